@@ -1,0 +1,105 @@
+# Shared build helpers: flags, precompiled headers, libraries, programs, tests, fuzz targets, benchmarks.
+
+macro(orv_setup_flags)
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  if(ORV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+  if(ORV_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "ORV_FUZZ needs clang (CXX=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endmacro()
+
+# One precompiled header of the Qt widget headers, built once and reused by every target that
+# links Qt Widgets (orv_use_qt_pch). Core libraries without widgets do not use it.
+macro(orv_setup_pch)
+  add_library(orv_qt_pch STATIC "${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp")
+  target_link_libraries(orv_qt_pch PUBLIC Qt6::Widgets Qt6::PrintSupport Qt6::Charts Qt6::Network)
+  target_precompile_headers(orv_qt_pch PRIVATE "${CMAKE_SOURCE_DIR}/cmake/qt_pch.h")
+endmacro()
+
+function(orv_use_qt_pch target)
+  target_precompile_headers(${target} REUSE_FROM orv_qt_pch)
+endfunction()
+
+# orv_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [QT_PCH])
+function(orv_library name)
+  cmake_parse_arguments(A "QT_PCH" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(A_QT_PCH)
+    orv_use_qt_pch(${name})
+  endif()
+endfunction()
+
+# orv_program(name SOURCES ... LIBS ... [QT_PCH]): a program of the suite, installed to bin/.
+function(orv_program name)
+  cmake_parse_arguments(A "QT_PCH" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  if(A_QT_PCH)
+    orv_use_qt_pch(${name})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+endfunction()
+
+# orv_test(name SOURCES ... LIBS ... LABELS ... [NETNS] [QT_PCH] [TIMEOUT s])
+# One GoogleTest executable = one CTest test. NETNS runs it inside a private network namespace
+# (loopback up) so it may use the real SNMP ports without touching the host.
+function(orv_test name)
+  if(NOT ORV_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "NETNS;QT_PCH" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(T_QT_PCH)
+    orv_use_qt_pch(${name})
+  endif()
+  if(T_NETNS)
+    add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tests/support/netns-run" $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORV_SHARED_DIR=${ORV_SHARED_DIR};ORV_BINARY_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# orv_fuzz(name SOURCES ... LIBS ...): a libFuzzer target, built only with ORV_FUZZ.
+function(orv_fuzz name)
+  if(NOT ORV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_TARGETS ${name})
+endfunction()
+
+# orv_bench(name SOURCES ... LIBS ...): a Google Benchmark program under bench/.
+function(orv_bench name)
+  if(NOT ORV_BENCH OR NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endfunction()

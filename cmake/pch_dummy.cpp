@@ -1,0 +1,1 @@
+// anchors the shared precompiled Qt header

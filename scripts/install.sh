@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Lays out an installation: install.sh BUILD_DIR ROOT
+#   bin/      the programs      conf/  INI files, traps/, Resources/, MBF/
+#   var/log/  logs              db/    databases and SMIDB/      etc/  machine registry store
+# Safe to run again: existing databases, logs and user edits of conf/ are kept.
+set -euo pipefail
+TOP=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "$1" && pwd)
+mkdir -p "$2"
+ROOT=$(cd "$2" && pwd)
+cmake --install "$BUILD" --prefix "$ROOT" >/dev/null
+mkdir -p "$ROOT"/{bin,bin/MIBs,conf/traps,conf/Resources,conf/MBF,var/log,db/SMIDB,etc}
+# Default configuration files: copied once, never over a file the user has.
+if [ -d "$TOP/install/conf" ]; then
+  (cd "$TOP/install/conf" && find . -type f) | while read -r f; do
+    [ -e "$ROOT/conf/$f" ] || { mkdir -p "$(dirname "$ROOT/conf/$f")"; cp "$TOP/install/conf/$f" "$ROOT/conf/$f"; }
+  done
+fi
+# Machine registry values the programs read.
+if [ -x "$TOP/install/registry.sh" ]; then
+  "$TOP/install/registry.sh" "$ROOT"
+fi

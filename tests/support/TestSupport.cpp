@@ -1,0 +1,430 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace orvtest {
+
+static std::string envOr(const char* name, const std::string& fallback)
+{
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string sourceDir() { return envOr("ORV_SOURCE_DIR", "."); }
+std::string sharedDir() { return envOr("ORV_SHARED_DIR", sourceDir() + "/../shared"); }
+std::string binaryDir() { return envOr("ORV_BINARY_DIR", "."); }
+
+TempDir::TempDir()
+{
+    std::string tmpl = envOr("TMPDIR", "/tmp") + "/orvtest.XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
+    path_ = buf.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    if (std::getenv("ORV_KEEP_TEMP") == nullptr)
+        fs::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& content) const
+{
+    fs::path p = fs::path(path_) / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary);
+    f << content;
+    if (!f)
+        throw std::runtime_error("cannot write " + p.string());
+}
+
+static std::vector<char*> cargv(const std::vector<std::string>& argv)
+{
+    std::vector<char*> v;
+    for (auto& a : argv)
+        v.push_back(const_cast<char*>(a.c_str()));
+    v.push_back(nullptr);
+    return v;
+}
+
+static std::string readAll(int fd)
+{
+    std::string s;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) { s.append(buf, static_cast<size_t>(n)); continue; }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    return s;
+}
+
+RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, const std::string& input)
+{
+    RunResult r;
+    if (argv.empty())
+        return r;
+    int outp[2], errp[2], inp[2];
+    if (pipe(outp) || pipe(errp) || pipe(inp))
+        return r;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, inp[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, outp[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, errp[1], 2);
+    for (int fd : {outp[0], outp[1], errp[0], errp[1], inp[0], inp[1]})
+        posix_spawn_file_actions_addclose(&fa, fd);
+    auto av = cargv(argv);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, av[0], &fa, nullptr, av.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(outp[1]);
+    ::close(errp[1]);
+    ::close(inp[0]);
+    if (!input.empty())
+        (void)!::write(inp[1], input.data(), input.size());
+    ::close(inp[1]);
+    if (rc != 0) {
+        ::close(outp[0]);
+        ::close(errp[0]);
+        r.err = "cannot start " + argv[0] + ": " + std::strerror(rc);
+        return r;
+    }
+    // Drain both pipes while waiting, so a chatty child never blocks.
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    bool done = false, killed = false;
+    pollfd fds[2] = {{outp[0], POLLIN, 0}, {errp[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0 || !done) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 && !killed) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+        if (open > 0) {
+            int n = ::poll(fds, 2, 20);
+            for (int i = 0; n > 0 && i < 2; ++i) {
+                if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    char buf[4096];
+                    ssize_t k = ::read(fds[i].fd, buf, sizeof buf);
+                    if (k > 0)
+                        (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(k));
+                    else {
+                        ::close(fds[i].fd);
+                        fds[i].fd = -1;
+                        --open;
+                    }
+                }
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!done && ::waitpid(pid, &status, WNOHANG) == pid)
+            done = true;
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) ::close(f.fd);
+    if (!killed && WIFEXITED(status))
+        r.exitCode = WEXITSTATUS(status);
+    return r;
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::string& logFile)
+{
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    std::string log = logFile.empty() ? "/dev/null" : logFile;
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawnattr_t at;
+    posix_spawnattr_init(&at);
+    posix_spawnattr_setflags(&at, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&at, 0);
+    auto av = cargv(argv);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, av[0], &fa, &at, av.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&at);
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+    pid_ = pid;
+}
+
+Process::~Process() { stop(); }
+
+Process::Process(Process&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+
+Process& Process::operator=(Process&& o) noexcept
+{
+    if (this != &o) {
+        stop();
+        pid_ = o.pid_;
+        o.pid_ = -1;
+    }
+    return *this;
+}
+
+bool Process::running() const
+{
+    if (pid_ <= 0)
+        return false;
+    int status;
+    return ::waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+void Process::stop()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(-pid_, SIGCONT);
+    ::kill(-pid_, SIGTERM);
+    int status;
+    for (int i = 0; i < 150; ++i) {
+        if (::waitpid(pid_, &status, WNOHANG) != 0) {
+            ::kill(-pid_, SIGKILL);   // whatever the group left behind
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+void Process::pause() { if (pid_ > 0) ::kill(-pid_, SIGSTOP); }
+void Process::resume() { if (pid_ > 0) ::kill(-pid_, SIGCONT); }
+
+static bool portInTable(const char* file, int port, const char* state)
+{
+    std::ifstream f(file);
+    std::string line;
+    std::getline(f, line);
+    while (std::getline(f, line)) {
+        std::istringstream is(line);
+        std::string sl, local, remote, st;
+        is >> sl >> local >> remote >> st;
+        auto colon = local.rfind(':');
+        if (colon == std::string::npos)
+            continue;
+        int p = static_cast<int>(std::strtol(local.c_str() + colon + 1, nullptr, 16));
+        if (p == port && (state == nullptr || st == state))
+            return true;
+    }
+    return false;
+}
+
+bool udpPortBound(int port) { return portInTable("/proc/net/udp", port, nullptr) || portInTable("/proc/net/udp6", port, nullptr); }
+bool tcpPortListening(int port) { return portInTable("/proc/net/tcp", port, "0A") || portInTable("/proc/net/tcp6", port, "0A"); }
+
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (pred())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+static std::string readFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+static int firstPort(const std::string& listen)
+{
+    auto comma = listen.find(',');
+    std::string first = listen.substr(0, comma);
+    auto colon = first.rfind(':');
+    return colon == std::string::npos ? 161 : std::atoi(first.c_str() + colon + 1);
+}
+
+Snmpd::Snmpd(const SnmpdConfig& cfg, const std::string& netns)
+{
+    std::ostringstream c;
+    c << "agentaddress " << cfg.listen << "\n";
+    if (!cfg.roCommunity.empty())
+        c << "rocommunity " << cfg.roCommunity << " default\n";
+    if (!cfg.rwCommunity.empty())
+        c << "rwcommunity " << cfg.rwCommunity << " default\n";
+    for (auto& u : cfg.users) {
+        c << "createUser " << u.name;
+        if (!u.authProto.empty())
+            c << " " << u.authProto << " \"" << u.authPass << "\"";
+        if (!u.privProto.empty())
+            c << " " << u.privProto << " \"" << u.privPass << "\"";
+        c << "\n";
+        const char* level = u.privProto.empty() ? (u.authProto.empty() ? "noauth" : "auth") : "priv";
+        c << (u.rw ? "rwuser " : "rouser ") << u.name << " " << level << "\n";
+    }
+    if (!cfg.engineId.empty())
+        c << "exactEngineID 0x" << cfg.engineId << "\n";
+    c << "sysServices 72\n";
+    for (auto& l : cfg.extraLines)
+        c << l << "\n";
+    dir_.write("snmpd.conf", c.str());
+    log_ = dir_.file("snmpd.log");
+    std::vector<std::string> argv = {"/usr/sbin/snmpd", "-f", "-Lf", log_, "-I", "-smux", "-C",
+                                     "-c", dir_.file("snmpd.conf"), "-M", "/dev/null", "-m", "",
+                                     "--persistentDir=" + dir_.path()};
+    if (!netns.empty())
+        argv.insert(argv.begin(), {"ip", "netns", "exec", netns});
+    proc_ = Process(argv);
+    int port = firstPort(cfg.listen);
+    bool up = netns.empty()
+        ? waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(10)) && proc_.running()
+        : waitFor([&] { return readFile(log_).find("NET-SNMP version") != std::string::npos || !proc_.running(); },
+                  std::chrono::seconds(10)) && proc_.running();
+    if (!up)
+        throw std::runtime_error("snmpd did not start: " + readFile(log_));
+}
+
+Snmpd::~Snmpd() { proc_.stop(); }
+
+std::string Snmpd::log() const { return readFile(log_); }
+
+RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args, std::chrono::milliseconds timeout)
+{
+    std::vector<std::string> argv = {tool, "-M", "/dev/null", "-m", "", "-On", "-Le"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, timeout);
+}
+
+SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint)
+{
+    proc_ = Process({"snmpsimd", "--data-dir=" + dataDir, "--agent-udpv4-endpoint=" + endpoint,
+                     "--cache-dir=" + dir_.file("cache"), "--logging-method=file:" + dir_.file("snmpsimd.log")},
+                    dir_.file("out.log"));
+    auto colon = endpoint.rfind(':');
+    int port = std::atoi(endpoint.c_str() + colon + 1);
+    if (!waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(20)) || !proc_.running())
+        throw std::runtime_error("snmpsimd did not start: " + readFile(dir_.file("out.log")) + readFile(dir_.file("snmpsimd.log")));
+}
+
+SnmpSim::~SnmpSim() { proc_.stop(); }
+
+SmtpServer::SmtpServer(int port)
+{
+    // A tiny handler that stores every message as a file; aiosmtpd does the protocol.
+    dir_.write("mailsink.py",
+               "import sys, os, asyncio, itertools\n"
+               "from aiosmtpd.controller import Controller\n"
+               "out = sys.argv[2]\n"
+               "n = itertools.count()\n"
+               "class H:\n"
+               "    async def handle_DATA(self, server, session, envelope):\n"
+               "        p = os.path.join(out, '%05d.eml' % next(n))\n"
+               "        with open(p + '.tmp', 'wb') as f:\n"
+               "            f.write(b'X-Mail-From: ' + envelope.mail_from.encode() + b'\\r\\n')\n"
+               "            f.write(b'X-Rcpt-To: ' + ','.join(envelope.rcpt_tos).encode() + b'\\r\\n')\n"
+               "            f.write(envelope.original_content)\n"
+               "        os.rename(p + '.tmp', p)\n"
+               "        return '250 OK'\n"
+               "c = Controller(H(), hostname='127.0.0.1', port=int(sys.argv[1]))\n"
+               "c.start()\n"
+               "import signal\n"
+               "signal.sigwait({signal.SIGTERM, signal.SIGINT})\n"
+               "c.stop()\n");
+    fs::create_directories(dir_.file("mail"));
+    proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail")},
+                    dir_.file("smtp.log"));
+    if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) || !proc_.running())
+        throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
+}
+
+SmtpServer::~SmtpServer() { proc_.stop(); }
+
+std::vector<std::string> SmtpServer::messages() const
+{
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir_.file("mail")))
+        if (e.path().extension() == ".eml")
+            names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> out;
+    for (auto& n : names)
+        out.push_back(readFile(n));
+    return out;
+}
+
+static void mustRun(const std::vector<std::string>& argv)
+{
+    auto r = run(argv);
+    if (r.exitCode != 0) {
+        std::string cmd;
+        for (auto& a : argv) cmd += a + " ";
+        throw std::runtime_error("command failed: " + cmd + ": " + r.err);
+    }
+}
+
+TestNetwork::TestNetwork()
+{
+    if (std::getenv("ORV_IN_NETNS") == nullptr)
+        throw std::runtime_error("TestNetwork needs the test to run under netns-run");
+    prefix_ = "orv" + std::to_string(::getpid()) + "h";
+    mustRun({"ip", "link", "add", "orvbr0", "type", "bridge"});
+    mustRun({"ip", "addr", "add", "10.77.0.1/24", "brd", "10.77.0.255", "dev", "orvbr0"});
+    mustRun({"ip", "link", "set", "orvbr0", "up"});
+}
+
+TestNetwork::~TestNetwork()
+{
+    for (auto& h : hosts_)
+        run({"ip", "netns", "delete", h});
+    run({"ip", "link", "delete", "orvbr0"});
+}
+
+std::string TestNetwork::addHost(int n)
+{
+    std::string ns = prefix_ + std::to_string(n);
+    std::string leg = "orvv" + std::to_string(n);
+    mustRun({"ip", "netns", "add", ns});
+    hosts_.push_back(ns);
+    mustRun({"ip", "link", "add", leg, "type", "veth", "peer", "name", "eth0", "netns", ns});
+    mustRun({"ip", "link", "set", leg, "master", "orvbr0"});
+    mustRun({"ip", "link", "set", leg, "up"});
+    mustRun({"ip", "netns", "exec", ns, "ip", "addr", "add", address(n) + "/24", "brd", "10.77.0.255", "dev", "eth0"});
+    mustRun({"ip", "netns", "exec", ns, "ip", "link", "set", "eth0", "up"});
+    mustRun({"ip", "netns", "exec", ns, "ip", "link", "set", "lo", "up"});
+    return ns;
+}
+
+std::vector<std::string> TestNetwork::wrap(const std::string& ns, std::vector<std::string> argv) const
+{
+    argv.insert(argv.begin(), {"ip", "netns", "exec", ns});
+    return argv;
+}
+
+} // namespace orvtest

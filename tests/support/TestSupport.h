@@ -1,0 +1,143 @@
+#pragma once
+// Test support: temporary folders, child processes, and real protocol peers (Net-SNMP's snmpd and
+// command-line tools, snmpsimd, an SMTP server) started by the test on loopback inside the private
+// network namespace the test runs in (see netns-run). Every process is stopped by its owner's
+// destructor, also when the test fails.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+// Folders of the source tree and of the shared test material (set by CTest).
+std::string sourceDir();
+std::string sharedDir();
+std::string binaryDir();
+
+// A fresh folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& content) const;
+private:
+    std::string path_;
+};
+
+struct RunResult {
+    int exitCode = -1;          // -1 when it was killed or could not start
+    std::string out;            // stdout
+    std::string err;            // stderr
+};
+
+// Runs a program with an argument list (no shell) and waits at most `timeout` for it.
+RunResult run(const std::vector<std::string>& argv,
+              std::chrono::milliseconds timeout = std::chrono::seconds(20),
+              const std::string& input = {});
+
+// A child process that runs until stop() or destruction (SIGTERM, then SIGKILL).
+class Process {
+public:
+    Process() = default;
+    explicit Process(const std::vector<std::string>& argv, const std::string& logFile = {});
+    ~Process();
+    Process(Process&& o) noexcept;
+    Process& operator=(Process&& o) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    bool running() const;
+    int pid() const { return pid_; }
+    void stop();
+    // Sends SIGSTOP / SIGCONT (a frozen agent receives but never answers).
+    void pause();
+    void resume();
+private:
+    int pid_ = -1;
+};
+
+// True when something listens on the UDP (or TCP) port of this network namespace.
+bool udpPortBound(int port);
+bool tcpPortListening(int port);
+// Polls `pred` every 20 ms until it holds or the time is up.
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+
+// Net-SNMP's agent with a generated configuration.
+struct SnmpdConfig {
+    std::string listen = "udp:127.0.0.1:161";   // agentaddress; several separated by commas
+    std::string roCommunity = "public";
+    std::string rwCommunity = "private";
+    struct User { std::string name, authProto, authPass, privProto, privPass; bool rw = true; };
+    std::vector<User> users;                      // SNMPv3 USM users (authProto "MD5"/"SHA", privProto "DES"/"AES" or empty)
+    std::string engineId;                         // hex text for -e / engineID, empty: snmpd's own
+    std::vector<std::string> extraLines;          // more snmpd.conf lines (sysContact, pass scripts ...)
+};
+
+class Snmpd {
+public:
+    explicit Snmpd(const SnmpdConfig& cfg = {}, const std::string& netns = {});
+    ~Snmpd();
+    const std::string& logFile() const { return log_; }
+    std::string log() const;
+    void stop() { proc_.stop(); }
+    void pause() { proc_.pause(); }
+    void resume() { proc_.resume(); }
+private:
+    TempDir dir_;
+    std::string log_;
+    Process proc_;
+};
+
+// Net-SNMP command-line tools (snmpget, snmpset, snmptrap, snmpinform ...) with -M/-m switched off
+// so they read no MIB files: numeric OIDs only.
+RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// snmpsimd serving the .snmprec files of `dataDir` on `endpoint` (community = file name without .snmprec).
+class SnmpSim {
+public:
+    SnmpSim(const std::string& dataDir, const std::string& endpoint = "127.0.0.1:161");
+    ~SnmpSim();
+    void stop() { proc_.stop(); }
+private:
+    TempDir dir_;
+    Process proc_;
+};
+
+// An SMTP server (aiosmtpd) that writes what it receives to a mail folder.
+class SmtpServer {
+public:
+    explicit SmtpServer(int port = 25);
+    ~SmtpServer();
+    // Every message received so far, as raw text.
+    std::vector<std::string> messages() const;
+    void stop() { proc_.stop(); }
+private:
+    TempDir dir_;
+    Process proc_;
+};
+
+// Several test hosts on one bridge: each host is a named network namespace with one veth leg on
+// the bridge "orvbr0" of the test's own namespace, addressed 10.77.0.<n>/24 (the test itself is
+// 10.77.0.1). Processes run in a host through run()/Process with the argv from wrap().
+class TestNetwork {
+public:
+    TestNetwork();
+    ~TestNetwork();
+    // Adds host n (2..254) and returns its namespace name.
+    std::string addHost(int n);
+    static std::string address(int n) { return "10.77.0." + std::to_string(n); }
+    // argv prefixed so the command runs inside the host's namespace.
+    std::vector<std::string> wrap(const std::string& ns, std::vector<std::string> argv) const;
+private:
+    std::vector<std::string> hosts_;
+    std::string prefix_;
+};
+
+} // namespace orvtest
