@@ -1,0 +1,196 @@
+#include "CompanyInfo.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace netmgr {
+
+namespace {
+
+constexpr std::size_t MaxPrefixLength = 255;
+constexpr std::size_t MaxNameLength = 127;
+
+bool IsSeparator(char c)
+{
+    return c == '\t' || c == ',';
+}
+
+void StripLineEnd(std::string& line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+}
+
+bool IsBlank(const std::string& line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ParseCompanyLine(const std::string& line, CompanyEntry& entry)
+{
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    while (fields.size() < 3) {
+        while (i < line.size() && IsSeparator(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::size_t start = i;
+        while (i < line.size() && !IsSeparator(line[i]))
+            ++i;
+        fields.push_back(line.substr(start, i - start));
+    }
+    if (fields.size() < 3)
+        return false;
+    // The id may carry blanks around it; anything else makes the line unreadable.
+    std::string idText = fields[2];
+    std::size_t first = idText.find_first_not_of(' ');
+    std::size_t last = idText.find_last_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    idText = idText.substr(first, last - first + 1);
+    int id = 0;
+    const char* begin = idText.data();
+    const char* end = begin + idText.size();
+    if (*begin == '+')
+        ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, id);
+    if (ec != std::errc() || ptr != end)
+        return false;
+    entry.Prefix = fields[0].substr(0, MaxPrefixLength);
+    entry.Name = fields[1].substr(0, MaxNameLength);
+    entry.ID = id;
+    return true;
+}
+
+CCompanyInfo::CCompanyInfo(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    std::string lastName = GeneralCompanyName;
+    std::string line;
+    while (std::getline(in, line)) {
+        StripLineEnd(line);
+        if (IsBlank(line))
+            continue;
+        CompanyEntry entry;
+        if (!ParseCompanyLine(line, entry)) {
+            readError_ = "textss";
+            break;
+        }
+        if (entry.Name != lastName) {
+            names_.push_back(entry.Name);
+            lastName = entry.Name;
+        }
+        entries_.push_back(std::move(entry));
+    }
+}
+
+std::string CCompanyInfo::GetCompanyName(int id)
+{
+    for (const CompanyEntry& e : entries_) {
+        if (e.ID == id) {
+            current_ = &e;
+            return e.Name;
+        }
+    }
+    return GeneralCompanyName;
+}
+
+void CCompanyChain::ReadCompanyTable(const std::string& path)
+{
+    entries_.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    std::string line;
+    while (std::getline(in, line)) {
+        StripLineEnd(line);
+        CompanyEntry entry;
+        if (!ParseCompanyLine(line, entry))
+            continue;
+        entry.Prefix += '.';
+        entries_.push_back(std::move(entry));
+    }
+}
+
+const CompanyEntry* CCompanyChain::Find(const std::string& sysObjectID) const
+{
+    for (const CompanyEntry& e : entries_)
+        if (sysObjectID.find(e.Prefix) != std::string::npos)
+            return &e;
+    return nullptr;
+}
+
+int CCompanyChain::FindCompanyID(const std::string& sysObjectID) const
+{
+    const CompanyEntry* e = Find(sysObjectID);
+    return e ? e->ID : 0;
+}
+
+std::string CCompanyChain::FindCompanyName(const std::string& sysObjectID) const
+{
+    const CompanyEntry* e = Find(sysObjectID);
+    return e ? e->Name : std::string(GeneralCompanyName);
+}
+
+bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    StripLineEnd(first);
+    StripLineEnd(second);
+    readCommunity = first.substr(0, MaxCommunityLength);
+    writeCommunity = second.substr(0, MaxCommunityLength);
+    return true;
+}
+
+bool WriteCommunities(const std::string& path, const std::string& readCommunity,
+                      const std::string& writeCommunity)
+{
+    const std::string content = readCommunity + "\n" + writeCommunity;
+    const std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600);
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace netmgr
