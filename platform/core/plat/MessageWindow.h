@@ -1,0 +1,107 @@
+#pragma once
+// Message windows: numbered messages on Qt's event loop.
+//
+// Every MessageWindow has a process-wide handle. A message posted to a handle is queued and
+// delivered later, in posting order, by the event loop of the window's thread; a message sent to a
+// handle is delivered at once (from another thread the sender waits until the window's thread has
+// handled it). Posting to a handle whose window is gone fails and delivers nothing.
+//
+// Timers are identified by the caller's id and deliver WM_TIMER with wParam = id. Socket readiness
+// notifications post a message number of the caller's choice with wParam = the socket and
+// lParam = event | (error << 16), the event being one of the FD_ bits below.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace plat {
+
+using WindowHandle = std::uintptr_t;   // 0 = no window
+using WParam = std::uintptr_t;
+using LParam = std::intptr_t;
+using LResult = std::intptr_t;
+
+// Message numbers kept from the programs' original platform.
+constexpr std::uint32_t WM_CREATE = 0x0001;
+constexpr std::uint32_t WM_DESTROY = 0x0002;
+constexpr std::uint32_t WM_CLOSE = 0x0010;
+constexpr std::uint32_t WM_TIMER = 0x0113;
+constexpr std::uint32_t WM_USER = 0x0400;
+
+// Socket readiness events (lParam low word of a socket notification).
+constexpr long FD_READ = 0x01;
+constexpr long FD_WRITE = 0x02;
+constexpr long FD_OOB = 0x04;
+constexpr long FD_ACCEPT = 0x08;
+constexpr long FD_CONNECT = 0x10;
+constexpr long FD_CLOSE = 0x20;
+
+constexpr long selectEvent(LParam lParam) { return static_cast<long>(lParam & 0xFFFF); }
+constexpr int selectError(LParam lParam) { return static_cast<int>((lParam >> 16) & 0xFFFF); }
+
+// The window procedure: (message, wParam, lParam) -> result.
+using MessageHandler = std::function<LResult(std::uint32_t msg, WParam wParam, LParam lParam)>;
+
+class MessageWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit MessageWindow(MessageHandler handler = {}, QObject* parent = nullptr);
+    ~MessageWindow() override;
+    MessageWindow(const MessageWindow&) = delete;
+    MessageWindow& operator=(const MessageWindow&) = delete;
+
+    WindowHandle handle() const { return handle_; }
+    void setHandler(MessageHandler handler);
+
+    // Queues a message for this window (PostMessage). Thread-safe.
+    bool post(std::uint32_t msg, WParam wParam = 0, LParam lParam = 0);
+    // Calls the window procedure now (SendMessage).
+    LResult send(std::uint32_t msg, WParam wParam = 0, LParam lParam = 0);
+
+    // SetTimer / KillTimer: a timer per id; setting an existing id restarts it with the new period.
+    bool setTimer(std::uintptr_t id, unsigned periodMs);
+    bool killTimer(std::uintptr_t id);
+    bool timerActive(std::uintptr_t id) const;
+
+    // WSAAsyncSelect: watch socket `fd` for `events` (FD_ bits) and post `msg` when one occurs.
+    // events == 0 stops watching. After a FD_READ / FD_ACCEPT notification the socket is watched
+    // again only once the message has been handled (the handler is expected to read).
+    bool asyncSelect(int fd, std::uint32_t msg, long events);
+
+    // Message delivery for the handle (static forms of PostMessage / SendMessage).
+    static bool postMessage(WindowHandle h, std::uint32_t msg, WParam wParam = 0, LParam lParam = 0);
+    static LResult sendMessage(WindowHandle h, std::uint32_t msg, WParam wParam = 0, LParam lParam = 0);
+    static bool isWindow(WindowHandle h);
+
+protected:
+    // The window procedure; the default calls the handler given at construction (0 when none).
+    virtual LResult windowProc(std::uint32_t msg, WParam wParam, LParam lParam);
+    bool event(QEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    struct SocketWatch;
+    LResult dispatch(std::uint32_t msg, WParam wParam, LParam lParam);
+    void socketActivated(int fd, bool readSide);
+
+    WindowHandle handle_ = 0;
+    MessageHandler handler_;
+    std::map<std::uintptr_t, int> timers_;     // caller's id -> Qt timer id
+    std::map<int, std::uintptr_t> timerIds_;   // Qt timer id -> caller's id
+    std::map<int, std::unique_ptr<SocketWatch>> sockets_;
+};
+
+// Milliseconds of a monotonic clock (GetTickCount64); the 32-bit form wraps like GetTickCount.
+std::uint64_t tickCount64();
+std::uint32_t tickCount();
+// Replaces the clock for tests (an empty function restores the real one).
+void setTickSource(std::function<std::uint64_t()> source);
+
+// Handles every pending event of the calling thread once (Application->ProcessMessages).
+void processMessages();
+
+} // namespace plat

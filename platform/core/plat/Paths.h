@@ -1,0 +1,47 @@
+#pragma once
+// Where things are, and file names written the original platform's way.
+//
+// The installation root is the folder above the running program's bin/ folder, or $ORV_ROOT when
+// set. Relative paths the programs use ("..\conf", "..\var\log\x.log", "MIBs\") are anchored at
+// ROOT/bin, "\" becomes "/", and each part of a path is looked up without regard to case when no
+// file of the exact spelling exists, so "..\Var\Log" and "..\var\log" reach one folder.
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+std::string programPath();   // the running program's file
+std::string programDir();    // its folder
+std::string rootDir();       // $ORV_ROOT, else the parent of programDir()
+std::string binDir();        // rootDir()/bin
+// The per-user settings folder: $ORV_USER_DIR, else $XDG_CONFIG_HOME/orvanto, else ~/.config/orvanto.
+// Created (0700) on first use.
+std::string userDir();
+// The per-user runtime folder for the window directory: $ORV_RUNTIME_DIR, else
+// $XDG_RUNTIME_DIR/orvanto, else /tmp/orvanto-<uid>. Created 0700; throws std::runtime_error when
+// it exists but belongs to another user or is open to others.
+std::string runtimeDir();
+
+// "\" -> "/" (nothing else changes).
+std::string toSlashes(std::string_view path);
+// Removes "." and folds "x/.." lexically; keeps a leading "/".
+std::string cleanPath(std::string_view path);
+// Finds an existing file or folder whose parts match `path` without regard to case; parts that do
+// not exist keep their spelling (so a new file can be created there).
+std::string caseFold(std::string_view path);
+// The full path of a file name given the original way: slashes turned, anchored at `base`
+// (default binDir()) when relative, cleaned and case-folded. A drive prefix ("C:") is dropped.
+std::string resolvePath(std::string_view path);
+std::string resolvePath(std::string_view path, const std::string& base);
+
+// Makes a folder and its parents; true when it exists afterwards.
+bool makeDirs(const std::string& path);
+bool fileExists(const std::string& path);
+bool dirExists(const std::string& path);
+
+// Writes a file atomically (temporary file in the same folder, fsync, rename).
+bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
+// Reads a whole file; false when it cannot be read.
+bool readFile(const std::string& path, std::string& content);
+
+} // namespace plat

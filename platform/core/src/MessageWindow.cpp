@@ -1,0 +1,290 @@
+#include "plat/MessageWindow.h"
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <time.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimerEvent>
+
+namespace plat {
+
+namespace {
+
+std::mutex registryMutex;
+std::unordered_map<WindowHandle, MessageWindow*>& windows()
+{
+    static std::unordered_map<WindowHandle, MessageWindow*> map;
+    return map;
+}
+std::atomic<WindowHandle> nextHandle{0x1000};
+
+QEvent::Type messageEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// A posted message; fd >= 0 marks a socket notification whose watch resumes once it is handled.
+class MessageEvent : public QEvent {
+public:
+    MessageEvent(std::uint32_t m, WParam w, LParam l, int socketFd = -1)
+        : QEvent(messageEventType()), msg(m), wParam(w), lParam(l), fd(socketFd) {}
+    std::uint32_t msg;
+    WParam wParam;
+    LParam lParam;
+    int fd;
+};
+
+std::function<std::uint64_t()>& tickSource()
+{
+    static std::function<std::uint64_t()> source;
+    return source;
+}
+
+} // namespace
+
+struct MessageWindow::SocketWatch {
+    std::uint32_t msg = 0;
+    long events = 0;
+    std::unique_ptr<QSocketNotifier> read;
+    std::unique_ptr<QSocketNotifier> write;
+};
+
+MessageWindow::MessageWindow(MessageHandler handler, QObject* parent)
+    : QObject(parent), handle_(nextHandle++), handler_(std::move(handler))
+{
+    std::lock_guard lock(registryMutex);
+    windows()[handle_] = this;
+}
+
+MessageWindow::~MessageWindow()
+{
+    {
+        std::lock_guard lock(registryMutex);
+        windows().erase(handle_);
+    }
+    sockets_.clear();
+    // Messages still queued for this window are dropped by QObject's destructor.
+}
+
+void MessageWindow::setHandler(MessageHandler handler)
+{
+    handler_ = std::move(handler);
+}
+
+bool MessageWindow::post(std::uint32_t msg, WParam wParam, LParam lParam)
+{
+    return postMessage(handle_, msg, wParam, lParam);
+}
+
+LResult MessageWindow::send(std::uint32_t msg, WParam wParam, LParam lParam)
+{
+    return sendMessage(handle_, msg, wParam, lParam);
+}
+
+bool MessageWindow::postMessage(WindowHandle h, std::uint32_t msg, WParam wParam, LParam lParam)
+{
+    std::lock_guard lock(registryMutex);
+    auto it = windows().find(h);
+    if (it == windows().end())
+        return false;
+    QCoreApplication::postEvent(it->second, new MessageEvent(msg, wParam, lParam));
+    return true;
+}
+
+LResult MessageWindow::sendMessage(WindowHandle h, std::uint32_t msg, WParam wParam, LParam lParam)
+{
+    MessageWindow* w = nullptr;
+    {
+        std::lock_guard lock(registryMutex);
+        auto it = windows().find(h);
+        if (it == windows().end())
+            return 0;
+        w = it->second;
+    }
+    if (w->thread() == QThread::currentThread())
+        return w->dispatch(msg, wParam, lParam);
+    LResult result = 0;
+    QMetaObject::invokeMethod(
+        w, [w, msg, wParam, lParam, &result] { result = w->dispatch(msg, wParam, lParam); },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+bool MessageWindow::isWindow(WindowHandle h)
+{
+    std::lock_guard lock(registryMutex);
+    return windows().count(h) != 0;
+}
+
+LResult MessageWindow::windowProc(std::uint32_t msg, WParam wParam, LParam lParam)
+{
+    return handler_ ? handler_(msg, wParam, lParam) : 0;
+}
+
+LResult MessageWindow::dispatch(std::uint32_t msg, WParam wParam, LParam lParam)
+{
+    return windowProc(msg, wParam, lParam);
+}
+
+bool MessageWindow::event(QEvent* e)
+{
+    if (e->type() != messageEventType())
+        return QObject::event(e);
+    auto* m = static_cast<MessageEvent*>(e);
+    const int fd = m->fd;
+    dispatch(m->msg, m->wParam, m->lParam);
+    // The handler may have stopped the watch or destroyed sockets_ entries; look again.
+    if (fd >= 0) {
+        auto it = sockets_.find(fd);
+        if (it != sockets_.end() && it->second->read && (m->lParam & 0xFFFF) != FD_CLOSE)
+            it->second->read->setEnabled(true);
+    }
+    return true;
+}
+
+bool MessageWindow::setTimer(std::uintptr_t id, unsigned periodMs)
+{
+    killTimer(id);
+    int qtId = startTimer(static_cast<int>(periodMs == 0 ? 1 : periodMs), Qt::PreciseTimer);
+    if (qtId == 0)
+        return false;
+    timers_[id] = qtId;
+    timerIds_[qtId] = id;
+    return true;
+}
+
+bool MessageWindow::killTimer(std::uintptr_t id)
+{
+    auto it = timers_.find(id);
+    if (it == timers_.end())
+        return false;
+    QObject::killTimer(it->second);
+    timerIds_.erase(it->second);
+    timers_.erase(it);
+    return true;
+}
+
+bool MessageWindow::timerActive(std::uintptr_t id) const
+{
+    return timers_.count(id) != 0;
+}
+
+void MessageWindow::timerEvent(QTimerEvent* e)
+{
+    auto it = timerIds_.find(e->timerId());
+    if (it == timerIds_.end()) {
+        QObject::timerEvent(e);
+        return;
+    }
+    dispatch(WM_TIMER, it->second, 0);
+}
+
+bool MessageWindow::asyncSelect(int fd, std::uint32_t msg, long events)
+{
+    sockets_.erase(fd);
+    if (events == 0)
+        return true;
+    if (fd < 0)
+        return false;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
+        return false;
+    auto watch = std::make_unique<SocketWatch>();
+    watch->msg = msg;
+    watch->events = events;
+    if (events & (FD_READ | FD_ACCEPT | FD_CLOSE | FD_OOB)) {
+        watch->read = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(watch->read.get(), &QSocketNotifier::activated, this, [this, fd] { socketActivated(fd, true); });
+    }
+    if (events & (FD_WRITE | FD_CONNECT)) {
+        watch->write = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+        connect(watch->write.get(), &QSocketNotifier::activated, this, [this, fd] { socketActivated(fd, false); });
+    }
+    sockets_[fd] = std::move(watch);
+    return true;
+}
+
+void MessageWindow::socketActivated(int fd, bool readSide)
+{
+    auto it = sockets_.find(fd);
+    if (it == sockets_.end())
+        return;
+    SocketWatch& w = *it->second;
+    auto postSocket = [&](long event, int error) {
+        LParam l = static_cast<LParam>(event | (static_cast<long>(error) << 16));
+        QCoreApplication::postEvent(this, new MessageEvent(w.msg, static_cast<WParam>(fd), l, readSide ? fd : -1));
+    };
+    if (!readSide) {
+        // Writable: reported once (after connecting, or when first possible), as the original did.
+        w.write->setEnabled(false);
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        if (w.events & FD_CONNECT)
+            postSocket(FD_CONNECT, err);
+        if ((w.events & FD_WRITE) && err == 0)
+            postSocket(FD_WRITE, 0);
+        return;
+    }
+    w.read->setEnabled(false);
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len);
+    if (listening) {
+        if (w.events & FD_ACCEPT)
+            postSocket(FD_ACCEPT, 0);
+        return;
+    }
+    int type = 0;
+    len = sizeof type;
+    ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len);
+    if (type == SOCK_STREAM) {
+        char c;
+        ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            if (w.events & FD_CLOSE)
+                postSocket(FD_CLOSE, n == 0 ? 0 : errno);
+            return;
+        }
+    }
+    if (w.events & FD_READ)
+        postSocket(FD_READ, 0);
+}
+
+std::uint64_t tickCount64()
+{
+    if (tickSource())
+        return tickSource()();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+std::uint32_t tickCount()
+{
+    return static_cast<std::uint32_t>(tickCount64());
+}
+
+void setTickSource(std::function<std::uint64_t()> source)
+{
+    tickSource() = std::move(source);
+}
+
+void processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace plat

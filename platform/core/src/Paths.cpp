@@ -1,0 +1,302 @@
+#include "plat/Paths.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace plat {
+
+namespace {
+
+std::string envOr(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : std::string();
+}
+
+std::string parentOf(const std::string& path)
+{
+    auto pos = path.find_last_of('/');
+    if (pos == std::string::npos)
+        return ".";
+    if (pos == 0)
+        return "/";
+    return path.substr(0, pos);
+}
+
+std::vector<std::string> splitParts(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : path) {
+        if (c == '/') {
+            if (!cur.empty())
+                parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        parts.push_back(std::move(cur));
+    return parts;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+std::string programPath()
+{
+    std::vector<char> buf(4096);
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0)
+        return {};
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+std::string programDir()
+{
+    return parentOf(programPath());
+}
+
+std::string rootDir()
+{
+    std::string root = envOr("ORV_ROOT");
+    if (!root.empty())
+        return cleanPath(root);
+    return parentOf(programDir());
+}
+
+std::string binDir()
+{
+    std::string root = rootDir();
+    return root == "/" ? "/bin" : root + "/bin";
+}
+
+std::string userDir()
+{
+    std::string dir = envOr("ORV_USER_DIR");
+    if (dir.empty()) {
+        std::string base = envOr("XDG_CONFIG_HOME");
+        if (base.empty()) {
+            std::string home = envOr("HOME");
+            base = (home.empty() ? std::string("/tmp") : home) + "/.config";
+        }
+        dir = base + "/orvanto";
+    }
+    dir = cleanPath(dir);
+    if (!dirExists(dir)) {
+        makeDirs(parentOf(dir));
+        ::mkdir(dir.c_str(), 0700);
+    }
+    return dir;
+}
+
+std::string runtimeDir()
+{
+    std::string dir = envOr("ORV_RUNTIME_DIR");
+    if (dir.empty()) {
+        std::string base = envOr("XDG_RUNTIME_DIR");
+        dir = base.empty() ? fmt::format("/tmp/orvanto-{}", ::getuid()) : base + "/orvanto";
+    }
+    dir = cleanPath(dir);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error(fmt::format("cannot create {}: {}", dir, std::strerror(errno)));
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw std::runtime_error(fmt::format("{} is not a folder", dir));
+    if (st.st_uid != ::getuid())
+        throw std::runtime_error(fmt::format("{} belongs to another user", dir));
+    if ((st.st_mode & 0077) != 0)
+        throw std::runtime_error(fmt::format("{} is open to other users", dir));
+    return dir;
+}
+
+std::string toSlashes(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+std::string cleanPath(std::string_view path)
+{
+    bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> out;
+    for (auto& part : splitParts(path)) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!out.empty() && out.back() != "..")
+                out.pop_back();
+            else if (!absolute)
+                out.push_back(part);
+            continue;
+        }
+        out.push_back(part);
+    }
+    std::string result = absolute ? "/" : "";
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (i)
+            result += '/';
+        result += out[i];
+    }
+    if (result.empty())
+        result = ".";
+    return result;
+}
+
+std::string caseFold(std::string_view path)
+{
+    bool absolute = !path.empty() && path.front() == '/';
+    std::string cur = absolute ? "/" : "";
+    bool searching = true;   // once a part is missing, later parts cannot exist either
+    for (auto& part : splitParts(path)) {
+        std::string dirName = cur.empty() ? "." : cur;
+        std::string candidate = cur.empty() || cur == "/" ? cur + part : cur + "/" + part;
+        if (searching && !exists(candidate) && part != "." && part != "..") {
+            std::string found;
+            if (DIR* d = ::opendir(dirName.c_str())) {
+                while (dirent* e = ::readdir(d)) {
+                    if (::strcasecmp(e->d_name, part.c_str()) == 0) {
+                        found = e->d_name;
+                        break;
+                    }
+                }
+                ::closedir(d);
+            }
+            if (!found.empty())
+                candidate = cur.empty() || cur == "/" ? cur + found : cur + "/" + found;
+            else
+                searching = false;
+        }
+        cur = candidate;
+    }
+    return cur.empty() ? std::string(path) : cur;
+}
+
+std::string resolvePath(std::string_view path, const std::string& base)
+{
+    std::string p = toSlashes(path);
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0])))
+        p = p.substr(2);
+    if (p.empty() || p.front() != '/')
+        p = base + "/" + p;
+    return caseFold(cleanPath(p));
+}
+
+std::string resolvePath(std::string_view path)
+{
+    return resolvePath(path, binDir());
+}
+
+bool makeDirs(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (dirExists(path))
+        return true;
+    std::string parent = parentOf(path);
+    if (parent != path && !dirExists(parent))
+        makeDirs(parent);
+    return ::mkdir(path.c_str(), 0755) == 0 || dirExists(path);
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dirExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error)
+{
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = fmt::format("{} {}: {}", what, path, std::strerror(errno));
+        return false;
+    };
+    std::string tmp = fmt::format("{}.tmp{}", path, ::getpid());
+    int mode = 0644;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        mode = st.st_mode & 0777;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail("cannot create");
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int e = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            errno = e;
+            return fail("cannot write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return fail("cannot write");
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return fail("cannot replace");
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& content)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    content.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        content.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace plat

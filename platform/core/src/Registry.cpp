@@ -1,0 +1,768 @@
+#include "plat/Registry.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "plat/Paths.h"
+
+namespace plat {
+
+namespace {
+
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool iequals(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+// True when `path` lies strictly below `parent`.
+bool isBelow(std::string_view path, std::string_view parent)
+{
+    return path.size() > parent.size() + 1 && path[parent.size()] == '\\' &&
+           iequals(path.substr(0, parent.size()), parent);
+}
+
+std::string escape(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + 2);
+    for (unsigned char c : s) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f)
+                out += fmt::format("\\x{:02x}", c);
+            else
+                out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted string starting at s[pos] == '"'; leaves pos after the closing quote.
+bool readQuoted(std::string_view s, std::size_t& pos, std::string& out)
+{
+    if (pos >= s.size() || s[pos] != '"')
+        return false;
+    ++pos;
+    out.clear();
+    while (pos < s.size()) {
+        char c = s[pos++];
+        if (c == '"')
+            return true;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (pos >= s.size())
+            return false;
+        char e = s[pos++];
+        switch (e) {
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x': {
+            if (pos + 2 > s.size())
+                return false;
+            int hi = hexDigit(s[pos]), lo = hexDigit(s[pos + 1]);
+            if (hi < 0 || lo < 0)
+                return false;
+            out += static_cast<char>(hi * 16 + lo);
+            pos += 2;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+std::string hiveFree(std::string_view path)
+{
+    return normalizeKeyPath(path);
+}
+
+void checkKeyName(std::string_view path)
+{
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f)
+            throw RegistryError(fmt::format("invalid character in key name \"{}\"", escape(path)));
+}
+
+// Writes the store file atomically. ORV_REGISTRY_WRITE_STALL lets tests stop a writer half way
+// through the temporary file, to show that a writer killed there leaves the old content.
+void writeStore(const std::string& path, const std::string& content)
+{
+    std::string dir = path.substr(0, path.find_last_of('/'));
+    if (!dir.empty())
+        makeDirs(dir);
+    std::string tmp = fmt::format("{}.tmp{}", path, ::getpid());
+    struct stat st;
+    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        throw RegistryError(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
+    auto writeAll = [&](const char* p, std::size_t n) {
+        while (n > 0) {
+            ssize_t w = ::write(fd, p, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return false;
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return true;
+    };
+    bool ok = true;
+    std::size_t half = content.size() / 2;
+    if (const char* stall = std::getenv("ORV_REGISTRY_WRITE_STALL"); stall && *stall == '1') {
+        ok = writeAll(content.data(), half);
+        ::fsync(fd);
+        ::write(STDERR_FILENO, "registry: write stalled\n", 24);
+        for (;;)
+            ::pause();
+    }
+    ok = ok && writeAll(content.data(), content.size());
+    ok = ok && ::fsync(fd) == 0;
+    int err = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        if (ok)
+            err = errno;
+        ::unlink(tmp.c_str());
+        throw RegistryError(fmt::format("cannot write {}: {}", path, std::strerror(err)));
+    }
+}
+
+} // namespace
+
+const char* hiveName(Hive hive)
+{
+    return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+std::string normalizeKeyPath(std::string_view path)
+{
+    std::string out;
+    for (char c : path) {
+        if (c == '/')
+            c = '\\';
+        if (c == '\\' && (out.empty() || out.back() == '\\'))
+            continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == '\\')
+        out.pop_back();
+    for (const char* hive : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKLM", "HKCU"}) {
+        std::string_view h(hive);
+        if (out.size() >= h.size() && iequals(std::string_view(out).substr(0, h.size()), h) &&
+            (out.size() == h.size() || out[h.size()] == '\\')) {
+            out.erase(0, std::min(out.size(), h.size() + 1));
+            break;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RegistryData
+
+RegistryData RegistryData::parse(std::string_view text)
+{
+    RegistryData data;
+    Key* current = nullptr;
+    std::size_t lineNo = 0;
+    std::size_t pos = 0;
+    auto fail = [&](const char* what) {
+        throw RegistryError(fmt::format("line {}: {}", lineNo, what));
+    };
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == ';' || line[first] == '#')
+            continue;
+        line.remove_prefix(first);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (line.front() == '[') {
+            if (line.back() != ']' || line.size() < 2)
+                fail("key line without closing ]");
+            std::string_view inner = line.substr(1, line.size() - 2);
+            bool deleted = !inner.empty() && inner.front() == '-';
+            if (deleted)
+                inner.remove_prefix(1);
+            std::string path = normalizeKeyPath(inner);
+            // Keep the hive in the stored path.
+            std::string_view hive = iequals(inner.substr(0, std::min<std::size_t>(inner.size(), 17)), "HKEY_CURRENT_USER")
+                                        ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+            std::string full = path.empty() ? std::string(hive) : std::string(hive) + "\\" + path;
+            current = &data.ensureKey(full);
+            if (deleted && current->values.empty())
+                current->deleted = true;
+            continue;
+        }
+        if (!current)
+            fail("value outside a key");
+        std::string name;
+        std::size_t p = 0;
+        if (line.front() == '@') {
+            p = 1;
+        } else if (!readQuoted(line, p, name)) {
+            fail("bad value name");
+        }
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
+            ++p;
+        if (p >= line.size() || line[p] != '=')
+            fail("missing = after the value name");
+        ++p;
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
+            ++p;
+        std::string_view rest = line.substr(p);
+        std::optional<RegValue> value;
+        if (rest == "-") {
+            value = std::nullopt;
+        } else if (!rest.empty() && rest.front() == '"') {
+            std::string s;
+            std::size_t q = 0;
+            if (!readQuoted(rest, q, s) || q != rest.size())
+                fail("bad string value");
+            value = RegValue::string(std::move(s));
+        } else if (rest.substr(0, 6) == "dword:") {
+            std::string_view digits = rest.substr(6);
+            if (digits.empty() || digits.size() > 8)
+                fail("bad dword value");
+            std::uint32_t n = 0;
+            for (char c : digits) {
+                int d = hexDigit(c);
+                if (d < 0)
+                    fail("bad dword value");
+                n = n * 16 + static_cast<std::uint32_t>(d);
+            }
+            value = RegValue{RegValue::Type::Integer, {}, n};
+        } else if (rest.substr(0, 4) == "hex:") {
+            std::string bytes;
+            std::string_view h = rest.substr(4);
+            std::size_t i = 0;
+            while (i < h.size()) {
+                if (i + 2 > h.size())
+                    fail("bad hex value");
+                int hi = hexDigit(h[i]), lo = hexDigit(h[i + 1]);
+                if (hi < 0 || lo < 0)
+                    fail("bad hex value");
+                bytes += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                if (i < h.size()) {
+                    if (h[i] != ',')
+                        fail("bad hex value");
+                    ++i;
+                    if (i == h.size())
+                        fail("bad hex value");
+                }
+            }
+            value = RegValue::binary(std::move(bytes));
+        } else {
+            fail("unknown value type");
+        }
+        if (current->deleted)
+            current->deleted = false;
+        setValue(*current, name, std::move(value));
+    }
+    return data;
+}
+
+std::string RegistryData::serialize() const
+{
+    std::string out = "; Orvanto registry store\n";
+    for (const Key& key : keys_) {
+        out += fmt::format("\n[{}{}]\n", key.deleted ? "-" : "", key.path);
+        for (const auto& [name, value] : key.values) {
+            out += name.empty() ? std::string("@") : "\"" + escape(name) + "\"";
+            out += '=';
+            if (!value) {
+                out += '-';
+            } else if (value->type == RegValue::Type::String) {
+                out += "\"" + escape(value->text) + "\"";
+            } else if (value->type == RegValue::Type::Integer) {
+                out += fmt::format("dword:{:08x}", value->number);
+            } else {
+                out += "hex:";
+                for (std::size_t i = 0; i < value->text.size(); ++i)
+                    out += fmt::format("{}{:02x}", i ? "," : "", static_cast<unsigned char>(value->text[i]));
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+RegistryData::Key* RegistryData::findKey(std::string_view fullPath)
+{
+    for (Key& k : keys_)
+        if (iequals(k.path, fullPath))
+            return &k;
+    return nullptr;
+}
+
+const RegistryData::Key* RegistryData::findKey(std::string_view fullPath) const
+{
+    for (const Key& k : keys_)
+        if (iequals(k.path, fullPath))
+            return &k;
+    return nullptr;
+}
+
+RegistryData::Key& RegistryData::ensureKey(std::string_view fullPath)
+{
+    if (Key* k = findKey(fullPath)) {
+        k->deleted = false;
+        return *k;
+    }
+    keys_.push_back(Key{std::string(fullPath), false, {}});
+    return keys_.back();
+}
+
+void RegistryData::removeTree(std::string_view fullPath)
+{
+    std::erase_if(keys_, [&](const Key& k) { return iequals(k.path, fullPath) || isBelow(k.path, fullPath); });
+}
+
+const std::optional<RegValue>* RegistryData::findValue(const Key& key, std::string_view name)
+{
+    for (const auto& [n, v] : key.values)
+        if (iequals(n, name))
+            return &v;
+    return nullptr;
+}
+
+void RegistryData::setValue(Key& key, std::string_view name, std::optional<RegValue> value)
+{
+    for (auto& [n, v] : key.values) {
+        if (iequals(n, name)) {
+            v = std::move(value);
+            return;
+        }
+    }
+    key.values.emplace_back(std::string(name), std::move(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// RegistryFile
+
+RegistryFile::RegistryFile(std::string path) : path_(std::move(path)) {}
+
+bool RegistryFile::exists() const
+{
+    return fileExists(path_);
+}
+
+std::shared_ptr<const RegistryData> RegistryFile::data() const
+{
+    struct stat st;
+    std::string stamp;
+    if (::stat(path_.c_str(), &st) == 0)
+        stamp = fmt::format("{}:{}:{}:{}", st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    if (cache_ && stamp == stamp_)
+        return cache_;
+    if (stamp.empty()) {
+        cache_ = std::make_shared<RegistryData>();
+        stamp_.clear();
+        return cache_;
+    }
+    std::string text;
+    if (!readFile(path_, text))
+        throw RegistryError(fmt::format("cannot read {}: {}", path_, std::strerror(errno)));
+    try {
+        cache_ = std::make_shared<RegistryData>(RegistryData::parse(text));
+    } catch (const RegistryError& e) {
+        throw RegistryError(fmt::format("{}: {}", path_, e.what()));
+    }
+    stamp_ = stamp;
+    return cache_;
+}
+
+void RegistryFile::modify(const std::function<void(RegistryData&)>& change)
+{
+    std::string dir = path_.substr(0, path_.find_last_of('/'));
+    if (!dir.empty())
+        makeDirs(dir);
+    std::string lockPath = path_ + ".lock";
+    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0)
+        throw RegistryError(fmt::format("cannot lock {}: {}", path_, std::strerror(errno)));
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{lockFd};
+    while (::flock(lockFd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            throw RegistryError(fmt::format("cannot lock {}: {}", path_, std::strerror(errno)));
+    }
+    cache_.reset();
+    RegistryData fresh = *data();
+    change(fresh);
+    writeStore(path_, fresh.serialize());
+    cache_.reset();
+}
+
+std::string machineStorePath()
+{
+    return rootDir() + "/etc/registry.reg";
+}
+
+std::string userStorePath()
+{
+    return userDir() + "/registry.reg";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+Registry::Registry(Hive root)
+    : root_(root), user_(std::make_unique<RegistryFile>(userStorePath())),
+      machine_(std::make_unique<RegistryFile>(machineStorePath()))
+{
+}
+
+Registry::Registry(Hive root, std::string singleStoreFile)
+    : root_(root), user_(std::make_unique<RegistryFile>(std::move(singleStoreFile)))
+{
+}
+
+Registry::~Registry() = default;
+
+void Registry::setRootKey(Hive root)
+{
+    root_ = root;
+    closeKey();
+}
+
+std::string Registry::fullPath(std::string_view path) const
+{
+    bool absolute = !path.empty() && (path.front() == '\\' || path.front() == '/');
+    std::string rel = hiveFree(path);
+    std::string key = absolute || current_.empty() ? rel : (rel.empty() ? current_ : current_ + "\\" + rel);
+    checkKeyName(key);
+    return key.empty() ? std::string(hiveName(root_)) : std::string(hiveName(root_)) + "\\" + key;
+}
+
+std::vector<std::shared_ptr<const RegistryData>> Registry::layers() const
+{
+    std::vector<std::shared_ptr<const RegistryData>> out;
+    out.push_back(user_->data());
+    if (machine_)
+        out.push_back(machine_->data());
+    return out;
+}
+
+namespace {
+
+// Hidden in a lower layer by a [-key] of the overlay on the key or one of its parents.
+bool hiddenBy(const RegistryData& overlay, std::string_view full)
+{
+    for (const auto& k : overlay.keys())
+        if (k.deleted && (iequals(k.path, full) || isBelow(full, k.path)))
+            return true;
+    return false;
+}
+
+bool hasKey(const RegistryData& data, std::string_view full)
+{
+    for (const auto& k : data.keys())
+        if (!k.deleted && (iequals(k.path, full) || isBelow(k.path, full)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool Registry::keyExists(std::string_view path) const
+{
+    std::string full = fullPath(path);
+    if (full == hiveName(root_))
+        return true;
+    auto ls = layers();
+    if (hasKey(*ls[0], full))
+        return true;
+    return ls.size() > 1 && !hiddenBy(*ls[0], full) && hasKey(*ls[1], full);
+}
+
+bool Registry::openKey(std::string_view path, bool canCreate)
+{
+    std::string full = fullPath(path);
+    if (!keyExists(path)) {
+        if (!canCreate)
+            return false;
+        try {
+            user_->modify([&](RegistryData& d) { d.ensureKey(full); });
+        } catch (const RegistryError&) {
+            return false;
+        }
+    }
+    std::string_view rest(full);
+    rest.remove_prefix(std::min(rest.size(), std::strlen(hiveName(root_)) + 1));
+    current_ = std::string(rest);
+    open_ = true;
+    readOnly_ = false;
+    return true;
+}
+
+bool Registry::openKeyReadOnly(std::string_view path)
+{
+    if (!openKey(path, false))
+        return false;
+    readOnly_ = true;
+    return true;
+}
+
+void Registry::closeKey()
+{
+    current_.clear();
+    open_ = false;
+    readOnly_ = false;
+}
+
+std::optional<RegValue> Registry::readValue(std::string_view name) const
+{
+    std::string full = fullPath({});
+    auto ls = layers();
+    if (const auto* k = ls[0]->findKey(full); k && !k->deleted) {
+        if (const auto* v = RegistryData::findValue(*k, name))
+            return *v;   // a removed value stays removed
+    }
+    if (ls.size() > 1 && !hiddenBy(*ls[0], full)) {
+        if (const auto* k = ls[1]->findKey(full)) {
+            if (const auto* v = RegistryData::findValue(*k, name))
+                return *v;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Registry::valueExists(std::string_view name) const
+{
+    return readValue(name).has_value();
+}
+
+std::string Registry::readString(std::string_view name) const
+{
+    auto v = readValue(name);
+    if (!v)
+        return {};
+    if (v->type != RegValue::Type::String)
+        throw RegistryError(fmt::format("Invalid data type for '{}'", name));
+    return v->text;
+}
+
+std::int32_t Registry::readInteger(std::string_view name) const
+{
+    auto v = readValue(name);
+    if (!v || v->type != RegValue::Type::Integer)
+        throw RegistryError(fmt::format("Invalid data type for '{}'", name));
+    return static_cast<std::int32_t>(v->number);
+}
+
+bool Registry::readBool(std::string_view name) const
+{
+    return readInteger(name) != 0;
+}
+
+std::string Registry::readBinary(std::string_view name) const
+{
+    auto v = readValue(name);
+    if (!v)
+        return {};
+    if (v->type != RegValue::Type::Binary)
+        throw RegistryError(fmt::format("Invalid data type for '{}'", name));
+    return v->text;
+}
+
+void Registry::requireWritable() const
+{
+    if (readOnly_)
+        throw RegistryError("Failed to set data: the key is open for reading only");
+}
+
+void Registry::writeString(std::string_view name, const std::string& value)
+{
+    requireWritable();
+    std::string full = fullPath({});
+    user_->modify([&](RegistryData& d) { RegistryData::setValue(d.ensureKey(full), name, RegValue::string(value)); });
+}
+
+void Registry::writeInteger(std::string_view name, std::int32_t value)
+{
+    requireWritable();
+    std::string full = fullPath({});
+    user_->modify([&](RegistryData& d) { RegistryData::setValue(d.ensureKey(full), name, RegValue::integer(value)); });
+}
+
+void Registry::writeBool(std::string_view name, bool value)
+{
+    writeInteger(name, value ? 1 : 0);
+}
+
+void Registry::writeBinary(std::string_view name, const std::string& bytes)
+{
+    requireWritable();
+    std::string full = fullPath({});
+    user_->modify([&](RegistryData& d) { RegistryData::setValue(d.ensureKey(full), name, RegValue::binary(bytes)); });
+}
+
+bool Registry::deleteValue(std::string_view name)
+{
+    requireWritable();
+    if (!valueExists(name))
+        return false;
+    std::string full = fullPath({});
+    bool inMachine = false;
+    if (machine_) {
+        auto m = machine_->data();
+        if (const auto* k = m->findKey(full))
+            inMachine = RegistryData::findValue(*k, name) != nullptr;
+    }
+    user_->modify([&](RegistryData& d) {
+        RegistryData::Key& k = d.ensureKey(full);
+        if (inMachine) {
+            RegistryData::setValue(k, name, std::nullopt);
+        } else {
+            std::erase_if(k.values, [&](const auto& v) { return iequals(v.first, name); });
+        }
+    });
+    return true;
+}
+
+bool Registry::deleteKey(std::string_view path)
+{
+    requireWritable();
+    if (!keyExists(path))
+        return false;
+    std::string full = fullPath(path);
+    bool inMachine = machine_ && hasKey(*machine_->data(), full);
+    user_->modify([&](RegistryData& d) {
+        d.removeTree(full);
+        if (inMachine)
+            d.ensureKey(full).deleted = true;
+    });
+    return true;
+}
+
+std::vector<std::string> Registry::valueNames() const
+{
+    std::string full = fullPath({});
+    std::vector<std::string> names;
+    std::vector<std::string> removed;
+    auto seen = [&](std::string_view n) {
+        for (auto& x : names)
+            if (iequals(x, n))
+                return true;
+        for (auto& x : removed)
+            if (iequals(x, n))
+                return true;
+        return false;
+    };
+    auto ls = layers();
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+        if (i > 0 && hiddenBy(*ls[0], full))
+            break;
+        const auto* k = ls[i]->findKey(full);
+        if (!k || k->deleted)
+            continue;
+        for (const auto& [n, v] : k->values) {
+            if (seen(n))
+                continue;
+            (v ? names : removed).push_back(n);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> Registry::keyNames() const
+{
+    std::string full = fullPath({});
+    std::vector<std::string> names;
+    auto ls = layers();
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+        for (const auto& k : ls[i]->keys()) {
+            if (k.deleted || !isBelow(k.path, full))
+                continue;
+            std::string_view rest = std::string_view(k.path).substr(full.size() + 1);
+            std::string child(rest.substr(0, rest.find('\\')));
+            std::string childFull = full + "\\" + child;
+            if (i > 0 && hiddenBy(*ls[0], childFull))
+                continue;
+            bool dup = false;
+            for (auto& n : names)
+                dup = dup || iequals(n, child);
+            if (!dup)
+                names.push_back(child);
+        }
+    }
+    return names;
+}
+
+std::string regReadString(Hive hive, std::string_view key, std::string_view name, const std::string& def)
+{
+    try {
+        Registry reg(hive);
+        if (!reg.openKeyReadOnly(key))
+            return def;
+        auto v = reg.readValue(name);
+        return v && v->type == RegValue::Type::String ? v->text : def;
+    } catch (const RegistryError&) {
+        return def;
+    }
+}
+
+void regWriteString(Hive hive, std::string_view key, std::string_view name, const std::string& value)
+{
+    Registry reg(hive);
+    if (!reg.openKey(key, true))
+        throw RegistryError(fmt::format("cannot open key {}", key));
+    reg.writeString(name, value);
+}
+
+} // namespace plat
