@@ -1,0 +1,128 @@
+#pragma once
+// Connections to the suite's database files (SQLite 3 files that keep the names NodeInfoDB.mdb and
+// smidb.mdb), aliases that name them, and table definitions.
+//
+// A Database is a cheap handle on one connection: copies share the connection, and the tables and
+// queries made on it keep it alive. Each connection runs at most one transaction at a time.
+// Errors are thrown as DbError (see Error.h).
+#include "plat/db/Error.h"
+#include "plat/db/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct sqlite3;
+
+namespace plat::db {
+
+// Column types as the programs use them. Declared in the file as:
+//   String   TEXT(n)    text of at most n characters (longer values are cut to n on assignment)
+//   SmallInt SMALLINT   16-bit integer
+//   Integer  INTEGER    32-bit integer
+//   Float    DOUBLE     double-precision number
+//   Boolean  BOOLEAN    0 / 1
+//   DateTime DATETIME   days since 1899-12-30 as a number (the class library's TDateTime)
+//   Memo     LONGTEXT   text of any length (always kept as text: "1.3" stays "1.3")
+//   Blob     BLOB       bytes
+// Text columns compare without regard to case (as the Access engine does): "=" and unique indexes
+// treat "IF-MIB" and "if-mib" as equal; StrComp(a,b,0) compares exactly.
+enum class FieldType { String, SmallInt, Integer, Float, Boolean, DateTime, Memo, Blob };
+
+struct FieldDef {
+    std::string name;
+    FieldType type = FieldType::String;
+    int size = 0;            // String: the width n; 0 for every other type
+    bool required = false;   // NOT NULL
+};
+
+// The declared type text of a field ("TEXT(80)", "LONGTEXT" ...) and back. fieldTypeFromDecl
+// understands the names above and the usual synonyms (VARCHAR(n), MEMO, INT, REAL, BIT ...);
+// an unknown or empty declaration reads as Memo.
+std::string declaredType(const FieldDef& def);
+FieldDef fieldDefFromDecl(const std::string& name, const std::string& decl, bool required = false);
+
+// Quotes a table, field or index name for SQL text. Valid names are 1 to 255 characters of
+// letters, digits, '_' and '-' (module names such as "SNMPv2-SMI", "RFC-1212", fields such as
+// "E-Mail"); anything else (quotes, brackets, blanks, ';', control characters) is refused with
+// DbError. This is the only way a name reaches SQL text; values are always bound parameters.
+std::string quoteIdentifier(const std::string& name);
+bool isValidIdentifier(const std::string& name);
+
+// ---- aliases ---------------------------------------------------------------------------------
+// An alias names a database file. Names are compared without regard to case. An alias set here
+// wins; otherwise the suite's well-known aliases are resolved from the registry store:
+//   "OrvantoDB5.1", "VirtualOrvantoDB", "OrvantoDB"  -> <DatabasePath\Path>/NodeInfoDB.mdb
+//   "SMIDB", "Mib_Database"                           -> <Corvane Mib Compiler\ExePath\ExecutePathNoName>/smidb.mdb
+void setAlias(const std::string& alias, const std::string& path);
+void removeAlias(const std::string& alias);
+void clearAliases();
+std::optional<std::string> aliasPath(const std::string& alias);
+
+class Dataset;
+
+class Database {
+public:
+    Database();   // not connected; every operation but connected() throws
+    ~Database();
+    Database(const Database&);
+    Database& operator=(const Database&);
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Opens an existing database file for reading and writing. A missing file, a file that is not
+    // a database, or one that cannot be read throws DbError naming the file.
+    static Database open(const std::string& path);
+    // Opens the file an alias names (throws DbError for an unknown alias).
+    static Database openAlias(const std::string& alias);
+    // Creates a new, empty database file with the given permission bits (owner read/write only by
+    // default) and opens it. Refuses a path where a file already exists.
+    static Database create(const std::string& path, mode_t mode = 0600);
+
+    bool connected() const { return impl_ != nullptr; }
+    const std::string& path() const;
+    // Closes this handle's share of the connection; the connection ends when the last handle,
+    // table or query on it goes. An open transaction of the last handle is rolled back.
+    void close();
+
+    // One transaction at a time per connection: a second startTransaction throws.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Runs one statement of the suite's SQL (see Sql.h) with named parameters bound from `params`
+    // (":Mid" -> params {"Mid", 5}); returns the number of rows changed.
+    int execute(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});
+
+    // Schema.
+    bool tableExists(const std::string& table) const;           // without regard to case
+    std::vector<std::string> tableNames() const;                 // in creation order
+    std::vector<FieldDef> fieldDefs(const std::string& table) const;   // in column order
+    // Creates a table with the fields in the given order; `primaryKey` lists key fields (none: the
+    // table has no key). An existing table of that name makes it throw.
+    void createTable(const std::string& table, const std::vector<FieldDef>& fields,
+                     const std::vector<std::string>& primaryKey = {});
+    // Creates `table` with the fields of `templateTable`: same names, order and declared types,
+    // no index and no key.
+    void createTableLike(const std::string& table, const std::string& templateTable);
+    void dropTable(const std::string& table);
+    // Creates an index; unique indexes compare text without regard to case.
+    void createIndex(const std::string& index, const std::string& table,
+                     const std::vector<std::string>& fields, bool unique = false);
+    std::vector<std::string> indexNames(const std::string& table) const;
+
+    // The connection itself, for code that needs the SQLite API directly.
+    sqlite3* handle() const;
+
+    struct Impl;
+    const std::shared_ptr<Impl>& impl() const { return impl_; }
+
+private:
+    explicit Database(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace plat::db

@@ -1,0 +1,540 @@
+#include "plat/db/Database.h"
+
+#include "Internal.h"
+#include "plat/db/Dataset.h"
+#include "plat/db/Error.h"
+#include "plat/db/Sql.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat::db {
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+namespace detail {
+
+void fail(sqlite3* db, const std::string& what)
+{
+    std::string msg = what;
+    if (db) {
+        msg += fmt::format(": {}", sqlite3_errmsg(db));
+        if (const char* file = sqlite3_db_filename(db, "main"); file && *file)
+            msg += fmt::format(" (file {})", file);
+    }
+    throw DbError(msg);
+}
+
+bool iequals(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> splitFieldList(const std::string& list)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        std::string part = list.substr(start, end - start);
+        const size_t b = part.find_first_not_of(" \t");
+        const size_t e = part.find_last_not_of(" \t");
+        if (b != std::string::npos) out.push_back(part.substr(b, e - b + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+Statement::Statement(sqlite3* db, const std::string& sql) : db_(db), sql_(sql)
+{
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        fail(db, "SQL statement refused");
+    }
+    if (!stmt_) throw DbError("Empty SQL statement");
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::bind(int index, const Value& v)
+{
+    int rc;
+    if (v.isNull()) rc = sqlite3_bind_null(stmt_, index);
+    else if (v.isInteger()) rc = sqlite3_bind_int64(stmt_, index, v.integer());
+    else if (v.isFloat()) rc = sqlite3_bind_double(stmt_, index, v.number());
+    else if (v.isText()) rc = sqlite3_bind_text64(stmt_, index, v.text().data(), v.text().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    else if (v.bytes().empty()) rc = sqlite3_bind_zeroblob(stmt_, index, 0);
+    else rc = sqlite3_bind_blob64(stmt_, index, v.bytes().data(), v.bytes().size(), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) fail(db_, "Cannot bind a parameter");
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const int ext = sqlite3_extended_errcode(db_);
+    if ((ext & 0xff) == SQLITE_CONSTRAINT) {
+        if (ext == SQLITE_CONSTRAINT_NOTNULL) fail(db_, "A required field has no value");
+        fail(db_, "Key violation");
+    }
+    fail(db_, "Database error");
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+std::string Statement::columnName(int i) const
+{
+    const char* n = sqlite3_column_name(stmt_, i);
+    return n ? n : "";
+}
+
+std::string Statement::columnDecl(int i) const
+{
+    const char* d = sqlite3_column_decltype(stmt_, i);
+    return d ? d : "";
+}
+
+Value Statement::column(int i) const
+{
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return Value(std::string(p, p + sqlite3_column_bytes(stmt_, i)));
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
+        return Value(Bytes(p, p + sqlite3_column_bytes(stmt_, i)));
+    }
+    default:
+        return Value();
+    }
+}
+
+int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+void exec(sqlite3* db, const std::string& sql)
+{
+    Statement st(db, sql);
+    while (st.step()) {
+    }
+}
+
+namespace {
+
+// StrComp(a, b, mode) as the Access engine has it: -1, 0 or 1; mode 0 compares bytes, mode 1
+// ignores case; a null argument gives null.
+void strCompFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int mode = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
+    const auto* a = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int an = sqlite3_value_bytes(argv[0]);
+    const auto* b = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int bn = sqlite3_value_bytes(argv[1]);
+    int r;
+    if (mode == 0) {
+        r = std::memcmp(a, b, static_cast<size_t>(std::min(an, bn)));
+        if (r == 0) r = an < bn ? -1 : (an > bn ? 1 : 0);
+    } else {
+        r = sqlite3_strnicmp(a, b, std::min(an, bn));
+        if (r == 0) r = an < bn ? -1 : (an > bn ? 1 : 0);
+    }
+    sqlite3_result_int(ctx, r < 0 ? -1 : (r > 0 ? 1 : 0));
+}
+
+} // namespace
+
+void registerFunctions(sqlite3* db)
+{
+    for (int argc : {2, 3})
+        if (sqlite3_create_function(db, "StrComp", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                    strCompFunction, nullptr, nullptr) != SQLITE_OK)
+            fail(db, "Cannot register StrComp");
+}
+
+} // namespace detail
+
+using detail::fail;
+using detail::iequals;
+
+// ---- identifiers and types -------------------------------------------------------------------
+
+bool isValidIdentifier(const std::string& name)
+{
+    if (name.empty() || name.size() > 255) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
+}
+
+std::string quoteIdentifier(const std::string& name)
+{
+    if (!isValidIdentifier(name)) {
+        std::string shown;
+        for (char c : name) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+        throw DbError(fmt::format("Invalid table or field name: \"{}\"", shown));
+    }
+    return "\"" + name + "\"";
+}
+
+std::string declaredType(const FieldDef& def)
+{
+    switch (def.type) {
+    case FieldType::String: return fmt::format("TEXT({})", def.size > 0 ? def.size : 255);
+    case FieldType::SmallInt: return "SMALLINT";
+    case FieldType::Integer: return "INTEGER";
+    case FieldType::Float: return "DOUBLE";
+    case FieldType::Boolean: return "BOOLEAN";
+    case FieldType::DateTime: return "DATETIME";
+    case FieldType::Memo: return "LONGTEXT";
+    case FieldType::Blob: return "BLOB";
+    }
+    return "LONGTEXT";
+}
+
+FieldDef fieldDefFromDecl(const std::string& name, const std::string& decl, bool required)
+{
+    FieldDef d{name, FieldType::Memo, 0, required};
+    std::string u = detail::upper(decl);
+    int size = 0;
+    if (const size_t p = u.find('('); p != std::string::npos) {
+        size = std::atoi(u.c_str() + p + 1);
+        u = u.substr(0, p);
+    }
+    while (!u.empty() && u.back() == ' ') u.pop_back();
+    if (u == "TEXT" || u == "VARCHAR" || u == "CHAR" || u == "CHARACTER" || u == "NVARCHAR" || u == "STRING") {
+        d.type = FieldType::String;
+        d.size = size > 0 ? size : 255;
+    } else if (u == "SMALLINT" || u == "SHORT" || u == "INTEGER2") {
+        d.type = FieldType::SmallInt;
+    } else if (u == "INTEGER" || u == "INT" || u == "LONG" || u == "INTEGER4" || u == "BIGINT") {
+        d.type = FieldType::Integer;
+    } else if (u == "DOUBLE" || u == "FLOAT" || u == "REAL" || u == "NUMBER" || u == "NUMERIC") {
+        d.type = FieldType::Float;
+    } else if (u == "BOOLEAN" || u == "BIT" || u == "YESNO" || u == "LOGICAL") {
+        d.type = FieldType::Boolean;
+    } else if (u == "DATETIME" || u == "DATE" || u == "TIME" || u == "TIMESTAMP") {
+        d.type = FieldType::DateTime;
+    } else if (u == "BLOB" || u == "LONGBINARY" || u == "OLEOBJECT" || u == "BINARY") {
+        d.type = FieldType::Blob;
+    }
+    return d;
+}
+
+// ---- aliases ---------------------------------------------------------------------------------
+
+namespace {
+
+std::mutex aliasMutex;
+std::map<std::string, std::string>& aliasMap()
+{
+    static std::map<std::string, std::string> m;   // upper-case alias -> path
+    return m;
+}
+
+} // namespace
+
+void setAlias(const std::string& alias, const std::string& path)
+{
+    std::lock_guard lock(aliasMutex);
+    aliasMap()[detail::upper(alias)] = path;
+}
+
+void removeAlias(const std::string& alias)
+{
+    std::lock_guard lock(aliasMutex);
+    aliasMap().erase(detail::upper(alias));
+}
+
+void clearAliases()
+{
+    std::lock_guard lock(aliasMutex);
+    aliasMap().clear();
+}
+
+std::optional<std::string> registryAliasPath(const std::string& alias);   // AliasRegistry.cpp
+
+std::optional<std::string> aliasPath(const std::string& alias)
+{
+    {
+        std::lock_guard lock(aliasMutex);
+        const auto it = aliasMap().find(detail::upper(alias));
+        if (it != aliasMap().end()) return it->second;
+    }
+    return registryAliasPath(alias);
+}
+
+// ---- connection ------------------------------------------------------------------------------
+
+Database::Impl::~Impl()
+{
+    if (db) {
+        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+}
+
+namespace {
+
+std::shared_ptr<Database::Impl> connect(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw DbError(fmt::format("Cannot open database file {}: {}", path, std::strerror(errno)));
+    if (!S_ISREG(st.st_mode)) throw DbError(fmt::format("Cannot open database file {}: not a file", path));
+
+    auto impl = std::make_shared<Database::Impl>();
+    impl->path = path;
+    const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string msg = impl->db ? sqlite3_errmsg(impl->db) : "out of memory";
+        throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
+    }
+    sqlite3_extended_result_codes(impl->db, 1);
+    sqlite3_busy_timeout(impl->db, 5000);
+    // Reading the schema finds a file that is not a database (or is damaged) now, not later.
+    char* err = nullptr;
+    if (sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(impl->db);
+        sqlite3_free(err);
+        throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
+    }
+    detail::registerFunctions(impl->db);
+    detail::exec(impl->db, "PRAGMA foreign_keys = OFF");
+    return impl;
+}
+
+} // namespace
+
+Database::Database() = default;
+
+Database::Database(std::shared_ptr<Impl> impl) : impl_(std::move(impl))
+{
+    if (impl_) ++impl_->handles;
+}
+
+Database::~Database() { close(); }
+
+Database::Database(const Database& o) : impl_(o.impl_)
+{
+    if (impl_) ++impl_->handles;
+}
+
+Database& Database::operator=(const Database& o)
+{
+    if (this != &o) {
+        close();
+        impl_ = o.impl_;
+        if (impl_) ++impl_->handles;
+    }
+    return *this;
+}
+
+Database::Database(Database&& o) noexcept : impl_(std::move(o.impl_)) {}
+
+Database& Database::operator=(Database&& o) noexcept
+{
+    if (this != &o) {
+        close();
+        impl_ = std::move(o.impl_);
+    }
+    return *this;
+}
+
+void Database::close()
+{
+    if (!impl_) return;
+    if (--impl_->handles == 0 && impl_->inTransaction) {
+        // the last handle goes: what the transaction wrote does not stay
+        sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        impl_->inTransaction = false;
+    }
+    impl_.reset();
+}
+
+Database Database::open(const std::string& path) { return Database(connect(path)); }
+
+Database Database::openAlias(const std::string& alias)
+{
+    const auto path = aliasPath(alias);
+    if (!path) throw DbError(fmt::format("Unknown database alias: {}", alias));
+    return open(*path);
+}
+
+Database Database::create(const std::string& path, mode_t mode)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) throw DbError(fmt::format("Cannot create database file {}: {}", path, std::strerror(errno)));
+    ::fchmod(fd, mode);   // exactly these bits, whatever the umask
+    ::close(fd);
+    try {
+        return open(path);
+    } catch (...) {
+        ::unlink(path.c_str());
+        throw;
+    }
+}
+
+namespace {
+Database::Impl& need(const std::shared_ptr<Database::Impl>& impl)
+{
+    if (!impl) throw DbError("Database is not open");
+    return *impl;
+}
+} // namespace
+
+const std::string& Database::path() const { return need(impl_).path; }
+
+sqlite3* Database::handle() const { return need(impl_).db; }
+
+void Database::startTransaction()
+{
+    Impl& c = need(impl_);
+    if (c.inTransaction) throw DbError("A transaction is already active on this database");
+    detail::exec(c.db, "BEGIN IMMEDIATE");
+    c.inTransaction = true;
+}
+
+void Database::commit()
+{
+    Impl& c = need(impl_);
+    if (!c.inTransaction) throw DbError("No transaction is active on this database");
+    detail::exec(c.db, "COMMIT");
+    c.inTransaction = false;
+}
+
+void Database::rollback()
+{
+    Impl& c = need(impl_);
+    if (!c.inTransaction) throw DbError("No transaction is active on this database");
+    c.inTransaction = false;
+    if (sqlite3_get_autocommit(c.db) == 0) detail::exec(c.db, "ROLLBACK");
+    // open tables show the file again as it is now
+    const std::vector<Dataset*> open = c.datasets;
+    for (Dataset* ds : open)
+        if (auto* t = dynamic_cast<Table*>(ds); t && t->active() && !t->cachedUpdates()) t->refresh();
+}
+
+bool Database::inTransaction() const { return need(impl_).inTransaction; }
+
+int Database::execute(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params)
+{
+    Query q(*this);
+    q.setSql(sql);
+    for (const auto& [name, value] : params) q.paramByName(name).setValue(value);
+    return q.execute();
+}
+
+bool Database::tableExists(const std::string& table) const
+{
+    detail::Statement st(need(impl_).db,
+                         "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    st.bind(1, Value(table));
+    return st.step();
+}
+
+std::vector<std::string> Database::tableNames() const
+{
+    detail::Statement st(need(impl_).db,
+                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.column(0).text());
+    return out;
+}
+
+std::vector<FieldDef> Database::fieldDefs(const std::string& table) const
+{
+    const std::string q = quoteIdentifier(table);
+    if (!tableExists(table)) throw DbError(fmt::format("Table does not exist: {}", table));
+    detail::Statement st(need(impl_).db, fmt::format("PRAGMA table_info({})", q));
+    std::vector<FieldDef> out;
+    while (st.step())
+        out.push_back(fieldDefFromDecl(st.column(1).text(), st.column(2).isText() ? st.column(2).text() : "",
+                                       st.column(3).isInteger() && st.column(3).integer() != 0));
+    return out;
+}
+
+void Database::createTable(const std::string& table, const std::vector<FieldDef>& fields,
+                           const std::vector<std::string>& primaryKey)
+{
+    if (fields.empty()) throw DbError(fmt::format("Table {} needs at least one field", table));
+    std::string sql = fmt::format("CREATE TABLE {} (", quoteIdentifier(table));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        if (i) sql += ", ";
+        sql += fmt::format("{} {}", quoteIdentifier(f.name), declaredType(f));
+        if (f.type == FieldType::String || f.type == FieldType::Memo) sql += " COLLATE NOCASE";
+        if (f.required) sql += " NOT NULL";
+    }
+    if (!primaryKey.empty()) {
+        sql += ", PRIMARY KEY (";
+        for (size_t i = 0; i < primaryKey.size(); ++i) sql += (i ? ", " : "") + quoteIdentifier(primaryKey[i]);
+        sql += ")";
+    }
+    sql += ")";
+    detail::exec(need(impl_).db, sql);
+}
+
+void Database::createTableLike(const std::string& table, const std::string& templateTable)
+{
+    std::vector<FieldDef> defs = fieldDefs(templateTable);
+    createTable(table, defs);
+}
+
+void Database::dropTable(const std::string& table)
+{
+    detail::exec(need(impl_).db, fmt::format("DROP TABLE {}", quoteIdentifier(table)));
+}
+
+void Database::createIndex(const std::string& index, const std::string& table,
+                           const std::vector<std::string>& fields, bool unique)
+{
+    if (fields.empty()) throw DbError(fmt::format("Index {} needs at least one field", index));
+    std::string sql = fmt::format("CREATE {}INDEX {} ON {} (", unique ? "UNIQUE " : "", quoteIdentifier(index),
+                                  quoteIdentifier(table));
+    for (size_t i = 0; i < fields.size(); ++i)
+        sql += (i ? ", " : "") + quoteIdentifier(fields[i]) + " COLLATE NOCASE";
+    sql += ")";
+    detail::exec(need(impl_).db, sql);
+}
+
+std::vector<std::string> Database::indexNames(const std::string& table) const
+{
+    detail::Statement st(need(impl_).db,
+                         "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE ORDER BY rowid");
+    st.bind(1, Value(table));
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.column(0).text());
+    return out;
+}
+
+} // namespace plat::db
