@@ -1,0 +1,82 @@
+#include "DatabasePaths.h"
+
+#include <plat/Paths.h>
+#include <plat/Registry.h>
+
+#include <filesystem>
+#include <fmt/format.h>
+
+namespace mibdb {
+namespace {
+
+DatabasePaths g_paths;
+
+std::string currentDirectory()
+{
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : cwd.string();
+}
+
+std::string readInstallDirectory()
+{
+    try {
+        plat::Registry reg(plat::Hive::LocalMachine);
+        if (!reg.openKey(kExePathKey, false))
+            return {};
+        std::optional<plat::RegValue> v = reg.readValue(kExePathValue);
+        reg.closeKey();
+        if (!v || v->type != plat::RegValue::Type::String)
+            return {};
+        return v->text;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::string DatabasePaths::sourceFolder() const
+{
+    return directory + "/SMIDB/";
+}
+
+DatabasePaths pathsForDirectory(const std::string& directory)
+{
+    DatabasePaths p;
+    p.directory = plat::toSlashes(directory);
+    p.databasePath = p.directory + "/smidb.mdb";
+    p.creationToolPath = p.directory + "/createdb.exe";
+    return p;
+}
+
+const DatabasePaths& GetDatabasePaths()
+{
+    std::string dir = readInstallDirectory();
+    g_paths = pathsForDirectory(dir.empty() ? currentDirectory() : dir);
+    return g_paths;
+}
+
+const DatabasePaths& databasePaths()
+{
+    return g_paths;
+}
+
+bool ClearFirstTimeRunning(std::string* error)
+{
+    try {
+        plat::Registry reg(plat::Hive::LocalMachine);
+        if (!reg.openKey(kFieldnetKey, true))
+            throw plat::RegistryError("the key cannot be opened or created");
+        reg.writeInteger(kFirstTimeRunningValue, 0);
+        reg.closeKey();
+        return true;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = fmt::format("Cannot write \"{}\" under HKEY_LOCAL_MACHINE{}: {}",
+                                 kFirstTimeRunningValue, kFieldnetKey, e.what());
+        return false;
+    }
+}
+
+}  // namespace mibdb
