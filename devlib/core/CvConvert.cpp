@@ -1,0 +1,335 @@
+#include "CvConvert.h"
+
+#include <arpa/inet.h>
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cstring>
+
+// ---------------------------------------------------------------- texts
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string LowerText(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int32_t AtolText(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    uint32_t v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        v = v * 10 + uint32_t(text[i++] - '0');
+    return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
+bool ParseDecimal64(const std::string& text, uint64_t& value)
+{
+    size_t i = 0, n = text.size();
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    while (n > i && std::isspace(static_cast<unsigned char>(text[n - 1])))
+        --n;
+    if (i == n) {
+        value = 0;
+        return true;
+    }
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-')
+        negative = text[i++] == '-';
+    if (i == n)
+        return false;
+    uint64_t v = 0;
+    for (; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + uint64_t(text[i] - '0');
+    }
+    value = negative ? 0 - v : v;
+    return true;
+}
+
+bool ParseDecimal32(const std::string& text, uint32_t& value)
+{
+    uint64_t v;
+    if (!ParseDecimal64(text, v))
+        return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// ---------------------------------------------------------------- option lists
+
+CvOptionList::CvOptionList() = default;
+
+void CvOptionList::Add(int32_t value, const std::string& text)
+{
+    texts_.push_back(text);
+    keys_.emplace_back();
+    values_.push_back(value);
+    textValue_.push_back(false);
+    rebuild();
+}
+
+void CvOptionList::AddText(const std::string& value, const std::string& text)
+{
+    texts_.push_back(text);
+    keys_.push_back(value);
+    values_.push_back(0);
+    textValue_.push_back(true);
+    rebuild();
+}
+
+void CvOptionList::Clear()
+{
+    texts_.clear();
+    keys_.clear();
+    values_.clear();
+    textValue_.clear();
+    entries_.clear();
+}
+
+void CvOptionList::rebuild()
+{
+    entries_.clear();
+    entries_.reserve(texts_.size() + 1);
+    for (size_t i = 0; i < texts_.size(); ++i)
+        entries_.push_back(OidLabel{values_[i], texts_[i].c_str(), textValue_[i] ? keys_[i].c_str() : nullptr});
+    entries_.push_back(OidLabel{});
+}
+
+// ---------------------------------------------------------------- binary strings
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool CvBinaryString::FromHexText(const std::string& hex, CvBinaryString& out)
+{
+    for (char c : hex) {
+        if (hexDigit(c) < 0)
+            return false;
+    }
+    std::vector<uint8_t> bytes(hex.size() / 2);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(hexDigit(hex[2 * i]) * 16 + hexDigit(hex[2 * i + 1]));
+    out.bytes_ = std::move(bytes);
+    return true;
+}
+
+CvBinaryString::CvBinaryString(const std::string& hex)
+{
+    FromHexText(hex, *this);
+}
+
+std::string BinaryToHexText(const uint8_t* bytes, size_t count)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    s.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 0x0F];
+    }
+    return s;
+}
+
+std::string BinaryToHexText(const CvBinaryString& bytes)
+{
+    return BinaryToHexText(bytes.Data(), bytes.Length());
+}
+
+std::string MacToText(const uint8_t mac[6])
+{
+    return fmt::format("{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+}
+
+bool MacFromText(const std::string& text, uint8_t mac[6])
+{
+    if (text.size() != 12)
+        return false;
+    CvBinaryString b;
+    if (!CvBinaryString::FromHexText(text, b))
+        return false;
+    std::memcpy(mac, b.Data(), 6);
+    return true;
+}
+
+// ---------------------------------------------------------------- IPv4 texts
+
+std::string IpBytesToText(const uint8_t ip[4])
+{
+    return fmt::format("{}.{}.{}.{}", ip[0], ip[1], ip[2], ip[3]);
+}
+
+bool IpTextToBytes(const std::string& text, uint8_t ip[4])
+{
+    in_addr a{};
+    if (text.empty() || inet_aton(text.c_str(), &a) == 0)
+        return false;
+    std::memcpy(ip, &a.s_addr, 4);
+    return true;
+}
+
+bool IsDottedQuad(const std::string& text, uint8_t ip[4])
+{
+    uint8_t out[4];
+    int part = 0;
+    unsigned v = 0;
+    int digits = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        char c = i < text.size() ? text[i] : '.';
+        if (c == '.') {
+            if (digits == 0 || part > 3)
+                return false;
+            out[part++] = static_cast<uint8_t>(v);
+            v = 0;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            v = v * 10 + unsigned(c - '0');
+            if (++digits > 3 || v > 255)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    if (part != 4)
+        return false;
+    if (ip)
+        std::memcpy(ip, out, 4);
+    return true;
+}
+
+// ---------------------------------------------------------------- time ticks
+
+std::string TimeTicksToText(uint32_t days, uint32_t hours, uint32_t minutes, uint32_t seconds)
+{
+    return fmt::format("{}days, {:02}:{:02}:{:02}", days, hours, minutes, seconds);
+}
+
+std::string TimeTicksToText(uint32_t ticks)
+{
+    uint32_t d, h, m, s;
+    TimeTicksToParts(ticks, d, h, m, s);
+    return TimeTicksToText(d, h, m, s);
+}
+
+bool TextToTimeTicksParts(const std::string& text, int32_t& days, int32_t& hours, int32_t& minutes,
+                          int32_t& seconds)
+{
+    size_t d = text.find("days, ");
+    if (d == std::string::npos)
+        return false;
+    std::string rest = text.substr(d + 6);
+    size_t c1 = rest.find(':');
+    if (c1 == std::string::npos)
+        return false;
+    size_t c2 = rest.find(':', c1 + 1);
+    if (c2 == std::string::npos)
+        return false;
+    days = AtolText(text.substr(0, d));
+    hours = AtolText(rest.substr(0, c1));
+    minutes = AtolText(rest.substr(c1 + 1, c2 - c1 - 1));
+    seconds = AtolText(rest.substr(c2 + 1));
+    return true;
+}
+
+uint32_t TimeTicksFromParts(int32_t days, int32_t hours, int32_t minutes, int32_t seconds, uint32_t* out)
+{
+    int64_t total = (int64_t(days) * 86400 + int64_t(hours) * 3600 + int64_t(minutes) * 60 + seconds) * 100;
+    auto ticks = static_cast<uint32_t>(static_cast<uint64_t>(total));
+    if (out)
+        *out = ticks;
+    return ticks;
+}
+
+void TimeTicksToParts(uint32_t ticks, uint32_t& days, uint32_t& hours, uint32_t& minutes, uint32_t& seconds)
+{
+    days = ticks / 8640000;
+    hours = (ticks % 8640000) / 360000;
+    minutes = (ticks % 360000) / 6000;
+    seconds = (ticks % 6000) / 100;
+}
+
+// ---------------------------------------------------------------- label look-ups
+
+std::string LabelOfValue(const OidLabel* table, int32_t value)
+{
+    for (const OidLabel* e = table; e && e->label; ++e) {
+        if (e->value == value)
+            return e->label;
+    }
+    return std::to_string(value);
+}
+
+std::string LabelOfKey(const OidLabel* table, const std::string& key)
+{
+    for (const OidLabel* e = table; e && e->label; ++e) {
+        if (e->key && EqualsNoCase(e->key, key))
+            return e->label;
+    }
+    return key;
+}
+
+const OidLabel* FindLabel(const OidLabel* table, const std::string& label)
+{
+    for (const OidLabel* e = table; e && e->label; ++e) {
+        if (EqualsNoCase(e->label, label))
+            return e;
+    }
+    return nullptr;
+}
+
+int32_t ValueOfLabel(const OidLabel* table, const std::string& label)
+{
+    const OidLabel* e = FindLabel(table, label);
+    return e ? e->value : AtolText(label);
+}
+
+std::string KeyOfLabel(const OidLabel* table, const std::string& label)
+{
+    const OidLabel* e = FindLabel(table, label);
+    return e && e->key ? std::string(e->key) : label;
+}
+
+int IndexOfLabel(const OidLabel* table, const std::string& label)
+{
+    const OidLabel* e = FindLabel(table, label);
+    return e ? static_cast<int>(e - table) : -1;
+}
+
+int CountOptions(const OidLabel* table)
+{
+    int n = 0;
+    for (const OidLabel* e = table; e && e->label; ++e)
+        ++n;
+    return n;
+}

@@ -1,0 +1,89 @@
+#include "CvStatus.h"
+
+const char* const kUnexpectedStatusText = "Unexcept SNMP Error!";
+
+namespace {
+const char* const kSocketErrorText =
+    "Socket Error!\r\nPlease check if the network is ready and then restart the program.";
+}
+
+const StatusTextEntry kLibraryStatusTexts[] = {
+    {0, "Ok!", false},
+    {1, "Packet is too big!", false},
+    {2, "No such OID in field(", true},
+    {3, "Bad value in field(", true},
+    {4, "Can't write read-only object in filed(", true},
+    {5, "General error!", false},
+    {6, "Can't access object in filed(", true},
+    {7, "Wrong value type in filed(", true},
+    {8, "Wrong value length in filed(", true},
+    {9, "Wrong encoding in filed(", true},
+    {10, "Wrong value in filed(", true},
+    {11, "Creation is not allowed in filed(", true},
+    {12, "Inconsistent value in filed(", true},
+    {13, "Resource is unavailable in filed(", true},
+    {14, "Fail to commit in filed(", true},
+    {15, "Fail to undo in filed(", true},
+    {16, "Wrong community string!", false},
+    {17, "Not writable in filed(", true},
+    {18, "Inconsistent oid in filed(", true},
+    {6001, "More Variable Bindings!", false},
+    {6002, "Bad value type in field(", true},
+    {6003, "Timeout!", false},
+    {6004, "Empty packet received!", false},
+    {6005, "SNMP Parse error!", false},
+    {6006, "Bad receiving procedure!", false},
+    {6007, "Unexcept SNMP Error!", false},
+    {6008, "Waiting SNMP response!", false},
+    {-1, "No memory!", false},
+    {-2, "No OID in request!", false},
+    {-3, kSocketErrorText, false},
+    {-4, "Too many items!", false},
+    {0, nullptr, false},
+};
+
+const StatusTextEntry kManagerStatusTexts[] = {
+    {0, "Ok!", false},
+    {1, "Packet is too big!", false},
+    {2, "No such OID in field(", true},
+    {3, "Bad value in field(", true},
+    {4, "Can't write read-only object in filed(", true},
+    {5, "Gen error!", false},
+    {6001, "More Variable Bindings!", false},
+    {6002, "Bad value type in field(", true},
+    {6003, "Timeout!", false},
+    {6004, "Empty packet received!", false},
+    {6005, "SNMP Parse error!", false},
+    {6006, "Bad receiving procedure!", false},
+    {6007, "Unexcept SNMP Error!", false},
+    {6008, "Waiting SNMP response!", false},
+    {-1, "No memory!", false},
+    {-2, "No OID in request!", false},
+    {-3, kSocketErrorText, false},
+    {-4, "Too many items!", false},
+    {0, nullptr, false},
+};
+
+std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
+{
+    // The row lies between the first row and the end row; anything else is named by its number.
+    if (descriptors && row >= 0 && row <= CountDescriptors(descriptors)) {
+        const OidDescriptor& r = descriptors[row];
+        if (r.oid && r.name && *r.name)
+            return r.name;
+    }
+    return std::to_string(row);
+}
+
+std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,
+                             const OidDescriptor* descriptors)
+{
+    for (const StatusTextEntry* e = table; e && e->text; ++e) {
+        if (e->code != status)
+            continue;
+        if (!e->field)
+            return e->text;
+        return std::string(e->text) + StatusRowName(descriptors, row) + ")!";
+    }
+    return kUnexpectedStatusText;
+}

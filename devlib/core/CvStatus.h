@@ -1,0 +1,41 @@
+#pragma once
+// Status codes of the device library and their message texts. A status table is data: a program
+// whose texts differ gives its own table to its session.
+#include <cstdint>
+#include <string>
+
+#include "OidDescriptor.h"
+
+// Transport codes.
+constexpr int CVSNMP_E_PARSE = 139;
+constexpr int CVSNMP_E_TRAPFILTER = 212;
+constexpr int CVSNMP_E_TIMEOUT = 4203;
+constexpr int CVSNMP_E_NOREPLY = 4205;
+constexpr int CVSNMP_E_NOWINDOW = 4208;
+constexpr int CVSNMP_E_WINSOCK = 8123;
+
+// Results of the request calls.
+constexpr int32_t CVSNMP_NO_MEMORY = -1;
+constexpr int32_t CVSNMP_NO_OID = -2;
+constexpr int32_t CVSNMP_SOCKET_ERROR = -3;
+constexpr int32_t CVSNMP_TOO_MANY_ITEMS = -4;
+
+// One entry of a status table; `field` texts are completed with the row's display name (or its
+// position when the name is empty) and ")!". A table ends with an entry whose text is null.
+struct StatusTextEntry {
+    int32_t code;
+    const char* text;
+    bool field;
+};
+
+// The library's table and the shorter one of the network manager (also used by the VSM-7422 and
+// Brantel modules).
+extern const StatusTextEntry kLibraryStatusTexts[];
+extern const StatusTextEntry kManagerStatusTexts[];
+extern const char* const kUnexpectedStatusText;   // every code a table doesn't list
+
+// The message for a status of a request over `descriptors` whose failing row is `row`.
+std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,
+                             const OidDescriptor* descriptors);
+// The row part of a field text: the row's display name, or its position in decimal.
+std::string StatusRowName(const OidDescriptor* descriptors, int32_t row);

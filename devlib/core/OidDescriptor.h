@@ -1,0 +1,85 @@
+#pragma once
+// OID descriptor tables: the static rows through which a form reads and writes SNMP objects, the
+// selection of rows, the chunking of a row list, and the conversions between row texts and values.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CvConvert.h"
+#include "SnmpPdu.h"
+
+// Display types.
+constexpr uint8_t CV_TYPE_BOOL = 1;
+constexpr uint8_t CV_TYPE_INTEGER = 2;
+constexpr uint8_t CV_TYPE_OCTETS = 4;
+constexpr uint8_t CV_TYPE_OID = 6;
+constexpr uint8_t CV_TYPE_UNSIGNED = 7;
+constexpr uint8_t CV_TYPE_IPADDRESS = 64;
+constexpr uint8_t CV_TYPE_COUNTER = 65;
+constexpr uint8_t CV_TYPE_GAUGE = 66;
+constexpr uint8_t CV_TYPE_TIMETICKS = 67;
+constexpr uint8_t CV_TYPE_MAC = 69;
+constexpr uint8_t CV_TYPE_BINARY = 70;
+constexpr uint8_t CV_TYPE_INT64 = 71;
+constexpr uint8_t CV_TYPE_UINT64 = 72;
+constexpr uint8_t CV_TYPE_UINT64B = 73;
+
+// Access codes.
+constexpr uint32_t CV_ACCESS_INDEX = 0;
+constexpr uint32_t CV_ACCESS_READ = 1;
+constexpr uint32_t CV_ACCESS_WRITE = 2;
+constexpr uint32_t CV_ACCESS_READWRITE = 3;
+constexpr uint32_t CV_ACCESS_COMPUTED = 4;
+
+// Library statuses (result of conversions and requests).
+constexpr int32_t CVSNMP_MORE_VARBINDS = 6001;
+constexpr int32_t CVSNMP_BAD_VALUE_TYPE = 6002;
+constexpr int32_t CVSNMP_TIMEOUT = 6003;
+constexpr int32_t CVSNMP_EMPTY_PACKET = 6004;
+constexpr int32_t CVSNMP_PARSE_ERROR = 6005;
+constexpr int32_t CVSNMP_BAD_RECEIVE = 6006;
+constexpr int32_t CVSNMP_UNEXPECTED = 6007;
+constexpr int32_t CVSNMP_WAITING = 6008;
+
+// One row of a descriptor table. A table ends with a row whose `oid` is null (an empty OID text is
+// an index row, not the end). The three texts are created when the table is registered with a
+// session and belong to that session.
+struct OidDescriptor {
+    const char* oid = nullptr;
+    const char* name = nullptr;
+    uint8_t type = 0;
+    uint32_t access = 0;
+    const OidLabel* labels = nullptr;
+    std::string* value = nullptr;
+    std::string* matched = nullptr;
+    std::string* instance = nullptr;
+    uint8_t selected = 0;
+};
+
+// Which display types a session knows; older sessions lack the 64-bit numbers.
+struct DisplayTypeSupport {
+    bool int64 = true;
+};
+
+int CountDescriptors(const OidDescriptor* table);
+bool IsCarriedRow(const OidDescriptor& row, uint16_t pduType);
+int CountRequestRows(const OidDescriptor* table, uint16_t pduType);
+int RowOfVarBindIndex(const OidDescriptor* table, uint16_t pduType, int n);
+void SelectDescriptorRows(OidDescriptor* table, const std::string& selection);
+std::string DescribeRowSelection(OidDescriptor* table, const std::string& selection);
+std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowList, int start, int* next);
+
+// Stores the varbind's value into the row's value text by the row's display type: 0, 6004 for a
+// varbind without value, 6002 for a display type that can't be shown or a value too short for it.
+int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport support = {});
+// Takes the index value of an index row from the front of an instance suffix and leaves the rest.
+// An instance with fewer numbers than the display type needs leaves row and instance unchanged.
+void DecodeIndexValue(OidDescriptor& row, std::string& instance, DisplayTypeSupport support = {});
+// Adds the varbind of a Set for the row (name = the given sub-identifiers) to the builder; false
+// when the row's text can't be turned into a value of its display type.
+bool AddSetVarBind(SnmpPduBuilder& builder, const OidDescriptor& row, const std::vector<uint32_t>& name,
+                   DisplayTypeSupport support = {});
+
+std::string OctetsToIndexText(const std::string& text);
+std::string MacToIndexText(const std::string& text);
+std::string BinaryToIndexText(const std::string& hex);

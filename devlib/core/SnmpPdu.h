@@ -1,0 +1,158 @@
+#pragma once
+// SNMPv1 message records, the request builder and the BER codec of the device library.
+// The library speaks SNMPv1 only (RFC 1157 message layout, RFC 1155 value types).
+#include <netinet/in.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Value tags of a variable binding.
+constexpr uint8_t SNMP_TAG_INTEGER = 2;
+constexpr uint8_t SNMP_TAG_OCTETS = 4;
+constexpr uint8_t SNMP_TAG_NULL = 5;
+constexpr uint8_t SNMP_TAG_OID = 6;
+constexpr uint8_t SNMP_TAG_IPADDRESS = 64;
+constexpr uint8_t SNMP_TAG_COUNTER = 65;
+constexpr uint8_t SNMP_TAG_GAUGE = 66;
+constexpr uint8_t SNMP_TAG_TIMETICKS = 67;
+constexpr uint8_t SNMP_TAG_OPAQUE = 68;
+
+// PDU types (the tag octet of the PDU).
+constexpr uint16_t SNMP_PDU_GET = 160;
+constexpr uint16_t SNMP_PDU_GETNEXT = 161;
+constexpr uint16_t SNMP_PDU_RESPONSE = 162;
+constexpr uint16_t SNMP_PDU_SET = 163;
+constexpr uint16_t SNMP_PDU_TRAP = 164;
+constexpr uint16_t SNMP_PDU_SET_STORE = 165;  // a Set whose answer values are stored back into the rows
+
+constexpr int SNMP_MAX_SUBIDS = 64;            // sub-identifiers of any OID
+constexpr uint32_t SNMP_MAX_SUBID = 268435455; // largest sub-identifier accepted on receive (2^28 - 1)
+constexpr int SNMP_MAX_OID_OCTETS = 64;        // encoded contents of one request OID
+constexpr size_t SNMP_MAX_REQUEST = 8164;      // encoded request message
+constexpr size_t SNMP_MAX_DATAGRAM = 8192;     // received datagram
+constexpr size_t SNMP_MAX_COMMUNITY = 128;     // received community
+constexpr size_t SNMP_COMMUNITY_BUFFER = 32;   // request community, at most 31 characters
+constexpr size_t SNMP_MAX_TRAP_VARBINDS = 64;  // varbinds kept of one received trap
+
+// Encoding errors (CVSNMP_E_ENCODE).
+constexpr int CVSNMP_E_VARBIND = 4031;
+constexpr int CVSNMP_E_TOOBIG = 4032;
+constexpr int CVSNMP_E_HEADER = 4034;
+// Decoding errors (CVSNMP_E_DECODE).
+constexpr int CVSNMP_E_VBLIST = 4030;
+constexpr int CVSNMP_E_VERSION = 4060;
+constexpr int CVSNMP_E_MSGHEADER = 4061;
+constexpr int CVSNMP_E_PDUHEADER = 4062;
+constexpr int CVSNMP_E_REQID = 4063;
+constexpr int CVSNMP_E_ERRSTATUS = 4064;
+constexpr int CVSNMP_E_ERRINDEX = 4065;
+constexpr int CVSNMP_E_ENTERPRISE = 4066;
+constexpr int CVSNMP_E_AGENTADDR = 4067;
+constexpr int CVSNMP_E_GENERIC = 4068;
+constexpr int CVSNMP_E_SPECIFIC = 4069;
+constexpr int CVSNMP_E_TIMESTAMP = 4070;
+constexpr int CVSNMP_E_VALUE = 4071;
+
+// Where a decode stopped, finer than the result code (4071 covers both a broken varbind and an
+// unknown value tag); lets a caller word its own message for each step.
+enum class SnmpDecodeStep {
+    None,
+    MessageHeader,   // 4061
+    Version,         // 4060
+    PduHeader,       // 4062
+    RequestId,       // 4063
+    ErrorStatus,     // 4064
+    ErrorIndex,      // 4065
+    TrapField,       // 4066 - 4070
+    VarBindListHeader, // 4062
+    VarBindListTag,  // 4030
+    VarBind,         // 4071: the varbind itself, its name or its value header
+    ValueType,       // 4071: a value tag the library does not know
+    TooManyVarBinds, // 4071: more varbinds than the record has slots
+};
+
+struct SnmpVarBind {
+    uint32_t name[SNMP_MAX_SUBIDS] = {};
+    uint16_t nameLength = 0;
+    uint8_t tag = 0;
+    // Value memory: 4 octets (host order) for the integer-like tags, the octets of a string,
+    // 4 octets per sub-identifier (host order) for an OBJECT IDENTIFIER; empty for NULL, for an
+    // empty string and for a slot without value.
+    std::vector<uint8_t> value;
+
+    uint16_t valueLength() const { return static_cast<uint16_t>(value.size()); }
+    bool hasValue() const { return !value.empty(); }
+    uint32_t intValue() const;                 // the 4-octet value (0 without one)
+    std::vector<uint32_t> oidValue() const;    // the sub-identifiers of an OID value
+    void setInt(uint32_t v);
+    void setOid(const uint32_t* subids, size_t count);
+};
+
+struct SnmpPdu {
+    sockaddr_in agent{};       // destination of a request; sender of a decoded answer
+    uint16_t type = 0;
+    int32_t requestId = 0;
+    int32_t errorStatus = 0;
+    int32_t errorIndex = 0;
+    uint32_t enterprise[SNMP_MAX_SUBIDS] = {};   // Trap only
+    uint16_t enterpriseLength = 0;
+    uint8_t trapAgent[4] = {};
+    uint16_t trapAgentLength = 0;
+    int32_t genericTrap = 0;
+    int32_t specificTrap = 0;
+    uint32_t timeStamp = 0;
+    // Slots fixed at creation; a decoded answer overwrites them in order. For a Trap the decoder
+    // counts the received varbinds into varbindCount (at most the slots).
+    std::vector<SnmpVarBind> varbinds;
+    uint16_t varbindCount = 0;
+};
+
+// The request under construction; one per session.
+struct SnmpPduBuilder {
+    SnmpPdu* pdu = nullptr;
+    uint16_t slot = 0;
+    char community[SNMP_COMMUNITY_BUFFER] = {};
+};
+
+// The header given with every send (the transport keeps a copy).
+struct SnmpRequestHeader {
+    char community[SNMP_COMMUNITY_BUFFER] = {};
+    uint16_t communityLength = 0;
+    int16_t broadcast = -1;    // -2 broadcast, -1 ordinary request, 0 stored trap
+    uint32_t timeout = 1000;   // ms
+    intptr_t session = 0;      // tells the sending program's sessions apart for _OVSnmpDone
+    intptr_t owner = 0;        // window told about the answer or the time-out
+};
+
+constexpr int16_t SNMP_BROADCAST = -2;
+constexpr int16_t SNMP_ORDINARY = -1;
+
+// Builder operations: 1 on success, 0 when the record can't be made or the slot doesn't exist.
+// The community is left as the caller sets it (SnmpPduSetCommunity).
+int SnmpPduCreate(SnmpPduBuilder* b, const uint8_t address[4], uint16_t count, uint16_t type);
+int SnmpPduSetCommunity(SnmpPduBuilder* b, const char* text);
+int SnmpPduAddIntVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag, uint32_t value);
+int SnmpPduAddOctetsVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag,
+                            const uint8_t* bytes, size_t length);
+int SnmpPduAddOidVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag,
+                         const uint32_t* value, uint16_t valueCount);
+int SnmpPduAddNullVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count);
+void SnmpPduFree(SnmpPdu* pdu);
+
+// Request ids: one process-wide 32-bit counter; 0 is never used.
+uint32_t SnmpNextRequestId();
+uint32_t SnmpTakeRequestId();              // advances the counter and returns the new id
+void SnmpSetRequestIdCounter(uint32_t value);
+
+// Codec.
+int EncodeSnmpMessage(const SnmpRequestHeader* header, const SnmpPdu* pdu, uint8_t* out, size_t* length);
+int DecodeSnmpResponse(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep* step = nullptr);
+int32_t SnmpPeekRequestId(const uint8_t* data, size_t length);
+// The request id and the PDU tag; false when SnmpPeekRequestId would give 0.
+bool SnmpPeekMessage(const uint8_t* data, size_t length, int32_t* requestId, uint8_t* pduTag);
+
+// Helpers for the session and the tests.
+bool OidTextToSubids(const std::string& text, std::vector<uint32_t>& out);  // strict dotted decimal
+std::string SubidsToText(const uint32_t* subids, size_t count);
