@@ -1,0 +1,272 @@
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "plat/Paths.h"
+#include "plat/Registry.h"
+
+using namespace plat;
+
+namespace {
+
+const std::string orvreg = ORVREG_PATH;
+
+std::string slurp(const std::string& path)
+{
+    std::string s;
+    readFile(path, s);
+    return s;
+}
+
+// A machine store and a per-user store in a temporary installation root.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("ORV_ROOT", (tmp.path() + "/root").c_str(), 1);
+        ::setenv("ORV_USER_DIR", (tmp.path() + "/user").c_str(), 1);
+        makeDirs(tmp.path() + "/root/etc");
+        tmp.write("root/etc/registry.reg",
+                  "; written by the installation\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\r\n"
+                  "\"Path\"=\"/opt/orv/db/\"\r\n"
+                  "@=\"default text\"\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Modules\\ExePath]\r\n"
+                  "\"1.3.6.1.4.1.9999.1.2\"=\"/opt/orv/bin/vsm7421g\"\r\n"
+                  "\"Bad Type\"=dword:0000002a\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Fieldnet]\r\n"
+                  "\"First Time Running\"=dword:00000001\r\n");
+        machineBefore = slurp(machineStorePath());
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(slurp(machineStorePath()), machineBefore) << "programs must never change the machine store";
+        ::unsetenv("ORV_ROOT");
+        ::unsetenv("ORV_USER_DIR");
+    }
+    orvtest::TempDir tmp;
+    std::string machineBefore;
+};
+
+TEST(RegistryDataTest, RoundTripKeepsNamesTypesAndDefaultValue)
+{
+    RegistryData d;
+    auto& k = d.ensureKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\History");
+    RegistryData::setValue(k, "", RegValue::string("the default"));
+    const RegValue odd = RegValue::string("C:\\mibs\\\"quoted\"\n\ttab\x01 \xe9");
+    RegistryData::setValue(k, "File.Name 1", odd);
+    RegistryData::setValue(k, "Count", RegValue::integer(-2));
+    RegistryData::setValue(k, "Blob", RegValue::binary(std::string("\0\xff\x10", 3)));
+    RegistryData::setValue(k, "Removed", std::nullopt);
+    d.ensureKey("HKEY_CURRENT_USER\\Software\\X]Y").deleted = true;
+
+    std::string text = d.serialize();
+    RegistryData back = RegistryData::parse(text);
+    EXPECT_EQ(back.serialize(), text);
+    const auto* bk = back.findKey("hkey_local_machine\\software\\corvane\\corvane mib compiler\\HISTORY");
+    ASSERT_NE(bk, nullptr);
+    ASSERT_EQ(bk->values.size(), 5u);
+    EXPECT_EQ(*RegistryData::findValue(*bk, ""), RegValue::string("the default"));
+    EXPECT_EQ(**RegistryData::findValue(*bk, "file.name 1"), odd);
+    EXPECT_EQ((*RegistryData::findValue(*bk, "Count"))->number, 0xFFFFFFFEu);
+    EXPECT_EQ((*RegistryData::findValue(*bk, "Blob"))->text, std::string("\0\xff\x10", 3));
+    EXPECT_FALSE(RegistryData::findValue(*bk, "Removed")->has_value());
+    ASSERT_NE(back.findKey("HKEY_CURRENT_USER\\Software\\X]Y"), nullptr);
+    EXPECT_TRUE(back.findKey("HKEY_CURRENT_USER\\Software\\X]Y")->deleted);
+}
+
+TEST(RegistryDataTest, MalformedStoreNamesTheLine)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\"a\"=\"b\"\n", "line 1"},                       // value before any key
+        {"[K]\n\"a\"=\"unterminated\n", "line 2"},
+        {"[K]\n\"a\"=dword:123456789\n", "line 2"},        // more than 32 bits
+        {"[K]\n\"a\"=dword:xyz\n", "line 2"},
+        {"[K]\n\"a\"=hex:0,1\n", "line 2"},
+        {"[K]\n\"a\"=hex:01,\n", "line 2"},
+        {"[K]\n\"a\"=qword:1\n", "line 2"},
+        {"[K]\n\"a\"\"b\"\n", "line 2"},
+        {"[K\n", "line 1"},
+        {"[K]\n\"a\\q\"=\"x\"\n", "line 2"},               // unknown escape
+        {"[K]\n\"a\"=\"x\\x4\"\n", "line 2"},
+    };
+    for (const auto& [text, where] : cases) {
+        try {
+            RegistryData::parse(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const RegistryError& e) {
+            EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(RegistryDataTest, KeyPathsAreNormalised)
+{
+    EXPECT_EQ(normalizeKeyPath("\\SOFTWARE\\Corvane\\"), "SOFTWARE\\Corvane");
+    EXPECT_EQ(normalizeKeyPath("HKEY_LOCAL_MACHINE\\SOFTWARE//Corvane\\\\Orvanto5.1"), "SOFTWARE\\Corvane\\Orvanto5.1");
+    EXPECT_EQ(normalizeKeyPath("HKCU"), "");
+    EXPECT_EQ(normalizeKeyPath("HKEY_LOCAL_MACHINEX\\a"), "HKEY_LOCAL_MACHINEX\\a");
+}
+
+TEST_F(RegistryTest, ReadsTheMachineStoreWithoutRegardToCase)
+{
+    Registry reg;
+    EXPECT_FALSE(reg.openKey("\\SOFTWARE\\Corvane\\Missing", false));
+    ASSERT_TRUE(reg.openKey("\\software\\CORVANE\\orvanto5.1\\databasepath", false));
+    EXPECT_EQ(reg.readString("PATH"), "/opt/orv/db/");
+    EXPECT_EQ(reg.readString(""), "default text");
+    EXPECT_EQ(reg.readString("absent"), "");
+    EXPECT_THROW(reg.readInteger("absent"), RegistryError);
+
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Modules\\ExePath", false));
+    EXPECT_EQ(reg.readString("1.3.6.1.4.1.9999.1.2"), "/opt/orv/bin/vsm7421g");
+    EXPECT_THROW(reg.readString("Bad Type"), RegistryError) << "a non-text value read as text is an error";
+    EXPECT_EQ(reg.readInteger("Bad Type"), 42);
+    EXPECT_EQ(reg.valueNames(), (std::vector<std::string>{"1.3.6.1.4.1.9999.1.2", "Bad Type"}));
+
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane", false));
+    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Orvanto5.1", "Modules", "Fieldnet"}));
+    ASSERT_TRUE(reg.openKey("Fieldnet", false)) << "relative to the open key";
+    EXPECT_TRUE(reg.readBool("First Time Running"));
+    EXPECT_TRUE(reg.keyExists("\\SOFTWARE"));
+    EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Fieldnet", "First Time Running", "dflt"), "dflt");
+}
+
+TEST_F(RegistryTest, WritesGoToTheUserStoreAndOverlayTheMachine)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false));
+    reg.writeInteger("First Time Running", 0);
+    reg.writeString("Last. File Name", "a b.mib");
+    EXPECT_FALSE(reg.readBool("First Time Running"));
+
+    // A key opened "creating it when missing" under the machine hive lands in the user store.
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\Recent", true));
+    EXPECT_TRUE(reg.valueNames().empty());
+    reg.writeString("File1", "x.mib");
+
+    Registry other;   // a fresh accessor sees what was written
+    ASSERT_TRUE(other.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false));
+    EXPECT_EQ(other.readInteger("First Time Running"), 0);
+    EXPECT_EQ(other.valueNames(), (std::vector<std::string>{"First Time Running", "Last. File Name"}));
+    EXPECT_TRUE(other.keyExists("\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\Recent"));
+
+    // Removing a machine value hides it; removing the key hides the machine key.
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath", false));
+    EXPECT_TRUE(reg.deleteValue("Path"));
+    EXPECT_FALSE(reg.valueExists("Path"));
+    EXPECT_FALSE(reg.deleteValue("Path"));
+    EXPECT_EQ(reg.valueNames(), std::vector<std::string>{""});
+    EXPECT_TRUE(reg.deleteKey("\\SOFTWARE\\Corvane\\Modules"));
+    EXPECT_FALSE(reg.keyExists("\\SOFTWARE\\Corvane\\Modules\\ExePath"));
+    reg.openKey("\\SOFTWARE\\Corvane", false);
+    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Fieldnet", "Corvane Mib Compiler", "Orvanto5.1"}));
+
+    // The current-user hive is kept apart from the machine hive.
+    Registry user(Hive::CurrentUser);
+    EXPECT_FALSE(user.keyExists("\\SOFTWARE\\Corvane\\Fieldnet"));
+
+    Registry ro;
+    ASSERT_TRUE(ro.openKeyReadOnly("\\SOFTWARE\\Corvane\\Fieldnet"));
+    EXPECT_THROW(ro.writeString("x", "y"), RegistryError);
+}
+
+TEST_F(RegistryTest, CorruptUserStoreIsReportedNotOverwritten)
+{
+    tmp.write("user/registry.reg", "[K]\n\"a\"=nonsense\n");
+    Registry reg;
+    EXPECT_THROW(reg.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false), RegistryError);
+    EXPECT_THROW(regWriteString(Hive::LocalMachine, "\\SOFTWARE\\X", "a", "b"), RegistryError);
+    EXPECT_EQ(slurp(tmp.path() + "/user/registry.reg"), "[K]\n\"a\"=nonsense\n");
+}
+
+TEST_F(RegistryTest, ValueWrittenByOneProcessIsReadByAnother)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Corvane Mib Compiler", true));
+    EXPECT_EQ(reg.readString("Input File"), "");
+
+    auto r = orvtest::run({orvreg, "set", "\\SOFTWARE\\Corvane\\Corvane Mib Compiler", "Input File", "/m/A B.mib"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(reg.readString("input file"), "/m/A B.mib");
+    r = orvtest::run({orvreg, "set-int", "\\SOFTWARE\\Corvane\\Corvane Mib Compiler", "Input Option", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(reg.readInteger("Input Option"), 2);
+
+    reg.writeString("Back", "from the test");
+    r = orvtest::run({orvreg, "get", "\\SOFTWARE\\Corvane\\Corvane Mib Compiler", "Back"});
+    EXPECT_EQ(r.out, "from the test\n");
+    r = orvtest::run({orvreg, "get", "\\SOFTWARE\\Corvane\\Corvane Mib Compiler", "Nothing"});
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
+{
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 32; ++i) {
+        std::string name = "writer " + std::to_string(i);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            execl(orvreg.c_str(), orvreg.c_str(), "set", "\\SOFTWARE\\Corvane\\Load", name.c_str(), "v", nullptr);
+            _exit(127);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t p : pids) {
+        int status = 0;
+        ::waitpid(p, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Load", false));
+    EXPECT_EQ(reg.valueNames().size(), 32u);
+}
+
+TEST_F(RegistryTest, WriterKilledMidWriteLeavesTheOldContent)
+{
+    regWriteString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Crash", "Kept", "old value");
+    const std::string store = userStorePath();
+    const std::string before = slurp(store);
+
+    ::setenv("ORV_REGISTRY_WRITE_STALL", "1", 1);
+    orvtest::Process writer({orvreg, "set", "\\SOFTWARE\\Corvane\\Crash", "Kept", std::string(4000, 'n')},
+                            tmp.path() + "/writer.log");
+    ::unsetenv("ORV_REGISTRY_WRITE_STALL");
+    ASSERT_TRUE(orvtest::waitFor([&] { return slurp(tmp.path() + "/writer.log").find("stalled") != std::string::npos; },
+                                 std::chrono::seconds(10)));
+    ::kill(writer.pid(), SIGKILL);
+    writer.stop();
+
+    EXPECT_EQ(slurp(store), before);
+    EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Crash", "Kept"), "old value");
+    // The lock died with the writer: the next write goes through.
+    auto r = orvtest::run({orvreg, "set", "\\SOFTWARE\\Corvane\\Crash", "Kept", "new value"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Crash", "Kept"), "new value");
+}
+
+TEST_F(RegistryTest, ToolWritesTheMachineStoreOnlyWhenAsked)
+{
+    orvtest::TempDir other;
+    std::string file = other.path() + "/m.reg";
+    auto r = orvtest::run({orvreg, "--file", file, "set", "\\SOFTWARE\\Corvane\\Modules\\IconPath", "1.3.6.1.4.1.1", "/i/a.ico"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = orvtest::run({orvreg, "--file", file, "set", "\\SOFTWARE\\Corvane\\Modules\\IconPath", "1.3.6.1.4.1.1", "/i/b.ico"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = orvtest::run({orvreg, "--file", file, "list", "\\SOFTWARE\\Corvane\\Modules\\IconPath"});
+    EXPECT_EQ(r.out, "\"1.3.6.1.4.1.1\"=/i/b.ico\n") << "a re-run replaces, never duplicates";
+    r = orvtest::run({orvreg, "--file", file, "keys", "\\SOFTWARE\\Corvane"});
+    EXPECT_EQ(r.out, "Modules\n");
+    EXPECT_EQ(orvtest::run({orvreg, "--file", file, "set-int", "\\K", "n", "12x"}).exitCode, 2);
+    EXPECT_EQ(orvtest::run({orvreg, "bogus"}).exitCode, 2);
+}
+
+} // namespace
