@@ -1,0 +1,125 @@
+// Start-up cost of the network manager's data half: rebuilding the maps of a database that holds
+// devices only, and loading domains and devices into model records, for 10,000 devices in 200
+// subnets.
+#include "NetAddress.h"
+#include "NetworkDatabase.h"
+#include "NodeIcons.h"
+
+#include <plat/db/Dataset.h>
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace netmgr;
+
+namespace {
+
+constexpr int Subnets = 200;
+constexpr int DevicesPerSubnet = 50;
+
+struct BenchDb {
+    std::filesystem::path dir;
+    plat::db::Database db;
+    CCompanyInfo companies;
+    NodeIconRegistry icons;
+
+    BenchDb()
+    {
+        char pattern[] = "/tmp/orv-netbench-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        db = OpenNetworkDatabase((dir / "NodeInfoDB.mdb").string());
+        db.startTransaction();
+        plat::db::Query general(db);
+        general.setSql("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) "
+                       "values (:Id, :Ip, :Company, 1, :Alias, :Oid)");
+        plat::db::Query snmp(db);
+        snmp.setSql("insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysLocation, sysService, ReadComm, "
+                    "WriteComm) values (:Ip, 'vsm7421g', :Name, 'Rack', 6, 'public', 'private')");
+        int id = 1;
+        for (int s = 0; s < Subnets; ++s) {
+            for (int d = 1; d <= DevicesPerSubnet; ++d, ++id) {
+                // Class B and C networks: 172.16.0.0 .. and 192.168.x.0 ..
+                const std::uint32_t net = s < 100 ? (172u << 24) | (16u << 16) | (std::uint32_t(s) << 16)
+                                                  : (192u << 24) | (168u << 16) | (std::uint32_t(s - 100) << 8);
+                const double ip = AddressToColumn(net + std::uint32_t(d));
+                general.paramByName("Id").setAsInteger(id);
+                general.paramByName("Ip").setAsFloat(ip);
+                general.paramByName("Company").setAsInteger(id % 5);
+                general.paramByName("Alias").setAsString("device-" + std::to_string(id));
+                general.paramByName("Oid").setAsString("1.3.6.1.4.1.32473." + std::to_string(id % 3));
+                general.execute();
+                snmp.paramByName("Ip").setAsFloat(ip);
+                snmp.paramByName("Name").setAsString("sys-" + std::to_string(id));
+                snmp.execute();
+            }
+        }
+        db.commit();
+        struct AnyPicture : PictureLoader {
+            NodePicture Load(const std::string&) override { return std::make_shared<const QImage>(); }
+        } loader;
+        icons.LoadNodeIcons("/", {}, {{"1.3.6.1.4.1.32473.1", "", "Switch"}}, {}, loader);
+    }
+    ~BenchDb()
+    {
+        db.close();
+        std::filesystem::remove_all(dir);
+    }
+    void clearMaps()
+    {
+        db.execute("Delete * From MapTab");
+        db.execute("Delete * From DeviceMapRelationTab");
+    }
+};
+
+BenchDb& Db()
+{
+    static BenchDb db;
+    return db;
+}
+
+void BM_RebuildMaps(benchmark::State& state)
+{
+    BenchDb& b = Db();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.clearMaps();
+        state.ResumeTiming();
+        int next = 0;
+        benchmark::DoNotOptimize(RebuildMaps(b.db, b.companies, next));
+    }
+}
+BENCHMARK(BM_RebuildMaps)->Unit(benchmark::kMillisecond);
+
+void BM_LoadNetwork(benchmark::State& state)
+{
+    BenchDb& b = Db();
+    int next = 0;
+    b.clearMaps();
+    RebuildMaps(b.db, b.companies, next);
+    for (auto _ : state) {
+        LoadedNetwork net = LoadNetwork(b.db, b.icons, b.companies);
+        benchmark::DoNotOptimize(net.Devices.size());
+    }
+}
+BENCHMARK(BM_LoadNetwork)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildAndLoad(benchmark::State& state)
+{
+    BenchDb& b = Db();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.clearMaps();
+        state.ResumeTiming();
+        int next = 0;
+        RebuildMaps(b.db, b.companies, next);
+        LoadedNetwork net = LoadNetwork(b.db, b.icons, b.companies);
+        benchmark::DoNotOptimize(net.Devices.size());
+    }
+}
+BENCHMARK(BM_RebuildAndLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,581 @@
+#include "NetworkDatabase.h"
+
+#include "NetAddress.h"
+#include "NodeIcons.h"
+
+#include <plat/Registry.h>
+#include <plat/db/Dataset.h>
+#include <plat/db/NetworkSchema.h>
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace netmgr {
+
+using plat::db::Database;
+using plat::db::DbError;
+using plat::db::Query;
+using plat::db::Table;
+using plat::db::Value;
+
+namespace {
+
+using Params = std::vector<std::pair<std::string, Value>>;
+
+// The largest value of an integer column, or nothing on an empty table.
+std::optional<long long> MaxOf(Database& db, const char* table, const char* column)
+{
+    Query q(db);
+    q.setSql(fmt::format("select max({}) as Largest from {}", column, table));
+    q.open();
+    plat::db::Field& f = q.fieldByName("Largest");
+    if (q.isEmpty() || f.isNull())
+        return std::nullopt;
+    return f.asLargeInt();
+}
+
+// Runs `work` inside the connection's transaction, or in one of its own when none is open.
+template <typename F>
+void InTransaction(Database& db, F&& work)
+{
+    if (db.inTransaction()) {
+        work();
+        return;
+    }
+    db.startTransaction();
+    try {
+        work();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+std::uint32_t StoredAddress(const std::string& dotted)
+{
+    return ParseAddress(dotted).value_or(0);
+}
+
+} // namespace
+
+Database OpenNetworkDatabase(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return plat::db::createNetworkDatabase(path);
+    return Database::open(path);
+}
+
+Database OpenNetworkDatabase()
+{
+    auto path = plat::db::aliasPath(NetworkDatabaseAlias);
+    if (!path || path->empty())
+        throw DbError(fmt::format("Unknown database alias: {}", NetworkDatabaseAlias));
+    return OpenNetworkDatabase(*path);
+}
+
+int NextDeviceID(Database& db)
+{
+    auto largest = MaxOf(db, "GeneralInfoTab", "DeviceID");
+    return largest ? int(*largest + 1) : 1;
+}
+
+int NextMapID(Database& db)
+{
+    auto largest = MaxOf(db, "MapTab", "MapID");
+    return largest ? int(*largest + 1) : 1;
+}
+
+int NextTopologyID(Database& db)
+{
+    auto largest = MaxOf(db, "TologyInfoTab", "TopologyID");
+    if (!largest)
+        return 1;
+    if (*largest >= MaxTopologyID)
+        throw DbError(fmt::format("No topology identity is left: the largest stored TopologyID is {}", *largest));
+    return int(*largest + 1);
+}
+
+std::vector<RebuildDevice> ReadRebuildDevices(Database& db)
+{
+    Query q(db);
+    q.setSql("select DeviceID, IP, CompanyID from GeneralInfoTab");
+    q.open();
+    plat::db::Field& id = q.fieldByName("DeviceID");
+    plat::db::Field& ip = q.fieldByName("IP");
+    plat::db::Field& company = q.fieldByName("CompanyID");
+    std::vector<RebuildDevice> devices;
+    devices.reserve(std::size_t(q.recordCount()));
+    for (q.first(); !q.eof(); q.next())
+        devices.push_back({id.asInteger(), ip.isNull() ? 0.0 : ip.asFloat(), company.asInteger()});
+    return devices;
+}
+
+bool RebuildMaps(Database& db, CCompanyInfo& companies, int& nextMapID, const RebuildProgress& progress)
+{
+    {
+        Table maps(db, "MapTab");
+        maps.open();
+        if (!maps.isEmpty())
+            return false;
+    }
+    const MapRebuildResult result = ComputeMapRebuild(
+        ReadRebuildDevices(db), [&](int id) { return companies.GetCompanyName(id); }, progress);
+
+    InTransaction(db, [&] {
+        // With no map left, every relation row is an orphan; the rebuild starts from an empty table.
+        db.execute("Delete * From DeviceMapRelationTab");
+        Query insertMap(db);
+        insertMap.setSql("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID) "
+                         "values (:Mid, :Name, :Type, :Number, :Parent)");
+        for (const MapRow& m : result.Maps) {
+            insertMap.paramByName("Mid").setAsInteger(m.MapID);
+            insertMap.paramByName("Name").setAsString(m.MapName);
+            insertMap.paramByName("Type").setAsInteger(m.MapType);
+            if (m.MapNumber)
+                insertMap.paramByName("Number").setAsInteger(*m.MapNumber);
+            else
+                insertMap.paramByName("Number").clear();
+            insertMap.paramByName("Parent").setAsInteger(m.ParentID);
+            insertMap.execute();
+        }
+        Query insertRelation(db);
+        insertRelation.setSql("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)");
+        for (const RelationRow& r : result.Relations) {
+            insertRelation.paramByName("Mid").setAsInteger(r.MapID);
+            insertRelation.paramByName("Did").setAsInteger(r.DeviceID);
+            insertRelation.execute();
+        }
+    });
+    nextMapID = result.NextMapID;
+    return true;
+}
+
+std::vector<ModuleRow> ReadModuleRows(Database& db)
+{
+    Table t(db, "DeviceUtilitiesMapTab");
+    t.open();
+    std::vector<ModuleRow> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        rows.push_back({t.fieldByName("OID").asString(), t.fieldByName("DeviceRole").asString(),
+                        t.fieldByName("ICON").asString(), t.fieldByName("WebPath").asString(),
+                        t.fieldByName("ExeName").asString(), t.fieldByName("ModuleName").asString(),
+                        t.fieldByName("CompanyName").asString()});
+    }
+    return rows;
+}
+
+int SyncModuleRegistry(Database& db, plat::Registry& registry)
+{
+    int copied = 0;
+    try {
+        Table table(db, "DeviceUtilitiesMapTab");
+        table.open();
+        registry.setRootKey(plat::Hive::LocalMachine);
+        if (!registry.openKeyReadOnly(ModuleInfoKey))
+            return 0;
+        const std::vector<std::string> names = registry.valueNames();
+        for (const std::string& name : names) {
+            const std::string data = registry.readString(name);
+            if (!table.active())
+                table.open();
+            // The same rule as ApplyModuleDescription, on the table's rows.
+            const std::string trimmedName = TrimBlanks(name);
+            bool found = false;
+            for (table.first(); !table.eof(); table.next()) {
+                if (TrimBlanks(table.fieldByName("OID").asString()) == trimmedName) {
+                    found = true;
+                    break;
+                }
+            }
+            if (found) {
+                const auto tokens = SplitModuleDescription(TrimBlanks(data));
+                table.edit();
+                table.fieldByName("DeviceRole").setAsString(tokens[0]);
+                table.fieldByName("ModuleName").setAsString(tokens[1]);
+                table.fieldByName("WebPath").setAsString(tokens[2]);
+                table.fieldByName("CompanyName").setAsString(tokens[3]);
+            } else {
+                const auto tokens = SplitModuleDescription(data);
+                table.append();
+                table.fieldByName("OID").setAsString(name);
+                table.fieldByName("DeviceRole").setAsString(tokens[0]);
+                table.fieldByName("ICON").setAsString(tokens[0]);
+                table.fieldByName("ModuleName").setAsString(tokens[1]);
+                table.fieldByName("WebPath").setAsString(tokens[2]);
+                table.fieldByName("CompanyName").setAsString(tokens[3]);
+            }
+            table.post();
+            ++copied;
+        }
+        registry.closeKey();
+    } catch (const std::exception&) {
+        registry.closeKey();
+    }
+    return copied;
+}
+
+LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,
+                          const LoadProgress& progress)
+{
+    auto show = [&](int panel, const std::string& text) {
+        if (progress)
+            progress(panel, text);
+    };
+    LoadedNetwork net;
+
+    // Domains, in ascending MapID.
+    Table maps(db, "MapTab");
+    maps.setIndexFieldNames("MapID");
+    maps.open();
+    std::unordered_map<int, std::string> mapNames;
+    if (!maps.isEmpty()) {
+        maps.last();
+        net.NextMapID = maps.fieldByName("MapID").asInteger() + 1;
+    }
+    plat::db::Field& mapID = maps.fieldByName("MapID");
+    plat::db::Field& mapName = maps.fieldByName("MapName");
+    plat::db::Field& mapType = maps.fieldByName("MapType");
+    plat::db::Field& mapNumber = maps.fieldByName("MapNumber");
+    plat::db::Field& parentID = maps.fieldByName("ParentID");
+    plat::db::Field& mapRole = maps.fieldByName("MapRole");
+    plat::db::Field& mapManager = maps.fieldByName("ManagerID");
+    for (maps.first(); !maps.eof(); maps.next()) {
+        auto node = std::make_unique<CNode>();
+        const bool root = net.Domains.empty();
+        const std::string name = mapName.asString();
+        show(1, "Creating Map " + name);
+        node->SetMapID(mapID.asInteger());
+        node->SetDeviceID(-1);
+        node->SetNodeKind(MapNodeKind);
+        node->SetMapType(mapType.asInteger());
+        node->SetMapNumber(mapNumber.asInteger());
+        node->SetMapRole(mapRole.asInteger());
+        if (root) {
+            node->SetParentMapID(-1);
+            node->SetManagerID(mapManager.asInteger());
+            node->SetImageIndexes(RootIcon, RootIcon);
+            node->SetListTexts(name, "None", "None", "None");
+        } else {
+            node->SetParentMapID(parentID.asInteger());
+            const int image = MapNodeImageIndex(icons, node->GetMapID(), node->GetMapRole(), name);
+            node->SetImageIndexes(image, image);
+            node->SetListTexts(name, "", "", "");
+        }
+        mapNames.emplace(node->GetMapID(), name);
+        net.Domains.push_back(std::move(node));
+    }
+
+    // Devices and their SNMP rows, keyed for the walk over the relations.
+    struct General {
+        int DeviceID, ManagerID, DeviceType, DeviceRole, CompanyID, Support1X, IASStatus;
+        std::uint32_t Address;
+        std::string MacAddress, IPX, AliasName, IASAddress, OID;
+    };
+    std::unordered_map<int, General> general;
+    {
+        Query q(db);
+        q.setSql("select * from GeneralInfoTab");
+        q.open();
+        plat::db::Field& id = q.fieldByName("DeviceID");
+        plat::db::Field& manager = q.fieldByName("ManagerID");
+        plat::db::Field& type = q.fieldByName("DeviceType");
+        plat::db::Field& role = q.fieldByName("DeviceRole");
+        plat::db::Field& company = q.fieldByName("CompanyID");
+        plat::db::Field& support = q.fieldByName("Support1X");
+        plat::db::Field& ias = q.fieldByName("IASStatus");
+        plat::db::Field& ip = q.fieldByName("IP");
+        plat::db::Field& mac = q.fieldByName("MACAddress");
+        plat::db::Field& ipx = q.fieldByName("IPX");
+        plat::db::Field& alias = q.fieldByName("AliasName");
+        plat::db::Field& iasAddress = q.fieldByName("IASAddress");
+        plat::db::Field& oid = q.fieldByName("OID");
+        general.reserve(std::size_t(q.recordCount()));
+        for (q.first(); !q.eof(); q.next()) {
+            General g{id.asInteger(), manager.asInteger(), type.asInteger(), role.asInteger(),
+                      company.asInteger(), support.asInteger(), ias.asInteger(),
+                      AddressFromColumn(ip.isNull() ? 0.0 : ip.asFloat()).value_or(0),
+                      mac.asString(), ipx.asString(), alias.asString(), iasAddress.asString(), oid.asString()};
+            general.emplace(g.DeviceID, std::move(g));
+        }
+    }
+    struct Snmp {
+        std::string ModuleName, SysName, SysUpTime, SysContact, SysDescr, ReadComm, WriteComm, SysLocation;
+        int SysServices, Version;
+    };
+    std::unordered_map<std::uint32_t, Snmp> snmp;
+    {
+        Query q(db);
+        q.setSql("select * from IPDeviceSysInfoTab");
+        q.open();
+        plat::db::Field& ip = q.fieldByName("IP");
+        plat::db::Field& module = q.fieldByName("ModuleName");
+        plat::db::Field& sysName = q.fieldByName("sysName");
+        plat::db::Field& upTime = q.fieldByName("sysUptime");
+        plat::db::Field& contact = q.fieldByName("sysContact");
+        plat::db::Field& descr = q.fieldByName("sysDescr");
+        plat::db::Field& readComm = q.fieldByName("ReadComm");
+        plat::db::Field& writeComm = q.fieldByName("WriteComm");
+        plat::db::Field& location = q.fieldByName("sysLocation");
+        plat::db::Field& services = q.fieldByName("sysService");
+        plat::db::Field& version = q.fieldByName("Version");
+        snmp.reserve(std::size_t(q.recordCount()));
+        for (q.first(); !q.eof(); q.next()) {
+            auto address = AddressFromColumn(ip.isNull() ? 0.0 : ip.asFloat());
+            if (!address)
+                continue;
+            snmp.emplace(*address, Snmp{module.asString(), sysName.asString(), upTime.asString(),
+                                        contact.asString(), descr.asString(), readComm.asString(),
+                                        writeComm.asString(), location.asString(), services.asInteger(),
+                                        version.asInteger()});
+        }
+    }
+    std::unordered_map<int, std::vector<int>> members;   // MapID -> DeviceIDs in stored order
+    {
+        Query q(db);
+        q.setSql("select MapID, DeviceID from DeviceMapRelationTab");
+        q.open();
+        plat::db::Field& mid = q.fieldByName("MapID");
+        plat::db::Field& did = q.fieldByName("DeviceID");
+        for (q.first(); !q.eof(); q.next())
+            members[mid.asInteger()].push_back(did.asInteger());
+    }
+
+    for (const auto& domain : net.Domains) {
+        auto it = members.find(domain->GetMapID());
+        if (it == members.end())
+            continue;
+        const std::string& name = mapNames[domain->GetMapID()];
+        show(0, "Processing Device belong domain " + name);
+        int count = 0;
+        for (int deviceID : it->second) {
+            auto g = general.find(deviceID);
+            if (g == general.end())
+                continue;   // a relation to a device that is gone: nothing to show
+            const General& row = g->second;
+            ++count;
+            show(1, fmt::format("Processing Device {} of Domain {}", count, name));
+            auto node = std::make_unique<CNode>();
+            node->SetMapID(-1);
+            node->SetParentMapID(domain->GetMapID());
+            node->SetDeviceID(row.DeviceID);
+            node->SetManagerID(row.ManagerID);
+            node->SetDeviceType(row.DeviceType);
+            node->SetMacAddress(row.MacAddress);
+            node->SetIPX(row.IPX);
+            node->SetDeviceRole(row.DeviceRole);
+            node->SetCompanyID(row.CompanyID);
+            node->SetSupport1X(row.Support1X);
+            node->SetIASStatus(row.IASStatus);
+            node->SetIASAddress(row.IASAddress);
+            node->SetIPAddress(FormatAddress(row.Address));
+            node->SetNodeKind(DeviceNodeKind);
+            node->SetAlive(true);
+            std::string display = row.AliasName;
+            if ((row.Support1X == 1 || row.Support1X == 2) && display.find("802.1X") == std::string::npos)
+                display += " (802.1X)";
+            if (row.DeviceType == 1) {
+                node->SetSysObjectID(row.OID);
+                std::string location;
+                auto s = snmp.find(row.Address);
+                if (s != snmp.end()) {
+                    node->SetModuleName(s->second.ModuleName);
+                    node->SetSysName(s->second.SysName);
+                    node->SetSysUpTime(s->second.SysUpTime);
+                    node->SetSysContact(s->second.SysContact);
+                    node->SetSysServices(s->second.SysServices);
+                    node->SetSysDescr(s->second.SysDescr);
+                    node->SetReadComm(s->second.ReadComm);
+                    node->SetWriteComm(s->second.WriteComm);
+                    node->SetVersion(s->second.Version);
+                    location = s->second.SysLocation;
+                }
+                node->SetListTexts(display, location, GetRoleText(node->GetSysServices()),
+                                   companies.GetCompanyName(row.CompanyID));
+            } else {
+                node->SetSysName("Unknown");
+                node->SetListTexts(display, "Unknown", "Unknown", GeneralCompanyName);
+            }
+            const int image = DeviceImageIndex(icons, row.DeviceType, row.OID, row.IASStatus);
+            node->SetImageIndexes(image, image);
+            net.Devices.push_back(std::move(node));
+        }
+    }
+    return net;
+}
+
+namespace {
+
+void DeleteNodeRows(Database& db, const CNode& node, const std::function<void(int)>& deletePictures)
+{
+    if (node.GetNodeKind() == MapNodeKind) {
+        const Params mid = {{"Mid", node.GetMapID()}};
+        db.execute("Delete * From DeviceMapRelationTab Where MapID=:Mid", mid);
+        if (node.GetMapType() == TopologyMapType) {
+            db.execute("Delete * From TologyInfoTab Where MapID=:Mid", mid);
+            if (deletePictures)
+                deletePictures(node.GetTopologyID());
+        }
+        if (node.GetMapID() > FavoriteMapID)
+            db.execute("Delete * From MapTab Where MapID=:Mid", mid);
+        return;
+    }
+    db.execute("Delete * From DeviceMapRelationTab Where MapID=:Mid and DeviceID=:Did",
+               {{"Mid", node.GetParentMapID()}, {"Did", node.GetDeviceID()}});
+    Query left(db);
+    left.setSql("select count(*) as N from DeviceMapRelationTab where DeviceID=:Did");
+    left.paramByName("Did").setAsInteger(node.GetDeviceID());
+    left.open();
+    if (left.fieldByName("N").asInteger() > 0)
+        return;   // still shown in another domain: its rows stay
+    Query row(db);
+    row.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
+    row.paramByName("Did").setAsInteger(node.GetDeviceID());
+    row.open();
+    if (row.isEmpty())
+        return;
+    if (node.GetDeviceType() == 1 && !row.fieldByName("IP").isNull())
+        db.execute("Delete * From IPDeviceSysInfoTab Where IP=:Ip", {{"Ip", row.fieldByName("IP").asFloat()}});
+    db.execute("Delete * From GeneralInfoTab Where DeviceID=:Did", {{"Did", node.GetDeviceID()}});
+}
+
+void WriteMapNode(Database& db, const CNode& node)
+{
+    const Params values = {{"Mid", node.GetMapID()},        {"Name", node.GetAliasName()},
+                           {"Type", node.GetMapType()},     {"Number", node.GetMapNumber()},
+                           {"Parent", node.GetParentMapID()}, {"Role", node.GetMapRole()}};
+    const int changed = db.execute("update MapTab set MapName=:Name, MapType=:Type, MapNumber=:Number, "
+                                   "ParentID=:Parent, MapRole=:Role where MapID=:Mid", values);
+    if (changed == 0)
+        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, MapRole, ParentID) "
+                   "values (:Mid, :Name, :Type, :Number, :Role, :Parent)", values);
+}
+
+Params GeneralColumns(const CNode& node, double address)
+{
+    return {{"Did", node.GetDeviceID()},         {"Mac", node.GetMacAddress()},
+            {"Ip", address},                     {"Host", node.GetHostName()},
+            {"Alias", node.GetAliasName()},      {"Type", node.GetDeviceType()},
+            {"Role", node.GetDeviceRole()},      {"Company", node.GetCompanyID()},
+            {"Oid", node.GetSysObjectID()},      {"Support", node.GetSupport1X()},
+            {"IasStatus", node.GetIASStatus()},  {"IasAddress", node.GetIASAddress()}};
+}
+
+Params SnmpColumns(const CNode& node, double address)
+{
+    return {{"Ip", address},                        {"Module", node.GetModuleName()},
+            {"SysName", node.GetSysName()},         {"SysOid", node.GetSysObjectID()},
+            {"Contact", node.GetSysContact()},      {"UpTime", node.GetSysUpTime()},
+            {"Location", node.GetSysLocation()},    {"Services", node.GetSysServices()},
+            {"Mac", node.GetMacAddress()},          {"Read", node.GetReadComm()},
+            {"Write", node.GetWriteComm()}};
+}
+
+const char* const InsertSnmpRow =
+    "insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysObjectID, sysContact, sysUptime, "
+    "sysLocation, sysService, MacAddress, ReadComm, WriteComm) values (:Ip, :Module, :SysName, :SysOid, "
+    ":Contact, :UpTime, :Location, :Services, :Mac, :Read, :Write)";
+
+bool RowExists(Database& db, const std::string& sql, const Params& params)
+{
+    Query q(db);
+    q.setSql(sql);
+    for (const auto& [name, value] : params)
+        q.paramByName(name).setValue(value);
+    q.open();
+    return !q.isEmpty();
+}
+
+void WriteDeviceNode(Database& db, const CNode& node, int previousState)
+{
+    const Params pair = {{"Mid", node.GetParentMapID()}, {"Did", node.GetDeviceID()}};
+    if (!RowExists(db, "select MapID from DeviceMapRelationTab where MapID=:Mid and DeviceID=:Did", pair))
+        db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)", pair);
+
+    const double address = AddressToColumn(StoredAddress(node.GetIPAddress()));
+    Query row(db);
+    row.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
+    row.paramByName("Did").setAsInteger(node.GetDeviceID());
+    row.open();
+    if (row.isEmpty()) {
+        db.execute("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
+                   "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress) values (:Did, :Mac, :Ip, "
+                   ":Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress)",
+                   GeneralColumns(node, address));
+        if (node.GetDeviceType() == 1
+            && !RowExists(db, "select IP from IPDeviceSysInfoTab where IP=:Ip", {{"Ip", address}}))
+            db.execute(InsertSnmpRow, SnmpColumns(node, address));
+        return;
+    }
+    if (previousState != NodeChanged)
+        return;
+    const double storedAddress = row.fieldByName("IP").isNull() ? 0.0 : row.fieldByName("IP").asFloat();
+    db.execute("update GeneralInfoTab set MacAddress=:Mac, IP=:Ip, HostName=:Host, AliasName=:Alias, "
+               "DeviceType=:Type, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, Support1X=:Support, "
+               "IASStatus=:IasStatus, IASAddress=:IasAddress where DeviceID=:Did",
+               GeneralColumns(node, address));
+    if (node.GetDeviceType() != 1)
+        return;
+    const char* const update =
+        "update IPDeviceSysInfoTab set ModuleName=:Module, sysName=:SysName, sysObjectID=:SysOid, "
+        "sysContact=:Contact, sysUptime=:UpTime, sysLocation=:Location, sysService=:Services, "
+        "MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write where IP=:Ip";
+    if (db.execute(update, SnmpColumns(node, address)) > 0)
+        return;
+    // The address changed: the SNMP row moves with the device instead of being left behind.
+    Params moved = SnmpColumns(node, address);
+    moved.push_back({"OldIp", storedAddress});
+    if (db.execute("update IPDeviceSysInfoTab set IP=:Ip, ModuleName=:Module, sysName=:SysName, "
+                   "sysObjectID=:SysOid, sysContact=:Contact, sysUptime=:UpTime, sysLocation=:Location, "
+                   "sysService=:Services, MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write where IP=:OldIp",
+                   moved) == 0)
+        db.execute(InsertSnmpRow, SnmpColumns(node, address));
+}
+
+} // namespace
+
+void SaveNetworkChanges(Database& db, const std::vector<CNode*>& treeNodes, NodeList& deletedNodes,
+                        const std::function<void(int)>& deletePictures)
+{
+    // States are set back only when everything is written: after a failure the model still
+    // shows every change as unsaved, so nothing is lost.
+    std::vector<CNode*> written;
+    InTransaction(db, [&] {
+        for (const auto& node : deletedNodes)
+            if (node->GetChangeState() == NodeDeleted)
+                DeleteNodeRows(db, *node, deletePictures);
+        for (CNode* node : treeNodes) {
+            const int state = node->GetChangeState();
+            if (state != NodeChanged && state != NodeNew)
+                continue;
+            if (node->GetNodeKind() == MapNodeKind)
+                WriteMapNode(db, *node);
+            else
+                WriteDeviceNode(db, *node, state);
+            written.push_back(node);
+        }
+    });
+    for (CNode* node : written)
+        node->SetChangeState(NodeSaved);
+    deletedNodes.clear();
+}
+
+bool HasUnsavedChanges(const std::vector<CNode*>& treeNodes, const NodeList& deletedNodes)
+{
+    if (!deletedNodes.empty())
+        return true;
+    for (const CNode* node : treeNodes)
+        if (node->GetChangeState() == NodeChanged || node->GetChangeState() == NodeNew)
+            return true;
+    return false;
+}
+
+void MoveToDeleted(std::unique_ptr<CNode> node, NodeList& deletedNodes)
+{
+    node->SetChangeState(NodeDeleted);
+    deletedNodes.push_back(std::move(node));
+}
+
+} // namespace netmgr

@@ -1,0 +1,85 @@
+#pragma once
+// The network database (NodeInfoDB.mdb) as the network manager uses it: opening and creating the
+// file, the identities the program hands out, the map rebuild, the module registry copy, the load
+// of domains and devices into CNode records, and the save of changed records.
+#include "CNode.h"
+#include "CompanyInfo.h"
+#include "MapRebuild.h"
+#include "ModuleRegistry.h"
+
+#include <plat/db/Database.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+class Registry;
+}
+
+namespace netmgr {
+
+class NodeIconRegistry;
+
+inline constexpr const char* NetworkDatabaseFileName = "NodeInfoDB.mdb";
+inline constexpr const char* NetworkDatabaseAlias = "OrvantoDB5.1";
+inline constexpr const char* DatabasePathKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath";
+
+// Records owned by a list (the deleted-node list, the loader's results).
+using NodeList = std::vector<std::unique_ptr<CNode>>;
+
+// Opens the network database file; a missing file is created with every table first (readable and
+// writable by its owner only). Errors are thrown as plat::db::DbError.
+plat::db::Database OpenNetworkDatabase(const std::string& path);
+// The same for the file the alias "OrvantoDB5.1" names (the DatabasePath registry folder).
+plat::db::Database OpenNetworkDatabase();
+
+// Identities handed out by the program: one above the largest stored key, 1 on an empty table.
+int NextDeviceID(plat::db::Database& db);
+int NextMapID(plat::db::Database& db);
+// TopologyID is a 16-bit column: when the largest stored identity is 32767 there is no next one,
+// and this throws plat::db::DbError instead of wrapping round.
+int NextTopologyID(plat::db::Database& db);
+inline constexpr int MaxTopologyID = 32767;
+
+// Reads DeviceID, IP and CompanyID of every GeneralInfoTab row.
+std::vector<RebuildDevice> ReadRebuildDevices(plat::db::Database& db);
+// Rebuilds MapTab and DeviceMapRelationTab from GeneralInfoTab in one transaction. Does nothing
+// and returns false when MapTab holds any row. `nextMapID` receives the next free MapID.
+bool RebuildMaps(plat::db::Database& db, CCompanyInfo& companies, int& nextMapID,
+                 const RebuildProgress& progress = {});
+
+// Every DeviceUtilitiesMapTab row in table order.
+std::vector<ModuleRow> ReadModuleRows(plat::db::Database& db);
+// Copies the module descriptions of the registry key "\SOFTWARE\Corvane\Modules\ModuleInfo" into
+// DeviceUtilitiesMapTab. Never fails: an error of the registry or the database ends the copy
+// silently (rows written before it stay). Returns the number of values copied.
+int SyncModuleRegistry(plat::db::Database& db, plat::Registry& registry);
+
+// The domains and devices of the database as CNode records, in the order the domain tree shows
+// them: Domains in MapTab order (the first is the root), Devices grouped by domain in MapTab order
+// and within a domain in relation-table order. Every record is in state 0.
+struct LoadedNetwork {
+    NodeList Domains;
+    NodeList Devices;
+    int NextMapID = 1;
+};
+using LoadProgress = std::function<void(int panel, const std::string& text)>;
+LoadedNetwork LoadNetwork(plat::db::Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,
+                          const LoadProgress& progress = {});
+
+// Writes the changes of the model: removes the rows of the records in `deletedNodes` that are in
+// state 3 (then empties the list), and writes every record of `treeNodes` (tree order) in state 1
+// or 2; every record handled ends in state 0. Runs inside the caller's transaction when one is
+// open (so that topology maps can be stored in the same one), else in its own. `deletePictures`
+// is called with the TopologyID of each deleted topology.
+void SaveNetworkChanges(plat::db::Database& db, const std::vector<CNode*>& treeNodes, NodeList& deletedNodes,
+                        const std::function<void(int topologyID)>& deletePictures = {});
+
+// True while anything waits for the save: a deleted record, or a record in state 1 or 2.
+bool HasUnsavedChanges(const std::vector<CNode*>& treeNodes, const NodeList& deletedNodes);
+// Marks a record deleted and hands it to the deleted-node list.
+void MoveToDeleted(std::unique_ptr<CNode> node, NodeList& deletedNodes);
+
+} // namespace netmgr

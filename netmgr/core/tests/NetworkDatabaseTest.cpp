@@ -1,0 +1,376 @@
+#include "ManagerPassword.h"
+#include "NetAddress.h"
+#include "NetworkDatabase.h"
+#include "NodeIcons.h"
+
+#include <TestSupport.h>
+#include <plat/Registry.h>
+#include <plat/db/Dataset.h>
+
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+
+using namespace netmgr;
+using plat::db::Database;
+using plat::db::Query;
+
+namespace {
+
+// A fresh network database in a temporary folder.
+struct NetworkDb {
+    orvtest::TempDir dir;
+    std::string path = dir.file("NodeInfoDB.mdb");
+    Database db = OpenNetworkDatabase(path);
+
+    void addDevice(int id, const char* ip, int company, int type = 1, const char* alias = "dev",
+                   int support1x = 0, int ias = 0)
+    {
+        db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID, Support1X, "
+                   "IASStatus) values (:Id, :Ip, :Company, :Type, :Alias, :Oid, :S, :Ias)",
+                   {{"Id", id}, {"Ip", ip ? AddressToColumn(*ParseAddress(ip)) : 0.0}, {"Company", company},
+                    {"Type", type}, {"Alias", alias}, {"Oid", "1.3.6.1.4.1.32473.1"}, {"S", support1x}, {"Ias", ias}});
+    }
+    // Rows of a query, each as "a|b|c" (nulls empty).
+    std::vector<std::string> rows(const std::string& sql)
+    {
+        Query q(db);
+        q.setSql(sql);
+        q.open();
+        std::vector<std::string> out;
+        for (q.first(); !q.eof(); q.next()) {
+            std::string line;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                line += (i ? "|" : "") + q.fields(i).asString();
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+CCompanyInfo Companies(const orvtest::TempDir& dir)
+{
+    dir.write("CompanyIDTab.ini", "1.3.6.1.4.1.32473\tCorvane\t7\n1.3.6.1.4.1.9\tBrantel\t9\n");
+    return CCompanyInfo(dir.file("CompanyIDTab.ini"));
+}
+
+// An icon registry with only the built-ins (pictures are not looked at here).
+NodeIconRegistry BuiltInIconsOnly()
+{
+    struct AnyPicture : PictureLoader {
+        NodePicture Load(const std::string&) override { return std::make_shared<const QImage>(); }
+    } loader;
+    NodeIconRegistry icons;
+    icons.LoadNodeIcons("/", {}, {{"1.3.6.1.4.1.32473.1", "", "Switch"}}, {}, loader);
+    return icons;
+}
+
+} // namespace
+
+TEST(NetworkDatabaseTest, CreatedFileHoldsTheEightTablesForItsOwnerOnly)
+{
+    NetworkDb n;
+    struct stat st {};
+    ASSERT_EQ(::stat(n.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    n.db.close();
+
+    auto r = orvtest::run({"sqlite3", n.path, "select name from sqlite_master where type='table' order by name"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DeviceMapRelationTab\nDeviceUtilitiesMapTab\nGeneralInfoTab\nIPDeviceSysInfoTab\n"
+                     "LineInfoTab\nManagerInfoTab\nMapTab\nTologyInfoTab\n");
+    r = orvtest::run({"sqlite3", n.path, "select name from pragma_table_info('MapTab')"});
+    EXPECT_EQ(r.out, "MapID\nMapName\nMapType\nMapNumber\nParentID\nMapRole\nManagerID\n");
+
+    // An existing file is opened, not created again.
+    Database again = OpenNetworkDatabase(n.path);
+    EXPECT_TRUE(again.tableExists("TologyInfoTab"));
+}
+
+TEST(NetworkDatabaseTest, RebuildFromTheDeviceTable)
+{
+    NetworkDb n;
+    n.addDevice(1, "10.1.2.3", 7);
+    n.addDevice(2, "10.9.9.9", 9);
+    n.addDevice(3, "172.16.1.1", 7);
+    n.addDevice(4, "172.17.1.1", 42);
+    n.addDevice(5, "192.168.1.5", 9);
+    n.addDevice(6, "230.1.1.1", 7);
+    CCompanyInfo companies = Companies(n.dir);
+
+    int nextMapID = 0;
+    ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
+    EXPECT_EQ(nextMapID, 13);
+    EXPECT_EQ(n.rows("select MapID, MapName, MapType, MapNumber, ParentID from MapTab order by MapID"),
+              (std::vector<std::string>{"1|Root|0|3|0", "2|Ethernet|1|4|1", "3|CompanyGroup|2||1",
+                                        "4|Favorite|3||1", "5|Topology|5||1",
+                                        "6|10.0.0.0|1|2|2", "7|172.16.0.0|1|1|2", "8|172.17.0.0|1|1|2",
+                                        "9|192.168.1.0|1|1|2",
+                                        "10|Corvane|2|3|3", "11|Brantel|2|2|3", "12|General|2|1|3"}));
+    EXPECT_EQ(n.rows("select MapID, DeviceID from DeviceMapRelationTab order by MapID, DeviceID"),
+              (std::vector<std::string>{"6|1", "6|2", "7|3", "8|4", "9|5", "10|1", "10|3", "10|6", "11|2",
+                                        "11|5", "12|4"}));
+
+    // A second start finds maps and rebuilds nothing, even without relations.
+    n.db.execute("Delete * From DeviceMapRelationTab");
+    EXPECT_FALSE(RebuildMaps(n.db, companies, nextMapID));
+    EXPECT_TRUE(n.rows("select * from DeviceMapRelationTab").empty());
+}
+
+TEST(NetworkDatabaseTest, RebuildOfAnEmptyDatabaseMakesTheFixedDomains)
+{
+    NetworkDb n;
+    CCompanyInfo companies;
+    int nextMapID = 0;
+    ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
+    EXPECT_EQ(nextMapID, 6);
+    EXPECT_EQ(n.rows("select MapID, MapNumber from MapTab"),
+              (std::vector<std::string>{"1|3", "2|0", "3|", "4|", "5|"}));
+}
+
+TEST(NetworkDatabaseTest, IdentitiesComeFromTheLargestKey)
+{
+    NetworkDb n;
+    EXPECT_EQ(NextDeviceID(n.db), 1);
+    EXPECT_EQ(NextMapID(n.db), 1);
+    EXPECT_EQ(NextTopologyID(n.db), 1);
+    n.addDevice(40, "10.0.0.1", 0);
+    n.addDevice(3, "10.0.0.2", 0);
+    EXPECT_EQ(NextDeviceID(n.db), 41);
+    n.db.execute("insert into MapTab (MapID, MapName) values (9, 'x')");
+    n.db.execute("insert into MapTab (MapID, MapName) values (7, 'y')");
+    EXPECT_EQ(NextMapID(n.db), 10);
+    n.db.execute("insert into TologyInfoTab (TopologyID, MapID, Grid) values (32766, 9, 0)");
+    n.db.execute("insert into TologyInfoTab (TopologyID, MapID, Grid) values (12, 7, 0)");
+    EXPECT_EQ(NextTopologyID(n.db), 32767);
+    n.db.execute("insert into TologyInfoTab (TopologyID, MapID, Grid) values (32767, 9, 0)");
+    EXPECT_THROW(NextTopologyID(n.db), plat::db::DbError);
+}
+
+TEST(NetworkDatabaseTest, ModuleRegistryFillsAndUpdatesTheModuleTable)
+{
+    NetworkDb n;
+    const std::string store = n.dir.file("registry.reg");
+    plat::Registry reg(plat::Hive::LocalMachine, store);
+
+    // Without the key the table stays as it is.
+    EXPECT_EQ(SyncModuleRegistry(n.db, reg), 0);
+    EXPECT_TRUE(ReadModuleRows(n.db).empty());
+
+    ASSERT_TRUE(reg.openKey(ModuleInfoKey, true));
+    reg.writeString("1.3.6.1.4.1.32473.1", "Switch;vsm7421g;http://w/1;Corvane");
+    reg.writeString("1.3.6.1.4.1.32473.2 ", " AP;;Skylane");
+    reg.closeKey();
+    EXPECT_EQ(SyncModuleRegistry(n.db, reg), 2);
+    auto rows = ReadModuleRows(n.db);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].OID, "1.3.6.1.4.1.32473.1");
+    EXPECT_EQ(rows[0].DeviceRole, "Switch");
+    EXPECT_EQ(rows[0].ICON, "Switch");
+    EXPECT_EQ(rows[0].ModuleName, "vsm7421g");
+    EXPECT_EQ(rows[0].WebPath, "http://w/1");
+    EXPECT_EQ(rows[0].CompanyName, "Corvane");
+    EXPECT_EQ(rows[1].OID, "1.3.6.1.4.1.32473.2 ");
+    EXPECT_EQ(rows[1].DeviceRole, " AP");
+    EXPECT_EQ(rows[1].ModuleName, "Skylane");
+    EXPECT_EQ(rows[1].CompanyName, "");
+
+    // A changed description updates its row; the icon stays; no row is added.
+    ASSERT_TRUE(reg.openKey(ModuleInfoKey, false));
+    reg.writeString("1.3.6.1.4.1.32473.1", "Router;vsm7422");
+    reg.closeKey();
+    EXPECT_EQ(SyncModuleRegistry(n.db, reg), 2);
+    rows = ReadModuleRows(n.db);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].DeviceRole, "Router");
+    EXPECT_EQ(rows[0].ICON, "Switch");
+    EXPECT_EQ(rows[0].ModuleName, "vsm7422");
+    EXPECT_EQ(rows[0].WebPath, "");
+    EXPECT_EQ(rows[1].DeviceRole, "AP");   // an existing row gets the trimmed description
+
+    // A value that is not text ends the copy silently; the rows written before it stay.
+    ASSERT_TRUE(reg.openKey(ModuleInfoKey, false));
+    reg.writeInteger("1.3.6.1.4.1.32473.3", 5);
+    reg.writeString("1.3.6.1.4.1.32473.4", "Late;x");
+    reg.closeKey();
+    EXPECT_EQ(SyncModuleRegistry(n.db, reg), 2);
+    EXPECT_EQ(ReadModuleRows(n.db).size(), 2u);
+}
+
+TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
+{
+    NetworkDb n;
+    n.addDevice(1, "10.1.2.3", 7, 1, "core", 2);
+    n.addDevice(2, "10.9.9.9", 9, 0, "printer");
+    n.addDevice(3, "172.16.1.1", 7, 1, "radius (802.1X)", 1, 1);
+    n.db.execute("insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysLocation, sysService, ReadComm, "
+                 "WriteComm, Version) values (:Ip, 'vsm7421g', 'core-sw', 'Lab', 6, 'public', 'private', 0)",
+                 {{"Ip", AddressToColumn(*ParseAddress("10.1.2.3"))}});
+    CCompanyInfo companies = Companies(n.dir);
+    int nextMapID = 0;
+    ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
+    NodeIconRegistry icons = BuiltInIconsOnly();
+
+    LoadedNetwork net = LoadNetwork(n.db, icons, companies);
+    ASSERT_EQ(net.Domains.size(), 5u + 2u + 2u);
+    EXPECT_EQ(net.NextMapID, nextMapID);
+    const CNode& root = *net.Domains[0];
+    EXPECT_EQ(root.GetParentMapID(), -1);
+    EXPECT_EQ(root.GetSysLocation(), "None");
+    EXPECT_EQ(net.Domains[2]->GetImageIndex(), CompanyGroupIcon);
+    EXPECT_EQ(net.Domains[5]->GetAliasName(), "10.0.0.0");
+    EXPECT_EQ(net.Domains[5]->GetImageIndex(), GroupIcon);
+    EXPECT_EQ(net.Domains[5]->GetMapNumber(), 2);
+
+    ASSERT_EQ(net.Devices.size(), 6u);   // each device in its subnet and its company domain
+    const CNode& core = *net.Devices[0];
+    EXPECT_EQ(core.GetParentMapID(), 6);
+    EXPECT_EQ(core.GetMapID(), -1);
+    EXPECT_EQ(core.GetIPAddress(), "10.1.2.3");
+    EXPECT_EQ(core.GetAliasName(), "core (802.1X)");
+    EXPECT_EQ(core.GetSysLocation(), "Lab");
+    EXPECT_EQ(core.GetRoleText(), "Router/Switch");
+    EXPECT_EQ(core.GetCompanyName(), "Corvane");
+    EXPECT_EQ(core.GetReadComm(), "public");
+    EXPECT_EQ(core.GetImageIndex(), 15);   // the module's icon
+    EXPECT_EQ(core.GetChangeState(), NodeSaved);
+    EXPECT_TRUE(core.GetAlive());
+    const CNode& printer = *net.Devices[1];
+    EXPECT_EQ(printer.GetImageIndex(), NotSnmpDeviceIcon);
+    EXPECT_EQ(printer.GetSysName(), "Unknown");
+    EXPECT_EQ(printer.GetCompanyName(), "General");
+    const CNode& radius = *net.Devices[2];
+    EXPECT_EQ(radius.GetAliasName(), "radius (802.1X)");   // already marked
+    EXPECT_EQ(radius.GetImageIndex(), IASDeviceIcon);
+    EXPECT_EQ(net.Devices[3]->GetParentMapID(), 8);   // Corvane's domain comes after the subnets
+    EXPECT_EQ(net.Devices[3]->GetDeviceID(), 1);
+}
+
+TEST(NetworkDatabaseTest, ChangeStatesReachTheDatabaseOnSave)
+{
+    NetworkDb n;
+    CCompanyInfo companies = Companies(n.dir);
+    int nextMapID = 0;
+    ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
+    LoadedNetwork net = LoadNetwork(n.db, BuiltInIconsOnly(), companies);
+    std::vector<CNode*> tree;
+    for (auto& d : net.Domains)
+        tree.push_back(d.get());
+    NodeList deleted;
+    EXPECT_FALSE(HasUnsavedChanges(tree, deleted));
+
+    // A new user domain below Favorite holding a new device, and the same device under Ethernet.
+    auto domain = std::make_unique<CNode>();
+    domain->SetMapID(nextMapID);
+    domain->SetDeviceID(-1);
+    domain->SetParentMapID(FavoriteMapID);
+    domain->SetMapType(FavoriteMapType);
+    domain->SetAliasName("Lab");
+    domain->SetMapRole(2);
+    domain->SetChangeState(NodeNew);
+    auto device = std::make_unique<CNode>();
+    device->SetNodeKind(DeviceNodeKind);
+    device->SetMapID(-1);
+    device->SetDeviceID(NextDeviceID(n.db));
+    device->SetParentMapID(nextMapID);
+    device->SetDeviceType(1);
+    device->SetIPAddress("200.1.1.1");
+    device->SetAliasName("edge");
+    device->SetSysObjectID("1.3.6.1.4.1.32473.1");
+    device->SetReadComm("public");
+    device->SetChangeState(NodeNew);
+    auto second = std::make_unique<CNode>(*device);
+    second->SetParentMapID(EthernetMapID);
+    tree.push_back(domain.get());
+    tree.push_back(device.get());
+    tree.push_back(second.get());
+    EXPECT_TRUE(HasUnsavedChanges(tree, deleted));
+
+    SaveNetworkChanges(n.db, tree, deleted);
+    EXPECT_FALSE(HasUnsavedChanges(tree, deleted));
+    EXPECT_EQ(device->GetChangeState(), NodeSaved);
+    EXPECT_EQ(n.rows("select MapID, MapName, MapType, ParentID, MapRole from MapTab where MapID=6"),
+              (std::vector<std::string>{"6|Lab|3|4|2"}));
+    EXPECT_EQ(n.rows("select DeviceID, IP, AliasName, DeviceType from GeneralInfoTab"),
+              (std::vector<std::string>{"1|3355508993|edge|1"}));
+    EXPECT_EQ(n.rows("select IP, ReadComm from IPDeviceSysInfoTab"), (std::vector<std::string>{"3355508993|public"}));
+    EXPECT_EQ(n.rows("select MapID, DeviceID from DeviceMapRelationTab order by MapID"),
+              (std::vector<std::string>{"2|1", "6|1"}));
+
+    // A changed device is written again; a changed domain keeps its key.
+    device->SetAliasName("edge-renamed");
+    device->SetWriteComm("secret");
+    device->MarkChanged();
+    domain->SetAliasName("Lab 2");
+    domain->MarkChanged();
+    SaveNetworkChanges(n.db, tree, deleted);
+    EXPECT_EQ(n.rows("select AliasName from GeneralInfoTab"), (std::vector<std::string>{"edge-renamed"}));
+    EXPECT_EQ(n.rows("select WriteComm from IPDeviceSysInfoTab"), (std::vector<std::string>{"secret"}));
+    EXPECT_EQ(n.rows("select MapName from MapTab where MapID=6"), (std::vector<std::string>{"Lab 2"}));
+
+    // Deleting one occurrence keeps the device's rows; deleting the last removes them.
+    tree.erase(std::find(tree.begin(), tree.end(), second.get()));
+    MoveToDeleted(std::move(second), deleted);
+    EXPECT_EQ(deleted.back()->GetChangeState(), NodeDeleted);
+    EXPECT_TRUE(HasUnsavedChanges(tree, deleted));
+    SaveNetworkChanges(n.db, tree, deleted);
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(n.rows("select MapID from DeviceMapRelationTab"), (std::vector<std::string>{"6"}));
+    EXPECT_EQ(n.rows("select DeviceID from GeneralInfoTab").size(), 1u);
+
+    tree.erase(std::find(tree.begin(), tree.end(), device.get()));
+    tree.erase(std::find(tree.begin(), tree.end(), domain.get()));
+    MoveToDeleted(std::move(device), deleted);
+    MoveToDeleted(std::move(domain), deleted);
+    SaveNetworkChanges(n.db, tree, deleted);
+    EXPECT_TRUE(n.rows("select * from DeviceMapRelationTab").empty());
+    EXPECT_TRUE(n.rows("select * from GeneralInfoTab").empty());
+    EXPECT_TRUE(n.rows("select * from IPDeviceSysInfoTab").empty());
+    EXPECT_TRUE(n.rows("select * from MapTab where MapID=6").empty());
+
+    // Deleting the Favorite top domain removes its relations but never its row.
+    auto favorite = std::make_unique<CNode>(*net.Domains[3]);
+    MoveToDeleted(std::move(favorite), deleted);
+    SaveNetworkChanges(n.db, tree, deleted);
+    EXPECT_EQ(n.rows("select MapName from MapTab where MapID=4"), (std::vector<std::string>{"Favorite"}));
+}
+
+TEST(NetworkDatabaseTest, FailedSaveLosesNoChange)
+{
+    NetworkDb n;
+    auto device = std::make_unique<CNode>();
+    device->SetNodeKind(DeviceNodeKind);
+    device->SetDeviceID(1);
+    device->SetParentMapID(2);
+    device->SetChangeState(NodeNew);
+    NodeList deleted;
+    std::vector<CNode*> tree = {device.get()};
+    n.db.execute("drop table GeneralInfoTab");
+    EXPECT_THROW(SaveNetworkChanges(n.db, tree, deleted), plat::db::DbError);
+    EXPECT_EQ(device->GetChangeState(), NodeNew);
+    EXPECT_TRUE(n.rows("select * from DeviceMapRelationTab").empty());   // rolled back
+    EXPECT_FALSE(n.db.inTransaction());
+}
+
+TEST(NetworkDatabaseTest, ManagerPasswordsAreSaltedHashes)
+{
+    const std::string a = HashManagerPassword("s3cret");
+    const std::string b = HashManagerPassword("s3cret");
+    EXPECT_NE(a, b);   // fresh salt each time
+    EXPECT_EQ(a.find("s3cret"), std::string::npos);
+    EXPECT_TRUE(VerifyManagerPassword("s3cret", a));
+    EXPECT_FALSE(VerifyManagerPassword("s3creT", a));
+    for (const char* stored : {"", "s3cret", "pbkdf2-sha256$x$00$00", "pbkdf2-sha256$1$zz$00", "md5$1$00$00"})
+        EXPECT_FALSE(VerifyManagerPassword("s3cret", stored)) << stored;
+
+    NetworkDb n;
+    n.db.execute("insert into ManagerInfoTab (ManagerID, Name) values (3, 'Ada')");
+    EXPECT_TRUE(SetManagerPassword(n.db, 3, "hunter2"));
+    EXPECT_FALSE(SetManagerPassword(n.db, 4, "hunter2"));
+    EXPECT_TRUE(CheckManagerPassword(n.db, 3, "hunter2"));
+    EXPECT_FALSE(CheckManagerPassword(n.db, 3, "hunter3"));
+    EXPECT_FALSE(CheckManagerPassword(n.db, 4, "hunter2"));
+    n.db.close();
+    auto dump = orvtest::run({"sqlite3", n.path, "select PassWord from ManagerInfoTab"});
+    EXPECT_EQ(dump.out.find("hunter2"), std::string::npos);
+}
