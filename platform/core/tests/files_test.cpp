@@ -1,0 +1,201 @@
+// INI files, paths and process start.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "plat/IniFile.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
+#include "plat/Registry.h"
+
+using namespace plat;
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::string s;
+    readFile(path, s);
+    return s;
+}
+
+const char* const sampleIni =
+    "; trap mail settings\n"
+    "[Mail]\n"
+    "  SmtpServer =  mail.example.com  \n"
+    "Port=25\n"
+    "Subject=\"  quoted keeps blanks  \"\n"
+    "port=99\n"
+    "NoEquals\n"
+    "\n"
+    "[ mail ]\n"
+    "Sender=second@example.com\n"
+    "[Rules]\n"
+    "1=Link Down\n"
+    "[EMPTY]\n";
+
+TEST(IniTest, LookupsIgnoreCaseAndReadLfAndCrLf)
+{
+    std::string crlf;
+    for (char c : std::string(sampleIni)) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    orvtest::TempDir tmp;
+    tmp.write("lf.ini", sampleIni);
+    tmp.write("crlf.ini", crlf);
+    for (const char* name : {"lf.ini", "crlf.ini"}) {
+        SCOPED_TRACE(name);
+        IniFile ini(tmp.file(name));
+        EXPECT_EQ(ini.readString("MAIL", "smtpserver", "x"), "mail.example.com");
+        EXPECT_EQ(ini.readInteger("mail", "PORT", 0), 25) << "first match wins";
+        EXPECT_EQ(ini.readString("Mail", "Subject"), "  quoted keeps blanks  ");
+        EXPECT_EQ(ini.readString("Mail", "Sender", "dflt"), "dflt") << "a repeated section is not searched";
+        EXPECT_EQ(ini.readString("Mail", "Missing", "dflt"), "dflt");
+        EXPECT_EQ(ini.readString("Nowhere", "Port", "dflt"), "dflt");
+        EXPECT_EQ(ini.readString("rules", "1"), "Link Down");
+        EXPECT_EQ(ini.sections(), (std::vector<std::string>{"Mail", "Rules", "EMPTY"}));
+        EXPECT_EQ(ini.keys("mail"), (std::vector<std::string>{"SmtpServer", "Port", "Subject", "NoEquals"}));
+        EXPECT_TRUE(ini.sectionExists("empty"));
+        EXPECT_TRUE(ini.keys("empty").empty());
+        EXPECT_TRUE(ini.valueExists("MAIL", "noequals"));
+    }
+    IniFile missing(tmp.file("none.ini"));
+    EXPECT_EQ(missing.readString("a", "b", "dflt"), "dflt");
+    EXPECT_TRUE(missing.sections().empty());
+}
+
+TEST(IniTest, NumbersAndBooleans)
+{
+    orvtest::TempDir tmp;
+    tmp.write("n.ini", "[N]\na=42\nb=-7\nc=0x1F\nd=$ff\ne=12abc\nf=\ng=0\nh=99999999999\n");
+    IniFile ini(tmp.file("n.ini"));
+    const std::vector<std::pair<const char*, std::int32_t>> cases = {
+        {"a", 42}, {"b", -7}, {"c", 31}, {"d", 255}, {"e", -1}, {"f", -1}, {"g", 0}, {"h", -1}, {"zz", -1}};
+    for (const auto& [key, want] : cases)
+        EXPECT_EQ(ini.readInteger("N", key, -1), want) << key;
+    EXPECT_FALSE(ini.readBool("N", "g", true));
+    EXPECT_TRUE(ini.readBool("N", "a", false));
+    EXPECT_TRUE(ini.readBool("N", "zz", true));
+}
+
+TEST(IniTest, WritingKeepsTheRestOfTheFile)
+{
+    orvtest::TempDir tmp;
+    const std::string original = "; comment\r\n[Mail]\r\nPort = 25\r\nFrom=a@b\r\n\r\n; rules follow\r\n[Rules]\r\n1=x\r\n";
+    tmp.write("w.ini", original);
+    IniFile ini(tmp.file("w.ini"));
+    ASSERT_TRUE(ini.writeString("MAIL", "port", "2525"));
+    ASSERT_TRUE(ini.writeString("mail", "To", "c@d"));
+    ASSERT_TRUE(ini.writeInteger("New Section", "Count", 3));
+    EXPECT_EQ(slurp(tmp.file("w.ini")),
+              "; comment\r\n[Mail]\r\nPort=2525\r\nFrom=a@b\r\nTo=c@d\r\n\r\n; rules follow\r\n[Rules]\r\n1=x\r\n"
+              "[New Section]\r\nCount=3\r\n");
+    EXPECT_EQ(ini.readInteger("new section", "count"), 3);
+
+    ASSERT_TRUE(ini.deleteKey("Mail", "FROM"));
+    ASSERT_TRUE(ini.eraseSection("rules"));
+    EXPECT_FALSE(ini.eraseSection("rules"));
+    EXPECT_EQ(slurp(tmp.file("w.ini")), "; comment\r\n[Mail]\r\nPort=2525\r\nTo=c@d\r\n\r\n; rules follow\r\n"
+                                        "[New Section]\r\nCount=3\r\n");
+
+    // LF files stay LF.
+    tmp.write("lf.ini", "[A]\nx=1\n");
+    IniFile lf(tmp.file("lf.ini"));
+    ASSERT_TRUE(lf.writeString("A", "y", "2"));
+    EXPECT_EQ(slurp(tmp.file("lf.ini")), "[A]\nx=1\ny=2\n");
+
+    // What could not be read back is refused and leaves the file untouched.
+    const std::string before = slurp(tmp.file("lf.ini"));
+    EXPECT_FALSE(lf.writeString("A", "bad", "two\nlines"));
+    EXPECT_FALSE(lf.writeString("A", "k=v", "1"));
+    EXPECT_FALSE(lf.writeString("A]", "k", "1"));
+    EXPECT_FALSE(lf.writeString("", "k", "1"));
+    EXPECT_EQ(slurp(tmp.file("lf.ini")), before);
+}
+
+TEST(PathTest, WindowsRelativePathsReachTheInstallationFolders)
+{
+    orvtest::TempDir tmp;
+    const std::string root = tmp.path() + "/root";
+    makeDirs(root + "/bin");
+    makeDirs(root + "/var/log");
+    makeDirs(root + "/conf/MBF");
+    ::setenv("ORV_ROOT", root.c_str(), 1);
+    EXPECT_EQ(binDir(), root + "/bin");
+    EXPECT_EQ(resolvePath("..\\Var\\Log\\x.log"), root + "/var/log/x.log");
+    EXPECT_EQ(resolvePath("..\\var\\log\\x.log"), root + "/var/log/x.log");
+    EXPECT_EQ(resolvePath("..\\Conf\\mbf\\10.0.0.1.cfg"), root + "/conf/MBF/10.0.0.1.cfg");
+    EXPECT_EQ(resolvePath("MIBs\\"), root + "/bin/MIBs");
+    EXPECT_EQ(resolvePath("C:\\abs\\file.txt"), "/abs/file.txt");
+    EXPECT_EQ(resolvePath("..\\..\\..\\x", "/a/b"), "/x");
+    ::unsetenv("ORV_ROOT");
+    EXPECT_EQ(rootDir() + "/core", programDir()) << "without ORV_ROOT the root is the folder above the program's";
+
+    const std::vector<std::pair<const char*, const char*>> clean = {
+        {"a/./b/../c", "a/c"}, {"/a/../../b", "/b"}, {"../a", "../a"}, {"", "."}, {"a//b/", "a/b"}};
+    for (const auto& [in, want] : clean)
+        EXPECT_EQ(cleanPath(in), want) << in;
+}
+
+TEST(ProcessTest, ArgumentsArriveUnsplit)
+{
+    orvtest::TempDir tmp;
+    const std::vector<std::string> args = {"/I10.0.0.1", "a b  c", "/T Brantel_IGMP", "", "\"quoted\"", "$HOME;ls", "-x"};
+    const std::string out = tmp.file("args.txt");
+    std::vector<std::string> argv = {out};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.begin(), "args");
+    EXPECT_EQ(runProgram(WINPEER_PATH, argv), 0);
+    std::string expect;
+    for (const auto& a : args)
+        expect += a + "\n";
+    EXPECT_EQ(slurp(out), expect);
+
+    // Detached start, and a Windows program name (".EXE", other case) mapped to the program.
+    const std::string bin = tmp.path() + "/bin";
+    makeDirs(bin);
+    ASSERT_EQ(::symlink(WINPEER_PATH, (bin + "/winpeer").c_str()), 0);
+    ::setenv("ORV_ROOT", tmp.path().c_str(), 1);
+    EXPECT_EQ(mapProgram("WinPeer.EXE"), bin + "/winpeer");
+    EXPECT_EQ(mapProgram("..\\BIN\\winpeer.exe"), bin + "/winpeer");
+    EXPECT_EQ(mapProgram("xdg-open"), "xdg-open");
+    std::string error;
+    const std::string out2 = tmp.file("args2.txt");
+    EXPECT_GT(startProgram("WINPEER.exe", {"args", out2, "/N", "two words"}, {}, &error), 0) << error;
+    EXPECT_TRUE(orvtest::waitFor([&] { return slurp(out2) == "/N\ntwo words\n"; }, std::chrono::seconds(10)));
+    EXPECT_EQ(startProgram("no-such-program.exe", {}, {}, &error), -1);
+    EXPECT_NE(error.find("not found"), std::string::npos);
+    ::unsetenv("ORV_ROOT");
+}
+
+TEST(ProcessTest, ConfiguredCommandsTakeTheArgumentWhole)
+{
+    orvtest::TempDir tmp;
+    ::setenv("ORV_ROOT", (tmp.path() + "/root").c_str(), 1);
+    ::setenv("ORV_USER_DIR", (tmp.path() + "/user").c_str(), 1);
+    EXPECT_EQ(commandLine(Command::Opener, "http://h/a b"), (std::vector<std::string>{"xdg-open", "http://h/a b"}));
+    EXPECT_EQ(commandLine(Command::Terminal, ""), std::vector<std::string>{"x-terminal-emulator"});
+    EXPECT_EQ(commandLine(Command::Telnet, "10.0.0.1"),
+              (std::vector<std::string>{"x-terminal-emulator", "-e", "telnet", "10.0.0.1"}));
+
+    regWriteString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "TextEditor",
+                   "\"/opt/my editor/ed\" --file=%1 -n");
+    EXPECT_EQ(commandLine(Command::TextEditor, "/l/a b.log"),
+              (std::vector<std::string>{"/opt/my editor/ed", "--file=/l/a b.log", "-n"}));
+    regWriteString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "Browser", "mybrowser");
+    EXPECT_EQ(commandLine(Command::Browser, "x y"), (std::vector<std::string>{"mybrowser", "x y"}));
+
+    std::string error;
+    EXPECT_EQ(startCommand(Command::Telnet, "-l root", &error), -1) << "data must not become an option";
+    ::unsetenv("ORV_ROOT");
+    ::unsetenv("ORV_USER_DIR");
+}
+
+} // namespace
