@@ -1,0 +1,142 @@
+// The window directory across processes: find by title, raise, WM_CLOSE, hand-over, peer checks.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "plat/Paths.h"
+#include "plat/WindowDirectory.h"
+
+using namespace plat;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string winpeer = WINPEER_PATH;
+
+std::string slurp(const std::string& path)
+{
+    std::string s;
+    readFile(path, s);
+    return s;
+}
+
+class WindowDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runtime = tmp.path() + "/rt";
+        ::setenv("ORV_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("ORV_RUNTIME_DIR"); }
+
+    // Starts a first instance serving `title` and waits until it is registered.
+    orvtest::Process serve(const std::string& title, const std::string& log)
+    {
+        orvtest::Process p({winpeer, "serve", title}, log);
+        EXPECT_TRUE(orvtest::waitFor([&] { return slurp(log).find("READY") != std::string::npos; }, 10s));
+        return p;
+    }
+    bool logHas(const std::string& log, const std::string& what)
+    {
+        return orvtest::waitFor([&] { return slurp(log).find(what) != std::string::npos; }, 5s);
+    }
+
+    orvtest::TempDir tmp;
+    std::string runtime;
+};
+
+TEST_F(WindowDirectoryTest, SecondInstanceHandsOverToTheFirstAndRaisesIt)
+{
+    const std::string log = tmp.file("first.log");
+    orvtest::Process first({winpeer, "single", "Orvanto Mib Compiler"}, log);
+    ASSERT_TRUE(logHas(log, "READY"));
+    struct stat st;
+    ASSERT_EQ(::stat(runtime.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    auto second = orvtest::run({winpeer, "single", "orvanto MIB compiler", "/I10.0.0.1", "a b.mib"});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.out, "HANDED\n");
+    ASSERT_TRUE(logHas(log, "RAISED"));
+    EXPECT_EQ(slurp(log), "READY\nARGS|/I10.0.0.1|a b.mib\nRAISED\n");
+    EXPECT_TRUE(first.running());
+}
+
+TEST_F(WindowDirectoryTest, CloseAndMessagesAcrossProcesses)
+{
+    const std::string log = tmp.file("w.log");
+    orvtest::Process win = serve("Skylane - 10.0.0.7", log);
+
+    EXPECT_FALSE(findWindow("Skylane"));
+    auto w = findWindow("SKYLANE - 10.0.0.7");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->pid, win.pid());
+    EXPECT_EQ(listWindows().size(), 1u);
+
+    std::string error;
+    auto result = sendWindowMessage(*w, 0x81F5, 5, -2, 5000, &error);
+    ASSERT_TRUE(result) << error;
+    EXPECT_EQ(*result, 0x81F5 + 5 - 2);
+    ASSERT_TRUE(postWindowMessage(*w, 1025, 1, 2, &error)) << error;
+    ASSERT_TRUE(logHas(log, "MSG 1025 1 2"));
+
+    ASSERT_TRUE(closeWindow("skylane - 10.0.0.7"));
+    ASSERT_TRUE(orvtest::waitFor([&] { return !win.running(); }, 5s));
+    EXPECT_TRUE(logHas(log, "CLOSED"));
+    // The closed window has left the directory.
+    EXPECT_FALSE(findWindow("Skylane - 10.0.0.7"));
+    EXPECT_FALSE(raiseWindow("Skylane - 10.0.0.7"));
+}
+
+TEST_F(WindowDirectoryTest, PeerOfAnotherUserIsRefused)
+{
+    const std::string log = tmp.file("w.log");
+    orvtest::Process win = serve("vsm7421g", log);
+    auto w = findWindow("vsm7421g");
+    ASSERT_TRUE(w);
+
+    // Open the folders and the socket to everyone, so that only the peer check stands in the way,
+    // and run a client under another user id.
+    const std::string tools = tmp.path() + "/tools";
+    makeDirs(tools);
+    std::filesystem::copy_file(winpeer, tools + "/winpeer");
+    for (const std::string& p : {tmp.path(), runtime, tools, tools + "/winpeer", w->socketPath})
+        ASSERT_EQ(::chmod(p.c_str(), 0777), 0) << p;
+    auto r = orvtest::run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", tools + "/winpeer", "raw",
+                           w->socketPath});
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_EQ(r.out, "REFUSED\n");
+
+    // The same request from our own user is answered.
+    r = orvtest::run({tools + "/winpeer", "raw", w->socketPath});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_TRUE(logHas(log, "RAISED"));
+    EXPECT_EQ(slurp(log), "READY\nRAISED\n") << "the refused peer must not have raised the window";
+
+    // A runtime folder open to others is not used.
+    EXPECT_THROW(runtimeDir(), std::runtime_error);
+    EXPECT_FALSE(findWindow("vsm7421g"));
+}
+
+TEST_F(WindowDirectoryTest, StaleEntriesOfDeadProcessesAreIgnored)
+{
+    const std::string log = tmp.file("w.log");
+    {
+        orvtest::Process win = serve("Maskell", log);
+        ::kill(win.pid(), SIGKILL);
+        win.stop();
+    }
+    EXPECT_FALSE(findWindow("Maskell"));
+    EXPECT_TRUE(listWindows().empty());
+    // A new first instance starts although the old one died without cleaning up.
+    auto r = orvtest::run({winpeer, "single", "Maskell"}, 300ms);
+    EXPECT_EQ(r.out.substr(0, 5), "READY");
+}
+
+} // namespace
