@@ -465,11 +465,6 @@ bool Dataset::locate(const std::string& fields, const std::vector<Value>& values
     return false;
 }
 
-bool Dataset::locate(const std::string& field, const Value& value, LocateOptions opts)
-{
-    return locate(field, std::vector<Value>{value}, opts);
-}
-
 Field& Dataset::fields(int i)
 {
     if (i < 0 || i >= fieldCount()) throw DbError(fmt::format("Field index out of range: {}", i));

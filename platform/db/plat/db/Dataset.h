@@ -104,7 +104,6 @@ public:
     // name or several separated by ';' ("MapID;DeviceID"). Found: the cursor moves there and the
     // result is true. Not found: the cursor stays where it was and the result is false.
     bool locate(const std::string& fields, const std::vector<Value>& values, LocateOptions opts = {});
-    bool locate(const std::string& field, const Value& value, LocateOptions opts = {});
 
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     Field& fields(int i);                             // by position, from 0

@@ -22,7 +22,7 @@ public:
     Value(bool v) : v_(std::int64_t{v ? 1 : 0}) {}
     Value(std::string v) : v_(std::move(v)) {}
     Value(const char* v) : v_(std::string(v)) {}
-    Value(Bytes v) : v_(std::move(v)) {}
+    explicit Value(Bytes v) : v_(std::move(v)) {}
 
     bool isNull() const { return v_.index() == 0; }
     bool isInteger() const { return v_.index() == 1; }

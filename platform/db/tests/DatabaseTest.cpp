@@ -1,0 +1,154 @@
+// Database files: opening bad ones, creating the network database, aliases.
+#include "plat/db/Dataset.h"
+#include "plat/db/Error.h"
+#include "plat/db/NetworkSchema.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace plat::db;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(DatabaseFile, MissingOrDamagedFilesGiveAClearError)
+{
+    orvtest::TempDir dir;
+    // a SQLite file cut short after its header, and one overwritten in its schema page
+    {
+        Database good = Database::create(dir.file("good.mdb"));
+        good.createTable("T", {{"A", FieldType::Integer}});
+    }
+    std::string content;
+    {
+        std::ifstream in(dir.file("good.mdb"), std::ios::binary);
+        content.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(content.size(), 200u);
+    dir.write("cut.mdb", content.substr(0, 100));
+    std::string smashed = content;
+    for (size_t i = 100; i < smashed.size(); ++i) smashed[i] = static_cast<char>(0xA5);
+    dir.write("smashed.mdb", smashed);
+    dir.write("text.mdb", "Standard Jet DB\nthis is not a database file at all, just some text");
+    dir.write("empty.mdb", "");
+
+    struct Case {
+        std::string file;
+        bool opens;
+    };
+    const Case cases[] = {{"missing.mdb", false}, {"text.mdb", false}, {"cut.mdb", false},
+                          {"smashed.mdb", false}, {"", false}, {"empty.mdb", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = c.file.empty() ? dir.path() : dir.file(c.file);   // "" -> a folder
+        if (c.opens) {
+            EXPECT_NO_THROW(Database::open(path));
+            continue;
+        }
+        const std::string msg = errorOf([&] {
+            Database db = Database::open(path);
+            Table t(db, "T");
+            t.open();
+        });
+        EXPECT_NE(msg.find(path), std::string::npos) << msg;
+        EXPECT_NE(msg.find("Cannot open database file"), std::string::npos) << msg;
+    }
+
+    // creating over an existing file is refused and leaves the file alone
+    EXPECT_THROW(Database::create(dir.file("text.mdb")), DbError);
+    std::ifstream in(dir.file("text.mdb"));
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "Standard Jet DB");
+
+    Database none;
+    EXPECT_THROW(none.startTransaction(), DbError);
+    EXPECT_THROW(Table(none, "T").open(), DbError);
+}
+
+TEST(NetworkDatabase, CreatedWithItsEightTablesForItsOwnerOnly)
+{
+    orvtest::TempDir dir;
+    const std::string path = dir.file("NodeInfoDB.mdb");
+    {
+        Database db = createNetworkDatabase(path);
+        EXPECT_EQ(db.tableNames().size(), 8u);
+        // columns in the documented order and widths
+        const std::vector<FieldDef> util = db.fieldDefs("DeviceUtilitiesMapTab");
+        const std::vector<std::pair<std::string, int>> want = {{"OID", 255},       {"DeviceRole", 64},
+                                                               {"ICON", 64},       {"WebPath", 255},
+                                                               {"ExeName", 128},   {"ModuleName", 128},
+                                                               {"CompanyName", 128}};
+        ASSERT_EQ(util.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(util[i].name, want[i].first);
+            EXPECT_EQ(util[i].size, want[i].second);
+        }
+        const std::vector<FieldDef> topo = db.fieldDefs("TologyInfoTab");
+        EXPECT_EQ(topo[0].type, FieldType::SmallInt);
+        EXPECT_EQ(topo[4].type, FieldType::Blob);
+        EXPECT_TRUE(topo.back().required);
+        EXPECT_EQ(db.fieldDefs("GeneralInfoTab")[2].type, FieldType::Float);   // IP holds addresses >= 128.0.0.0
+        EXPECT_EQ(db.fieldDefs("ManagerInfoTab")[5].name, "E-Mail");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const orvtest::RunResult r = orvtest::run({"sqlite3", path, ".tables"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* t : {"GeneralInfoTab", "IPDeviceSysInfoTab", "MapTab", "DeviceMapRelationTab", "TologyInfoTab",
+                          "DeviceUtilitiesMapTab", "ManagerInfoTab", "LineInfoTab"})
+        EXPECT_NE(r.out.find(t), std::string::npos) << t << " in " << r.out;
+
+    EXPECT_THROW(createNetworkDatabase(path), DbError);   // never over an existing file
+}
+
+TEST(Aliases, SetDirectlyOrReadFromTheRegistry)
+{
+    orvtest::TempDir dir;
+    createNetworkDatabase(dir.file("NodeInfoDB.mdb"));
+
+    setAlias("OrvantoDB5.1", dir.file("NodeInfoDB.mdb"));
+    Database db = Database::openAlias("orvantodb5.1");
+    EXPECT_TRUE(db.tableExists("MapTab"));
+    removeAlias("OrvantoDB5.1");
+    EXPECT_THROW(Database::openAlias("NoSuchAlias"), DbError);
+
+    // the installation's registry store names the database folder (a Windows-style path)
+    ::mkdir(dir.file("root").c_str(), 0700);
+    ::mkdir(dir.file("root/etc").c_str(), 0700);
+    ::mkdir(dir.file("user").c_str(), 0700);
+    dir.write("root/etc/registry.reg",
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\n\"Path\"=\"" + dir.path() +
+                  "\\\\\"\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath]\n\"ExecutePathNoName\"=\"" +
+                  dir.path() + "/mib\"\n");
+    ::setenv("ORV_ROOT", dir.file("root").c_str(), 1);
+    ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
+    EXPECT_EQ(aliasPath("VirtualOrvantoDB").value_or(""), dir.file("NodeInfoDB.mdb"));
+    EXPECT_EQ(aliasPath("SMIDB").value_or(""), dir.file("mib/smidb.mdb"));
+    EXPECT_TRUE(Database::openAlias("OrvantoDB").tableExists("GeneralInfoTab"));
+    // an alias set directly wins over the registry
+    setAlias("SMIDB", "/elsewhere/smidb.mdb");
+    EXPECT_EQ(aliasPath("smidb").value_or(""), "/elsewhere/smidb.mdb");
+    clearAliases();
+    ::unsetenv("ORV_ROOT");
+    ::unsetenv("ORV_USER_DIR");
+}
+
+} // namespace
