@@ -1,5 +1,7 @@
 #include "CompanyInfo.h"
 
+#include <plat/Paths.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -36,6 +38,16 @@ bool IsBlank(const std::string& line)
 }
 
 } // namespace
+
+std::string CompanyTablePath()
+{
+    return plat::resolvePath(std::string("..\\Conf\\Resources\\") + CompanyTableFileName);
+}
+
+std::string CommunityFilePath()
+{
+    return plat::resolvePath(std::string("..\\Conf\\Resources") + "\\" + CommunityFileName);
+}
 
 bool ParseCompanyLine(const std::string& line, CompanyEntry& entry)
 {

@@ -13,6 +13,10 @@ inline constexpr const char* GeneralCompanyName = "General";
 inline constexpr const char* CompanyTableFileName = "CompanyIDTab.ini";
 inline constexpr const char* CommunityFileName = "commstring.ini";
 
+// The installation's files in the resource folder "..\Conf\Resources" (anchored at the program's folder).
+std::string CompanyTablePath();
+std::string CommunityFilePath();
+
 struct CompanyEntry {
     std::string Prefix;   // dotted OID, at most 255 characters
     std::string Name;     // at most 127 characters

@@ -104,7 +104,7 @@ bool SetManagerPassword(plat::db::Database& db, int managerID, const std::string
 {
     const std::string hash = HashManagerPassword(password);
     return db.execute("update ManagerInfoTab set PassWord=:Hash where ManagerID=:Id",
-                      {{"Hash", plat::db::Bytes(hash.begin(), hash.end())}, {"Id", managerID}}) > 0;
+                      {{"Hash", plat::db::Value(plat::db::Bytes(hash.begin(), hash.end()))}, {"Id", managerID}}) > 0;
 }
 
 bool CheckManagerPassword(plat::db::Database& db, int managerID, const std::string& password)

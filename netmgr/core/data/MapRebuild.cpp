@@ -32,6 +32,9 @@ MapRebuildResult ComputeMapRebuild(const std::vector<RebuildDevice>& devices,
     MapRebuildResult result;
     show(0, "Parsing Domain Data in Database");
     result.Maps = FixedMapRows();
+    for (const char* text : {"Creaing Root Domain Data", "Creaing Ethernet Domain Data",
+                             "Creaing CompanyGroup Domain Data", "Creaing Favorite Domain Data"})
+        show(0, text);
     std::set<std::pair<int, int>> seen;
     auto relate = [&](int mapID, int deviceID) {
         if (seen.insert({mapID, deviceID}).second)
@@ -58,6 +61,8 @@ MapRebuildResult ComputeMapRebuild(const std::vector<RebuildDevice>& devices,
     while (i < addressed.size()) {
         const std::uint32_t network = ClassfulNetwork(addressed[i].Address);
         const std::string name = FormatAddress(network);
+        if (i > 0)
+            show(1, " ");
         show(0, "Parsing  Ethernet Domain");
         MapRow domain{nextMapID, name, EthernetMapType, 0, EthernetMapID};
         int count = 0;

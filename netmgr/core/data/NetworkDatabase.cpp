@@ -153,6 +153,31 @@ bool RebuildMaps(Database& db, CCompanyInfo& companies, int& nextMapID, const Re
     return true;
 }
 
+void ClearNetworkTables(Database& db, const RebuildProgress& progress)
+{
+    static const std::pair<const char*, const char*> steps[] = {
+        {"Clearing Map Table", "MapTab"},
+        {"Clearing Device General information Table", "GeneralInfoTab"},
+        {"Clearing Snmp Device  information Table", "IPDeviceSysInfoTab"},
+        {"Clearing Relation Table", "DeviceMapRelationTab"},
+        {"Clearing Topology Table", "TologyInfoTab"},
+        {"Clearing LineInfo Table", "LineInfoTab"},
+    };
+    InTransaction(db, [&] {
+        for (const auto& [text, table] : steps) {
+            if (progress)
+                progress(0, text);
+            Query any(db);
+            any.setSql(fmt::format("select count(*) as N from {}", table));
+            any.open();
+            if (any.fieldByName("N").asInteger() > 0)
+                db.execute(fmt::format("Delete * From {}", table));
+        }
+    });
+    if (progress)
+        progress(0, " Discovering device ");
+}
+
 std::vector<ModuleRow> ReadModuleRows(Database& db)
 {
     Table t(db, "DeviceUtilitiesMapTab");

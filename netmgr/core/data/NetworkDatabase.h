@@ -50,6 +50,12 @@ std::vector<RebuildDevice> ReadRebuildDevices(plat::db::Database& db);
 bool RebuildMaps(plat::db::Database& db, CCompanyInfo& companies, int& nextMapID,
                  const RebuildProgress& progress = {});
 
+// Empties the network tables as the clear command does, each after its progress text on panel 0
+// ("Clearing Map Table" ...): MapTab, GeneralInfoTab, IPDeviceSysInfoTab, DeviceMapRelationTab,
+// TologyInfoTab, LineInfoTab. A table without rows is left alone. DeviceUtilitiesMapTab and
+// ManagerInfoTab keep their rows. All or nothing: an error leaves every table as it was.
+void ClearNetworkTables(plat::db::Database& db, const RebuildProgress& progress = {});
+
 // Every DeviceUtilitiesMapTab row in table order.
 std::vector<ModuleRow> ReadModuleRows(plat::db::Database& db);
 // Copies the module descriptions of the registry key "\SOFTWARE\Corvane\Modules\ModuleInfo" into

@@ -2,6 +2,8 @@
 
 #include "CNode.h"
 
+#include <plat/Paths.h>
+
 #include <algorithm>
 
 namespace netmgr {
@@ -52,7 +54,8 @@ IconLoadError::IconLoadError(const std::string& path)
 NodePicture FilePictureLoader::Load(const std::string& path)
 {
     QImage image;
-    if (!image.load(QString::fromLocal8Bit(path.c_str())) || image.isNull())
+    const std::string file = plat::resolvePath(path);
+    if (!image.load(QString::fromLocal8Bit(file.c_str())) || image.isNull())
         return nullptr;
     return std::make_shared<const QImage>(std::move(image));
 }

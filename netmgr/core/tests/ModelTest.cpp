@@ -2,6 +2,7 @@
 #include "ModuleRegistry.h"
 #include "NetAddress.h"
 #include "NodeIcons.h"
+#include "NodeTree.h"
 
 #include <TestSupport.h>
 
@@ -280,8 +281,10 @@ TEST(NodeIconsTest, ReadsIconAndBitmapFiles)
     image.fill(Qt::red);
     const std::string base = dir.path() + "/";
     for (const BuiltInIcon& b : BuiltInIcons) {
-        ASSERT_TRUE(image.save(QString::fromStdString(base + b.FileStem + ".ico"), "ICO"));
-        ASSERT_TRUE(image.save(QString::fromStdString(base + b.FileStem + ".bmp"), "BMP"));
+        // Files installed with another case are found too.
+        const std::string stem = std::string(b.FileStem) == "Root" ? "ROOT" : b.FileStem;
+        ASSERT_TRUE(image.save(QString::fromStdString(base + stem + ".ico"), "ICO"));
+        ASSERT_TRUE(image.save(QString::fromStdString(base + stem + ".bmp"), "BMP"));
     }
     dir.write("Corvane.ico", "not a picture");
     dir.write("Corvane.bmp", "not a picture");
@@ -292,4 +295,37 @@ TEST(NodeIconsTest, ReadsIconAndBitmapFiles)
     EXPECT_EQ(icons.At(6)->GetIcon()->width(), 16);
     EXPECT_EQ(icons.At(6)->GetBitmap()->pixelColor(0, 0), QColor(Qt::red));
     EXPECT_THROW(icons.LoadNodeIcons(base, {"Corvane"}, {}, {}, loader), IconLoadError);
+}
+
+TEST(NodeTreeTest, InUseRule)
+{
+    // Root / Ethernet / 10.0.0.0 / Lab / dev 7 ; Favorite / dev 7 (same device elsewhere) ; dev 8
+    auto map = [](int mapID) { CNode n; n.SetMapID(mapID); n.SetDeviceID(-1); return n; };
+    auto dev = [](int deviceID, int parent) {
+        CNode n; n.SetMapID(-1); n.SetDeviceID(deviceID); n.SetParentMapID(parent); n.SetNodeKind(DeviceNodeKind); return n;
+    };
+    std::vector<CNode> nodes = {map(1), map(2), map(6), map(9), dev(7, 9), map(4), dev(7, 4), dev(8, 4)};
+    const int levels[] = {0, 1, 2, 3, 4, 1, 2, 2};
+    std::vector<TreeEntry> tree;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        tree.push_back({&nodes[i], levels[i]});
+
+    EXPECT_FALSE(IsNodeInUse(tree, -1, 6));
+    EXPECT_FALSE(IsNodeInUse(tree, 99, -1));   // no such node
+
+    SetNodeInUse(tree, 7, -1, true);            // every occurrence of device 7
+    EXPECT_TRUE(nodes[4].GetInUse());
+    EXPECT_TRUE(nodes[6].GetInUse());
+    EXPECT_FALSE(nodes[7].GetInUse());
+    EXPECT_TRUE(IsNodeInUse(tree, 7, -1));
+    EXPECT_TRUE(IsNodeInUse(tree, -1, 6));      // two levels above the device
+    EXPECT_TRUE(IsNodeInUse(tree, -1, 1));
+    EXPECT_FALSE(IsNodeInUse(tree, 8, -1));
+
+    SetNodeInUse(tree, 7, -1, false);
+    EXPECT_FALSE(IsNodeInUse(tree, -1, 6));
+    SetNodeInUse(tree, -1, 9, true);             // the domain's own mark
+    EXPECT_TRUE(IsNodeInUse(tree, -1, 9));
+    EXPECT_TRUE(IsNodeInUse(tree, -1, 2));
+    EXPECT_FALSE(IsNodeInUse(tree, -1, 4));
 }

@@ -128,6 +128,33 @@ TEST(NetworkDatabaseTest, RebuildOfAnEmptyDatabaseMakesTheFixedDomains)
               (std::vector<std::string>{"1|3", "2|0", "3|", "4|", "5|"}));
 }
 
+TEST(NetworkDatabaseTest, ClearEmptiesTheNetworkTablesOnly)
+{
+    NetworkDb n;
+    n.addDevice(1, "10.1.2.3", 7);
+    n.db.execute("insert into IPDeviceSysInfoTab (IP) values (1)");
+    n.db.execute("insert into TologyInfoTab (TopologyID, MapID, Grid) values (1, 6, 0)");
+    n.db.execute("insert into DeviceUtilitiesMapTab (OID, ModuleName) values ('1.3', 'm')");
+    n.db.execute("insert into ManagerInfoTab (ManagerID, Name) values (1, 'Ada')");
+    CCompanyInfo companies;
+    int next = 0;
+    ASSERT_TRUE(RebuildMaps(n.db, companies, next));
+    std::vector<std::string> texts;
+    ClearNetworkTables(n.db, [&](int panel, const std::string& t) { texts.push_back(t); });
+    for (const char* table : {"MapTab", "GeneralInfoTab", "IPDeviceSysInfoTab", "DeviceMapRelationTab",
+                              "TologyInfoTab", "LineInfoTab"})
+        EXPECT_TRUE(n.rows(std::string("select * from ") + table).empty()) << table;
+    EXPECT_EQ(n.rows("select ModuleName from DeviceUtilitiesMapTab"), (std::vector<std::string>{"m"}));
+    EXPECT_EQ(n.rows("select Name from ManagerInfoTab"), (std::vector<std::string>{"Ada"}));
+    EXPECT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts.front(), "Clearing Map Table");
+    EXPECT_EQ(texts.back(), " Discovering device ");
+
+    // Afterwards the start-up rebuild makes the fixed domains again.
+    ASSERT_TRUE(RebuildMaps(n.db, companies, next));
+    EXPECT_EQ(n.rows("select MapID from MapTab").size(), 5u);
+}
+
 TEST(NetworkDatabaseTest, IdentitiesComeFromTheLargestKey)
 {
     NetworkDb n;

@@ -1,0 +1,23 @@
+#pragma once
+// Rules over the domain tree that need only its records: the tree is given as its nodes in index
+// order (pre-order), each with its level (root 0).
+#include "CNode.h"
+
+#include <vector>
+
+namespace netmgr {
+
+struct TreeEntry {
+    CNode* Node = nullptr;
+    int Level = 0;
+};
+
+// Sets InUse on every node whose record has that DeviceID and that MapID.
+void SetNodeInUse(const std::vector<TreeEntry>& tree, int deviceID, int mapID, bool flag);
+
+// The in-use rule: the first node with that DeviceID and MapID decides. A domain or topology
+// (MapID above 0) is in use when any node of its subtree is; otherwise, and when nothing below it
+// is in use, the node's own mark answers. False when no node has the pair.
+bool IsNodeInUse(const std::vector<TreeEntry>& tree, int deviceID, int mapID);
+
+} // namespace netmgr
