@@ -110,7 +110,6 @@ CreateResult TBuildDatabase::CreateAccessDatabase()
     done_ = false;
     try {
         db_ = plat::db::Database::create(workPath());
-        setUserVersion(db_, languageIdOfLocaleText(localeTextForLanguage(languageId_)));
     } catch (const std::exception&) {
         discardWork();
         return {CreateStatus::Failed, failed};
@@ -214,6 +213,8 @@ void TBuildDatabase::BuildDatabase(const std::function<void(int stage)>& stageDo
     const std::string work = workPath();
     try {
         db_.startTransaction();
+        // The collating order the file was made for, recorded in its header.
+        setUserVersion(db_, languageIdOfLocaleText(localeTextForLanguage(languageId_)));
         const std::function<void()> stages[kStageCount] = {
             [&] { createTable(kCreatorMetaBase, kCreatorMetaBase.name); },
             [&] {
