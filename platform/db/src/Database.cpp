@@ -440,8 +440,16 @@ void Database::rollback()
     if (sqlite3_get_autocommit(c.db) == 0) detail::exec(c.db, "ROLLBACK");
     // open tables show the file again as it is now
     const std::vector<Dataset*> open = c.datasets;
-    for (Dataset* ds : open)
-        if (auto* t = dynamic_cast<Table*>(ds); t && t->active() && !t->cachedUpdates()) t->refresh();
+    for (Dataset* ds : open) {
+        auto* t = dynamic_cast<Table*>(ds);
+        if (!t || !t->active() || t->cachedUpdates()) continue;
+        try {
+            t->cancel();
+            t->refresh();
+        } catch (const DbError&) {
+            t->close();   // its table went with the transaction
+        }
+    }
 }
 
 bool Database::inTransaction() const { return need(impl_).inTransaction; }

@@ -495,6 +495,20 @@ void Dataset::changed()
 {
     const std::vector<Table*> ds = details_;
     for (Table* t : ds) t->masterChanged();
+    const auto ls = listeners_;
+    for (const auto& l : ls) l.second(*this);
+}
+
+int Dataset::addListener(Listener listener)
+{
+    listeners_.emplace_back(++nextListener_, std::move(listener));
+    return nextListener_;
+}
+
+void Dataset::removeListener(int id)
+{
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
+                     listeners_.end());
 }
 
 void Dataset::registerDetail(Table* t)
@@ -666,6 +680,7 @@ void Table::append()
     std::vector<Value> link;
     if (master_ && linkValues(link))
         for (size_t i = 0; i < detailFields_.size(); ++i) fieldByName(detailFields_[i]).setValue(link[i]);
+    changed();
 }
 
 void Table::insert()
@@ -685,6 +700,7 @@ void Table::edit()
     buffer_ = rows_[static_cast<size_t>(cur_)].values;
     modified_.assign(fields_.size(), false);
     state_ = DatasetState::Edit;
+    changed();
 }
 
 void Table::cancel()

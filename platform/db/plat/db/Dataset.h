@@ -14,6 +14,7 @@
 #include "plat/db/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,12 @@ public:
     Field* findField(const std::string& name);        // nullptr when unknown
     std::vector<std::string> fieldNames() const;
 
+    // Called after the cursor moved, the rows changed, or the state changed (open, close, edit,
+    // insert, post, cancel), for controls that show the current row. Returns an id for removal.
+    using Listener = std::function<void(Dataset&)>;
+    int addListener(Listener listener);
+    void removeListener(int id);
+
 protected:
     explicit Dataset(Database db);
 
@@ -147,6 +154,8 @@ private:
     void registerDetail(class Table* t);
     void unregisterDetail(class Table* t);
     std::vector<class Table*> details_;
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextListener_ = 0;
     bool registered_ = false;
 };
 

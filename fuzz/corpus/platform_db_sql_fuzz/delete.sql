@@ -1,0 +1,2 @@
+Delete *  From DeviceMapRelationTab
+Where MapID=:Mid

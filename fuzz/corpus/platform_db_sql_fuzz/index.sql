@@ -1,0 +1,1 @@
+CREATE UNIQUE INDEX index1 ON MetaBase (Module_Name DESC) WITH PRIMARY

@@ -1,0 +1,1 @@
+Select * FROM   [MetaBase ] Where StrComp(Module_Name,'IF-MIB',0)=0

@@ -1,0 +1,46 @@
+// Opens arbitrary bytes as a database file and reads every table through the data layer: any
+// damage must end in DbError, never in a crash.
+#include "plat/db/Dataset.h"
+#include "plat/db/Error.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace plat::db;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/platform_db_fuzz_" + std::to_string(::getpid()) + ".mdb";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    try {
+        Database db = Database::open(path);
+        for (const std::string& name : db.tableNames()) {
+            try {
+                Table t(db, name);
+                t.open();
+                for (t.first(); !t.eof(); t.next())
+                    for (int i = 0; i < t.fieldCount(); ++i) {
+                        Field& f = t.fields(i);
+                        (void)f.asString();
+                        (void)f.asBytes();
+                        try {
+                            (void)f.asLargeInt();
+                            (void)f.asFloat();
+                        } catch (const DbError&) {
+                        }
+                    }
+                t.locate(t.fields(0).name(), {"x"}, {.caseInsensitive = true});
+            } catch (const DbError&) {
+            }
+        }
+    } catch (const DbError&) {
+    }
+    ::unlink((path + "-journal").c_str());
+    return 0;
+}
