@@ -1,9 +1,11 @@
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,6 +269,46 @@ TEST_F(RegistryTest, ToolWritesTheMachineStoreOnlyWhenAsked)
     EXPECT_EQ(r.out, "Modules\n");
     EXPECT_EQ(orvtest::run({orvreg, "--file", file, "set-int", "\\K", "n", "12x"}).exitCode, 2);
     EXPECT_EQ(orvtest::run({orvreg, "bogus"}).exitCode, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InstallRegistryTest, WritesTheValuesProgramsReadAndRerunsCleanly)
+{
+    orvtest::TempDir tmp;
+    const std::string root = tmp.path() + "/inst root";
+    makeDirs(root + "/bin");
+    std::filesystem::copy_file(orvreg, root + "/bin/orvreg");
+    ::chmod((root + "/bin/orvreg").c_str(), 0755);
+    const std::string script = orvtest::sourceDir() + "/install/registry.sh";
+    auto r = orvtest::run({script, root});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string first = slurp(root + "/etc/registry.reg");
+    r = orvtest::run({script, root});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(slurp(root + "/etc/registry.reg"), first) << "a second run changes nothing";
+
+    ::setenv("ORV_ROOT", root.c_str(), 1);
+    ::setenv("ORV_USER_DIR", (tmp.path() + "/user").c_str(), 1);
+    auto read = [](const char* key, const char* name) { return regReadString(Hive::LocalMachine, key, name); };
+    EXPECT_EQ(read("\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath", "Path"), root + "/db/");
+    EXPECT_EQ(read("\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath", "ExecutePath"), root + "/bin/Kelvrin");
+    EXPECT_EQ(read("\\SOFTWARE\\Corvane\\Corvane Mib Browser\\ExePath", "ExecutePath"), root + "/bin/Maskell");
+    EXPECT_EQ(read("\\SOFTWARE\\Corvane\\Modules\\ExePath", "1.3.6.1.4.1.32473.10.36.1.11"), root + "/bin/vsm7422");
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false));
+    EXPECT_EQ(reg.readInteger("First Time Running"), 1);
+    // The network manager's App Paths entry leads to bin/MIBs the way the modules build the path.
+    std::string app = read("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\orvanto51.exe", "Path");
+    EXPECT_EQ(std::filesystem::canonical(resolvePath(app + "\\Orvanto\\5.1\\Bin\\MIBs")).string(),
+              std::filesystem::canonical(root + "/bin/MIBs").string());
+    // Icons lie two levels below the programs' folder.
+    std::string icon = read("\\SOFTWARE\\Corvane\\Modules\\IconPath", "1.3.6.1.4.1.32473.10.36.1.11");
+    EXPECT_EQ(resolvePath(icon + "\\..\\..\\Brantel.EXE"), root + "/bin/Brantel.EXE");
+    ::unsetenv("ORV_ROOT");
+    ::unsetenv("ORV_USER_DIR");
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Writes the machine registry store of an installation: registry.sh ROOT
+# The programs read these values (folder paths, program paths, the device modules); they never
+# write the machine store themselves. Running it again rewrites the same values.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "${1:?usage: registry.sh ROOT}" && pwd)
+REG="$ROOT/bin/orvreg"
+[ -x "$REG" ] || { echo "registry.sh: $REG is missing (install the programs first)" >&2; exit 1; }
+export ORV_ROOT="$ROOT"
+set_str() { "$REG" --machine set "$1" "$2" "$3"; }
+set_int() { "$REG" --machine set-int "$1" "$2" "$3"; }
+
+mkdir -p "$ROOT"/{db/Topology/MAP,db/Topology/PublicUserDefineObj,conf/Bitmaps,conf/Resources,conf/Help,conf/MBF,bin/Icons,bin/MIBs,etc}
+
+# The network manager's folders; each value "Path" ends with a separator.
+NM='\SOFTWARE\Corvane\Orvanto5.1'
+set_str "$NM\\DatabasePath" Path "$ROOT/db/"
+set_str "$NM\\MibFile"      Path "$ROOT/conf/MBF/"
+set_str "$NM\\Bitmaps"      Path "$ROOT/conf/Bitmaps/"
+set_str "$NM\\TopologyPath" Path "$ROOT/db/Topology/"
+set_str "$NM\\ResourcePath" Path "$ROOT/conf/Resources/"
+set_str "$NM\\HelpPath"     Path "$ROOT/conf/Help/"
+
+# Tools of the MIB compiler family.
+set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\ExePath' ExecutePath "$ROOT/bin/Kelvrin"
+set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\ExePath' ExecutePathNoName "$ROOT/db"
+set_str '\SOFTWARE\Corvane\Corvane Mib Browser\ExePath' ExecutePath "$ROOT/bin/Maskell"
+# The MIB creator is not part of the suite: its key exists, its program does not.
+set_str '\SOFTWARE\Corvane\Corvane Mib Creator\ExePath' ExecutePath "$ROOT/bin/MibCreator"
+set_int '\SOFTWARE\Corvane\Fieldnet' 'First Time Running' 1
+
+# App Paths: the web browser (its first folder + "\IEXPLORE.EXE" starts the configured browser) and
+# the network manager, whose modules are looked for under "<Path>\Orvanto\5.1\Bin\MIBs\".
+APP='\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths'
+set_str "$APP\\IEXPLORE.EXE" Path "$ROOT/bin;"
+mkdir -p "$ROOT/etc/AppPaths/Orvanto"
+ln -sfn ../../.. "$ROOT/etc/AppPaths/Orvanto/5.1"
+set_str "$APP\\orvanto51.exe" Path "$ROOT/etc/AppPaths"
+
+# Device modules.
+while IFS='|' read -r oid prog info icon; do
+  case "$oid" in ''|'#'*) continue ;; esac
+  set_str '\SOFTWARE\Corvane\Modules\ExePath' "$oid" "$ROOT/bin/$prog"
+  set_str '\SOFTWARE\Corvane\Modules\ModuleInfo' "$oid" "$info"
+  set_str '\SOFTWARE\Corvane\Modules\IconPath' "$oid" "$ROOT/bin/Icons/$icon"
+done < "$HERE/modules.txt"
