@@ -1,0 +1,305 @@
+#pragma once
+// The MIB compiler engine's front end: compile driver, diagnostics, name table and lexers,
+// parser, symbol table and the built-in modules. One Compiler object holds the state of one
+// compile at a time; every record it makes is owned by it and released when the compile is
+// released (FinishCompile) or the object goes.
+#include "CompilerUi.h"
+#include "SmiModel.h"
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace mibc {
+
+// The abort signal of a compile error.
+struct CompileAbort {
+    int code = 1;
+};
+
+// One module of the main input file, as the database writer stores it.
+struct StoredModule {
+    std::string moduleName;
+    std::string rootName;     // first MODULE-IDENTITY or OBJECT IDENTIFIER assignment's descriptor
+    bool hasRootName = false;
+    std::string rootOid;      // filled by the database writer
+};
+
+// An input file read whole into memory.
+struct InputFile {
+    std::string data;
+    size_t pos = 0;
+    bool open = false;
+    int get() { return pos < data.size() ? static_cast<unsigned char>(data[pos++]) : -1; }
+    void unget(int c) { if (c >= 0 && pos > 0) --pos; }
+};
+
+// One input file of a compile and the name of the module that made it part of the compile.
+struct InputSlot {
+    std::string path;
+    std::string moduleName;
+};
+
+// Answers the source file of an imported module; an empty answer cancels the compile.
+using ModuleLocator = std::function<std::string(const std::string& moduleName)>;
+
+class Compiler {
+public:
+    explicit Compiler(CompilerUi& ui);
+    ~Compiler();
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
+
+    // ---- Driver ----
+    void ResetRun();                   // error flag, counts, store mode, line, output list
+    void CompilerInit();
+    int CompileInputFiles(int lastIndex, const std::vector<std::string>& paths);
+    void OpenInputFile(const std::string& path);
+    void CloseInput();
+    void AppendProcessedFile(const std::string& path);
+    // Reads the name of the first module of a file ahead of the compile ("" when none).
+    std::string ReadMainModuleName(const std::string& path);
+    // Resolves the imports of a file into input slots, imported files first (post-order).
+    // Returns false when the locator cancelled.
+    bool ResolveImports(const std::string& path, const ModuleLocator& locate);
+    // One compile run of a main file: reset, init, import resolution, banner, parse of every
+    // input file. Returns true when every module parsed; the model stays until FinishCompile.
+    bool Compile(const std::string& mainFile, const ModuleLocator& locate);
+    // Releases the compile: processed files, slots, the tree and every record.
+    void FinishCompile();
+    void Banner();
+
+    // ---- Diagnostics ----
+    [[noreturn]] void SmiError(std::string_view a, std::string_view b, std::string_view c);
+    [[noreturn]] void SmiErrorHere(std::initializer_list<std::string_view> pieces);
+    [[noreturn]] void SmiErrorAt(int line, std::initializer_list<std::string_view> pieces);
+    void SmiWarning(std::initializer_list<std::string_view> pieces);
+    void SmiWarningAt(int line, std::initializer_list<std::string_view> pieces);
+    [[noreturn]] void SmiFatalList(std::initializer_list<std::string_view> pieces);
+    [[noreturn]] void SmiExpected(std::string_view what, const SmiToken& token);
+    // output_compile_status: one entry, refused with a message box above 300 characters.
+    void OutputCompileStatus(const std::string& text, int kind);
+
+    // ---- Names and tokens ----
+    SmiName* LookupName(std::string_view text) const;
+    SmiName* InternName(std::string_view text);
+    void ResetNameTable();
+    void LoadKeywords();
+    void InternWellKnownNames();
+    SmiToken GetToken();
+    SmiToken GetImportToken(InputFile& file);
+    void UngetToken(const SmiToken& token);
+    SmiToken PeekToken();
+    size_t LookaheadMark() const { return lookahead_.size(); }
+    SmiToken GetRecordedToken();
+    void RewindLookahead(size_t mark);
+    static std::string TokenText(const SmiToken& token);
+    bool AcceptAsName(SmiToken& token, int mask) const;
+
+    // ---- Model ----
+    SmiNode* NewNode(SmiName* name);
+    SmiNode* FindChild(uint32_t arc, SmiNode* parent) const;
+    void InsertChild(SmiNode* parent, SmiNode* child);
+    void FreeNode(SmiNode* node);
+    void FreeNodeTree(SmiNode* node);
+    SmiModule* NewModule(SmiName* name);
+    void AppendModule(SmiModule* module);
+    void AddTypeToModule(SmiType* type);
+    SmiType* NewType(SmiName* name, int code);
+    SmiType* CopyType(SmiType* type);
+    SmiSymbol* NewSequenceType(SmiName* name, int kind, int line);
+    SmiIndex* NewIndex(int line);
+    SmiTrap* NewTrap(SmiName* name, int line);
+    SmiGroup* NewObjectGroup(SmiName* name, int line);
+    SmiGroup* NewNotificationGroup(SmiName* name, int line);
+    SmiNode* root() { return &root_; }
+    template <class T>
+    T* make()
+    {
+        auto item = std::make_unique<PoolItem<T>>();
+        T* p = &item->value;
+        pool_.push_back(std::move(item));
+        return p;
+    }
+
+    // ---- Symbols and modules ----
+    SmiSymbol* NewSymbol(SmiName* name, int kind);
+    void DefineSymbol(SmiSymbol* symbol);
+    SmiSymbol* FindSymbol(SmiName* name, SmiModule* module) const;
+    SmiNode* LookupValue(SmiName* name);
+    SmiSymbol* LookupType(SmiName* name);
+    void ResolveForward(SmiSymbol* symbol, SmiNode* node);
+    SmiSymbol* DefineDerivedType(const char* name, const char* baseName, SmiModule* module);
+    SmiModule* FindModule(SmiName* name) const;
+    SmiModule* FindModuleByNode(SmiNode* node, SmiModule* except = nullptr) const;
+    static SmiModule* FindModuleAlias(const std::vector<SmiAlias>& aliases, SmiName* name);
+    static SmiExport* FindExport(SmiModule* module, SmiName* name);
+    static SmiImport* FindImport(SmiName* name, SmiModule* module, SmiModule* from);
+    SmiNode* ResolveExternalValue(SmiName* moduleName, SmiName* name);
+    SmiType* ResolveExternalType(SmiName* moduleName, SmiName* name);
+    void BuildBuiltinModules();
+    SmiType* DefineBaseType(const char* name, int code);
+    SmiNode* DefineStandardNode(SmiNode* parent, const char* name, uint32_t arc);
+
+    // ---- Tree merging ----
+    void RegisterName(SmiNode* node, SmiName* name, bool registered);
+    void MergeNodes(SmiNode* dst, SmiNode* src);
+    void MergeNodeAttributes(SmiNode* src, SmiNode* dst);
+    void RedirectNodeRefs(SmiNode* oldNode, SmiNode* newNode);
+    static bool TypesEqual(const SmiType* a, const SmiType* b);
+    static bool IndexEqual(const SmiIndex* a, const SmiIndex* b, bool strict);
+    void ReportUndefinedType(SmiType* type);
+
+    // ---- Parser ----
+    bool ParseFile();
+    void ParseModule();
+
+    // ---- State of a compile (read by the checks and the database writer) ----
+    CompilerUi& ui;
+    std::vector<SmiModule*> modules;
+    SmiModule* currentModule = nullptr;
+    SmiModule* isoModule = nullptr;
+    SmiModule* rfc1155Module = nullptr;
+    SmiModule* rfc1212Module = nullptr;
+    SmiModule* snmpv2SmiModule = nullptr;
+    SmiModule* snmpv2TcModule = nullptr;
+    SmiModule* snmpv2ConfModule = nullptr;
+    SmiModule* snmpv2TmModule = nullptr;
+    std::vector<SmiTrap*> traps;            // every trap and notification, in creation order
+    std::vector<SmiType*> types;            // every type, in creation order
+    std::vector<SmiType*> pendingSequences;
+    std::vector<SmiIndex*> pendingIndexes;
+    int nodeCount = 0;
+    int importCount = 0;
+
+    bool errorFlag = false;
+    bool storeMode = false;
+    int storedCount = 0;
+    int mainIndex = 0;
+    std::vector<StoredModule> stored;
+    std::vector<InputSlot> slots;
+    StringArray loadPaths;
+    StringArray forceIncludes;
+    std::string currentPath;
+    int line = 1;
+    std::string processedFiles;
+    uint32_t unnamedCounter = 0;   // numbers unnamed nodes across every compile of the program
+
+    // Runs the per-module checks at the end of every module (set by the checks' owner).
+    std::function<void(Compiler&)> moduleChecks;
+
+    // Well-known names, interned at every reset.
+    struct WellKnown {
+        SmiName *empty, *rfc1212Dash, *rfc1212, *rfc1213Mib, *rfc1158Mib, *objectType, *trapType,
+            *displayString, *octetString, *bitString, *objectIdentifier, *integer,
+            *moduleCompliance, *moduleIdentity, *notificationType, *objectGroup, *objectIdentity,
+            *textualConvention, *notificationGroup, *ccitt, *iso, *jointIsoCcitt, *recommendation,
+            *question, *administration, *networkOperator, *standard, *registrationAuthority,
+            *memberBody, *identifiedOrganization, *org, *dod, *internet, *directory, *mgmt,
+            *experimental, *privateName, *enterprises, *readOnly, *readWrite, *accessibleForNotify,
+            *notAccessible, *mandatory, *optional, *deprecated, *obsolete, *current;
+    } wk{};
+
+private:
+    struct PoolItemBase {
+        virtual ~PoolItemBase() = default;
+    };
+    template <class T>
+    struct PoolItem : PoolItemBase {
+        T value{};
+    };
+
+    // Lexer
+    SmiToken Lex(InputFile& in, bool importMode);
+    SmiToken MakeToken(int kind, std::string text, SmiName* name) const;
+    [[noreturn]] void LexError(bool closeInput, std::string_view a, std::string_view b);
+    std::string ReadRestOfLine(size_t limit, bool& tooLong);
+
+    // Diagnostics
+    std::string Position(int atLine) const;
+    [[noreturn]] void Abort(const std::string& text, int sourceLine);
+
+    // Module structure (ParseModule.cpp)
+    void ParseModuleIdentifier(SmiName*& name, SmiNode*& node, int& nameLine);
+    void CheckModuleOid(SmiName* name, SmiNode* node, bool assigned, int atLine);
+    void ParseExports();
+    void ParseImports();
+    void ParseAssignment();
+    void ParseForceInclude(const SmiToken& keyword);
+    void ParseDefaultDirective(const SmiToken& keyword, SmiNode* node, SmiName* objectName);
+    void ParseNodeType(const SmiToken& keyword, SmiNode* node, SmiName* objectName, int field);
+    [[noreturn]] void ReportDuplicateDefault(int atLine, const std::string& option, SmiName* objectName, bool differs);
+    void ParseDefaultDirectives(SmiNode* node, SmiName* objectName, SmiToken& token);
+    void ExpectModuleReference(const SmiToken& t);
+    void ExpectValueReference(const SmiToken& t);
+    void ExpectTypeReference(const SmiToken& t);
+    void ExpectIdentifier(const SmiToken& t);
+    void ExpectDescriptor(const SmiToken& t);
+    SmiSymbol* CheckNewDescriptor(const SmiToken& name, const SmiToken& macro);
+    void SetFirstAssignmentName(SmiName* name);
+
+    // Macros (ParseMacros.cpp)
+    void CheckMacroImport(uint32_t flag, SmiName* macro, std::initializer_list<std::string_view> warning);
+    SmiNode* FinishValueAssignment(const SmiToken& token, SmiName* name, SmiSymbol* forward,
+                                   SmiNode* collected, bool registers);
+    void CheckCircular(SmiNode* node, SmiNode* other, SmiName* name);
+    void ParseObjectType(SmiName* name, SmiSymbol* forward);
+    void ParseTrapType(SmiName* name);
+    void ParseNotificationType(SmiName* name, SmiSymbol* forward);
+    void ParseModuleIdentity(SmiName* name, SmiSymbol* forward);
+    void ParseObjectIdentity(SmiName* name, SmiSymbol* forward);
+    void ParseGroup(SmiName* name, SmiSymbol* forward, bool notifications);
+    void ParseModuleCompliance(SmiName* name, SmiSymbol* forward);
+    void ParseOidAssignment(SmiName* name, SmiSymbol* forward);
+    SmiIndex* ParseIndexClause(int keywordLine);
+    SmiIndex* ParseAugmentsClause(int keywordLine);
+    std::vector<SmiGroupMember> ParseMemberList();
+    std::vector<SmiTrapVar> ParseVariableList();
+    SmiNode* ParseValueOrOid(SmiName*& moduleName, SmiName*& valueName);
+    std::string ParseString();
+    std::string ParseUtcTime();
+    SmiComplianceRef ParseComplianceReference(bool isObject, SmiModule* clauseModule, SmiName* clauseName);
+
+    // Types and values (ParseTypes.cpp)
+    void ParseTypeAssignment(const SmiToken& name);
+    void ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* existing);
+    std::vector<SmiSequenceItem> ParseSequenceBody();
+    SmiType* ParseType(bool& forward, int context);
+    void ParseNamedNumbers(SmiType* type);
+    void ParseNamedBits(SmiType* type);
+    void ParseSizeConstraint(SmiType* type);
+    void ParseRanges(SmiType* type);
+    bool CheckBitsImport(int context, std::string& macro, std::string& module);
+    void ParseNumber(bool allowSign, bool& negative, uint32_t& value);
+    int32_t ParseInteger();
+    void ParseValueReference(SmiName*& moduleName, SmiName*& valueName);
+    SmiNode* ParseOidValue(SmiNode* reuse);
+    SmiNode* WellKnownArc(SmiNode* parent, SmiName* name, SmiNode* reuse);
+    static void MergeRange(std::vector<SmiRange>& list, SmiRange range);
+
+    // Default values (Defval.cpp)
+    void ParseDefval(SmiName* object, SmiType* syntax);
+    void ParseBitsDefval(SmiName* object, SmiType* syntax, const SmiToken& first);
+    void CheckNsapValue(const SmiToken& token);
+    void DefineSmiV1BaseTypes();
+    void DefineSmiV2BaseTypes();
+    void DefineStandardArcs();
+
+    std::vector<std::unique_ptr<PoolItemBase>> pool_;
+    std::unordered_map<std::string, SmiName*> names_;
+    SmiNode root_;
+    InputFile input_;
+    bool inputIsStdin_ = false;
+    std::vector<SmiToken> pushback_;
+    std::vector<SmiToken> lookahead_;
+    SmiName* directiveDefault_ = nullptr;
+    SmiName* directiveExclude_ = nullptr;
+    SmiName* directiveForceInclude_ = nullptr;
+    std::vector<std::string> scanStack_;   // files being scanned for imports
+};
+
+} // namespace mibc

@@ -1,0 +1,495 @@
+// Diagnostics, the name table with its keywords and well-known names, and the two lexers.
+#include "Compiler.h"
+
+#include <fmt/format.h>
+
+namespace mibc {
+
+namespace {
+
+constexpr size_t kMaxOutputText = 300;
+constexpr size_t kMaxTokenChars = 511;
+
+struct Keyword {
+    const char* spelling;
+    int code;
+};
+
+// The keyword table: every spelling with its token code; the reserved ASN.1 words share code 102.
+const Keyword kKeywords[] = {
+    {"DEFAULT", 4}, {"DEFINITIONS", 5}, {"BEGIN", 7}, {"IMPORTS", 8}, {"OBJECT", 9},
+    {"OBJECT-TYPE", 10}, {"SYNTAX", 11}, {"ACCESS", 12}, {"STATUS", 13}, {"SEQUENCE", 14},
+    {"OF", 15}, {"END", 17}, {"DESCRIPTION", 20}, {"REFERENCE", 21}, {"DEFVAL", 22},
+    {"FORCE-INCLUDE", 23}, {"INDEX", 24}, {"IDENTIFIER", 27}, {"get-function", 28},
+    {"set-function", 29}, {"test-function", 30}, {"next-function", 31}, {"cookie", 32},
+    {"view-mask", 33}, {"write-mask", 34}, {"locator", 35}, {"OCTET", 36}, {"STRING", 37},
+    {"read-only", 38}, {"read-write", 39}, {"mandatory", 40}, {"optional", 41}, {"INTEGER", 42},
+    {"FROM", 43}, {"SIZE", 45}, {"EXPORTS", 49}, {"outfile", 50}, {"TRAP-TYPE", 51},
+    {"ENTERPRISE", 52}, {"EXCLUDE", 53}, {"VARIABLES", 54}, {"leaf-name", 55},
+    {"not-accessible", 60}, {"write-only", 61}, {"deprecated", 62}, {"obsolete", 63},
+    {"BIT", 66}, {"BITS", 67}, {"UNITS", 69}, {"MAX-ACCESS", 70}, {"read-create", 71},
+    {"current", 72}, {"AUGMENTS", 73}, {"IMPLIED", 74}, {"TEXTUAL-CONVENTION", 75},
+    {"DISPLAY-HINT", 76}, {"MODULE-IDENTITY", 77}, {"LAST-UPDATED", 78}, {"ORGANIZATION", 79},
+    {"CONTACT-INFO", 80}, {"REVISION", 81}, {"OBJECT-IDENTITY", 82}, {"NOTIFICATION-TYPE", 83},
+    {"OBJECTS", 84}, {"OBJECT-GROUP", 85}, {"MODULE-COMPLIANCE", 86}, {"MANDATORY-GROUPS", 87},
+    {"MODULE", 88}, {"GROUP", 89}, {"WRITE-SYNTAX", 90}, {"MIN-ACCESS", 91},
+    {"NOTIFICATION-GROUP", 92}, {"NOTIFICATIONS", 93}, {"accessible-for-notify", 94},
+    {"get-function-async", 95}, {"set-function-async", 96}, {"next-function-async", 97},
+    {"test-function-async", 98}, {"node-type", 99}, {"replaceable", 100}, {"removable", 101},
+    {"BOOLEAN", 102}, {"NULL", 102}, {"SET", 102}, {"IMPLICIT", 102}, {"CHOICE", 102},
+    {"ANY", 102}, {"EXTERNAL", 102}, {"OPTIONAL", 102}, {"COMPONENTS", 102}, {"TRUE", 102},
+    {"FALSE", 102},
+};
+
+// Token classes: 8 marks macro names, 16 the lower-case words that may stand as labels.
+int TokenClass(int code)
+{
+    switch (code) {
+    case tkOBJECT_TYPE: case tkTRAP_TYPE: case tkTEXTUAL_CONVENTION: case tkMODULE_IDENTITY:
+    case tkOBJECT_IDENTITY: case tkNOTIFICATION_TYPE: case tkOBJECT_GROUP:
+    case tkMODULE_COMPLIANCE: case tkNOTIFICATION_GROUP:
+        return 8;
+    case tkGetFunction: case tkSetFunction: case tkTestFunction: case tkNextFunction:
+    case tkCookie: case tkViewMask: case tkWriteMask: case tkLocator: case tkReadOnly:
+    case tkReadWrite: case tkMandatory: case tkOptional: case tkOutfile: case tkLeafName:
+    case tkNotAccessible: case tkWriteOnly: case tkDeprecated: case tkObsolete: case tkReadCreate:
+    case tkCurrent: case tkAccessibleForNotify: case tkGetFunctionAsync: case tkSetFunctionAsync:
+    case tkNextFunctionAsync: case tkTestFunctionAsync: case tkNodeType: case tkReplaceable:
+    case tkRemovable:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+std::string Join(std::initializer_list<std::string_view> pieces)
+{
+    std::string s;
+    for (auto p : pieces)
+        s.append(p);
+    return s;
+}
+
+} // namespace
+
+const char* const kMethodFieldNames[kMethodFieldCount] = {
+    "test_function", "get_function", "set_function", "next_function", "cookie", "locator",
+    "view_mask", "write_mask", "output", "leaf_name", "node_type"};
+
+// ---------------------------------------------------------------------------------------------
+// Diagnostics
+
+void Compiler::OutputCompileStatus(const std::string& text, int kind)
+{
+    if (text.size() > kMaxOutputText) {
+        ui.showMessage("Output String Length Exceed Array Size");
+        return;
+    }
+    ui.addOutputEntry(text, kind, currentPath, line);
+}
+
+std::string Compiler::Position(int atLine) const
+{
+    return fmt::format("{}:{}: ", currentPath, atLine);
+}
+
+void Compiler::Abort(const std::string& text, int sourceLine)
+{
+    CloseInput();
+    OutputCompileStatus(text, kOutputError);
+    ui.openSourceAt(currentPath, sourceLine);
+    throw CompileAbort{};
+}
+
+void Compiler::SmiError(std::string_view a, std::string_view b, std::string_view c)
+{
+    Abort(fmt::format("{}:{}: {} {} {}\n", currentPath, line, a, b, c), line);
+}
+
+void Compiler::SmiErrorHere(std::initializer_list<std::string_view> pieces)
+{
+    Abort(Position(line) + Join(pieces), line);
+}
+
+void Compiler::SmiErrorAt(int atLine, std::initializer_list<std::string_view> pieces)
+{
+    Abort(Position(atLine) + Join(pieces), atLine);
+}
+
+void Compiler::SmiWarning(std::initializer_list<std::string_view> pieces)
+{
+    OutputCompileStatus(fmt::format("{}:{}:  Warning:  ", currentPath, line) + Join(pieces), kOutputInfo);
+}
+
+void Compiler::SmiWarningAt(int atLine, std::initializer_list<std::string_view> pieces)
+{
+    OutputCompileStatus(fmt::format("{}:{}:  Warning:  ", currentPath, atLine) + Join(pieces), kOutputInfo);
+    OutputCompileStatus("\n", kOutputInfo);
+}
+
+void Compiler::SmiFatalList(std::initializer_list<std::string_view> pieces)
+{
+    OutputCompileStatus(Join(pieces), kOutputError);
+    throw CompileAbort{};
+}
+
+void Compiler::SmiExpected(std::string_view what, const SmiToken& token)
+{
+    CloseInput();
+    ui.addPlainLine(fmt::format("expected {},got {} at Line {}", what, TokenText(token), token.line));
+    ui.openSourceAt(currentPath, token.line);
+    throw CompileAbort{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Name table
+
+SmiName* Compiler::LookupName(std::string_view text) const
+{
+    auto it = names_.find(std::string(text));
+    return it == names_.end() ? nullptr : it->second;
+}
+
+SmiName* Compiler::InternName(std::string_view text)
+{
+    std::string key(text);
+    auto it = names_.find(key);
+    if (it != names_.end())
+        return it->second;
+    auto* n = make<SmiName>();
+    n->text = key;
+    names_.emplace(std::move(key), n);
+    return n;
+}
+
+void Compiler::ResetNameTable()
+{
+    names_.clear();
+    wk = WellKnown{};
+}
+
+void Compiler::LoadKeywords()
+{
+    for (const auto& k : kKeywords)
+        InternName(k.spelling)->code = static_cast<int16_t>(-k.code);
+    directiveDefault_ = LookupName("DEFAULT");
+    directiveExclude_ = LookupName("EXCLUDE");
+    directiveForceInclude_ = LookupName("FORCE-INCLUDE");
+}
+
+void Compiler::InternWellKnownNames()
+{
+    SmiName** slots[] = {
+        &wk.empty, &wk.rfc1212Dash, &wk.rfc1212, &wk.rfc1213Mib, &wk.rfc1158Mib, &wk.objectType,
+        &wk.trapType, &wk.displayString, &wk.octetString, &wk.bitString, &wk.objectIdentifier,
+        &wk.integer, &wk.moduleCompliance, &wk.moduleIdentity, &wk.notificationType,
+        &wk.objectGroup, &wk.objectIdentity, &wk.textualConvention, &wk.notificationGroup,
+        &wk.ccitt, &wk.iso, &wk.jointIsoCcitt, &wk.recommendation, &wk.question,
+        &wk.administration, &wk.networkOperator, &wk.standard, &wk.registrationAuthority,
+        &wk.memberBody, &wk.identifiedOrganization, &wk.org, &wk.dod, &wk.internet,
+        &wk.directory, &wk.mgmt, &wk.experimental, &wk.privateName, &wk.enterprises,
+        &wk.readOnly, &wk.readWrite, &wk.accessibleForNotify, &wk.notAccessible, &wk.mandatory,
+        &wk.optional, &wk.deprecated, &wk.obsolete, &wk.current};
+    const char* texts[] = {
+        "", "RFC-1212", "RFC1212", "RFC1213-MIB", "RFC1158-MIB", "OBJECT-TYPE", "TRAP-TYPE",
+        "DisplayString", "OCTET STRING", "BIT STRING", "OBJECT IDENTIFIER", "INTEGER",
+        "MODULE-COMPLIANCE", "MODULE-IDENTITY", "NOTIFICATION-TYPE", "OBJECT-GROUP",
+        "OBJECT-IDENTITY", "TEXTUAL-CONVENTION", "NOTIFICATION-GROUP", "ccitt", "iso",
+        "joint-iso-ccitt", "recommendation", "question", "administration", "network-operator",
+        "standard", "registration-authority", "member-body", "identified_organization", "org",
+        "dod", "internet", "directory", "mgmt", "experimental", "private", "enterprises",
+        "read-only", "read-write", "accessible-for-notify", "not-accessible", "mandatory",
+        "optional", "deprecated", "obsolete", "current"};
+    static_assert(std::size(slots) == 47 && std::size(texts) == 47);
+    for (size_t i = 0; i < std::size(slots); ++i)
+        *slots[i] = InternName(texts[i]);
+}
+
+StringArray NewStringArray(size_t capacity)
+{
+    StringArray a;
+    a.capacity = capacity;
+    return a;
+}
+
+int StringArrayAdd(StringArray& array, const std::string& text)
+{
+    if (array.items.size() >= array.capacity)
+        return -1;
+    array.items.push_back(text);
+    return 0;
+}
+
+int StringArrayContains(const StringArray& array, const std::string& text)
+{
+    for (const auto& s : array.items)
+        if (s == text)
+            return 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokens
+
+std::string Compiler::TokenText(const SmiToken& token)
+{
+    if (token.name && token.text.empty())
+        return token.name->text;
+    return token.text;
+}
+
+bool Compiler::AcceptAsName(SmiToken& token, int mask) const
+{
+    if (token.kind == tkIdentifier)
+        return true;
+    if (token.kind >= 0 && token.kind <= tkReserved && (TokenClass(token.kind) & mask) && token.name) {
+        token.kind = tkIdentifier;
+        return true;
+    }
+    return false;
+}
+
+SmiToken Compiler::MakeToken(int kind, std::string text, SmiName* name) const
+{
+    SmiToken t;
+    t.kind = kind;
+    t.line = line;
+    t.text = std::move(text);
+    t.name = name;
+    return t;
+}
+
+void Compiler::UngetToken(const SmiToken& token)
+{
+    pushback_.push_back(token);
+}
+
+SmiToken Compiler::GetToken()
+{
+    if (!pushback_.empty()) {
+        SmiToken t = pushback_.back();
+        pushback_.pop_back();
+        return t;
+    }
+    return Lex(input_, false);
+}
+
+SmiToken Compiler::GetImportToken(InputFile& file)
+{
+    if (!pushback_.empty()) {
+        SmiToken t = pushback_.back();
+        pushback_.pop_back();
+        return t;
+    }
+    return Lex(file, true);
+}
+
+SmiToken Compiler::PeekToken()
+{
+    SmiToken t = GetToken();
+    UngetToken(t);
+    return t;
+}
+
+SmiToken Compiler::GetRecordedToken()
+{
+    SmiToken t = GetToken();
+    lookahead_.push_back(t);
+    return t;
+}
+
+void Compiler::RewindLookahead(size_t mark)
+{
+    while (lookahead_.size() > mark) {
+        pushback_.push_back(lookahead_.back());
+        lookahead_.pop_back();
+    }
+}
+
+void Compiler::LexError(bool closeInput, std::string_view a, std::string_view b)
+{
+    if (!closeInput) {
+        OutputCompileStatus(fmt::format("{}:{}: {} {} {}\n", currentPath, line, a, b, ""), kOutputError);
+        ui.openSourceAt(currentPath, line);
+        throw CompileAbort{};
+    }
+    SmiError(a, b, "");
+}
+
+SmiToken Compiler::Lex(InputFile& in, bool importMode)
+{
+    for (;;) {
+        int c = in.get();
+        if (IsLetter(c) || (importMode && c == '_')) {
+            const bool upper = c >= 'A' && c <= 'Z';
+            const char* what = upper ? "type reference" : "identifier";
+            std::string word(1, static_cast<char>(c));
+            int prev = c;
+            for (;;) {
+                c = in.get();
+                if (!(IsLetter(c) || IsDigit(c) || c == '-' || c == '_'))
+                    break;
+                if (word.size() >= kMaxTokenChars)
+                    SmiErrorHere({what, " too long"});
+                if (c == '-' && prev == '-')
+                    SmiErrorHere({"white-space required between ", what, " and start of comment"});
+                word.push_back(static_cast<char>(c));
+                prev = c;
+            }
+            in.unget(c);
+            if (word.back() == '-')
+                SmiErrorHere({what, " cannot end with a hyphen"});
+            SmiName* n = InternName(word);
+            if (n->code < 0)
+                return MakeToken(-n->code, {}, n);
+            return MakeToken(tkIdentifier, {}, n);
+        }
+        if (IsDigit(c)) {
+            std::string digits(1, static_cast<char>(c));
+            for (;;) {
+                c = in.get();
+                if (!IsDigit(c))
+                    break;
+                if (digits.size() >= kMaxTokenChars)
+                    SmiError("numeric constant too long", "", "");
+                digits.push_back(static_cast<char>(c));
+            }
+            in.unget(c);
+            if (digits.size() >= 2 && digits[0] == '0')
+                SmiError("only the number \"0\" may start with a zero", "", "");
+            return MakeToken(tkNumber, std::move(digits), nullptr);
+        }
+        switch (c) {
+        case ' ': case '\t': case '\f': case '\r': case '_':
+            continue;
+        case '\n':
+            ++line;
+            continue;
+        case '"': {
+            std::string s;
+            for (;;) {
+                c = in.get();
+                if (c < 0)
+                    SmiError("unexpected end-of-file", "", "");
+                if (c == '"') {
+                    int d = in.get();
+                    if (d == '"') {
+                        s.push_back('"');
+                        continue;
+                    }
+                    in.unget(d);
+                    break;
+                }
+                if (c == '\n')
+                    ++line;
+                if (importMode && c == ' ')
+                    continue;
+                s.push_back(static_cast<char>(c));
+            }
+            return MakeToken(tkQuotedString, std::move(s), nullptr);
+        }
+        case '\'': {
+            std::string digits;
+            for (;;) {
+                c = in.get();
+                if (c == '\'')
+                    break;
+                if (c == '\n')
+                    SmiError("unexpected end-of-line while scanning", " binary or hexadecimal string constant", "");
+                if (!IsHexDigit(c))
+                    SmiError("invalid character in binary or hexadecimal", " string constant", "");
+                if (digits.size() >= kMaxTokenChars)
+                    SmiError("binary or hexadecimal string constant too long", "", "");
+                digits.push_back(static_cast<char>(c));
+            }
+            c = in.get();
+            if (c == 'B' || c == 'b') {
+                for (char d : digits)
+                    if (d != '0' && d != '1')
+                        SmiError("binary string constants may contain only", " the digits \"0\" and \"1\"", "");
+                return MakeToken(tkBinString, std::move(digits), nullptr);
+            }
+            if (c == 'H' || c == 'h')
+                return MakeToken(tkHexString, std::move(digits), nullptr);
+            SmiError("expected \"B\" or \"H\" at end of", " binary or hexadecimal string constant", "");
+        }
+        case '(': return MakeToken(tkLParen, "(", nullptr);
+        case ')': return MakeToken(tkRParen, ")", nullptr);
+        case ',': return MakeToken(tkComma, ",", nullptr);
+        case ';': return MakeToken(tkSemicolon, ";", nullptr);
+        case '{': return MakeToken(tkLBrace, "{", nullptr);
+        case '}': return MakeToken(tkRBrace, "}", nullptr);
+        case '|': return MakeToken(tkBar, "|", nullptr);
+        case '.': {
+            int d = in.get();
+            if (d == '.')
+                return MakeToken(tkDotDot, "..", nullptr);
+            in.unget(d);
+            return MakeToken(tkDot, ".", nullptr);
+        }
+        case ':': {
+            if (in.get() == ':' && in.get() == '=')
+                return MakeToken(tkAssign, "::=", nullptr);
+            LexError(!importMode, "illegal character ':'", "");
+        }
+        case '-': {
+            int d = in.get();
+            if (d != '-') {
+                in.unget(d);
+                return MakeToken(tkMinus, "-", nullptr);
+            }
+            d = in.get();
+            const char* word = d == 'D' ? "DEFAULT" : d == 'E' ? "EXCLUDE" : d == 'F' ? "FORCE-INCLUDE" : nullptr;
+            if (word) {
+                size_t i = 0;
+                while (d == static_cast<unsigned char>(word[i])) {
+                    ++i;
+                    if (word[i] == '\0') {
+                        SmiName* n = LookupName(word);
+                        return MakeToken(-n->code, {}, n);
+                    }
+                    d = in.get();
+                }
+            }
+            // An ordinary comment: it runs to the end of the line.
+            while (d >= 0 && d != '\n')
+                d = in.get();
+            if (d == '\n')
+                ++line;
+            continue;
+        }
+        case -1:
+            return MakeToken(tkEndOfFile, "end-of-file", nullptr);
+        default: {
+            std::string ch(1, static_cast<char>(c));
+            SmiErrorHere({"illegal character \"", ch, "\"."});
+        }
+        }
+    }
+}
+
+// The rest of the current line after blanks and tabs, the line feed consumed and counted.
+std::string Compiler::ReadRestOfLine(size_t limit, bool& tooLong)
+{
+    tooLong = false;
+    int c = input_.get();
+    while (c == ' ' || c == '\t')
+        c = input_.get();
+    std::string text;
+    while (c >= 0 && c != '\n') {
+        if (text.size() >= limit)
+            tooLong = true;
+        else if (c != '\r')
+            text.push_back(static_cast<char>(c));
+        c = input_.get();
+    }
+    if (c == '\n')
+        ++line;
+    return text;
+}
+
+} // namespace mibc

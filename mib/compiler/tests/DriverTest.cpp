@@ -1,0 +1,184 @@
+// Input files: import resolution into slots, the file loop, and how a run ends.
+#include "RecordingUi.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace mibc;
+
+std::string Module(const std::string& name, const std::vector<std::string>& imports, const std::string& body = {})
+{
+    std::string s = name + " DEFINITIONS ::= BEGIN\n";
+    if (!imports.empty()) {
+        s += "IMPORTS\n";
+        for (const auto& m : imports)
+            s += "  " + std::string(1, static_cast<char>(std::tolower(m[0]))) + "Root FROM " + m + "\n";
+        s += ";\n";
+    }
+    std::string root(1, static_cast<char>(std::tolower(name[0])));
+    s += body + root + "Root OBJECT IDENTIFIER ::= { iso 3 " + std::to_string(static_cast<int>(name[0])) + " }\nEND\n";
+    return s;
+}
+
+struct Project {
+    orvtest::TempDir dir;
+    std::map<std::string, std::string> files;   // module name -> path
+    std::vector<std::string> asked;
+
+    void add(const std::string& module, const std::string& text)
+    {
+        dir.write(module + ".mib", text);
+        files[module] = dir.file(module + ".mib");
+    }
+    ModuleLocator locator()
+    {
+        return [this](const std::string& m) {
+            asked.push_back(m);
+            auto it = files.find(m);
+            return it == files.end() ? std::string() : it->second;
+        };
+    }
+};
+
+std::vector<std::string> SlotModules(const Compiler& c)
+{
+    std::vector<std::string> v;
+    for (const auto& s : c.slots)
+        v.push_back(s.moduleName);
+    return v;
+}
+
+TEST(FrontendDriver, ImportsAreCompiledFirstInPostOrder)
+{
+    Project p;
+    p.add("B", Module("B", {}));
+    p.add("A", Module("A", {"B"}));
+    p.add("C", Module("C", {"B"}));
+    p.add("M", Module("M", {"A", "C"}));
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    ASSERT_TRUE(c.Compile(p.files["M"], p.locator())) << ui.firstError();
+    EXPECT_EQ(SlotModules(c), (std::vector<std::string>{"B", "A", "C", "M"}));
+    EXPECT_EQ(c.mainIndex, 3);
+    EXPECT_EQ(c.processedFiles, p.files["B"] + ", " + p.files["A"] + ", " + p.files["C"] + ", " + p.files["M"]);
+    // Only the main file's modules are stored.
+    ASSERT_EQ(c.storedCount, 1);
+    EXPECT_EQ(c.stored[0].moduleName, "M");
+    EXPECT_EQ(ui.entries.front().text, "      Corvane Technology MIB Compiler");
+}
+
+TEST(FrontendDriver, ErrorInAnImportedFileStopsTheRun)
+{
+    Project p;
+    p.add("A", Module("A", {}));
+    p.add("B", "B DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { 1 }\nEND\n");
+    p.add("M", Module("M", {"A", "B"}));
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    EXPECT_FALSE(c.Compile(p.files["M"], p.locator()));
+    EXPECT_EQ(ui.firstError(), p.files["B"] + ":2: OBJECT IDENTIFIER values must contain at least two components\n");
+    EXPECT_EQ(c.processedFiles.find(p.files["M"]), std::string::npos);
+}
+
+TEST(FrontendDriver, ImportCycleIsReportedAndEndsWithoutRecursion)
+{
+    Project p;
+    p.add("A", Module("A", {"B"}));
+    p.add("B", Module("B", {"A"}));
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    EXPECT_FALSE(c.Compile(p.files["A"], p.locator()));
+    bool cycle = false;
+    for (const auto& e : ui.entries)
+        cycle = cycle || e.text.find("Import cycle: module \"A\"") != std::string::npos;
+    EXPECT_TRUE(cycle);
+    EXPECT_EQ(ui.firstError(), p.files["B"] + ":4: IMPORTS clause references unknown module \"A\".");
+}
+
+TEST(FrontendDriver, CancelledLocatorAbandonsTheCompile)
+{
+    Project p;
+    p.add("M", Module("M", {"MISSING"}));
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    EXPECT_FALSE(c.Compile(p.files["M"], p.locator()));
+    EXPECT_EQ(p.asked, std::vector<std::string>{"MISSING"});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{" You did not specify the imported MIB path,the job is canceled !"});
+}
+
+TEST(FrontendDriver, FileListedTwiceStopsAtTheSecondReading)
+{
+    Project p;
+    p.add("W", "W { iso 3 77 } DEFINITIONS ::= BEGIN\nEND\n");
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    c.ResetRun();
+    c.CompilerInit();
+    const std::string f = p.files["W"];
+    EXPECT_EQ(c.CompileInputFiles(1, {f, f}), 1);
+    EXPECT_EQ(ui.firstError(),
+              f + ":1: Duplicate module name and assigned identifier.  (Did you list the file \"" + f + "\" more than once?)");
+}
+
+TEST(FrontendDriver, StarSuffixAndMissingFiles)
+{
+    Project p;
+    p.add("S", "S DEFINITIONS ::= BEGIN\nEND\n");
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    c.ResetRun();
+    c.CompilerInit();
+    EXPECT_EQ(c.CompileInputFiles(0, {p.files["S"] + "*"}), 1);
+    EXPECT_EQ(c.currentPath, p.files["S"]);
+    const std::string missing = p.dir.file("none.mib*");
+    EXPECT_THROW(c.CompileInputFiles(0, {missing}), CompileAbort);
+    EXPECT_EQ(ui.firstError(), "couldn't open input file " + missing);
+}
+
+TEST(FrontendDriver, ThreeModulesOfTheMainFileAreStoredInOrder)
+{
+    Project p;
+    p.add("F", Module("X", {}) + Module("Y", {"X"}) + Module("Z", {}));
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    ASSERT_TRUE(c.Compile(p.files["F"], p.locator())) << ui.firstError();
+    EXPECT_TRUE(p.asked.empty());   // X is defined in the same file
+    ASSERT_EQ(c.storedCount, 3);
+    EXPECT_EQ(c.stored[0].moduleName, "X");
+    EXPECT_EQ(c.stored[2].moduleName, "Z");
+    EXPECT_EQ(c.stored[1].rootName, "yRoot");
+}
+
+TEST(FrontendDriver, MainModuleNameIsReadAhead)
+{
+    Project p;
+    p.add("H", "-- leading comment\nH-MIB { iso 3 5 } DEFINITIONS ::= BEGIN\nEND\n");
+    p.add("N", "\n");
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    c.CompilerInit();
+    EXPECT_EQ(c.ReadMainModuleName(p.files["H"]), "H-MIB");
+    EXPECT_EQ(c.ReadMainModuleName(p.files["N"]), "");
+}
+
+TEST(FrontendDriver, LookaheadRewindReturnsTheSameTokensInOrder)
+{
+    Project p;
+    p.add("L", "alpha beta gamma delta");
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    c.CompilerInit();
+    c.OpenInputFile(p.files["L"]);
+    const size_t mark = c.LookaheadMark();
+    for (int i = 0; i < 3; ++i)
+        c.GetRecordedToken();
+    c.RewindLookahead(mark);
+    for (const char* w : {"alpha", "beta", "gamma", "delta"})
+        EXPECT_EQ(Compiler::TokenText(c.GetToken()), w);
+}
+
+} // namespace
