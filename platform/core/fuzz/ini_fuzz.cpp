@@ -1,6 +1,7 @@
 // INI reader and writer on arbitrary text: no crash, and what is written reads back the same.
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "plat/IniFile.h"

@@ -25,12 +25,15 @@ bool iequals(std::string_view a, std::string_view b)
     return true;
 }
 
+// Blanks around names and values, as the profile functions skip them (a stray CR included).
+constexpr std::string_view blanks = " \t\r\v\f\x1a";
+
 std::string_view trim(std::string_view s)
 {
-    std::size_t b = s.find_first_not_of(" \t");
+    std::size_t b = s.find_first_not_of(blanks);
     if (b == std::string_view::npos)
         return {};
-    std::size_t e = s.find_last_not_of(" \t");
+    std::size_t e = s.find_last_not_of(blanks);
     return s.substr(b, e - b + 1);
 }
 
