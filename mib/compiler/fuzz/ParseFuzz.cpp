@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes to the import scanner, the lexer and the parser as one MIB source file.
+#include "Compiler.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class SilentUi : public mibc::CompilerUi {
+public:
+    void addOutputEntry(const std::string&, int, const std::string&, int) override {}
+    void addPlainLine(const std::string&) override {}
+    void openSourceAt(const std::string&, int) override {}
+    void showMessage(const std::string&) override {}
+};
+
+std::string InputPath()
+{
+    static const std::string path = "/tmp/mibc_parse_fuzz." + std::to_string(getpid()) + ".mib";
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = InputPath();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    static SilentUi ui;
+    static mibc::Compiler compiler(ui);
+    compiler.ResetRun();
+    compiler.CompilerInit();
+    try {
+        compiler.ReadMainModuleName(path);
+        compiler.slots.clear();
+        compiler.ResolveImports(path, [](const std::string&) { return std::string(); });
+    } catch (const mibc::CompileAbort&) {
+    }
+    compiler.ResetRun();
+    compiler.CompilerInit();
+    try {
+        // The same file twice: duplicate modules, aliases and merges across modules get exercised.
+        compiler.CompileInputFiles(1, {path, path});
+    } catch (const mibc::CompileAbort&) {
+    }
+    compiler.FinishCompile();
+    return 0;
+}
