@@ -90,6 +90,12 @@ private:
 
     WindowHandle handle_ = 0;
     MessageHandler handler_;
+    struct ManualTimer {
+        std::uint64_t period = 0;
+        std::uint64_t due = 0;
+    };
+    friend void advanceClock(std::uint64_t ms);
+    std::map<std::uintptr_t, ManualTimer> manualTimers_;   // timers under the manual clock
     std::map<std::uintptr_t, int> timers_;     // caller's id -> Qt timer id
     std::map<int, std::uintptr_t> timerIds_;   // Qt timer id -> caller's id
     std::map<int, std::unique_ptr<SocketWatch>> sockets_;
@@ -100,6 +106,15 @@ std::uint64_t tickCount64();
 std::uint32_t tickCount();
 // Replaces the clock for tests (an empty function restores the real one).
 void setTickSource(std::function<std::uint64_t()> source);
+
+// A manual clock for tests of timed behaviour without waiting. While it is on, tickCount64()
+// returns the manual time and timers set from then on fire only from advanceClock(), which moves
+// the time forward and delivers each timer that falls due on the way, in time order, with the
+// clock standing at the moment it falls due. Timers set before stay on the real clock.
+void enableManualClock(std::uint64_t startMs = 1000000);
+void disableManualClock();
+bool manualClockEnabled();
+void advanceClock(std::uint64_t ms);
 
 // Handles every pending event of the calling thread once (Application->ProcessMessages).
 void processMessages();

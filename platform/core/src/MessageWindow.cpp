@@ -1,5 +1,6 @@
 #include "plat/MessageWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -49,6 +50,17 @@ std::function<std::uint64_t()>& tickSource()
 {
     static std::function<std::uint64_t()> source;
     return source;
+}
+
+struct ManualClock {
+    bool on = false;
+    std::uint64_t now = 0;
+};
+
+ManualClock& manualClock()
+{
+    static ManualClock clock;
+    return clock;
 }
 
 } // namespace
@@ -156,6 +168,11 @@ bool MessageWindow::event(QEvent* e)
 bool MessageWindow::setTimer(std::uintptr_t id, unsigned periodMs)
 {
     killTimer(id);
+    if (manualClock().on) {
+        std::uint64_t period = periodMs == 0 ? 1 : periodMs;
+        manualTimers_[id] = ManualTimer{period, manualClock().now + period};
+        return true;
+    }
     int qtId = startTimer(static_cast<int>(periodMs == 0 ? 1 : periodMs), Qt::PreciseTimer);
     if (qtId == 0)
         return false;
@@ -166,6 +183,8 @@ bool MessageWindow::setTimer(std::uintptr_t id, unsigned periodMs)
 
 bool MessageWindow::killTimer(std::uintptr_t id)
 {
+    if (manualTimers_.erase(id) != 0)
+        return true;
     auto it = timers_.find(id);
     if (it == timers_.end())
         return false;
@@ -177,7 +196,7 @@ bool MessageWindow::killTimer(std::uintptr_t id)
 
 bool MessageWindow::timerActive(std::uintptr_t id) const
 {
-    return timers_.count(id) != 0;
+    return timers_.count(id) != 0 || manualTimers_.count(id) != 0;
 }
 
 void MessageWindow::timerEvent(QTimerEvent* e)
@@ -264,6 +283,8 @@ void MessageWindow::socketActivated(int fd, bool readSide)
 
 std::uint64_t tickCount64()
 {
+    if (manualClock().on)
+        return manualClock().now;
     if (tickSource())
         return tickSource()();
     timespec ts{};
@@ -279,6 +300,63 @@ std::uint32_t tickCount()
 void setTickSource(std::function<std::uint64_t()> source)
 {
     tickSource() = std::move(source);
+}
+
+void enableManualClock(std::uint64_t startMs)
+{
+    manualClock() = ManualClock{true, startMs};
+}
+
+void disableManualClock()
+{
+    manualClock().on = false;
+}
+
+bool manualClockEnabled()
+{
+    return manualClock().on;
+}
+
+void advanceClock(std::uint64_t ms)
+{
+    ManualClock& clock = manualClock();
+    if (!clock.on)
+        return;
+    const std::uint64_t target = clock.now + ms;
+    for (;;) {
+        // The earliest due timer of any window; handlers may set, kill or destroy, so look anew
+        // after each delivery.
+        WindowHandle handle = 0;
+        std::uintptr_t id = 0;
+        std::uint64_t due = target + 1;
+        {
+            std::lock_guard lock(registryMutex);
+            for (const auto& [h, w] : windows()) {
+                for (const auto& [tid, t] : w->manualTimers_) {
+                    if (t.due < due || (t.due == due && h < handle)) {
+                        due = t.due;
+                        handle = h;
+                        id = tid;
+                    }
+                }
+            }
+        }
+        if (due > target)
+            break;
+        MessageWindow* w = nullptr;
+        {
+            std::lock_guard lock(registryMutex);
+            auto it = windows().find(handle);
+            if (it == windows().end())
+                continue;
+            w = it->second;
+        }
+        auto& t = w->manualTimers_[id];
+        t.due += t.period;
+        clock.now = std::max(clock.now, due);
+        w->dispatch(WM_TIMER, id, 0);
+    }
+    clock.now = target;
 }
 
 void processMessages()

@@ -219,6 +219,47 @@ TEST_F(MessageWindowTest, StreamSocketReportsAcceptAndClose)
     ::close(srv);
 }
 
+TEST_F(MessageWindowTest, ManualClockDrivesTimersWithoutWaiting)
+{
+    enableManualClock(5000);
+    std::vector<std::uint64_t> fast, slow;
+    MessageWindow a([&](std::uint32_t m, WParam id, LParam) {
+        if (m == WM_TIMER && id == 1)
+            fast.push_back(tickCount64());
+        return 0;
+    });
+    MessageWindow b;
+    b.setHandler([&](std::uint32_t m, WParam id, LParam) {
+        if (m == WM_TIMER && id == 2) {
+            slow.push_back(tickCount64());
+            if (slow.size() == 2)
+                b.killTimer(2);   // a handler may stop its own timer
+        }
+        return 0;
+    });
+    ASSERT_TRUE(a.setTimer(1, 20));
+    ASSERT_TRUE(b.setTimer(2, 3000));
+    EXPECT_TRUE(b.timerActive(2));
+    advanceClock(19);
+    EXPECT_TRUE(fast.empty());
+    advanceClock(2981);   // now 8000
+    ASSERT_EQ(fast.size(), 150u);
+    EXPECT_EQ(fast.front(), 5020u);
+    EXPECT_EQ(fast.back(), 8000u);
+    EXPECT_EQ(slow, std::vector<std::uint64_t>{8000});
+    advanceClock(6000);
+    EXPECT_EQ(slow, (std::vector<std::uint64_t>{8000, 11000}));
+    EXPECT_FALSE(b.timerActive(2));
+    EXPECT_EQ(tickCount64(), 14000u);
+    a.setTimer(1, 60000);   // re-setting restarts the period from now
+    fast.clear();
+    advanceClock(59999);
+    EXPECT_TRUE(fast.empty());
+    advanceClock(1);
+    EXPECT_EQ(fast, std::vector<std::uint64_t>{74000});
+    disableManualClock();
+}
+
 TEST(TickTest, MonotonicAndReplaceable)
 {
     std::uint64_t a = tickCount64();
