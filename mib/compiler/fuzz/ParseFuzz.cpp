@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const mibc::CompileAbort&) {
     }
     compiler.ResetRun();
-    compiler.CompilerInit();
     try {
         // The same file twice: duplicate modules, aliases and merges across modules get exercised.
         compiler.CompileInputFiles(1, {path, path});
