@@ -3,6 +3,7 @@
 #include "CNode.h"
 
 #include <plat/Paths.h>
+#include <plat/Registry.h>
 
 #include <algorithm>
 
@@ -162,6 +163,25 @@ const CImageItem* NodeIconRegistry::At(int imageIndex) const
     if (imageIndex < 0 || imageIndex >= int(items_.size()))
         return nullptr;
     return items_[std::size_t(imageIndex)].get();
+}
+
+NodeIconRegistry::IconPathLookup IconPathsFromRegistry(plat::Registry& registry)
+{
+    return [&registry](const std::string& sysObjectID) -> std::string {
+        try {
+            registry.setRootKey(plat::Hive::LocalMachine);
+            if (!registry.openKeyReadOnly(ModuleIconPathKey))
+                return {};
+            auto value = registry.readValue(sysObjectID);
+            registry.closeKey();
+            if (!value || value->type != plat::RegValue::Type::String)
+                return {};
+            return value->text;
+        } catch (const std::exception&) {
+            registry.closeKey();
+            return {};
+        }
+    };
 }
 
 int MapNodeImageIndex(const NodeIconRegistry& icons, int mapID, int mapRole, const std::string& mapName)

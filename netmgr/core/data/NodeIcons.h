@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+class Registry;
+}
+
 namespace netmgr {
 
 enum NodeIconIndex : int {
@@ -97,6 +101,11 @@ private:
     void Append(NodePicture bitmap, const std::string& oid, const std::string& name, NodePicture icon);
     std::vector<std::unique_ptr<CImageItem>> items_;
 };
+
+// Icon files registered per module under "\SOFTWARE\Corvane\Modules\IconPath" (a string value
+// named by the sysObjectID); the lookup answers "" when the key or the value is missing, not text
+// or unreadable. The registry must outlive the lookup.
+NodeIconRegistry::IconPathLookup IconPathsFromRegistry(plat::Registry& registry);
 
 // Icon of a map node loaded from the map table: 0 for the root; by MapRole (1 Map, 2 Building,
 // 3 Floor, 4 Area, 5 Box); otherwise the icon named like the map, 4 when there is none.

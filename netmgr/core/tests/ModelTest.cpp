@@ -5,6 +5,7 @@
 #include "NodeTree.h"
 
 #include <TestSupport.h>
+#include <plat/Registry.h>
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -328,4 +329,19 @@ TEST(NodeTreeTest, InUseRule)
     EXPECT_TRUE(IsNodeInUse(tree, -1, 9));
     EXPECT_TRUE(IsNodeInUse(tree, -1, 2));
     EXPECT_FALSE(IsNodeInUse(tree, -1, 4));
+}
+
+TEST(NodeIconsTest, IconFilesRegisteredPerModule)
+{
+    orvtest::TempDir dir;
+    plat::Registry reg(plat::Hive::LocalMachine, dir.file("registry.reg"));
+    auto lookup = IconPathsFromRegistry(reg);
+    EXPECT_EQ(lookup("1.3.6.1.4.1.32473.1"), "");   // no key
+    ASSERT_TRUE(reg.openKey(ModuleIconPathKey, true));
+    reg.writeString("1.3.6.1.4.1.32473.1", "/opt/mod/Switch24.ico");
+    reg.writeInteger("1.3.6.1.4.1.32473.2", 3);
+    reg.closeKey();
+    EXPECT_EQ(lookup("1.3.6.1.4.1.32473.1"), "/opt/mod/Switch24.ico");
+    EXPECT_EQ(lookup("1.3.6.1.4.1.32473.2"), "");
+    EXPECT_EQ(lookup("1.3.6.1.4.1.32473.3"), "");
 }

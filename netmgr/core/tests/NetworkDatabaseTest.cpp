@@ -236,6 +236,7 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     CCompanyInfo companies = Companies(n.dir);
     int nextMapID = 0;
     ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
+    n.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, 77)");   // device gone
     NodeIconRegistry icons = BuiltInIconsOnly();
 
     LoadedNetwork net = LoadNetwork(n.db, icons, companies);
