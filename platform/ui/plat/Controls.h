@@ -1,0 +1,137 @@
+#pragma once
+// Controls of the class library that Qt has no direct counterpart for: shapes (LEDs), panels with
+// a caption and bevels that host controls created at run time, static texts, status bars with
+// panels of given widths, an animated busy indicator, and tool buttons from image lists.
+//
+// Used as they are from Qt: QLineEdit (edit), QPlainTextEdit (memo), QComboBox, QCheckBox,
+// QRadioButton, QPushButton (button), QToolButton (speed button), QLabel (label), QProgressBar,
+// QTabWidget (page control), QGroupBox, QScrollArea (scroll box), QMenu, QToolBar, QTimer.
+#include <string>
+#include <vector>
+
+#include <QFrame>
+#include <QLabel>
+#include <QStatusBar>
+#include <QWidget>
+
+#include "plat/Color.h"
+#include "plat/Events.h"
+
+class QAction;
+class QTimer;
+class QToolBar;
+
+namespace plat {
+
+class ImageList;
+
+enum ShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+enum BrushStyle { bsSolid, bsClear };
+
+// A filled geometric shape (the front panels' LEDs).
+class Shape : public QWidget {
+    Q_OBJECT
+public:
+    explicit Shape(QWidget* parent = nullptr);
+    void setShape(ShapeType type);
+    ShapeType shape() const { return shape_; }
+    void setBrushColor(TColor c);
+    TColor brushColor() const { return brushColor_; }
+    void setBrushStyle(BrushStyle s);
+    BrushStyle brushStyle() const { return brushStyle_; }
+    void setPenColor(TColor c);
+    TColor penColor() const { return penColor_; }
+    void setPenWidth(int w);
+    int penWidth() const { return penWidth_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ShapeType shape_ = stRectangle;
+    TColor brushColor_ = clWhite;
+    BrushStyle brushStyle_ = bsSolid;
+    TColor penColor_ = clBlack;
+    int penWidth_ = 1;
+};
+
+enum BevelCut { bvNone, bvLowered, bvRaised };
+
+// A panel: a caption centred in it, inner and outer bevels, a colour; children placed at fixed
+// positions or by a layout.
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent = nullptr);
+    void setCaption(const std::string& text);
+    std::string caption() const { return caption_; }
+    void setBevelInner(BevelCut b);
+    void setBevelOuter(BevelCut b);
+    BevelCut bevelInner() const { return inner_; }
+    BevelCut bevelOuter() const { return outer_; }
+    void setColor(TColor c);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string caption_;
+    BevelCut inner_ = bvNone;
+    BevelCut outer_ = bvRaised;
+};
+
+// A label with a sunken border (the class library's static text, a control of its own kind).
+class StaticText : public QLabel {
+    Q_OBJECT
+public:
+    explicit StaticText(QWidget* parent = nullptr);
+};
+
+// One panel of a status bar.
+class StatusPanel : public QLabel {
+    Q_OBJECT
+public:
+    explicit StatusPanel(QWidget* parent = nullptr);
+    std::string text() const;
+    void setText(const std::string& text);
+};
+
+// A status bar whose panels have fixed widths (the last one takes the rest when its width is -1).
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+    StatusPanel* addPanel(int width);
+    int panelCount() const { return static_cast<int>(panels_.size()); }
+    StatusPanel* panel(int i) const;    // null when out of range
+    // With simple text on, the bar shows one text over all panels.
+    void setSimpleText(const std::string& text);
+    void setSimplePanel(bool on);
+
+private:
+    std::vector<StatusPanel*> panels_;
+    QLabel* simple_ = nullptr;
+};
+
+// An animated busy indicator in place of the AVI animations: a turning ring of dots.
+class BusyIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusyIndicator(QWidget* parent = nullptr);
+    void setActive(bool on);            // play or stop
+    bool active() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer* timer_;
+    int step_ = 0;
+};
+
+// Adds a tool button showing image `imageIndex` of `images` with the hint as tool tip.
+QAction* addToolButton(QToolBar* bar, const ImageList* images, int imageIndex, const std::string& hint,
+                       const NotifyEvent& onClick = {});
+
+} // namespace plat

@@ -1,0 +1,80 @@
+#pragma once
+// Message boxes and the common dialogs, routed through one service so that tests answer them by
+// script (plat/testing/ScriptedResponder.h) instead of blocking.
+//
+// Without an installed hook a real dialog is shown, except on the offscreen platform, where a
+// message box is answered with its default button (and written to stderr) so that nothing waits
+// for a person who is not there.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QFont>
+
+#include "plat/Color.h"
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace plat {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+struct MessageRequest {
+    std::string text;
+    std::string caption;       // empty: the application's title
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    int defaultButton = 0;     // modal result of the default button; 0: the first button
+};
+
+enum class FileDialogKind { Open, Save };
+
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    std::string title;
+    std::string filter;        // the class library's form: "MIB files (*.mib)|*.mib|All (*.*)|*.*"
+    std::string initialDir;
+    std::string fileName;
+    std::string defaultExt;    // without the dot
+};
+
+struct DialogHooks {
+    // Answers a message box with a modal result (mrOk, mrYes, ...).
+    std::function<int(const MessageRequest&)> message;
+    // Runs inside the modal loop of a form or dialog that has just been shown modally.
+    std::function<void(QWidget& modal)> modalShown;
+    std::function<std::optional<std::string>(const FileDialogRequest&)> file;
+    std::function<std::optional<TColor>(TColor initial)> color;
+    std::function<std::optional<QFont>(const QFont& initial)> font;
+    // Sets up the printer (a test makes it print to a PDF file); false = cancelled.
+    std::function<bool(QPrinter& printer)> print;
+};
+
+// Installs hooks and returns the ones that were there.
+DialogHooks setDialogHooks(DialogHooks hooks);
+const DialogHooks& dialogHooks();
+
+// Shows a message box and returns the modal result of the button pressed.
+int messageBox(const std::string& text, const std::string& caption = {}, MsgIcon icon = MsgIcon::None,
+               MsgButtons buttons = MsgButtons::Ok, int defaultButton = 0);
+int messageBox(const MessageRequest& request);
+// A box with the text and an OK button, captioned with the application's title.
+void ShowMessage(const std::string& text);
+
+std::optional<std::string> fileDialog(QWidget* parent, const FileDialogRequest& request);
+std::optional<TColor> colorDialog(QWidget* parent, TColor initial);
+std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial);
+bool printDialog(QWidget* parent, QPrinter& printer);
+
+// Runs a plain QDialog modally through the service (the modal hook runs inside its loop) and
+// returns its result code.
+int execModal(QDialog& dialog);
+
+// The application's title (captions of ShowMessage and of boxes without caption).
+std::string applicationTitle();
+void setApplicationTitle(const std::string& title);
+
+} // namespace plat

@@ -1,0 +1,56 @@
+#pragma once
+// Replaceable events of controls, and the Tag property.
+//
+// A control's events are plain values held beside the control (events(w)): a component may take
+// an event over by keeping the handler that was there and installing its own, which calls the
+// kept one:
+//
+//     auto& ev = plat::events(edit);
+//     NotifyEvent saved = ev.OnExit;
+//     ev.OnExit = [saved, edit](QObject* sender) { ... if (saved) saved(sender); ... };
+//
+// A handler vetoes the component's further work by setting the control's Tag to -1.
+//
+// Which Qt signal or event fires which slot:
+//   OnChange  QLineEdit::textChanged (also on setText), QPlainTextEdit/QTextEdit::textChanged,
+//             QComboBox::currentIndexChanged, QAbstractSlider/QSpinBox valueChanged
+//   OnClick   QAbstractButton::clicked (check boxes and radio buttons: toggled, also when set by
+//             code), a mouse click on any other widget (labels, panels, shapes)
+//   OnDblClick a mouse double click
+//   OnEnter   the control receives the focus; OnExit: it loses the focus
+// For item views and other scroll areas the mouse events are those of the viewport.
+#include <functional>
+
+#include <QPoint>
+
+class QObject;
+class QWidget;
+
+namespace plat {
+
+// (sender)
+using NotifyEvent = std::function<void(QObject* sender)>;
+
+struct ControlEvents {
+    NotifyEvent OnChange;
+    NotifyEvent OnClick;
+    NotifyEvent OnDblClick;
+    NotifyEvent OnEnter;
+    NotifyEvent OnExit;
+};
+
+// Drag and drop between controls: (sender = the control under the mouse, source = the control the
+// drag started from, pos = position in the sender's viewport). A control only accepts a drop its
+// OnDragOver accepted.
+using DragOverEvent = std::function<void(QObject* sender, QObject* source, QPoint pos, bool& accept)>;
+using DragDropEvent = std::function<void(QObject* sender, QObject* source, QPoint pos)>;
+
+// The event slots of a widget, created (and wired to the widget's signals) on first use; they live
+// as long as the widget.
+ControlEvents& events(QWidget* w);
+
+// The class library's Tag: an integer free for the program's use (0 until set).
+int tag(const QObject* o);
+void setTag(QObject* o, int value);
+
+} // namespace plat

@@ -1,0 +1,201 @@
+#pragma once
+// The class library's list view: items with a caption, sub-items (the further columns), an image,
+// a state image, a data pointer and a selection state; columns with captions and widths (0 hides
+// a column); the four view styles; an item-selected event that tells select from unselect.
+//
+// The list is read-only for the user (no editing in place). Items are owned by the list; their
+// data pointer is not.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "plat/Events.h"
+
+class QAbstractItemView;
+class QItemSelection;
+class QItemSelectionModel;
+class QListView;
+class QStackedLayout;
+class QTreeView;
+
+namespace plat {
+
+class ImageList;
+class ListView;
+class ListItemModel;
+
+class ListItem {
+public:
+    std::string caption() const { return caption_; }
+    void setCaption(const std::string& text);
+    // The cells after the caption: sub-item 0 is column 1.
+    const std::vector<std::string>& subItems() const { return subItems_; }
+    void setSubItems(std::vector<std::string> texts);
+    void addSubItem(const std::string& text);
+    std::string subItem(int i) const;                 // empty when there is none
+    void setSubItem(int i, const std::string& text);  // adds empty sub-items up to i
+    int imageIndex() const { return imageIndex_; }
+    void setImageIndex(int index);
+    int stateIndex() const { return stateIndex_; }
+    void setStateIndex(int index);
+    void* data() const { return data_; }
+    void setData(void* data) { data_ = data; }
+    bool selected() const;
+    void setSelected(bool on);
+    bool focused() const;
+    void makeVisible();
+    int index() const;
+    ListView* listView() const { return view_; }
+    // Removes the item from its list and frees it (its data stays alive).
+    void remove();
+
+private:
+    friend class ListView;
+    friend class ListItems;
+    friend class ListItemModel;
+    explicit ListItem(ListView* view) : view_(view) {}
+    void changed();
+
+    ListView* view_;
+    std::string caption_;
+    std::vector<std::string> subItems_;
+    int imageIndex_ = -1;
+    int stateIndex_ = -1;
+    void* data_ = nullptr;
+};
+
+// The items of a list view, in display order.
+class ListItems {
+public:
+    int count() const { return static_cast<int>(items_.size()); }
+    ListItem* item(int i) const;           // null when out of range
+    ListItem* operator[](int i) const { return item(i); }
+    ListItem* add();
+    ListItem* insert(int index);
+    void remove(ListItem* item);           // frees the item
+    void clear();
+    void beginUpdate();
+    void endUpdate();
+
+private:
+    friend class ListView;
+    friend class ListItem;
+    friend class ListItemModel;
+    explicit ListItems(ListView* view) : view_(view) {}
+    int indexOf(const ListItem* item) const;
+
+    ListView* view_;
+    std::vector<std::unique_ptr<ListItem>> items_;
+    int updating_ = 0;
+};
+
+enum ViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+// (sender, item, selected): selected is false when the item lost its selection.
+using SelectItemEvent = std::function<void(QObject* sender, ListItem* item, bool selected)>;
+using ColumnClickEvent = std::function<void(QObject* sender, int column)>;
+// < 0 when a comes first, 0 when equal, > 0 when b comes first.
+using ListCompareEvent = std::function<int(const ListItem* a, const ListItem* b)>;
+
+class ListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    ListItems& items() { return items_; }
+    const ListItems& items() const { return items_; }
+
+    // Columns (report style).
+    int addColumn(const std::string& caption, int width = 50);
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    std::string columnCaption(int column) const;
+    void setColumnCaption(int column, const std::string& caption);
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);     // 0 hides the column
+    void clearColumns();
+    void setShowColumnHeaders(bool on);
+
+    void setViewStyle(ViewStyle style);
+    ViewStyle viewStyle() const { return style_; }
+    void setRowSelect(bool on);
+    bool rowSelect() const { return rowSelect_; }
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return multiSelect_; }
+    void setGridLines(bool on);
+    bool gridLines() const { return gridLines_; }
+    void setLargeImages(ImageList* images);         // icon style
+    void setSmallImages(ImageList* images);         // the other styles
+    void setStateImages(ImageList* images);         // drawn left of the item's image
+    ImageList* largeImages() const { return largeImages_; }
+    ImageList* smallImages() const { return smallImages_; }
+    ImageList* stateImages() const { return stateImages_; }
+
+    // The first selected item (null when none), and the next selected one after `after`.
+    ListItem* selected() const;
+    void setSelected(ListItem* item);               // selects only this item; null clears
+    ListItem* nextSelected(const ListItem* after) const;
+    int selCount() const;
+    ListItem* itemFocused() const;
+    void clearSelection();
+    // The item at a position of the current view's viewport, or null.
+    ListItem* itemAt(QPoint pos) const;
+    ListItem* findCaption(const std::string& caption, int start = 0) const;
+    ListItem* findData(const void* data) const;
+
+    // Sorting: reorders the items (stable).
+    void customSort(const ListCompareEvent& compare);
+    // By caption (OnCompare when set).
+    void alphaSort();
+
+    // Lets the user drag items (the drop target sees this list as the source).
+    void setAutoDrag(bool on);
+
+    // The view of the current style.
+    QAbstractItemView* view() const;
+    QTreeView* reportView() const { return report_; }
+    QListView* iconView() const { return icons_; }
+
+    SelectItemEvent OnSelectItem;
+    ColumnClickEvent OnColumnClick;
+    ListCompareEvent OnCompare;
+    DragOverEvent OnDragOver;
+    DragDropEvent OnDragDrop;
+    // OnClick, OnDblClick: events(view()) of the current view's viewport, or the ones below,
+    // which every style shares.
+    NotifyEvent OnClick;
+    NotifyEvent OnDblClick;
+
+private:
+    friend class ListItem;
+    friend class ListItems;
+    friend class ListItemModel;
+    struct Column {
+        std::string caption;
+        int width;
+    };
+    void applyColumns();
+    void beginRemoval(int first, int last);
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ListItems items_;
+    std::vector<Column> columns_;
+    ListItemModel* model_ = nullptr;
+    QStackedLayout* stack_ = nullptr;
+    QTreeView* report_ = nullptr;
+    QListView* icons_ = nullptr;
+    QItemSelectionModel* selection_ = nullptr;
+    ViewStyle style_ = vsIcon;
+    bool rowSelect_ = false;
+    bool multiSelect_ = false;
+    bool gridLines_ = false;
+    bool removing_ = false;
+    ImageList* largeImages_ = nullptr;
+    ImageList* smallImages_ = nullptr;
+    ImageList* stateImages_ = nullptr;
+};
+
+} // namespace plat

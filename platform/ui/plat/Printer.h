@@ -1,0 +1,45 @@
+#pragma once
+// Printing as the class library's printer object does it: beginDoc, draw on canvas(), newPage,
+// endDoc. Output goes to the printer chosen in the print dialog; when the environment variable
+// ORV_PRINT_PDF names a file, every document goes to that PDF file instead (tests read it back).
+#include <memory>
+#include <string>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace plat {
+
+class Printer {
+public:
+    Printer();
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    QPrinter& qprinter() { return *printer_; }
+    // Runs the print dialog through the dialog service; false when the user cancelled.
+    bool setup(QWidget* parent);
+    void setTitle(const std::string& title);
+    void setOutputPdf(const std::string& path);
+
+    // False when the printer cannot be opened.
+    bool beginDoc();
+    QPainter& canvas();
+    void newPage();
+    void endDoc();
+    void abort();
+    bool printing() const { return painter_ != nullptr; }
+    int pageNumber() const { return page_; }
+    // The printable page in device pixels.
+    int pageWidth() const;
+    int pageHeight() const;
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    int page_ = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,277 @@
+#include "plat/Controls.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolBar>
+
+#include "plat/ImageList.h"
+#include "plat/QtText.h"
+
+namespace plat {
+
+// ---- Shape ----
+
+Shape::Shape(QWidget* parent) : QWidget(parent)
+{
+    resize(65, 65);
+}
+
+void Shape::setShape(ShapeType type)
+{
+    shape_ = type;
+    update();
+}
+
+void Shape::setBrushColor(TColor c)
+{
+    brushColor_ = c;
+    update();
+}
+
+void Shape::setBrushStyle(BrushStyle s)
+{
+    brushStyle_ = s;
+    update();
+}
+
+void Shape::setPenColor(TColor c)
+{
+    penColor_ = c;
+    update();
+}
+
+void Shape::setPenWidth(int w)
+{
+    penWidth_ = std::max(0, w);
+    update();
+}
+
+void Shape::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, shape_ >= stRoundRect);
+    if (penWidth_ > 0)
+        p.setPen(QPen(toQColor(penColor_, &palette()), penWidth_));
+    else
+        p.setPen(Qt::NoPen);
+    if (brushStyle_ == bsSolid)
+        p.setBrush(toQColor(brushColor_, &palette()));
+    else
+        p.setBrush(Qt::NoBrush);
+    // The pen is drawn inside the control's rectangle.
+    const int half = penWidth_ / 2;
+    QRect r = rect().adjusted(half, half, -half - (penWidth_ > 0 ? 1 : 0), -half - (penWidth_ > 0 ? 1 : 0));
+    const bool square = shape_ == stSquare || shape_ == stRoundSquare || shape_ == stCircle;
+    if (square) {
+        const int side = std::min(r.width(), r.height());
+        r = QRect(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
+    }
+    switch (shape_) {
+    case stRectangle:
+    case stSquare:
+        p.drawRect(r);
+        break;
+    case stRoundRect:
+    case stRoundSquare: {
+        const qreal radius = std::min(r.width(), r.height()) / 4.0;
+        p.drawRoundedRect(r, radius, radius);
+        break;
+    }
+    case stEllipse:
+    case stCircle:
+        p.drawEllipse(r);
+        break;
+    }
+}
+
+// ---- Panel ----
+
+Panel::Panel(QWidget* parent) : QFrame(parent)
+{
+    setBevelOuter(bvRaised);
+}
+
+void Panel::setCaption(const std::string& text)
+{
+    caption_ = text;
+    update();
+}
+
+void Panel::setBevelInner(BevelCut b)
+{
+    inner_ = b;
+    update();
+}
+
+void Panel::setBevelOuter(BevelCut b)
+{
+    outer_ = b;
+    setFrameShape(b == bvNone ? QFrame::NoFrame : QFrame::Panel);
+    setFrameShadow(b == bvLowered ? QFrame::Sunken : QFrame::Raised);
+    update();
+}
+
+void Panel::setColor(TColor c)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(c, &pal));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void Panel::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    if (inner_ != bvNone) {
+        const QRect r = contentsRect().adjusted(1, 1, -2, -2);
+        p.setPen(palette().color(inner_ == bvRaised ? QPalette::Light : QPalette::Dark));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(palette().color(inner_ == bvRaised ? QPalette::Dark : QPalette::Light));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+    if (!caption_.empty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), Qt::AlignCenter, toQ(caption_));
+    }
+}
+
+// ---- StaticText ----
+
+StaticText::StaticText(QWidget* parent) : QLabel(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+// ---- StatusBar ----
+
+StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent)
+{
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    setTextFormat(Qt::PlainText);
+}
+
+std::string StatusPanel::text() const
+{
+    return fromQ(QLabel::text());
+}
+
+void StatusPanel::setText(const std::string& text)
+{
+    QLabel::setText(toQ(text));
+}
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+}
+
+StatusPanel* StatusBar::addPanel(int width)
+{
+    auto* p = new StatusPanel(this);
+    if (width >= 0) {
+        p->setFixedWidth(width);
+        addWidget(p, 0);
+    } else {
+        addWidget(p, 1);
+    }
+    panels_.push_back(p);
+    return p;
+}
+
+StatusPanel* StatusBar::panel(int i) const
+{
+    if (i < 0 || i >= panelCount())
+        return nullptr;
+    return panels_[static_cast<size_t>(i)];
+}
+
+void StatusBar::setSimpleText(const std::string& text)
+{
+    if (!simple_) {
+        simple_ = new QLabel(this);
+        simple_->setTextFormat(Qt::PlainText);
+        addWidget(simple_, 1);
+        simple_->hide();
+    }
+    simple_->setText(toQ(text));
+}
+
+void StatusBar::setSimplePanel(bool on)
+{
+    if (on && !simple_)
+        setSimpleText({});
+    for (StatusPanel* p : panels_)
+        p->setVisible(!on);
+    if (simple_)
+        simple_->setVisible(on);
+}
+
+// ---- BusyIndicator ----
+
+BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent), timer_(new QTimer(this))
+{
+    timer_->setInterval(80);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % 12;
+        update();
+    });
+}
+
+void BusyIndicator::setActive(bool on)
+{
+    if (on)
+        timer_->start();
+    else
+        timer_->stop();
+    update();
+}
+
+bool BusyIndicator::active() const
+{
+    return timer_->isActive();
+}
+
+QSize BusyIndicator::sizeHint() const
+{
+    return {48, 48};
+}
+
+void BusyIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int side = std::min(width(), height());
+    p.translate(width() / 2.0, height() / 2.0);
+    const qreal dot = side / 10.0;
+    const QColor base = palette().color(QPalette::Highlight);
+    for (int i = 0; i < 12; ++i) {
+        QColor c = base;
+        // The dot at the current step is solid; the trail fades.
+        const int age = (step_ - i + 12) % 12;
+        c.setAlphaF(active() ? std::max(0.15, 1.0 - age / 12.0) : 0.3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.save();
+        p.rotate(i * 30.0);
+        p.drawEllipse(QPointF(0, -side / 2.0 + dot), dot, dot);
+        p.restore();
+    }
+}
+
+QAction* addToolButton(QToolBar* bar, const ImageList* images, int imageIndex, const std::string& hint,
+                       const NotifyEvent& onClick)
+{
+    QAction* a = bar->addAction(images ? images->icon(imageIndex) : QIcon(), toQ(hint));
+    a->setToolTip(toQ(hint));
+    if (onClick)
+        QObject::connect(a, &QAction::triggered, bar, [a, onClick] { onClick(a); });
+    return a;
+}
+
+} // namespace plat

@@ -1,0 +1,236 @@
+#include "plat/Dialogs.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include "plat/Form.h"
+#include "plat/QtText.h"
+
+namespace plat {
+
+namespace {
+
+DialogHooks& hooks()
+{
+    static DialogHooks h;
+    return h;
+}
+
+std::string& title()
+{
+    static std::string t;
+    return t;
+}
+
+bool offscreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+std::vector<int> buttonsOf(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok: return {mrOk};
+    case MsgButtons::OkCancel: return {mrOk, mrCancel};
+    case MsgButtons::YesNo: return {mrYes, mrNo};
+    case MsgButtons::YesNoCancel: return {mrYes, mrNo, mrCancel};
+    case MsgButtons::RetryCancel: return {mrRetry, mrCancel};
+    case MsgButtons::AbortRetryIgnore: return {mrAbort, mrRetry, mrIgnore};
+    }
+    return {mrOk};
+}
+
+QMessageBox::StandardButton standardOf(int mr)
+{
+    switch (mr) {
+    case mrOk: return QMessageBox::Ok;
+    case mrCancel: return QMessageBox::Cancel;
+    case mrAbort: return QMessageBox::Abort;
+    case mrRetry: return QMessageBox::Retry;
+    case mrIgnore: return QMessageBox::Ignore;
+    case mrYes: return QMessageBox::Yes;
+    case mrNo: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+// "Text files (*.txt)|*.txt|All files|*.*" -> "Text files (*.txt) (*.txt);;All files (*.*)"
+QString qtFilter(const std::string& filter)
+{
+    const QStringList parts = toQ(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns.simplified());
+    }
+    if (parts.size() % 2 == 1 && !parts.last().isEmpty())
+        out << parts.last();
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+DialogHooks setDialogHooks(DialogHooks h)
+{
+    DialogHooks old = std::move(hooks());
+    hooks() = std::move(h);
+    return old;
+}
+
+const DialogHooks& dialogHooks()
+{
+    return hooks();
+}
+
+int messageBox(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons, int defaultButton)
+{
+    MessageRequest r;
+    r.text = text;
+    r.caption = caption;
+    r.icon = icon;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    return messageBox(r);
+}
+
+int messageBox(const MessageRequest& request)
+{
+    MessageRequest r = request;
+    const std::vector<int> buttons = buttonsOf(r.buttons);
+    if (r.defaultButton == 0 || std::find(buttons.begin(), buttons.end(), r.defaultButton) == buttons.end())
+        r.defaultButton = buttons.front();
+    if (r.caption.empty())
+        r.caption = applicationTitle();
+    if (const auto& hook = hooks().message) {
+        auto h = hook;
+        return h(r);
+    }
+    if (offscreen()) {
+        std::fprintf(stderr, "message box answered with its default button: %s\n", r.text.c_str());
+        return r.defaultButton;
+    }
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(toQ(r.caption));
+    box.setText(toQ(r.text));
+    switch (r.icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QMessageBox::StandardButtons set;
+    for (int b : buttons)
+        set |= standardOf(b);
+    box.setStandardButtons(set);
+    box.setDefaultButton(standardOf(r.defaultButton));
+    const int pressed = box.exec();
+    for (int b : buttons)
+        if (pressed == standardOf(b))
+            return b;
+    return buttons.back() == mrCancel ? mrCancel : r.defaultButton;
+}
+
+void ShowMessage(const std::string& text)
+{
+    messageBox(text, applicationTitle(), MsgIcon::None, MsgButtons::Ok);
+}
+
+std::optional<std::string> fileDialog(QWidget* parent, const FileDialogRequest& request)
+{
+    if (const auto& hook = hooks().file) {
+        auto h = hook;
+        return h(request);
+    }
+    if (offscreen())
+        return std::nullopt;
+    QFileDialog dlg(parent, toQ(request.title), toQ(request.initialDir), qtFilter(request.filter));
+    dlg.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(request.kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.defaultExt.empty())
+        dlg.setDefaultSuffix(toQ(request.defaultExt));
+    if (!request.fileName.empty())
+        dlg.selectFile(toQ(request.fileName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return fromQ(dlg.selectedFiles().front());
+}
+
+std::optional<TColor> colorDialog(QWidget* parent, TColor initial)
+{
+    if (const auto& hook = hooks().color) {
+        auto h = hook;
+        return h(initial);
+    }
+    if (offscreen())
+        return std::nullopt;
+    const QColor c = QColorDialog::getColor(toQColor(initial), parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return fromQColor(c);
+}
+
+std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial)
+{
+    if (const auto& hook = hooks().font) {
+        auto h = hook;
+        return h(initial);
+    }
+    if (offscreen())
+        return std::nullopt;
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok)
+        return std::nullopt;
+    return f;
+}
+
+bool printDialog(QWidget* parent, QPrinter& printer)
+{
+    if (const auto& hook = hooks().print) {
+        auto h = hook;
+        return h(printer);
+    }
+    if (offscreen())
+        return false;
+    QPrintDialog dlg(&printer, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+int execModal(QDialog& dialog)
+{
+    if (const auto& hook = hooks().modalShown) {
+        auto run = hook;
+        QPointer<QDialog> d(&dialog);
+        QTimer::singleShot(0, &dialog, [d, run] {
+            if (d && d->isVisible())
+                run(*d);
+        });
+    }
+    return dialog.exec();
+}
+
+std::string applicationTitle()
+{
+    if (!title().empty())
+        return title();
+    return fromQ(QGuiApplication::applicationDisplayName());
+}
+
+void setApplicationTitle(const std::string& t)
+{
+    title() = t;
+}
+
+} // namespace plat

@@ -1,0 +1,391 @@
+#include "plat/Form.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "plat/Dialogs.h"
+#include "plat/QtText.h"
+
+namespace plat {
+
+// The MDI frame window of a form; it tells the form when it goes, so that the form never reaches
+// a half-destroyed sub-window.
+class FormSubWindow : public QMdiSubWindow {
+public:
+    FormSubWindow(Form* form, QWidget* parent) : QMdiSubWindow(parent), form_(form) {}
+    ~FormSubWindow() override
+    {
+        if (form_)
+            form_->subWindow_ = nullptr;
+    }
+    Form* form_;
+};
+
+Form::Form(QWidget* owner) : QMainWindow(owner, Qt::Window)
+{
+    client_ = new QWidget(this);
+    client_->setObjectName("client");
+    setCentralWidget(client_);
+}
+
+Form::~Form()
+{
+    if (OnDestroy) {
+        NotifyEvent h = OnDestroy;
+        h(this);
+    }
+    if (modalLoop_)
+        modalLoop_->quit();
+    if (subWindow_) {
+        // Deleted on its own: leave the sub-window, which goes too.
+        FormSubWindow* w = subWindow_;
+        subWindow_ = nullptr;
+        w->form_ = nullptr;
+        w->setWidget(nullptr);
+        w->deleteLater();
+    }
+}
+
+QMdiSubWindow* Form::mdiSubWindow() const
+{
+    return subWindow_;
+}
+
+void Form::doCreate()
+{
+    if (OnCreate) {
+        NotifyEvent h = OnCreate;
+        h(this);
+    }
+}
+
+void Form::hookClose(QObject* guard, CloseEvent hook)
+{
+    CloseEvent previous = OnClose;
+    QPointer<QObject> g(guard);
+    const bool guarded = guard != nullptr;
+    OnClose = [previous, g, guarded, hook](QObject* sender, CloseAction& action) {
+        if (previous)
+            previous(sender, action);
+        if (!guarded || g)
+            hook(sender, action);
+    };
+}
+
+std::string Form::caption() const
+{
+    return fromQ(windowTitle());
+}
+
+void Form::setCaption(const std::string& text)
+{
+    setWindowTitle(toQ(text));
+}
+
+void Form::setBorderStyle(FormBorderStyle b)
+{
+    border_ = b;
+    applyBorder();
+}
+
+void Form::applyBorder()
+{
+    if (subWindow_)
+        return;
+    const bool visible = isVisible();
+    Qt::WindowFlags flags = Qt::Window;
+    switch (border_) {
+    case bsSizeable:
+        break;
+    case bsDialog:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
+    case bsSingle:
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        break;
+    case bsNone:
+        flags = Qt::Window | Qt::FramelessWindowHint;
+        break;
+    case bsToolWindow:
+    case bsSizeToolWin:
+        flags = Qt::Tool;
+        break;
+    }
+    setWindowFlags(flags);
+    if (visible)
+        show();
+}
+
+void Form::setClientSize(int width, int height)
+{
+    int extra = 0;
+    if (QWidget* menu = menuWidget())
+        extra += menu->sizeHint().height();
+    if (auto* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly); bar && !bar->isHidden())
+        extra += bar->sizeHint().height();
+    for (QToolBar* tb : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!tb->isHidden() && (toolBarArea(tb) == Qt::TopToolBarArea || toolBarArea(tb) == Qt::BottomToolBarArea))
+            extra += tb->sizeHint().height();
+    if (subWindow_) {
+        resize(width, height + extra);
+        subWindow_->adjustSize();
+    } else {
+        resize(width, height + extra);
+    }
+}
+
+void Form::showForm()
+{
+    if (subWindow_) {
+        if (!placed_) {
+            // The sub-window takes the size the form was given (see sizeHint), plus its frame.
+            subWindow_->adjustSize();
+        }
+        show();
+        if (subWindow_->isMinimized())
+            subWindow_->showNormal();
+        else
+            subWindow_->show();
+        if (mdiArea_)
+            mdiArea_->setActiveSubWindow(subWindow_);
+        return;
+    }
+    show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
+    activateWindow();
+}
+
+bool Form::closeForm()
+{
+    if (subWindow_)
+        return subWindow_->close();
+    return close();
+}
+
+int Form::showModal()
+{
+    if (modalLoop_)
+        return mrNone;
+    modalResult_ = mrNone;
+    if (!subWindow_)
+        setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    QPointer<Form> self(this);
+    showForm();
+    if (const auto& hook = dialogHooks().modalShown) {
+        auto run = hook;
+        QTimer::singleShot(0, this, [self, run] {
+            if (self && self->modalLoop_)
+                run(*self);
+        });
+    }
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return mrCancel;
+    modalLoop_ = nullptr;
+    if (isVisible())
+        hide();
+    if (!subWindow_)
+        setWindowModality(Qt::NonModal);
+    if (modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    return modalResult_;
+}
+
+void Form::setModalResult(int mr)
+{
+    modalResult_ = mr;
+    if (mr != mrNone && modalLoop_ && !closing_) {
+        if (!closeForm())
+            modalResult_ = mrNone;
+    }
+}
+
+void Form::setMdiParent(QMdiArea* area)
+{
+    if (!area || subWindow_)
+        return;
+    mdiArea_ = area;
+    subWindow_ = new FormSubWindow(this, area);
+    subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
+    subWindow_->setWidget(this);
+    subWindow_->setWindowTitle(windowTitle());
+    subWindow_->setWindowIcon(windowIcon());
+    area->addSubWindow(subWindow_);
+    subWindow_->installEventFilter(this);
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (w && w == subWindow_ && OnActivate) {
+            NotifyEvent h = OnActivate;
+            h(this);
+        }
+    });
+    connect(this, &QWidget::windowTitleChanged, subWindow_, &QWidget::setWindowTitle);
+}
+
+QSize Form::sizeHint() const
+{
+    if (subWindow_ && !placed_)
+        return size();
+    return QMainWindow::sizeHint();
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    bool canClose = true;
+    if (OnCloseQuery) {
+        CloseQueryEvent h = OnCloseQuery;
+        h(this, canClose);
+    }
+    if (!canClose) {
+        event->ignore();
+        if (modalLoop_)
+            modalResult_ = mrNone;
+        return;
+    }
+    CloseAction action = (subWindow_ && !modalLoop_) ? caMinimize : caHide;
+    if (OnClose) {
+        CloseEvent h = OnClose;
+        h(this, action);
+    }
+    switch (action) {
+    case caNone:
+        event->ignore();
+        if (modalLoop_)
+            modalResult_ = mrNone;
+        return;
+    case caMinimize:
+        event->ignore();
+        if (subWindow_)
+            subWindow_->showMinimized();
+        else
+            showMinimized();
+        return;
+    case caHide:
+        event->accept();
+        if (subWindow_ && subWindow_->isVisible()) {
+            closing_ = true;
+            subWindow_->hide();
+            closing_ = false;
+        }
+        break;
+    case caFree:
+        event->accept();
+        if (subWindow_)
+            subWindow_->hide();
+        deleteLater();
+        break;
+    }
+    if (modalLoop_) {
+        if (modalResult_ == mrNone)
+            modalResult_ = mrCancel;
+        modalLoop_->quit();
+    }
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        placeOnFirstShow();
+    }
+    if (OnShow) {
+        NotifyEvent h = OnShow;
+        h(this);
+    }
+}
+
+void Form::placeOnFirstShow()
+{
+    if (border_ == bsDialog || border_ == bsSingle || border_ == bsToolWindow)
+        setFixedSize(size());
+    if (subWindow_ || position_ == poDesigned)
+        return;
+    QRect area;
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if ((position_ == poOwnerFormCenter || position_ == poMainFormCenter) && owner && owner->isVisible()) {
+        area = owner->frameGeometry();
+    } else {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        area = screen->availableGeometry();
+    }
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+}
+
+bool Form::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (!subWindow_ && OnActivate) {
+            NotifyEvent h = OnActivate;
+            h(this);
+        }
+        break;
+    case QEvent::Hide:
+        // A modal form hidden by code ends its modal loop, as closing does.
+        if (modalLoop_ && !isVisible()) {
+            if (modalResult_ == mrNone)
+                modalResult_ = mrCancel;
+            modalLoop_->quit();
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+void setButtonModalResult(QAbstractButton* button, int mr)
+{
+    if (!button)
+        return;
+    const bool connected = button->property("plat_modal_connected").toBool();
+    button->setProperty("ModalResult", mr);
+    if (connected)
+        return;
+    button->setProperty("plat_modal_connected", true);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+        const int result = button->property("ModalResult").toInt();
+        if (result == mrNone)
+            return;
+        if (Form* form = parentForm(button))
+            form->setModalResult(result);
+    });
+}
+
+Form* parentForm(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* f = qobject_cast<Form*>(p))
+            return f;
+    return nullptr;
+}
+
+} // namespace plat

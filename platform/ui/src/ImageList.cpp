@@ -1,0 +1,69 @@
+#include "plat/ImageList.h"
+
+#include <QImageReader>
+
+#include "plat/QtText.h"
+
+namespace plat {
+
+ImageList::ImageList(int width, int height, QObject* parent) : QObject(parent), width_(width), height_(height) {}
+
+int ImageList::add(const QPixmap& image)
+{
+    QPixmap p = image;
+    if (!p.isNull() && (p.width() != width_ || p.height() != height_))
+        p = p.scaled(width_, height_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    images_.push_back(p);
+    emit changed();
+    return count() - 1;
+}
+
+int ImageList::addFromFile(const std::string& path)
+{
+    QImageReader reader(toQ(path));
+    const QImage img = reader.read();
+    if (img.isNull())
+        return -1;
+    return add(QPixmap::fromImage(img));
+}
+
+bool ImageList::replace(int index, const QPixmap& image)
+{
+    if (index < 0 || index >= count())
+        return false;
+    QPixmap p = image;
+    if (!p.isNull() && (p.width() != width_ || p.height() != height_))
+        p = p.scaled(width_, height_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    images_[static_cast<size_t>(index)] = p;
+    emit changed();
+    return true;
+}
+
+void ImageList::remove(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    images_.erase(images_.begin() + index);
+    emit changed();
+}
+
+void ImageList::clear()
+{
+    images_.clear();
+    emit changed();
+}
+
+QPixmap ImageList::pixmap(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return images_[static_cast<size_t>(index)];
+}
+
+QIcon ImageList::icon(int index) const
+{
+    const QPixmap p = pixmap(index);
+    return p.isNull() ? QIcon() : QIcon(p);
+}
+
+} // namespace plat

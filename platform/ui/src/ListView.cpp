@@ -1,0 +1,720 @@
+#include "plat/ListView.h"
+
+#include <algorithm>
+#include <set>
+
+#include <QAbstractTableModel>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include "DragSource.h"
+#include "plat/ImageList.h"
+#include "plat/QtText.h"
+
+namespace plat {
+
+// Adapts the items of a list view to Qt's views.
+class ListItemModel : public QAbstractTableModel {
+public:
+    explicit ListItemModel(ListView* view) : QAbstractTableModel(view), view_(view) {}
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : view_->items_.count();
+    }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : std::max(1, view_->columnCount());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const ListItem* item = view_->items_.item(index.row());
+        if (!item)
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+            if (role == Qt::ToolTipRole)
+                return {};
+            return toQ(index.column() == 0 ? item->caption() : item->subItem(index.column() - 1));
+        }
+        if (role == Qt::DecorationRole && index.column() == 0)
+            return decoration(*item);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < view_->columnCount())
+            return toQ(view_->columnCaption(section));
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (dragEnabled_)
+            f |= Qt::ItemIsDragEnabled;
+        return index.isValid() ? f : Qt::ItemFlags();
+    }
+    QStringList mimeTypes() const override { return {detail::dragMimeType()}; }
+    QMimeData* mimeData(const QModelIndexList&) const override { return detail::makeDragMime(view_); }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+
+    void rowChanged(int row)
+    {
+        if (row >= 0)
+            emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
+    }
+    // Every cell may show something else (images, style); rows and selection stay.
+    void allChanged()
+    {
+        if (rowCount({}) > 0)
+            emit dataChanged(index(0, 0), index(rowCount({}) - 1, columnCount({}) - 1));
+    }
+    void beginAddColumn(int column) { beginInsertColumns({}, column, column); }
+    void endAddColumn() { endInsertColumns(); }
+    void beginInsert(int row) { beginInsertRows({}, row, row); }
+    void endInsert() { endInsertRows(); }
+    void beginRemove(int first, int last) { beginRemoveRows({}, first, last); }
+    void endRemove() { endRemoveRows(); }
+    void columnsReset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    // Reorders the rows by `order` (order[newRow] = oldRow), keeping selection and focus.
+    void reorder(const std::vector<int>& order)
+    {
+        emit layoutAboutToBeChanged();
+        std::vector<int> newOf(order.size());
+        for (size_t n = 0; n < order.size(); ++n)
+            newOf[static_cast<size_t>(order[n])] = static_cast<int>(n);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        for (const QModelIndex& i : from)
+            to << index(newOf[static_cast<size_t>(i.row())], i.column());
+        changePersistentIndexList(from, to);
+        emit layoutChanged();
+    }
+
+    bool dragEnabled_ = false;
+
+private:
+    QVariant decoration(const ListItem& item) const
+    {
+        const ImageList* images = view_->viewStyle() == vsIcon ? view_->largeImages() : view_->smallImages();
+        const QPixmap icon = images ? images->pixmap(item.imageIndex()) : QPixmap();
+        const ImageList* states = view_->stateImages();
+        const QPixmap state = states ? states->pixmap(item.stateIndex()) : QPixmap();
+        if (state.isNull())
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        if (icon.isNull())
+            return state;
+        QPixmap both(state.width() + icon.width(), std::max(state.height(), icon.height()));
+        both.fill(Qt::transparent);
+        QPainter p(&both);
+        p.drawPixmap(0, 0, state);
+        p.drawPixmap(state.width(), 0, icon);
+        return both;
+    }
+
+    ListView* view_;
+};
+
+namespace {
+
+// Draws the cell borders of the report style when grid lines are on.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(const bool* on, QObject* parent) : QStyledItemDelegate(parent), on_(on) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!*on_)
+            return;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+
+private:
+    const bool* on_;
+};
+
+} // namespace
+
+// ---- ListItem ----
+
+void ListItem::changed()
+{
+    view_->model_->rowChanged(index());
+}
+
+void ListItem::setCaption(const std::string& text)
+{
+    caption_ = text;
+    changed();
+}
+
+void ListItem::setSubItems(std::vector<std::string> texts)
+{
+    subItems_ = std::move(texts);
+    changed();
+}
+
+void ListItem::addSubItem(const std::string& text)
+{
+    subItems_.push_back(text);
+    changed();
+}
+
+std::string ListItem::subItem(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(subItems_.size()))
+        return {};
+    return subItems_[static_cast<size_t>(i)];
+}
+
+void ListItem::setSubItem(int i, const std::string& text)
+{
+    if (i < 0)
+        return;
+    if (i >= static_cast<int>(subItems_.size()))
+        subItems_.resize(static_cast<size_t>(i) + 1);
+    subItems_[static_cast<size_t>(i)] = text;
+    changed();
+}
+
+void ListItem::setImageIndex(int index)
+{
+    imageIndex_ = index;
+    changed();
+}
+
+void ListItem::setStateIndex(int index)
+{
+    stateIndex_ = index;
+    changed();
+}
+
+bool ListItem::selected() const
+{
+    return view_->selection_->isRowSelected(index(), QModelIndex());
+}
+
+void ListItem::setSelected(bool on)
+{
+    const QModelIndex i = view_->model_->index(index(), 0);
+    if (!i.isValid())
+        return;
+    QItemSelectionModel::SelectionFlags f = QItemSelectionModel::Rows;
+    if (on)
+        f |= view_->multiSelect() ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
+    else
+        f |= QItemSelectionModel::Deselect;
+    view_->selection_->select(i, f);
+    if (on)
+        view_->selection_->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+}
+
+bool ListItem::focused() const
+{
+    return view_->selection_->currentIndex().row() == index();
+}
+
+void ListItem::makeVisible()
+{
+    view_->view()->scrollTo(view_->model_->index(index(), 0));
+}
+
+int ListItem::index() const
+{
+    return view_->items_.indexOf(this);
+}
+
+void ListItem::remove()
+{
+    view_->items_.remove(this);
+}
+
+// ---- ListItems ----
+
+ListItem* ListItems::item(int i) const
+{
+    if (i < 0 || i >= count())
+        return nullptr;
+    return items_[static_cast<size_t>(i)].get();
+}
+
+int ListItems::indexOf(const ListItem* item) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+ListItem* ListItems::add()
+{
+    return insert(count());
+}
+
+ListItem* ListItems::insert(int index)
+{
+    index = std::clamp(index, 0, count());
+    view_->model_->beginInsert(index);
+    items_.insert(items_.begin() + index, std::unique_ptr<ListItem>(new ListItem(view_)));
+    view_->model_->endInsert();
+    return items_[static_cast<size_t>(index)].get();
+}
+
+void ListItems::remove(ListItem* item)
+{
+    const int i = indexOf(item);
+    if (i < 0)
+        return;
+    view_->beginRemoval(i, i);
+    view_->model_->beginRemove(i, i);
+    std::unique_ptr<ListItem> gone = std::move(items_[static_cast<size_t>(i)]);
+    items_.erase(items_.begin() + i);
+    view_->model_->endRemove();
+    view_->removing_ = false;
+}
+
+void ListItems::clear()
+{
+    if (items_.empty())
+        return;
+    view_->beginRemoval(0, count() - 1);
+    view_->model_->beginRemove(0, count() - 1);
+    std::vector<std::unique_ptr<ListItem>> gone = std::move(items_);
+    items_.clear();
+    view_->model_->endRemove();
+    view_->removing_ = false;
+}
+
+void ListItems::beginUpdate()
+{
+    if (updating_++ == 0)
+        view_->setUpdatesEnabled(false);
+}
+
+void ListItems::endUpdate()
+{
+    if (updating_ > 0 && --updating_ == 0)
+        view_->setUpdatesEnabled(true);
+}
+
+// ---- ListView ----
+
+ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
+{
+    model_ = new ListItemModel(this);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    report_ = new QTreeView(this);
+    report_->setObjectName("report");
+    report_->setModel(model_);
+    report_->setRootIsDecorated(false);
+    report_->setItemsExpandable(false);
+    report_->setUniformRowHeights(true);
+    report_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    report_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    report_->setItemDelegate(new GridDelegate(&gridLines_, report_));
+    report_->header()->setSectionsClickable(true);
+    report_->header()->setStretchLastSection(false);
+    report_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    selection_ = report_->selectionModel();
+
+    icons_ = new QListView(this);
+    icons_->setObjectName("icons");
+    icons_->setModel(model_);
+    icons_->setSelectionModel(selection_);
+    icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    icons_->setResizeMode(QListView::Adjust);
+    icons_->setMovement(QListView::Static);
+
+    stack_->addWidget(icons_);
+    stack_->addWidget(report_);
+    setMultiSelect(false);
+    setViewStyle(vsIcon);
+
+    connect(selection_, &QItemSelectionModel::selectionChanged, this, &ListView::selectionChanged);
+    connect(report_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (OnColumnClick) {
+            ColumnClickEvent h = OnColumnClick;
+            h(this, section);
+        }
+    });
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)})
+        v->viewport()->installEventFilter(this);
+}
+
+ListView::~ListView()
+{
+    // The views go first, while the model and the items still answer them.
+    disconnect(selection_, nullptr, this, nullptr);
+    report_->viewport()->removeEventFilter(this);
+    icons_->viewport()->removeEventFilter(this);
+    delete report_;
+    delete icons_;
+    delete model_;
+    items_.items_.clear();
+}
+
+void ListView::beginRemoval(int first, int last)
+{
+    // Deleting items reports no selection change, and the view must not select a neighbour
+    // of the removed current item on its own.
+    removing_ = true;
+    const int current = selection_->currentIndex().row();
+    if (current >= first && current <= last)
+        selection_->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+int ListView::addColumn(const std::string& caption, int width)
+{
+    // The model always shows at least one column, so the first column adds none.
+    const bool grows = !columns_.empty();
+    if (grows)
+        model_->beginAddColumn(columnCount());
+    columns_.push_back({caption, width});
+    if (grows)
+        model_->endAddColumn();
+    else
+        emit model_->headerDataChanged(Qt::Horizontal, 0, 0);
+    applyColumns();
+    return columnCount() - 1;
+}
+
+std::string ListView::columnCaption(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    return columns_[static_cast<size_t>(column)].caption;
+}
+
+void ListView::setColumnCaption(int column, const std::string& caption)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    columns_[static_cast<size_t>(column)].caption = caption;
+    emit model_->headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int ListView::columnWidth(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return 0;
+    const Column& c = columns_[static_cast<size_t>(column)];
+    if (c.width == 0 || report_->header()->isSectionHidden(column))
+        return 0;
+    return report_->header()->sectionSize(column);
+}
+
+void ListView::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    columns_[static_cast<size_t>(column)].width = width;
+    applyColumns();
+}
+
+void ListView::clearColumns()
+{
+    columns_.clear();
+    model_->columnsReset();
+    applyColumns();
+}
+
+void ListView::applyColumns()
+{
+    QHeaderView* h = report_->header();
+    for (int i = 0; i < columnCount(); ++i) {
+        const int w = columns_[static_cast<size_t>(i)].width;
+        h->setSectionHidden(i, w == 0);
+        if (w > 0)
+            h->resizeSection(i, w);
+    }
+}
+
+void ListView::setShowColumnHeaders(bool on)
+{
+    report_->setHeaderHidden(!on);
+}
+
+void ListView::setViewStyle(ViewStyle style)
+{
+    style_ = style;
+    switch (style) {
+    case vsReport:
+        stack_->setCurrentWidget(report_);
+        break;
+    case vsIcon:
+        icons_->setViewMode(QListView::IconMode);
+        icons_->setFlow(QListView::LeftToRight);
+        icons_->setWrapping(true);
+        icons_->setGridSize(QSize(largeImages_ ? largeImages_->width() + 48 : 80, largeImages_ ? largeImages_->height() + 36 : 64));
+        icons_->setIconSize(largeImages_ ? QSize(largeImages_->width(), largeImages_->height()) : QSize(32, 32));
+        stack_->setCurrentWidget(icons_);
+        break;
+    case vsSmallIcon:
+        icons_->setViewMode(QListView::ListMode);
+        icons_->setFlow(QListView::LeftToRight);
+        icons_->setWrapping(true);
+        icons_->setGridSize(QSize());
+        icons_->setIconSize(smallImages_ ? QSize(smallImages_->width(), smallImages_->height()) : QSize(16, 16));
+        stack_->setCurrentWidget(icons_);
+        break;
+    case vsList:
+        icons_->setViewMode(QListView::ListMode);
+        icons_->setFlow(QListView::TopToBottom);
+        icons_->setWrapping(true);
+        icons_->setGridSize(QSize());
+        icons_->setIconSize(smallImages_ ? QSize(smallImages_->width(), smallImages_->height()) : QSize(16, 16));
+        stack_->setCurrentWidget(icons_);
+        break;
+    }
+    icons_->setMovement(QListView::Static);
+    model_->allChanged();
+    applyColumns();
+}
+
+void ListView::setRowSelect(bool on)
+{
+    rowSelect_ = on;
+    report_->setAllColumnsShowFocus(on);
+}
+
+void ListView::setMultiSelect(bool on)
+{
+    multiSelect_ = on;
+    const auto mode = on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    report_->setSelectionMode(mode);
+    icons_->setSelectionMode(mode);
+}
+
+void ListView::setGridLines(bool on)
+{
+    gridLines_ = on;
+    report_->viewport()->update();
+}
+
+void ListView::setLargeImages(ImageList* images)
+{
+    if (largeImages_)
+        disconnect(largeImages_, nullptr, model_, nullptr);
+    largeImages_ = images;
+    if (images)
+        connect(images, &ImageList::changed, model_, [this] { model_->allChanged(); });
+    setViewStyle(style_);
+}
+
+void ListView::setSmallImages(ImageList* images)
+{
+    if (smallImages_)
+        disconnect(smallImages_, nullptr, model_, nullptr);
+    smallImages_ = images;
+    if (images) {
+        connect(images, &ImageList::changed, model_, [this] { model_->allChanged(); });
+        report_->setIconSize(QSize(images->width(), images->height()));
+    }
+    setViewStyle(style_);
+}
+
+void ListView::setStateImages(ImageList* images)
+{
+    stateImages_ = images;
+    model_->allChanged();
+}
+
+ListItem* ListView::selected() const
+{
+    return nextSelected(nullptr);
+}
+
+void ListView::setSelected(ListItem* item)
+{
+    if (!item) {
+        selection_->clearSelection();
+        return;
+    }
+    const QModelIndex i = model_->index(item->index(), 0);
+    selection_->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection_->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+}
+
+ListItem* ListView::nextSelected(const ListItem* after) const
+{
+    const int start = after ? after->index() + 1 : 0;
+    for (int i = std::max(0, start); i < items_.count(); ++i)
+        if (selection_->isRowSelected(i, QModelIndex()))
+            return items_.item(i);
+    return nullptr;
+}
+
+int ListView::selCount() const
+{
+    int n = 0;
+    for (int i = 0; i < items_.count(); ++i)
+        if (selection_->isRowSelected(i, QModelIndex()))
+            ++n;
+    return n;
+}
+
+ListItem* ListView::itemFocused() const
+{
+    return items_.item(selection_->currentIndex().row());
+}
+
+void ListView::clearSelection()
+{
+    selection_->clearSelection();
+}
+
+ListItem* ListView::itemAt(QPoint pos) const
+{
+    const QModelIndex i = view()->indexAt(pos);
+    return i.isValid() ? items_.item(i.row()) : nullptr;
+}
+
+ListItem* ListView::findCaption(const std::string& caption, int start) const
+{
+    for (int i = std::max(0, start); i < items_.count(); ++i)
+        if (items_.item(i)->caption() == caption)
+            return items_.item(i);
+    return nullptr;
+}
+
+ListItem* ListView::findData(const void* data) const
+{
+    for (int i = 0; i < items_.count(); ++i)
+        if (items_.item(i)->data() == data)
+            return items_.item(i);
+    return nullptr;
+}
+
+void ListView::customSort(const ListCompareEvent& compare)
+{
+    if (!compare || items_.count() < 2)
+        return;
+    std::vector<int> order(static_cast<size_t>(items_.count()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    auto& v = items_.items_;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return compare(v[static_cast<size_t>(a)].get(), v[static_cast<size_t>(b)].get()) < 0;
+    });
+    std::vector<std::unique_ptr<ListItem>> sorted;
+    sorted.reserve(v.size());
+    for (int i : order)
+        sorted.push_back(std::move(v[static_cast<size_t>(i)]));
+    v = std::move(sorted);
+    model_->reorder(order);
+}
+
+void ListView::alphaSort()
+{
+    if (OnCompare) {
+        customSort(OnCompare);
+        return;
+    }
+    customSort([](const ListItem* a, const ListItem* b) {
+        return toQ(a->caption()).localeAwareCompare(toQ(b->caption()));
+    });
+}
+
+void ListView::setAutoDrag(bool on)
+{
+    model_->dragEnabled_ = on;
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
+        v->setDragEnabled(on);
+        v->setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+        v->setAcceptDrops(true);
+        v->viewport()->setAcceptDrops(true);
+    }
+}
+
+QAbstractItemView* ListView::view() const
+{
+    return style_ == vsReport ? static_cast<QAbstractItemView*>(report_) : static_cast<QAbstractItemView*>(icons_);
+}
+
+void ListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!OnSelectItem || removing_)
+        return;
+    auto rowsOf = [this](const QItemSelection& s) {
+        std::set<int> rows;
+        for (const QModelIndex& i : s.indexes())
+            if (i.isValid() && i.row() < items_.count())
+                rows.insert(i.row());
+        return rows;
+    };
+    const std::set<int> off = rowsOf(deselected);
+    const std::set<int> on = rowsOf(selected);
+    SelectItemEvent h = OnSelectItem;
+    for (int r : off)
+        if (ListItem* item = items_.item(r))
+            h(this, item, false);
+    for (int r : on)
+        if (ListItem* item = items_.item(r))
+            h(this, item, true);
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != report_->viewport() && watched != icons_->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && OnClick) {
+            NotifyEvent h = OnClick;
+            h(this);
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (OnDblClick) {
+            NotifyEvent h = OnDblClick;
+            h(this);
+        }
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        bool accept = false;
+        if (OnDragOver) {
+            DragOverEvent h = OnDragOver;
+            h(this, detail::dragSourceOf(e->mimeData()), e->position().toPoint(), accept);
+        }
+        if (accept)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (OnDragDrop) {
+            DragDropEvent h = OnDragDrop;
+            h(this, detail::dragSourceOf(e->mimeData()), e->position().toPoint());
+        }
+        e->setDropAction(Qt::IgnoreAction);
+        e->accept();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace plat

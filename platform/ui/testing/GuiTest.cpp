@@ -1,0 +1,99 @@
+#include "plat/testing/GuiTest.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QWidget>
+
+#include "plat/QtText.h"
+
+namespace plat::testing {
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "orv-gui-test";
+    static char* argv[] = {name, nullptr};
+    // Lives until the program ends.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+bool grabToPng(QWidget& widget, const std::string& path)
+{
+    processEvents(0);
+    const QPixmap pixmap = widget.grab();
+    if (pixmap.isNull())
+        return false;
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    return pixmap.save(toQ(path), "PNG");
+}
+
+std::string outputDir()
+{
+    const char* bin = std::getenv("ORV_BINARY_DIR");
+    std::string dir = (bin && *bin) ? std::string(bin) + "/test-output" : std::filesystem::temp_directory_path().string() + "/orv-test-output";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+QAbstractButton* findButton(QWidget& root, const std::string& text)
+{
+    const QString wanted = toQ(text);
+    for (QAbstractButton* b : root.findChildren<QAbstractButton*>()) {
+        QString t = b->text();
+        t.remove(QLatin1Char('&'));
+        if (t == wanted && b->isVisibleTo(&root))
+            return b;
+    }
+    return nullptr;
+}
+
+bool clickButton(QWidget& root, const std::string& text)
+{
+    QAbstractButton* b = findButton(root, text);
+    if (!b)
+        return false;
+    b->click();
+    return true;
+}
+
+void typeText(QLineEdit* edit, const std::string& text)
+{
+    edit->setText(toQ(text));
+}
+
+void enter(QWidget* widget)
+{
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(widget, &in);
+}
+
+void leave(QWidget* widget)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(widget, &out);
+}
+
+void processEvents(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (!deadline.hasExpired());
+}
+
+} // namespace plat::testing

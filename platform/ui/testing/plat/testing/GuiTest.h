@@ -1,0 +1,32 @@
+#pragma once
+// Helpers for driving forms in GUI tests the way a user would, and for grabbing a window to PNG.
+#include <string>
+
+class QAbstractButton;
+class QLineEdit;
+class QWidget;
+
+namespace plat::testing {
+
+// Creates the QApplication of the test program on first use (tests link gtest_main, so there is
+// no main() of their own to do it). Call it from a fixture's SetUp or at the start of a test.
+void ensureApplication();
+
+// Grabs the widget (a whole window when given one) to a PNG file; false when writing failed.
+bool grabToPng(QWidget& widget, const std::string& path);
+// The folder for test output under the build tree (ORV_BINARY_DIR/test-output, created).
+std::string outputDir();
+
+// The first visible button under `root` whose text (without "&") equals `text`, or null.
+QAbstractButton* findButton(QWidget& root, const std::string& text);
+// Clicks that button (fails the test when there is none); true when found.
+bool clickButton(QWidget& root, const std::string& text);
+// Replaces the edit's text as typing would (change events fire).
+void typeText(QLineEdit* edit, const std::string& text);
+// Focus arrives at / leaves the widget (enter and exit events fire).
+void enter(QWidget* widget);
+void leave(QWidget* widget);
+// Lets queued events run for about `ms` milliseconds.
+void processEvents(int ms = 0);
+
+} // namespace plat::testing

@@ -1,0 +1,319 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+
+#include "plat/Color.h"
+#include "plat/Controls.h"
+#include "plat/Dialogs.h"
+#include "plat/Events.h"
+#include "plat/Form.h"
+#include "plat/ImageList.h"
+#include "plat/ListView.h"
+#include "plat/Printer.h"
+#include "plat/QtText.h"
+#include "plat/TreeView.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+using namespace plat;
+using plat::testing::ScriptedResponder;
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::testing::ensureApplication(); }
+};
+
+TEST_F(ControlsTest, ColoursConvertBothWays)
+{
+    EXPECT_EQ(toQColor(0x000000FF), QColor(255, 0, 0));
+    EXPECT_EQ(fromQColor(QColor(255, 0, 0)), 0x000000FF);
+    EXPECT_EQ(toQColor(clBlue), QColor(0, 0, 255));
+    EXPECT_EQ(toQColor(0x0080FF), QColor(255, 128, 0)) << "orange: red FF, green 80";
+    EXPECT_EQ(fromQColor(QColor(0x12, 0x34, 0x56)), 0x563412);
+
+    QPalette pal;
+    pal.setColor(QPalette::Button, QColor(1, 2, 3));
+    pal.setColor(QPalette::Base, QColor(4, 5, 6));
+    pal.setColor(QPalette::Highlight, QColor(7, 8, 9));
+    EXPECT_LT(clBtnFace, 0);
+    EXPECT_EQ(toQColor(clBtnFace, &pal), QColor(1, 2, 3));
+    EXPECT_EQ(toQColor(clWindow, &pal), QColor(4, 5, 6));
+    EXPECT_EQ(toQColor(clHighlight, &pal), QColor(7, 8, 9));
+    EXPECT_EQ(toQColor(clNone).alpha(), 0);
+}
+
+TEST_F(ControlsTest, TextConversionKeepsEveryByte)
+{
+    EXPECT_EQ(toQ("Gr\xc3\xbc\xc3\x9f" "e"), QString::fromUtf8("Grüße"));
+    EXPECT_EQ(toQ(std::string("Port \xe9t\xe9", 8)), QString::fromLatin1("Port \xe9t\xe9"))
+        << "bytes that are not UTF-8 are read as Latin-1";
+    EXPECT_EQ(fromQ(QString::fromUtf8("Grüße")), "Gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_EQ(fromQ(toQ(std::string("a\0b", 3))), std::string("a\0b", 3));
+}
+
+TEST_F(ControlsTest, TakenOverOnExitStillCallsTheFormsHandlerAndTagVetoes)
+{
+    Form form;
+    auto* edit = new QLineEdit(form.client());
+    std::vector<std::string> trace;
+    // The form's own handler.
+    events(edit).OnExit = [&](QObject* sender) {
+        trace.push_back("form");
+        if (fromQ(static_cast<QLineEdit*>(sender)->text()) == "veto")
+            setTag(sender, -1);
+    };
+    // A component takes the event over and keeps the handler that was there.
+    NotifyEvent saved = events(edit).OnExit;
+    std::string lastAccepted = "start";
+    events(edit).OnExit = [&, saved](QObject* sender) {
+        trace.push_back("component");
+        setTag(sender, 0);
+        if (saved)
+            saved(sender);
+        if (tag(sender) == -1) {
+            static_cast<QLineEdit*>(sender)->setText(toQ(lastAccepted));
+            return;
+        }
+        lastAccepted = fromQ(static_cast<QLineEdit*>(sender)->text());
+    };
+    int changes = 0;
+    events(edit).OnChange = [&](QObject*) { ++changes; };
+
+    plat::testing::typeText(edit, "10");
+    plat::testing::leave(edit);
+    EXPECT_EQ(trace, (std::vector<std::string>{"component", "form"}));
+    EXPECT_EQ(lastAccepted, "10");
+    plat::testing::typeText(edit, "veto");
+    plat::testing::leave(edit);
+    EXPECT_EQ(edit->text().toStdString(), "10") << "the form's Tag -1 made the component restore the text";
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ControlsTest, ClickAndChangeEventsOfOtherControls)
+{
+    Form form;
+    auto* check = new QCheckBox("Enable", form.client());
+    auto* combo = new QComboBox(form.client());
+    combo->addItems({"false", "true"});
+    auto* label = new QLabel("Member...", form.client());
+    label->resize(80, 20);
+    Panel* panel = new Panel(form.client());
+    int checkClicks = 0, comboChanges = 0, labelClicks = 0;
+    events(check).OnClick = [&](QObject*) { ++checkClicks; };
+    events(combo).OnChange = [&](QObject*) { ++comboChanges; };
+    events(label).OnClick = [&](QObject* s) { labelClicks += s == label; };
+    form.showForm();
+    check->setChecked(true);      // set by code: the class library fires OnClick too
+    QTest::mouseClick(check, Qt::LeftButton);
+    combo->setCurrentIndex(1);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(checkClicks, 2);
+    EXPECT_EQ(comboChanges, 1);
+    EXPECT_EQ(labelClicks, 1);
+    EXPECT_EQ(tag(panel), 0);
+    setTag(panel, 7);
+    EXPECT_EQ(tag(panel), 7);
+}
+
+TEST_F(ControlsTest, ShapesPaintTheirBrushColour)
+{
+    Form form;
+    form.client()->resize(100, 40);
+    struct Case { ShapeType type; QPoint corner; bool cornerFilled; };
+    const Case cases[] = {{stRectangle, {2, 2}, true}, {stRoundRect, {1, 1}, false}, {stCircle, {2, 2}, false}};
+    for (const Case& c : cases) {
+        Shape shape;
+        shape.resize(20, 20);
+        shape.setShape(c.type);
+        shape.setBrushColor(0x00FF00);
+        shape.setPenColor(0x00FF00);
+        const QImage img = shape.grab().toImage();
+        EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 255, 0)) << c.type;
+        EXPECT_EQ(img.pixelColor(c.corner) == QColor(0, 255, 0), c.cornerFilled) << c.type;
+    }
+}
+
+TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidths)
+{
+    Form form;
+    auto* bar = new StatusBar(&form);
+    form.setStatusBar(bar);
+    StatusPanel* first = bar->addPanel(250);
+    StatusPanel* second = bar->addPanel(50);
+    form.resize(600, 300);
+    form.showForm();
+    first->setText("Creating Map Node in Orvanto");
+    EXPECT_EQ(bar->panelCount(), 2);
+    EXPECT_EQ(bar->panel(0)->text(), "Creating Map Node in Orvanto");
+    EXPECT_EQ(first->width(), 250);
+    EXPECT_EQ(second->width(), 50);
+    EXPECT_EQ(bar->panel(2), nullptr);
+}
+
+TEST_F(ControlsTest, PrintingGoesToPdfChosenInThePrintDialog)
+{
+    const std::string pdf = plat::testing::outputDir() + "/platform_ui_print.pdf";
+    std::filesystem::remove(pdf);
+    ScriptedResponder responder;
+    responder.answerPrintToPdf(pdf);
+    Printer printer;
+    ASSERT_TRUE(printer.setup(nullptr));
+    printer.setTitle("Trap Message");
+    ASSERT_TRUE(printer.beginDoc());
+    printer.canvas().drawText(100, 100, "Time");
+    printer.newPage();
+    printer.canvas().drawText(100, 100, "Receive From");
+    EXPECT_EQ(printer.pageNumber(), 2);
+    EXPECT_GT(printer.pageWidth(), 1000);
+    printer.endDoc();
+
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(content.size(), 5u);
+    EXPECT_EQ(content.substr(0, 5), "%PDF-");
+    size_t pages = 0;
+    for (size_t pos = content.find("/Type /Page\n"); pos != std::string::npos; pos = content.find("/Type /Page\n", pos + 1))
+        ++pages;
+    EXPECT_EQ(pages, 2u);
+
+    // A cancelled dialog prints nothing.
+    responder.answerPrintToPdf("");
+    Printer cancelled;
+    EXPECT_FALSE(cancelled.setup(nullptr));
+}
+
+TEST_F(ControlsTest, CommonDialogsAreAnsweredByScript)
+{
+    ScriptedResponder responder;
+    responder.answerFile(std::string("/tmp/RFC1213-MIB.mib"));
+    responder.answerColor(clRed);
+    FileDialogRequest open;
+    open.title = "Open MIB";
+    open.filter = "MIB files (*.mib)|*.mib;*.my|All files|*.*";
+    EXPECT_EQ(fileDialog(nullptr, open), std::optional<std::string>("/tmp/RFC1213-MIB.mib"));
+    EXPECT_EQ(colorDialog(nullptr, clBlack), std::optional<TColor>(clRed));
+    EXPECT_EQ(fileDialog(nullptr, open), std::nullopt) << "unscripted: cancelled";
+    EXPECT_EQ(responder.unexpected().size(), 1u);
+}
+
+TEST_F(ControlsTest, BusyIndicatorAnimatesWhileActive)
+{
+    BusyIndicator busy;
+    busy.resize(48, 48);
+    busy.setActive(true);
+    const QImage before = busy.grab().toImage();
+    plat::testing::processEvents(200);
+    const QImage after = busy.grab().toImage();
+    EXPECT_NE(before, after);
+    busy.setActive(false);
+    EXPECT_FALSE(busy.active());
+}
+
+// An MDI frame as the network manager has it: a tree on the left, an MDI area with a report-style
+// list, a status bar; grabbed to a PNG under the build folder for a person to look at.
+TEST_F(ControlsTest, MdiFrameWithReportListAndTreeGrabsToPng)
+{
+    Form frame;
+    frame.setCaption("Orvanto 5.1");
+    frame.resize(900, 560);
+    QMenuBar* menu = frame.menuBar();
+    for (const char* title : {"&System", "&Edit", "&View", "&Tools", "&Window", "&Help"})
+        menu->addMenu(title);
+    ImageList icons(16, 16);
+    for (Qt::GlobalColor c : {Qt::darkBlue, Qt::darkGreen, Qt::darkRed}) {
+        QPixmap p(16, 16);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setBrush(QColor(c));
+        painter.drawRoundedRect(1, 1, 14, 14, 3, 3);
+        icons.add(p);
+    }
+    QToolBar* tools = frame.addToolBar("Tools");
+    addToolButton(tools, &icons, 0, "Find Object");
+    addToolButton(tools, &icons, 1, "Discover");
+
+    auto* split = new QSplitter(&frame);
+    auto* tree = new TreeView(split);
+    tree->setImages(&icons);
+    TreeNode* root = tree->items().addChild(nullptr, "Root");
+    root->setImageIndex(0);
+    TreeNode* ethernet = tree->items().addChild(root, "Ethernet");
+    ethernet->setImageIndex(1);
+    for (const char* net : {"10.0.0.0", "192.168.1.0"})
+        tree->items().addChild(ethernet, net)->setImageIndex(2);
+    tree->items().addChild(root, "CompanyGroup")->setImageIndex(1);
+    tree->items().addChild(root, "Favorite")->setImageIndex(1);
+    tree->items().addChild(root, "Topology")->setImageIndex(1);
+    root->expand(true);
+    tree->setSelected(ethernet);
+    auto* area = new QMdiArea(split);
+    split->addWidget(tree);
+    split->addWidget(area);
+    split->setSizes({220, 680});
+    frame.setCentralWidget(split);
+
+    auto* listForm = new Form(&frame);
+    listForm->setObjectName("ListViewForm");
+    listForm->setCaption("List View Form - Ethernet");
+    auto* list = new ListView(listForm);
+    listForm->setCentralWidget(list);
+    list->setSmallImages(&icons);
+    list->setViewStyle(vsReport);
+    list->setRowSelect(true);
+    list->setGridLines(true);
+    list->addColumn("Name", 150);
+    list->addColumn("Location", 120);
+    list->addColumn("Role", 90);
+    list->addColumn("Company", 110);
+    const char* rows[][4] = {{"VSM-7421G", "Lab 2", "Switch", "Corvane"},
+                             {"VSM-9000", "Server room", "Chassis", "Corvane"},
+                             {"Skylane AP", "Hall", "Access point", "Corvane"}};
+    for (const auto& r : rows) {
+        ListItem* it = list->items().add();
+        it->setCaption(r[0]);
+        it->setSubItems({r[1], r[2], r[3]});
+        it->setImageIndex(2);
+    }
+    list->setSelected(list->items().item(1));
+    listForm->setMdiParent(area);
+    listForm->resize(560, 260);
+    listForm->showForm();
+
+    auto* status = new StatusBar(&frame);
+    frame.setStatusBar(status);
+    status->addPanel(250)->setText("Creating Map Node in Orvanto");
+    status->addPanel(50);
+    frame.showForm();
+    plat::testing::processEvents(50);
+
+    const std::string png = plat::testing::outputDir() + "/platform_ui_mdi_frame.png";
+    ASSERT_TRUE(plat::testing::grabToPng(frame, png));
+    const QImage img(toQ(png));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GE(img.width(), 900);
+    // Text was drawn: the list's report area holds dark (text) pixels and light background.
+    const QRect listRect(list->reportView()->viewport()->mapTo(&frame, QPoint(0, 0)),
+                         list->reportView()->viewport()->size());
+    int dark = 0;
+    for (int y = listRect.top(); y < listRect.bottom(); ++y)
+        for (int x = listRect.left(); x < listRect.left() + 150; ++x)
+            if (img.pixelColor(x, y).lightness() < 80)
+                ++dark;
+    EXPECT_GT(dark, 50) << "no text drawn in the list's first column";
+}

@@ -1,0 +1,204 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include "plat/Dialogs.h"
+#include "plat/Form.h"
+#include "plat/Mdi.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+using namespace plat;
+using plat::testing::ScriptedResponder;
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::testing::ensureApplication(); }
+};
+
+TEST_F(FormTest, CloseActionDecidesWhatHappens)
+{
+    Form form;
+    CloseAction wanted = caNone;
+    form.OnClose = [&](QObject*, CloseAction& a) { a = wanted; };
+    form.showForm();
+    ASSERT_TRUE(form.isVisible());
+
+    EXPECT_FALSE(form.closeForm());
+    EXPECT_TRUE(form.isVisible()) << "caNone must keep the form open";
+
+    wanted = caHide;
+    EXPECT_TRUE(form.closeForm());
+    EXPECT_FALSE(form.isVisible());
+
+    auto* freed = new Form;
+    QPointer<Form> watch(freed);
+    freed->OnClose = [](QObject*, CloseAction& a) { a = caFree; };
+    freed->showForm();
+    freed->closeForm();
+    plat::testing::processEvents(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull()) << "caFree must free the form";
+}
+
+TEST_F(FormTest, CloseQueryVetoesBeforeOnClose)
+{
+    Form form;
+    bool allow = false;
+    int closeCalls = 0;
+    form.OnCloseQuery = [&](QObject*, bool& canClose) { canClose = allow; };
+    form.OnClose = [&](QObject*, CloseAction&) { ++closeCalls; };
+    form.showForm();
+    EXPECT_FALSE(form.closeForm());
+    EXPECT_EQ(closeCalls, 0);
+    allow = true;
+    EXPECT_TRUE(form.closeForm());
+    EXPECT_EQ(closeCalls, 1);
+}
+
+TEST_F(FormTest, ChainedCloseHooksRunLastInstalledFirstAndAll)
+{
+    Form form;
+    std::vector<std::string> trace;
+    form.OnClose = [&](QObject*, CloseAction&) { trace.push_back("form"); };
+    // Each hook records when it is entered and when its own work runs (after the kept handler).
+    auto install = [&](const std::string& name) {
+        CloseEvent saved = form.OnClose;
+        form.OnClose = [&trace, saved, name](QObject* s, CloseAction& act) {
+            trace.push_back("enter " + name);
+            if (saved)
+                saved(s, act);
+            trace.push_back("work " + name);
+        };
+    };
+    install("A");
+    install("B");
+    form.showForm();
+    form.closeForm();
+    EXPECT_EQ(trace, (std::vector<std::string>{"enter B", "enter A", "form", "work A", "work B"}));
+
+    // hookClose does the same and skips the hook of a component that is gone.
+    Form other;
+    std::vector<std::string> order;
+    other.OnClose = [&](QObject*, CloseAction&) { order.push_back("form"); };
+    auto* gone = new QObject;
+    QObject stays;
+    other.hookClose(gone, [&](QObject*, CloseAction&) { order.push_back("gone"); });
+    other.hookClose(&stays, [&](QObject*, CloseAction& act) { order.push_back(act == caNone ? "vetoed" : "stays"); });
+    delete gone;
+    other.showForm();
+    other.closeForm();
+    EXPECT_EQ(order, (std::vector<std::string>{"form", "stays"}));
+}
+
+TEST_F(FormTest, ShowModalReturnsTheModalResultOfTheClickedButton)
+{
+    Form dialog;
+    dialog.setObjectName("TAskForm");
+    auto* edit = new QLineEdit(dialog.client());
+    auto* ok = new QPushButton("OK", dialog.client());
+    ok->move(0, 30);
+    auto* cancel = new QPushButton("&Cancel", dialog.client());
+    cancel->move(80, 30);
+    setButtonModalResult(ok, mrOk);
+    setButtonModalResult(cancel, mrCancel);
+
+    ScriptedResponder responder;
+    responder.onModal([](QWidget& w) {
+        plat::testing::typeText(w.findChild<QLineEdit*>(), "public");
+        EXPECT_TRUE(plat::testing::clickButton(w, "OK"));
+    }, "TAskForm");
+    responder.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Cancel")); });
+    responder.onModal([](QWidget& w) { static_cast<Form&>(w).closeForm(); });
+
+    EXPECT_EQ(dialog.showModal(), mrOk);
+    EXPECT_EQ(edit->text().toStdString(), "public");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.showModal(), mrCancel);
+    EXPECT_EQ(dialog.showModal(), mrCancel) << "closing without a result gives mrCancel";
+    EXPECT_TRUE(responder.unexpected().empty());
+    EXPECT_EQ(responder.pending(), 0);
+}
+
+TEST_F(FormTest, ModalCloseRefusedByOnCloseKeepsTheLoopRunning)
+{
+    Form dialog;
+    int attempts = 0;
+    dialog.OnClose = [&](QObject*, CloseAction& a) {
+        if (++attempts == 1)
+            a = caNone;
+    };
+    ScriptedResponder responder;
+    responder.onModal([&](QWidget&) {
+        dialog.setModalResult(mrYes);
+        EXPECT_EQ(dialog.modalResult(), mrNone) << "a refused close resets the modal result";
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.setModalResult(mrNo);
+    });
+    EXPECT_EQ(dialog.showModal(), mrNo);
+    EXPECT_EQ(attempts, 2);
+}
+
+TEST_F(FormTest, UnscriptedModalFormAndMessageBoxDoNotBlock)
+{
+    Form dialog;
+    ScriptedResponder responder;
+    EXPECT_EQ(dialog.showModal(), mrCancel);
+    EXPECT_EQ(messageBox("Save to databse", "Confirm", MsgIcon::Question, MsgButtons::YesNo), mrYes);
+    ASSERT_EQ(responder.unexpected().size(), 2u);
+
+    responder.answerMessage(mrNo, "Save to");
+    EXPECT_EQ(messageBox("Save to databse", "Confirm", MsgIcon::Question, MsgButtons::YesNo), mrNo);
+    setApplicationTitle("Orvanto5.1");
+    responder.answerMessage(mrOk);
+    ShowMessage("Save Complete");
+    ASSERT_EQ(responder.messages().size(), 3u);
+    EXPECT_EQ(responder.messages().back().caption, "Orvanto5.1");
+    EXPECT_EQ(responder.messages().back().buttons, MsgButtons::Ok);
+    EXPECT_EQ(responder.unexpected().size(), 2u);
+}
+
+TEST_F(FormTest, MdiChildrenInZOrderAndActivation)
+{
+    Form frame;
+    auto* area = new QMdiArea(frame.client());
+    frame.setCentralWidget(area);
+    frame.resize(800, 600);
+    frame.showForm();
+
+    std::vector<std::string> activated;
+    auto makeChild = [&](const std::string& name) {
+        auto* child = new Form(&frame);
+        child->setCaption(name);
+        child->setMdiParent(area);
+        child->OnActivate = [&activated, name](QObject*) { activated.push_back(name); };
+        child->resize(200, 150);
+        child->showForm();
+        return child;
+    };
+    Form* a = makeChild("A");
+    Form* b = makeChild("B");
+    Form* c = makeChild("C");
+    EXPECT_EQ(activeMdiChild(area), c);
+    EXPECT_EQ(mdiChildren(area), (std::vector<Form*>{c, b, a}));
+    a->showForm();
+    EXPECT_EQ(activeMdiChild(area), a);
+    EXPECT_EQ(mdiChildren(area).front(), a);
+    EXPECT_EQ(activated.back(), "A");
+
+    // An MDI child minimises by default; caHide takes it out of the list.
+    a->closeForm();
+    EXPECT_TRUE(a->mdiSubWindow()->isMinimized());
+    b->OnClose = [](QObject*, CloseAction& act) { act = caHide; };
+    b->closeForm();
+    const auto kids = mdiChildren(area);
+    EXPECT_EQ(std::count(kids.begin(), kids.end(), b), 0);
+    EXPECT_EQ(area->subWindowList().size(), 3);
+}

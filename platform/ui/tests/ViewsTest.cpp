@@ -1,0 +1,278 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QListView>
+#include <QTest>
+#include <QTreeView>
+
+#include "plat/ImageList.h"
+#include "plat/ListView.h"
+#include "plat/TreeView.h"
+#include "plat/testing/GuiTest.h"
+
+using namespace plat;
+
+class ViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::testing::ensureApplication(); }
+};
+
+namespace {
+
+// The texts a report view shows, row by row, read back from the view's model.
+std::vector<std::vector<std::string>> shownRows(const ListView& lv)
+{
+    std::vector<std::vector<std::string>> rows;
+    const QAbstractItemModel* m = lv.reportView()->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < m->columnCount(); ++c)
+            row.push_back(m->index(r, c).data().toString().toStdString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> preorder(const TreeView& tv)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < tv.items().count(); ++i)
+        out.push_back(tv.items().item(i)->text());
+    return out;
+}
+
+} // namespace
+
+TEST_F(ViewsTest, ReportListShowsCaptionsAndSubItemsAndReportsSelectAndUnselect)
+{
+    ListView lv;
+    lv.resize(400, 200);
+    lv.setViewStyle(vsReport);
+    lv.setRowSelect(true);
+    lv.addColumn("Name", 120);
+    lv.addColumn("Location", 100);
+    lv.addColumn("Role", 0);   // hidden
+    lv.addColumn("Company", 80);
+    int data1 = 1, data2 = 2;
+    ListItem* a = lv.items().add();
+    a->setCaption("switch-1");
+    a->setSubItems({"Lab", "Core", "Corvane"});
+    a->setData(&data1);
+    ListItem* b = lv.items().add();
+    b->setCaption("ap-7");
+    b->addSubItem("Hall");
+    b->setSubItem(2, "Skylane");
+    b->setData(&data2);
+    lv.show();
+
+    EXPECT_EQ(shownRows(lv), (std::vector<std::vector<std::string>>{
+                                 {"switch-1", "Lab", "Core", "Corvane"}, {"ap-7", "Hall", "", "Skylane"}}));
+    EXPECT_EQ(lv.reportView()->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "Location");
+    EXPECT_TRUE(lv.reportView()->header()->isSectionHidden(2));
+    EXPECT_EQ(lv.columnWidth(2), 0);
+    EXPECT_EQ(lv.columnWidth(0), 120);
+
+    std::vector<std::pair<std::string, bool>> events;
+    lv.OnSelectItem = [&](QObject* sender, ListItem* item, bool selected) {
+        EXPECT_EQ(sender, &lv);
+        events.emplace_back(item->caption(), selected);
+    };
+    // The user clicks the second row, then the first.
+    QTreeView* view = lv.reportView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    EXPECT_EQ(lv.selected(), b);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    EXPECT_EQ(events, (std::vector<std::pair<std::string, bool>>{{"ap-7", true}, {"ap-7", false}, {"switch-1", true}}));
+    EXPECT_EQ(lv.selected(), a);
+    EXPECT_EQ(static_cast<int*>(lv.selected()->data()), &data1);
+    EXPECT_TRUE(a->selected());
+    EXPECT_FALSE(b->selected());
+
+    // Deleting the selected item leaves a consistent list.
+    events.clear();
+    a->remove();
+    EXPECT_EQ(lv.items().count(), 1);
+    EXPECT_EQ(lv.items().item(0), b);
+    EXPECT_EQ(b->index(), 0);
+    EXPECT_EQ(lv.selected(), nullptr);
+    for (const auto& e : events)
+        EXPECT_EQ(e.first, "ap-7");
+}
+
+TEST_F(ViewsTest, MultiSelectWalksTheSelectedItemsInOrder)
+{
+    ListView lv;
+    lv.setViewStyle(vsReport);
+    lv.setMultiSelect(true);
+    lv.addColumn("Name", 100);
+    std::vector<ListItem*> items;
+    for (const char* n : {"a", "b", "c", "d"}) {
+        items.push_back(lv.items().add());
+        items.back()->setCaption(n);
+    }
+    items[3]->setSelected(true);
+    items[1]->setSelected(true);
+    EXPECT_EQ(lv.selCount(), 2);
+    EXPECT_EQ(lv.selected(), items[1]);
+    EXPECT_EQ(lv.nextSelected(items[1]), items[3]);
+    EXPECT_EQ(lv.nextSelected(items[3]), nullptr);
+    items[1]->setSelected(false);
+    EXPECT_EQ(lv.selected(), items[3]);
+}
+
+TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
+{
+    ListView lv;
+    ImageList small(16, 16), large(32, 32);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    small.add(red);
+    large.add(red);
+    lv.setSmallImages(&small);
+    lv.setLargeImages(&large);
+    lv.addColumn("Name", 100);
+    lv.addColumn("IP", 100);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"gamma", "10.0.0.3"}, {"alpha", "10.0.0.10"}, {"beta", "10.0.0.2"}};
+    for (const auto& [name, ip] : rows) {
+        ListItem* it = lv.items().add();
+        it->setCaption(name);
+        it->addSubItem(ip);
+        it->setImageIndex(0);
+    }
+    ListItem* beta = lv.items().item(2);
+    lv.setSelected(beta);
+    lv.alphaSort();
+    std::vector<std::string> captions;
+    for (int i = 0; i < lv.items().count(); ++i)
+        captions.push_back(lv.items().item(i)->caption());
+    EXPECT_EQ(captions, (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(lv.selected(), beta);
+    EXPECT_EQ(beta->index(), 1);
+
+    int clicked = -1;
+    lv.OnColumnClick = [&](QObject*, int column) { clicked = column; };
+    lv.setViewStyle(vsReport);
+    lv.resize(300, 200);
+    lv.show();
+    QHeaderView* header = lv.reportView()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    EXPECT_EQ(clicked, 1);
+    lv.customSort([](const ListItem* a, const ListItem* b) {
+        // By the last number of the address, numerically.
+        auto last = [](const ListItem* i) { return std::stoi(i->subItem(0).substr(i->subItem(0).rfind('.') + 1)); };
+        return last(a) - last(b);
+    });
+    EXPECT_EQ(lv.items().item(0)->caption(), "beta");
+    EXPECT_EQ(lv.items().item(2)->caption(), "alpha");
+
+    for (ViewStyle style : {vsIcon, vsSmallIcon, vsList, vsReport}) {
+        lv.setViewStyle(style);
+        EXPECT_EQ(lv.view()->isVisible(), true) << style;
+        EXPECT_EQ(lv.view()->model()->rowCount(), 3) << style;
+        EXPECT_FALSE(lv.view()->model()->index(0, 0).data(Qt::DecorationRole).isNull()) << style;
+        EXPECT_EQ(lv.selected(), beta) << "the selection is shared by every style";
+    }
+    EXPECT_EQ(lv.view(), lv.reportView());
+    lv.setViewStyle(vsIcon);
+    EXPECT_EQ(lv.view(), lv.iconView());
+    EXPECT_EQ(lv.iconView()->viewMode(), QListView::IconMode);
+}
+
+TEST_F(ViewsTest, TreeItemsFollowPreorderAfterInsertsDeletesAndMoves)
+{
+    TreeView tv;
+    int rootData = 0, ethernetData = 1, deviceData = 2;
+    TreeNode* root = tv.items().addChildObject(nullptr, "Root", &rootData);
+    TreeNode* ethernet = tv.items().addChildObject(root, "Ethernet", &ethernetData);
+    TreeNode* company = tv.items().addChild(root, "CompanyGroup");
+    TreeNode* net = tv.items().addChild(ethernet, "10.0.0.0");
+    tv.items().addChildObject(net, "switch-1", &deviceData);
+    tv.items().addChild(company, "Corvane");
+    TreeNode* topo = tv.items().addChild(root, "Topology");
+    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Ethernet", "10.0.0.0", "switch-1", "CompanyGroup",
+                                                      "Corvane", "Topology"}));
+    EXPECT_EQ(tv.items().count(), 7);
+    EXPECT_EQ(tv.items().item(3)->level(), 3);
+    EXPECT_EQ(tv.items().item(3)->parent(), net);
+    EXPECT_EQ(net->absoluteIndex(), 2);
+    EXPECT_EQ(root->count(), 3);
+    EXPECT_EQ(root->item(1), company);
+    EXPECT_EQ(company->nextSibling(), topo);
+    EXPECT_EQ(tv.items().item(7), nullptr);
+
+    // Insert before a sibling, add a first child: indexes move accordingly.
+    tv.items().insert(company, "Favorite");
+    tv.items().addChildFirst(net, "router");
+    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Ethernet", "10.0.0.0", "router", "switch-1",
+                                                      "Favorite", "CompanyGroup", "Corvane", "Topology"}));
+
+    // Deleting a subtree frees its nodes but leaves their data alone.
+    ethernet->remove();
+    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Favorite", "CompanyGroup", "Corvane", "Topology"}));
+    EXPECT_EQ(deviceData, 2);
+    EXPECT_EQ(ethernetData, 1);
+    EXPECT_EQ(root->count(), 3);
+
+    // Moving a node and sorting children.
+    topo->moveTo(company, naAddChildFirst);
+    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Favorite", "CompanyGroup", "Topology", "Corvane"}));
+    company->alphaSort();
+    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "Favorite", "CompanyGroup", "Corvane", "Topology"}));
+    root->moveTo(company, naAddChild);   // below itself: refused
+    EXPECT_EQ(tv.items().item(0), root);
+
+    tv.items().clear();
+    EXPECT_EQ(tv.items().count(), 0);
+    EXPECT_EQ(tv.items().firstNode(), nullptr);
+}
+
+TEST_F(ViewsTest, TreeSelectionEventsImagesAndVeto)
+{
+    TreeView tv;
+    ImageList images(16, 16);
+    for (Qt::GlobalColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        images.add(p);
+    }
+    tv.setImages(&images);
+    TreeNode* root = tv.items().addChild(nullptr, "Root");
+    TreeNode* a = tv.items().addChild(root, "A");
+    TreeNode* b = tv.items().addChild(root, "B");
+    a->setImageIndex(0);
+    a->setSelectedIndex(1);
+    root->expand();
+    EXPECT_TRUE(root->expanded());
+
+    std::vector<std::string> changes;
+    tv.OnChange = [&](QObject*, TreeNode* n) { changes.push_back(n ? n->text() : "-"); };
+    bool allowB = false;
+    tv.OnChanging = [&](QObject*, TreeNode* n, bool& allow) { allow = n != b || allowB; };
+
+    tv.setSelected(a);
+    EXPECT_EQ(tv.selected(), a);
+    EXPECT_TRUE(a->selected());
+    const QImage selectedIcon = a->qtItem()->icon(0).pixmap(16, 16).toImage();
+    EXPECT_EQ(selectedIcon.pixelColor(8, 8), QColor(Qt::green)) << "a selected node shows its selected image";
+
+    tv.setSelected(b);
+    EXPECT_EQ(tv.selected(), a) << "OnChanging vetoed";
+    allowB = true;
+    tv.setSelected(b);
+    EXPECT_EQ(tv.selected(), b);
+    EXPECT_EQ(a->qtItem()->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(changes, (std::vector<std::string>{"A", "B"}));
+
+    // Deleting the selected node reports the new selection, never the deleted one.
+    changes.clear();
+    b->remove();
+    for (const auto& c : changes)
+        EXPECT_NE(c, "B");
+    EXPECT_NE(tv.selected(), b);
+}
