@@ -13,7 +13,16 @@ using namespace plat::db;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/platform_db_fuzz_" + std::to_string(::getpid()) + ".mdb";
+    // one scratch file per process, removed when the run ends
+    struct Scratch {
+        std::string path = "/tmp/platform_db_fuzz_" + std::to_string(::getpid()) + ".mdb";
+        ~Scratch()
+        {
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
+        }
+    };
+    static const Scratch scratch;
+    const std::string& path = scratch.path;
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -41,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         }
     } catch (const DbError&) {
     }
-    ::unlink((path + "-journal").c_str());
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
     return 0;
 }

@@ -136,6 +136,12 @@ Value Statement::column(int i) const
     }
 }
 
+std::string Statement::text(int i) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return p ? std::string(p, p + sqlite3_column_bytes(stmt_, i)) : std::string();
+}
+
 int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
 void exec(sqlite3* db, const std::string& sql)
@@ -329,7 +335,12 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
         throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
     }
     detail::registerFunctions(impl->db);
-    detail::exec(impl->db, "PRAGMA foreign_keys = OFF");
+    // Write-ahead logging: each commit is atomic and survives a crash of the program without a
+    // flush to the disk per row, readers in other programs do not block the writer, and a
+    // power loss can cost the last commits but never damages the file. A file that cannot be
+    // switched (read-only) stays as it is.
+    sqlite3_exec(impl->db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(impl->db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     return impl;
 }
 
@@ -475,7 +486,7 @@ std::vector<std::string> Database::tableNames() const
     detail::Statement st(need(impl_).db,
                          "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
     std::vector<std::string> out;
-    while (st.step()) out.push_back(st.column(0).text());
+    while (st.step()) out.push_back(st.text(0));
     return out;
 }
 
@@ -486,7 +497,7 @@ std::vector<FieldDef> Database::fieldDefs(const std::string& table) const
     detail::Statement st(need(impl_).db, fmt::format("PRAGMA table_info({})", q));
     std::vector<FieldDef> out;
     while (st.step())
-        out.push_back(fieldDefFromDecl(st.column(1).text(), st.column(2).isText() ? st.column(2).text() : "",
+        out.push_back(fieldDefFromDecl(st.text(1), st.text(2),
                                        st.column(3).isInteger() && st.column(3).integer() != 0));
     return out;
 }
@@ -541,7 +552,7 @@ std::vector<std::string> Database::indexNames(const std::string& table) const
                          "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE ORDER BY rowid");
     st.bind(1, Value(table));
     std::vector<std::string> out;
-    while (st.step()) out.push_back(st.column(0).text());
+    while (st.step()) out.push_back(st.text(0));
     return out;
 }
 

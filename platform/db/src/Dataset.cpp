@@ -906,6 +906,17 @@ void Table::cancelUpdates()
 
 // ---- Query -----------------------------------------------------------------------------------
 
+void Param::setValue(const Value& v)
+{
+    value_ = v;
+    bound_ = true;
+}
+void Param::setAsString(const std::string& v) { setValue(Value(v)); }
+void Param::setAsInteger(std::int64_t v) { setValue(Value(static_cast<long long>(v))); }
+void Param::setAsFloat(double v) { setValue(Value(v)); }
+void Param::setAsBytes(const Bytes& v) { setValue(Value(v)); }
+void Param::clear() { setValue(Value()); }
+
 Query::Query(Database db) : Dataset(std::move(db)) {}
 
 void Query::setSql(const std::string& sql)

@@ -43,6 +43,7 @@ public:
     std::string columnName(int i) const;
     std::string columnDecl(int i) const;
     Value column(int i) const;
+    std::string text(int i) const;               // any value as text, null as ""
     sqlite3_stmt* get() const { return stmt_; }
     int parameterCount() const;
 

@@ -224,17 +224,16 @@ public:
     const std::string& name() const { return name_; }
     bool bound() const { return bound_; }
     const Value& value() const { return value_; }
-    void setAsString(const std::string& v) { set(Value(v)); }
-    void setAsInteger(std::int64_t v) { set(Value(static_cast<long long>(v))); }
-    void setAsFloat(double v) { set(Value(v)); }
-    void setAsBytes(const Bytes& v) { set(Value(v)); }
-    void setValue(const Value& v) { set(v); }
-    void clear() { set(Value()); }
+    void setAsString(const std::string& v);
+    void setAsInteger(std::int64_t v);
+    void setAsFloat(double v);
+    void setAsBytes(const Bytes& v);
+    void setValue(const Value& v);
+    void clear();                      // binds null
 
 private:
     friend class Query;
     explicit Param(std::string name) : name_(std::move(name)) {}
-    void set(const Value& v) { value_ = v; bound_ = true; }
     std::string name_;
     Value value_;
     bool bound_ = false;
