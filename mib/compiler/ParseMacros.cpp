@@ -265,7 +265,7 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
             index->row = result;
         }
         const char* accessWord = v2 ? "MAX-ACCESS" : "ACCESS";
-        const bool notAccessible = result->access == wk.notAccessible || node->access == wk.notAccessible;
+        const bool notAccessible = node->access == wk.notAccessible;
         if (syntax->code == synSequenceOf && syntax->elementType) {
             SmiType* s = syntax->elementType;
             if (s->tableNode && s->tableNode != result)

@@ -258,6 +258,28 @@ END
     EXPECT_EQ(c.compiler.stored[0].rootName, "grp");
 }
 
+TEST(FrontendModel, RowDefinedBeforeItsTableCompiles)
+{
+    Compiled c(R"(T DEFINITIONS ::= BEGIN
+IMPORTS OBJECT-TYPE FROM RFC-1212;
+fooEntry OBJECT-TYPE SYNTAX FooEntry ACCESS not-accessible STATUS mandatory INDEX { fooIndex } ::= { fooTable 1 }
+fooTable OBJECT-TYPE SYNTAX SEQUENCE OF FooEntry ACCESS read-only STATUS mandatory ::= { iso 3 1 }
+FooEntry ::= SEQUENCE { fooIndex INTEGER }
+fooIndex OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory ::= { fooEntry 1 }
+END
+)");
+    ASSERT_TRUE(c.ok) << c.ui.firstError();
+    SmiNode* entry = c.node("fooEntry");
+    EXPECT_EQ(entry->parent, c.node("fooTable"));
+    EXPECT_EQ(c.oid(entry), "1.3.1.1");
+    EXPECT_EQ(entry->syntax->tableNode, c.node("fooTable"));
+    EXPECT_FALSE(entry->syntax->forwardReference);
+    // The table's access is not not-accessible: listed as a warning at its access line, and the compile goes on.
+    ASSERT_EQ(c.ui.warnings().size(), 1u);
+    EXPECT_EQ(c.ui.warnings()[0], c.dir.file("t.mib") + ":4:  Warning:  The value of the ACCESS clause for the "
+                                                      "conceptual table object \"fooTable\" should be \"not-accessible\".");
+}
+
 TEST(FrontendModel, BuiltinModulesShareTheStandardArcs)
 {
     Compiled c("T DEFINITIONS ::= BEGIN\nIMPORTS internet FROM RFC1155-SMI mgmt FROM SNMPv2-SMI;\n"
