@@ -182,3 +182,66 @@ TEST(FrontendDriver, LookaheadRewindReturnsTheSameTokensInOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrontendLexer, ImportScannerDiffersFromTheParserLexer)
+{
+    Project p;
+    p.add("U", "_x \"a b\" 'A0'h ''B -- note\nmib-2 ..\n");
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    c.CompilerInit();
+    c.OpenInputFile(p.files["U"]);
+    SmiToken t = c.GetToken();
+    EXPECT_EQ(t.kind, tkIdentifier);
+    EXPECT_EQ(Compiler::TokenText(t), "x");   // an underscore is skipped where a token starts
+    t = c.GetToken();
+    EXPECT_EQ(t.kind, tkQuotedString);
+    EXPECT_EQ(t.text, "a b");
+    t = c.GetToken();
+    EXPECT_EQ(t.kind, tkHexString);
+    EXPECT_EQ(t.text, "A0");
+    t = c.GetToken();
+    EXPECT_EQ(t.kind, tkBinString);
+    EXPECT_EQ(t.text, "");
+    t = c.GetToken();
+    EXPECT_EQ(Compiler::TokenText(t), "mib-2");
+    EXPECT_EQ(t.line, 2);
+    EXPECT_EQ(c.GetToken().kind, tkDotDot);
+    EXPECT_EQ(c.GetToken().kind, tkEndOfFile);
+
+    InputFile f;
+    f.data = "_x \"a b\"";
+    t = c.GetImportToken(f);
+    EXPECT_EQ(Compiler::TokenText(t), "_x");
+    t = c.GetImportToken(f);
+    EXPECT_EQ(t.text, "ab");
+}
+
+TEST(FrontendLexer, DirectiveCommentsAndLabels)
+{
+    Project p;
+    p.add("D", "--DEFAULTS\n--Everything\n--EXCLUDE x\n-- DEFAULT\ncurrent SYNTAX MODULE-IDENTITY");
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    c.CompilerInit();
+    c.OpenInputFile(p.files["D"]);
+    EXPECT_EQ(c.GetToken().kind, tkDEFAULT);
+    EXPECT_EQ(Compiler::TokenText(c.GetToken()), "S");   // the rest of the line stays in the input
+    SmiToken t = c.GetToken();
+    EXPECT_EQ(t.kind, tkEXCLUDE);
+    EXPECT_EQ(t.line, 3);
+    EXPECT_EQ(Compiler::TokenText(c.GetToken()), "x");
+    t = c.GetToken();
+    EXPECT_EQ(t.kind, tkCurrent);
+    EXPECT_TRUE(c.AcceptAsName(t, 16));
+    EXPECT_EQ(t.kind, tkIdentifier);
+    t = c.GetToken();
+    EXPECT_FALSE(c.AcceptAsName(t, 8));
+    t = c.GetToken();
+    EXPECT_FALSE(c.AcceptAsName(t, 16));
+    EXPECT_TRUE(c.AcceptAsName(t, 8));
+}
+
+} // namespace
