@@ -453,7 +453,7 @@ void Database::rollback()
     const std::vector<Dataset*> open = c.datasets;
     for (Dataset* ds : open) {
         auto* t = dynamic_cast<Table*>(ds);
-        if (!t || !t->active() || t->cachedUpdates()) continue;
+        if (!t || !t->active() || t->updatesPending()) continue;   // pending cached rows stay
         try {
             t->cancel();
             t->refresh();

@@ -324,6 +324,38 @@ TEST_F(TableTest, MasterDetailFollowsTheMasterRow)
     EXPECT_TRUE(del.isEmpty());
 }
 
+TEST_F(TableTest, LinkedTablesWalkDomainsDevicesAndTheirSnmpRows)
+{
+    createSchema(db, networkSchema());
+    db.execute("Insert Into MapTab (MapID, MapName) Values (6, '10.0.0.0')");
+    db.execute("Insert Into MapTab (MapID, MapName) Values (7, 'General')");
+    for (const auto& [map, dev] : {std::pair{6, 1}, std::pair{6, 2}, std::pair{7, 1}})
+        db.execute("Insert Into DeviceMapRelationTab (MapID, DeviceID) Values (:m, :d)", {{"m", map}, {"d", dev}});
+    db.execute("Insert Into GeneralInfoTab (DeviceID, IP, AliasName) Values (1, 167772161, 'one')");
+    db.execute("Insert Into GeneralInfoTab (DeviceID, IP, AliasName) Values (2, 167772162, 'two')");
+    db.execute("Insert Into IPDeviceSysInfoTab (IP, sysName) Values (167772162, 'sys-two')");
+
+    Table maps(db, "MapTab"), rel(db, "DeviceMapRelationTab"), gen(db, "GeneralInfoTab"), sys(db, "IPDeviceSysInfoTab");
+    rel.setMasterSource(&maps, "MapID", "MapID");
+    gen.setMasterSource(&rel, "DeviceID", "DeviceID");
+    sys.setMasterSource(&gen, "IP", "IP");
+    for (Table* t : {&maps, &rel, &gen, &sys}) t->open();
+    int changes = 0;
+    const int id = sys.addListener([&](Dataset&) { ++changes; });
+
+    std::vector<std::string> seen;
+    for (maps.first(); !maps.eof(); maps.next())
+        for (rel.first(); !rel.eof(); rel.next())
+            seen.push_back(maps.fieldByName("MapName").asString() + "/" + gen.fieldByName("AliasName").asString() + "/" +
+                           (sys.isEmpty() ? "-" : sys.fieldByName("sysName").asString()));
+    EXPECT_EQ(seen, (std::vector<std::string>{"10.0.0.0/one/-", "10.0.0.0/two/sys-two", "General/one/-"}));
+    EXPECT_GT(changes, 0);
+    sys.removeListener(id);
+    changes = 0;
+    maps.first();
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(TableTest, CachedUpdatesReachTheFileOnlyWhenAppliedAllOrNothing)
 {
     createSchema(db, networkSchema());
