@@ -13,7 +13,6 @@ namespace netmgr {
 
 namespace {
 
-constexpr int Iterations = 100000;
 constexpr std::size_t SaltLength = 16;
 constexpr std::size_t HashLength = 32;
 constexpr const char* Scheme = "pbkdf2-sha256";
@@ -60,15 +59,17 @@ bool Derive(const std::string& password, const std::vector<unsigned char>& salt,
 
 } // namespace
 
-std::string HashManagerPassword(const std::string& password)
+std::string HashManagerPassword(const std::string& password, int iterations)
 {
+    if (iterations < 1)
+        throw std::invalid_argument("The password hash needs at least one iteration");
     std::vector<unsigned char> salt(SaltLength);
     if (RAND_bytes(salt.data(), int(salt.size())) != 1)
         throw std::runtime_error("No random data for the password salt");
     std::vector<unsigned char> hash;
-    if (!Derive(password, salt, Iterations, HashLength, hash))
+    if (!Derive(password, salt, iterations, HashLength, hash))
         throw std::runtime_error("The password hash could not be computed");
-    return fmt::format("{}${}${}${}", Scheme, Iterations, ToHex(salt.data(), salt.size()),
+    return fmt::format("{}${}${}${}", Scheme, iterations, ToHex(salt.data(), salt.size()),
                        ToHex(hash.data(), hash.size()));
 }
 
@@ -102,6 +103,12 @@ bool VerifyManagerPassword(const std::string& password, const std::string& store
 
 bool SetManagerPassword(plat::db::Database& db, int managerID, const std::string& password)
 {
+    plat::db::Query row(db);
+    row.setSql("select ManagerID from ManagerInfoTab where ManagerID=:Id");
+    row.paramByName("Id").setAsInteger(managerID);
+    row.open();
+    if (row.isEmpty())
+        return false;
     const std::string hash = HashManagerPassword(password);
     return db.execute("update ManagerInfoTab set PassWord=:Hash where ManagerID=:Id",
                       {{"Hash", plat::db::Value(plat::db::Bytes(hash.begin(), hash.end()))}, {"Id", managerID}}) > 0;
