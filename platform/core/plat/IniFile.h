@@ -47,8 +47,8 @@ private:
     bool finalNewline_ = true;
 };
 
-// An INI file on disk (the class library's TIniFile). Every read sees the file's current content;
-// every write replaces the file atomically. The path is used as given (see resolvePath).
+// An INI file on disk (the class library's TIniFile). Every read sees the file's current content
+// (it is read again when it changed on disk); every write replaces the file atomically. The path is used as given (see resolvePath).
 class IniFile {
 public:
     explicit IniFile(std::string path);
@@ -72,9 +72,11 @@ public:
     bool eraseSection(std::string_view section);
 
 private:
-    IniDocument load() const;
+    const IniDocument& load() const;
     bool store(const IniDocument& doc);
     std::string path_;
+    mutable IniDocument cache_;     // the file's content as last read
+    mutable std::string stamp_;     // identity of that content (inode, size, time); "" = none
 };
 
 } // namespace plat

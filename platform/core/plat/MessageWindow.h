@@ -68,7 +68,7 @@ public:
     bool timerActive(std::uintptr_t id) const;
 
     // WSAAsyncSelect: watch socket `fd` for `events` (FD_ bits) and post `msg` when one occurs.
-    // events == 0 stops watching. After a FD_READ / FD_ACCEPT notification the socket is watched
+    // events == 0 stops watching (do so before closing the socket). After a FD_READ / FD_ACCEPT notification the socket is watched
     // again only once the message has been handled (the handler is expected to read).
     bool asyncSelect(int fd, std::uint32_t msg, long events);
 

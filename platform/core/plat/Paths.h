@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace plat {
 
 std::string programPath();   // the running program's file
@@ -41,6 +43,10 @@ bool dirExists(const std::string& path);
 
 // Writes a file atomically (temporary file in the same folder, fsync, rename).
 bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
+// True when a file last changed so long ago that a change made now would show in its time stamp:
+// only then may a reader trust (inode, size, time) to tell that the content is unchanged.
+bool stableStamp(const struct stat& st);
+
 // Reads a whole file; false when it cannot be read.
 bool readFile(const std::string& path, std::string& content);
 

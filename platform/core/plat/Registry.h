@@ -119,6 +119,8 @@ public:
     // For the installation and tools: one store file, read and written directly.
     Registry(Hive root, std::string singleStoreFile);
     ~Registry();
+    Registry(Registry&&) noexcept;
+    Registry& operator=(Registry&&) noexcept;
 
     void setRootKey(Hive root);
     Hive rootKey() const { return root_; }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include <fmt/format.h>
 
 #include "plat/Paths.h"
@@ -253,16 +255,28 @@ bool IniDocument::eraseSection(std::string_view section)
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
-IniDocument IniFile::load() const
+const IniDocument& IniFile::load() const
 {
+    struct stat st;
+    std::string stamp;
+    if (::stat(path_.c_str(), &st) == 0)
+        stamp = fmt::format("{}:{}:{}:{}", st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    if (!stamp.empty() && stamp == stamp_)
+        return cache_;
     std::string text;
-    if (!readFile(path_, text))
-        return IniDocument::parse({});
-    return IniDocument::parse(text);
+    if (stamp.empty() || !readFile(path_, text)) {
+        cache_ = IniDocument::parse({});
+        stamp_.clear();
+        return cache_;
+    }
+    cache_ = IniDocument::parse(text);
+    stamp_ = stableStamp(st) ? stamp : std::string();
+    return cache_;
 }
 
 bool IniFile::store(const IniDocument& doc)
 {
+    stamp_.clear();
     return writeFileAtomic(path_, doc.serialize());
 }
 
@@ -343,7 +357,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::values(std::string_vie
 
 bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    IniDocument doc = load();
+    IniDocument doc = load();   // a copy: the cache changes only once the file is written
     try {
         doc.writeString(section, key, value);
     } catch (const std::invalid_argument&) {

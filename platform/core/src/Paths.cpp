@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -274,6 +275,13 @@ bool writeFileAtomic(const std::string& path, std::string_view content, std::str
         return fail("cannot replace");
     }
     return true;
+}
+
+bool stableStamp(const struct stat& st)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - st.st_mtim.tv_sec >= 2;
 }
 
 bool readFile(const std::string& path, std::string& content)

@@ -405,7 +405,7 @@ std::shared_ptr<const RegistryData> RegistryFile::data() const
     std::string stamp;
     if (::stat(path_.c_str(), &st) == 0)
         stamp = fmt::format("{}:{}:{}:{}", st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    if (cache_ && stamp == stamp_)
+    if (cache_ && !stamp_.empty() && stamp == stamp_)
         return cache_;
     if (stamp.empty()) {
         cache_ = std::make_shared<RegistryData>();
@@ -420,7 +420,7 @@ std::shared_ptr<const RegistryData> RegistryFile::data() const
     } catch (const RegistryError& e) {
         throw RegistryError(fmt::format("{}: {}", path_, e.what()));
     }
-    stamp_ = stamp;
+    stamp_ = stableStamp(st) ? stamp : std::string();
     return cache_;
 }
 
@@ -473,6 +473,8 @@ Registry::Registry(Hive root, std::string singleStoreFile)
 }
 
 Registry::~Registry() = default;
+Registry::Registry(Registry&&) noexcept = default;
+Registry& Registry::operator=(Registry&&) noexcept = default;
 
 void Registry::setRootKey(Hive root)
 {

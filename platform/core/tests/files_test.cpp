@@ -71,6 +71,18 @@ TEST(IniTest, LookupsIgnoreCaseAndReadLfAndCrLf)
     EXPECT_TRUE(missing.sections().empty());
 }
 
+TEST(IniTest, ReadsSeeAFileRewrittenInPlace)
+{
+    orvtest::TempDir tmp;
+    tmp.write("r.ini", "[A]\nk=1\n");
+    IniFile ini(tmp.file("r.ini"));
+    EXPECT_EQ(ini.readString("A", "k"), "1");
+    tmp.write("r.ini", "[A]\nk=2\n");   // same size, same file, within the same clock tick
+    EXPECT_EQ(ini.readString("A", "k"), "2");
+    ::unlink(tmp.file("r.ini").c_str());
+    EXPECT_EQ(ini.readString("A", "k", "gone"), "gone");
+}
+
 TEST(IniTest, NumbersAndBooleans)
 {
     orvtest::TempDir tmp;
