@@ -1,0 +1,109 @@
+#pragma once
+// The request layer's shared session: the one global SNMP session, the 20 ms event pump that runs
+// the completion callbacks, the default request settings every new request copies, the SNMPv3
+// engine-boots file, and the layer's error codes with their texts.
+//
+// Every error of the layer is raised as CvSNMPException: the code's text as message, the code as
+// help context.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "Snmp.h"
+
+class QTimer;
+
+// Agent address (IPv4 dotted text or DNS name) and UDP port.
+struct CvSNMPDevice {
+    std::string address;
+    std::uint16_t port = 0;
+};
+
+// SNMPv3 context.
+struct CvSNMPScope {
+    std::string contextEngineId;
+    std::string contextName;
+};
+
+// Version (0 SNMPv1, 1 SNMPv2c, 3 SNMPv3), communities and the SNMPv3 user.
+struct CvSNMPSecurity {
+    std::uint8_t version = 0;
+    std::string readCommunity;
+    std::string writeCommunity;
+    std::int32_t securityModel = 0;
+    std::int32_t securityLevel = 0;    // 1 noAuthNoPriv, 2 authNoPriv, 3 authPriv
+    std::string securityName;
+    std::string authPassword;
+    std::string privPassword;
+    std::int32_t authProtocol = 0;     // 1 none, 2 HMAC-MD5, 3 HMAC-SHA
+    std::int32_t privProtocol = 0;     // 1 none, 2 CBC-DES, 9 IDEA (not available)
+};
+
+// The default request settings: empty until CvSNMPInitialize succeeds, then the start values;
+// the main window and the SNMP configuration dialog assign the fields directly.
+extern CvSNMPDevice CvSNMPDefaultDevice;
+extern CvSNMPScope CvSNMPDefaultScope;
+extern CvSNMPSecurity CvSNMPDefaultSecurity;
+
+using CvSNMPErrorCode = std::int32_t;
+
+class CvSNMPException : public std::runtime_error {
+public:
+    CvSNMPException(const std::string& message, int helpContext)
+        : std::runtime_error(message), helpContext_(helpContext) {}
+    int helpContext() const { return helpContext_; }
+
+private:
+    int helpContext_;
+};
+
+// The text of a code (0, -101 .. -118, -201 .. -217, -301 .. -314, -401 .. -423, -501 .. -527);
+// an unknown code gives the text of -527.
+const std::string& CvSNMPErrorText(CvSNMPErrorCode code);
+
+// Maps a session status or callback reason to the layer's code and text.
+CvSNMPErrorCode CvSNMPStatusToError(int status, std::string& text);
+
+// Raises CvSNMPException for the code.
+[[noreturn]] void CvSNMPRaise(CvSNMPErrorCode code);
+
+// The community defaults that CvSNMPInitialize puts into the default request settings. They are
+// settings of the program, filled by its start-up before CvSNMPInitialize runs.
+struct CvSNMPCommunitySettings {
+    std::string readCommunity;
+    std::string writeCommunity;
+};
+extern CvSNMPCommunitySettings CvSNMPCommunityDefaults;
+
+// The engine ID of the layer's session and its key in the boots file.
+inline constexpr const char* CvSNMPEngineId = "CvSNMP_PP_Application";
+inline constexpr const char* CvSNMPBootCounterFile = "CvSNMP_PP_BootCounter";
+
+// The boots file in `directory`: the bare name for an empty directory, else the directory, a "/"
+// when it does not end in one, and the name. A "\" in the directory counts as "/".
+std::string CvSNMPBootFilePath(const std::string& directory);
+
+// Creates the global session, raises the stored boots count by one, initialises SNMPv3 with it,
+// sets the default request settings and starts the event pump. An empty directory means the
+// per-user state folder, where the boots file is kept between runs. Raises -506, -507 or -508.
+void CvSNMPInitialize(const std::string& directory);
+
+// The global session (null before CvSNMPInitialize; kept even when its creation failed).
+snmppp::Snmp* CvSNMPGlobalSession();
+
+// The event pump: a 20 ms timer that handles SNMP replies and time-outs and runs the completion
+// callbacks. It never nests: the timer is off while the callbacks run.
+class SnmpEventProcessor {
+public:
+    static SnmpEventProcessor& instance();
+    void start();
+    void stop();
+    bool active() const;
+    // One tick: what the timer does.
+    void tick();
+
+private:
+    SnmpEventProcessor() = default;
+    ~SnmpEventProcessor();
+    QTimer* timer_ = nullptr;
+};
