@@ -66,9 +66,12 @@ public:
     // Resolves the imports of a file into input slots, imported files first (post-order).
     // Returns false when the locator cancelled.
     bool ResolveImports(const std::string& path, const ModuleLocator& locate);
-    // One compile run of a main file: reset, init, import resolution, banner, parse of every
-    // input file. Returns true when every module parsed; the model stays until FinishCompile.
-    bool Compile(const std::string& mainFile, const ModuleLocator& locate);
+    // One compile run of a main file: reset, init, reading the main module's name ahead,
+    // import resolution, banner, parse of every input file. `mayReplace`, when given, is asked
+    // with the main module's name before anything is resolved; false ends the run with nothing
+    // compiled. Returns true when every module parsed; the model stays until FinishCompile.
+    bool Compile(const std::string& mainFile, const ModuleLocator& locate,
+                 const std::function<bool(const std::string&)>& mayReplace = {});
     // Releases the compile: processed files, slots, the tree and every record.
     void FinishCompile();
     void Banner();

@@ -307,13 +307,16 @@ void Compiler::Banner()
     OutputCompileStatus("      Copyright (c) Corvane Technology. All rights reserved.", kOutputInfo);
 }
 
-bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate)
+bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate,
+                       const std::function<bool(const std::string&)>& mayReplace)
 {
     ResetRun();
     CompilerInit();
     slots.clear();
     try {
         const std::string mainName = ReadMainModuleName(mainFile);
+        if (mayReplace && !mainName.empty() && !mayReplace(mainName))
+            return false;
         if (!ResolveImports(mainFile, locate)) {
             ui.showMessage(" You did not specify the imported MIB path,the job is canceled !");
             errorFlag = true;

@@ -153,6 +153,23 @@ TEST(FrontendDriver, ThreeModulesOfTheMainFileAreStoredInOrder)
     EXPECT_EQ(c.stored[1].rootName, "yRoot");
 }
 
+TEST(FrontendDriver, RefusedReplacementCompilesNothing)
+{
+    Project p;
+    p.add("M", Module("M", {"A"}));
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    std::string asked;
+    EXPECT_FALSE(c.Compile(p.files["M"], p.locator(), [&](const std::string& m) {
+        asked = m;
+        return false;
+    }));
+    EXPECT_EQ(asked, "M");
+    EXPECT_TRUE(p.asked.empty());
+    EXPECT_TRUE(c.processedFiles.empty());
+    EXPECT_FALSE(c.errorFlag);
+}
+
 TEST(FrontendDriver, MainModuleNameIsReadAhead)
 {
     Project p;
