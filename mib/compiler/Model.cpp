@@ -705,34 +705,57 @@ void Compiler::MergeNodeAttributes(SmiNode* src, SmiNode* dst)
 
 void Compiler::MergeNodes(SmiNode* dst, SmiNode* src)
 {
-    if (!dst->child) {
-        dst->child = src->child;
-        for (SmiNode* c = dst->child; c; c = c->next)
-            c->parent = dst;
-        if (dst->child)
-            dst->flags &= ~nfLeaf;
-    } else {
-        SmiNode* s = src->child;
-        SmiNode** link = &dst->child;
-        while (s) {
-            SmiNode* nextSrc = s->next;
-            while (*link && (*link)->arc < s->arc)
-                link = &(*link)->next;
-            if (*link && (*link)->arc == s->arc) {
-                MergeNodes(*link, s);
-            } else {
-                s->parent = dst;
-                s->next = *link;
-                *link = s;
-                link = &s->next;
-            }
-            s = nextSrc;
+    // Children of equal arcs merge first, then the node itself. The walk keeps its own stack:
+    // object identifier values can nest deeper than the call stack could.
+    struct Pair {
+        SmiNode* dst;
+        SmiNode* src;
+        bool childrenDone;
+    };
+    std::vector<Pair> stack{{dst, src, false}};
+    while (!stack.empty()) {
+        Pair& top = stack.back();
+        SmiNode* d = top.dst;
+        SmiNode* s = top.src;
+        if (top.childrenDone) {
+            stack.pop_back();
+            RedirectNodeRefs(s, d);
+            MergeNodeAttributes(s, d);
+            FreeNode(s);
+            continue;
         }
+        top.childrenDone = true;
+        std::vector<Pair> equal;
+        if (!d->child) {
+            d->child = s->child;
+            for (SmiNode* c = d->child; c; c = c->next)
+                c->parent = d;
+            if (d->child)
+                d->flags &= ~nfLeaf;
+        } else {
+            SmiNode* c = s->child;
+            SmiNode** link = &d->child;
+            while (c) {
+                SmiNode* nextSrc = c->next;
+                while (*link && (*link)->arc < c->arc)
+                    link = &(*link)->next;
+                if (*link && (*link)->arc == c->arc) {
+                    c->next = nullptr;
+                    equal.push_back({*link, c, false});
+                } else {
+                    c->parent = d;
+                    c->next = *link;
+                    *link = c;
+                    link = &c->next;
+                }
+                c = nextSrc;
+            }
+        }
+        s->child = nullptr;
+        // Pushed in reverse so that they are merged in ascending arc order.
+        for (auto it = equal.rbegin(); it != equal.rend(); ++it)
+            stack.push_back(*it);
     }
-    src->child = nullptr;
-    RedirectNodeRefs(src, dst);
-    MergeNodeAttributes(src, dst);
-    FreeNode(src);
 }
 
 void Compiler::ReportUndefinedType(SmiType* type)

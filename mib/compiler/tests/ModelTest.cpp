@@ -280,6 +280,19 @@ END
                                                       "conceptual table object \"fooTable\" should be \"not-accessible\".");
 }
 
+TEST(FrontendModel, VeryDeepValuesMergeWithoutExhaustingTheStack)
+{
+    std::string ones;
+    for (int i = 0; i < 60000; ++i)
+        ones += " 1";
+    Compiled c("T DEFINITIONS ::= BEGIN\na OBJECT IDENTIFIER ::= { foo" + ones + " }\n"
+               "b OBJECT IDENTIFIER ::= { iso 3" + ones + " }\nfoo OBJECT IDENTIFIER ::= { iso 3 }\nEND\n");
+    ASSERT_TRUE(c.ok) << c.ui.firstError();
+    EXPECT_EQ(c.node("a"), c.node("b"));
+    EXPECT_EQ(c.node("foo")->name->text, "org");   // the registration of the built-in arc stays
+    c.compiler.FinishCompile();
+}
+
 TEST(FrontendModel, BuiltinModulesShareTheStandardArcs)
 {
     Compiled c("T DEFINITIONS ::= BEGIN\nIMPORTS internet FROM RFC1155-SMI mgmt FROM SNMPv2-SMI;\n"
