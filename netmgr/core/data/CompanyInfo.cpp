@@ -166,6 +166,8 @@ bool ReadCommunities(const std::string& path, std::string& readCommunity, std::s
     std::string first, second;
     std::getline(in, first);
     std::getline(in, second);
+    if (in.bad())
+        return false;   // not readable (a folder, an I/O error): keep the communities we have
     StripLineEnd(first);
     StripLineEnd(second);
     readCommunity = first.substr(0, MaxCommunityLength);

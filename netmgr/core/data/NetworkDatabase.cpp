@@ -242,6 +242,13 @@ int SyncModuleRegistry(Database& db, plat::Registry& registry)
     return copied;
 }
 
+void LoadNodeIcons(NodeIconRegistry& icons, const std::string& bitmapsPath, const CCompanyInfo& companies,
+                   Database& db, plat::Registry& registry, PictureLoader& loader)
+{
+    icons.LoadNodeIcons(bitmapsPath, companies.GetCompanyNames(), ReadModuleRows(db),
+                        IconPathsFromRegistry(registry), loader);
+}
+
 LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,
                           const LoadProgress& progress)
 {

@@ -21,6 +21,7 @@ class Registry;
 namespace netmgr {
 
 class NodeIconRegistry;
+class PictureLoader;
 
 inline constexpr const char* NetworkDatabaseFileName = "NodeInfoDB.mdb";
 inline constexpr const char* NetworkDatabaseAlias = "OrvantoDB5.1";
@@ -62,6 +63,12 @@ std::vector<ModuleRow> ReadModuleRows(plat::db::Database& db);
 // DeviceUtilitiesMapTab. Never fails: an error of the registry or the database ends the copy
 // silently (rows written before it stay). Returns the number of values copied.
 int SyncModuleRegistry(plat::db::Database& db, plat::Registry& registry);
+
+// Builds the icon registry from the bitmaps folder, the company names and the module rows of
+// DeviceUtilitiesMapTab, with the module icon files registered under "Modules\IconPath".
+// Throws IconLoadError as NodeIconRegistry::LoadNodeIcons does.
+void LoadNodeIcons(NodeIconRegistry& icons, const std::string& bitmapsPath, const CCompanyInfo& companies,
+                   plat::db::Database& db, plat::Registry& registry, PictureLoader& loader);
 
 // The domains and devices of the database as CNode records, in the order the domain tree shows
 // them: Domains in MapTab order (the first is the root), Devices grouped by domain in MapTab order

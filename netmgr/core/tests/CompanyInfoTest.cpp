@@ -109,4 +109,6 @@ TEST(CompanyInfoTest, CommunitiesFileRoundTrip)
     EXPECT_EQ(writeComm, std::string(32, 'w'));
 
     EXPECT_FALSE(WriteCommunities(dir.file("no/such/folder/commstring.ini"), "a", "b"));
+    EXPECT_FALSE(ReadCommunities(dir.path(), readComm, writeComm));   // a folder, not a file
+    EXPECT_EQ(readComm, "r0");
 }

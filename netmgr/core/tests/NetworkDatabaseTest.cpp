@@ -237,7 +237,14 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     int nextMapID = 0;
     ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
     n.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, 77)");   // device gone
-    NodeIconRegistry icons = BuiltInIconsOnly();
+    n.db.execute("insert into DeviceUtilitiesMapTab (OID, ICON) values ('1.3.6.1.4.1.32473.1 ', 'Switch')");
+    struct AnyPicture : PictureLoader {
+        NodePicture Load(const std::string&) override { return std::make_shared<const QImage>(); }
+    } loader;
+    plat::Registry reg(plat::Hive::LocalMachine, n.dir.file("registry.reg"));
+    NodeIconRegistry icons;
+    LoadNodeIcons(icons, "/", companies, n.db, reg, loader);
+    ASSERT_EQ(icons.Count(), 18);   // built-ins, two companies, one module
 
     LoadedNetwork net = LoadNetwork(n.db, icons, companies);
     ASSERT_EQ(net.Domains.size(), 5u + 2u + 2u);
@@ -260,7 +267,7 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     EXPECT_EQ(core.GetRoleText(), "Router/Switch");
     EXPECT_EQ(core.GetCompanyName(), "Corvane");
     EXPECT_EQ(core.GetReadComm(), "public");
-    EXPECT_EQ(core.GetImageIndex(), 15);   // the module's icon
+    EXPECT_EQ(core.GetImageIndex(), 17);   // the module's icon
     EXPECT_EQ(core.GetChangeState(), NodeSaved);
     EXPECT_TRUE(core.GetAlive());
     const CNode& printer = *net.Devices[1];
