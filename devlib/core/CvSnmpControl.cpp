@@ -1,0 +1,577 @@
+#include "CvSnmpControl.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+
+#include "SnmpTransport.h"
+
+struct CvSnmpControl::RequestData {
+    uint32_t requestId = 0;
+    int32_t tag = 0;
+    uint16_t pduType = 0;
+    OidDescriptor* table = nullptr;
+    std::string index;
+    std::string subIndex;
+    std::string selection;
+    std::string agent;
+    CvResultCallback callback;
+    CvIndexDecoder decoder;
+    std::string savedSelection;
+    bool restore = false;
+};
+
+struct CvSnmpControl::RequestDataEx {
+    uint32_t requestId = 0;
+    int32_t tag = 0;
+    uint16_t pduType = 0;
+    OidDescriptor* table = nullptr;
+    std::string index;
+    std::string subIndex;
+    std::string rowList;
+    CvResultCallback callback;
+    CvIndexDecoder decoder;
+    std::string savedSelection;
+    bool restore = false;
+    int next = 0;
+};
+
+namespace {
+
+// Identifies this program's sessions to the transport.
+const char kModuleInstanceTag = 0;
+intptr_t moduleInstance()
+{
+    return reinterpret_cast<intptr_t>(&kModuleInstanceTag);
+}
+
+int g_liveSessions = 0;
+int g_transportUsers = 0;
+CvSnmpControl* g_session = nullptr;
+
+struct SessionDefaults {
+    std::string agent, readCommunity, writeCommunity;
+};
+SessionDefaults& defaults()
+{
+    static SessionDefaults d;
+    return d;
+}
+
+// The transport hands the answer to the session whose window sent the request; the record lives
+// until this call returns, so the session's status handler runs inside it.
+void SnmpReceiveCallback(SnmpPdu* pdu, SnmpPendingRequest* entry)
+{
+    plat::MessageWindow::sendMessage(static_cast<plat::WindowHandle>(entry->header.owner), CVM_SNMPRESULT, 0,
+                                     reinterpret_cast<plat::LParam>(pdu));
+}
+
+size_t countParts(const std::string& dotted)
+{
+    return dotted.empty() ? 0 : size_t(std::count(dotted.begin(), dotted.end(), '.')) + 1;
+}
+
+std::string requestName(const OidDescriptor& row, const std::string& index, const std::string& subIndex)
+{
+    std::string name = row.oid ? row.oid : "";
+    if (!index.empty())
+        name += "." + index;
+    if (!subIndex.empty())
+        name += "." + subIndex;
+    return name;
+}
+
+} // namespace
+
+CvSnmpControl::CvSnmpControl(const CvSessionTraits& traits)
+    : traits_(traits),
+      window_(std::make_unique<plat::MessageWindow>(
+          [this](uint32_t msg, plat::WParam w, plat::LParam l) { return Dispatch(msg, w, l); }))
+{
+    if (traits_.startsTransport) {
+        if (g_transportUsers++ == 0) {
+            _InitSNMPModule(moduleInstance());
+            _OVSnmpInit(moduleInstance(), "");
+        }
+    }
+    ++g_liveSessions;
+}
+
+CvSnmpControl::~CvSnmpControl()
+{
+    requests_.clear();
+    chunks_.clear();
+    for (OidDescriptor* table : tables_) {
+        for (OidDescriptor* r = table; r->oid; ++r) {
+            delete r->value;
+            delete r->matched;
+            delete r->instance;
+            r->value = r->matched = r->instance = nullptr;
+        }
+    }
+    SnmpPduFree(builder_.pdu);
+    builder_.pdu = nullptr;
+    --g_liveSessions;
+    if (traits_.startsTransport && --g_transportUsers == 0) {
+        _OVSnmpDone(moduleInstance());
+        _FinalSNMPModule();
+    }
+    if (g_session == this)
+        g_session = nullptr;
+}
+
+void CvSnmpControl::StatusText(const CvSnmpError& result, const OidDescriptor* table, std::string& text)
+{
+    text = FormatStatusText(traits_.statusTexts, result.status, result.row, table);
+}
+
+void CvSnmpControl::IndexToValue(OidDescriptor& row, std::string& instance)
+{
+    DecodeIndexValue(row, instance, traits_.types);
+}
+
+bool CvSnmpControl::SetAgent(const std::string& agent, const std::string& readCommunity,
+                             const std::string& writeCommunity)
+{
+    readCommunity_ = readCommunity;
+    writeCommunity_ = writeCommunity;
+    uint8_t ip[4];
+    if (!IsDottedQuad(agent, ip)) {
+        std::fill(agent_, agent_ + 4, 0);
+        agentValid_ = false;
+        return false;
+    }
+    std::copy(ip, ip + 4, agent_);
+    agentValid_ = true;
+    return true;
+}
+
+std::string CvSnmpControl::AgentText() const
+{
+    return IpBytesToText(agent_);
+}
+
+void CvSnmpControl::RegisterTable(OidDescriptor* table)
+{
+    if (!table)
+        return;
+    for (OidDescriptor* r = table; r->oid; ++r) {
+        if (!r->value)
+            r->value = new std::string;
+        if (!r->matched)
+            r->matched = new std::string;
+        if (!r->instance)
+            r->instance = new std::string;
+        r->selected = 1;
+    }
+    if (std::find(tables_.begin(), tables_.end(), table) == tables_.end())
+        tables_.push_back(table);
+}
+
+void CvSnmpControl::RestoreSelection(OidDescriptor* table, const std::string& saved)
+{
+    if (saved.empty()) {
+        for (OidDescriptor* r = table; r && r->oid; ++r)
+            r->selected = 0;
+        return;
+    }
+    SelectDescriptorRows(table, saved);
+}
+
+int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& index, const std::string& subIndex,
+                                   const std::string& selection, uint16_t pduType, CvResultCallback callback,
+                                   int32_t tag, uint32_t* requestId, CvIndexDecoder decoder, bool keepSelection)
+{
+    if (!table)
+        return CVSNMP_NO_OID;
+    const std::string saved = DescribeRowSelection(table, "");
+    SelectDescriptorRows(table, selection);
+    const bool restore = !selection.empty() && !keepSelection;
+    auto giveBack = [&] {
+        if (restore)
+            RestoreSelection(table, saved);
+    };
+
+    const bool isSet = pduType == SNMP_PDU_SET || pduType == SNMP_PDU_SET_STORE;
+    if (!isSet && pduType != SNMP_PDU_GET && pduType != SNMP_PDU_GETNEXT) {
+        giveBack();
+        return CVSNMP_NO_OID;
+    }
+    const int n = CountRequestRows(table, pduType);
+    if (n == 0)
+        return CVSNMP_NO_OID;
+
+    // Build the request; a row whose name or value can't be made fails the whole request.
+    bool built = agentValid_ && n <= 65535;
+    if (built) {
+        SnmpPduCreate(&builder_, agent_, static_cast<uint16_t>(n), isSet ? SNMP_PDU_SET : pduType);
+        SnmpPduSetCommunity(&builder_, (isSet ? writeCommunity_ : readCommunity_).c_str());
+        for (OidDescriptor* r = table; built && r->oid; ++r) {
+            if (!IsCarriedRow(*r, pduType))
+                continue;
+            std::vector<uint32_t> name;
+            if (!OidTextToSubids(requestName(*r, index, subIndex), name)) {
+                built = false;
+            } else if (isSet) {
+                built = AddSetVarBind(builder_, *r, name, traits_.types);
+            } else {
+                built = SnmpPduAddNullVarBind(&builder_, name.data(), static_cast<uint16_t>(name.size())) == 1;
+            }
+        }
+        if (!built) {
+            SnmpPduFree(builder_.pdu);
+            builder_.pdu = nullptr;
+        }
+    }
+
+    ++outstanding_;
+    const uint32_t id = SnmpNextRequestId();
+    if (tag < 0)
+        tag = ++tagCounter_;
+    RequestData rd;
+    rd.requestId = id;
+    rd.tag = tag;
+    rd.pduType = pduType;
+    rd.table = table;
+    rd.index = index;
+    rd.subIndex = subIndex;
+    rd.selection = selection;
+    rd.agent = AgentText();
+    rd.callback = std::move(callback);
+    rd.decoder = std::move(decoder);
+    rd.savedSelection = saved;
+    rd.restore = restore;
+    requests_.push_back(std::move(rd));
+
+    const uint32_t sent = built ? SnmpPduSend(&builder_, moduleInstance(), static_cast<intptr_t>(window_->handle()),
+                                              timeout_, broadcast_ != 0)
+                                : 0;
+    if (sent == 0) {
+        requests_.pop_back();
+        --outstanding_;
+        giveBack();
+        return CVSNMP_SOCKET_ERROR;
+    }
+    requests_.back().requestId = sent;
+    if (requestId)
+        *requestId = sent;
+    return tag;
+}
+
+int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::string& index,
+                                           const std::string& subIndex, const std::string& selection,
+                                           uint16_t pduType, CvResultCallback callback, int32_t tag,
+                                           CvIndexDecoder decoder)
+{
+    if (!table)
+        return CVSNMP_NO_OID;
+    const std::string saved = DescribeRowSelection(table, "");
+    const std::string rowList = DescribeRowSelection(table, selection);
+    if (rowList.empty())
+        return CVSNMP_NO_OID;
+    int next = 0;
+    const std::string chunk = NextRequestChunk(table, rowList, 0, &next);
+    if (chunk.empty())
+        return CVSNMP_NO_OID;
+    uint32_t id = 0;
+    auto onChunk = [this](const CvSnmpError& r, OidDescriptor* t) { OnChunkResult(r, t); };
+    int32_t rc = SendRequest(table, index, subIndex, chunk, pduType, onChunk, tag, &id, decoder, true);
+    if (rc < 0)
+        return rc;
+    RequestDataEx ex;
+    ex.requestId = id;
+    ex.tag = rc;
+    ex.pduType = pduType;
+    ex.table = table;
+    ex.index = index;
+    ex.subIndex = subIndex;
+    ex.rowList = rowList;
+    ex.callback = std::move(callback);
+    ex.decoder = std::move(decoder);
+    ex.savedSelection = saved;
+    ex.restore = !selection.empty();
+    ex.next = next;
+    chunks_.push_back(std::move(ex));
+    return rc;
+}
+
+void CvSnmpControl::OnChunkResult(const CvSnmpError& result, OidDescriptor* table)
+{
+    auto it = std::find_if(chunks_.begin(), chunks_.end(),
+                           [&](const RequestDataEx& e) { return e.requestId == result.requestId; });
+    if (it == chunks_.end())
+        return;
+    int next = it->next;
+    const std::string chunk = NextRequestChunk(it->table, it->rowList, it->next, &next);
+    it->next = next;
+
+    auto finish = [&](CvSnmpError final) {
+        RequestDataEx ex = std::move(*it);
+        chunks_.erase(it);
+        SelectDescriptorRows(ex.table, ex.rowList);
+        if (ex.callback)
+            ex.callback(final, ex.table);
+        if (ex.restore)
+            RestoreSelection(ex.table, ex.savedSelection);
+    };
+
+    if (chunk.empty() || result.status != 0) {
+        finish(result);
+        return;
+    }
+    if (table != it->table) {
+        CvSnmpError bad = result;
+        bad.status = traits_.badReceiveStatus;
+        bad.message = MessageFor(bad, it->table);
+        finish(bad);
+        return;
+    }
+    RestoreSelection(it->table, it->savedSelection);
+    uint32_t id = 0;
+    auto onChunk = [this](const CvSnmpError& r, OidDescriptor* t) { OnChunkResult(r, t); };
+    int32_t rc = SendRequest(it->table, it->index, it->subIndex, chunk, it->pduType, onChunk, it->tag, &id,
+                             it->decoder, true);
+    if (rc < 0) {
+        CvSnmpError failed = result;
+        failed.status = rc;
+        failed.message = MessageFor(failed, it->table);
+        finish(failed);
+        return;
+    }
+    it->requestId = id;
+}
+
+std::string CvSnmpControl::MessageFor(const CvSnmpError& result, const OidDescriptor* table)
+{
+    std::string text;
+    if (statusTextEvent_)
+        statusTextEvent_(result, table, text);
+    else
+        StatusText(result, table, text);
+    return text;
+}
+
+plat::LResult CvSnmpControl::Dispatch(uint32_t msg, plat::WParam wParam, plat::LParam lParam)
+{
+    if (msg == CVM_SNMPREPLY)
+        OnSnmpResponse(wParam, lParam);
+    else if (msg == CVM_SNMPRESULT)
+        OnSnmpStatus(wParam, lParam);
+    return 0;
+}
+
+void CvSnmpControl::OnSnmpResponse(plat::WParam wParam, plat::LParam lParam)
+{
+    const auto id = static_cast<int32_t>(lParam);
+    switch (wParam) {
+    case 0:
+        // When nothing waits under that id (already fetched) the notification is dropped.
+        _OVSnmpReceive(id, SnmpReceiveCallback);
+        break;
+    case CVSNMP_E_PARSE:
+        window_->send(CVM_SNMPRESULT, static_cast<plat::WParam>(traits_.parseErrorStatus), static_cast<uint32_t>(id));
+        break;
+    case CVSNMP_E_TIMEOUT:
+        window_->send(CVM_SNMPRESULT, CVSNMP_TIMEOUT, static_cast<uint32_t>(id));
+        break;
+    default:
+        window_->send(CVM_SNMPRESULT, static_cast<plat::WParam>(traits_.unexpectedStatus), static_cast<uint32_t>(id));
+        break;
+    }
+}
+
+void CvSnmpControl::Finish(const RequestData& rd, bool countDown)
+{
+    if (countDown && outstanding_ > 0)
+        --outstanding_;
+    if (rd.restore)
+        RestoreSelection(rd.table, rd.savedSelection);
+}
+
+void CvSnmpControl::Deliver(const RequestData& rd, CvSnmpError& result, OidDescriptor* table)
+{
+    result.message = MessageFor(result, table);
+    if (rd.callback)
+        rd.callback(result, table);
+}
+
+void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
+{
+    const auto status = static_cast<int32_t>(wParam);
+    const SnmpPdu* pdu = status == 0 ? reinterpret_cast<const SnmpPdu*>(lParam) : nullptr;
+    const uint32_t id = pdu ? static_cast<uint32_t>(pdu->requestId) : static_cast<uint32_t>(lParam);
+
+    auto it = std::find_if(requests_.begin(), requests_.end(), [&](const RequestData& r) { return r.requestId == id; });
+    if (it == requests_.end())
+        return;
+    const RequestData rd = *it;
+    const bool ends = !broadcast_ || status == CVSNMP_TIMEOUT;
+    if (ends)
+        requests_.erase(it);
+    // With the broadcast flag a request stays open until its time-out; it is counted down then.
+    const bool countDown = ends;
+    OidDescriptor* table = rd.table;
+
+    CvSnmpError result;
+    result.requestId = id;
+    result.pduType = rd.pduType;
+    result.tag = rd.tag;
+
+    if (!pdu) {
+        result.status = status;
+        result.row = 0;
+        result.end = 1;
+        result.agent = rd.agent;
+        Deliver(rd, result, table);
+        Finish(rd, countDown);
+        return;
+    }
+
+    result.agent = IpBytesToText(reinterpret_cast<const uint8_t*>(&pdu->agent.sin_addr.s_addr));
+    if (pdu->errorStatus != 0) {
+        result.status = pdu->errorStatus;
+        result.row = RowOfVarBindIndex(table, rd.pduType, pdu->errorIndex);
+        result.end = 0;
+        Deliver(rd, result, table);
+        Finish(rd, countDown);
+        return;
+    }
+
+    if (rd.pduType != SNMP_PDU_SET) {
+        const std::string indexPart = rd.index.empty() ? std::string() : "." + rd.index;
+        const size_t answered = std::min<size_t>(pdu->varbinds.size(), pdu->varbindCount);
+        size_t next = 0;
+        bool remembered = false;
+        std::string firstMatched, firstInstance;
+        int position = 0;
+        for (OidDescriptor* r = table; r->oid; ++r, ++position) {
+            if (!r->selected || !(r->access & CV_ACCESS_READ))
+                continue;
+            if (next >= answered) {
+                // A short answer: the row gets nothing.
+                result.status = CVSNMP_EMPTY_PACKET;
+                result.row = position;
+                result.end = 1;
+                Deliver(rd, result, table);
+                Finish(rd, countDown);
+                return;
+            }
+            const SnmpVarBind& vb = pdu->varbinds[next++];
+            const std::string expected = r->oid + indexPart;
+            const size_t k = std::min<size_t>(countParts(expected), vb.nameLength);
+            const std::string matched = SubidsToText(vb.name, k);
+            const std::string instance = SubidsToText(vb.name + k, vb.nameLength - k);
+            if (r->matched)
+                *r->matched = matched;
+            if (r->instance)
+                *r->instance = instance;
+            if (matched != expected) {
+                // The agent answered beyond the row's column: the end of a walk.
+                result.status = pdu->errorStatus;
+                result.row = position;
+                result.end = 1;
+                Deliver(rd, result, table);
+                Finish(rd, countDown);
+                return;
+            }
+            if (int s = VarBindToText(*r, vb, traits_.types); s != 0) {
+                result.status = s;
+                result.row = position;
+                result.end = 1;
+                Deliver(rd, result, table);
+                Finish(rd, countDown);
+                return;
+            }
+            if (!remembered) {
+                firstMatched = matched;
+                firstInstance = instance;
+                remembered = true;
+            }
+        }
+        std::string rest = firstInstance;
+        for (OidDescriptor* r = table; r->oid; ++r) {
+            if (!r->selected || r->access != CV_ACCESS_INDEX)
+                continue;
+            if (rd.decoder)
+                rd.decoder(*r, rest);
+            else
+                IndexToValue(*r, rest);
+            if (r->matched)
+                *r->matched = firstMatched;
+            if (r->instance)
+                *r->instance = firstInstance;
+        }
+    }
+
+    result.status = pdu->errorStatus;
+    result.row = RowOfVarBindIndex(table, rd.pduType, pdu->errorIndex);
+    result.end = rd.pduType == SNMP_PDU_GETNEXT ? 0 : 1;
+    Deliver(rd, result, table);
+    Finish(rd, countDown);
+}
+
+bool CvSnmpControl::WaitIdle(uint32_t limitMs)
+{
+    const uint64_t start = plat::tickCount64();
+    while (outstanding_ > 0) {
+        if (limitMs && plat::tickCount64() - start >= limitMs)
+            return false;
+        // The transport's 20 ms timer wakes the loop, so this never sleeps past a deadline.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents();
+    }
+    return true;
+}
+
+void CvSnmpControl::FormClose(int& action)
+{
+    if (savedClose_)
+        savedClose_(action);
+    if (action == CV_CLOSE_NONE)
+        return;
+    WaitIdle(traits_.closeWaitLimitMs);
+}
+
+// ---------------------------------------------------------------- program-wide session
+
+CvSnmpControl* CreateSnmpSession(const std::string& agent, const std::string& readCommunity,
+                                 const std::string& writeCommunity, const CvSessionTraits& traits)
+{
+    defaults() = SessionDefaults{agent, readCommunity, writeCommunity};
+    delete g_session;
+    g_session = new CvSnmpControl(traits);
+    g_session->SetAgent(agent, readCommunity, writeCommunity);
+    return g_session;
+}
+
+CvSnmpControl* SnmpSession()
+{
+    return g_session;
+}
+
+void DestroySnmpSession()
+{
+    delete g_session;
+    g_session = nullptr;
+}
+
+void SetSessionAgent(const std::string& agent)
+{
+    defaults().agent = agent;
+}
+
+const std::string& SessionDefaultAgent()
+{
+    return defaults().agent;
+}
+
+const std::string& SessionDefaultReadCommunity()
+{
+    return defaults().readCommunity;
+}
+
+const std::string& SessionDefaultWriteCommunity()
+{
+    return defaults().writeCommunity;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The SNMP session of a program: turns the selected rows of a descriptor table into one SNMPv1
+// Get, GetNext or Set, sends it through the transport, matches the answer or the time-out with
+// the request, writes the answered values into the rows and calls the requester back with a
+// result record. Everything runs on the thread of the session's message window.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CvStatus.h"
+#include "OidDescriptor.h"
+#include "SnmpPdu.h"
+#include "plat/MessageWindow.h"
+
+constexpr uint32_t CVM_SNMPRESULT = 33169;   // 0x8191, sent by the session to itself
+constexpr uint32_t CV_DEFAULT_TIMEOUT = 1000;
+constexpr uint32_t CV_CLOSE_WAIT_LIMIT = 30000;
+constexpr int CV_CLOSE_NONE = 0;              // the close action that keeps a form open
+
+// The result of one request, valid during the callback only.
+struct CvSnmpError {
+    int32_t status = 0;
+    int32_t row = 0;
+    std::string message;
+    uint8_t end = 0;
+    uint32_t requestId = 0;
+    uint16_t pduType = 0;
+    int32_t tag = 0;
+    std::string agent;
+};
+
+using CvResultCallback = std::function<void(const CvSnmpError& result, OidDescriptor* table)>;
+using CvIndexDecoder = std::function<void(OidDescriptor& row, std::string& instance)>;
+using CvStatusTextEvent = std::function<void(const CvSnmpError& result, const OidDescriptor* table, std::string& text)>;
+using CvCloseHandler = std::function<void(int& action)>;
+
+// What tells the session variants of the suite apart: their status texts, the statuses their
+// transport failures are reported as, their close wait, the display types they know, and whether
+// the session starts and stops the transport itself.
+struct CvSessionTraits {
+    const StatusTextEntry* statusTexts = kLibraryStatusTexts;
+    int32_t parseErrorStatus = CVSNMP_PARSE_ERROR;
+    int32_t unexpectedStatus = CVSNMP_UNEXPECTED;
+    int32_t badReceiveStatus = CVSNMP_BAD_RECEIVE;
+    uint32_t closeWaitLimitMs = CV_CLOSE_WAIT_LIMIT;
+    DisplayTypeSupport types;
+    bool startsTransport = true;
+};
+
+class CvSnmpControl {
+public:
+    explicit CvSnmpControl(const CvSessionTraits& traits = {});
+    virtual ~CvSnmpControl();
+    CvSnmpControl(const CvSnmpControl&) = delete;
+    CvSnmpControl& operator=(const CvSnmpControl&) = delete;
+
+    // The message text of a result (the status-text event replaces it when set).
+    virtual void StatusText(const CvSnmpError& result, const OidDescriptor* table, std::string& text);
+    // Decodes an index row's value from the front of an instance suffix and leaves the rest.
+    virtual void IndexToValue(OidDescriptor& row, std::string& instance);
+
+    // A dotted IPv4 address (exactly four numbers 0-255) and the two communities. Any other text
+    // is refused: the session then has no agent and its requests fail until a valid one is set.
+    bool SetAgent(const std::string& agent, const std::string& readCommunity, const std::string& writeCommunity);
+    void SetTimeout(uint32_t ms) { timeout_ = ms; }
+    uint32_t Timeout() const { return timeout_; }
+    void SetBroadcast(uint8_t flag) { broadcast_ = flag; }
+    uint8_t Broadcast() const { return broadcast_; }
+    void SetStatusTextEvent(CvStatusTextEvent event) { statusTextEvent_ = std::move(event); }
+
+    // Returns the tag used; -1 no request list, -2 no table or no row the type carries, -3 the
+    // request couldn't be encoded or sent. A negative tag asks for an automatic one.
+    int32_t SendRequest(OidDescriptor* table, const std::string& index, const std::string& subIndex,
+                        const std::string& selection, uint16_t pduType, CvResultCallback callback, int32_t tag,
+                        uint32_t* requestId = nullptr, CvIndexDecoder decoder = {}, bool keepSelection = false);
+    // One request per data row (with the index rows before it); one result at the end.
+    int32_t SendRequestInChunks(OidDescriptor* table, const std::string& index, const std::string& subIndex,
+                                const std::string& selection, uint16_t pduType, CvResultCallback callback,
+                                int32_t tag, CvIndexDecoder decoder = {});
+    void RegisterTable(OidDescriptor* table);
+
+    // The parent form's close hook: calls the handler that was there before, then, unless the
+    // action keeps the form open, processes messages until no request is outstanding or the
+    // close wait has passed.
+    void SetSavedCloseHandler(CvCloseHandler handler) { savedClose_ = std::move(handler); }
+    void FormClose(int& action);
+    // Processes messages until nothing is outstanding or `limitMs` (0: no limit) has passed.
+    bool WaitIdle(uint32_t limitMs);
+
+    int Outstanding() const { return outstanding_; }
+    plat::WindowHandle Handle() const { return window_->handle(); }
+    std::string AgentText() const;
+    const CvSessionTraits& Traits() const { return traits_; }
+
+private:
+    struct RequestData;
+    struct RequestDataEx;
+
+    plat::LResult Dispatch(uint32_t msg, plat::WParam wParam, plat::LParam lParam);
+    void OnSnmpResponse(plat::WParam wParam, plat::LParam lParam);
+    void OnSnmpStatus(plat::WParam wParam, plat::LParam lParam);
+    void OnChunkResult(const CvSnmpError& result, OidDescriptor* table);
+    void Deliver(const RequestData& rd, CvSnmpError& result, OidDescriptor* table);
+    void Finish(const RequestData& rd, bool countDown);
+    std::string MessageFor(const CvSnmpError& result, const OidDescriptor* table);
+    static void RestoreSelection(OidDescriptor* table, const std::string& saved);
+
+    CvSessionTraits traits_;
+    std::unique_ptr<plat::MessageWindow> window_;
+    CvStatusTextEvent statusTextEvent_;
+    CvCloseHandler savedClose_;
+    uint8_t agent_[4] = {0, 0, 0, 0};
+    bool agentValid_ = true;
+    std::string readCommunity_;
+    std::string writeCommunity_;
+    uint32_t timeout_ = CV_DEFAULT_TIMEOUT;
+    int32_t tagCounter_ = 0;
+    std::list<RequestData> requests_;
+    std::list<RequestDataEx> chunks_;
+    std::vector<OidDescriptor*> tables_;
+    SnmpPduBuilder builder_;
+    int outstanding_ = 0;
+    uint8_t broadcast_ = 0;
+};
+
+// The program's session and the defaults of its OID-bound controls.
+CvSnmpControl* CreateSnmpSession(const std::string& agent, const std::string& readCommunity,
+                                 const std::string& writeCommunity, const CvSessionTraits& traits = {});
+CvSnmpControl* SnmpSession();
+void DestroySnmpSession();
+void SetSessionAgent(const std::string& agent);
+const std::string& SessionDefaultAgent();
+const std::string& SessionDefaultReadCommunity();
+const std::string& SessionDefaultWriteCommunity();

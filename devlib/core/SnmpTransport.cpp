@@ -1,0 +1,389 @@
+#include "SnmpTransport.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <list>
+#include <memory>
+
+#include "CvStatus.h"
+#include "plat/MessageWindow.h"
+
+namespace {
+
+struct TrapFilter {
+    intptr_t window = 0;
+    std::vector<uint32_t> prefix;
+};
+
+struct Transport {
+    intptr_t instance = 0;
+    uint16_t refCount = 0;
+    std::unique_ptr<plat::MessageWindow> window;
+    int requestSocket = -1;
+    int trapSocket = -1;
+    uint16_t trapRefCount = 0;
+    std::list<SnmpPendingRequest> pending;
+    std::list<TrapFilter> filters;
+    uint8_t buffer[SNMP_MAX_DATAGRAM];
+};
+
+Transport& T()
+{
+    static Transport t;
+    return t;
+}
+
+bool windowExists(intptr_t h)
+{
+    return h != 0 && plat::MessageWindow::isWindow(static_cast<plat::WindowHandle>(h));
+}
+
+void post(intptr_t owner, uint32_t msg, uintptr_t wParam, int32_t id)
+{
+    plat::MessageWindow::postMessage(static_cast<plat::WindowHandle>(owner), msg, wParam, id);
+}
+
+void closeSocket(int& fd)
+{
+    if (fd < 0)
+        return;
+    if (T().window)
+        T().window->asyncSelect(fd, 0, 0);
+    ::close(fd);
+    fd = -1;
+}
+
+// The pending copy keeps names, tags and the slot count, but no value memory.
+SnmpPdu pendingCopy(const SnmpPdu& pdu)
+{
+    SnmpPdu copy = pdu;
+    for (SnmpVarBind& vb : copy.varbinds)
+        vb.value.clear();
+    return copy;
+}
+
+bool prefixOf(const std::vector<uint32_t>& prefix, const uint32_t* oid, size_t length)
+{
+    return prefix.size() <= length && std::equal(prefix.begin(), prefix.end(), oid);
+}
+
+void scanTimeouts()
+{
+    const uint64_t now = plat::tickCount64();
+    auto& list = T().pending;
+    for (auto it = list.begin(); it != list.end();) {
+        if (!windowExists(it->header.owner)) {
+            it = list.erase(it);
+        } else if (it->answered) {
+            ++it;
+        } else if (now > it->deadline) {
+            post(it->header.owner, CVM_SNMPREPLY, CVSNMP_E_TIMEOUT, it->pdu.requestId);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
+{
+    return from.sin_addr.s_addr == agent.sin_addr.s_addr && from.sin_port == htons(SNMP_AGENT_PORT);
+}
+
+void receiveAnswer()
+{
+    Transport& t = T();
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    ssize_t n = ::recvfrom(t.requestSocket, t.buffer, sizeof t.buffer, 0, reinterpret_cast<sockaddr*>(&from),
+                           &fromLength);
+    if (n <= 0 || from.sin_family != AF_INET)
+        return;
+    int32_t id = 0;
+    uint8_t tag = 0;
+    if (!SnmpPeekMessage(t.buffer, size_t(n), &id, &tag) || tag != SNMP_PDU_RESPONSE)
+        return;
+    // Only the agent the request went to may answer it; a broadcast takes answers from anyone.
+    auto it = std::find_if(t.pending.begin(), t.pending.end(), [&](const SnmpPendingRequest& p) {
+        if (p.pdu.requestId != id || p.header.broadcast == 0)
+            return false;
+        return p.header.broadcast == SNMP_BROADCAST || sameAgent(from, p.pdu.agent);
+    });
+    if (it == t.pending.end())
+        return;
+
+    const intptr_t owner = it->header.owner;
+    if (it->header.broadcast == SNMP_BROADCAST) {
+        if (it->answers.size() >= SNMP_MAX_QUEUED_ANSWERS)
+            return;
+        SnmpPdu answer = pendingCopy(it->pdu);
+        answer.agent = from;
+        if (DecodeSnmpResponse(&answer, t.buffer, size_t(n)) != 0) {
+            if (windowExists(owner))
+                post(owner, CVM_SNMPREPLY, CVSNMP_E_PARSE, id);
+            return;   // the broadcast stays open for the other agents
+        }
+        if (!windowExists(owner)) {
+            t.pending.erase(it);
+            return;
+        }
+        it->answers.push_back(std::move(answer));
+        it->answered = true;
+        post(owner, CVM_SNMPREPLY, 0, id);
+        return;
+    }
+
+    it->pdu.agent = from;
+    it->answered = true;
+    if (DecodeSnmpResponse(&it->pdu, t.buffer, size_t(n)) != 0) {
+        if (windowExists(owner))
+            post(owner, CVM_SNMPREPLY, CVSNMP_E_PARSE, id);
+        t.pending.erase(it);
+        return;
+    }
+    if (windowExists(owner))
+        post(owner, CVM_SNMPREPLY, 0, id);
+    else
+        t.pending.erase(it);
+}
+
+void receiveTrap()
+{
+    Transport& t = T();
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    ssize_t n = ::recvfrom(t.trapSocket, t.buffer, sizeof t.buffer, 0, reinterpret_cast<sockaddr*>(&from),
+                           &fromLength);
+    if (n <= 0 || from.sin_family != AF_INET)
+        return;
+    SnmpPdu trap;
+    trap.varbinds.resize(SNMP_MAX_TRAP_VARBINDS);
+    if (DecodeSnmpResponse(&trap, t.buffer, size_t(n)) != 0 || trap.type != SNMP_PDU_TRAP)
+        return;
+    trap.varbinds.resize(trap.varbindCount);
+    trap.agent = from;
+    auto f = std::find_if(t.filters.begin(), t.filters.end(), [&](const TrapFilter& filter) {
+        return prefixOf(filter.prefix, trap.enterprise, trap.enterpriseLength);
+    });
+    if (f == t.filters.end() || !windowExists(f->window))
+        return;
+    SnmpPendingRequest entry;
+    entry.header.broadcast = 0;
+    entry.header.timeout = SNMP_TRAP_KEEP_MS;
+    entry.header.owner = f->window;
+    entry.pdu = std::move(trap);
+    entry.pdu.requestId = static_cast<int32_t>(SnmpTakeRequestId());
+    entry.deadline = plat::tickCount64() + SNMP_TRAP_KEEP_MS;
+    entry.answered = true;
+    const int32_t id = entry.pdu.requestId;
+    t.pending.push_back(std::move(entry));
+    post(f->window, CVM_SNMPTRAP, 0, id);
+}
+
+plat::LResult hiddenWindowProc(uint32_t msg, plat::WParam wParam, plat::LParam)
+{
+    switch (msg) {
+    case plat::WM_TIMER:
+        if (wParam == CV_SNMP_TIMER)
+            scanTimeouts();
+        return 0;
+    case CVM_SNMPSOCKET:
+        if (T().requestSocket >= 0)
+            receiveAnswer();
+        return 0;
+    case CVM_TRAPSOCKET:
+        if (T().trapSocket >= 0)
+            receiveTrap();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void destroyWindow()
+{
+    Transport& t = T();
+    closeSocket(t.requestSocket);
+    closeSocket(t.trapSocket);
+    t.filters.clear();
+    t.trapRefCount = 0;
+    t.pending.clear();
+    t.window.reset();
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t _InitSNMPModule(intptr_t instance)
+{
+    T().instance = instance;
+    return static_cast<int32_t>(instance);
+}
+
+int32_t _OVSnmpInit(intptr_t, const char*)
+{
+    Transport& t = T();
+    if (t.refCount == 0) {
+        t.window = std::make_unique<plat::MessageWindow>(hiddenWindowProc);
+        if (!t.window)
+            return CVSNMP_E_NOWINDOW;
+        t.window->setTimer(CV_SNMP_TIMER, CV_SNMP_TIMER_PERIOD);
+        t.requestSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (t.requestSocket < 0 || !t.window->asyncSelect(t.requestSocket, CVM_SNMPSOCKET, plat::FD_READ)) {
+            destroyWindow();
+            return CVSNMP_E_WINSOCK;
+        }
+    }
+    ++t.refCount;
+    return 0;
+}
+
+int32_t _OVSnmpSend(const SnmpRequestHeader* header, SnmpPdu* pdu)
+{
+    Transport& t = T();
+    if (!header || !pdu)
+        return -1;
+    pdu->requestId = static_cast<int32_t>(SnmpTakeRequestId());
+    size_t length = SNMP_MAX_REQUEST;
+    int rc = EncodeSnmpMessage(header, pdu, t.buffer, &length);
+    if (rc != 0)
+        return rc;
+    if (t.requestSocket < 0)
+        return -1;
+    int on = header->broadcast == SNMP_BROADCAST ? 1 : 0;
+    ::setsockopt(t.requestSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in to = pdu->agent;
+    to.sin_family = AF_INET;
+    to.sin_port = htons(SNMP_AGENT_PORT);
+    if (::sendto(t.requestSocket, t.buffer, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
+        != static_cast<ssize_t>(length))
+        return -1;
+    SnmpPendingRequest entry;
+    entry.header = *header;
+    entry.pdu = pendingCopy(*pdu);
+    entry.pdu.agent = to;
+    entry.datagram.assign(t.buffer, t.buffer + length);
+    entry.deadline = plat::tickCount64() + header->timeout;
+    t.pending.push_back(std::move(entry));
+    return 0;
+}
+
+int32_t _OVSnmpReceive(int32_t requestId, SnmpReceiveFn callback)
+{
+    Transport& t = T();
+    auto it = std::find_if(t.pending.begin(), t.pending.end(),
+                           [&](const SnmpPendingRequest& p) { return p.pdu.requestId == requestId; });
+    if (it == t.pending.end() || !it->answered)
+        return CVSNMP_E_NOREPLY;
+    if (it->header.broadcast == SNMP_BROADCAST) {
+        SnmpPdu answer = std::move(it->answers.front());
+        it->answers.pop_front();
+        it->answered = !it->answers.empty();
+        if (callback)
+            callback(&answer, &*it);
+        return 0;
+    }
+    // The entry leaves the list before the callback runs, so a callback that waits for messages
+    // can't meet it again; it is freed when the callback returns.
+    SnmpPendingRequest entry = std::move(*it);
+    t.pending.erase(it);
+    if (callback)
+        callback(&entry.pdu, &entry);
+    return 0;
+}
+
+int32_t _OVSnmpDone(intptr_t session)
+{
+    Transport& t = T();
+    if (t.refCount == 0)
+        return 0;
+    --t.refCount;
+    t.pending.remove_if([&](const SnmpPendingRequest& p) { return p.header.session == session; });
+    if (t.refCount == 0)
+        destroyWindow();
+    return 0;
+}
+
+int32_t _FinalSNMPModule()
+{
+    destroyWindow();
+    T().refCount = 0;
+    return 1;
+}
+
+int32_t _OVSnmpTrapInit(intptr_t window, const uint32_t* prefix, uint16_t length)
+{
+    Transport& t = T();
+    if (length > SNMP_MAX_SUBIDS || (length && !prefix))
+        return CVSNMP_E_TRAPFILTER;
+    for (const TrapFilter& f : t.filters) {
+        if (prefixOf(f.prefix, prefix, length))
+            return CVSNMP_E_TRAPFILTER;
+    }
+    if (!t.window)
+        return CVSNMP_E_NOWINDOW;
+    if (t.trapSocket < 0) {
+        int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_port = htons(SNMP_TRAP_PORT);
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0
+            || !t.window->asyncSelect(fd, CVM_TRAPSOCKET, plat::FD_READ)) {
+            if (fd >= 0)
+                ::close(fd);
+            return CVSNMP_E_WINSOCK;
+        }
+        t.trapSocket = fd;
+    }
+    ++t.trapRefCount;
+    t.filters.push_back(TrapFilter{window, std::vector<uint32_t>(prefix, prefix + length)});
+    return 0;
+}
+
+int32_t _OVSnmpTrapDone(intptr_t window)
+{
+    Transport& t = T();
+    t.filters.remove_if([&](const TrapFilter& f) { return f.window == window; });
+    t.pending.remove_if([&](const SnmpPendingRequest& p) { return p.header.broadcast == 0 && p.header.owner == window; });
+    if (t.filters.empty())
+        closeSocket(t.trapSocket);
+    if (t.trapRefCount > 0)
+        --t.trapRefCount;
+    return 0;
+}
+
+} // extern "C"
+
+uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, uint32_t timeoutMs, bool broadcast)
+{
+    if (!builder || !builder->pdu)
+        return 0;
+    SnmpRequestHeader header;
+    std::memcpy(header.community, builder->community, sizeof header.community);
+    header.community[sizeof header.community - 1] = 0;
+    header.communityLength = static_cast<uint16_t>(std::strlen(header.community));
+    header.broadcast = broadcast ? SNMP_BROADCAST : SNMP_ORDINARY;
+    header.timeout = timeoutMs;
+    header.session = session;
+    header.owner = owner;
+    int32_t rc = _OVSnmpSend(&header, builder->pdu);
+    uint32_t id = rc == 0 ? static_cast<uint32_t>(builder->pdu->requestId) : 0;
+    SnmpPduFree(builder->pdu);
+    builder->pdu = nullptr;
+    return id;
+}
+
+size_t SnmpPendingCount()
+{
+    return T().pending.size();
+}
+
+intptr_t SnmpTransportWindow()
+{
+    return T().window ? static_cast<intptr_t>(T().window->handle()) : 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The UDP transport of the device library: the functions exported by every program that links
+// it. One request socket per process, a list of pending requests with deadlines, and one hidden
+// message window that handles socket readiness, a 20 ms time-out scan, and tells each request's
+// owner window about its answer or its time-out. No threads, no retransmission.
+#include <cstdint>
+#include <deque>
+
+#include "SnmpPdu.h"
+
+// Window messages.
+constexpr uint32_t CVM_SNMPSOCKET = 1025;   // request socket readable (hidden window)
+constexpr uint32_t CVM_TRAPSOCKET = 1026;   // trap socket readable (hidden window)
+constexpr uint32_t CVM_SNMPREPLY = 1624;    // to a request's owner: wParam 0 / 139 / 4203, lParam request id
+constexpr uint32_t CVM_SNMPTRAP = 1625;     // to a trap filter's window: wParam 0, lParam id of the stored trap
+constexpr uintptr_t CV_SNMP_TIMER = 258;
+constexpr unsigned CV_SNMP_TIMER_PERIOD = 20;
+constexpr uint16_t SNMP_AGENT_PORT = 161;
+constexpr uint16_t SNMP_TRAP_PORT = 162;
+constexpr uint32_t SNMP_TRAP_KEEP_MS = 3000;
+constexpr size_t SNMP_MAX_QUEUED_ANSWERS = 256;   // answers of one broadcast waiting to be fetched
+
+// One request sent and not yet finished (or a stored trap).
+struct SnmpPendingRequest {
+    SnmpRequestHeader header;
+    SnmpPdu pdu;                    // request copy without value memory; the answer is decoded into it
+    std::deque<SnmpPdu> answers;    // broadcast requests: every answer in arrival order until fetched
+    std::vector<uint8_t> datagram;  // the encoded request
+    uint64_t deadline = 0;          // monotonic ms
+    bool answered = false;
+};
+
+using SnmpReceiveFn = void (*)(SnmpPdu* pdu, SnmpPendingRequest* entry);
+
+extern "C" {
+int32_t _InitSNMPModule(intptr_t instance);
+int32_t _FinalSNMPModule();
+int32_t _OVSnmpInit(intptr_t instance, const char* text);
+int32_t _OVSnmpDone(intptr_t session);
+int32_t _OVSnmpSend(const SnmpRequestHeader* header, SnmpPdu* pdu);
+int32_t _OVSnmpReceive(int32_t requestId, SnmpReceiveFn callback);
+int32_t _OVSnmpTrapInit(intptr_t window, const uint32_t* prefix, uint16_t length);
+int32_t _OVSnmpTrapDone(intptr_t window);
+}
+
+// Session side: sends the builder's request with its community; frees the builder's record in
+// every case. Returns the request id used, or 0 when the send failed for any reason.
+uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, uint32_t timeoutMs, bool broadcast);
+
+// For tests and diagnostics.
+size_t SnmpPendingCount();
+intptr_t SnmpTransportWindow();

@@ -1,0 +1,33 @@
+// Feeds arbitrary datagrams to the answer decoder and the request-id peek.
+#include <cstddef>
+#include <cstdint>
+
+#include "SnmpPdu.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SnmpPeekRequestId(data, size);
+    int32_t id = 0;
+    uint8_t tag = 0;
+    SnmpPeekMessage(data, size, &id, &tag);
+
+    // As an answer to a request of a few varbinds, and as a trap.
+    SnmpPdu answer;
+    answer.varbinds.resize(size ? data[0] % 4 : 1);
+    answer.varbindCount = static_cast<uint16_t>(answer.varbinds.size());
+    SnmpDecodeStep step;
+    DecodeSnmpResponse(&answer, data, size, &step);
+    for (const SnmpVarBind& vb : answer.varbinds) {
+        if (vb.nameLength > SNMP_MAX_SUBIDS)
+            __builtin_trap();
+        SubidsToText(vb.name, vb.nameLength);
+        vb.oidValue();
+    }
+
+    SnmpPdu trap;
+    trap.varbinds.resize(SNMP_MAX_TRAP_VARBINDS);
+    DecodeSnmpResponse(&trap, data, size);
+    if (trap.varbindCount > trap.varbinds.size() || trap.enterpriseLength > SNMP_MAX_SUBIDS)
+        __builtin_trap();
+    return 0;
+}

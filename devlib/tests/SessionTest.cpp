@@ -1,0 +1,495 @@
+// The session and the transport on the wire, inside a private network namespace: against
+// Net-SNMP's snmpd, and against a scripted agent on another loopback address for the cases an
+// agent can't be made to produce (silence, forged senders, chosen answers).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include "CvSnmpControl.h"
+#include "SnmpTransport.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "devlib_session_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+// Processes messages until `pred` holds or the time is up.
+bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::usleep(1000);
+    }
+    return true;
+}
+
+// A UDP socket bound to <address>:<port>, standing in for an agent or a forger.
+class UdpPeer {
+public:
+    UdpPeer(const std::string& address, uint16_t port = 161)
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            throw std::runtime_error("bind " + address);
+    }
+    ~UdpPeer() { ::close(fd_); }
+
+    // One datagram within `ms` (pumping messages meanwhile), with its sender.
+    std::optional<Bytes> receive(int ms, sockaddr_in* from = nullptr)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 2) > 0) {
+                Bytes b(SNMP_MAX_DATAGRAM);
+                sockaddr_in f{};
+                socklen_t fl = sizeof f;
+                ssize_t n = ::recvfrom(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&f), &fl);
+                b.resize(n > 0 ? size_t(n) : 0);
+                if (from)
+                    *from = f;
+                return b;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void sendTo(const Bytes& b, const sockaddr_in& to)
+    {
+        ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Decoded {
+    SnmpPdu pdu;
+    std::string community;
+};
+
+// Decodes a request as the agent sees it (the codec reads requests as well as answers).
+Decoded decodeRequest(const Bytes& b, size_t count)
+{
+    Decoded d;
+    d.pdu.varbinds.resize(count);
+    d.pdu.varbindCount = uint16_t(count);
+    EXPECT_EQ(0, DecodeSnmpResponse(&d.pdu, b.data(), b.size()));
+    // The community: 30 L 02 01 00 04 n ...
+    size_t at = b[1] < 0x80 ? 2 : 2 + (b[1] & 0x7F);
+    at += 3;
+    d.community.assign(reinterpret_cast<const char*>(&b[at + 2]), b[at + 1]);
+    return d;
+}
+
+std::string nameOf(const SnmpVarBind& vb)
+{
+    return SubidsToText(vb.name, vb.nameLength);
+}
+
+// A GetResponse with the given varbinds (names as texts, OCTET STRING or INTEGER values).
+struct AnswerVb {
+    std::string name;
+    std::optional<std::string> text;
+    uint32_t number = 0;
+};
+Bytes answer(int32_t requestId, const std::vector<AnswerVb>& vbs, int32_t errorStatus = 0, int32_t errorIndex = 0)
+{
+    SnmpPduBuilder b;
+    const uint8_t addr[4] = {};
+    SnmpPduCreate(&b, addr, uint16_t(vbs.size()), SNMP_PDU_RESPONSE);
+    SnmpPduSetCommunity(&b, "public");
+    for (const AnswerVb& v : vbs) {
+        std::vector<uint32_t> name;
+        OidTextToSubids(v.name, name);
+        if (v.text)
+            SnmpPduAddOctetsVarBind(&b, name.data(), uint16_t(name.size()), SNMP_TAG_OCTETS,
+                                    reinterpret_cast<const uint8_t*>(v.text->data()), v.text->size());
+        else
+            SnmpPduAddIntVarBind(&b, name.data(), uint16_t(name.size()), SNMP_TAG_INTEGER, v.number);
+    }
+    b.pdu->requestId = requestId;
+    b.pdu->errorStatus = errorStatus;
+    b.pdu->errorIndex = errorIndex;
+    SnmpRequestHeader h;
+    std::strcpy(h.community, "public");
+    h.communityLength = 6;
+    Bytes out(SNMP_MAX_REQUEST);
+    size_t len = out.size();
+    EXPECT_EQ(0, EncodeSnmpMessage(&h, b.pdu, out.data(), &len));
+    out.resize(len);
+    SnmpPduFree(b.pdu);
+    return out;
+}
+
+// Results collected by a callback.
+struct Results {
+    std::vector<CvSnmpError> list;
+    CvResultCallback callback()
+    {
+        return [this](const CvSnmpError& e, OidDescriptor*) { list.push_back(e); };
+    }
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApp(); }
+};
+
+} // namespace
+
+TEST_F(SessionTest, GetFillsRowsFromSnmpd)
+{
+    orvtest::Snmpd agent;
+    CvSnmpControl session;
+    ASSERT_TRUE(session.SetAgent("127.0.0.1", "public", "private"));
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
+                             {}};
+    session.RegisterTable(table);
+    Results r;
+    int32_t tag = session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_GET, r.callback(), -1);
+    ASSERT_EQ(1, tag);
+    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)));
+    const CvSnmpError& e = r.list[0];
+    EXPECT_EQ(0, e.status);
+    EXPECT_EQ("Ok!", e.message);
+    EXPECT_EQ(1, e.end);
+    EXPECT_EQ(1, e.tag);
+    EXPECT_EQ("127.0.0.1", e.agent);
+    orvtest::RunResult descr = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.1.0"});
+    std::string expected = descr.out.substr(0, descr.out.find_last_not_of("\n\"") + 1);
+    if (!expected.empty() && expected[0] == '"')
+        expected.erase(0, 1);
+    EXPECT_EQ(expected, *table[0].value);
+    EXPECT_EQ("72", *table[1].value);
+    EXPECT_NE(std::string::npos, table[2].value->find("days, "));
+    EXPECT_EQ("1.3.6.1.2.1.1.1.0", *table[0].matched);
+    EXPECT_EQ("", *table[0].instance);
+    EXPECT_EQ(0, session.Outstanding());
+}
+
+TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)
+{
+    orvtest::Snmpd agent;
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.1", "public", "private");
+    OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                             {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.2.2.1.3", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                             {}};
+    session.RegisterTable(table);
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::string instance;
+    for (int step = 0; step < 50; ++step) {
+        Results r;
+        ASSERT_GT(session.SendRequest(table, "", instance, "ALLOID", SNMP_PDU_GETNEXT, r.callback(), -1), 0);
+        ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)));
+        const CvSnmpError& e = r.list[0];
+        ASSERT_EQ(0, e.status) << e.message;
+        if (e.end) {
+            EXPECT_EQ(1, e.row);   // the first row whose answer left its column
+            break;
+        }
+        rows.emplace_back(*table[0].value, *table[1].value);
+        instance = *table[1].instance;
+    }
+    orvtest::RunResult walk = orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-On", "127.0.0.1", "1.3.6.1.2.1.2.2.1.2"});
+    size_t expected = size_t(std::count(walk.out.begin(), walk.out.end(), '\n'));
+    ASSERT_GE(rows.size(), 1u);
+    EXPECT_EQ(expected, rows.size());
+    EXPECT_EQ("1", rows[0].first);
+    EXPECT_EQ("lo", rows[0].second);
+}
+
+TEST_F(SessionTest, SetWithTheWriteCommunityIsReadBackAndTheReadCommunityIsRefused)
+{
+    orvtest::Snmpd agent;
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.1", "public", "private");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE}, {}};
+    session.RegisterTable(table);
+    *table[0].value = "noc@example.net";
+    Results r;
+    ASSERT_GT(session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_SET, r.callback(), -1), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(0, r.list[0].status) << r.list[0].message;
+    orvtest::RunResult get = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.4.0"});
+    EXPECT_NE(std::string::npos, get.out.find("noc@example.net")) << get.out << get.err;
+
+    // The same Set with the read community as write community: the agent refuses it.
+    session.SetAgent("127.0.0.1", "public", "public");
+    *table[0].value = "someone else";
+    Results refused;
+    ASSERT_GT(session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_SET, refused.callback(), -1), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !refused.list.empty(); }, std::chrono::seconds(5)));
+    const CvSnmpError& e = refused.list[0];
+    EXPECT_NE(0, e.status);
+    EXPECT_EQ(0, e.row);
+    EXPECT_EQ(0, e.end);
+    EXPECT_EQ(FormatStatusText(kLibraryStatusTexts, e.status, 0, table), e.message);
+    EXPECT_NE(std::string::npos, e.message.find("(Contact)!")) << e.message;
+    get = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.4.0"});
+    EXPECT_NE(std::string::npos, get.out.find("noc@example.net"));
+}
+
+TEST_F(SessionTest, SilentAgentGivesOneTimeoutAndOneDatagram)
+{
+    UdpPeer silent("127.0.0.2");
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.2", "public", "private");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+    session.RegisterTable(table);
+    Results r;
+    std::optional<Clock::time_point> at;
+    auto start = Clock::now();
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET,
+                                  [&](const CvSnmpError& e, OidDescriptor*) {
+                                      r.list.push_back(e);
+                                      at = Clock::now();
+                                  },
+                                  -1),
+              0);
+    int datagrams = 0;
+    while (Clock::now() - start < std::chrono::milliseconds(1600)) {
+        if (silent.receive(20))
+            ++datagrams;
+    }
+    ASSERT_EQ(1u, r.list.size());
+    EXPECT_EQ(1, datagrams);
+    EXPECT_EQ(CVSNMP_TIMEOUT, r.list[0].status);
+    EXPECT_EQ("Timeout!", r.list[0].message);
+    EXPECT_EQ(1, r.list[0].end);
+    EXPECT_EQ("127.0.0.2", r.list[0].agent);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - start).count();
+    EXPECT_GE(ms, 1000);
+    EXPECT_LE(ms, 1050);
+    EXPECT_EQ(0, session.Outstanding());
+    EXPECT_EQ(0u, SnmpPendingCount());
+}
+
+TEST_F(SessionTest, AnswersFromAnotherAddressAreIgnored)
+{
+    UdpPeer agent("127.0.0.2");
+    UdpPeer forger("127.0.0.3");
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.2", "public", "private");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+    session.RegisterTable(table);
+
+    Results r;
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
+    sockaddr_in from{};
+    auto request = agent.receive(1000, &from);
+    ASSERT_TRUE(request);
+    int32_t id = SnmpPeekRequestId(request->data(), request->size());
+    ASSERT_NE(0, id);
+    forger.sendTo(answer(id, {{"1.3.6.1.2.1.1.5.0", std::string("forged")}}), from);
+    // A request sent back as if it were an answer is no GetResponse either.
+    agent.sendTo(*request, from);
+    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(CVSNMP_TIMEOUT, r.list[0].status);
+    EXPECT_EQ("", *table[0].value);
+
+    // The agent itself is heard.
+    Results ok;
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, ok.callback(), -1), 0);
+    request = agent.receive(1000, &from);
+    ASSERT_TRUE(request);
+    id = SnmpPeekRequestId(request->data(), request->size());
+    agent.sendTo(answer(id, {{"1.3.6.1.2.1.1.5.0", std::string("genuine")}}), from);
+    ASSERT_TRUE(pumpUntil([&] { return !ok.list.empty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(0, ok.list[0].status);
+    EXPECT_EQ("genuine", *table[0].value);
+}
+
+TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
+{
+    UdpPeer agent("127.0.0.2");
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.2", "rd", "wr");
+    OidDescriptor table[] = {{"1.3.6.1.4.1.32473.1", "a", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                             {"1.3.6.1.4.1.32473.2", "b", CV_TYPE_INTEGER, CV_ACCESS_WRITE},
+                             {"1.3.6.1.4.1.32473.3", "c", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                             {}};
+    session.RegisterTable(table);
+    *table[1].value = "5";
+    *table[2].value = "6";
+
+    Results get;
+    EXPECT_EQ(1, session.SendRequest(table, "4", "1", "", SNMP_PDU_GET, get.callback(), -1));
+    sockaddr_in from{};
+    auto request = agent.receive(1000, &from);
+    ASSERT_TRUE(request);
+    Decoded d = decodeRequest(*request, 2);
+    EXPECT_EQ("rd", d.community);
+    EXPECT_EQ(SNMP_PDU_GET, d.pdu.type);
+    EXPECT_EQ("1.3.6.1.4.1.32473.1.4.1", nameOf(d.pdu.varbinds[0]));
+    EXPECT_EQ("1.3.6.1.4.1.32473.3.4.1", nameOf(d.pdu.varbinds[1]));
+    // An error-status names the row of the varbind the agent points at.
+    agent.sendTo(answer(d.pdu.requestId, {{"1.3.6.1.4.1.32473.1.4.1", std::nullopt, 1},
+                                          {"1.3.6.1.4.1.32473.3.4.1", std::nullopt, 1}},
+                        2, 2),
+                 from);
+    ASSERT_TRUE(pumpUntil([&] { return !get.list.empty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(2, get.list[0].status);
+    EXPECT_EQ(2, get.list[0].row);
+    EXPECT_EQ(0, get.list[0].end);
+    EXPECT_EQ("No such OID in field(c)!", get.list[0].message);
+
+    Results set;
+    EXPECT_EQ(100, session.SendRequest(table, "4", "", "", SNMP_PDU_SET, set.callback(), 100));
+    request = agent.receive(1000, &from);
+    ASSERT_TRUE(request);
+    d = decodeRequest(*request, 2);
+    EXPECT_EQ("wr", d.community);
+    EXPECT_EQ(SNMP_PDU_SET, d.pdu.type);
+    EXPECT_EQ("1.3.6.1.4.1.32473.2.4", nameOf(d.pdu.varbinds[0]));
+    EXPECT_EQ(5u, d.pdu.varbinds[0].intValue());
+    EXPECT_EQ(6u, d.pdu.varbinds[1].intValue());
+    agent.sendTo(answer(d.pdu.requestId, {{"1.3.6.1.4.1.32473.2.4", std::nullopt, 9},
+                                          {"1.3.6.1.4.1.32473.3.4", std::nullopt, 9}}),
+                 from);
+    ASSERT_TRUE(pumpUntil([&] { return !set.list.empty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(0, set.list[0].status);
+    EXPECT_EQ(100, set.list[0].tag);
+    EXPECT_EQ("6", *table[2].value);   // a plain Set stores nothing
+
+    // The next automatic tag follows the first one.
+    Results again;
+    EXPECT_EQ(2, session.SendRequest(table, "", "", "0", SNMP_PDU_GET, again.callback(), -1));
+    EXPECT_EQ(-2, session.SendRequest(table, "", "", "1", SNMP_PDU_GET, again.callback(), -1));
+    EXPECT_EQ(-2, session.SendRequest(nullptr, "", "", "", SNMP_PDU_GET, again.callback(), -1));
+    ASSERT_TRUE(agent.receive(1000));
+
+    // A text that is no IPv4 address leaves the session without an agent.
+    EXPECT_FALSE(session.SetAgent("192.168.0.300", "rd", "wr"));
+    EXPECT_EQ(-3, session.SendRequest(table, "", "", "ALLOID", SNMP_PDU_GET, again.callback(), -1));
+    EXPECT_EQ("0.0.0.0", session.AgentText());
+    ASSERT_TRUE(pumpUntil([&] { return !again.list.empty(); }, std::chrono::seconds(3)));
+}
+
+TEST_F(SessionTest, GetNextAnswersInsideAndBeyondTheColumn)
+{
+    UdpPeer agent("127.0.0.2");
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.2", "public", "private");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+    session.RegisterTable(table);
+    struct Case {
+        std::string answered;
+        int end;
+        std::string matched, instance, value;
+    } cases[] = {
+        {"1.3.6.1.2.1.2.2.1.2.5", 0, "1.3.6.1.2.1.2.2.1.2", "5", "eth5"},
+        {"1.3.6.1.2.1.2.2.1.3.1", 1, "1.3.6.1.2.1.2.2.1.3", "1", "eth5"},
+    };
+    for (const Case& c : cases) {
+        Results r;
+        ASSERT_GT(session.SendRequest(table, "", "", "", SNMP_PDU_GETNEXT, r.callback(), -1), 0);
+        sockaddr_in from{};
+        auto request = agent.receive(1000, &from);
+        ASSERT_TRUE(request);
+        agent.sendTo(answer(SnmpPeekRequestId(request->data(), request->size()), {{c.answered, std::string("eth5")}}),
+                     from);
+        ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(3)));
+        EXPECT_EQ(0, r.list[0].status);
+        EXPECT_EQ(c.end, r.list[0].end) << c.answered;
+        EXPECT_EQ(c.matched, *table[0].matched);
+        EXPECT_EQ(c.instance, *table[0].instance);
+        EXPECT_EQ(c.value, *table[0].value);
+    }
+}
+
+TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
+{
+    orvtest::TestNetwork net;
+    std::string a = net.addHost(2);
+    std::string b = net.addHost(3);
+    orvtest::SnmpdConfig cfg;
+    cfg.listen = "udp:161";
+    orvtest::Snmpd agentA(cfg, a);
+    orvtest::Snmpd agentB(cfg, b);
+    for (const char* host : {"10.77.0.2", "10.77.0.3"}) {
+        ASSERT_TRUE(orvtest::waitFor(
+            [&] {
+                return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-r0", "-t1", host, "1.3.6.1.2.1.1.5.0"})
+                           .exitCode == 0;
+            },
+            std::chrono::seconds(10)))
+            << host;
+    }
+
+    // snmpd can't answer from a subnet broadcast address, only after a limited broadcast; this
+    // namespace has no default route, so the limited broadcast is routed to the bridge.
+    ASSERT_EQ(0, orvtest::run({"ip", "route", "add", "255.255.255.255/32", "dev", "orvbr0"}).exitCode);
+    CvSnmpControl session;
+    session.SetAgent("255.255.255.255", "public", "private");
+    session.SetBroadcast(1);
+    session.SetTimeout(1500);
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+    session.RegisterTable(table);
+    Results r;
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty() && r.list.back().status == CVSNMP_TIMEOUT; },
+                          std::chrono::seconds(5)));
+    ASSERT_EQ(3u, r.list.size()) << agentA.log() << agentB.log();
+    std::vector<std::string> agents{r.list[0].agent, r.list[1].agent};
+    std::sort(agents.begin(), agents.end());
+    EXPECT_EQ((std::vector<std::string>{"10.77.0.2", "10.77.0.3"}), agents);
+    EXPECT_EQ(0, r.list[0].status);
+    EXPECT_EQ(0, r.list[1].status);
+    EXPECT_EQ(r.list[0].requestId, r.list[2].requestId);
+    EXPECT_EQ(0, session.Outstanding());
+}
+
+TEST_F(SessionTest, CloseWaitsForTheOutstandingRequest)
+{
+    UdpPeer silent("127.0.0.2");
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.2", "public", "private");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+    session.RegisterTable(table);
+    session.SetTimeout(300);
+    bool previousRan = false;
+    session.SetSavedCloseHandler([&](int&) { previousRan = true; });
+    // A request without a callback is still counted down by its time-out.
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, nullptr, -1), 0);
+    EXPECT_EQ(1, session.Outstanding());
+    auto start = Clock::now();
+    int action = 2;
+    session.FormClose(action);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_TRUE(previousRan);
+    EXPECT_EQ(0, session.Outstanding());
+    EXPECT_GE(ms, 250);
+    EXPECT_LT(ms, 1000);
+}
