@@ -90,7 +90,9 @@ private:
 // One store file with locking and atomic replacement. Reads re-load the file when it changed.
 class RegistryFile {
 public:
-    explicit RegistryFile(std::string path);
+    // `createMode`: permissions of the file when it is first written (the per-user store is
+    // private to its user: it holds settings such as SNMP users).
+    explicit RegistryFile(std::string path, unsigned createMode = 0644);
     const std::string& path() const { return path_; }
     // The current content (a missing file reads as empty). Throws RegistryError when unreadable.
     std::shared_ptr<const RegistryData> data() const;
@@ -101,6 +103,7 @@ public:
 
 private:
     std::string path_;
+    unsigned createMode_;
     mutable std::shared_ptr<const RegistryData> cache_;
     mutable std::string stamp_;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -127,14 +128,14 @@ void checkKeyName(std::string_view path)
 
 // Writes the store file atomically. ORV_REGISTRY_WRITE_STALL lets tests stop a writer half way
 // through the temporary file, to show that a writer killed there leaves the old content.
-void writeStore(const std::string& path, const std::string& content)
+void writeStore(const std::string& path, const std::string& content, mode_t createMode)
 {
     std::string dir = path.substr(0, path.find_last_of('/'));
     if (!dir.empty())
         makeDirs(dir);
     std::string tmp = fmt::format("{}.tmp{}", path, ::getpid());
     struct stat st;
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : createMode;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
         throw RegistryError(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
@@ -392,7 +393,7 @@ void RegistryData::setValue(Key& key, std::string_view name, std::optional<RegVa
 // ---------------------------------------------------------------------------------------------
 // RegistryFile
 
-RegistryFile::RegistryFile(std::string path) : path_(std::move(path)) {}
+RegistryFile::RegistryFile(std::string path, unsigned createMode) : path_(std::move(path)), createMode_(createMode) {}
 
 bool RegistryFile::exists() const
 {
@@ -441,10 +442,19 @@ void RegistryFile::modify(const std::function<void(RegistryData&)>& change)
         if (errno != EINTR)
             throw RegistryError(fmt::format("cannot lock {}: {}", path_, std::strerror(errno)));
     }
+    // Under the lock no other writer is at work: a temporary file left here is from a writer that
+    // died midway.
+    if (DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str())) {
+        std::string prefix = path_.substr(path_.find_last_of('/') + 1) + ".tmp";
+        while (dirent* e = ::readdir(d))
+            if (std::string_view(e->d_name).substr(0, prefix.size()) == prefix)
+                ::unlinkat(::dirfd(d), e->d_name, 0);
+        ::closedir(d);
+    }
     cache_.reset();
     RegistryData fresh = *data();
     change(fresh);
-    writeStore(path_, fresh.serialize());
+    writeStore(path_, fresh.serialize(), static_cast<mode_t>(createMode_));
     cache_.reset();
 }
 
@@ -462,7 +472,7 @@ std::string userStorePath()
 // Registry
 
 Registry::Registry(Hive root)
-    : root_(root), user_(std::make_unique<RegistryFile>(userStorePath())),
+    : root_(root), user_(std::make_unique<RegistryFile>(userStorePath(), 0600)),
       machine_(std::make_unique<RegistryFile>(machineStorePath()))
 {
 }

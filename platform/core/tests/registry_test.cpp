@@ -150,6 +150,10 @@ TEST_F(RegistryTest, WritesGoToTheUserStoreAndOverlayTheMachine)
     reg.writeString("Last. File Name", "a b.mib");
     EXPECT_FALSE(reg.readBool("First Time Running"));
 
+    struct stat st;
+    ASSERT_EQ(::stat(userStorePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the per-user store is private";
+
     // A key opened "creating it when missing" under the machine hive lands in the user store.
     ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\Recent", true));
     EXPECT_TRUE(reg.valueNames().empty());
@@ -244,7 +248,9 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesTheOldContent)
     ::unsetenv("ORV_REGISTRY_WRITE_STALL");
     ASSERT_TRUE(orvtest::waitFor([&] { return slurp(tmp.path() + "/writer.log").find("stalled") != std::string::npos; },
                                  std::chrono::seconds(10)));
-    ::kill(writer.pid(), SIGKILL);
+    const int writerPid = writer.pid();
+    ASSERT_TRUE(std::filesystem::exists(store + ".tmp" + std::to_string(writerPid)));
+    ::kill(writerPid, SIGKILL);
     writer.stop();
 
     EXPECT_EQ(slurp(store), before);
@@ -253,6 +259,7 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesTheOldContent)
     auto r = orvtest::run({orvreg, "set", "\\SOFTWARE\\Corvane\\Crash", "Kept", "new value"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Crash", "Kept"), "new value");
+    EXPECT_FALSE(std::filesystem::exists(store + ".tmp" + std::to_string(writerPid))) << "leftover cleared";
 }
 
 TEST_F(RegistryTest, ToolWritesTheMachineStoreOnlyWhenAsked)
