@@ -139,9 +139,11 @@ TEST(FrontendCorpus, EveryModuleParsesOrIsListedWithItsDiagnostic)
         if (index.count(m) && !actual.count(m))
             ADD_FAILURE() << m << " is listed as refused but now parses";
     // The known-broken modules must never get through.
-    for (const char* broken : {"DPI20-MIB", "HPR-MIB", "SNMPv2-PDU", "TCPIPX-MIB"})
-        if (index.count(broken))
+    for (const char* broken : {"DPI20-MIB", "HPR-MIB", "SNMPv2-PDU", "TCPIPX-MIB"}) {
+        if (index.count(broken)) {
             EXPECT_TRUE(actual.count(broken)) << broken;
+        }
+    }
 }
 
 } // namespace
