@@ -18,7 +18,9 @@ struct TableSchema {
 // DeviceUtilitiesMapTab, ManagerInfoTab, LineInfoTab, with their columns in order.
 const std::vector<TableSchema>& networkSchema();
 
-// Creates the tables of a schema in an open database (in one transaction: all or nothing).
+// Creates the tables of a schema in an open database (in one transaction: all or nothing). Any
+// schema may be given: the MIB database builder describes its own tables this way, or creates them
+// one by one with Database::createTable and runs its index statements through Query.
 void createSchema(Database& db, const std::vector<TableSchema>& schema);
 
 // Creates a new network database file (readable and writable by its owner only) with every
