@@ -7,10 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "plat/Registry.h"
+
 CvSNMPDevice CvSNMPDefaultDevice;
 CvSNMPScope CvSNMPDefaultScope;
 CvSNMPSecurity CvSNMPDefaultSecurity;
-CvSNMPCommunitySettings CvSNMPCommunityDefaults;
 
 namespace {
 
@@ -203,8 +204,8 @@ void CvSNMPInitialize(const std::string& directory)
     CvSNMPDefaultScope = CvSNMPScope{};
     CvSNMPSecurity sec;
     sec.version = 0;
-    sec.readCommunity = CvSNMPCommunityDefaults.readCommunity;
-    sec.writeCommunity = CvSNMPCommunityDefaults.writeCommunity;
+    sec.readCommunity = plat::regReadString(plat::Hive::LocalMachine, CvSNMPSettingsKey, "Read Community");
+    sec.writeCommunity = plat::regReadString(plat::Hive::LocalMachine, CvSNMPSettingsKey, "Write Community");
     sec.securityModel = 1;
     sec.securityLevel = 1;
     sec.authProtocol = 1;

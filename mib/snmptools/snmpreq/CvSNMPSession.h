@@ -67,13 +67,10 @@ CvSNMPErrorCode CvSNMPStatusToError(int status, std::string& text);
 // Raises CvSNMPException for the code.
 [[noreturn]] void CvSNMPRaise(CvSNMPErrorCode code);
 
-// The community defaults that CvSNMPInitialize puts into the default request settings. They are
-// settings of the program, filled by its start-up before CvSNMPInitialize runs.
-struct CvSNMPCommunitySettings {
-    std::string readCommunity;
-    std::string writeCommunity;
-};
-extern CvSNMPCommunitySettings CvSNMPCommunityDefaults;
+// The communities CvSNMPInitialize puts into the default request settings are settings of the
+// program: the string values "Read Community" and "Write Community" of this registry key (written
+// by the installation; a missing value gives an empty community).
+inline constexpr const char* CvSNMPSettingsKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\SNMP Defaults";
 
 // The engine ID of the layer's session and its key in the boots file.
 inline constexpr const char* CvSNMPEngineId = "CvSNMP_PP_Application";
@@ -84,7 +81,7 @@ inline constexpr const char* CvSNMPBootCounterFile = "CvSNMP_PP_BootCounter";
 std::string CvSNMPBootFilePath(const std::string& directory);
 
 // Creates the global session, raises the stored boots count by one, initialises SNMPv3 with it,
-// sets the default request settings and starts the event pump. An empty directory means the
+// sets the default request settings (communities from the settings above) and starts the event pump. An empty directory means the
 // per-user state folder, where the boots file is kept between runs. Raises -506, -507 or -508.
 void CvSNMPInitialize(const std::string& directory);
 

@@ -24,6 +24,8 @@
 
 #include <fmt/format.h>
 
+#include "plat/Paths.h"
+
 namespace snmppp {
 
 namespace {
@@ -87,7 +89,13 @@ bool initNetSnmp()
     static int state = 0;   // 0 not tried, 1 ready, -1 failed
     if (state != 0)
         return state > 0;
+    // Net-SNMP's own folder (it keeps an empty certificate index there) inside the state folder.
     std::string dir = snmpStateDir();
+    if (!dir.empty()) {
+        dir += "/netsnmp";
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            dir.clear();
+    }
     if (dir.empty()) {
         state = -1;
         return false;
@@ -997,24 +1005,8 @@ int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsig
 
 std::string snmpStateDir()
 {
-    std::string dir;
-    if (const char* d = std::getenv("ORV_USER_DIR"); d && *d)
-        dir = d;
-    else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
-        dir = std::string(x) + "/orvanto";
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        dir = std::string(h) + "/.config/orvanto";
-    else
-        return {};
-    // Make the folder and its parents; the last one private.
-    for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
-        if (pos == dir.size() || dir[pos] == '/') {
-            std::string part = dir.substr(0, pos);
-            if (::mkdir(part.c_str(), pos == dir.size() ? 0700 : 0755) != 0 && errno != EEXIST)
-                return {};
-        }
-    }
-    return dir;
+    std::string dir = plat::userDir();
+    return plat::dirExists(dir) ? dir : std::string();
 }
 
 } // namespace snmppp

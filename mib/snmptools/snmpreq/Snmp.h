@@ -156,8 +156,8 @@ int usmDeleteUser(const OctetStr& name);
 int getBootCounter(const std::string& fileName, const OctetStr& engineId, unsigned& boots);
 int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsigned boots);
 
-// The per-user state folder Net-SNMP and the boots file use: $ORV_USER_DIR, else
-// $XDG_CONFIG_HOME/orvanto, else ~/.config/orvanto (created 0700 on first use).
+// The per-user state folder that the boots file and Net-SNMP's own folder ("netsnmp") are kept
+// in (plat::userDir()); empty when it cannot be made.
 std::string snmpStateDir();
 
 } // namespace snmppp

@@ -18,6 +18,7 @@
 
 #include "CvSNMPSession.h"
 #include "TestSupport.h"
+#include "plat/Registry.h"
 
 using namespace snmppp;
 
@@ -186,7 +187,9 @@ class SnmpSession : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        CvSNMPCommunityDefaults = {"kestro", "tamsone"};
+        // The installation's settings of the default communities.
+        plat::regWriteString(plat::Hive::LocalMachine, CvSNMPSettingsKey, "Read Community", "kestro");
+        plat::regWriteString(plat::Hive::LocalMachine, CvSNMPSettingsKey, "Write Community", "tamsone");
         CvSNMPInitialize("");
         usmAddUserName("md5des", SNMP_AUTHPROTOCOL_HMACMD5, SNMP_PRIVPROTOCOL_DES, "md5password", "despassword");
         usmAddUserName("shades", SNMP_AUTHPROTOCOL_HMACSHA, SNMP_PRIVPROTOCOL_DES, "shapassword", "shaprivpass");
