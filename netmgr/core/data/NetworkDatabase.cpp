@@ -65,7 +65,11 @@ Database OpenNetworkDatabase(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return plat::db::createNetworkDatabase(path);
-    return Database::open(path);
+    Database db = Database::open(path);
+    // An empty file (laid out by an installation without content) gets the tables too.
+    if (db.tableNames().empty())
+        plat::db::createSchema(db, plat::db::networkSchema());
+    return db;
 }
 
 Database OpenNetworkDatabase()

@@ -31,7 +31,7 @@ inline constexpr const char* DatabasePathKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\
 using NodeList = std::vector<std::unique_ptr<CNode>>;
 
 // Opens the network database file; a missing file is created with every table first (readable and
-// writable by its owner only). Errors are thrown as plat::db::DbError.
+// writable by its owner only), and an empty file gets every table. Errors are thrown as plat::db::DbError.
 plat::db::Database OpenNetworkDatabase(const std::string& path);
 // The same for the file the alias "OrvantoDB5.1" names (the DatabasePath registry folder).
 plat::db::Database OpenNetworkDatabase();

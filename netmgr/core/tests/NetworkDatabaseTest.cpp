@@ -82,9 +82,14 @@ TEST(NetworkDatabaseTest, CreatedFileHoldsTheEightTablesForItsOwnerOnly)
     r = orvtest::run({"sqlite3", n.path, "select name from pragma_table_info('MapTab')"});
     EXPECT_EQ(r.out, "MapID\nMapName\nMapType\nMapNumber\nParentID\nMapRole\nManagerID\n");
 
-    // An existing file is opened, not created again.
+    // An existing file is opened, not created again; an empty one gets the tables.
     Database again = OpenNetworkDatabase(n.path);
     EXPECT_TRUE(again.tableExists("TologyInfoTab"));
+    n.dir.write("empty.mdb", "");
+    Database empty = OpenNetworkDatabase(n.dir.file("empty.mdb"));
+    EXPECT_EQ(empty.tableNames().size(), 8u);
+    n.dir.write("junk.mdb", "this is not a database file at all, not even close to one.....");
+    EXPECT_THROW(OpenNetworkDatabase(n.dir.file("junk.mdb")), plat::db::DbError);
 }
 
 TEST(NetworkDatabaseTest, RebuildFromTheDeviceTable)
