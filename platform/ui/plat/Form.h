@@ -128,7 +128,6 @@ protected:
 private:
     void placeOnFirstShow();
     void applyBorder();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QWidget* client_ = nullptr;
     FormPosition position_ = poDesigned;

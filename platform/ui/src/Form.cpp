@@ -226,7 +226,6 @@ void Form::setMdiParent(QMdiArea* area)
     subWindow_->setWindowTitle(windowTitle());
     subWindow_->setWindowIcon(windowIcon());
     area->addSubWindow(subWindow_);
-    subWindow_->installEventFilter(this);
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (w && w == subWindow_ && OnActivate) {
             NotifyEvent h = OnActivate;
@@ -241,11 +240,6 @@ QSize Form::sizeHint() const
     if (subWindow_ && !placed_)
         return size();
     return QMainWindow::sizeHint();
-}
-
-bool Form::eventFilter(QObject* watched, QEvent* event)
-{
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form::closeEvent(QCloseEvent* event)

@@ -346,6 +346,8 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
     stack_->addWidget(report_);
     setMultiSelect(false);
     setViewStyle(vsIcon);
+    // Drops are offered to OnDragOver, which decides.
+    setAutoDrag(false);
 
     connect(selection_, &QItemSelectionModel::selectionChanged, this, &ListView::selectionChanged);
     connect(report_->header(), &QHeaderView::sectionClicked, this, [this](int section) {

@@ -376,21 +376,27 @@ TDateTime StrToDateTime(const std::string& text)
     int used = 0;
     TDateTime date = 0;
     size_t rest = 0;
+    int year = 0, month = 0, day = 0;
     if (std::sscanf(s.c_str(), "%d-%d-%d%n", &a, &b, &c, &used) == 3 && a > 31) {
-        date = EncodeDate(a, b, c);
-        rest = static_cast<size_t>(used);
+        year = a;
+        month = b;
+        day = c;
     } else if (std::sscanf(s.c_str(), "%d/%d/%d%n", &a, &b, &c, &used) == 3) {
-        if (c < 100)
+        if (c >= 0 && c < 100)
             c += c < 50 ? 2000 : 1900;
-        if (a < 1 || a > 12 || b < 1 || b > 31)
-            convertError("date and time", text);
-        date = EncodeDate(c, a, b);
-        rest = static_cast<size_t>(used);
+        year = c;
+        month = a;
+        day = b;
     } else {
         convertError("date and time", text);
     }
-    if (a > 31 && (b < 1 || b > 12 || c < 1 || c > 31))
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
         convertError("date and time", text);
+    date = EncodeDate(year, month, day);
+    rest = static_cast<size_t>(used);
     std::string tail = Trim(s.substr(rest));
     if (!tail.empty() && tail[0] == 'T')
         tail = tail.substr(1);

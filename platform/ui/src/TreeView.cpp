@@ -385,6 +385,8 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent), nodes_(this)
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Drops are offered to OnDragOver, which decides.
+    setAutoDrag(false);
     connect(this, &QTreeWidget::currentItemChanged, this, &TreeView::currentChanged);
     QAbstractItemModel* m = model();
     auto invalidate = [this] { invalidateOrder(); };

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -192,6 +193,20 @@ TEST_F(FormTest, MdiChildrenInZOrderAndActivation)
     EXPECT_EQ(activeMdiChild(area), a);
     EXPECT_EQ(mdiChildren(area).front(), a);
     EXPECT_EQ(activated.back(), "A");
+
+    // The window menu lists the children and activates the one chosen.
+    QMenu windowMenu;
+    attachWindowMenu(&windowMenu, area);
+    QAction* entryB = nullptr;
+    for (QAction* act : windowMenu.actions()) {
+        if (act->text().endsWith(" B"))
+            entryB = act;
+        if (act->text().endsWith(" A"))
+            EXPECT_TRUE(act->isChecked());
+    }
+    ASSERT_NE(entryB, nullptr);
+    entryB->trigger();
+    EXPECT_EQ(activeMdiChild(area), b);
 
     // An MDI child minimises by default; caHide takes it out of the list.
     a->closeForm();

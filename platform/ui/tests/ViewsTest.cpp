@@ -1,10 +1,13 @@
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QListView>
 #include <QTest>
 #include <QTreeView>
@@ -275,4 +278,50 @@ TEST_F(ViewsTest, TreeSelectionEventsImagesAndVeto)
     for (const auto& c : changes)
         EXPECT_NE(c, "B");
     EXPECT_NE(tv.selected(), b);
+}
+
+TEST_F(ViewsTest, DropOnTreeNamesTheSourceControlOnlyForOwnDrags)
+{
+    ListView lv;
+    lv.setViewStyle(vsReport);
+    lv.addColumn("Name", 100);
+    lv.items().add()->setCaption("switch-1");
+    lv.setAutoDrag(true);
+    TreeView tv;
+    tv.resize(200, 200);
+    TreeNode* domain = tv.items().addChild(nullptr, "Ethernet");
+    tv.show();
+
+    std::vector<std::string> seen;
+    tv.OnDragOver = [&](QObject* sender, QObject* source, QPoint pos, bool& accept) {
+        accept = source == &lv;
+        seen.push_back(std::string("over ") + (source == &lv ? "list" : "none"));
+        EXPECT_EQ(sender, &tv);
+        EXPECT_EQ(tv.nodeAt(pos), domain);
+    };
+    tv.OnDragDrop = [&](QObject*, QObject* source, QPoint pos) {
+        seen.push_back(std::string("drop ") + (source == &lv ? "list" : "none"));
+        EXPECT_EQ(tv.nodeAt(pos), domain);
+    };
+
+    const QPoint at = tv.visualItemRect(domain->qtItem()).center();
+    auto dragTo = [&](QMimeData* mime) {
+        QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tv.viewport(), &enter);
+        const bool accepted = enter.isAccepted();
+        QDropEvent drop(QPointF(at), Qt::MoveAction, mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tv.viewport(), &drop);
+        return accepted;
+    };
+    QAbstractItemModel* m = lv.reportView()->model();
+    std::unique_ptr<QMimeData> own(m->mimeData({m->index(0, 0)}));
+    EXPECT_TRUE(dragTo(own.get()));
+
+    // Data of the same kind from elsewhere (another process) never names a control; refused
+    // over the tree, it is not dropped either.
+    QMimeData foreign;
+    foreign.setData(own->formats().front(), "0123456789abcdef");
+    EXPECT_FALSE(dragTo(&foreign));
+    EXPECT_EQ(seen, (std::vector<std::string>{"over list", "drop list", "over none"}));
+    EXPECT_EQ(tv.items().count(), 1) << "the tree moves nothing by itself";
 }
