@@ -3,6 +3,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/keytools.h>
+#include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/library/snmpusm.h>
 #include <net-snmp/library/snmpv3.h>
 #include <net-snmp/library/transform_oids.h>
@@ -648,8 +649,10 @@ void continueAfterProbe(Request& r)
 // blocks until something arrives or the next retry or time-out is due.
 void pump(const std::vector<Request*>& list, bool wait)
 {
-    fd_set fds;
-    FD_ZERO(&fds);
+    // Net-SNMP's large descriptor sets: every request has a socket of its own, and their numbers
+    // may lie beyond what a plain fd_set holds.
+    netsnmp_large_fd_set fds;
+    netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
     int nfds = 0;
     timeval tv{0, 0};
     timeval earliest{0, 0};
@@ -659,7 +662,7 @@ void pump(const std::vector<Request*>& list, bool wait)
             continue;
         int block = 1;
         timeval t{0, 0};
-        snmp_sess_select_info(r->sess, &nfds, &fds, &t, &block);
+        snmp_sess_select_info2(r->sess, &nfds, &fds, &t, &block);
         if (!block && (!haveTimeout || timercmp(&t, &earliest, <))) {
             earliest = t;
             haveTimeout = true;
@@ -667,18 +670,17 @@ void pump(const std::vector<Request*>& list, bool wait)
     }
     if (wait)
         tv = haveTimeout ? earliest : timeval{0, 100000};
-    int n = nfds > 0 ? select(nfds, &fds, nullptr, nullptr, &tv) : 0;
-    if (n < 0)
-        FD_ZERO(&fds);
+    int n = nfds > 0 ? netsnmp_large_fd_set_select(nfds, &fds, nullptr, nullptr, &tv) : 0;
     for (Request* r : list)
         if (r->sess && r->stage != Stage::Done && n > 0)
-            snmp_sess_read(r->sess, &fds);
+            snmp_sess_read2(r->sess, &fds);
     for (Request* r : list)
         if (r->sess && r->stage != Stage::Done && !r->sendAfterProbe)
             snmp_sess_timeout(r->sess);
     for (Request* r : list)
         if (r->sendAfterProbe && r->stage != Stage::Done)
             continueAfterProbe(*r);
+    netsnmp_large_fd_set_cleanup(&fds);
 }
 
 std::set<Snmp*>& liveSessions()
