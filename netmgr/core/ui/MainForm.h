@@ -1,0 +1,263 @@
+#pragma once
+// The network manager's MDI main window: menus, tool bar, the tree pane's panel, the drawing tool
+// bar's panel, the "Messages" and "Traps" pages and the status bar; the shared state of the panes,
+// dialogs and topology windows; start-up (first activation) and the close with its save question.
+#include "CNode.h"
+#include "CompanyInfo.h"
+#include "NetworkDatabase.h"
+#include "NodeIcons.h"
+#include "NodeTree.h"
+#include "Panes.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <plat/Color.h>
+#include <plat/Form.h>
+
+class QAction;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+
+namespace plat {
+class ImageList;
+class ListView;
+class Panel;
+class StatusBar;
+class TreeNode;
+class WindowRegistration;
+}
+
+namespace netmgr {
+
+// The 80-byte stored record of one map object and the 20-byte records of the map clipboard and of
+// the user-defined drawing objects.
+using ShapeRecord = std::array<std::uint8_t, 80>;
+using SmallRecord = std::array<std::uint8_t, 20>;
+
+// Pane codes of ActivePane and SelectionPane.
+enum PaneCode : int { TreePaneCode = 1, ListPaneCode = 2, TopologyPaneCode = 3 };
+
+// The list pane's form name; every other MDI child of the main window is a topology window.
+inline constexpr const char* ListViewFormName = "ListViewForm";
+// Title the single-instance check and the window directory use; the caption is "Orvanto 5.1".
+inline constexpr const char* ApplicationTitle = "Orvanto5.1";
+
+class TDrawToolForm;
+
+class TmainForm : public plat::Form {
+    Q_OBJECT
+public:
+    // Opens the network database given (already opened by the program) and builds the window.
+    explicit TmainForm(plat::db::Database database, QWidget* owner = nullptr);
+    ~TmainForm() override;
+
+    // ---- shared state -------------------------------------------------------------------------
+    plat::db::Database NodeDatabase;
+    std::string StartDirectory;
+    NodeIconRegistry IconList;
+    CCompanyInfo CompanyInfo;
+    NodeList DeletedNodes;                       // removed from the tree, not yet from the database
+    std::vector<CNode*> ClipboardNodes;
+    std::vector<CNode*> DeleteList;
+    CNode* CurrentNode = nullptr;
+    plat::TreeNode* CurrentTreeNode = nullptr;
+    plat::TreeNode* CurrentDomainNode = nullptr;
+    int CurrentMapID = 0;
+    bool SelectionInList = false;
+    int ActivePane = TreePaneCode;
+    int SelectionPane = TreePaneCode;
+    int NextMapID = 1;
+    int NextDeviceID = 1;
+    int NextTopologyID = 1;
+    int DeviceDialogMode = 0;
+    bool FirstActivation = true;
+    bool FirstRunDiscovery = false;
+    bool ExitConfirmed = false;
+    bool SaveConfirmed = false;
+    bool DeleteConfirmed = false;
+    bool DeleteFromAllDomains = true;
+    bool TopologyCreated = false;
+    std::string TopologyCaption;
+    int CopySourceTopologyID = -1;
+    bool ListSortDescending = false;
+    std::vector<ShapeRecord> ShapeRecordList;
+    std::array<std::vector<SmallRecord>, 4> MapClipboardLists;
+    std::vector<SmallRecord> UserObjectRecords;
+    int UserObjectCount = 0;
+    std::vector<QWidget*> UserObjectItems;
+    std::vector<QWidget*> UserObjectShapes;
+    std::string MibFilePath, BitmapsPath, TopologyPath, ResourcePath, HelpPath;
+    std::string BrowserCommand;
+    // Trap-mail settings (Mail.ini, TrapMailList.ini).
+    std::string SmtpHost, SmtpUser, SmtpPassword, SmtpFrom;
+    int SmtpPort = 0;
+    int SmtpAuthType = 0;
+    std::vector<std::string> TrapMailAlarmList, TrapMailScheduleList;
+    bool ScheduleMailOn = false;
+    bool IntervalMailOn = false;
+
+    // ---- panes and controls -------------------------------------------------------------------
+    TTreePane* TreeViewForm = nullptr;           // created at the first activation
+    TListPane* ListViewForm = nullptr;           // exists from the first command that needs it
+    TDrawToolForm* DrawToolForm = nullptr;
+    TF_Discover* F_Discover = nullptr;
+    QMdiArea* MdiArea = nullptr;
+    plat::Panel* TreeViewPanel = nullptr;
+    plat::Panel* DrawToolPanel = nullptr;
+    QSplitter* Splitter1 = nullptr;              // between the MDI area and the bottom pages
+    QTabWidget* PageControl1 = nullptr;
+    QListWidget* msgList = nullptr;
+    plat::ListView* TrapListView = nullptr;
+    plat::StatusBar* StatusBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QMenu* DomainMenu = nullptr;
+    QMenu* DeviceMenu = nullptr;
+    QMenu* trapMenu1 = nullptr;
+    QMenu* MessageMenu1 = nullptr;
+    QTimer* IntervalTimer = nullptr;
+    QTimer* ScheduleTimer = nullptr;
+    // The node icons in IconList order: tree, large list and small list images.
+    plat::ImageList* TreeNodeImageList = nullptr;
+    plat::ImageList* ListViewNodeImageList = nullptr;
+    plat::ImageList* SmallListViewNodeImageList = nullptr;
+
+    // A menu item or tool button by its item name ("Copy1", "UpToolButton", "PublicToolBar" ...);
+    // a submenu is its menu action. Null for an unknown name.
+    QAction* Item(const std::string& name) const;
+    // Every item name, for tests and for the panes' own state.
+    std::vector<std::string> ItemNames() const;
+
+    // ---- operations the panes and dialogs call --------------------------------------------------
+    void UpdateMenus(CNode* node, bool fromView);
+    void SetActivePane(int pane) { ActivePane = pane; SelectionPane = pane; }
+    void SetSelectionPane(int pane) { SelectionPane = pane; }
+    int GetActivePane() const { return ActivePane; }
+    void SetCurrentMapID(int mapID) { CurrentMapID = mapID; }
+    int GetCurrentMapID() const { return CurrentMapID; }
+    void SetCurrentNode(CNode* node) { CurrentNode = node; }
+    plat::TreeNode* FindCurrentDomainNode() const;
+    // First tree node (index order) whose record has the node's DeviceID, MapID and ParentMapID.
+    plat::TreeNode* FindTreeNode(const CNode* node) const;
+    plat::TreeNode* FindParentTreeNode(const CNode* node) const;
+    // Has the tree pane show the node in the list pane.
+    void RefreshNodeItem(plat::TreeNode* node);
+    void SetDeviceImage(int deviceID, int imageIndex);
+    bool IsNodeInUse(int deviceID, int mapID) const;
+    void SetNodeInUse(int deviceID, int mapID, bool flag);
+    int GetImageIndexForOID(const std::string& oid) const { return IconList.GetImageIndexForOID(oid); }
+    int GetImageIndexByName(const std::string& name) const { return IconList.GetImageIndexByName(name); }
+    static std::string GetRoleText(int sysServices) { return netmgr::GetRoleText(sysServices); }
+    // The tree's nodes in index order with their levels (empty without tree pane).
+    std::vector<TreeEntry> TreeEntries() const;
+    std::vector<CNode*> TreeRecords() const;
+    bool ListPaneExists() const { return ListViewForm != nullptr; }
+    // Creates the list pane as an MDI child when it does not exist; returns it.
+    TListPane* EnsureListPane();
+    // Texts go in at the top of the message pane.
+    void AddMessage(const std::string& text);
+    // Status texts: the main window's panels 0 and 1, and the start-up dialog's panel while it is open.
+    void SetStatusText(int panel, const std::string& text);
+    void SetStartupStatus(const std::string& text);
+    // Opens the topology window of CurrentNode (a topology) once the views provide it.
+    void OpenTopologyView();
+    void RunDeviceModule(plat::TreeNode* node);
+    void NewDeviceDialog();
+    void RunFirstDiscovery();
+    // True while something waits for the save (pending deletions count even with an empty tree).
+    bool HasUnsavedNodes() const;
+
+    // ---- start-up and close -------------------------------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void FormClose(plat::CloseAction& action);
+    void Close1Click();                          // System > "Exit"
+    std::string ReadRegistryPath(const std::string& key);
+    void ReadRegistryPaths();
+    void CheckMibTools();
+    void LoadNodeIcons();
+    void BuildUserToolMenu();
+    void StartTrapReceiver();
+    void ReadSmtpSettings();
+    void ReadTrapMailList();
+    void LogOff2Click();
+
+    // ---- panes, views, colours, message pane ----------------------------------------------------
+    void TreeView1Click();
+    void MessagesTrapView1Click();
+    void SetListStyle(int style);                // "Icon" 0, "Small Icon" 1, "List" 2, "Report" 3
+    void ZoomTo(double scale, const std::string& itemName);
+    void Customed1Click();
+    void BackgroundColor1Click();
+    void Grid1Click();
+    // "Tree View ", "List View", "Messages ", "Traps" of View > "Background Color".
+    enum class PaneColorTarget { Tree, List, Messages, Traps };
+    void TreeViewColor1Click(PaneColorTarget target);
+    void ReadPaneColors();
+    void WritePaneColors();
+    plat::TColor PaneColor(PaneColorTarget target) const;
+    void SetPaneColor(PaneColorTarget target, plat::TColor color);
+    void Cascade1Click();
+    void TileHorizontally1Click();
+    void TileVertically1Click();
+    void MinimizeAll1Click();
+    void Clear3Click();
+    void LogOn3Click();
+    void LogOff3Click();
+    void ViewLog3Click();
+    void UpToolButtonClick();
+    void Topology2Click();                       // Edit > "New Topology"
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildPopupMenus();
+    void BuildPages();
+    QAction* AddItem(QMenu* menu, const std::string& name, const std::string& caption,
+                     std::function<void()> onClick = {});
+    QMenu* AddSubmenu(QMenu* menu, const std::string& name, const std::string& caption);
+    void Enable(const char* name, bool on);
+    void Show(const char* name, bool on);
+    void EnableDrawingButtons(bool withPublicToolBar);
+    void SetCheckedStyle(int style);
+    void RegisterInDirectory();
+    void CloseCompanionWindows();
+    bool ActiveTopologyWindow() const;
+    void ListStyleFill();
+
+    std::map<std::string, QAction*> items_;
+    std::unique_ptr<plat::WindowRegistration> registration_;
+    std::unique_ptr<TF_Discover> discover_;
+    class TFindWaitingForm* startupDialog_ = nullptr;
+    plat::TColor treeColor_ = plat::clWindow;
+    plat::TColor messagesColor_ = plat::clWindow;
+    plat::TColor trapsColor_ = plat::clWindow;
+};
+
+// The main window of the run (set by its constructor, cleared by its destructor).
+extern TmainForm* mainForm;
+
+// The drawing tool bar until the topology views replace it: PublicToolBar and the eleven drawing
+// buttons, all disabled until a topology is selected.
+class TDrawToolForm : public plat::Form {
+    Q_OBJECT
+public:
+    explicit TDrawToolForm(QWidget* owner = nullptr);
+    QToolBar* PublicToolBar = nullptr;
+    QToolBar* DrawToolBar = nullptr;
+    // The eleven drawing buttons by name ("LineToolButton" ... "ToolButton7").
+    std::map<std::string, QAction*> Buttons;
+    static const char* const ButtonNames[11];
+};
+
+} // namespace netmgr

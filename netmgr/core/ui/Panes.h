@@ -1,0 +1,88 @@
+#pragma once
+// What the main window needs of the tree pane, the list pane and the discovery engine, as abstract
+// classes. The panes' library (netmgr_views) and the discovery library derive the real ones and
+// install factories; the main window calls nothing else of them, so each side builds on its own.
+#include "CNode.h"
+
+#include <functional>
+#include <string>
+
+#include <plat/Form.h>
+
+namespace plat {
+class ListView;
+class TreeNode;
+class TreeView;
+}
+
+namespace netmgr {
+
+class TmainForm;
+
+// The domain tree pane ("TreeViewForm"): a form shown inside the main window's TreeViewPanel.
+class TTreePane : public plat::Form {
+    Q_OBJECT
+public:
+    using plat::Form::Form;
+    // The tree control; every node holds its CNode as data.
+    virtual plat::TreeView* Tree() = 0;
+    // Fills the tree from MapTab (root first); afterwards CurrentNode/CurrentMapID are the root's and
+    // the main window's NextMapID is set.
+    virtual void LoadDomains() = 0;
+    // Adds every device of the relation table under its domains.
+    virtual void LoadDevices() = 0;
+    // Shows a domain's members in the list pane (creating it), or refreshes a device's row.
+    virtual void FillListView(plat::TreeNode* node) = 0;
+    // True when `domain` already holds `node` (same DeviceID and MapID, or a domain of that name).
+    virtual bool ExistsInDomain(CNode* domain, CNode* node) = 0;
+};
+
+// The list pane: an MDI child of the main window whose form name is "ListViewForm".
+class TListPane : public plat::Form {
+    Q_OBJECT
+public:
+    using plat::Form::Form;
+    // The list control (columns "Name", "Location", "Role", "Company"; item data = CNode*).
+    virtual plat::ListView* List() = 0;
+};
+
+// The discovery engine as the main window uses it (never shown; made once by the main window).
+class TF_Discover {
+public:
+    virtual ~TF_Discover() = default;
+    // The first discovery of an empty database: the Vadra, ICMP and SNMP sweeps in that order.
+    virtual void RunFirstDiscovery() = 0;
+    // Keeps the message loop turning until the sweeps are done (at most 300 s).
+    virtual void WaitForDiscovery() = 0;
+    virtual void PollDevice(const CNode& device) = 0;
+    virtual void CollectTopDomains() = 0;
+    virtual void FreeTopDomains() = 0;
+    virtual void SetMessageLog(bool on) = 0;
+    // Repolling of the current domain (tool button and domain menu) and of one device.
+    virtual void RepollDomain() = 0;
+    virtual void PingNodeNow() = 0;
+    // Dialogs of the engine opened from the main window's menus.
+    virtual void ShowDiscoverDialog() {}
+    virtual void ShowRepollingDialog() {}
+    virtual void ShowCommunityDialog() {}
+    virtual void ShowPingTool() {}
+
+    bool RepollingEnabled = false;
+    bool InsertOnTimeout = false;
+};
+
+// Factories the program installs before the main window is created. A factory left empty gives a
+// plain stand-in (see StandIns.h).
+struct PaneFactory {
+    std::function<TTreePane*(TmainForm&)> CreateTreePane;
+    std::function<TListPane*(TmainForm&)> CreateListPane;
+    std::function<TF_Discover*(TmainForm&)> CreateDiscover;
+};
+void SetPaneFactory(PaneFactory factory);
+const PaneFactory& GetPaneFactory();
+
+// Defined by the panes' library: installs its tree and list panes. A program that links netmgr_views
+// calls it once before creating the main window.
+void RegisterViewPanes();
+
+} // namespace netmgr
