@@ -16,8 +16,8 @@
 // kept for the address until the agent reports it unknown. The user's keys are made from the USM
 // table (usmAddUserName) at every send, so a changed password counts from the next request.
 //
-// Net-SNMP is set up once per process to read no configuration or MIB files and to store nothing:
-// its persistent folder is the per-user state folder.
+// Net-SNMP is set up once per process to read no configuration or MIB files and to save no state;
+// its persistent folder is the folder "netsnmp" in the per-user state folder.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,8 +91,9 @@ using snmp_callback = void (*)(int reason, Snmp* session, Pdu& pdu, SnmpTarget& 
 
 class Snmp {
 public:
-    // status: 0, or the reason the session cannot work (Net-SNMP not set up, no UDP socket on
-    // `port`). Port 0 lets the system choose the local port of each request.
+    // status: 0, or the reason the session cannot work: SNMP_CLASS_RESOURCE_UNAVAIL when Net-SNMP
+    // cannot be set up, SNMP_CLASS_TL_UNSUPPORTED for a port other than 0 (each request has a
+    // socket of its own on a port the system chooses).
     Snmp(int& status, std::uint16_t port = 0);
     // Outstanding requests end with SNMP_CLASS_SESSION_DESTROYED through their callbacks.
     ~Snmp();

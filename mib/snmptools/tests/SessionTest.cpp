@@ -296,6 +296,13 @@ TEST_F(SnmpSession, UnknownUserAndWrongPrivacyPassword)
     EXPECT_EQ(text, "(SNMPv3USM) Unknown SecurityName!");
     EXPECT_EQ(o.calls, 1);
 
+    // A privacy level the agent's user does not have: the agent's report says so.
+    usmAddUserName("shaonly", SNMP_AUTHPROTOCOL_HMACSHA, SNMP_PRIVPROTOCOL_DES, "shapassword", "privpassword");
+    Outcome level = ask(&Snmp::get, onePdu(kSysDescr, SNMP_SECURITY_LEVEL_AUTH_PRIV), userTarget("shaonly"));
+    EXPECT_EQ(CvSNMPStatusToError(level.reason, text), -303);
+    EXPECT_EQ(text, "(SNMPv3USM) Unsupported SecurityLevel!");
+    usmAddUserName("shaonly", SNMP_AUTHPROTOCOL_HMACSHA, SNMP_PRIVPROTOCOL_NONE, "shapassword", "");
+
     // With a wrong privacy password the agent cannot read the request and drops it: the request
     // ends once, as a time-out.
     usmAddUserName("shades", SNMP_AUTHPROTOCOL_HMACSHA, SNMP_PRIVPROTOCOL_DES, "shapassword", "wrongprivpass");
