@@ -13,7 +13,8 @@
 //
 // Which Qt signal or event fires which slot:
 //   OnChange  QLineEdit::textChanged (also on setText), QPlainTextEdit/QTextEdit::textChanged,
-//             QComboBox::currentIndexChanged, QAbstractSlider/QSpinBox valueChanged
+//             QComboBox: the user picks an item or types (not a change made by code),
+//             QAbstractSlider/QSpinBox valueChanged
 //   OnClick   QAbstractButton::clicked (check boxes and radio buttons: toggled, also when set by
 //             code), a mouse click on any other widget (labels, panels, shapes)
 //   OnDblClick a mouse double click

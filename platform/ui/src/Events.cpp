@@ -41,9 +41,10 @@ public:
         } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
             connect(t, &QTextEdit::textChanged, this, change);
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-            connect(c, &QComboBox::currentIndexChanged, this, change);
-            if (c->isEditable())
-                connect(c, &QComboBox::editTextChanged, this, change);
+            // Only the user's choice or typing, not a selection made by code.
+            connect(c, &QComboBox::activated, this, change);
+            if (QLineEdit* e = c->lineEdit())
+                connect(e, &QLineEdit::textEdited, this, change);
         } else if (auto* s = qobject_cast<QAbstractSlider*>(w)) {
             connect(s, &QAbstractSlider::valueChanged, this, change);
         } else if (auto* sp = qobject_cast<QSpinBox*>(w)) {

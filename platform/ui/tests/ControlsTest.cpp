@@ -121,7 +121,9 @@ TEST_F(ControlsTest, ClickAndChangeEventsOfOtherControls)
     form.showForm();
     check->setChecked(true);      // set by code: the class library fires OnClick too
     QTest::mouseClick(check, Qt::LeftButton);
-    combo->setCurrentIndex(1);
+    combo->setCurrentIndex(1);    // by code: no OnChange
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(combo->currentIndex(), 0);
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_EQ(checkClicks, 2);
     EXPECT_EQ(comboChanges, 1);

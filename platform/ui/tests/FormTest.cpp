@@ -217,3 +217,29 @@ TEST_F(FormTest, MdiChildrenInZOrderAndActivation)
     EXPECT_EQ(std::count(kids.begin(), kids.end(), b), 0);
     EXPECT_EQ(area->subWindowList().size(), 3);
 }
+
+TEST_F(FormTest, ActivationAndPlacementOnFirstShow)
+{
+    Form owner;
+    owner.setGeometry(100, 100, 600, 400);
+    int activations = 0;
+    owner.OnActivate = [&](QObject*) { ++activations; };
+    owner.showForm();
+    plat::testing::processEvents(20);
+    EXPECT_GE(activations, 1) << "a shown window gets activated";
+
+    Form dialog(&owner);
+    dialog.setBorderStyle(bsDialog);
+    dialog.setPosition(poOwnerFormCenter);
+    dialog.resize(200, 100);
+    ScriptedResponder responder;
+    QPoint centre;
+    responder.onModal([&](QWidget& w) {
+        centre = w.frameGeometry().center();
+        static_cast<Form&>(w).setModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog.showModal(), mrOk);
+    EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(dialog.size(), QSize(200, 100));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "a dialog border is not resizable";
+}
