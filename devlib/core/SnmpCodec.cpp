@@ -91,13 +91,30 @@ int SnmpPduCreate(SnmpPduBuilder* b, const uint8_t address[4], uint16_t count, u
     return 1;
 }
 
+namespace {
+std::string& defaultReadCommunity()
+{
+    static std::string community = "kestro";
+    return community;
+}
+} // namespace
+
+const std::string& SnmpDefaultReadCommunity()
+{
+    return defaultReadCommunity();
+}
+
+void SnmpSetDefaultReadCommunity(const std::string& community)
+{
+    defaultReadCommunity() = community;
+}
+
 int SnmpPduSetCommunity(SnmpPduBuilder* b, const char* text)
 {
     if (!b)
         return 0;
     std::memset(b->community, 0, sizeof b->community);
-    if (text)
-        std::strncpy(b->community, text, sizeof b->community - 1);
+    std::strncpy(b->community, text ? text : defaultReadCommunity().c_str(), sizeof b->community - 1);
     return 1;
 }
 

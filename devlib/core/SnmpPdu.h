@@ -130,7 +130,8 @@ constexpr int16_t SNMP_BROADCAST = -2;
 constexpr int16_t SNMP_ORDINARY = -1;
 
 // Builder operations: 1 on success, 0 when the record can't be made or the slot doesn't exist.
-// The community is left as the caller sets it (SnmpPduSetCommunity).
+// The community is left as the caller sets it (SnmpPduSetCommunity); a null text there takes the
+// default read community setting.
 int SnmpPduCreate(SnmpPduBuilder* b, const uint8_t address[4], uint16_t count, uint16_t type);
 int SnmpPduSetCommunity(SnmpPduBuilder* b, const char* text);
 int SnmpPduAddIntVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, uint8_t tag, uint32_t value);
@@ -140,6 +141,9 @@ int SnmpPduAddOidVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count
                          const uint32_t* value, uint16_t valueCount);
 int SnmpPduAddNullVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count);
 void SnmpPduFree(SnmpPdu* pdu);
+// The default read community setting ("kestro" unless changed).
+const std::string& SnmpDefaultReadCommunity();
+void SnmpSetDefaultReadCommunity(const std::string& community);
 
 // Request ids: one process-wide 32-bit counter; 0 is never used.
 uint32_t SnmpNextRequestId();

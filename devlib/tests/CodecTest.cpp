@@ -106,6 +106,12 @@ TEST(Codec, BuilderLeavesTheCommunityToTheCaller)
     const uint8_t addr[4] = {10, 0, 0, 1};
     ASSERT_EQ(1, SnmpPduCreate(&b, addr, 1, SNMP_PDU_GET));
     EXPECT_STREQ("", b.community);
+    SnmpPduSetCommunity(&b, nullptr);
+    EXPECT_STREQ("kestro", b.community);
+    SnmpSetDefaultReadCommunity("other");
+    SnmpPduSetCommunity(&b, nullptr);
+    EXPECT_STREQ("other", b.community);
+    SnmpSetDefaultReadCommunity("kestro");
     EXPECT_EQ(0, b.pdu->agent.sin_port);
     EXPECT_EQ(0, std::memcmp(&b.pdu->agent.sin_addr, addr, 4));
     SnmpPduFree(b.pdu);

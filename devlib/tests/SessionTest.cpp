@@ -493,3 +493,52 @@ TEST_F(SessionTest, CloseWaitsForTheOutstandingRequest)
     EXPECT_GE(ms, 250);
     EXPECT_LT(ms, 1000);
 }
+
+TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
+{
+    orvtest::Snmpd agent;
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.1", "public", "private");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                             {}};
+    session.RegisterTable(table);
+
+    // Set-and-store writes two rows and stores what the agent answered; a plain Set stores nothing.
+    SelectDescriptorRows(table, "0,1,2,3");
+    *table[1].value = "switch-7";
+    *table[2].value = "rack 4";
+    Results stored;
+    ASSERT_GT(session.SendRequest(table, "0", "", "1,2", SNMP_PDU_SET_STORE, stored.callback(), -1), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !stored.list.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(0, stored.list[0].status) << stored.list[0].message;
+    EXPECT_EQ("1.3.6.1.2.1.1.5.0", *table[1].matched);
+    EXPECT_EQ("1.3.6.1.2.1.1.6.0", *table[2].matched);
+    EXPECT_EQ("0,1,2,3", DescribeRowSelection(table, ""));   // the selection is put back
+
+    Results plain;
+    *table[3].value = "ops";
+    ASSERT_GT(session.SendRequest(table, "0", "", "3", SNMP_PDU_SET, plain.callback(), -1), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !plain.list.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(0, plain.list[0].status);
+    EXPECT_EQ("", *table[3].matched);
+
+    // A chunked read: one request per row, one result at the end.
+    for (int i = 0; i < 4; ++i)
+        *table[i].value = "";
+    Results chunked;
+    int32_t tag = session.SendRequestInChunks(table, "0", "", "ALLOID", SNMP_PDU_GET, chunked.callback(), -1);
+    ASSERT_GT(tag, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !chunked.list.empty(); }, std::chrono::seconds(5)));
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_EQ(1u, chunked.list.size());
+    EXPECT_EQ(0, chunked.list[0].status);
+    EXPECT_EQ(tag, chunked.list[0].tag);
+    EXPECT_NE("", *table[0].value);
+    EXPECT_EQ("switch-7", *table[1].value);
+    EXPECT_EQ("rack 4", *table[2].value);
+    EXPECT_EQ("ops", *table[3].value);
+    EXPECT_EQ(0, session.Outstanding());
+}

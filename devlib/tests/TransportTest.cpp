@@ -1,0 +1,272 @@
+// The transport's exported functions on the wire, inside a private network namespace.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include "CvStatus.h"
+#include "SnmpTransport.h"
+#include "TestSupport.h"
+#include "plat/MessageWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "devlib_transport_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+void pumpFor(std::chrono::milliseconds d)
+{
+    const auto end = Clock::now() + d;
+    while (Clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::usleep(1000);
+    }
+}
+
+bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::usleep(1000);
+    }
+    return true;
+}
+
+struct Message {
+    uint32_t msg;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+// An owner window that records what it is told.
+struct Owner {
+    std::vector<Message> got;
+    std::unique_ptr<plat::MessageWindow> window = std::make_unique<plat::MessageWindow>(
+        [this](uint32_t m, plat::WParam w, plat::LParam l) {
+            got.push_back({m, w, l});
+            return plat::LResult(0);
+        });
+    intptr_t handle() const { return static_cast<intptr_t>(window->handle()); }
+};
+
+class UdpPeer {
+public:
+    explicit UdpPeer(const std::string& address, uint16_t port = 161)
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~UdpPeer() { ::close(fd_); }
+    bool bound() const { return bound_; }
+    std::optional<Bytes> receive(int ms, sockaddr_in* from)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 2) > 0) {
+                Bytes b(SNMP_MAX_DATAGRAM);
+                socklen_t fl = sizeof *from;
+                ssize_t n = ::recvfrom(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(from), &fl);
+                b.resize(n > 0 ? size_t(n) : 0);
+                return b;
+            }
+        }
+        return std::nullopt;
+    }
+    void sendTo(const Bytes& b, const sockaddr_in& to)
+    {
+        ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
+
+// Sends a Get of sysName.0 to 127.0.0.2 with the given owner and time-out.
+int32_t sendGet(intptr_t owner, uint32_t timeout, int16_t marker = SNMP_ORDINARY)
+{
+    SnmpPdu pdu;
+    pdu.type = SNMP_PDU_GET;
+    pdu.agent.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.2", &pdu.agent.sin_addr);
+    pdu.varbinds.resize(1);
+    pdu.varbindCount = 1;
+    const uint32_t name[] = {1, 3, 6, 1, 2, 1, 1, 5, 0};
+    std::memcpy(pdu.varbinds[0].name, name, sizeof name);
+    pdu.varbinds[0].nameLength = 9;
+    pdu.varbinds[0].tag = SNMP_TAG_NULL;
+    SnmpRequestHeader h;
+    std::strcpy(h.community, "public");
+    h.communityLength = 6;
+    h.timeout = timeout;
+    h.owner = owner;
+    h.session = 7;
+    h.broadcast = marker;
+    EXPECT_EQ(0, _OVSnmpSend(&h, &pdu));
+    return pdu.requestId;
+}
+
+// The request as a GetResponse with a changed PDU tag (02 01 00 error fields kept).
+Bytes asResponse(Bytes request)
+{
+    size_t at = request[1] < 0x80 ? 2 : 2 + (request[1] & 0x7F);
+    at += 3;                       // version
+    at += 2 + request[at + 1];     // community
+    request[at] = 0xA2;
+    return request;
+}
+
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApp();
+        _InitSNMPModule(7);
+        ASSERT_EQ(0, _OVSnmpInit(7, ""));
+    }
+    void TearDown() override
+    {
+        _OVSnmpDone(7);
+        _FinalSNMPModule();
+        EXPECT_EQ(0, _OVSnmpDone(7));   // with the count already at 0 nothing happens
+    }
+};
+
+} // namespace
+
+TEST_F(TransportTest, ConsecutiveIdsLateAnswersAndLostOwners)
+{
+    UdpPeer agent("127.0.0.2");
+    Owner owner;
+    SnmpSetRequestIdCounter(0xFFFFFFFEu);
+    int32_t first = sendGet(owner.handle(), 100);
+    int32_t second = sendGet(owner.handle(), 100);
+    EXPECT_EQ(int32_t(0xFFFFFFFF), first);
+    EXPECT_EQ(1, second);
+
+    sockaddr_in from{};
+    auto request = agent.receive(500, &from);
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(agent.receive(500, &from));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(2)));
+    for (const Message& m : owner.got) {
+        EXPECT_EQ(CVM_SNMPREPLY, m.msg);
+        EXPECT_EQ(uintptr_t(CVSNMP_E_TIMEOUT), m.wParam);
+    }
+    // An answer after the time-out is dropped without notice.
+    agent.sendTo(asResponse(*request), from);
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(2u, owner.got.size());
+    EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(first, nullptr));
+
+    // A request whose owner goes away is freed at the next scan, and nothing is posted.
+    {
+        Owner gone;
+        sendGet(gone.handle(), 5000);
+        EXPECT_EQ(1u, SnmpPendingCount());
+    }
+    pumpFor(std::chrono::milliseconds(60));
+    EXPECT_EQ(0u, SnmpPendingCount());
+}
+
+TEST_F(TransportTest, AnswersAreFetchedOnceAndBadOnesReported)
+{
+    UdpPeer agent("127.0.0.2");
+    Owner owner;
+    int32_t id = sendGet(owner.handle(), 2000);
+    sockaddr_in from{};
+    auto request = agent.receive(500, &from);
+    ASSERT_TRUE(request);
+    agent.sendTo(asResponse(*request), from);
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 1; }, std::chrono::seconds(2)));
+    EXPECT_EQ(0u, owner.got[0].wParam);
+    EXPECT_EQ(id, int32_t(owner.got[0].lParam));
+    static std::string seen;
+    EXPECT_EQ(0, _OVSnmpReceive(id, [](SnmpPdu* pdu, SnmpPendingRequest*) {
+                  seen = SubidsToText(pdu->varbinds[0].name, pdu->varbinds[0].nameLength) + " from "
+                      + inet_ntoa(pdu->agent.sin_addr);
+              }));
+    EXPECT_EQ("1.3.6.1.2.1.1.5.0 from 127.0.0.2", seen);
+    EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(id, nullptr));
+
+    // An answer that doesn't decode is reported once with 139, and its entry is gone.
+    int32_t bad = sendGet(owner.handle(), 2000);
+    request = agent.receive(500, &from);
+    ASSERT_TRUE(request);
+    Bytes broken = asResponse(*request);
+    broken[broken.size() - 2] = 0x07;   // the NULL value becomes a tag the decoder refuses
+    agent.sendTo(broken, from);
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(2)));
+    EXPECT_EQ(uintptr_t(CVSNMP_E_PARSE), owner.got[1].wParam);
+    EXPECT_EQ(bad, int32_t(owner.got[1].lParam));
+    EXPECT_EQ(0u, SnmpPendingCount());
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(2u, owner.got.size());
+}
+
+TEST_F(TransportTest, TrapFiltersAndTraps)
+{
+    Owner a, b;
+    const uint32_t maker[] = {1, 3, 6, 1, 4, 1, 32473};
+    const uint32_t switches[] = {1, 3, 6, 1, 4, 1, 32473, 11};
+    // The port is taken: the bind failure is reported and nothing is registered.
+    {
+        UdpPeer squatter("0.0.0.0", 162);
+        ASSERT_TRUE(squatter.bound());
+        EXPECT_EQ(CVSNMP_E_WINSOCK, _OVSnmpTrapInit(a.handle(), maker, 7));
+    }
+    EXPECT_EQ(0, _OVSnmpTrapInit(a.handle(), maker, 7));
+    EXPECT_EQ(CVSNMP_E_TRAPFILTER, _OVSnmpTrapInit(b.handle(), switches, 8));
+    EXPECT_EQ(0, _OVSnmpTrapDone(a.handle()));
+    EXPECT_FALSE(orvtest::udpPortBound(162));
+    EXPECT_EQ(0, _OVSnmpTrapInit(b.handle(), switches, 8));
+    EXPECT_EQ(0, _OVSnmpTrapInit(a.handle(), maker, 7));
+    EXPECT_TRUE(orvtest::udpPortBound(162));
+
+    // A v1 trap of the switches' enterprise with three varbinds reaches b.
+    auto sent = orvtest::snmpTool("snmptrap", {"-v1", "-c", "public", "127.0.0.1", "1.3.6.1.4.1.32473.11.24",
+                                               "10.0.0.9", "6", "3", "100", "1.3.6.1.2.1.1.5.0", "s", "sw1",
+                                               "1.3.6.1.2.1.2.2.1.1.1", "i", "1", "1.3.6.1.2.1.2.2.1.8.1", "i", "2"});
+    ASSERT_EQ(0, sent.exitCode) << sent.err;
+    ASSERT_TRUE(pumpUntil([&] { return !b.got.empty(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(a.got.empty());
+    EXPECT_EQ(CVM_SNMPTRAP, b.got[0].msg);
+    static std::vector<std::string> seen;
+    EXPECT_EQ(0, _OVSnmpReceive(int32_t(b.got[0].lParam), [](SnmpPdu* pdu, SnmpPendingRequest*) {
+                  seen.push_back(SubidsToText(pdu->enterprise, pdu->enterpriseLength));
+                  seen.push_back(std::to_string(pdu->genericTrap) + "/" + std::to_string(pdu->specificTrap));
+                  seen.push_back(std::to_string(pdu->varbindCount));
+                  seen.push_back(std::string(pdu->varbinds[0].value.begin(), pdu->varbinds[0].value.end()));
+              }));
+    EXPECT_EQ((std::vector<std::string>{"1.3.6.1.4.1.32473.11.24", "6/3", "3", "sw1"}), seen);
+    EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(int32_t(b.got[0].lParam), nullptr));
+    _OVSnmpTrapDone(a.handle());
+    _OVSnmpTrapDone(b.handle());
+    EXPECT_FALSE(orvtest::udpPortBound(162));
+}
