@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -128,10 +129,17 @@ Pdu onePdu(const char* oid, int level = SNMP_SECURITY_LEVEL_NOAUTH_NOPRIV)
     return p;
 }
 
-// Sends one asynchronous request on the layer's global session and waits for its callback.
-Outcome ask(int (Snmp::*op)(Pdu&, const SnmpTarget&, snmp_callback, void*), Pdu pdu, const SnmpTarget& t)
+// Every outcome of the tests, kept so that a late second callback would still be seen.
+std::deque<Outcome>& outcomes()
 {
-    Outcome o;
+    static std::deque<Outcome> all;
+    return all;
+}
+
+// Sends one asynchronous request on the layer's global session and waits for its callback.
+const Outcome& ask(int (Snmp::*op)(Pdu&, const SnmpTarget&, snmp_callback, void*), Pdu pdu, const SnmpTarget& t)
+{
+    Outcome& o = outcomes().emplace_back();
     int st = (CvSNMPGlobalSession()->*op)(pdu, t, record, &o);
     EXPECT_EQ(st, 0) << statusText(st);
     if (st == 0)
@@ -185,6 +193,15 @@ std::vector<std::string> oracleWalk(const char* start)
 
 class SnmpSession : public ::testing::Test {
 protected:
+    // Each request completes exactly once, also when Net-SNMP hands a Report over twice.
+    void TearDown() override
+    {
+        runUntil([] { return false; }, 60);
+        for (const Outcome& o : outcomes())
+            EXPECT_EQ(o.calls, 1);
+        outcomes().clear();
+    }
+
     static void SetUpTestSuite()
     {
         // The installation's settings of the default communities.
@@ -400,7 +417,7 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(20);
-        Outcome o;
+        Outcome& o = outcomes().emplace_back();
         Pdu p = onePdu(kSysDescr, SNMP_SECURITY_LEVEL_AUTH_PRIV);
         QElapsedTimer clock;
         clock.start();
