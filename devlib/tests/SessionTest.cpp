@@ -168,12 +168,13 @@ protected:
 TEST_F(SessionTest, GetFillsRowsFromSnmpd)
 {
     orvtest::Snmpd agent;
-    CvSnmpControl session;
-    ASSERT_TRUE(session.SetAgent("127.0.0.1", "public", "private"));
+    // The table outlives the session, which frees the texts it gave the rows.
     OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
                              {}};
+    CvSnmpControl session;
+    ASSERT_TRUE(session.SetAgent("127.0.0.1", "public", "private"));
     session.RegisterTable(table);
     Results r;
     int32_t tag = session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_GET, r.callback(), -1);
@@ -200,12 +201,12 @@ TEST_F(SessionTest, GetFillsRowsFromSnmpd)
 TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)
 {
     orvtest::Snmpd agent;
-    CvSnmpControl session;
-    session.SetAgent("127.0.0.1", "public", "private");
     OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
                              {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.2.2.1.3", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ},
                              {}};
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.1", "public", "private");
     session.RegisterTable(table);
     std::vector<std::pair<std::string, std::string>> rows;
     std::string instance;
@@ -233,9 +234,9 @@ TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)
 TEST_F(SessionTest, SetWithTheWriteCommunityIsReadBackAndTheReadCommunityIsRefused)
 {
     orvtest::Snmpd agent;
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE}, {}};
     CvSnmpControl session;
     session.SetAgent("127.0.0.1", "public", "private");
-    OidDescriptor table[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE}, {}};
     session.RegisterTable(table);
     *table[0].value = "noc@example.net";
     Results r;
@@ -264,9 +265,9 @@ TEST_F(SessionTest, SetWithTheWriteCommunityIsReadBackAndTheReadCommunityIsRefus
 TEST_F(SessionTest, SilentAgentGivesOneTimeoutAndOneDatagram)
 {
     UdpPeer silent("127.0.0.2");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     CvSnmpControl session;
     session.SetAgent("127.0.0.2", "public", "private");
-    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     session.RegisterTable(table);
     Results r;
     std::optional<Clock::time_point> at;
@@ -300,9 +301,9 @@ TEST_F(SessionTest, AnswersFromAnotherAddressAreIgnored)
 {
     UdpPeer agent("127.0.0.2");
     UdpPeer forger("127.0.0.3");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     CvSnmpControl session;
     session.SetAgent("127.0.0.2", "public", "private");
-    OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     session.RegisterTable(table);
 
     Results r;
@@ -334,12 +335,12 @@ TEST_F(SessionTest, AnswersFromAnotherAddressAreIgnored)
 TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
 {
     UdpPeer agent("127.0.0.2");
-    CvSnmpControl session;
-    session.SetAgent("127.0.0.2", "rd", "wr");
     OidDescriptor table[] = {{"1.3.6.1.4.1.32473.1", "a", CV_TYPE_INTEGER, CV_ACCESS_READ},
                              {"1.3.6.1.4.1.32473.2", "b", CV_TYPE_INTEGER, CV_ACCESS_WRITE},
                              {"1.3.6.1.4.1.32473.3", "c", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
                              {}};
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.2", "rd", "wr");
     session.RegisterTable(table);
     *table[1].value = "5";
     *table[2].value = "6";
@@ -400,9 +401,9 @@ TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
 TEST_F(SessionTest, GetNextAnswersInsideAndBeyondTheColumn)
 {
     UdpPeer agent("127.0.0.2");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     CvSnmpControl session;
     session.SetAgent("127.0.0.2", "public", "private");
-    OidDescriptor table[] = {{"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     session.RegisterTable(table);
     struct Case {
         std::string answered;
@@ -451,11 +452,11 @@ TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
     // snmpd can't answer from a subnet broadcast address, only after a limited broadcast; this
     // namespace has no default route, so the limited broadcast is routed to the bridge.
     ASSERT_EQ(0, orvtest::run({"ip", "route", "add", "255.255.255.255/32", "dev", "orvbr0"}).exitCode);
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     CvSnmpControl session;
     session.SetAgent("255.255.255.255", "public", "private");
     session.SetBroadcast(1);
     session.SetTimeout(1500);
-    OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     session.RegisterTable(table);
     Results r;
     ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
@@ -474,9 +475,9 @@ TEST_F(SessionTest, BroadcastReportsEveryAgentThenTheTimeout)
 TEST_F(SessionTest, CloseWaitsForTheOutstandingRequest)
 {
     UdpPeer silent("127.0.0.2");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     CvSnmpControl session;
     session.SetAgent("127.0.0.2", "public", "private");
-    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
     session.RegisterTable(table);
     session.SetTimeout(300);
     bool previousRan = false;
@@ -497,13 +498,13 @@ TEST_F(SessionTest, CloseWaitsForTheOutstandingRequest)
 TEST_F(SessionTest, ChunkedReadAndSetAndStoreAgainstSnmpd)
 {
     orvtest::Snmpd agent;
-    CvSnmpControl session;
-    session.SetAgent("127.0.0.1", "public", "private");
     OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
                              {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
                              {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
                              {}};
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.1", "public", "private");
     session.RegisterTable(table);
 
     // Set-and-store writes two rows and stores what the agent answered; a plain Set stores nothing.
