@@ -335,12 +335,13 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
         throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
     }
     detail::registerFunctions(impl->db);
-    // Write-ahead logging: each commit is atomic and survives a crash of the program without a
-    // flush to the disk per row, readers in other programs do not block the writer, and a
-    // power loss can cost the last commits but never damages the file. A file that cannot be
-    // switched (read-only) stays as it is.
+    // Write-ahead logging: each commit is atomic, readers in other programs do not block the
+    // writer, and a commit costs one flush of the log. The flush is kept (synchronous FULL):
+    // once a save has been reported complete it survives a power loss too. Bulk work belongs
+    // in a transaction, which flushes once. A file that cannot be switched (read-only) stays
+    // as it is.
     sqlite3_exec(impl->db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(impl->db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(impl->db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     return impl;
 }
 
