@@ -112,8 +112,16 @@ bool initNetSnmp()
     netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CONFIGURATION_DIR, dir.c_str());
     std::string noMibs = dir + "/no-mibs";   // never created: the MIB search path finds nothing
     netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, noMibs.c_str());
+    // An empty module list keeps Net-SNMP from looking for its default MIB modules; the variable is
+    // put back afterwards so that programs started from here see the environment as it was.
+    const char* oldMibs = std::getenv("MIBS");
+    std::string savedMibs = oldMibs ? oldMibs : "";
     setenv("MIBS", "", 1);
     init_snmp("orvsnmpreq");
+    if (oldMibs)
+        setenv("MIBS", savedMibs.c_str(), 1);
+    else
+        unsetenv("MIBS");
     state = 1;
     return true;
 }

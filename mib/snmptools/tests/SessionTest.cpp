@@ -142,8 +142,9 @@ const Outcome& ask(int (Snmp::*op)(Pdu&, const SnmpTarget&, snmp_callback, void*
     Outcome& o = outcomes().emplace_back();
     int st = (CvSNMPGlobalSession()->*op)(pdu, t, record, &o);
     EXPECT_EQ(st, 0) << statusText(st);
-    if (st == 0)
+    if (st == 0) {
         EXPECT_TRUE(runUntil([&] { return o.calls > 0; }));
+    }
     return o;
 }
 
