@@ -135,8 +135,9 @@ TEST_F(WindowDirectoryTest, StaleEntriesOfDeadProcessesAreIgnored)
     EXPECT_FALSE(findWindow("Maskell"));
     EXPECT_TRUE(listWindows().empty());
     // A new first instance starts although the old one died without cleaning up.
-    auto r = orvtest::run({winpeer, "single", "Maskell"}, 300ms);
-    EXPECT_EQ(r.out.substr(0, 5), "READY");
+    const std::string log2 = tmp.file("w2.log");
+    orvtest::Process again({winpeer, "single", "Maskell"}, log2);
+    EXPECT_TRUE(logHas(log2, "READY"));
 }
 
 } // namespace
