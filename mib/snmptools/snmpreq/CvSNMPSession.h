@@ -81,8 +81,9 @@ inline constexpr const char* CvSNMPBootCounterFile = "CvSNMP_PP_BootCounter";
 std::string CvSNMPBootFilePath(const std::string& directory);
 
 // Creates the global session, raises the stored boots count by one, initialises SNMPv3 with it,
-// sets the default request settings (communities from the settings above) and starts the event pump. An empty directory means the
-// per-user state folder, where the boots file is kept between runs. Raises -506, -507 or -508.
+// sets the default request settings (communities from the settings above) and starts the event
+// pump. An empty directory means the per-user state folder, where the boots file is kept between
+// runs. Raises -506, -507 or -508; the defaults and the pump are then left as they were.
 void CvSNMPInitialize(const std::string& directory);
 
 // The global session (null before CvSNMPInitialize; kept even when its creation failed).
