@@ -51,6 +51,8 @@ struct DialogHooks {
     std::function<std::optional<QFont>(const QFont& initial)> font;
     // Sets up the printer (a test makes it print to a PDF file); false = cancelled.
     std::function<bool(QPrinter& printer)> print;
+    // Replaces the speaker's beep (a test counts them).
+    std::function<void(int frequency, int durationMs)> beep;
 };
 
 // Installs hooks and returns the ones that were there.
@@ -68,6 +70,9 @@ std::optional<std::string> fileDialog(QWidget* parent, const FileDialogRequest& 
 std::optional<TColor> colorDialog(QWidget* parent, TColor initial);
 std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial);
 bool printDialog(QWidget* parent, QPrinter& printer);
+
+// The speaker's beep of the given pitch and length (the desktop's bell; the pitch is a hint).
+void Beep(int frequency = 1000, int durationMs = 200);
 
 // Runs a plain QDialog modally through the service (the modal hook runs inside its loop) and
 // returns its result code.

@@ -113,6 +113,10 @@ public:
     // Sets the modal result; a non-zero value closes a modal form (a refused close resets it to mrNone).
     void setModalResult(int mr);
 
+    // Gives the focus to the next control in tab order (the class library's WM_NEXTDLGCTL);
+    // queued: after the current event handler has returned.
+    void selectNextControl(bool queued = true);
+
     // Makes the form an MDI child of `area` (call before the first show).
     void setMdiParent(QMdiArea* area);
     QMdiArea* mdiParent() const { return mdiArea_; }

@@ -163,8 +163,7 @@ public:
     ListCompareEvent OnCompare;
     DragOverEvent OnDragOver;
     DragDropEvent OnDragDrop;
-    // OnClick, OnDblClick: events(view()) of the current view's viewport, or the ones below,
-    // which every style shares.
+    // A click or double click anywhere in the list, on an item or on empty space.
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;
 

@@ -208,6 +208,16 @@ bool printDialog(QWidget* parent, QPrinter& printer)
     return dlg.exec() == QDialog::Accepted;
 }
 
+void Beep(int frequency, int durationMs)
+{
+    if (const auto& hook = hooks().beep) {
+        auto h = hook;
+        h(frequency, durationMs);
+        return;
+    }
+    QApplication::beep();
+}
+
 int execModal(QDialog& dialog)
 {
     if (const auto& hook = hooks().modalShown) {

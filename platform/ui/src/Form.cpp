@@ -215,6 +215,19 @@ void Form::setModalResult(int mr)
     }
 }
 
+void Form::selectNextControl(bool queued)
+{
+    if (!queued) {
+        focusNextChild();
+        return;
+    }
+    QPointer<Form> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->focusNextChild();
+    });
+}
+
 void Form::setMdiParent(QMdiArea* area)
 {
     if (!area || subWindow_)

@@ -99,6 +99,7 @@ ScriptedResponder::ScriptedResponder()
         printer.setOutputFileName(toQ(path));
         return true;
     };
+    h.beep = [this](int, int) { ++beeps_; };
     previous_ = setDialogHooks(std::move(h));
 }
 

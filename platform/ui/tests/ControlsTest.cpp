@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -103,6 +104,32 @@ TEST_F(ControlsTest, TakenOverOnExitStillCallsTheFormsHandlerAndTagVetoes)
     plat::testing::leave(edit);
     EXPECT_EQ(edit->text().toStdString(), "10") << "the form's Tag -1 made the component restore the text";
     EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ControlsTest, FocusMovesOnAndBeepsAreCounted)
+{
+    Form form;
+    auto* first = new QLineEdit(form.client());
+    auto* second = new QLineEdit(form.client());
+    second->move(0, 30);
+    std::vector<std::string> trace;
+    events(first).OnExit = [&](QObject*) { trace.push_back("exit first"); };
+    events(second).OnEnter = [&](QObject*) { trace.push_back("enter second"); };
+    form.showForm();
+    QApplication::setActiveWindow(&form);
+    first->setFocus();
+    plat::testing::processEvents(10);
+    ASSERT_TRUE(first->hasFocus());
+    form.selectNextControl();
+    EXPECT_TRUE(first->hasFocus()) << "queued: moves once the handler has returned";
+    plat::testing::processEvents(10);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(trace, (std::vector<std::string>{"exit first", "enter second"}));
+
+    ScriptedResponder responder;
+    Beep(1000, 200);
+    Beep();
+    EXPECT_EQ(responder.beeps(), 2);
 }
 
 TEST_F(ControlsTest, ClickAndChangeEventsOfOtherControls)

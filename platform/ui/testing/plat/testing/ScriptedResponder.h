@@ -47,6 +47,8 @@ public:
     const std::vector<MessageRequest>& messages() const { return messages_; }
     // The texts of message boxes seen (a convenience over messages()).
     std::vector<std::string> messageTexts() const;
+    // Beeps heard while the responder lived.
+    int beeps() const { return beeps_; }
     // Descriptions of what came without a matching step.
     const std::vector<std::string>& unexpected() const { return unexpected_; }
     // Steps queued and not used yet.
@@ -65,6 +67,7 @@ private:
     std::deque<std::string> printSteps_;
     std::vector<MessageRequest> messages_;
     std::vector<std::string> unexpected_;
+    int beeps_ = 0;
 };
 
 } // namespace plat::testing
