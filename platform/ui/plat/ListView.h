@@ -4,7 +4,8 @@
 // a column); the four view styles; an item-selected event that tells select from unselect.
 //
 // The list is read-only for the user (no editing in place). Items are owned by the list; their
-// data pointer is not.
+// data pointer is not. OnSelectItem reports every change of selection, by the user or by code,
+// except the ones that deleting items causes (a deleted item is gone, no neighbour gets selected).
 #include <memory>
 #include <string>
 #include <vector>
