@@ -609,7 +609,7 @@ int netsnmpCallback(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pd
         if (status == SNMP_CLASS_ERROR || status == 0)
             status = SNMPv3_USM_ERROR;
         if (status == SNMPv3_USM_UNKNOWN_ENGINEID)
-            engineIds().erase(r.peerKey);   // the agent restarted with another engine ID
+            engineIds().erase(r.peerKey);   // the next request discovers the engine anew
         reply.set_error_status(status);
         finish(r, status, std::move(reply));
         return 1;
@@ -622,6 +622,10 @@ int netsnmpCallback(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pd
             finish(r, SNMP_CLASS_ERROR, emptyReply(r));
         return 1;
     case NETSNMP_CALLBACK_OP_TIMED_OUT:
+        // An agent started again with another engine ID answers in a way Net-SNMP cannot read, so
+        // the request times out: the next one discovers the engine anew.
+        if (r.stage == Stage::Request && r.target->isUserTarget())
+            engineIds().erase(r.peerKey);
         finish(r, SNMP_CLASS_TIMEOUT, emptyReply(r));
         return 1;
     case NETSNMP_CALLBACK_OP_SEND_FAILED: {

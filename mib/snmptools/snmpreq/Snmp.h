@@ -13,8 +13,10 @@
 //
 // SNMPv3: the agent's engine ID is discovered by a probe sent asynchronously before the first
 // request to an address (a silent agent ends the request as a time-out through its callback), and
-// kept for the address until the agent reports it unknown. The user's keys are made from the USM
-// table (usmAddUserName) at every send, so a changed password counts from the next request.
+// kept for the address until a request to it times out or the agent reports it unknown (as after
+// the agent started again with another engine ID); the next request then discovers it anew. The
+// user's keys are made from the USM table (usmAddUserName) at every send, so a changed password
+// counts from the next request.
 //
 // Net-SNMP is set up once per process to read no configuration or MIB files and to save no state;
 // its persistent folder is the folder "netsnmp" in the per-user state folder.

@@ -334,6 +334,30 @@ TEST_F(SnmpSession, UnknownUserAndWrongPrivacyPassword)
     EXPECT_EQ(o.calls + d.calls, 2);
 }
 
+TEST_F(SnmpSession, AgentStartedAgainWithAnotherEngineId)
+{
+    auto agentWith = [](const char* engineId) {
+        orvtest::SnmpdConfig cfg;
+        cfg.listen = "udp:127.0.0.4:161";
+        cfg.engineId = engineId;
+        cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"}};
+        return std::make_unique<orvtest::Snmpd>(cfg);
+    };
+    auto get = [] {
+        UTarget t = userTarget("md5des", "127.0.0.4");
+        t.set_timeout(50);
+        return ask(&Snmp::get, onePdu(kSysDescr, SNMP_SECURITY_LEVEL_AUTH_PRIV), t).reason;
+    };
+    auto agent = agentWith("8000000001aaaaaa");
+    EXPECT_EQ(get(), SNMP_CLASS_ASYNC_RESPONSE);
+    agent.reset();
+    agent = agentWith("8000000001bbbbbb");
+    // The new engine's answer to a message for the old one cannot be read: that request times
+    // out, and the next one finds the new engine.
+    EXPECT_EQ(get(), SNMP_CLASS_TIMEOUT);
+    EXPECT_EQ(get(), SNMP_CLASS_ASYNC_RESPONSE);
+}
+
 TEST_F(SnmpSession, GetBulkWalksATable)
 {
     auto expected = oracleWalk(kSysOrTable);
