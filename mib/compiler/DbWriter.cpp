@@ -1,0 +1,860 @@
+#include "DbWriter.h"
+
+#include "Checks.h"
+#include "OidTree.h"
+
+#include <MibSchema.h>
+#include <plat/db/Dataset.h>
+#include <plat/db/Error.h>
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <strings.h>
+#include <unordered_map>
+
+namespace mibc {
+namespace {
+
+using plat::db::Database;
+using plat::db::Value;
+
+const char* const kBaseModules[] = {"RFC1155-SMI", "RFC-1212",   "RFC-1215",   "SNMPv2-SMI",
+                                    "SNMPv2-TC",   "SNMPv2-TM",  "SNMPv2-CONF"};
+const char* const kSeparator = "@@==Seperate==@@";
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+const std::string& Text(const SmiName* n)
+{
+    static const std::string empty;
+    return n ? n->text : empty;
+}
+
+// Appends a value as lines, each ended by CR LF; line breaks inside the value start new lines.
+void AppendLines(std::string& out, const std::string& text)
+{
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out += line;
+        out += "\r\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+std::string Bound(const SmiRange& r)
+{
+    return fmt::format("{}..{}", static_cast<int32_t>(r.low), static_cast<int32_t>(r.high));
+}
+
+// The constraint of a type, one item per line: named numbers, replaced by the value ranges
+// when there are both; sizes for OCTET STRING.
+std::string ConstraintMemo(const SmiType* t)
+{
+    std::string out;
+    if (!t)
+        return out;
+    if (t->code == synINTEGER) {
+        for (const SmiNamedNumber& n : t->namedNumbers)
+            AppendLines(out, fmt::format("{}({})", Text(n.name), n.value));
+        if (!t->valueRanges.empty()) {
+            out.clear();
+            for (const SmiRange& r : t->valueRanges)
+                AppendLines(out, Bound(r));
+        }
+    } else if (t->code == synOctetString) {
+        for (const SmiRange& r : t->sizeRanges)
+            AppendLines(out, Bound(r));
+    }
+    return out;
+}
+
+// The same content as one text, every item followed by ";".
+std::string ConstraintList(const SmiType* t)
+{
+    std::string out;
+    if (t->code == synINTEGER) {
+        for (const SmiNamedNumber& n : t->namedNumbers)
+            out += fmt::format("{}({});", Text(n.name), n.value);
+        for (const SmiRange& r : t->valueRanges)
+            out += Bound(r) + ";";
+    } else if (t->code == synOctetString) {
+        for (const SmiRange& r : t->sizeRanges)
+            out += Bound(r) + ";";
+    }
+    if (out.size() > 4999)
+        out.resize(4999);
+    return out;
+}
+
+std::string SequenceElementsText(const SmiType* t)
+{
+    std::string out;
+    if (!t || t->code != synSequence)
+        return out;
+    for (const SmiSequenceItem& e : t->items)
+        AppendLines(out, Text(e.name) + " - " + TypeCodeName(e.type ? e.type->code : -1));
+    return out;
+}
+
+std::string IndexItemsText(const SmiIndex* x)
+{
+    std::string out;
+    if (!x || x->items.empty() || !x->items.front().name)
+        return out;
+    for (const SmiIndexItem& i : x->items) {
+        const SmiType* t = i.type ? i.type : (i.node ? i.node->syntax : nullptr);
+        out += fmt::format("{} - {}+{};", Text(i.name), t ? t->code : 0, (i.flags & 0x1) ? 1 : 0);
+    }
+    return out;
+}
+
+std::string TrapVariablesText(const std::vector<SmiTrapVar>& vars)
+{
+    std::string out;
+    for (const SmiTrapVar& v : vars)
+        out += Text(v.name ? v.name : (v.node ? v.node->name : nullptr)) + ";";
+    if (out.size() > 1249)
+        out.resize(1249);
+    return out;
+}
+
+// One row to append: column names and values in the order they were set.
+struct Row {
+    std::vector<std::pair<std::string, Value>> cols;
+    void set(const std::string& name, Value v)
+    {
+        for (auto& [n, old] : cols)
+            if (n == name) {
+                old = std::move(v);
+                return;
+            }
+        cols.emplace_back(name, std::move(v));
+    }
+};
+
+void InsertRow(Database& db, const std::string& table, const Row& row)
+{
+    std::string names, values;
+    std::vector<std::pair<std::string, Value>> params;
+    for (size_t k = 0; k < row.cols.size(); ++k) {
+        if (k) {
+            names += ", ";
+            values += ", ";
+        }
+        names += plat::db::quoteIdentifier(row.cols[k].first);
+        const std::string p = fmt::format("p{}", k);
+        values += ":" + p;
+        params.emplace_back(p, row.cols[k].second);
+    }
+    db.execute(fmt::format("INSERT INTO {} ({}) VALUES ({})", plat::db::quoteIdentifier(table), names, values),
+               params);
+}
+
+// The rows of a module's object table, kept in memory until the module is written, so that
+// marks and ancestor rows are settled before anything reaches the database.
+struct ObjectRows {
+    std::vector<Row> rows;
+    std::unordered_map<std::string, size_t> byOid;
+    std::unordered_map<std::string, size_t> byLabel;   // first row of each label
+
+    void add(Row row, const std::string& oid, const std::string& label)
+    {
+        byOid.emplace(oid, rows.size());
+        byLabel.emplace(label, rows.size());
+        rows.push_back(std::move(row));
+    }
+    Row* find(const std::string& label)
+    {
+        auto it = byLabel.find(label);
+        return it == byLabel.end() ? nullptr : &rows[it->second];
+    }
+};
+
+void SetSyntaxClauses(Row& row, const SmiNode* n)
+{
+    if (!n->syntax) {
+        row.set("Mib_Syntax", kSyntaxNone);
+        return;
+    }
+    row.set("Mib_Syntax", n->syntax->code);
+    if (n->syntax->code == synSequenceOf) {
+        const std::string seq = SequenceElementsText(n->syntax->elementType);
+        if (!seq.empty())
+            row.set("Sequence_Clause", seq);
+    } else if (n->syntax->code == synSequence) {
+        const std::string idx = IndexItemsText(n->index);
+        if (!idx.empty())
+            row.set("Index_Clause", idx);
+    }
+}
+
+Row NodeRow(const SmiNode* n, const std::string& oid)
+{
+    Row row;
+    const std::string& name = Text(n->name);
+    row.set("OID", oid);
+    row.set("Label", name.empty() ? "NULL(oid:" + oid + ")" : name);
+    row.set("Parent_OID", ParentOidText(oid));
+    row.set("Description", n->description);
+    row.set("MIB_Module_Name", Text(n->module ? n->module->name : nullptr));
+    if (n->flags & nfLeaf) {
+        row.set("ref", n->reference);
+        row.set("Status", StatusCode(Text(n->status)));
+        row.set("Access", AccessCode(Text(n->access)));
+        row.set("Mib_Syntax", n->syntax ? n->syntax->code : kSyntaxNone);
+        std::string composed;
+        if (n->syntax)
+            composed = n->syntax->name ? n->syntax->name->text
+                                       : Text(n->syntax->parent ? n->syntax->parent->name : nullptr);
+        row.set("Composed_Syntax", composed);
+        const std::string constraint = ConstraintMemo(n->syntax);
+        if (!constraint.empty())
+            row.set("Sequence_Clause", constraint);
+        return row;
+    }
+    if (n->status && !n->status->text.empty())
+        row.set("Status", StatusCode(n->status->text));
+    if (n->access && !n->access->text.empty())
+        row.set("Access", AccessCode(n->access->text));
+    SetSyntaxClauses(row, n);
+    return row;
+}
+
+// Rows for a node and its ancestors that the table lacks, walking up to the tree's root.
+void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notification)
+{
+    for (const SmiNode* n = node; n && !(n->flags & nfRoot); n = n->parent) {
+        const std::string oid = DottedOid(n);
+        if (rows.byOid.count(oid))
+            return;
+        Row row;
+        const std::string& name = Text(n->name);
+        row.set("OID", oid);
+        row.set("Label", name);
+        row.set("Parent_OID", name == "iso" ? std::string("NULL") : ParentOidText(oid));
+        row.set("Description", n->description);
+        row.set("MIB_Module_Name", Text(n->module ? n->module->name : nullptr));
+        if (!notification)
+            SetSyntaxClauses(row, n);
+        else if (n->name == notification)
+            row.set("Mib_Syntax", kSyntaxNotification);
+        rows.add(std::move(row), oid, name);
+    }
+}
+
+std::string ImportedModulesText(const SmiModule* m)
+{
+    if (!m)
+        return "0";
+    std::vector<const SmiModule*> seen;
+    std::string out;
+    for (const SmiImport& i : m->imports) {
+        if (!i.module || seen.size() >= 100)
+            continue;
+        bool known = false;
+        for (const SmiModule* s : seen)
+            known |= s == i.module || Text(s->name) == Text(i.module->name);
+        if (known)
+            continue;
+        seen.push_back(i.module);
+        out += Text(i.module->name) + ";";
+    }
+    return out;
+}
+
+std::string ImportDetailText(const SmiModule* m)
+{
+    std::vector<std::string> sources;
+    for (const SmiImport& i : m->imports) {
+        const std::string& s = Text(i.module ? i.module->name : nullptr);
+        bool known = false;
+        for (const auto& k : sources)
+            known |= k == s;
+        if (!known && sources.size() < 25)
+            sources.push_back(s);
+    }
+    std::string out;
+    for (const auto& s : sources) {
+        std::string part;
+        for (const SmiImport& i : m->imports)
+            if (Text(i.module ? i.module->name : nullptr) == s)
+                part += Text(i.name) + ",";
+        if (!part.empty())
+            part.back() = '|';
+        out += part + s + ";";
+    }
+    return out;
+}
+
+bool ReadWholeText(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The module's tables: object, definition and the three compliance tables.
+std::vector<std::string> ModuleTableNames(const std::string& m)
+{
+    return {m, m + mibdb::kTrapSuffix, m + mibdb::kModuleCompSuffix, m + mibdb::kModuleCompModuleSuffix,
+            m + mibdb::kModuleCompComponentSuffix};
+}
+
+bool IsFixedTableName(const std::string& name)
+{
+    for (const mibdb::TableLayout* t : mibdb::fixedTables())
+        if (EqualNoCase(name, t->name))
+            return true;
+    for (const char* base : kBaseModules)
+        if (EqualNoCase(name, base) || EqualNoCase(name, std::string(base) + mibdb::kTrapSuffix))
+            return true;
+    return false;
+}
+
+std::string SourceCopyName(const std::string& module)
+{
+    return module + ".mib";
+}
+
+bool CatalogueHas(Database& db, const std::string& module, std::string* sourcePath = nullptr)
+{
+    plat::db::Query q(db);
+    q.setSql("SELECT Module_Name, Source_Path FROM MetaBase WHERE Module_Name = :m");
+    q.paramByName("m").setValue(module);
+    q.open();
+    const bool found = !q.eof();
+    if (found && sourcePath)
+        *sourcePath = q.fieldByName("Source_Path").asString();
+    q.close();
+    return found;
+}
+
+// Drops a module's tables and its catalogue row; part of the caller's transaction.
+void DropModule(Database& db, const std::string& module)
+{
+    for (const std::string& t : ModuleTableNames(module))
+        if (db.tableExists(t))
+            db.dropTable(t);
+    db.execute("DELETE FROM MetaBase WHERE Module_Name = :m", {{"m", module}});
+}
+
+// A stored source name is a plain file name inside the source folder.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+} // namespace
+
+int StatusCode(const std::string& w)
+{
+    if (w == "mandatory") return 0;
+    if (w == "optional") return 1;
+    if (w == "obsolete") return 2;
+    if (w == "deprecated") return 3;
+    if (w == "current") return 4;
+    return 999;
+}
+
+int AccessCode(const std::string& w)
+{
+    if (w == "not-accessible") return 0;
+    if (w == "accessible-for-notify") return 1;
+    if (w == "read-only") return 2;
+    if (w == "read-write") return 3;
+    if (w == "write-only") return 4;
+    if (w == "read-create") return 5;
+    return 999;
+}
+
+std::string TypeCodeName(int code)
+{
+    switch (code) {
+    case 0: return "Integer";
+    case 1: return "Bit String";
+    case 2: return "Octet String";
+    case 4: return "Network Address";
+    case 5: return "IP Address";
+    case 6: return "Counter";
+    case 7: return "Gauge";
+    case 8: return "TimeTicks";
+    case 9: return "Opaque";
+    case 10: return "NsapAddress";
+    case 11: return "Counter64";
+    case 12: return "UInteger32";
+    case 14: return "Sequence Of";
+    case 15: return "Sequence";
+    default: return "0";
+    }
+}
+
+bool IsBaseModuleName(const std::string& name)
+{
+    for (const char* b : kBaseModules)
+        if (EqualNoCase(name, b))
+            return true;
+    return false;
+}
+
+std::vector<CatalogueEntry> ReadCatalogue(Database& db)
+{
+    std::vector<CatalogueEntry> out;
+    plat::db::Query q(db);
+    q.setSql("SELECT Module_Name, Root_ID, Imported_Module FROM MetaBase");
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        out.push_back({q.fieldByName("Module_Name").asString(), q.fieldByName("Root_ID").asString(),
+                       q.fieldByName("Imported_Module").asString()});
+    q.close();
+    return out;
+}
+
+bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std::string& module, std::string* error)
+{
+    if (IsBaseModuleName(module)) {
+        if (error)
+            *error = "You can't remove a built-in MIB";
+        return false;
+    }
+    std::string sourcePath;
+    try {
+        for (const std::string& t : ModuleTableNames(module))
+            if (IsFixedTableName(t))
+                throw plat::db::DbError(fmt::format("\"{}\" is not a stored module", module));
+        db.startTransaction();
+        try {
+            CatalogueHas(db, module, &sourcePath);
+            DropModule(db, module);
+            db.commit();
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+        return false;
+    }
+    if (IsPlainFileName(sourcePath))
+        std::remove((sourceFolder + "/" + sourcePath).c_str());
+    return true;
+}
+
+ModuleStore::ModuleStore(Compiler& compiler, Database db, std::string sourceFolder)
+    : c_(compiler), db_(std::move(db)), sourceFolder_(std::move(sourceFolder))
+{
+}
+
+bool ModuleStore::SaveCompiledModules()
+{
+    stored_.clear();
+    bool ok = true;
+    for (size_t i = 0; i < c_.stored.size() && i < static_cast<size_t>(c_.storedCount); ++i) {
+        try {
+            if (!SaveModule(i)) {
+                ok = false;
+                break;
+            }
+        } catch (const std::exception& e) {
+            c_.OutputCompileStatus(fmt::format("Module \"{}\" was not stored: {}", c_.stored[i].moduleName, e.what()),
+                                   kOutputError);
+            ok = false;
+            break;
+        }
+    }
+    try {
+        catalogue_ = ReadCatalogue(db_);
+    } catch (const std::exception& e) {
+        c_.OutputCompileStatus(fmt::format("The module list could not be read: {}", e.what()), kOutputError);
+        ok = false;
+    }
+    if (ok)
+        c_.OutputCompileStatus(" [ COMPILED SUCCESSFULLY ] ", kOutputError);
+    return ok;
+}
+
+bool ModuleStore::SaveModule(size_t index)
+{
+    StoredModule& sm = c_.stored[index];
+    const std::string& M = sm.moduleName;
+    SmiModule* mod = nullptr;
+    for (SmiModule* m : c_.modules)
+        if (m->name && m->name->text == M) {
+            mod = m;
+            break;
+        }
+    if (!mod)
+        return true;
+    // The built-in base modules are never replaced.
+    if (IsBaseModuleName(M)) {
+        c_.ui.showMessage("You can't remove a built-in MIB");
+        return true;
+    }
+    const std::vector<std::string> tables = ModuleTableNames(M);
+    for (const std::string& t : tables) {
+        plat::db::quoteIdentifier(t);   // refuses a name that cannot be a table name
+        if (IsFixedTableName(t))
+            throw plat::db::DbError(fmt::format("the table name \"{}\" is reserved", t));
+    }
+    if (CatalogueHas(db_, M) && confirmOverwrite && !confirmOverwrite(M))
+        return true;
+
+    // ---- object rows, in memory ----
+    ObjectRows objects;
+    const SmiNode* top = nullptr;
+    std::string rootOid;
+    {
+        struct Item {
+            SmiNode* node;
+            std::string oid;
+        };
+        std::vector<Item> stack;
+        std::vector<SmiNode*> children;
+        for (SmiNode* n = c_.root()->child; n; n = n->next)
+            children.push_back(n);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back({*it, fmt::format("{}", (*it)->arc)});
+        int visited = 0;
+        c_.ui.beginProgress(M, c_.nodeCount);
+        std::vector<const SmiNode*> written;
+        while (!stack.empty()) {
+            Item it = std::move(stack.back());
+            stack.pop_back();
+            SmiNode* n = it.node;
+            c_.ui.stepProgress(visited++);
+            const bool ofModule = n->module && n->module->name && n->module->name->text == M;
+            if (sm.hasRootName && n->name && n->name->text == sm.rootName && (!top || (ofModule && top->module != mod)))
+                top = n, rootOid = it.oid;
+            if (ofModule) {
+                Row row = NodeRow(n, it.oid);
+                const std::string label = row.cols[1].second.text();
+                objects.add(std::move(row), it.oid, label);
+                written.push_back(n);
+            }
+            children.clear();
+            for (SmiNode* ch = n->child; ch; ch = ch->next)
+                children.push_back(ch);
+            for (auto ci = children.rbegin(); ci != children.rend(); ++ci)
+                stack.push_back({*ci, it.oid + "." + fmt::format("{}", (*ci)->arc)});
+        }
+        c_.ui.endProgress();
+        // Every node of the module is reachable in the stored tree: add the ancestors it lacks.
+        for (const SmiNode* n : written)
+            if (n->parent && !(n->parent->flags & nfRoot))
+                AddAncestorRows(objects, n->parent, nullptr);
+    }
+    sm.rootOid = sm.hasRootName && top ? rootOid : std::string("None");
+
+    auto warnMissing = [&](const std::string& what, const std::string& name) {
+        c_.OutputCompileStatus(fmt::format("Warning:  {} \"{}\" of module \"{}\" has no row in the module's table; "
+                                           "it is left out.",
+                                           what, name, M),
+                               kOutputInfo);
+    };
+
+    // ---- definition rows ----
+    std::vector<Row> definitions;
+    std::set<std::string> done;
+    auto typeRow = [&](const SmiType* t) {
+        Row row;
+        row.set("Name", t->name->text);
+        row.set("MIB_Module_Name", Text(t->module ? t->module->name : nullptr));
+        if (t->isTextualConvention) {
+            row.set("Type", 2);
+            row.set("Description", t->description);
+            row.set("Display_Hint", t->displayHint);
+            row.set("Reference", t->reference);
+        } else {
+            row.set("Type", 1);
+        }
+        row.set("Base_Syntax", t->parent->code);
+        row.set("Composed_Syntax", t->code);
+        if (t->isTextualConvention)
+            row.set("Status", t->status);
+        row.set("Size_List", ConstraintList(t));
+        definitions.push_back(std::move(row));
+    };
+    auto baseRow = [&](const std::string& module, const std::string& name) {
+        const std::string table = module + mibdb::kTrapSuffix;
+        if (!db_.tableExists(table)) {
+            warnMissing("type", name);
+            return;
+        }
+        plat::db::Query q(db_);
+        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Name, :n, 0) = 0", plat::db::quoteIdentifier(table)));
+        q.paramByName("n").setValue(name);
+        q.open();
+        if (q.eof()) {
+            warnMissing("type", name);
+            return;
+        }
+        const int type = q.fieldByName("Type").asInteger();
+        if (type != 1 && type != 2)
+            return;
+        Row row;
+        row.set("Name", q.fieldByName("Name").asString());
+        row.set("MIB_Module_Name", q.fieldByName("MIB_Module_Name").asString());
+        row.set("Type", type);
+        if (type == 2) {
+            row.set("Description", q.fieldByName("Description").value());
+            row.set("Display_Hint", q.fieldByName("Display_Hint").value());
+            row.set("Reference", q.fieldByName("Reference").value());
+            row.set("Status", q.fieldByName("Status").value());
+        }
+        row.set("Base_Syntax", q.fieldByName("Base_Syntax").value());
+        row.set("Composed_Syntax", q.fieldByName("Composed_Syntax").value());
+        row.set("Size_List", q.fieldByName("Size_List").value());
+        definitions.push_back(std::move(row));
+        done.insert(name);
+    };
+    for (const SmiImport& imp : mod->imports) {
+        if (!imp.module || !imp.name)
+            continue;
+        // An imported type is the one its source module defines.
+        for (const SmiType* t : imp.module->types) {
+            if (t->code >= synSequenceOf || !t->name || !t->parent || t->name != imp.name ||
+                done.count(t->name->text))
+                continue;
+            if (IsBaseModuleName(Text(imp.module->name))) {
+                baseRow(Text(imp.module->name), t->name->text);
+            } else {
+                typeRow(t);
+                done.insert(t->name->text);
+            }
+        }
+    }
+    for (const SmiType* t : mod->types) {
+        if (t->code >= synSequenceOf || !t->name || !t->parent || done.count(t->name->text))
+            continue;
+        typeRow(t);
+        done.insert(t->name->text);
+    }
+
+    // ---- traps and notifications ----
+    for (const SmiTrap* r : mod->traps) {
+        Row row;
+        if (r->flags & 0x2) {
+            const std::string& name = Text(r->name);
+            if (Row* own = objects.find(name))
+                own->set("Mib_Syntax", kSyntaxNotification);
+            else if (r->node)
+                AddAncestorRows(objects, r->node, r->name);
+            row.set("Name", name);
+            row.set("Type", 0);
+            row.set("MIB_Module_Name", Text(r->module ? r->module->name : nullptr));
+            row.set("Description", r->description);
+            row.set("Reference", r->reference);
+            if (!r->variables.empty())
+                row.set("Size_List", TrapVariablesText(r->variables));
+            row.set("Version", 2);
+            row.set("Status", Text(r->status));
+        } else {
+            if (r->name)
+                row.set("Name", r->name->text);
+            row.set("Type", 0);
+            row.set("MIB_Module_Name", Text(r->module ? r->module->name : nullptr));
+            row.set("Number", static_cast<long long>(r->number));
+            row.set("Enterprise", Text(r->enterpriseName ? r->enterpriseName : (r->node ? r->node->name : nullptr)));
+            row.set("Description", r->description);
+            row.set("Reference", r->reference);
+            if (!r->variables.empty())
+                row.set("Size_List", TrapVariablesText(r->variables));
+            row.set("Version", 1);
+        }
+        definitions.push_back(std::move(row));
+    }
+
+    // ---- compliance statements ----
+    std::vector<Row> compRows, compModuleRows, compComponentRows;
+    for (const SmiCompliance* comp : mod->compliances) {
+        const std::string& name = Text(comp->name);
+        Row* own = objects.find(name);
+        if (!own) {
+            warnMissing("MODULE-COMPLIANCE", name);
+            continue;
+        }
+        own->set("Mib_Syntax", kSyntaxModuleCompliance);
+        Row row;
+        row.set("Module_Comp_Name", name);
+        row.set("Status", Text(comp->status));
+        row.set("Description", comp->description);
+        compRows.push_back(std::move(row));
+        int idx = 0;
+        for (const SmiComplianceModule& cm : comp->modules) {
+            const std::string moduleName = cm.moduleName ? cm.moduleName->text : M;
+            std::string mandatory;
+            for (const SmiComplianceRef& g : cm.mandatoryGroups)
+                mandatory += Text(g.name) + ";";
+            Row mrow;
+            mrow.set("Module_Name", moduleName);
+            mrow.set("Mandatory_Group", mandatory);
+            mrow.set("Module_Comp_Name", name);
+            mrow.set("Idx", idx);
+            compModuleRows.push_back(std::move(mrow));
+            for (const SmiComplianceRef& ref : cm.refinements) {
+                Row crow;
+                crow.set("Module_Name", moduleName);
+                if (ref.isObject) {
+                    crow.set("Type", 1);
+                    crow.set("MinAccess", Text(ref.minAccess));
+                    crow.set("Component_Syntax", Text(ref.syntax ? ref.syntax->name : nullptr));
+                    crow.set("Write_Syntax", Text(ref.writeSyntax ? ref.writeSyntax->name : nullptr));
+                } else {
+                    crow.set("Type", 0);
+                }
+                crow.set("Description", ref.description);
+                crow.set("Component_Name", Text(ref.name));
+                crow.set("Idx", idx);
+                compComponentRows.push_back(std::move(crow));
+            }
+            ++idx;
+        }
+    }
+
+    // ---- identity and group marks ----
+    if (const SmiIdentity* id = mod->identity) {
+        if (Row* own = objects.find(Text(id->name))) {
+            own->set("Mib_Syntax", kSyntaxModuleIdentity);
+            std::string description;
+            for (const std::string* part : {&id->lastUpdated, &id->organization, &id->contactInfo, &id->description}) {
+                AppendLines(description, *part);
+                AppendLines(description, kSeparator);
+            }
+            own->set("Description", description);
+            std::string revisions;
+            for (const SmiRevision& r : id->revisions) {
+                AppendLines(revisions, kSeparator);
+                AppendLines(revisions, r.date);
+                AppendLines(revisions, r.description);
+            }
+            own->set("ref", revisions);
+        } else {
+            warnMissing("MODULE-IDENTITY", Text(id->name));
+        }
+    }
+    auto markGroups = [&](const std::vector<SmiGroup*>& groups, int code, const char* what) {
+        for (const SmiGroup* g : groups) {
+            Row* own = objects.find(Text(g->name));
+            if (!own) {
+                warnMissing(what, Text(g->name));
+                continue;
+            }
+            own->set("Mib_Syntax", code);
+            std::string members;
+            for (const SmiGroupMember& m : g->members)
+                AppendLines(members, Text(m.name));
+            own->set("Sequence_Clause", members);
+            own->set("Description", g->description);
+            const std::string& status = Text(g->status);
+            own->set("Status", EqualNoCase(status, "current") ? 4 : EqualNoCase(status, "deprecated") ? 3 : 2);
+        }
+    };
+    markGroups(mod->objectGroups, kSyntaxObjectGroup, "OBJECT-GROUP");
+    markGroups(mod->notificationGroups, kSyntaxNotificationGroup, "NOTIFICATION-GROUP");
+
+    // ---- source text, written under a work name until the module is committed ----
+    std::string source;
+    const std::string mainPath =
+        c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.slots.size() ? c_.slots[c_.mainIndex].path : "";
+    if (!ReadWholeText(mainPath, source))
+        throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
+    std::string copy;
+    {
+        size_t start = 0;
+        while (start < source.size()) {
+            size_t end = source.find('\n', start);
+            std::string line = source.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            copy += line + "\r\n";
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    const std::string copyName = SourceCopyName(M);
+    const std::string finalPath = sourceFolder_ + "/" + copyName;
+    const std::string workPath = finalPath + ".part";
+
+    // ---- one transaction for the whole module ----
+    db_.startTransaction();
+    try {
+        DropModule(db_, M);
+        db_.createTableLike(tables[0], mibdb::kWorkingDatabase.name);
+        db_.createTableLike(tables[1], mibdb::kTrapSample.name);
+        for (const Row& r : objects.rows)
+            InsertRow(db_, tables[0], r);
+        Row meta;
+        meta.set("Module_Name", M);
+        meta.set("Root_ID", sm.rootOid);
+        meta.set("Imported_Module", ImportedModulesText(mod));
+        meta.set("Source_Path", copyName);
+        meta.set("Snmp_Version", (mod->flags & mfSmiV2) ? 1 : 0);
+        meta.set("Import_Detail", ImportDetailText(mod));
+        InsertRow(db_, mibdb::kMetaBase.name, meta);
+        for (const Row& r : definitions)
+            InsertRow(db_, tables[1], r);
+        if (!mod->compliances.empty()) {
+            db_.createTableLike(tables[2], mibdb::kModuleComplianceSample.name);
+            db_.createTableLike(tables[3], mibdb::kModuleComplianceModuleSample.name);
+            db_.createTableLike(tables[4], mibdb::kModuleComplianceComponentSample.name);
+            for (const Row& r : compRows)
+                InsertRow(db_, tables[2], r);
+            for (const Row& r : compModuleRows)
+                InsertRow(db_, tables[3], r);
+            for (const Row& r : compComponentRows)
+                InsertRow(db_, tables[4], r);
+        }
+        {
+            std::ofstream out(workPath, std::ios::binary | std::ios::trunc);
+            out << copy;
+            out.close();
+            if (!out)
+                throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", workPath));
+        }
+        db_.commit();
+    } catch (...) {
+        if (db_.inTransaction())
+            db_.rollback();
+        std::remove(workPath.c_str());
+        throw;
+    }
+    if (std::rename(workPath.c_str(), finalPath.c_str()) != 0) {
+        std::remove(workPath.c_str());
+        c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
+                               kOutputInfo);
+    }
+    stored_.push_back(M);
+    return true;
+}
+
+bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate, ModuleStore& store)
+{
+    EnableModuleChecks(compiler);
+    if (!compiler.Compile(mainFile, locate))
+        return false;
+    try {
+        AssignNodeNames(compiler);
+    } catch (const CompileAbort&) {
+        compiler.errorFlag = true;
+        return false;
+    }
+    return store.SaveCompiledModules();
+}
+
+} // namespace mibc

@@ -1,0 +1,86 @@
+#pragma once
+// Stores the modules of a successful compile into the MIB database: per module M the object table
+// [M], the definition table [M_Trap], the compliance tables when M has MODULE-COMPLIANCE
+// statements, its MetaBase row and a copy of its source in the database's SMIDB folder.
+//
+//   mibc::Compiler compiler(ui);
+//   mibc::ModuleStore store(compiler, db, paths.sourceFolder());
+//   store.confirmOverwrite = [&](const std::string& m) { return askUser(m); };
+//   if (mibc::CompileAndStore(compiler, file, locate, store)) showTree(store.storedModules());
+//
+// Each module is written in one transaction: a failure leaves the database as it was before
+// that module, and the source copy only takes its name once the module is committed.
+#include "Compiler.h"
+
+#include <plat/db/Database.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mibc {
+
+// Mib_Syntax codes beyond the type codes 0..15.
+constexpr int kSyntaxNone = 16;
+constexpr int kSyntaxModuleIdentity = 17;
+constexpr int kSyntaxObjectGroup = 18;
+constexpr int kSyntaxNotificationGroup = 19;
+constexpr int kSyntaxModuleCompliance = 20;
+constexpr int kSyntaxNotification = 21;
+
+int StatusCode(const std::string& word);
+int AccessCode(const std::string& word);
+std::string TypeCodeName(int code);
+
+// The seven modules every MIB database holds from its build; compared without regard to case.
+bool IsBaseModuleName(const std::string& name);
+
+// One entry of the workbench's module list, read from MetaBase in table order.
+struct CatalogueEntry {
+    std::string moduleName;
+    std::string rootId;
+    std::string importedModule;
+};
+std::vector<CatalogueEntry> ReadCatalogue(plat::db::Database& db);
+
+// Removes a stored module: its tables (those that exist), its MetaBase row and its source copy,
+// in one transaction. Refuses the base modules. Returns false with a message when refused or
+// when the database refused the change (nothing is then removed).
+bool RemoveStoredModule(plat::db::Database& db, const std::string& sourceFolder, const std::string& moduleName,
+                        std::string* error = nullptr);
+
+class ModuleStore {
+public:
+    // sourceFolder: the folder of stored sources ("<database directory>/SMIDB/"); it must exist.
+    ModuleStore(Compiler& compiler, plat::db::Database db, std::string sourceFolder);
+
+    // Asked before a module already in the catalogue is replaced; false keeps the stored one.
+    // Without it the stored module is replaced.
+    std::function<bool(const std::string& moduleName)> confirmOverwrite;
+
+    // Stores every module of the main file of the last successful compile (after AssignNodeNames).
+    // Lists " [ COMPILED SUCCESSFULLY ] " at the end; a database or file error is listed, ends the
+    // run and makes it return false.
+    bool SaveCompiledModules();
+
+    // The modules written by the last SaveCompiledModules, in source order.
+    const std::vector<std::string>& storedModules() const { return stored_; }
+    // The catalogue after the last SaveCompiledModules.
+    const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
+
+private:
+    bool SaveModule(size_t index);
+
+    Compiler& c_;
+    plat::db::Database db_;
+    std::string sourceFolder_;
+    std::vector<std::string> stored_;
+    std::vector<CatalogueEntry> catalogue_;
+};
+
+// A whole compile run: module checks on, compile with import resolution, naming pass, storing.
+// Returns true when the compile succeeded and every module was stored (or declined).
+bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate,
+                     ModuleStore& store);
+
+} // namespace mibc

@@ -1,0 +1,29 @@
+#pragma once
+// A fresh MIB database in a temporary folder (with its SMIDB source folder), the corpus of test
+// modules indexed by module name, and a compile of one corpus module into the database.
+#include "DbWriter.h"
+#include "RecordingUi.h"
+#include "TestSupport.h"
+
+#include <map>
+#include <string>
+
+namespace mibctest {
+
+// The corpus directory: MIB_CORPUS, else the shared test modules.
+std::string CorpusRoot();
+// Module name (file name without extension) -> path, over the folder and all its subfolders.
+std::map<std::string, std::string> IndexCorpus(const std::string& root);
+
+struct FreshDatabase {
+    orvtest::TempDir dir;
+    std::string path;
+    std::string sourceFolder;
+    plat::db::Database db;
+    FreshDatabase();
+};
+
+// Runs a query with the sqlite3 tool and returns its output (rows one per line, '|' between columns).
+std::string Sqlite(const std::string& dbPath, const std::string& sql);
+
+} // namespace mibctest

@@ -1,0 +1,212 @@
+// Compiled modules written into a fresh MIB database and read back with the sqlite3 tool.
+#include "StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace mibc;
+using mibctest::Sqlite;
+
+bool FileExists(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0;
+}
+
+struct Store {
+    mibctest::FreshDatabase fresh;
+    std::map<std::string, std::string> corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
+    mibctest::RecordingUi ui;
+    Compiler compiler{ui};
+    ModuleStore store{compiler, fresh.db, fresh.sourceFolder};
+
+    bool compile(const std::string& path)
+    {
+        const bool ok = CompileAndStore(compiler, path, [&](const std::string& m) {
+            auto it = corpus.find(m);
+            return it == corpus.end() ? std::string() : it->second;
+        }, store);
+        compiler.FinishCompile();
+        return ok;
+    }
+    bool compileCorpus(const std::string& module) { return compile(corpus.at(module)); }
+    std::string q(const std::string& sql) { return Sqlite(fresh.path, sql); }
+};
+
+TEST(ModuleStore, IfMibRowsDefinitionsAndCatalogue)
+{
+    Store s;
+    for (const char* m : {"IANAifType-MIB", "SNMPv2-MIB", "IF-MIB"})
+        ASSERT_TRUE(s.compileCorpus(m)) << m << ": " << s.ui.firstError();
+    EXPECT_EQ(s.ui.entries.back().text, " [ COMPILED SUCCESSFULLY ] ");
+
+    EXPECT_EQ(s.q("SELECT Label, OID, Parent_OID, Mib_Syntax FROM \"IF-MIB\" WHERE Label IN "
+                  "('ifTable','ifEntry','ifIndex') ORDER BY OID"),
+              "ifTable|1.3.6.1.2.1.2.2|1.3.6.1.2.1.2|14\n"
+              "ifEntry|1.3.6.1.2.1.2.2.1|1.3.6.1.2.1.2.2|15\n"
+              "ifIndex|1.3.6.1.2.1.2.2.1.1|1.3.6.1.2.1.2.2.1|0\n");
+    EXPECT_EQ(s.q("SELECT Index_Clause FROM \"IF-MIB\" WHERE Label = 'ifEntry'"), "ifIndex - 0+0;\n");
+    const std::string sequence = s.q("SELECT Sequence_Clause FROM \"IF-MIB\" WHERE Label = 'ifTable'");
+    EXPECT_EQ(sequence.rfind("ifIndex - Integer\r\nifDescr - Octet String\r\nifType - Integer\r\n", 0), 0u)
+        << sequence;
+    // Leaf rows: access, status and the named type or the parent of an anonymous refinement.
+    EXPECT_EQ(s.q("SELECT Access, Status, Composed_Syntax FROM \"IF-MIB\" WHERE Label = 'ifAdminStatus'"),
+              "3|4|INTEGER\n");
+    EXPECT_EQ(s.q("SELECT Sequence_Clause FROM \"IF-MIB\" WHERE Label = 'ifAdminStatus'"),
+              "up(1)\r\ndown(2)\r\ntesting(3)\r\n\n");
+    EXPECT_EQ(s.q("SELECT Composed_Syntax FROM \"IF-MIB\" WHERE Label = 'ifDescr'"), "DisplayString\n");
+    // Marks: identity, notification, groups and compliance statements.
+    EXPECT_EQ(s.q("SELECT Label, Mib_Syntax FROM \"IF-MIB\" WHERE Label IN "
+                  "('ifMIB','linkDown','ifGeneralInformationGroup','linkUpDownNotificationsGroup','ifCompliance3') "
+                  "ORDER BY Label"),
+              "ifCompliance3|20\nifGeneralInformationGroup|18\nifMIB|17\nlinkDown|21\n"
+              "linkUpDownNotificationsGroup|19\n");
+    // Nodes of the module outside the subtree of its identity come with their ancestors.
+    EXPECT_EQ(s.q("SELECT Label, Parent_OID FROM \"IF-MIB\" WHERE OID IN ('1.3.6.1.2.1', '1') ORDER BY OID"),
+              "iso|NULL\nmib-2|1.3.6.1.2\n");
+    EXPECT_EQ(s.q("SELECT count(*) FROM \"IF-MIB\" WHERE OID = '1.3.6.1.2.1.2'"), "1\n");
+
+    EXPECT_EQ(s.q("SELECT Root_ID, Imported_Module, Snmp_Version FROM MetaBase WHERE Module_Name = 'IF-MIB'"),
+              "1.3.6.1.2.1.31|SNMPv2-SMI;SNMPv2-TC;SNMPv2-CONF;SNMPv2-MIB;IANAifType-MIB;|1\n");
+    EXPECT_EQ(s.q("SELECT Label FROM \"SNMPv2-MIB\" WHERE Label IN ('system','snmp') ORDER BY Label"),
+              "snmp\nsystem\n");
+    const std::string source = s.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'IF-MIB'");
+    ASSERT_FALSE(source.empty());
+    EXPECT_TRUE(FileExists(s.fresh.sourceFolder + "/" + source.substr(0, source.size() - 1)));
+
+    // Definition rows: a convention copied from the base module, one written from a compiled
+    // module, the module's own, and the notifications.
+    EXPECT_EQ(s.q("SELECT Name, Type, MIB_Module_Name, Base_Syntax FROM \"IF-MIB_Trap\" WHERE Name IN "
+                  "('DisplayString','IANAifType','OwnerString') ORDER BY Name"),
+              "DisplayString|2|SNMPv2-TC|2\nIANAifType|2|IANAifType-MIB|0\nOwnerString|2|IF-MIB|2\n");
+    EXPECT_EQ(s.q("SELECT Size_List, Version, Status FROM \"IF-MIB_Trap\" WHERE Name = 'linkDown'"),
+              "ifIndex;ifAdminStatus;ifOperStatus;|2|current\n");
+    EXPECT_EQ(s.q("SELECT count(*) FROM \"IF-MIB_Module_Comp\""), "3\n");
+    EXPECT_EQ(s.q("SELECT Idx, Module_Name FROM \"IF-MIB_Module_Comp_Module\" WHERE Module_Comp_Name = "
+                  "'ifCompliance3'"),
+              "0|IF-MIB\n");
+    // An unnamed SYNTAX refinement leaves the syntax column empty.
+    EXPECT_EQ(s.q("SELECT Type, MinAccess, Component_Syntax, Write_Syntax FROM \"IF-MIB_Module_Comp_Component\" "
+                  "WHERE Component_Name = 'ifAdminStatus' AND Idx = 0 LIMIT 1"),
+              "1|read-only||\n");
+}
+
+TEST(ModuleStore, ComplianceClausesAndRefinements)
+{
+    Store s;
+    s.fresh.dir.write("C", R"(C-MIB DEFINITIONS ::= BEGIN
+IMPORTS MODULE-IDENTITY, OBJECT-TYPE, Integer32, mib-2 FROM SNMPv2-SMI
+        DisplayString FROM SNMPv2-TC
+        OBJECT-GROUP, MODULE-COMPLIANCE FROM SNMPv2-CONF
+        ifIndex FROM IF-MIB;
+cMIB MODULE-IDENTITY LAST-UPDATED "200001010000Z" ORGANIZATION "o" CONTACT-INFO "c" DESCRIPTION "d"
+    REVISION "200001010000Z" DESCRIPTION "r1"
+    ::= { mib-2 9998 }
+cName OBJECT-TYPE SYNTAX DisplayString MAX-ACCESS read-write STATUS current DESCRIPTION "n" ::= { cMIB 1 }
+cGroup OBJECT-GROUP OBJECTS { cName } STATUS deprecated DESCRIPTION "g" ::= { cMIB 2 }
+cCompliance MODULE-COMPLIANCE STATUS current DESCRIPTION "c"
+    MODULE MANDATORY-GROUPS { cGroup }
+        OBJECT cName SYNTAX DisplayString WRITE-SYNTAX DisplayString (SIZE (0..8)) MIN-ACCESS read-only
+            DESCRIPTION "o"
+        GROUP cGroup DESCRIPTION "g2"
+    MODULE IF-MIB
+        OBJECT ifIndex MIN-ACCESS read-only DESCRIPTION "i"
+    ::= { cMIB 3 }
+END
+)");
+    ASSERT_TRUE(s.compile(s.fresh.dir.file("C"))) << s.ui.firstError();
+    EXPECT_EQ(s.q("SELECT Module_Name, Mandatory_Group, Idx FROM \"C-MIB_Module_Comp_Module\" ORDER BY Idx"),
+              "C-MIB|cGroup;|0\nIF-MIB||1\n");
+    EXPECT_EQ(s.q("SELECT Module_Name, Component_Name, Type, MinAccess, Component_Syntax, Write_Syntax, Idx FROM "
+                  "\"C-MIB_Module_Comp_Component\" ORDER BY rowid"),
+              "C-MIB|cName|1|read-only|DisplayString||0\nC-MIB|cGroup|0||||0\nIF-MIB|ifIndex|1|read-only|||1\n");
+    EXPECT_EQ(s.q("SELECT Label, Mib_Syntax, Status FROM \"C-MIB\" WHERE Label IN ('cGroup','cCompliance') "
+                  "ORDER BY Label"),
+              "cCompliance|20|\ncGroup|18|3\n");
+    EXPECT_EQ(s.q("SELECT Sequence_Clause FROM \"C-MIB\" WHERE Label = 'cGroup'"), "cName\r\n\n");
+    EXPECT_EQ(s.q("SELECT Description, ref FROM \"C-MIB\" WHERE Label = 'cMIB'"),
+              "200001010000Z\r\n@@==Seperate==@@\r\no\r\n@@==Seperate==@@\r\nc\r\n@@==Seperate==@@\r\nd\r\n"
+              "@@==Seperate==@@\r\n|@@==Seperate==@@\r\n200001010000Z\r\nr1\r\n\n");
+}
+
+TEST(ModuleStore, ModuleWithoutIdentityAndTrapTypeRows)
+{
+    Store s;
+    s.fresh.dir.write("V1", R"(V1-MIB DEFINITIONS ::= BEGIN
+IMPORTS enterprises, Counter FROM RFC1155-SMI OBJECT-TYPE FROM RFC-1212 TRAP-TYPE FROM RFC-1215;
+acme OBJECT IDENTIFIER ::= { enterprises 4242 }
+acmeCount OBJECT-TYPE SYNTAX Counter ACCESS read-only STATUS mandatory DESCRIPTION "c" ::= { acme 1 }
+acmeTrap TRAP-TYPE ENTERPRISE acme VARIABLES { acmeCount } DESCRIPTION "t" ::= 7
+END
+TC-ONLY DEFINITIONS ::= BEGIN
+IMPORTS TEXTUAL-CONVENTION FROM SNMPv2-TC;
+Small ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION "s" SYNTAX INTEGER { up(1), down(2) }
+END
+)");
+    ASSERT_TRUE(s.compile(s.fresh.dir.file("V1"))) << s.ui.firstError();
+    // Ancestors down from iso, iso first without a parent.
+    EXPECT_EQ(s.q("SELECT OID, Label, Parent_OID FROM \"V1-MIB\" ORDER BY length(OID)"),
+              "1|iso|NULL\n1.3|org|1\n1.3.6|dod|1.3\n1.3.6.1|internet|1.3.6\n1.3.6.1.4|private|1.3.6.1\n"
+              "1.3.6.1.4.1|enterprises|1.3.6.1.4\n1.3.6.1.4.1.4242|acme|1.3.6.1.4.1\n"
+              "1.3.6.1.4.1.4242.1|acmeCount|1.3.6.1.4.1.4242\n");
+    EXPECT_EQ(s.q("SELECT Name, Number, Enterprise, Size_List, Version, Variables IS NULL FROM \"V1-MIB_Trap\""),
+              "acmeTrap|7|acme|acmeCount;|1|1\n");
+    EXPECT_EQ(s.q("SELECT Import_Detail, Snmp_Version FROM MetaBase WHERE Module_Name = 'V1-MIB'"),
+              "enterprises,Counter|RFC1155-SMI;OBJECT-TYPE|RFC-1212;TRAP-TYPE|RFC-1215;|0\n");
+    // Two modules of one file: two catalogue rows, each with its own source copy.
+    EXPECT_EQ(s.q("SELECT Module_Name, Root_ID FROM MetaBase WHERE Module_Name IN ('V1-MIB','TC-ONLY') ORDER BY 1"),
+              "TC-ONLY|None\nV1-MIB|1.3.6.1.4.1.4242\n");
+    EXPECT_EQ(s.q("SELECT count(*) FROM \"TC-ONLY\""), "0\n");
+    EXPECT_EQ(s.q("SELECT Name, Type, Size_List FROM \"TC-ONLY_Trap\""), "Small|2|up(1);down(2);\n");
+    EXPECT_NE(s.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'V1-MIB'"),
+              s.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'TC-ONLY'"));
+}
+
+TEST(ModuleStore, FailureLeavesTheDatabaseAsItWasAndRemovalWorksWithoutTables)
+{
+    Store s;
+    const std::string tables = s.q("SELECT count(*) FROM sqlite_master");
+    // Without its source folder the module cannot be stored: nothing of it may stay.
+    ASSERT_EQ(rmdir(s.fresh.sourceFolder.c_str()), 0);
+    EXPECT_FALSE(s.compileCorpus("IANAifType-MIB"));
+    EXPECT_NE(s.ui.firstError().find("Module \"IANAifType-MIB\" was not stored"), std::string::npos);
+    EXPECT_EQ(s.q("SELECT count(*) FROM sqlite_master"), tables);
+    EXPECT_EQ(s.q("SELECT count(*) FROM MetaBase WHERE Module_Name = 'IANAifType-MIB'"), "0\n");
+
+    ASSERT_EQ(mkdir(s.fresh.sourceFolder.c_str(), 0700), 0);
+    ASSERT_TRUE(s.compileCorpus("IANAifType-MIB")) << s.ui.firstError();
+    // A declined overwrite keeps the stored module; an accepted one replaces it.
+    int asked = 0;
+    s.store.confirmOverwrite = [&](const std::string&) { return ++asked > 1; };
+    ASSERT_TRUE(s.compileCorpus("IANAifType-MIB"));
+    EXPECT_TRUE(s.store.storedModules().empty());
+    ASSERT_TRUE(s.compileCorpus("IANAifType-MIB"));
+    EXPECT_EQ(s.store.storedModules(), std::vector<std::string>{"IANAifType-MIB"});
+    EXPECT_EQ(s.q("SELECT count(*) FROM MetaBase WHERE Module_Name = 'IANAifType-MIB'"), "1\n");
+
+    // A module whose table went missing can still be removed, with its source copy.
+    s.q("DROP TABLE \"IANAifType-MIB\"");
+    std::string error;
+    ASSERT_TRUE(RemoveStoredModule(s.fresh.db, s.fresh.sourceFolder, "IANAifType-MIB", &error)) << error;
+    EXPECT_EQ(s.q("SELECT count(*) FROM MetaBase WHERE Module_Name = 'IANAifType-MIB'"), "0\n");
+    EXPECT_EQ(s.q("SELECT count(*) FROM sqlite_master WHERE name LIKE 'IANAifType-MIB%'"), "0\n");
+    EXPECT_FALSE(FileExists(s.fresh.sourceFolder + "/IANAifType-MIB.mib"));
+}
+
+TEST(ModuleStore, BaseModulesAreProtectedWhateverTheirCase)
+{
+    Store s;
+    std::string error;
+    EXPECT_FALSE(RemoveStoredModule(s.fresh.db, s.fresh.sourceFolder, "snmpv2-tc", &error));
+    EXPECT_EQ(error, "You can't remove a built-in MIB");
+    s.fresh.dir.write("TM", "SNMPV2-TM DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { iso 3 99 }\nEND\n");
+    ASSERT_TRUE(s.compile(s.fresh.dir.file("TM"))) << s.ui.firstError();
+    EXPECT_EQ(s.ui.messages, std::vector<std::string>{"You can't remove a built-in MIB"});
+    EXPECT_EQ(s.q("SELECT count(*) FROM \"SNMPv2-TM\" WHERE Label = 'x'"), "0\n");
+}
+
+} // namespace
