@@ -29,6 +29,8 @@ set_str '\SOFTWARE\Corvane\Corvane Mib Browser\ExePath' ExecutePath "$ROOT/bin/M
 # The MIB creator is not part of the suite: its key exists, its program does not.
 set_str '\SOFTWARE\Corvane\Corvane Mib Creator\ExePath' ExecutePath "$ROOT/bin/MibCreator"
 set_int '\SOFTWARE\Corvane\Fieldnet' 'First Time Running' 1
+set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\SNMP Defaults' 'Read Community' kestro
+set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\SNMP Defaults' 'Write Community' tamsone
 
 # App Paths: the web browser (its first folder + "\IEXPLORE.EXE" starts the configured browser) and
 # the network manager, whose modules are looked for under "<Path>\Orvanto\5.1\Bin\MIBs\".
