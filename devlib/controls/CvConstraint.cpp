@@ -1,0 +1,328 @@
+#include "CvConstraint.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include "plat/Dialogs.h"
+#include "plat/Rtl.h"
+
+MessageEntry g_CvConstraintMessages[] = {
+    {1, "Please enter a string whose length is less than [MAXLEN]."},
+    {2, "Please enter a string whose length is [LEN]."},
+    {3, "Please enter a number between [MIN] and [MAX]."},
+    {4, "Please enter correct IP address whose format is xxx.xxx.xxx.xxx\nHere,the value of xxx must be 0-255."},
+    {5, "Please enter correct timeticks whose format is xxxxxxdays, hh:mm:ss\nHere,xxxxxx is a integer and the value "
+        "of hh,mm,ss must be 0-23,0-59,0-59."},
+    {6, "Please enter correct MAC address whose format is XXXXXXXXXXXX\nHere,X is an alphanumeric character which is "
+        "0-9 or A-F."},
+    {7, "Please enter correct hex string whose format is XX...\nHere,X is an alphanumeric character which is 0-9 or "
+        "A-F."},
+    {8, "Please enter a hex string whose length is [LEN]."},
+    {CV_MESSAGE_DEFAULT, "Unexcept constraint error!"},
+    {0, ""},
+};
+
+namespace {
+
+int g_beeps = 0;
+
+void beep()
+{
+    ++g_beeps;
+    QApplication::beep();
+}
+
+std::string replaceFirst(std::string text, const std::string& what, const std::string& with)
+{
+    size_t p = text.find(what);
+    if (p != std::string::npos)
+        text.replace(p, what.size(), with);
+    return text;
+}
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+int CvEditConstraint::BeepCount()
+{
+    return g_beeps;
+}
+
+EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules, const QWidget* control)
+{
+    for (const auto& r : rules)
+        if (r->control == control)
+            return r.get();
+    return nullptr;
+}
+
+CvEditConstraint::CvEditConstraint(QWidget* form, bool remember) : QObject(form), form_(form), remember_(remember) {}
+
+CvEditConstraint::~CvEditConstraint() = default;
+
+EditConstraint_s& CvEditConstraint::ruleFor(QLineEdit* edit)
+{
+    if (EditConstraint_s* r = FindEditConstraint(rules_, edit))
+        return *r;
+    auto rule = std::make_unique<EditConstraint_s>();
+    rule->control = edit;
+    plat::ControlEvents& ev = plat::events(edit);
+    rule->savedOnChange = ev.OnChange;
+    rule->savedOnExit = ev.OnExit;
+    EditConstraint_s* r = rule.get();
+    QPointer<CvEditConstraint> self(this);
+    ev.OnChange = [self, r](QObject*) {
+        if (self)
+            self->onChange(*r);
+    };
+    ev.OnExit = [self, r](QObject*) {
+        if (self)
+            self->onExit(*r);
+    };
+    rules_.push_back(std::move(rule));
+    return *r;
+}
+
+void CvEditConstraint::add(QLineEdit* edit, EditConstraint_s::Filter filter, EditConstraint_s::Check check,
+                           double minimum, double maximum, int length)
+{
+    if (!edit)
+        return;
+    EditConstraint_s& r = ruleFor(edit);
+    r.filter = filter;
+    r.check = check;
+    r.minimum = minimum;
+    r.maximum = maximum;
+    r.length = length;
+}
+
+void CvEditConstraint::AddMaxLength(QLineEdit* edit, int n, bool exact)
+{
+    add(edit, EditConstraint_s::Filter::Length,
+        exact ? EditConstraint_s::Check::ExactLength : EditConstraint_s::Check::MaxLength, 0, 0, n);
+}
+
+void CvEditConstraint::AddExactLength(QLineEdit* edit, int n, bool exact)
+{
+    add(edit, EditConstraint_s::Filter::Hex,
+        exact ? EditConstraint_s::Check::ExactLength : EditConstraint_s::Check::MaxLength, 0, 0, n);
+}
+
+void CvEditConstraint::AddSignedRange(QLineEdit* edit, int64_t minimum, int64_t maximum, int n)
+{
+    add(edit, EditConstraint_s::Filter::Signed, EditConstraint_s::Check::Range, double(minimum), double(maximum), n);
+}
+
+void CvEditConstraint::AddUnsigned64Range(QLineEdit* edit, uint64_t minimum, uint64_t maximum, int n)
+{
+    add(edit, EditConstraint_s::Filter::Unsigned, EditConstraint_s::Check::Range, double(minimum), double(maximum),
+        n);
+}
+
+void CvEditConstraint::AddUnsignedRange(QLineEdit* edit, uint32_t minimum, uint32_t maximum)
+{
+    add(edit, EditConstraint_s::Filter::TwoDigit, EditConstraint_s::Check::Range, double(minimum), double(maximum),
+        2);
+}
+
+void CvEditConstraint::AddIpOctet(QLineEdit* edit)
+{
+    add(edit, EditConstraint_s::Filter::IpOctet, EditConstraint_s::Check::Range, 0, 255, 3);
+}
+
+void CvEditConstraint::AddOidText(QLineEdit* edit, int n)
+{
+    add(edit, EditConstraint_s::Filter::OidText, EditConstraint_s::Check::MaxLength, 0, 0, n);
+}
+
+void CvEditConstraint::AddIpAddress(QLineEdit* e0, QLineEdit* e1, QLineEdit* e2, QLineEdit* e3)
+{
+    for (QLineEdit* e : {e0, e1, e2, e3})
+        AddIpOctet(e);
+}
+
+void CvEditConstraint::AddMacAddress(QLineEdit* edit)
+{
+    AddExactLength(edit, 12, true);
+}
+
+void CvEditConstraint::AddMacBytes(QLineEdit* const edits[6])
+{
+    for (int i = 0; i < 6; ++i)
+        AddExactLength(edits[i], 2, true);
+}
+
+void CvEditConstraint::AddTimeTicks(QLineEdit* days, QLineEdit* hours, QLineEdit* minutes, QLineEdit* seconds)
+{
+    AddUnsigned64Range(days, 0, 4294967295u, 10);
+    AddUnsignedRange(hours, 0, 23);
+    AddUnsignedRange(minutes, 0, 59);
+    AddUnsignedRange(seconds, 0, 59);
+}
+
+void CvEditConstraint::Accept(QLineEdit* edit)
+{
+    if (EditConstraint_s* r = FindEditConstraint(rules_, edit))
+        r->lastAccepted = edit->text().toStdString();
+}
+
+void CvEditConstraint::AcceptAll()
+{
+    for (auto& r : rules_)
+        r->lastAccepted = r->control->text().toStdString();
+}
+
+void CvEditConstraint::moveOn(QLineEdit* edit)
+{
+    // Only an edit the user is typing in hands the focus on; a text set by the program leaves the
+    // focus where it is.
+    if (!edit->hasFocus())
+        return;
+    QPointer<QLineEdit> e(edit);
+    QTimer::singleShot(0, this, [e] {
+        if (!e || !e->hasFocus())
+            return;
+        for (QWidget* w = e->nextInFocusChain(); w && w != e; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    });
+}
+
+// Each pass of the filter handles one refused character (or the length), as the text change that
+// a pass causes would run the filter again; the passes run in a loop and the text is set once.
+void CvEditConstraint::onChange(EditConstraint_s& r)
+{
+    if (r.filtering)
+        return;
+    QLineEdit* edit = r.control;
+    const std::string original = edit->text().toStdString();
+    std::string t = original;
+    const size_t n = r.length > 0 ? size_t(r.length) : 0;
+    bool focusOn = false;
+    if (r.filter != EditConstraint_s::Filter::Length && t.empty())
+        return;
+    for (;;) {
+        if (t.size() > n) {
+            t.resize(n);
+            beep();
+            continue;
+        }
+        if (r.filter == EditConstraint_s::Filter::Length)
+            break;
+        size_t bad = std::string::npos;
+        for (size_t i = 0; i < t.size() && bad == std::string::npos; ++i) {
+            const char c = t[i];
+            bool ok = false;
+            switch (r.filter) {
+            case EditConstraint_s::Filter::Hex:
+                ok = isHex(c);
+                break;
+            case EditConstraint_s::Filter::Signed:
+                ok = isDigit(c) || (c == '-' && i == 0);
+                break;
+            case EditConstraint_s::Filter::Unsigned:
+            case EditConstraint_s::Filter::IpOctet:
+            case EditConstraint_s::Filter::TwoDigit:
+                ok = isDigit(c);
+                break;
+            case EditConstraint_s::Filter::OidText:
+                ok = isDigit(c) || (c == '.' && i > 0 && t[i - 1] != '.');
+                break;
+            default:
+                ok = true;
+            }
+            if (!ok)
+                bad = i;
+        }
+        if (bad == std::string::npos)
+            break;
+        const char c = t[bad];
+        const bool separator = (r.filter == EditConstraint_s::Filter::IpOctet && c == '.') ||
+                               (r.filter == EditConstraint_s::Filter::TwoDigit && c == ':');
+        if (separator && t.size() > 1)
+            focusOn = true;
+        else
+            beep();
+        t.erase(bad, 1);
+        if (t.empty())
+            break;
+    }
+    if (t != original) {
+        r.filtering = true;
+        edit->setText(QString::fromStdString(t));
+        r.filtering = false;
+    }
+    if (t.empty() && r.filter != EditConstraint_s::Filter::Length) {
+        if (focusOn)
+            moveOn(edit);
+        return;
+    }
+    if (r.savedOnChange) {
+        r.savedOnChange(edit);
+        if (plat::tag(edit) == -1)
+            return;
+    }
+    if (focusOn || (n > 0 && t.size() == n))
+        moveOn(edit);
+}
+
+void CvEditConstraint::onExit(EditConstraint_s& r)
+{
+    QLineEdit* edit = r.control;
+    const std::string t = edit->text().toStdString();
+    if (t.empty())
+        return;
+    std::string message;
+    switch (r.check) {
+    case EditConstraint_s::Check::MaxLength:
+        if (t.size() > size_t(std::max(r.length, 0)))
+            message = replaceFirst(MessageText(g_CvConstraintMessages, 1), "[MAXLEN]", std::to_string(r.length + 1));
+        break;
+    case EditConstraint_s::Check::ExactLength:
+        if (t.size() != size_t(std::max(r.length, 0)))
+            message = replaceFirst(MessageText(g_CvConstraintMessages, 2), "[LEN]", std::to_string(r.length));
+        break;
+    case EditConstraint_s::Check::Range: {
+        const double v = std::strtod(t.c_str(), nullptr);
+        if (v < r.minimum || v > r.maximum) {
+            message = replaceFirst(MessageText(g_CvConstraintMessages, 3), "[MIN]", plat::FloatToStr(r.minimum));
+            message = replaceFirst(message, "[MAX]", plat::FloatToStr(r.maximum));
+        }
+        break;
+    }
+    }
+    QPointer<QLineEdit> guard(edit);
+    if (!message.empty()) {
+        plat::ShowMessage(message);
+        if (guard)
+            edit->setText(QString::fromStdString(r.lastAccepted));
+        return;
+    }
+    if (r.savedOnExit) {
+        r.savedOnExit(edit);
+        if (!guard)
+            return;
+        if (plat::tag(edit) == -1) {
+            edit->setText(QString::fromStdString(r.lastAccepted));
+            return;
+        }
+    }
+    if (remember_)
+        r.lastAccepted = t;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Input rules of edit boxes: while the user types, a filter keeps the text within its length and
+// its allowed characters and moves the focus on when a field is full; when the user leaves the
+// edit, a check tests the length or the number range, shows a message and restores the last
+// accepted text on failure. The rules take over the edits' OnChange and OnExit events and call
+// the edits' own handlers when the input is acceptable (a handler vetoes by setting Tag to -1).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "CvExpression.h"
+#include "plat/Events.h"
+
+class QLineEdit;
+class QWidget;
+
+// The messages of the leave checks; the program may change the texts.
+extern MessageEntry g_CvConstraintMessages[];
+
+struct EditConstraint_s {
+    enum class Filter { Length, Hex, Signed, Unsigned, IpOctet, TwoDigit, OidText };
+    enum class Check { MaxLength, ExactLength, Range };
+
+    QLineEdit* control = nullptr;
+    double minimum = 0;
+    double maximum = 0;
+    int32_t length = 0;
+    std::string lastAccepted;
+    plat::NotifyEvent savedOnChange;
+    plat::NotifyEvent savedOnExit;
+    Filter filter = Filter::Length;
+    Check check = Check::MaxLength;
+    bool filtering = false;   // set while the filter itself changes the text
+};
+
+class CvEditConstraint : public QObject {
+public:
+    // `form` owns the rules and receives the focus moves; `remember`: a text that passes the leave
+    // check becomes the edit's last accepted text.
+    CvEditConstraint(QWidget* form, bool remember);
+    ~CvEditConstraint() override;
+
+    void AddMaxLength(QLineEdit* edit, int n, bool exact);
+    void AddExactLength(QLineEdit* edit, int n, bool exact);
+    void AddSignedRange(QLineEdit* edit, int64_t minimum, int64_t maximum, int n);
+    void AddUnsigned64Range(QLineEdit* edit, uint64_t minimum, uint64_t maximum, int n);
+    void AddUnsignedRange(QLineEdit* edit, uint32_t minimum, uint32_t maximum);
+    void AddIpOctet(QLineEdit* edit);
+    void AddOidText(QLineEdit* edit, int n);
+    void AddIpAddress(QLineEdit* e0, QLineEdit* e1, QLineEdit* e2, QLineEdit* e3);
+    void AddMacAddress(QLineEdit* edit);
+    void AddMacBytes(QLineEdit* const edits[6]);
+    void AddTimeTicks(QLineEdit* days, QLineEdit* hours, QLineEdit* minutes, QLineEdit* seconds);
+
+    void Accept(QLineEdit* edit);
+    void AcceptAll();
+    const std::vector<std::unique_ptr<EditConstraint_s>>& Rules() const { return rules_; }
+
+    // The number of beeps so far (the speaker sounds at each refused character).
+    static int BeepCount();
+
+private:
+    EditConstraint_s& ruleFor(QLineEdit* edit);
+    void add(QLineEdit* edit, EditConstraint_s::Filter filter, EditConstraint_s::Check check, double minimum,
+             double maximum, int length);
+    void onChange(EditConstraint_s& rule);
+    void onExit(EditConstraint_s& rule);
+    void moveOn(QLineEdit* edit);
+
+    std::vector<std::unique_ptr<EditConstraint_s>> rules_;
+    QWidget* form_;
+    bool remember_;
+};
+
+EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules, const QWidget* control);

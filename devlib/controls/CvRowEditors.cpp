@@ -1,0 +1,379 @@
+#include "CvRowEditors.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "CvConstraint.h"
+#include "CvOidRows.h"
+#include "plat/Controls.h"
+
+namespace {
+
+const std::vector<QWidget*> kNone;
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
+
+int64_t toInt64(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (v <= -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
+uint64_t toUint64(double v)
+{
+    if (!std::isnan(v) && v >= 18446744073709551615.0)
+        return UINT64_MAX;
+    if (!std::isnan(v) && v >= 9223372036854775808.0)
+        return static_cast<uint64_t>(v);
+    return static_cast<uint64_t>(toInt64(v));
+}
+
+std::vector<std::string> splitDots(const std::string& text)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == '.')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+bool isBinaryBits(const OidDescriptor& row, const std::vector<QWidget*>& e)
+{
+    return row.type == CV_TYPE_BINARY && !e.empty() && qobject_cast<QCheckBox*>(e[0]);
+}
+
+} // namespace
+
+void SelectComboLabel(QComboBox* box, const std::string& label)
+{
+    box->setCurrentIndex(box->findText(q(label), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+void FillComboFromLabels(QComboBox* box, const OidLabel* labels)
+{
+    box->clear();
+    for (const OidLabel* l = labels; l && l->label; ++l)
+        box->addItem(q(l->label));
+}
+
+void CvRowEditors::Reset(int rows)
+{
+    editors_.assign(size_t(std::max(rows, 0)), {});
+    firstBit_.assign(size_t(std::max(rows, 0)), 0);
+}
+
+const std::vector<QWidget*>& CvRowEditors::Editors(int row) const
+{
+    return row >= 0 && row < Rows() ? editors_[size_t(row)] : kNone;
+}
+
+void CvRowEditors::SetFirstBit(int row, uint32_t bit)
+{
+    if (row >= 0 && row < Rows())
+        firstBit_[size_t(row)] = bit;
+}
+
+uint32_t CvRowEditors::FirstBit(int row) const
+{
+    return row >= 0 && row < Rows() ? firstBit_[size_t(row)] : 0;
+}
+
+void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget* control,
+                          const std::vector<QWidget*>& further, int panelEdits, bool disabled)
+{
+    if (index < 0 || index >= Rows() || !control)
+        return;
+    std::vector<QWidget*> list;
+    if (auto* panel = qobject_cast<plat::Panel*>(control)) {
+        int n = 1;
+        if (row.type == CV_TYPE_IPADDRESS || row.type == CV_TYPE_TIMETICKS)
+            n = 4;
+        else if (row.type == CV_TYPE_MAC)
+            n = 6;
+        else if (row.type == CV_TYPE_BINARY)
+            n = std::max(panelEdits, 1);
+        int x = 0;
+        for (int i = 0; i < n; ++i) {
+            auto* edit = new QLineEdit(panel);
+            const int points = edit->font().pointSize() > 0 ? edit->font().pointSize() : 9;
+            edit->resize(points * 4, edit->sizeHint().height());
+            edit->move(x, 0);
+            edit->setEnabled(!disabled);
+            edit->show();
+            x += edit->width() + 1;
+            list.push_back(edit);
+            if (i + 1 < n) {
+                std::string sep;
+                if (row.type == CV_TYPE_IPADDRESS)
+                    sep = ".";
+                else if (row.type == CV_TYPE_TIMETICKS)
+                    sep = i == 0 ? "days, " : ":";
+                else if (row.type == CV_TYPE_MAC)
+                    sep = ":";
+                auto* label = new QLabel(q(sep), panel);
+                label->adjustSize();
+                label->move(x, (edit->height() - label->height()) / 2);
+                label->show();
+                x += label->width() + 1;
+            }
+        }
+        panel->setCaption("");
+        panel->setBevelInner(plat::bvNone);
+        panel->setBevelOuter(plat::bvNone);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (i > 0)
+                QWidget::setTabOrder(list[i - 1], list[i]);
+    } else {
+        list.push_back(control);
+        auto* combo = qobject_cast<QComboBox*>(control);
+        const bool edit = qobject_cast<QLineEdit*>(control) != nullptr;
+        switch (row.type) {
+        case CV_TYPE_BOOL:
+        case CV_TYPE_INTEGER:
+        case CV_TYPE_OCTETS:
+        case CV_TYPE_OID:
+            if (combo) {
+                combo->setEditable(false);
+                if (row.type == CV_TYPE_BOOL) {
+                    combo->clear();
+                    combo->addItems({"false", "true"});
+                } else if (row.labels) {
+                    FillComboFromLabels(combo, row.labels);
+                }
+            }
+            break;
+        case CV_TYPE_IPADDRESS:
+        case CV_TYPE_TIMETICKS:
+            if (edit)
+                for (size_t i = 0; i < 3 && i < further.size(); ++i)
+                    list.push_back(further[i]);
+            break;
+        case CV_TYPE_MAC:
+            if (edit)
+                for (QWidget* w : further)
+                    list.push_back(w);
+            break;
+        case CV_TYPE_BINARY:
+            if (edit || qobject_cast<QCheckBox*>(control))
+                for (QWidget* w : further)
+                    list.push_back(w);
+            break;
+        default:
+            break;
+        }
+        if (disabled)
+            for (QWidget* w : list)
+                w->setEnabled(false);
+    }
+    editors_[size_t(index)] = std::move(list);
+}
+
+void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    if (e.empty())
+        return;
+    QWidget* first = e[0];
+    const int kind = EditKindOfRow(row);
+    if (kind == CV_EDIT_CHECK || kind == CV_EDIT_CHOICE) {
+        if (auto* box = qobject_cast<QCheckBox*>(first)) {
+            box->setChecked(kind == CV_EDIT_CHECK ? text == "true" : IndexOfLabel(row.labels, text) != 0);
+            return;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(first)) {
+            if (kind == CV_EDIT_CHECK) {
+                combo->setCurrentIndex(LowerText(text) == "true" ? 1 : 0);
+            } else {
+                if (refillChoices)
+                    FillComboFromLabels(combo, row.labels);
+                SelectComboLabel(combo, text);
+            }
+            return;
+        }
+    }
+    if (isBinaryBits(row, e)) {
+        CvBinaryString bytes(text);
+        const uint32_t firstBit = FirstBit(index);
+        for (size_t j = 0; j < e.size(); ++j) {
+            const uint32_t bit = firstBit + uint32_t(j);
+            const bool set = bit / 8 < bytes.Length() && (bytes.Data()[bit / 8] & (0x80 >> (bit % 8)));
+            if (auto* box = qobject_cast<QCheckBox*>(e[j]))
+                box->setChecked(set);
+        }
+        return;
+    }
+    if (qobject_cast<QLineEdit*>(first)) {
+        auto set = [&](size_t j, const std::string& t) {
+            if (auto* edit = qobject_cast<QLineEdit*>(e[j]))
+                edit->setText(q(t));
+        };
+        if (row.type == CV_TYPE_IPADDRESS && e.size() == 4) {
+            std::vector<std::string> parts = splitDots(text);
+            for (size_t j = 0; j < 4; ++j)
+                set(j, j < parts.size() ? parts[j] : std::string());
+        } else if (row.type == CV_TYPE_TIMETICKS && e.size() == 4) {
+            int32_t d = 0, h = 0, m = 0, sec = 0;
+            if (TextToTimeTicksParts(text, d, h, m, sec)) {
+                set(0, std::to_string(d));
+                set(1, std::to_string(h));
+                set(2, std::to_string(m));
+                set(3, std::to_string(sec));
+            } else {
+                for (size_t j = 0; j < 4; ++j)
+                    set(j, "");
+            }
+        } else if ((row.type == CV_TYPE_MAC || row.type == CV_TYPE_BINARY) && e.size() > 1) {
+            for (size_t j = 0; j < e.size(); ++j)
+                set(j, 2 * j < text.size() ? text.substr(2 * j, 2) : std::string());
+        } else {
+            set(0, text);
+        }
+        return;
+    }
+    if (auto* label = qobject_cast<QLabel*>(first))
+        label->setText(q(text));
+}
+
+bool CvRowEditors::Collect(const OidDescriptor& row, int index, std::string& text) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    if (e.empty())
+        return false;
+    QWidget* first = e[0];
+    const int kind = EditKindOfRow(row);
+    if (kind == CV_EDIT_CHECK || kind == CV_EDIT_CHOICE) {
+        if (auto* box = qobject_cast<QCheckBox*>(first)) {
+            if (kind == CV_EDIT_CHECK) {
+                text = box->isChecked() ? "true" : "false";
+            } else {
+                const int n = CountOptions(row.labels);
+                const int pick = box->isChecked() ? 1 : 0;
+                text = pick < n ? row.labels[pick].label : "";
+            }
+            return true;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(first)) {
+            text = s(combo->currentText());
+            return true;
+        }
+    }
+    if (isBinaryBits(row, e)) {
+        const uint32_t firstBit = FirstBit(index);
+        std::vector<uint8_t> bytes((firstBit + e.size() + 7) / 8, 0);
+        for (size_t j = 0; j < e.size(); ++j) {
+            auto* box = qobject_cast<QCheckBox*>(e[j]);
+            const uint32_t bit = firstBit + uint32_t(j);
+            if (box && box->isChecked())
+                bytes[bit / 8] |= uint8_t(0x80 >> (bit % 8));
+        }
+        text = BinaryToHexText(bytes.data(), bytes.size());
+        return true;
+    }
+    if (qobject_cast<QLineEdit*>(first)) {
+        auto get = [&](size_t j) {
+            auto* edit = j < e.size() ? qobject_cast<QLineEdit*>(e[j]) : nullptr;
+            return edit ? s(edit->text()) : std::string();
+        };
+        if (row.type == CV_TYPE_IPADDRESS && e.size() == 4) {
+            text = get(0) + "." + get(1) + "." + get(2) + "." + get(3);
+        } else if (row.type == CV_TYPE_TIMETICKS && e.size() == 4) {
+            text = get(0) + "days, " + get(1) + ":" + get(2) + ":" + get(3);
+        } else if ((row.type == CV_TYPE_MAC || row.type == CV_TYPE_BINARY) && e.size() > 1) {
+            text.clear();
+            for (size_t j = 0; j < e.size(); ++j)
+                text += get(j);
+        } else {
+            text = get(0);
+        }
+        return true;
+    }
+    if (auto* label = qobject_cast<QLabel*>(first)) {
+        text = s(label->text());
+        return true;
+    }
+    return false;
+}
+
+void CvRowEditors::Enable(const OidDescriptor* table, bool enable) const
+{
+    if (!table)
+        return;
+    for (int r = 0; r < Rows(); ++r) {
+        for (QWidget* w : editors_[size_t(r)]) {
+            if (qobject_cast<QCheckBox*>(w) && table[r].access == CV_ACCESS_READ)
+                w->setEnabled(false);
+            else
+                w->setEnabled(enable);
+        }
+    }
+}
+
+void CvRowEditors::AddConstraint(CvEditConstraint& rules, const OidDescriptor& row, int index, int length,
+                                 double minimum, double maximum, bool exact) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    auto edit = [&](size_t j) { return j < e.size() ? qobject_cast<QLineEdit*>(e[j]) : nullptr; };
+    QLineEdit* e0 = edit(0);
+    if (!e0)
+        return;
+    switch (row.type) {
+    case CV_TYPE_BOOL:
+        rules.AddMaxLength(e0, length, false);
+        break;
+    case CV_TYPE_INTEGER:
+    case CV_TYPE_INT64:
+        rules.AddSignedRange(e0, toInt64(minimum), toInt64(maximum), length);
+        break;
+    case CV_TYPE_OCTETS:
+        rules.AddMaxLength(e0, length, exact);
+        break;
+    case CV_TYPE_OID:
+        rules.AddOidText(e0, length);
+        break;
+    case CV_TYPE_UNSIGNED:
+    case CV_TYPE_COUNTER:
+    case CV_TYPE_GAUGE:
+    case CV_TYPE_UINT64:
+    case CV_TYPE_UINT64B:
+        rules.AddUnsigned64Range(e0, toUint64(minimum), toUint64(maximum), length);
+        break;
+    case CV_TYPE_IPADDRESS:
+        if (edit(1) && edit(2) && edit(3))
+            rules.AddIpAddress(e0, edit(1), edit(2), edit(3));
+        break;
+    case CV_TYPE_TIMETICKS:
+        if (edit(1) && edit(2) && edit(3))
+            rules.AddTimeTicks(e0, edit(1), edit(2), edit(3));
+        break;
+    case CV_TYPE_MAC:
+        rules.AddMacAddress(e0);
+        break;
+    case CV_TYPE_BINARY:
+        for (size_t j = 0; j < e.size(); ++j)
+            if (QLineEdit* ej = edit(j))
+                rules.AddExactLength(ej, length, exact);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The input controls bound to the rows of a descriptor table (the row editors of the list-view
+// and edits controls): binding and layout, input rules by display type, showing a row's value
+// text in its editors and taking it back.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "OidDescriptor.h"
+
+class CvEditConstraint;
+class QObject;
+class QWidget;
+
+class CvRowEditors {
+public:
+    void Reset(int rows);
+    int Rows() const { return static_cast<int>(editors_.size()); }
+    // Binds the editors of a row. `further`: the three further edits of an address or time-ticks
+    // row, or the further edits or check boxes of a MAC or binary row; `panelEdits`: the number of
+    // edits a panel of a binary row gets. With `disabled` the editors start disabled (a panel's
+    // created edits too).
+    void Attach(QObject* owner, const OidDescriptor& row, int index, QWidget* control,
+                const std::vector<QWidget*>& further, int panelEdits, bool disabled);
+    const std::vector<QWidget*>& Editors(int row) const;
+    uint32_t EditorCount(int row) const { return static_cast<uint32_t>(Editors(row).size()); }
+    void SetFirstBit(int row, uint32_t bit);
+    uint32_t FirstBit(int row) const;
+    // Shows the text in the row's editors; `refillChoices` refills a labelled row's combo box first.
+    void Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices = false) const;
+    // The value text the row's editors give back; false when they give nothing.
+    bool Collect(const OidDescriptor& row, int index, std::string& text) const;
+    // Check boxes of read-only rows stay disabled.
+    void Enable(const OidDescriptor* table, bool enable) const;
+    void AddConstraint(CvEditConstraint& rules, const OidDescriptor& row, int index, int length, double minimum,
+                       double maximum, bool exact) const;
+
+private:
+    std::vector<std::vector<QWidget*>> editors_;
+    std::vector<uint32_t> firstBit_;
+};
+
+// Selects the combo box item whose text is the label; none when absent.
+void SelectComboLabel(class QComboBox* box, const std::string& label);
+void FillComboFromLabels(class QComboBox* box, const OidLabel* labels);

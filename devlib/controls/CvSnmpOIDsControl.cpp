@@ -1,0 +1,685 @@
+#include "CvSnmpOIDsControl.h"
+
+#include <chrono>
+#include <thread>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "plat/Controls.h"
+#include "plat/Dialogs.h"
+#include "plat/Form.h"
+#include "plat/Rtl.h"
+
+const MessageEntry kStatusLineTemplates[] = {
+    {1, "Get:[ERROR]."},
+    {2, "Set:[ERROR]."},
+    {3, "Request:[OIDSNAME]."},
+    {4, "Received at [TIME]."},
+    {0, ""},
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int32_t kNoSuchName = 2;   // the agent's error-status noSuchName
+
+std::string replaceFirst(std::string text, const std::string& what, const std::string& with)
+{
+    size_t p = text.find(what);
+    if (p != std::string::npos)
+        text.replace(p, what.size(), with);
+    return text;
+}
+
+// A signed decimal text as 64 bits (wrapping), as the original read such values.
+uint64_t readInt64Bits(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    uint64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = v * 10 + uint64_t(text[i] - '0');
+    return negative ? ~v + 1 : v;
+}
+
+bool isLabelWidget(const QWidget* w)
+{
+    return qobject_cast<const QLabel*>(w) != nullptr;
+}
+
+} // namespace
+
+void CvProcessMessages(uint32_t ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (Clock::now() < end);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CvSnmpOIDsControl::CvSnmpOIDsControl(QObject* owner, plat::Form* form)
+    : QWidget(form ? form->client() : nullptr), form_(form), owner_(owner ? owner : form)
+{
+    last_.end = 1;
+    setVisible(false);
+    if (form_) {
+        QPointer<CvSnmpOIDsControl> self(this);
+        form_->hookClose(this, [self](QObject*, plat::CloseAction& action) {
+            if (self && action != plat::caNone)
+                self->Wait(1, 1);
+        });
+    }
+}
+
+CvSnmpOIDsControl::~CvSnmpOIDsControl() = default;
+
+void CvSnmpOIDsControl::CollectValues() {}
+
+void CvSnmpOIDsControl::MakeRequestIndex(OidDescriptor* table, int firstRow, std::string& out, int count)
+{
+    MakeInstanceSuffix(table, firstRow, count, out);
+}
+
+void CvSnmpOIDsControl::MakeLinkIndex(OidDescriptor* table, int firstRow, std::string& out, int count)
+{
+    MakeInstanceSuffix(table, firstRow, count, out);
+}
+
+void CvSnmpOIDsControl::OnValuesReceived(OidDescriptor*) {}
+void CvSnmpOIDsControl::OnRowReceived(OidDescriptor*) {}
+void CvSnmpOIDsControl::OnWalkDone(OidDescriptor*) {}
+void CvSnmpOIDsControl::OnApplied(OidDescriptor*) {}
+void CvSnmpOIDsControl::ShowStatus(uint32_t, const CvSnmpError&) {}
+bool CvSnmpOIDsControl::CanRefresh() { return true; }
+bool CvSnmpOIDsControl::CanApply() { return true; }
+bool CvSnmpOIDsControl::IsRowLimitReached(uint32_t, OidDescriptor*, int) { return false; }
+void CvSnmpOIDsControl::AfterResult(const CvSnmpError&) {}
+
+void CvSnmpOIDsControl::doMakeRequestIndex(std::string& out)
+{
+    out.clear();
+    if (MakeRequestIndexEvent)
+        MakeRequestIndexEvent(table_, 0, out, indexCount_);
+    else
+        MakeRequestIndex(table_, 0, out, indexCount_);
+}
+
+void CvSnmpOIDsControl::doMakeLinkIndex(int firstRow, std::string& out, int count)
+{
+    out.clear();
+    if (MakeLinkIndexEvent)
+        MakeLinkIndexEvent(table_, firstRow, out, count);
+    else
+        MakeLinkIndex(table_, firstRow, out, count);
+}
+
+void CvSnmpOIDsControl::doShowStatus(uint32_t count, const CvSnmpError& result)
+{
+    if (ShowStatusEvent)
+        ShowStatusEvent(count, result);
+    else
+        ShowStatus(count, result);
+}
+
+void CvSnmpOIDsControl::doTableEvent(const CvTableEvent& event, void (CvSnmpOIDsControl::*op)(OidDescriptor*))
+{
+    if (event)
+        event(table_);
+    else
+        (this->*op)(table_);
+}
+
+void CvSnmpOIDsControl::Bind(OidDescriptor* table, int mode, uint32_t maxRows)
+{
+    table_ = table;
+    mode_ = mode;
+    maxRows_ = maxRows;
+    if (CvSnmpControl* session = SnmpSession(); session && table)
+        session->RegisterTable(table);
+}
+
+void CvSnmpOIDsControl::AddExpression(int row, const std::string& readExpression, const std::string& writeExpression,
+                                      const std::string& typeName)
+{
+    for (SnmpOIDExpression& e : expressions_) {
+        if (e.row == row) {
+            e.readExpression = readExpression;
+            e.writeExpression = writeExpression;
+            e.typeName = typeName;
+            return;
+        }
+    }
+    expressions_.push_back(SnmpOIDExpression{row, readExpression, writeExpression, {}, typeName});
+}
+
+CvSnmpOIDsControl& CvSnmpOIDsControl::SetFlags(uint32_t bits)
+{
+    flags_ |= bits;
+    return *this;
+}
+
+CvSnmpOIDsControl& CvSnmpOIDsControl::ClearFlags(uint32_t bits)
+{
+    flags_ &= ~bits;
+    return *this;
+}
+
+void CvSnmpOIDsControl::SetTarget(const std::string& agent, const std::string& readCommunity,
+                                  const std::string& writeCommunity)
+{
+    agent_ = agent;
+    readCommunity_ = readCommunity;
+    writeCommunity_ = writeCommunity;
+}
+
+void CvSnmpOIDsControl::prepareSession(CvSnmpControl* session)
+{
+    if (!session)
+        return;
+    session->SetTimeout(timeout_);
+    session->SetAgent(agent_.empty() ? SessionDefaultAgent() : agent_,
+                      readCommunity_.empty() ? SessionDefaultReadCommunity() : readCommunity_,
+                      writeCommunity_.empty() ? SessionDefaultWriteCommunity() : writeCommunity_);
+}
+
+std::string CvSnmpOIDsControl::requestIndex() const
+{
+    std::string text = index_;
+    if (!subIndex_.empty()) {
+        if (!text.empty())
+            text += '.';
+        text += subIndex_;
+    }
+    return text;
+}
+
+std::string CvSnmpOIDsControl::statusText(const CvSnmpError& result) const
+{
+    std::string text;
+    if (CvSnmpControl* session = SnmpSession())
+        session->StatusText(result, table_, text);
+    else
+        text = FormatStatusText(kLibraryStatusTexts, result.status, result.row, table_);
+    return text;
+}
+
+void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Callback which, int32_t tag, bool keepTag)
+{
+    CvSnmpControl* session = SnmpSession();
+    const std::string selection = (flags_ & CV_FLAG_ALLOID) ? "ALLOID" : "";
+    QPointer<CvSnmpOIDsControl> self(this);
+    CvResultCallback callback = [self, which](const CvSnmpError& result, OidDescriptor* table) {
+        if (self)
+            self->handle(which, result, table);
+    };
+    int32_t rc = CVSNMP_NO_MEMORY;
+    if (session) {
+        if (flags_ & CV_FLAG_CHUNKS)
+            rc = session->SendRequestInChunks(table_, requestIndex(), instance, selection, pduType, callback, tag);
+        else
+            rc = session->SendRequest(table_, requestIndex(), instance, selection, pduType, callback, tag);
+    }
+    if (rc >= 0) {
+        if (keepTag)
+            requestTag_ = rc;
+        return;
+    }
+    // The request never left: it ends at once with the send's status, so that nothing waits for
+    // an answer that can't come.
+    CvSnmpError failed;
+    failed.status = rc;
+    failed.row = 0;
+    failed.end = 1;
+    failed.pduType = pduType;
+    failed.tag = tag;
+    failed.agent = agent_.empty() ? SessionDefaultAgent() : agent_;
+    failed.message = statusText(failed);
+    handle(which, failed, table_);
+}
+
+void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDescriptor* table)
+{
+    switch (which) {
+    case Callback::Get:
+        onGetResult(result, table);
+        break;
+    case Callback::GetNext:
+        onGetNextResult(result, table);
+        break;
+    case Callback::Set:
+        onSetResult(result, table);
+        break;
+    }
+}
+
+void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
+{
+    CvSnmpControl* session = SnmpSession();
+    prepareSession(session);
+    if (!CanRefresh())
+        return;
+    Callback which;
+    uint16_t pdu;
+    if (mode_ == CV_MODE_SCALAR) {
+        instance_ = (flags_ & CV_FLAG_SCALAR0) ? "0" : "";
+        which = Callback::Get;
+        walkOn_ = 1;
+        pdu = SNMP_PDU_GET;
+    } else {
+        instance_.clear();
+        which = Callback::GetNext;
+        walkOn_ = walkOn;
+        pdu = SNMP_PDU_GETNEXT;
+    }
+    received_ = 0;
+    ++outstanding_;
+    state_ = CV_STATE_BUSY;
+    send(instance_, pdu, which, -1, true);
+}
+
+void CvSnmpOIDsControl::ReadNext()
+{
+    doMakeRequestIndex(instance_);
+    prepareSession(SnmpSession());
+    ++outstanding_;
+    if (!walkOn_)
+        state_ = CV_STATE_BUSY;
+    send(instance_, SNMP_PDU_GETNEXT, Callback::GetNext, requestTag_, false);
+}
+
+void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnswer)
+{
+    prepareSession(SnmpSession());
+    if (!CanApply())
+        return;
+    if (collect)
+        CollectValues();
+    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_)) {
+        last_ = CvSnmpError{};
+        last_.status = CVSNMP_TOO_MANY_ITEMS;
+        last_.row = 0;
+        last_.pduType = SNMP_PDU_SET;
+        last_.end = 1;
+        last_.agent = agent_.empty() ? SessionDefaultAgent() : agent_;
+        last_.message = statusText(last_);
+        doShowStatus(received_, last_);
+        state_ = CV_STATE_FAILED;
+        return;
+    }
+    if (mode_ == CV_MODE_SCALAR)
+        instance_ = (flags_ & CV_FLAG_SCALAR0) ? "0" : "";
+    else
+        doMakeRequestIndex(instance_);
+    reread_ = reread;
+    ApplyOidExpressions(expressions_, table_, true);
+    ++outstanding_;
+    state_ = CV_STATE_BUSY;
+    send(instance_, storeAnswer ? SNMP_PDU_SET_STORE : SNMP_PDU_SET, Callback::Set, -1, false);
+}
+
+bool CvSnmpOIDsControl::Idle() const
+{
+    return !(state_ == CV_STATE_BUSY || (walkOn_ && state_ == CV_STATE_ROW) || outstanding_ > 0);
+}
+
+int32_t CvSnmpOIDsControl::Wait(uint8_t pump, uint8_t limit)
+{
+    if (pump) {
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(limit ? CV_WAIT_LIMIT_MS : CV_WAIT_UNLIMITED_BOUND_MS);
+        QPointer<CvSnmpOIDsControl> self(this);
+        while (self && !Idle() && Clock::now() < deadline)
+            CvProcessMessages(0), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!self)
+            return CV_STATE_FAILED;
+    }
+    return state_;
+}
+
+void CvSnmpOIDsControl::onGetResult(const CvSnmpError& result, OidDescriptor*)
+{
+    if (result.status == 0) {
+        ApplyOidExpressions(expressions_, table_, false);
+        ++received_;
+        doTableEvent(OnValuesReceivedEvent, &CvSnmpOIDsControl::OnValuesReceived);
+    }
+    doShowStatus(received_, result);
+    AfterResult(result);
+    last_ = result;
+    state_ = result.status == 0 ? CV_STATE_DONE : CV_STATE_FAILED;
+    --outstanding_;
+}
+
+void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescriptor*)
+{
+    if (incoming.status == 0 && !incoming.end) {
+        ApplyOidExpressions(expressions_, table_, false);
+        if (EvaluateRowCondition(table_, rowFilter_)) {
+            ++received_;
+            doTableEvent(OnRowReceivedEvent, &CvSnmpOIDsControl::OnRowReceived);
+        }
+        requestTag_ = incoming.tag;
+        last_ = incoming;
+        state_ = CV_STATE_ROW;
+        --outstanding_;
+        if (walkOn_)
+            ReadNext();
+        return;
+    }
+    CvSnmpError result = incoming;
+    if (result.status == kNoSuchName && received_ > 0) {
+        result.status = 0;
+        result.message = statusText(result);
+    }
+    doTableEvent(OnWalkDoneEvent, &CvSnmpOIDsControl::OnWalkDone);
+    doShowStatus(received_, result);
+    AfterResult(result);
+    last_ = result;
+    state_ = result.status == 0 ? CV_STATE_DONE : CV_STATE_FAILED;
+    --outstanding_;
+}
+
+void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, OidDescriptor*)
+{
+    if (result.status == 0)
+        doTableEvent(OnAppliedEvent, &CvSnmpOIDsControl::OnApplied);
+    doShowStatus(received_, result);
+    AfterResult(result);
+    last_ = result;
+    state_ = result.status == 0 ? CV_STATE_DONE : CV_STATE_FAILED;
+    --outstanding_;
+    if (result.status == 0 && reread_)
+        Refresh(1);
+}
+
+void CvSnmpOIDsControl::MakeInstanceSuffix(const OidDescriptor* table, int firstRow, int count, std::string& out)
+{
+    out.clear();
+    if (!table || firstRow < 0)
+        return;
+    const int rows = CountDescriptors(table);
+    for (int i = firstRow; i < firstRow + count && i < rows; ++i) {
+        const OidDescriptor& row = table[i];
+        const std::string& value = RowValue(row);
+        std::string part;
+        if (row.labels) {
+            if (row.type == CV_TYPE_INTEGER)
+                part = std::to_string(ValueOfLabel(row.labels, value));
+            else if (row.type == CV_TYPE_OCTETS)
+                part = OctetsToIndexText(KeyOfLabel(row.labels, value));
+            else if (row.type == CV_TYPE_OID)
+                part = KeyOfLabel(row.labels, value);
+            else
+                continue;
+        } else {
+            switch (row.type) {
+            case CV_TYPE_BOOL:
+                part = value == "true" ? "1" : "0";
+                break;
+            case CV_TYPE_OCTETS:
+                part = OctetsToIndexText(value);
+                break;
+            case CV_TYPE_TIMETICKS: {
+                int32_t d = 0, h = 0, m = 0, s = 0;
+                TextToTimeTicksParts(value, d, h, m, s);
+                part = std::to_string(TimeTicksFromParts(d, h, m, s));
+                break;
+            }
+            case CV_TYPE_MAC:
+                part = MacToIndexText(value);
+                if (part.empty())
+                    continue;
+                break;
+            case CV_TYPE_BINARY:
+                part = BinaryToIndexText(value);
+                break;
+            case CV_TYPE_INT64:
+            case CV_TYPE_UINT64:
+            case CV_TYPE_UINT64B: {
+                uint64_t v = readInt64Bits(value);
+                for (int b = 0; b < 8; ++b) {
+                    if (b)
+                        part += '.';
+                    part += std::to_string((v >> (8 * b)) & 0xFF);
+                }
+                break;
+            }
+            default:
+                part = value;
+            }
+        }
+        if (!out.empty())
+            out += '.';
+        out += part;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CvSnmpOIDsVisualControl::CvSnmpOIDsVisualControl(QObject* owner, plat::Form* form) : CvSnmpOIDsControl(owner, form) {}
+
+CvSnmpOIDsVisualControl::~CvSnmpOIDsVisualControl() = default;
+
+void CvSnmpOIDsVisualControl::SetStatusTarget(const std::string& requestName, QWidget* target, QWidget* counter)
+{
+    requestName_ = requestName;
+    statusTarget_ = target;
+    counter_ = counter;
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(target))
+        memo->setReadOnly(true);
+}
+
+void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& result)
+{
+    if (statusTarget_) {
+        std::string line = replaceFirst(MessageText(kStatusLineTemplates, result.pduType == SNMP_PDU_SET ? 2 : 1),
+                                        "[ERROR]", result.message);
+        if (!requestName_.empty())
+            line += replaceFirst(MessageText(kStatusLineTemplates, 3), "[OIDSNAME]", requestName_);
+        line += replaceFirst(MessageText(kStatusLineTemplates, 4), "[TIME]",
+                             plat::FormatDateTime("hh:nn:ss ampm", plat::Now()));
+        const bool show = result.status == 0 ? !(Flags() & CV_FLAG_QUIET_OK) : !(Flags() & CV_FLAG_QUIET_FAIL);
+        if (show) {
+            if (auto* panel = qobject_cast<plat::StatusPanel*>(statusTarget_))
+                panel->setText(line);
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(statusTarget_))
+                memo->appendPlainText(QString::fromStdString(line));
+        }
+    } else if (result.status != 0) {
+        if (!(Flags() & CV_FLAG_QUIET_FAIL))
+            plat::messageBox(result.message);
+    } else if (result.pduType == SNMP_PDU_SET && (Flags() & CV_FLAG_OKBOX)) {
+        plat::messageBox("OK!");
+    }
+    if ((result.pduType == SNMP_PDU_GET || result.pduType == SNMP_PDU_GETNEXT) && counter_) {
+        if (auto* label = qobject_cast<QLabel*>(counter_))
+            label->setText(QString::number(count));
+    }
+}
+
+void CvSnmpOIDsVisualControl::AttachLink(int firstRow, int rowCount, const std::string& filter,
+                                         CvSnmpOIDsControl* target, plat::Form* targetForm, uint8_t callCreate,
+                                         QWidget* trigger, const std::string& valueRows,
+                                         const std::vector<QWidget*>& valueControls)
+{
+    auto link = std::make_unique<SnmpOIDLink>();
+    link->firstRow = firstRow;
+    link->rowCount = rowCount;
+    link->filter = filter;
+    link->target = target;
+    link->targetForm = targetForm;
+    link->callCreate = callCreate;
+    link->trigger = trigger;
+    link->valueRows = valueRows;
+    if (trigger) {
+        const bool clickable = qobject_cast<QAbstractButton*>(trigger) || qobject_cast<QLabel*>(trigger) ||
+                               qobject_cast<plat::Panel*>(trigger);
+        bool found = false;
+        for (const auto& l : links_) {
+            if (l->trigger == trigger) {
+                link->savedClick = l->savedClick;
+                found = true;
+                break;
+            }
+        }
+        if (clickable) {
+            if (!found)
+                link->savedClick = plat::events(trigger).OnClick;
+            QPointer<CvSnmpOIDsVisualControl> self(this);
+            plat::events(trigger).OnClick = [self](QObject* sender) {
+                if (self)
+                    self->LinkClick(sender);
+            };
+        }
+        trigger->setEnabled(false);
+    }
+    CvNumList<int32_t> numbers(',');
+    if (numbers.Parse(valueRows))
+        link->rows = numbers.Items();
+    for (size_t i = 0; i < link->rows.size(); ++i)
+        link->valueControls.push_back(i < valueControls.size() ? valueControls[i] : nullptr);
+    links_.push_back(std::move(link));
+}
+
+void CvSnmpOIDsVisualControl::EnableLinks(uint8_t enable)
+{
+    for (const auto& l : links_)
+        if (l->trigger)
+            l->trigger->setEnabled(enable != 0);
+}
+
+void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
+{
+    if (links_.empty() || GetCount() == 0)
+        return;
+    plat::Form* form = nullptr;
+    uint8_t callCreate = 0;
+    bool first = true;
+    const int rows = CountDescriptors(Table());
+    for (const auto& l : links_) {
+        if (l->trigger != sender)
+            continue;
+        if (first) {
+            first = false;
+            form = l->targetForm;
+            callCreate = l->callCreate;
+            if (l->savedClick) {
+                l->savedClick(sender);
+                if (plat::tag(sender) == -1)
+                    return;
+            }
+        } else if (l->targetForm != form) {
+            continue;
+        }
+        CollectValues();
+        for (size_t i = 0; i < l->rows.size(); ++i) {
+            QWidget* c = l->valueControls[i];
+            if (c && isLabelWidget(c) && l->rows[i] >= 0 && l->rows[i] < rows)
+                static_cast<QLabel*>(c)->setText(QString::fromStdString(RowValue(Table()[l->rows[i]])));
+        }
+        if (!l->target)
+            continue;
+        if (!l->filter.empty()) {
+            l->target->SetRowFilter(SubstituteRowValues(Table(), l->filter));
+        } else {
+            std::string index;
+            doMakeLinkIndex(l->firstRow, index, l->rowCount);
+            l->target->SetSubIndex(index);
+        }
+        l->target->Refresh(1);
+    }
+    if (form) {
+        if (callCreate && form->OnCreate)
+            form->OnCreate(parentWidget());
+        if (Flags() & CV_FLAG_MODAL_LINKS)
+            form->showModal();
+        else
+            form->showForm();
+    }
+}
+
+void CvSnmpOIDsVisualControl::ShowWaitDialog(const std::string& caption, const std::string& message, uint8_t reread,
+                                             uint32_t interval, uint32_t limit, int width)
+{
+    if (waitBox_)
+        return;
+    QPointer<plat::Form> box = new plat::Form(nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setCaption(caption);
+    box->setBorderStyle(plat::bsDialog);
+    auto* label = new QLabel(QString::fromStdString(message), box->client());
+    label->adjustSize();
+    label->move(8, 8);
+    auto* bar = new QProgressBar(box->client());
+    bar->setRange(0, int(limit));
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    bar->setGeometry(8, label->height() + 10, width, bar->sizeHint().height());
+    const int w = width + 16;
+    const int h = bar->y() + bar->height() + 8;
+    box->setClientSize(w, h);
+    if (QWidget* parent = ParentForm()) {
+        const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
+        box->move(origin.x() + (parent->width() - w) / 2, origin.y() + (parent->height() - h) / 2);
+    }
+    auto* timer = new QTimer(box);
+    timer->setInterval(int(interval));
+    QPointer<CvSnmpOIDsVisualControl> self(this);
+    QObject::connect(timer, &QTimer::timeout, box, [self] {
+        if (self)
+            self->OnWaitTimer();
+    });
+    waitBox_ = box;
+    waitBar_ = bar;
+    waitTimer_ = timer;
+    waitReread_ = reread;
+    waitLimit_ = limit;
+    waitTicks_ = 0;
+    timer->start();
+    box->showModal();
+    if (box)
+        box->deleteLater();
+    if (self) {
+        waitBox_ = nullptr;
+        waitBar_ = nullptr;
+        waitTimer_ = nullptr;
+    }
+}
+
+void CvSnmpOIDsVisualControl::OnWaitTimer()
+{
+    // A tick that arrives while the previous one still waits for its answer is skipped.
+    if (!waitBox_ || inWaitTick_)
+        return;
+    inWaitTick_ = true;
+    ++waitTicks_;
+    waitBar_->setValue(waitBar_->value() + 1);
+    if (waitReread_)
+        Refresh(1);
+    const int32_t state = Wait(1, 0);
+    inWaitTick_ = false;
+    if (!waitBox_)
+        return;
+    if (state == CV_STATE_DONE || waitTicks_ > waitLimit_) {
+        waitTimer_->stop();
+        plat::Form* box = waitBox_;
+        waitBox_ = nullptr;
+        waitBar_ = nullptr;
+        waitTimer_ = nullptr;
+        box->setModalResult(plat::mrOk);
+    }
+}

@@ -1,0 +1,219 @@
+#pragma once
+// Controls that bind a static descriptor table to a form: they read the table's objects from the
+// agent through the program's session, write them back, and tell their subclasses and the form
+// when answers arrive. CvSnmpOIDsControl shows nothing itself; CvSnmpOIDsVisualControl adds the
+// status line, the counter, links to other forms and the wait box.
+//
+// Modes: 1 scalar group (one Get), 2 table (GetNext walk), 3 table with a row limit.
+// States: 1 busy, 2 row received, 3 done, 4 failed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "CvOidRows.h"
+#include "CvExpression.h"
+#include "CvSnmpControl.h"
+#include "plat/Events.h"
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace plat {
+class Form;
+}
+
+constexpr int CV_MODE_SCALAR = 1;
+constexpr int CV_MODE_TABLE = 2;
+constexpr int CV_MODE_TABLE_LIMITED = 3;
+
+constexpr int32_t CV_STATE_BUSY = 1;
+constexpr int32_t CV_STATE_ROW = 2;
+constexpr int32_t CV_STATE_DONE = 3;
+constexpr int32_t CV_STATE_FAILED = 4;
+
+constexpr uint32_t CV_FLAG_ALLOID = 0x1;
+constexpr uint32_t CV_FLAG_CHUNKS = 0x2;
+constexpr uint32_t CV_FLAG_SCALAR0 = 0x4;
+constexpr uint32_t CV_FLAG_OKBOX = 0x8;
+constexpr uint32_t CV_FLAG_QUIET_OK = 0x10;
+constexpr uint32_t CV_FLAG_QUIET_FAIL = 0x20;
+constexpr uint32_t CV_FLAG_SIZE_CAPTIONS = 0x40;
+constexpr uint32_t CV_FLAG_SIZE_VALUES = 0x80;
+constexpr uint32_t CV_FLAG_MODAL_LINKS = 0x100;
+
+// The longest wait of Wait(1, 1) and of a closing form.
+constexpr uint32_t CV_WAIT_LIMIT_MS = 30000;
+// Wait(1, 0) waits for the control to become idle; every request ends by its answer or its
+// time-out, so this bound is only reached when something is badly wrong.
+constexpr uint32_t CV_WAIT_UNLIMITED_BOUND_MS = 300000;
+
+using CvIndexEvent = std::function<void(OidDescriptor* table, int firstRow, std::string& out, int count)>;
+using CvTableEvent = std::function<void(OidDescriptor* table)>;
+using CvShowStatusEvent = std::function<void(uint32_t count, const CvSnmpError& result)>;
+
+class CvSnmpOIDsControl : public QWidget {
+public:
+    // `owner` owns what the control creates at run time (timers, shapes); `form` is the parent.
+    CvSnmpOIDsControl(QObject* owner, plat::Form* form);
+    ~CvSnmpOIDsControl() override;
+
+    virtual void CollectValues();
+    virtual void MakeRequestIndex(OidDescriptor* table, int firstRow, std::string& out, int count);
+    virtual void MakeLinkIndex(OidDescriptor* table, int firstRow, std::string& out, int count);
+    virtual void OnValuesReceived(OidDescriptor* table);
+    virtual void OnRowReceived(OidDescriptor* table);
+    virtual void OnWalkDone(OidDescriptor* table);
+    virtual void OnApplied(OidDescriptor* table);
+    virtual void ShowStatus(uint32_t count, const CvSnmpError& result);
+    virtual bool CanRefresh();
+    virtual bool CanApply();
+    virtual bool IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount);
+    virtual void AfterResult(const CvSnmpError& result);
+
+    // Set events are called instead of the operations of the same name.
+    CvIndexEvent MakeRequestIndexEvent;
+    CvIndexEvent MakeLinkIndexEvent;
+    CvTableEvent OnValuesReceivedEvent;
+    CvTableEvent OnRowReceivedEvent;
+    CvTableEvent OnWalkDoneEvent;
+    CvTableEvent OnAppliedEvent;
+    CvShowStatusEvent ShowStatusEvent;
+
+    void Bind(OidDescriptor* table, int mode, uint32_t maxRows);
+    void AddExpression(int row, const std::string& readExpression, const std::string& writeExpression,
+                       const std::string& typeName);
+    void SetIndexCount(int n) { indexCount_ = n; }
+    void SetIndex(const std::string& text) { index_ = text; }
+    void SetSubIndex(const std::string& text) { subIndex_ = text; }
+    void SetRowFilter(const std::string& text) { rowFilter_ = text; }
+    CvSnmpOIDsControl& SetFlags(uint32_t bits);
+    CvSnmpOIDsControl& ClearFlags(uint32_t bits);
+    // The agent and communities of this control; an empty text uses the session's default.
+    void SetTarget(const std::string& agent, const std::string& readCommunity, const std::string& writeCommunity);
+    void SetTimeout(uint32_t ms) { timeout_ = ms; }
+
+    void Refresh(uint8_t walkOn);
+    void ReadNext();
+    void Apply(uint8_t collect, uint8_t reread, uint8_t storeAnswer);
+    // With pump set, processes messages until the control is idle (at most 30 s with limit set);
+    // returns the state.
+    int32_t Wait(uint8_t pump, uint8_t limit);
+    uint32_t GetCount() const { return received_; }
+    static void MakeInstanceSuffix(const OidDescriptor* table, int firstRow, int count, std::string& out);
+
+    int32_t State() const { return state_; }
+    int Outstanding() const { return outstanding_; }
+    const CvSnmpError& LastResult() const { return last_; }
+    OidDescriptor* Table() const { return table_; }
+    int Mode() const { return mode_; }
+    uint32_t Flags() const { return flags_; }
+    int IndexCount() const { return indexCount_; }
+    const std::string& RowFilter() const { return rowFilter_; }
+    const std::string& SubIndex() const { return subIndex_; }
+    bool Idle() const;
+    plat::Form* ParentForm() const { return form_; }
+    QObject* Owner() const { return owner_; }
+
+protected:
+    // The operations, or their events when set.
+    void doMakeRequestIndex(std::string& out);
+    void doMakeLinkIndex(int firstRow, std::string& out, int count);
+    void doShowStatus(uint32_t count, const CvSnmpError& result);
+    void doTableEvent(const CvTableEvent& event, void (CvSnmpOIDsControl::*op)(OidDescriptor*));
+
+private:
+    enum class Callback { Get, GetNext, Set };
+    void prepareSession(CvSnmpControl* session);
+    std::string requestIndex() const;
+    void send(const std::string& instance, uint16_t pduType, Callback which, int32_t tag, bool keepTag);
+    void handle(Callback which, const CvSnmpError& result, OidDescriptor* table);
+    void onGetResult(const CvSnmpError& result, OidDescriptor* table);
+    void onGetNextResult(const CvSnmpError& result, OidDescriptor* table);
+    void onSetResult(const CvSnmpError& result, OidDescriptor* table);
+    std::string statusText(const CvSnmpError& result) const;
+
+    CvSnmpError last_;
+    OidDescriptor* table_ = nullptr;
+    int mode_ = CV_MODE_SCALAR;
+    uint32_t maxRows_ = 0;
+    int indexCount_ = 1;
+    std::string index_;
+    std::string subIndex_;
+    std::string rowFilter_;
+    uint32_t flags_ = 0;
+    std::string agent_;
+    std::string readCommunity_;
+    std::string writeCommunity_;
+    uint32_t timeout_ = CV_DEFAULT_TIMEOUT;
+    std::vector<SnmpOIDExpression> expressions_;
+    int32_t state_ = CV_STATE_DONE;
+    uint32_t received_ = 0;
+    uint8_t walkOn_ = 0;
+    uint8_t reread_ = 0;
+    int32_t requestTag_ = 1;
+    int outstanding_ = 0;
+    std::string instance_;
+    plat::Form* form_;
+    QObject* owner_;
+};
+
+// One link of a visual control to the control of another form.
+struct SnmpOIDLink {
+    int32_t firstRow = 0;
+    int32_t rowCount = 0;
+    std::string filter;
+    CvSnmpOIDsControl* target = nullptr;
+    plat::Form* targetForm = nullptr;
+    uint8_t callCreate = 0;
+    QWidget* trigger = nullptr;
+    plat::NotifyEvent savedClick;
+    std::string valueRows;
+    std::vector<int> rows;
+    std::vector<QWidget*> valueControls;
+};
+
+class CvSnmpOIDsVisualControl : public CvSnmpOIDsControl {
+public:
+    CvSnmpOIDsVisualControl(QObject* owner, plat::Form* form);
+    ~CvSnmpOIDsVisualControl() override;
+
+    // target: a plat::StatusPanel or a QPlainTextEdit (made read-only), or null; counter: a QLabel
+    // (plat::StaticText is one) or null.
+    void SetStatusTarget(const std::string& requestName, QWidget* target, QWidget* counter);
+    void AttachLink(int firstRow, int rowCount, const std::string& filter, CvSnmpOIDsControl* target,
+                    plat::Form* targetForm, uint8_t callCreate, QWidget* trigger, const std::string& valueRows,
+                    const std::vector<QWidget*>& valueControls = {});
+    void EnableLinks(uint8_t enable);
+    // Opens the wait box and returns when it closes: it re-reads the control every `interval` ms
+    // until the device answers or `limit` ticks have passed.
+    void ShowWaitDialog(const std::string& caption, const std::string& message, uint8_t reread, uint32_t interval,
+                        uint32_t limit, int width);
+    void ShowStatus(uint32_t count, const CvSnmpError& result) override;
+    void LinkClick(QObject* sender);
+    void OnWaitTimer();
+
+    const std::vector<std::unique_ptr<SnmpOIDLink>>& Links() const { return links_; }
+
+private:
+    std::vector<std::unique_ptr<SnmpOIDLink>> links_;
+    std::string requestName_;
+    QWidget* statusTarget_ = nullptr;
+    QWidget* counter_ = nullptr;
+    plat::Form* waitBox_ = nullptr;
+    QProgressBar* waitBar_ = nullptr;
+    QTimer* waitTimer_ = nullptr;
+    uint8_t waitReread_ = 0;
+    uint32_t waitLimit_ = 0;
+    uint32_t waitTicks_ = 0;
+    bool inWaitTick_ = false;
+};
+
+// The status-line templates.
+extern const MessageEntry kStatusLineTemplates[];
+// Processes pending messages for about `ms` milliseconds.
+void CvProcessMessages(uint32_t ms);

@@ -1,0 +1,181 @@
+#include "CvSnmpOIDsListviewControl.h"
+
+#include <QPointer>
+
+#include "plat/Form.h"
+
+CvSnmpOIDsListviewControl::CvSnmpOIDsListviewControl(QObject* owner, plat::Form* form)
+    : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true))
+{
+}
+
+CvSnmpOIDsListviewControl::~CvSnmpOIDsListviewControl() = default;
+
+void CvSnmpOIDsListviewControl::SetCaptions(const std::string& name, const std::string& value)
+{
+    nameCaption_ = name;
+    valueCaption_ = value;
+}
+
+void CvSnmpOIDsListviewControl::buildColumns()
+{
+    if (Mode() == CV_MODE_SCALAR)
+        BuildNameValueColumns(list_, nameCaption_, valueCaption_, Flags() & CV_FLAG_SIZE_CAPTIONS);
+    else
+        BuildTableColumns(Table(), list_, Flags() & CV_FLAG_SIZE_CAPTIONS);
+}
+
+void CvSnmpOIDsListviewControl::Attach(plat::ListView* list, OidDescriptor* table, int mode, uint32_t maxRows)
+{
+    Bind(table, mode, maxRows);
+    list_ = list;
+    if (list_) {
+        list_->setViewStyle(plat::vsReport);
+        list_->setRowSelect(true);
+        list_->setMultiSelect(false);
+        savedSelect_ = list_->OnSelectItem;
+        QPointer<CvSnmpOIDsListviewControl> self(this);
+        list_->OnSelectItem = [self](QObject* sender, plat::ListItem* item, bool selected) {
+            if (self)
+                self->ListSelectItem(sender, item, selected);
+        };
+        buildColumns();
+    }
+    editors_.Reset(CountDescriptors(table));
+}
+
+void CvSnmpOIDsListviewControl::AttachEditor(int row, QWidget* control, const std::vector<QWidget*>& further,
+                                            int panelEdits)
+{
+    if (!Table() || row < 0 || row >= editors_.Rows())
+        return;
+    editors_.Attach(Owner(), Table()[row], row, control, further, panelEdits, Mode() == CV_MODE_TABLE);
+}
+
+void CvSnmpOIDsListviewControl::SetEditorState(int row, uint32_t firstBit, const std::vector<uint8_t>* visible)
+{
+    editors_.SetFirstBit(row, firstBit);
+    if (!visible)
+        return;
+    const std::vector<QWidget*>& e = editors_.Editors(row);
+    for (size_t j = 0; j < e.size() && j < visible->size(); ++j)
+        e[j]->setVisible((*visible)[j] != 0);
+}
+
+void CvSnmpOIDsListviewControl::AddRowConstraint(int row, int length, double minimum, double maximum, bool exact)
+{
+    if (!Table() || row < 0 || row >= editors_.Rows())
+        return;
+    editors_.AddConstraint(*rules_, Table()[row], row, length, minimum, maximum, exact);
+}
+
+void CvSnmpOIDsListviewControl::EnableEditors(bool enable)
+{
+    editors_.Enable(Table(), enable);
+}
+
+void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* item, bool selected)
+{
+    if (!selected || !item || !Table())
+        return;
+    if (savedSelect_) {
+        savedSelect_(sender, item, selected);
+        if (plat::tag(sender) == -1)
+            return;
+    }
+    OidDescriptor* table = Table();
+    int c = 0;
+    for (int r = 0; table[r].oid; ++r) {
+        if (!IsListedRow(table[r], Mode()))
+            continue;
+        if (!editors_.Editors(r).empty()) {
+            if (Mode() == CV_MODE_SCALAR) {
+                if (c == item->index()) {
+                    editors_.Show(table[r], r, item->subItem(0));
+                    return;
+                }
+            } else {
+                editors_.Show(table[r], r, c == 0 ? item->caption() : item->subItem(c - 1));
+            }
+        }
+        ++c;
+    }
+    if (Mode() == CV_MODE_TABLE)
+        EnableEditors(true);
+    EnableLinks(true);
+    rules_->AcceptAll();
+}
+
+void CvSnmpOIDsListviewControl::CollectValues()
+{
+    OidDescriptor* table = Table();
+    if (!table)
+        return;
+    if (Mode() == CV_MODE_SCALAR)
+        NameValueItemsToRows(list_, table, IndexCount());
+    else
+        SelectedItemToRows(list_, table, IndexCount());
+    for (int r = 0; table[r].oid; ++r) {
+        if (!IsListedRow(table[r], Mode()) || !table[r].value)
+            continue;
+        std::string text;
+        if (editors_.Collect(table[r], r, text))
+            *table[r].value = text;
+    }
+}
+
+void CvSnmpOIDsListviewControl::OnValuesReceived(OidDescriptor* table)
+{
+    AddNameValueRows(table, list_, Flags() & CV_FLAG_SIZE_VALUES);
+}
+
+void CvSnmpOIDsListviewControl::OnRowReceived(OidDescriptor* table)
+{
+    AddTableRow(table, list_, Flags() & CV_FLAG_SIZE_VALUES);
+}
+
+bool CvSnmpOIDsListviewControl::CanRefresh()
+{
+    buildColumns();
+    return true;
+}
+
+bool CvSnmpOIDsListviewControl::IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount)
+{
+    if (!list_ || !table || uint32_t(list_->items().count()) < maximum)
+        return false;
+    std::vector<const OidDescriptor*> keys;
+    for (int r = 0; table[r].oid && r < indexCount; ++r)
+        if (IsListedRow(table[r], Mode()))
+            keys.push_back(&table[r]);
+    for (int i = 0; i < list_->items().count(); ++i) {
+        const plat::ListItem* item = list_->items().item(i);
+        bool all = true;
+        for (size_t k = 0; k < keys.size() && all; ++k)
+            all = RowValue(*keys[k]) == (k == 0 ? item->caption() : item->subItem(int(k) - 1));
+        if (all)
+            return false;
+    }
+    return true;
+}
+
+void CvSnmpOIDsListviewControl::AfterResult(const CvSnmpError& result)
+{
+    if (result.pduType == SNMP_PDU_SET)
+        return;
+    const bool selected = list_ && list_->selected();
+    switch (Mode()) {
+    case CV_MODE_SCALAR:
+        EnableEditors(true);
+        EnableLinks(true);
+        break;
+    case CV_MODE_TABLE:
+        EnableEditors(selected);
+        EnableLinks(selected);
+        break;
+    default:
+        EnableEditors(true);
+        EnableLinks(selected);
+        break;
+    }
+}

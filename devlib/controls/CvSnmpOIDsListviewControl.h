@@ -1,0 +1,49 @@
+#pragma once
+// A descriptor table shown in a report-style list view: mode 1 as name and value items, modes 2
+// and 3 one item per table row of the walk. Selecting an item fills the row editors of the form;
+// Apply takes the editors and the selected item's key cells back into the rows and writes them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CvConstraint.h"
+#include "CvRowEditors.h"
+#include "CvSnmpOIDsControl.h"
+#include "plat/ListView.h"
+
+class CvSnmpOIDsListviewControl : public CvSnmpOIDsVisualControl {
+public:
+    CvSnmpOIDsListviewControl(QObject* owner, plat::Form* form);
+    ~CvSnmpOIDsListviewControl() override;
+
+    void Attach(plat::ListView* list, OidDescriptor* table, int mode, uint32_t maxRows);
+    // See CvRowEditors::Attach for `further` and `panelEdits`.
+    void AttachEditor(int row, QWidget* control, const std::vector<QWidget*>& further = {}, int panelEdits = 0);
+    // `visible`: one byte per editor (null: leave them as they are).
+    void SetEditorState(int row, uint32_t firstBit, const std::vector<uint8_t>* visible = nullptr);
+    void AddRowConstraint(int row, int length, double minimum, double maximum, bool exact);
+    void EnableEditors(bool enable);
+    void ListSelectItem(QObject* sender, plat::ListItem* item, bool selected);
+    void SetCaptions(const std::string& name, const std::string& value);
+
+    void CollectValues() override;
+    void OnValuesReceived(OidDescriptor* table) override;
+    void OnRowReceived(OidDescriptor* table) override;
+    bool CanRefresh() override;
+    bool IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount) override;
+    void AfterResult(const CvSnmpError& result) override;
+
+    plat::ListView* List() const { return list_; }
+    const CvRowEditors& RowEditors() const { return editors_; }
+    CvEditConstraint& Rules() { return *rules_; }
+
+private:
+    void buildColumns();
+
+    plat::SelectItemEvent savedSelect_;
+    plat::ListView* list_ = nullptr;
+    CvRowEditors editors_;
+    CvEditConstraint* rules_;
+    std::string nameCaption_ = "Name";
+    std::string valueCaption_ = "Value";
+};

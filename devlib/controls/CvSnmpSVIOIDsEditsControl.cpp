@@ -1,0 +1,64 @@
+#include "CvSnmpSVIOIDsEditsControl.h"
+
+#include "plat/Form.h"
+
+CvSnmpSVIOIDsEditsControl::CvSnmpSVIOIDsEditsControl(QObject* owner, plat::Form* form)
+    : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true))
+{
+}
+
+CvSnmpSVIOIDsEditsControl::~CvSnmpSVIOIDsEditsControl() = default;
+
+void CvSnmpSVIOIDsEditsControl::Bind(OidDescriptor* table)
+{
+    CvSnmpOIDsControl::Bind(table, CV_MODE_SCALAR, 0);
+    controls_.Reset(CountDescriptors(table));
+}
+
+void CvSnmpSVIOIDsEditsControl::AttachControl(int row, QWidget* control, const std::vector<QWidget*>& further,
+                                              int panelEdits)
+{
+    if (!Table() || row < 0 || row >= controls_.Rows())
+        return;
+    controls_.Attach(Owner(), Table()[row], row, control, further, panelEdits, false);
+}
+
+void CvSnmpSVIOIDsEditsControl::AddRowConstraint(int row, int length, double minimum, double maximum, bool exact)
+{
+    if (!Table() || row < 0 || row >= controls_.Rows())
+        return;
+    controls_.AddConstraint(*rules_, Table()[row], row, length, minimum, maximum, exact);
+}
+
+void CvSnmpSVIOIDsEditsControl::CollectValues()
+{
+    OidDescriptor* table = Table();
+    if (!table)
+        return;
+    for (int r = 0; table[r].oid; ++r) {
+        if (!IsListedRow(table[r], CV_MODE_SCALAR) || !table[r].value)
+            continue;
+        std::string text;
+        if (controls_.Collect(table[r], r, text))
+            *table[r].value = text;
+    }
+}
+
+void CvSnmpSVIOIDsEditsControl::OnValuesReceived(OidDescriptor* table)
+{
+    if (!table)
+        return;
+    for (int r = 0; table[r].oid; ++r)
+        if (IsListedRow(table[r], CV_MODE_SCALAR))
+            controls_.Show(table[r], r, RowValue(table[r]), true);
+}
+
+void CvSnmpSVIOIDsEditsControl::AfterResult(const CvSnmpError&)
+{
+    if (GetCount() == 0) {
+        EnableLinks(false);
+    } else {
+        EnableLinks(true);
+        rules_->AcceptAll();
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A scalar group bound to ordinary input controls of a form: each row gets its edit, combo box,
+// check box, label, static text or a panel of split edits. A read fills the controls; Apply with
+// collect takes their contents back into the rows and writes them.
+#include <vector>
+
+#include "CvConstraint.h"
+#include "CvRowEditors.h"
+#include "CvSnmpOIDsControl.h"
+
+class CvSnmpSVIOIDsEditsControl : public CvSnmpOIDsVisualControl {
+public:
+    CvSnmpSVIOIDsEditsControl(QObject* owner, plat::Form* form);
+    ~CvSnmpSVIOIDsEditsControl() override;
+
+    void Bind(OidDescriptor* table);
+    void AttachControl(int row, QWidget* control, const std::vector<QWidget*>& further = {}, int panelEdits = 0);
+    void AddRowConstraint(int row, int length, double minimum, double maximum, bool exact);
+
+    void CollectValues() override;
+    void OnValuesReceived(OidDescriptor* table) override;
+    void AfterResult(const CvSnmpError& result) override;
+
+    const CvRowEditors& RowControls() const { return controls_; }
+    CvEditConstraint& Rules() { return *rules_; }
+
+private:
+    CvRowEditors controls_;
+    CvEditConstraint* rules_;
+};
