@@ -516,6 +516,11 @@ bool ModuleStore::SaveModule(size_t index)
 
     // ---- object rows, in memory ----
     ObjectRows objects;
+    // The nodes the module names itself, including arcs that an earlier module already had.
+    std::set<const SmiNode*> ownNodes;
+    for (const SmiSymbol* sym : mod->symbols)
+        if (sym->module == mod && sym->kind == stValueRef && sym->node)
+            ownNodes.insert(sym->node);
     const SmiNode* top = nullptr;
     std::string rootOid;
     {
@@ -537,11 +542,13 @@ bool ModuleStore::SaveModule(size_t index)
             stack.pop_back();
             SmiNode* n = it.node;
             c_.ui.stepProgress(visited++);
-            const bool ofModule = n->module && n->module->name && n->module->name->text == M;
+            const bool ofModule =
+                (n->module && n->module->name && n->module->name->text == M) || ownNodes.count(n);
             if (sm.hasRootName && n->name && n->name->text == sm.rootName && (!top || (ofModule && top->module != mod)))
                 top = n, rootOid = it.oid;
             if (ofModule) {
                 Row row = NodeRow(n, it.oid);
+                row.set("MIB_Module_Name", M);
                 const std::string label = row.cols[1].second.text();
                 objects.add(std::move(row), it.oid, label);
                 written.push_back(n);
