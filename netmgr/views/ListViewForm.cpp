@@ -1,0 +1,376 @@
+#include "ListViewForm.h"
+
+#include "PaneLogic.h"
+#include "TreeViewForm.h"
+
+#include <plat/Color.h>
+#include <plat/Dialogs.h>
+#include <plat/Mdi.h>
+#include <plat/TreeView.h>
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace netmgr::views {
+
+namespace {
+
+CNode* rowNode(plat::ListItem* row) { return row ? static_cast<CNode*>(row->data()) : nullptr; }
+
+std::vector<std::string> cellsOf(const plat::ListItem* row)
+{
+    std::vector<std::string> cells{row->caption()};
+    cells.insert(cells.end(), row->subItems().begin(), row->subItems().end());
+    return cells;
+}
+
+bool isTopology(const CNode* n)
+{
+    return n && !n->IsDevice() && n->GetMapType() > FavoriteMapType && n->GetAliasName() != "Topology";
+}
+
+} // namespace
+
+ListViewForm::ListViewForm(PaneHost& host) : plat::Form(nullptr), host_(host)
+{
+    setObjectName("ListViewForm");
+    setCaption("List View Form");
+    listView = new plat::ListView(client());
+    listView->setObjectName("listView");
+    auto* layout = new QVBoxLayout(client());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(listView);
+    listView->setMultiSelect(true);
+    listView->setRowSelect(true);
+    listView->setAutoDrag(true);
+    listView->setLargeImages(host_.LargeNodeImages());
+    listView->setSmallImages(host_.SmallNodeImages());
+    for (const char* column : {"Name", "Location", "Role", "Company"})
+        listView->addColumn(column, 120);
+    listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(listView->reportView()),
+                                 static_cast<QAbstractItemView*>(listView->iconView())})
+        v->installEventFilter(this);
+
+    listView->OnClick = [this](QObject*) { listViewClick(); };
+    listView->OnDblClick = [this](QObject*) { listViewDblClick(); };
+    listView->OnSelectItem = [this](QObject*, plat::ListItem*, bool) { listViewSelectItem(); };
+    listView->OnColumnClick = [this](QObject*, int column) { listViewColumnClick(column); };
+    listView->OnDragOver = [](QObject*, QObject*, QPoint, bool& accept) { accept = true; };
+    listView->OnDragDrop = [this](QObject*, QObject* source, QPoint pos) {
+        if (source == listView)
+            listViewEndDrag(nullptr, pos);
+    };
+    connect(listView, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
+        listViewContextPopup();
+        const CNode* c = rowNode(listView->selected());
+        QMenu* menu = c && c->IsDevice() ? host_.DeviceMenu() : host_.DomainMenu();
+        if (menu)
+            menu->popup(listView->mapToGlobal(pos));
+    });
+
+    OnCreate = [this](QObject*) { ViewStyleApplied = false; };
+    OnActivate = [this](QObject*) { FormActivate(); };
+    OnClose = [this](QObject*, plat::CloseAction& action) {
+        host_.CheckMenuItem(HostMenuItem::ListView1, false);
+        action = plat::caFree;
+        if (host_.ListView == this)
+            host_.ListView = nullptr;
+        if (QMdiArea* area = mdiParent(); area && plat::mdiChildren(area).size() <= 1)
+            host_.EnableMenuItem(HostMenuItem::Window1, false);
+    };
+    doCreate();
+}
+
+ListViewForm::~ListViewForm() = default;
+
+void ListViewForm::reportPanes(bool active)
+{
+    PaneID = 2;
+    SelectionPaneID = 2;
+    host_.SetSelectionPane(2);
+    if (active)
+        host_.SetActivePane(2);
+}
+
+void ListViewForm::SelectTreeNode(const CNode* node)
+{
+    if (!node || !host_.TreeView)
+        return;
+    if (plat::TreeNode* item = host_.TreeView->FindTreeNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID()))
+        host_.TreeView->treeView->setSelected(item);
+}
+
+void ListViewForm::ShowTopologyWindow()
+{
+    if (!host_.CurrentNode)
+        return;
+    if (plat::Form* w = host_.FindTopologyWindow(host_.CurrentNode->GetMapID()))
+        w->showForm();
+    else
+        host_.OpenTopologyView();
+}
+
+void ListViewForm::listViewClick()
+{
+    reportPanes(false);
+    host_.EnableMenuItem(HostMenuItem::View3, false);
+    host_.NoItemChosen = true;
+    plat::TreeView* tree = host_.TreeView ? host_.TreeView->treeView : nullptr;
+    plat::TreeNode* treeSel = tree ? tree->selected() : nullptr;
+    if (plat::ListItem* sel = listView->selected()) {
+        host_.NoItemChosen = false;
+        CurrentNode = rowNode(sel);
+        host_.SetCurrentNode(CurrentNode);
+        if (listView->selCount() == 1)
+            SelectTreeNode(CurrentNode);
+        else if (treeSel && treeSel->parent() && CurrentNode->GetParentMapID() != TreeViewForm::NodeOf(treeSel)->GetMapID())
+            tree->setSelected(treeSel->parent());
+    } else if (treeSel && listView->items().count() > 0) {
+        if (rowNode(listView->items().item(0))->GetParentMapID() != TreeViewForm::NodeOf(treeSel)->GetMapID() &&
+            treeSel->parent())
+            tree->setSelected(treeSel->parent());
+        CurrentNode = TreeViewForm::NodeOf(tree->selected());
+        host_.SetCurrentNode(CurrentNode);
+        host_.CurrentDomainNode = tree->selected();
+    }
+    CNode* current = host_.CurrentNode;
+    if (current && current->IsDevice() && host_.TreeView) {
+        plat::TreeNode* domain = host_.TreeView->FindParentNode(current);
+        host_.CurrentDomainNode = domain;
+        host_.UpdateMenus(domain ? TreeViewForm::NodeOf(domain) : nullptr, host_.NoItemChosen, current);
+    } else {
+        host_.UpdateMenus(current, host_.NoItemChosen, current);
+    }
+}
+
+void ListViewForm::listViewSelectItem()
+{
+    if (SuppressSelectItem)
+        return;
+    plat::TreeView* tree = host_.TreeView ? host_.TreeView->treeView : nullptr;
+    const int count = listView->selCount();
+    if (count == 1) {
+        host_.NoItemChosen = true;
+        if (plat::ListItem* sel = listView->selected()) {
+            host_.EnableMenuItem(HostMenuItem::EditDevice1, true);
+            host_.EnableMenuItem(HostMenuItem::EditDomain1, false);
+            host_.NoItemChosen = false;
+            CurrentNode = rowNode(sel);
+            host_.SetCurrentNode(CurrentNode);
+            SelectTreeNode(CurrentNode);
+            if (CurrentNode->IsDevice())
+                host_.EnableMenuItem(HostMenuItem::MIBs1, CurrentNode->GetDeviceType() == 1);
+            else
+                CurrentMapID = CurrentNode->GetMapID();
+        }
+    } else if (count >= 2 && tree) {
+        plat::TreeNode* treeSel = tree->selected();
+        if (treeSel && treeSel->parent() && listView->items().count() > 0 &&
+            rowNode(listView->items().item(0))->GetParentMapID() != TreeViewForm::NodeOf(treeSel)->GetMapID()) {
+            tree->setSelected(treeSel->parent());
+            CurrentNode = TreeViewForm::NodeOf(treeSel->parent());
+            host_.SetCurrentNode(CurrentNode);
+        }
+    }
+}
+
+void ListViewForm::listViewDblClick()
+{
+    reportPanes(true);
+    plat::ListItem* sel = listView->selected();
+    if (!sel) {
+        host_.NoItemChosen = true;
+        return;
+    }
+    host_.NoItemChosen = false;
+    CNode* node = rowNode(sel);
+    CurrentNode = node;
+    host_.SetCurrentNode(node);
+    if (node->IsDevice()) {
+        if (node->GetDeviceType() == 1)
+            host_.RunDeviceModule(node);
+        return;
+    }
+    if (isTopology(node)) {
+        ShowTopologyWindow();
+        return;
+    }
+    if (!host_.TreeView)
+        return;
+    plat::TreeNode* item = host_.TreeView->FindTreeNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID());
+    if (!item)
+        return;
+    host_.CurrentDomainNode = item;
+    host_.TreeView->FillListView(item);   // frees the rows: `sel` is gone from here on
+    host_.TreeView->treeView->setSelected(item);
+    item->expand(false);
+    host_.SetCurrentMapID(node->GetMapID());
+}
+
+void ListViewForm::listViewContextPopup()
+{
+    reportPanes(false);
+    host_.NoItemChosen = true;
+    if (plat::ListItem* sel = listView->selected()) {
+        host_.NoItemChosen = false;
+        CurrentNode = rowNode(sel);
+        host_.SetCurrentNode(CurrentNode);
+        if (listView->selCount() == 1)
+            SelectTreeNode(CurrentNode);
+        host_.UpdateMenus(CurrentNode, host_.NoItemChosen, CurrentNode);
+        return;
+    }
+    plat::TreeView* tree = host_.TreeView ? host_.TreeView->treeView : nullptr;
+    plat::TreeNode* treeSel = tree ? tree->selected() : nullptr;
+    if (treeSel && treeSel->parent() && listView->items().count() > 0 &&
+        rowNode(listView->items().item(0))->GetParentMapID() != TreeViewForm::NodeOf(treeSel)->GetMapID()) {
+        tree->setSelected(treeSel->parent());
+        CurrentNode = TreeViewForm::NodeOf(treeSel->parent());
+        host_.SetCurrentNode(CurrentNode);
+    }
+    host_.UpdateMenus(host_.CurrentNode, host_.NoItemChosen, host_.CurrentNode);
+}
+
+void ListViewForm::listViewColumnClick(int column)
+{
+    reportPanes(false);
+    const bool descending = host_.ListSortDescending;
+    listView->customSort([column, descending](const plat::ListItem* a, const plat::ListItem* b) {
+        return CompareRowCells(cellsOf(a), cellsOf(b), column, descending);
+    });
+    host_.ListSortDescending = !descending;
+}
+
+void ListViewForm::listViewEndDrag(plat::TreeView* tree, QPoint pos)
+{
+    if (!listView->selected() || !host_.TreeView)
+        return;
+    plat::TreeNode* target = nullptr;
+    if (tree) {
+        target = tree->nodeAt(pos);
+        const CNode* t = TreeViewForm::NodeOf(target);
+        if (!t || t->IsDevice())
+            return;
+        if (t->GetMapType() > FavoriteMapType) {
+            plat::ShowMessage(ListToTopologyMessage);
+            return;
+        }
+    } else {
+        const CNode* row = rowNode(listView->itemAt(pos));
+        if (!row || row->IsDevice())
+            return;
+        target = host_.TreeView->FindTreeNode(row->GetMapID(), row->GetDeviceID(), row->GetParentMapID());
+        if (!target)
+            return;
+    }
+    dropOnTarget(target);
+}
+
+void ListViewForm::dropOnTarget(plat::TreeNode* target)
+{
+    TreeViewForm& treePane = *host_.TreeView;
+    const CNode* t = TreeViewForm::NodeOf(target);
+    host_.ClipboardNodes.clear();
+    for (int i = 0; i < listView->items().count(); ++i)
+        if (listView->items().item(i)->selected())
+            host_.ClipboardNodes.push_back(*rowNode(listView->items().item(i)));
+    const std::vector<CNode> entries = host_.ClipboardNodes;
+    std::vector<const CNode*> pointers;
+    for (const CNode& e : entries)
+        pointers.push_back(&e);
+    const ListDropPlan plan = PlanListDrop(treePane.Snapshot(), target->absoluteIndex(), pointers);
+    if (!plan.duplicateMessage.empty()) {
+        plat::ShowMessage(plan.duplicateMessage);
+        return;
+    }
+    auto afterEntry = [&] {
+        if (!isTopology(t))
+            treePane.FillListView(target);
+        target->expand(false);
+        treePane.treeView->setSelected(target);
+    };
+    for (std::size_t k = 0; k < plan.entries.size(); ++k) {
+        const CNode& entry = entries[k];
+        if (plan.entries[k] == EntryAction::Add) {
+            host_.SetCurrentMapID(t->GetMapID());
+            plat::TreeNode* own = treePane.FindTreeNode(entry.GetMapID(), entry.GetDeviceID(), entry.GetParentMapID());
+            std::vector<plat::TreeNode*> children;
+            for (int i = 0; own && i < own->count(); ++i)
+                children.push_back(own->item(i));
+            plat::TreeNode* item = treePane.AddCopy(target, entry);
+            for (plat::TreeNode* child : children)
+                treePane.CopySubtree(child, item);
+        }
+        afterEntry();
+    }
+    if (plan.stop == DropAction::ErrorBox) {
+        const int remembered = host_.CurrentMapID;
+        host_.SetCurrentMapID(t->GetMapID());
+        plat::messageBox(plan.stopMessage, "Error", plat::MsgIcon::Error);
+        host_.SetCurrentMapID(remembered);
+    } else if (plan.stop == DropAction::Message) {
+        host_.SetCurrentMapID(t->GetMapID());
+        plat::ShowMessage(plan.stopMessage);
+    }
+}
+
+void ListViewForm::FormActivate()
+{
+    host_.EnableMenuItem(HostMenuItem::Window1, true);
+    if (!ViewStyleApplied) {
+        if (QMdiSubWindow* sub = mdiSubWindow())
+            sub->showMaximized();
+        else
+            showMaximized();
+        listView->setViewStyle(host_.CheckedViewStyle());
+        ViewStyleApplied = true;
+    }
+    if (ShownNode && host_.TreeView) {
+        plat::TreeView* tree = host_.TreeView->treeView;
+        plat::TreeNode* treeSel = tree->selected();
+        if (treeSel && treeSel->parent() == ShownNode) {
+            const CNode* rowSel = rowNode(listView->selected());
+            if (rowSel && rowSel != TreeViewForm::NodeOf(treeSel)) {
+                tree->setSelected(ShownNode);
+                listView->clearSelection();
+            }
+        } else if (treeSel != ShownNode) {
+            tree->setSelected(ShownNode);
+        }
+    }
+    const QMdiSubWindow* sub = mdiSubWindow();
+    if (sub ? sub->isMaximized() : isMaximized()) {
+        for (HostMenuItem item : {HostMenuItem::MinimizeAll1, HostMenuItem::Cascade1, HostMenuItem::TileHorizontally1,
+                                  HostMenuItem::TileVertically1})
+            host_.CheckMenuItem(item, false);
+    }
+    host_.EnableMenuItem(HostMenuItem::View3, false);
+    host_.DisableDrawingTools();
+    if (auto colour = ReadViewColor(host_.ResourcePath() + "ViewColor.ini")) {
+        const QColor c = plat::toQColor(plat::TColor(*colour));
+        for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(listView->reportView()),
+                                     static_cast<QAbstractItemView*>(listView->iconView())}) {
+            QPalette p = v->palette();
+            p.setColor(QPalette::Base, c);
+            v->setPalette(p);
+        }
+    }
+}
+
+bool ListViewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        listView->selected())
+        host_.DeleteSelection();
+    return plat::Form::eventFilter(watched, event);
+}
+
+} // namespace netmgr::views

@@ -1,0 +1,55 @@
+#pragma once
+// The list pane: the members of one domain of the tree (its subdomains and devices with location,
+// role and company), an MDI child of the main window. Rows carry the tree's own records.
+#include "PaneHost.h"
+
+#include <plat/Form.h>
+#include <plat/ListView.h>
+
+namespace plat {
+class TreeNode;
+class TreeView;
+}
+
+namespace netmgr::views {
+
+class ListViewForm : public plat::Form {
+    Q_OBJECT
+public:
+    explicit ListViewForm(PaneHost& host);
+    ~ListViewForm() override;
+
+    // Selects in the tree the first node with the record's ParentMapID, MapID and DeviceID.
+    void SelectTreeNode(const CNode* node);
+    void ShowTopologyWindow();
+
+    void listViewClick();
+    void listViewSelectItem();
+    void listViewDblClick();
+    void listViewContextPopup();
+    void listViewColumnClick(int column);
+    // Rows dropped on the tree (`tree` set) or on this list, at `pos` of the target's viewport.
+    void listViewEndDrag(plat::TreeView* tree, QPoint pos);
+    void FormActivate();
+
+    plat::ListView* listView = nullptr;
+    int PaneID = 2;
+    int SelectionPaneID = 2;
+    CNode* CurrentNode = nullptr;
+    int CurrentMapID = 0;
+    bool ViewStyleApplied = false;
+    plat::TreeNode* ShownNode = nullptr;
+    // Set while the tree pane selects a row itself: the selection handler then leaves the tree alone.
+    bool SuppressSelectItem = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void reportPanes(bool active);
+    void dropOnTarget(plat::TreeNode* target);
+
+    PaneHost& host_;
+};
+
+} // namespace netmgr::views

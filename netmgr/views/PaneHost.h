@@ -1,0 +1,106 @@
+#pragma once
+// What the tree pane, the list pane, the find dialog and the statistics windows need of the main
+// window: its windows, menus and status bar, its notion of the current node and domain, and the
+// commands they start. The main window derives from this (or keeps one) and overrides the hooks;
+// the state members are plain values the panes read and write.
+#include "CNode.h"
+
+#include <plat/ListView.h>
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class QMdiArea;
+class QMenu;
+class QWidget;
+
+namespace plat {
+class Form;
+class ImageList;
+class TreeNode;
+} // namespace plat
+
+namespace netmgr::views {
+
+class TreeViewForm;
+class ListViewForm;
+
+// Menu items of the main window the panes enable, disable, check or uncheck.
+enum class HostMenuItem {
+    EditDevice1,        // "Device"
+    EditDomain1,        // "Domain"
+    MIBs1,              // "&MIBs"
+    View3,              // "Topology View"
+    Window1,            // "Window"
+    ListView1,          // "List View"
+    MinimizeAll1,
+    Cascade1,
+    TileHorizontally1,
+    TileVertically1,
+};
+
+class PaneHost {
+public:
+    virtual ~PaneHost() = default;
+
+    // ---- windows ----
+    virtual QWidget* MainWindow() = 0;
+    virtual QMdiArea* MdiArea() = 0;
+    virtual plat::ImageList* TreeNodeImages() = 0;        // tree pane
+    virtual plat::ImageList* LargeNodeImages() = 0;       // list pane, icon style
+    virtual plat::ImageList* SmallNodeImages() = 0;       // list pane other styles, find dialog
+    // A progress text for a panel of the main window's status bar; `startupToo` also shows it in
+    // panel 0 of the start-up dialog. The text is set at once; RepaintStatus paints it.
+    virtual void ShowStatus(int panel, const std::string& text, bool startupToo) = 0;
+    virtual void RepaintStatus() {}
+    // Folder of ViewColor.ini (with its trailing separator).
+    virtual std::string ResourcePath() = 0;
+
+    // ---- menus ----
+    virtual void EnableMenuItem(HostMenuItem item, bool on) = 0;
+    virtual void CheckMenuItem(HostMenuItem item, bool on) = 0;
+    // The style whose item of the "List View" menu carries the check mark.
+    virtual plat::ViewStyle CheckedViewStyle() = 0;
+    virtual QMenu* DeviceMenu() = 0;
+    virtual QMenu* DomainMenu() = 0;
+    virtual void UpdateMenus(CNode* node, bool noItemChosen, CNode* current) = 0;
+    virtual void DisableDrawingTools() {}
+
+    // ---- commands of the main window ----
+    virtual void RunDeviceModule(CNode* node) = 0;
+    virtual void DeleteSelection() = 0;
+    // Opens the map window of CurrentNode (a topology).
+    virtual void OpenTopologyView() = 0;
+    // The open map window showing that topology, or null.
+    virtual plat::Form* FindTopologyWindow(int mapID) = 0;
+    // Marks the device's object in a map window.
+    virtual void MarkDeviceInTopology(plat::Form* window, int deviceID) = 0;
+    // Shows a device with that image on the open map windows (the list pane is refreshed by the tree pane).
+    virtual void SetDeviceImage(int deviceID, int imageIndex) = 0;
+
+    // ---- state shared with the main window ----
+    void SetCurrentNode(CNode* node) { CurrentNode = node; }
+    void SetCurrentMapID(int mapID) { CurrentMapID = mapID; }
+    void SetActivePane(int pane) { ActivePane = pane; SelectionPane = pane; }
+    void SetSelectionPane(int pane) { SelectionPane = pane; }
+    int TakeNextMapID() { return NextMapID++; }
+
+    CNode* CurrentNode = nullptr;
+    int CurrentMapID = 0;
+    plat::TreeNode* CurrentDomainNode = nullptr;
+    bool NoItemChosen = true;
+    int ActivePane = 0;
+    int SelectionPane = 0;
+    int NextMapID = 1;
+    bool ListSortDescending = false;
+    // What a drop or a copy put on the clipboard (copies of the records, so that a deleted node
+    // cannot leave the paste a dangling record).
+    std::vector<CNode> ClipboardNodes;
+
+    TreeViewForm* TreeView = nullptr;      // the one tree pane
+    QPointer<ListViewForm> ListView;       // the list pane while it exists
+};
+
+} // namespace netmgr::views
