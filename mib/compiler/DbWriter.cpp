@@ -853,6 +853,7 @@ bool ModuleStore::SaveModule(size_t index)
 bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate, ModuleStore& store)
 {
     EnableModuleChecks(compiler);
+    store.clearStoredModules();
     if (!compiler.Compile(mainFile, locate))
         return false;
     try {

@@ -63,8 +63,10 @@ public:
     // run and makes it return false.
     bool SaveCompiledModules();
 
-    // The modules written by the last SaveCompiledModules, in source order.
+    // The modules written by the last SaveCompiledModules, in source order (cleared when a new
+    // compile starts through CompileAndStore).
     const std::vector<std::string>& storedModules() const { return stored_; }
+    void clearStoredModules() { stored_.clear(); }
     // The catalogue after the last SaveCompiledModules.
     const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
 
