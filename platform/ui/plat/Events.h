@@ -24,6 +24,7 @@
 
 #include <QPoint>
 
+class QMimeData;
 class QObject;
 class QWidget;
 
@@ -45,6 +46,16 @@ struct ControlEvents {
 // OnDragOver accepted.
 using DragOverEvent = std::function<void(QObject* sender, QObject* source, QPoint pos, bool& accept)>;
 using DragDropEvent = std::function<void(QObject* sender, QObject* source, QPoint pos)>;
+// On the control a drag started from, once it was dropped: (sender = that control, target = the
+// control it was dropped on, pos = position in the target's viewport). Runs after the target's
+// OnDragDrop.
+using EndDragEvent = std::function<void(QObject* sender, QObject* target, QPoint pos)>;
+
+// For drop targets other than the list and tree views (a drawing surface): the list or tree view
+// a drag came from, or null when the drag did not start in one of this program's views.
+QObject* dragSource(const QMimeData* mime);
+// Such a target calls this once it has handled a drop, so that the source's OnEndDrag runs.
+void notifyEndDrag(const QMimeData* mime, QObject* target, QPoint pos);
 
 // The event slots of a widget, created (and wired to the widget's signals) on first use; they live
 // as long as the widget.

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "plat/Events.h"
+#include "plat/ImageList.h"
 
 class QAbstractItemView;
 class QItemSelection;
@@ -23,7 +25,6 @@ class QTreeView;
 
 namespace plat {
 
-class ImageList;
 class ListView;
 class ListItemModel;
 
@@ -109,13 +110,16 @@ public:
     ListItems& items() { return items_; }
     const ListItems& items() const { return items_; }
 
-    // Columns (report style).
+    // Columns (report style). A width of 0 hides the column; kWidthOfTexts sizes it to its widest
+    // text (caption or cell) as the texts change; kWidthOfCaption to its caption.
+    static constexpr int kWidthOfTexts = -1;
+    static constexpr int kWidthOfCaption = -2;
     int addColumn(const std::string& caption, int width = 50);
     int columnCount() const { return static_cast<int>(columns_.size()); }
     std::string columnCaption(int column) const;
     void setColumnCaption(int column, const std::string& caption);
     int columnWidth(int column) const;
-    void setColumnWidth(int column, int width);     // 0 hides the column
+    void setColumnWidth(int column, int width);
     void clearColumns();
     void setShowColumnHeaders(bool on);
 
@@ -130,9 +134,9 @@ public:
     void setLargeImages(ImageList* images);         // icon style
     void setSmallImages(ImageList* images);         // the other styles
     void setStateImages(ImageList* images);         // drawn left of the item's image
-    ImageList* largeImages() const { return largeImages_; }
-    ImageList* smallImages() const { return smallImages_; }
-    ImageList* stateImages() const { return stateImages_; }
+    ImageList* largeImages() const { return largeImages_.data(); }
+    ImageList* smallImages() const { return smallImages_.data(); }
+    ImageList* stateImages() const { return stateImages_.data(); }
 
     // The first selected item (null when none), and the next selected one after `after`.
     ListItem* selected() const;
@@ -164,6 +168,7 @@ public:
     ListCompareEvent OnCompare;
     DragOverEvent OnDragOver;
     DragDropEvent OnDragDrop;
+    EndDragEvent OnEndDrag;
     // A click or double click anywhere in the list, on an item or on empty space.
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;
@@ -193,9 +198,10 @@ private:
     bool multiSelect_ = false;
     bool gridLines_ = false;
     bool removing_ = false;
-    ImageList* largeImages_ = nullptr;
-    ImageList* smallImages_ = nullptr;
-    ImageList* stateImages_ = nullptr;
+    // Image lists may go before the list; then they count as none.
+    QPointer<ImageList> largeImages_;
+    QPointer<ImageList> smallImages_;
+    QPointer<ImageList> stateImages_;
 };
 
 } // namespace plat

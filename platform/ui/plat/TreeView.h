@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QTreeWidget>
 
 #include "plat/Events.h"
+#include "plat/ImageList.h"
 
 namespace plat {
 
-class ImageList;
 class TreeView;
 class TreeNodeItem;
 
@@ -138,7 +139,7 @@ public:
     void alphaSort(bool recurse = true);
 
     void setImages(ImageList* images);
-    ImageList* images() const { return images_; }
+    ImageList* images() const { return images_.data(); }
     // Lets the user drag nodes (the drop target sees this tree as the source); the tree itself
     // accepts drops its OnDragOver accepts and leaves the move to OnDragDrop.
     void setAutoDrag(bool on);
@@ -147,6 +148,7 @@ public:
     TreeChangingEvent OnChanging;
     DragOverEvent OnDragOver;
     DragDropEvent OnDragDrop;
+    EndDragEvent OnEndDrag;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -164,7 +166,7 @@ private:
     void currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
 
     TreeNodes nodes_;
-    ImageList* images_ = nullptr;
+    QPointer<ImageList> images_;   // none once the image list is gone
     mutable std::vector<TreeNode*> order_;
     mutable bool orderValid_ = false;
     bool reverting_ = false;

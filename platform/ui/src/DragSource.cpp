@@ -1,5 +1,9 @@
 #include "DragSource.h"
 
+#include "plat/Events.h"
+#include "plat/ListView.h"
+#include "plat/TreeView.h"
+
 #include <QMimeData>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -45,3 +49,24 @@ QObject* dragSourceOf(const QMimeData* mime)
 }
 
 } // namespace plat::detail
+
+namespace plat {
+
+QObject* dragSource(const QMimeData* mime)
+{
+    return detail::dragSourceOf(mime);
+}
+
+void notifyEndDrag(const QMimeData* mime, QObject* target, QPoint pos)
+{
+    QObject* source = detail::dragSourceOf(mime);
+    EndDragEvent handler;
+    if (auto* lv = qobject_cast<ListView*>(source))
+        handler = lv->OnEndDrag;
+    else if (auto* tv = qobject_cast<TreeView*>(source))
+        handler = tv->OnEndDrag;
+    if (handler)
+        handler(source, target, pos);
+}
+
+} // namespace plat

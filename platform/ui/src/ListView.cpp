@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -441,10 +442,17 @@ void ListView::applyColumns()
 {
     QHeaderView* h = report_->header();
     for (int i = 0; i < columnCount(); ++i) {
-        const int w = columns_[static_cast<size_t>(i)].width;
-        h->setSectionHidden(i, w == 0);
-        if (w > 0)
-            h->resizeSection(i, w);
+        const Column& c = columns_[static_cast<size_t>(i)];
+        h->setSectionHidden(i, c.width == 0);
+        if (c.width == kWidthOfTexts) {
+            h->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+        } else {
+            h->setSectionResizeMode(i, QHeaderView::Interactive);
+            if (c.width == kWidthOfCaption)
+                h->resizeSection(i, h->fontMetrics().horizontalAdvance(toQ(c.caption)) + 16);
+            else if (c.width > 0)
+                h->resizeSection(i, c.width);
+        }
     }
 }
 
@@ -705,10 +713,13 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
+        QPointer<ListView> self(this);
         if (OnDragDrop) {
             DragDropEvent h = OnDragDrop;
             h(this, detail::dragSourceOf(e->mimeData()), e->position().toPoint());
         }
+        if (self)
+            notifyEndDrag(e->mimeData(), this, e->position().toPoint());
         e->setDropAction(Qt::IgnoreAction);
         e->accept();
         return true;

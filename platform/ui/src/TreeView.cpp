@@ -5,6 +5,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTreeWidgetItemIterator>
 
 #include "DragSource.h"
@@ -548,10 +549,13 @@ void TreeView::dragMoveEvent(QDragMoveEvent* event)
 
 void TreeView::dropEvent(QDropEvent* event)
 {
+    QPointer<TreeView> self(this);
     if (OnDragDrop) {
         DragDropEvent h = OnDragDrop;
         h(this, detail::dragSourceOf(event->mimeData()), event->position().toPoint());
     }
+    if (self)
+        notifyEndDrag(event->mimeData(), this, event->position().toPoint());
     // The handler moves what it wants; Qt must not move the items itself.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();

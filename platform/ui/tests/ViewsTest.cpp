@@ -166,6 +166,14 @@ TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
     EXPECT_EQ(clicked, 1);
+    const QFontMetrics fm = lv.reportView()->fontMetrics();
+    lv.setColumnWidth(1, ListView::kWidthOfTexts);
+    EXPECT_GE(lv.columnWidth(1), fm.horizontalAdvance("10.0.0.10"));
+    lv.items().item(0)->setSubItem(0, "10.0.0.10 (with a rather long description)");
+    plat::testing::processEvents(0);
+    EXPECT_GE(lv.columnWidth(1), fm.horizontalAdvance("10.0.0.10 (with a rather long description)"));
+    lv.setColumnWidth(1, 60);
+    EXPECT_EQ(lv.columnWidth(1), 60);
     lv.customSort([](const ListItem* a, const ListItem* b) {
         // By the last number of the address, numerically.
         auto last = [](const ListItem* i) { return std::stoi(i->subItem(0).substr(i->subItem(0).rfind('.') + 1)); };
@@ -303,6 +311,12 @@ TEST_F(ViewsTest, DropOnTreeNamesTheSourceControlOnlyForOwnDrags)
         seen.push_back(std::string("drop ") + (source == &lv ? "list" : "none"));
         EXPECT_EQ(tv.nodeAt(pos), domain);
     };
+    // The source hears where its rows went, after the target's own handler.
+    lv.OnEndDrag = [&](QObject* sender, QObject* target, QPoint pos) {
+        seen.push_back(std::string("end ") + (target == &tv ? "on tree" : "elsewhere"));
+        EXPECT_EQ(sender, &lv);
+        EXPECT_EQ(tv.nodeAt(pos), domain);
+    };
 
     const QPoint at = tv.visualItemRect(domain->qtItem()).center();
     auto dragTo = [&](QMimeData* mime) {
@@ -322,6 +336,6 @@ TEST_F(ViewsTest, DropOnTreeNamesTheSourceControlOnlyForOwnDrags)
     QMimeData foreign;
     foreign.setData(own->formats().front(), "0123456789abcdef");
     EXPECT_FALSE(dragTo(&foreign));
-    EXPECT_EQ(seen, (std::vector<std::string>{"over list", "drop list", "over none"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"over list", "drop list", "end on tree", "over none"}));
     EXPECT_EQ(tv.items().count(), 1) << "the tree moves nothing by itself";
 }
