@@ -53,6 +53,7 @@ inline constexpr const char* ListViewFormName = "ListViewForm";
 inline constexpr const char* ApplicationTitle = "Orvanto5.1";
 
 class TDrawToolForm;
+class TFindWaitingForm;
 
 class TmainForm : public plat::Form {
     Q_OBJECT
@@ -190,6 +191,8 @@ public:
     void ReadSmtpSettings();
     void ReadTrapMailList();
     void LogOff2Click();
+    // The start-up dialog's work (first discovery, module registry, map rebuild, tree build).
+    void RunStartup(TFindWaitingForm& dialog);
 
     // ---- panes, views, colours, message pane ----------------------------------------------------
     void TreeView1Click();
@@ -230,18 +233,19 @@ private:
     void Show(const char* name, bool on);
     void EnableDrawingButtons(bool withPublicToolBar);
     void SetCheckedStyle(int style);
-    void RegisterInDirectory();
     void CloseCompanionWindows();
     bool ActiveTopologyWindow() const;
-    void ListStyleFill();
+    bool FillNewListPane();
 
     std::map<std::string, QAction*> items_;
     std::unique_ptr<plat::WindowRegistration> registration_;
     std::unique_ptr<TF_Discover> discover_;
-    class TFindWaitingForm* startupDialog_ = nullptr;
+    TFindWaitingForm* startupDialog_ = nullptr;
     plat::TColor treeColor_ = plat::clWindow;
     plat::TColor messagesColor_ = plat::clWindow;
     plat::TColor trapsColor_ = plat::clWindow;
+    plat::TColor listColor_ = plat::clWindow;
+    bool activating_ = false;
 };
 
 // The main window of the run (set by its constructor, cleared by its destructor).

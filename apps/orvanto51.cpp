@@ -1,0 +1,142 @@
+// orvanto51: the network manager. One instance per user; the main window builds the domain tree
+// from the network database named by the registry's DatabasePath folder.
+#include "Defaults.h"
+#include "MainForm.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+
+#include <plat/Dialogs.h>
+#include <plat/Paths.h>
+#include <plat/Registry.h>
+#include <plat/WindowDirectory.h>
+
+namespace {
+
+// The main window as the window directory reaches it: raise for a second start, close for the
+// companions' close.
+class MainWindowEndpoint : public plat::WindowEndpoint {
+public:
+    explicit MainWindowEndpoint(netmgr::TmainForm& w) : w_(w) {}
+    void raise() override
+    {
+        w_.showNormal();
+        w_.raise();
+        w_.activateWindow();
+        ++raised;
+    }
+    void close() override { w_.closeForm(); }
+    int raised = 0;
+
+private:
+    netmgr::TmainForm& w_;
+};
+
+// The database folder (DatabasePath\Path); empty when the key is missing. A value of the wrong
+// kind is reported once and start-up goes on.
+std::string ReadDatabaseFolder()
+{
+    try {
+        plat::Registry registry;
+        if (!registry.openKeyReadOnly(netmgr::DatabasePathKey))
+            return {};
+        auto value = registry.readValue("Path");
+        if (!value)
+            return {};
+        if (value->type != plat::RegValue::Type::String) {
+            plat::ShowMessage("Read Database Path Error");
+            return {};
+        }
+        return value->text;
+    } catch (const std::exception&) {
+        plat::ShowMessage("Read Database Path Error");
+        return {};
+    }
+}
+
+std::string InFolder(const std::string& folder, const std::string& file)
+{
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
+        return folder + file;
+    return folder + "/" + file;
+}
+
+std::string ReadFolder(const char* key)
+{
+    try {
+        plat::Registry registry;
+        if (registry.openKeyReadOnly(std::string("\\SOFTWARE\\Corvane\\Orvanto5.1\\") + key))
+            return registry.readString("Path");
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto started = std::chrono::steady_clock::now();
+    QApplication app(argc, argv);
+    plat::setApplicationTitle(netmgr::ApplicationTitle);
+
+    plat::SingleInstance instance(netmgr::ApplicationTitle);
+    if (!instance.acquire())
+        return 0;
+
+    // The network database: a missing or unreadable file ends the start.
+    std::string folder = ReadDatabaseFolder();
+    std::string path = folder.empty() ? plat::rootDir() + "/db/" + netmgr::NetworkDatabaseFileName
+                                      : InFolder(plat::resolvePath(folder), netmgr::NetworkDatabaseFileName);
+    plat::db::Database database;
+    try {
+        if (!plat::fileExists(path))
+            throw std::runtime_error("Cannot open the network database " + path + ": the file does not exist");
+        database = netmgr::OpenNetworkDatabase(path);
+    } catch (const std::exception& e) {
+        plat::messageBox(e.what(), netmgr::ApplicationTitle, plat::MsgIcon::Error);
+        std::fprintf(stderr, "orvanto51: %s\n", e.what());
+        return 1;
+    }
+
+    netmgr::WriteMissingDefaults(ReadFolder("ResourcePath"), ReadFolder("Bitmaps"));
+#ifdef ORV_HAVE_VIEW_PANES
+    netmgr::RegisterViewPanes();
+#endif
+
+    auto* window = new netmgr::TmainForm(std::move(database));
+    MainWindowEndpoint endpoint(*window);
+    std::unique_ptr<plat::WindowRegistration> registration;
+    try {
+        registration = plat::registerWindow(netmgr::ApplicationTitle, endpoint);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvanto51: %s\n", e.what());
+    }
+    QObject::connect(window, &QObject::destroyed, &app, &QApplication::quit);
+    window->setAttribute(Qt::WA_QuitOnClose, true);
+    window->showForm();
+    QTimer::singleShot(0, window, [window, started] {
+        window->FormActivate();
+        // ORV_START_REPORT: print the start-up time (tree shown) and, with ORV_START_PNG, grab the
+        // window; ORV_QUIT_AFTER_START ends the run there (timed runs and screenshots).
+        if (std::getenv("ORV_START_REPORT")) {
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            std::printf("tree shown after %lld ms, %d tree nodes\n", static_cast<long long>(ms.count()),
+                        int(window->TreeEntries().size()));
+            std::fflush(stdout);
+        }
+        if (const char* png = std::getenv("ORV_START_PNG"))
+            window->grab().save(QString::fromLocal8Bit(png), "PNG");
+        if (std::getenv("ORV_QUIT_AFTER_START"))
+            QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
+    });
+    app.exec();
+    registration.reset();
+    delete window;
+    return 0;
+}

@@ -1,0 +1,1687 @@
+#include "MainForm.h"
+
+#include "SmallDialogs.h"
+#include "StandIns.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include <QAction>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/Mdi.h>
+#include <plat/Paths.h>
+#include <plat/Process.h>
+#include <plat/QtText.h>
+#include <plat/Registry.h>
+#include <plat/Rtl.h>
+#include <plat/TreeView.h>
+#include <plat/WindowDirectory.h>
+#include <plat/db/Dataset.h>
+#include <plat/db/Error.h>
+
+namespace netmgr {
+
+TmainForm* mainForm = nullptr;
+
+namespace {
+
+constexpr const char* OrvantoKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\";
+constexpr const char* BrowserAppPathKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE";
+constexpr const char* MibBrowserKey = "\\SOFTWARE\\Corvane\\Corvane Mib Browser\\ExePath";
+constexpr const char* MibCompilerKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath";
+constexpr const char* ViewColorFile = "ViewColor.ini";
+
+// A folder value from the registry with a file name after it, with or without a trailing separator.
+std::string InFolder(const std::string& folder, const std::string& file)
+{
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
+        return folder + file;
+    return folder + "/" + file;
+}
+
+// Companion programs whose windows are closed with the network manager.
+const char* const CompanionTitles[] = {"Vespane", "Vadra", "TFTP", "Bootp", "SnmpV3", "SnmpV3CFG"};
+
+// Longest a silent companion may hold up the close.
+constexpr int CompanionCloseTimeoutMs = 1000;
+
+std::int64_t RowCount(plat::db::Database& db, const char* table)
+{
+    plat::db::Query q(db);
+    q.setSql(fmt::format("select count(*) as N from {}", table));
+    q.open();
+    return q.fieldByName("N").asLargeInt();
+}
+
+CNode* RecordOf(const plat::TreeNode* node)
+{
+    return node ? static_cast<CNode*>(node->data()) : nullptr;
+}
+
+} // namespace
+
+// ---- drawing tool bar ----------------------------------------------------------------------------
+
+const char* const TDrawToolForm::ButtonNames[11] = {
+    "LineToolButton", "RoundRecBitBtn", "DomainToolButton", "EllipseToolButton", "CirBitBtn", "RecBitBtn",
+    "BrushStyBtn",    "ToolButton1",    "MoveBtn",          "MultiToolButton",   "ToolButton7",
+};
+
+TDrawToolForm::TDrawToolForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("DrawToolForm");
+    setBorderStyle(plat::bsNone);
+    auto* layout = new QHBoxLayout(client());
+    layout->setContentsMargins(0, 0, 0, 0);
+    DrawToolBar = new QToolBar(client());
+    DrawToolBar->setObjectName("DrawToolBar");
+    static const char* const hints[11] = {"Line", "Round Rectangle", "Domain", "Ellipse", "Circle", "Rectangle",
+                                          "Brush Style", "Text", "Move", "Multi Select", "Link"};
+    for (int i = 0; i < 11; ++i) {
+        QAction* a = DrawToolBar->addAction(QString::fromLatin1(hints[i]));
+        a->setObjectName(ButtonNames[i]);
+        a->setEnabled(false);
+        Buttons[ButtonNames[i]] = a;
+    }
+    PublicToolBar = new QToolBar(client());
+    PublicToolBar->setObjectName("PublicToolBar");
+    PublicToolBar->setEnabled(false);
+    layout->addWidget(DrawToolBar);
+    layout->addWidget(PublicToolBar, 1);
+    doCreate();
+}
+
+// ---- factories -------------------------------------------------------------------------------------
+
+namespace {
+PaneFactory& Factory()
+{
+    static PaneFactory factory;
+    return factory;
+}
+} // namespace
+
+void SetPaneFactory(PaneFactory factory)
+{
+    Factory() = std::move(factory);
+}
+
+const PaneFactory& GetPaneFactory()
+{
+    return Factory();
+}
+
+// ---- construction ------------------------------------------------------------------------------------
+
+TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(owner), NodeDatabase(std::move(database))
+{
+    mainForm = this;
+    setObjectName("mainForm");
+    setCaption("Orvanto 5.1");
+    setPosition(plat::poScreenCenter);
+    resize(1024, 720);
+    BuildControls();
+    // The company table and the discovery engine live as long as the window.
+    plat::Registry registry;
+    std::string resources;
+    try {
+        if (registry.openKeyReadOnly(std::string(OrvantoKey) + "ResourcePath"))
+            resources = registry.readString("Path");
+    } catch (const std::exception&) {
+    }
+    CompanyInfo = CCompanyInfo(InFolder(resources, CompanyTableFileName));
+    if (const auto& make = GetPaneFactory().CreateDiscover)
+        F_Discover = make(*this);
+    if (!F_Discover)
+        F_Discover = new RecordingDiscover;
+    discover_.reset(F_Discover);
+    StartTrapReceiver();
+    OnCreate = [this](QObject*) { FormCreate(); };
+    OnActivate = [this](QObject*) { FormActivate(); };
+    OnClose = [this](QObject*, plat::CloseAction& action) { FormClose(action); };
+    doCreate();
+}
+
+TmainForm::~TmainForm()
+{
+    OnActivate = nullptr;
+    OnClose = nullptr;
+    delete DrawToolForm;
+    delete TreeViewForm;
+    if (mainForm == this)
+        mainForm = nullptr;
+}
+
+QAction* TmainForm::AddItem(QMenu* menu, const std::string& name, const std::string& caption,
+                            std::function<void()> onClick)
+{
+    QAction* a = menu->addAction(plat::toQ(caption));
+    if (!name.empty()) {
+        a->setObjectName(plat::toQ(name));
+        items_[name] = a;
+    }
+    // A check mark is the handler's to set: undo the toggle the click made before running it.
+    if (onClick)
+        connect(a, &QAction::triggered, this, [a, onClick = std::move(onClick)] {
+            if (a->isCheckable())
+                a->setChecked(!a->isChecked());
+            onClick();
+        });
+    return a;
+}
+
+QMenu* TmainForm::AddSubmenu(QMenu* menu, const std::string& name, const std::string& caption)
+{
+    QMenu* sub = menu->addMenu(plat::toQ(caption));
+    if (!name.empty()) {
+        sub->setObjectName(plat::toQ(name));
+        sub->menuAction()->setObjectName(plat::toQ(name));
+        items_[name] = sub->menuAction();
+    }
+    return sub;
+}
+
+QAction* TmainForm::Item(const std::string& name) const
+{
+    auto it = items_.find(name);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> TmainForm::ItemNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, action] : items_)
+        names.push_back(name);
+    return names;
+}
+
+void TmainForm::Enable(const char* name, bool on)
+{
+    if (QAction* a = Item(name))
+        a->setEnabled(on);
+}
+
+void TmainForm::Show(const char* name, bool on)
+{
+    if (QAction* a = Item(name))
+        a->setVisible(on);
+}
+
+void TmainForm::BuildControls()
+{
+    TreeNodeImageList = new plat::ImageList(16, 16, this);
+    ListViewNodeImageList = new plat::ImageList(32, 32, this);
+    SmallListViewNodeImageList = new plat::ImageList(16, 16, this);
+
+    BuildMenus();
+    BuildToolBar();
+    BuildPopupMenus();
+
+    auto* central = client();
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    DrawToolPanel = new plat::Panel(central);
+    DrawToolPanel->setObjectName("DrawToolPanel");
+    DrawToolPanel->setFixedHeight(34);
+    new QHBoxLayout(DrawToolPanel);
+    DrawToolPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(DrawToolPanel);
+
+    auto* across = new QSplitter(Qt::Horizontal, central);
+    across->setObjectName("Splitter2");
+    TreeViewPanel = new plat::Panel(across);
+    TreeViewPanel->setObjectName("TreeViewPanel");
+    new QVBoxLayout(TreeViewPanel);
+    TreeViewPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    TreeViewPanel->setMinimumWidth(180);
+    Splitter1 = new QSplitter(Qt::Vertical, across);
+    Splitter1->setObjectName("Splitter1");
+    MdiArea = new QMdiArea(Splitter1);
+    MdiArea->setObjectName("MdiArea");
+    BuildPages();
+    across->setStretchFactor(0, 0);
+    across->setStretchFactor(1, 1);
+    across->setSizes({230, 790});
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 1);
+    outer->addWidget(across, 1);
+
+    StatusBar1 = new plat::StatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->addPanel(250);
+    StatusBar1->addPanel(50);
+    setStatusBar(StatusBar1);
+
+    IntervalTimer = new QTimer(this);
+    IntervalTimer->setObjectName("IntervalTimer");
+    IntervalTimer->setInterval(3600000);
+    IntervalTimer->start();
+    ScheduleTimer = new QTimer(this);
+    ScheduleTimer->setObjectName("ScheduleTimer");
+    ScheduleTimer->setInterval(60000);
+    ScheduleTimer->start();
+}
+
+void TmainForm::BuildPages()
+{
+    PageControl1 = new QTabWidget(Splitter1);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setTabPosition(QTabWidget::South);
+    msgList = new QListWidget;
+    msgList->setObjectName("msgList");
+    msgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(msgList, &QWidget::customContextMenuRequested, this,
+            [this](QPoint p) { MessageMenu1->popup(msgList->mapToGlobal(p)); });
+    PageControl1->addTab(msgList, "Messages");
+    TrapListView = new plat::ListView;
+    TrapListView->setObjectName("TrapListView");
+    TrapListView->setViewStyle(plat::vsReport);
+    TrapListView->setRowSelect(true);
+    TrapListView->addColumn("Time", 150);
+    TrapListView->addColumn("Receive From", 150);
+    TrapListView->addColumn("Trap Messages", 400);
+    TrapListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TrapListView, &QWidget::customContextMenuRequested, this,
+            [this](QPoint p) { trapMenu1->popup(TrapListView->mapToGlobal(p)); });
+    PageControl1->addTab(TrapListView, "Traps");
+}
+
+namespace {
+// The trap management commands of the main menu and of the trap list's pop-up menu; the suffix
+// tells the two apart (2 main menu, 1 pop-up).
+struct TrapItem { const char* name; const char* caption; };
+} // namespace
+
+void TmainForm::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    auto none = [] {};
+
+    QMenu* system = bar->addMenu("System");
+    system->setObjectName("File1");
+    items_["File1"] = system->menuAction();
+    AddItem(system, "Discover", "&Discover", [this] { F_Discover->ShowDiscoverDialog(); });
+    AddItem(system, "View1", "All Basic Information", none);
+    system->addSeparator();
+    AddItem(system, "Repolling1", "Repolling Configuration", [this] {
+        F_Discover->CollectTopDomains();
+        F_Discover->ShowRepollingDialog();
+    });
+    AddItem(system, "CommConfig1", "Community String Configure", [this] { F_Discover->ShowCommunityDialog(); });
+    system->addSeparator();
+    AddItem(system, "Save1", "&Save To Database", none);
+    AddItem(system, "ClearDBS1", "&Clear Database", none);
+    system->addSeparator();
+    QMenu* traps = AddSubmenu(system, "TrapManagement1", "Trap Management");
+    AddItem(traps, "TrapEditor2", "Trap Editor", none);
+    AddItem(traps, "Clear2", "Clear", none);
+    QMenu* sortBy = AddSubmenu(traps, "SortBy2", "Sort By");
+    AddItem(sortBy, "Time2", "Time", none);
+    AddItem(sortBy, "ReceiveFrom2", "Receive From", none);
+    AddItem(sortBy, "Messages2", "Trap Messages", none);
+    AddItem(traps, "TrapViewProperties2", "Trap Type Properties", none);
+    AddItem(traps, "TrapViewFilters2", "Trap View Filter Setting", none);
+    QMenu* log = AddSubmenu(traps, "Log2", "Log");
+    AddItem(log, "LogOn2", "Log On", none)->setCheckable(true);
+    AddItem(log, "LogOff2", "Log Off", [this] { LogOff2Click(); })->setCheckable(true);
+    AddItem(log, "ViewLog2", "View Log", none);
+    AddItem(traps, "TrapMailSMTPSetting1", "Trap Mail SMTP Setting", none);
+    AddItem(traps, "TrapMailSetting1", "Trap Mail Setting", none);
+    AddItem(system, "ManagerInfoManagement1", "ManagerInfoManagement", none)->setVisible(false);
+    system->addSeparator();
+    QMenu* print = AddSubmenu(system, "Print1", "Print");
+    AddItem(print, "ListView2", "List  View", none);
+    AddItem(print, "TreeView2", "Tree View", none);
+    AddItem(print, "Topology1", "Topology", none);
+    AddItem(print, "Messages3", "Messages", none);
+    AddItem(print, "TrapMessage1", "Trap Message", none);
+    system->addSeparator();
+    AddItem(system, "Close1", "Exit", [this] { Close1Click(); });
+
+    QMenu* view = bar->addMenu("View");
+    view->setObjectName("View2");
+    items_["View2"] = view->menuAction();
+    QMenu* topo = AddSubmenu(view, "View3", "Topology View");
+    AddItem(topo, "N501", "50%", [this] { ZoomTo(0.5, "N501"); })->setCheckable(true);
+    AddItem(topo, "N751", "75%", [this] { ZoomTo(0.75, "N751"); })->setCheckable(true);
+    QAction* hundred = AddItem(topo, "N1001", "100%", [this] { ZoomTo(1.0, "N1001"); });
+    hundred->setCheckable(true);
+    hundred->setChecked(true);
+    AddItem(topo, "N1251", "125 %", [this] { ZoomTo(1.25, "N1251"); })->setCheckable(true);
+    AddItem(topo, "N1501", "150%", [this] { ZoomTo(1.5, "N1501"); })->setCheckable(true);
+    AddItem(topo, "Customed1", "Custom", [this] { Customed1Click(); })->setCheckable(true);
+    topo->addSeparator();
+    AddItem(topo, "BackgroundColor1", "Background Color", [this] { BackgroundColor1Click(); });
+    AddItem(topo, "Grid1", "Grid", [this] { Grid1Click(); })->setCheckable(true);
+    QAction* treeView = AddItem(view, "TreeView1", "Tree View", [this] { TreeView1Click(); });
+    treeView->setCheckable(true);
+    treeView->setChecked(true);
+    QMenu* listView = AddSubmenu(view, "ListView1", "List View");
+    AddItem(listView, "Icon1", "Icon", [this] { SetListStyle(plat::vsIcon); })->setCheckable(true);
+    AddItem(listView, "SmallIcon1", "Small Icon", [this] { SetListStyle(plat::vsSmallIcon); })->setCheckable(true);
+    AddItem(listView, "List1", "List", [this] { SetListStyle(plat::vsList); })->setCheckable(true);
+    AddItem(listView, "Report1", "Report", [this] { SetListStyle(plat::vsReport); })->setCheckable(true);
+    QAction* pages = AddItem(view, "MessagesTrapView1", "Messages/Traps View", [this] { MessagesTrapView1Click(); });
+    pages->setCheckable(true);
+    pages->setChecked(true);
+    QMenu* colors = AddSubmenu(view, "BackgroundColor2", "Background Color");
+    AddItem(colors, "TreeViewColor1", "Tree View ", [this] { TreeViewColor1Click(PaneColorTarget::Tree); });
+    AddItem(colors, "ListViewColor1", "List View", [this] { TreeViewColor1Click(PaneColorTarget::List); });
+    AddItem(colors, "MessagesColor1", "Messages ", [this] { TreeViewColor1Click(PaneColorTarget::Messages); });
+    AddItem(colors, "TrapsColor1", "Traps", [this] { TreeViewColor1Click(PaneColorTarget::Traps); });
+
+    QMenu* edit = bar->addMenu("&Edit");
+    edit->setObjectName("Edit1");
+    items_["Edit1"] = edit->menuAction();
+    QMenu* device = AddSubmenu(edit, "EditDevice1", "Device");
+    AddItem(device, "Modify1", "Properties", none);
+    AddItem(device, "Copy3", "Copy", none);
+    AddItem(device, "Delete3", "Delete", none);
+    QMenu* domain = AddSubmenu(edit, "EditDomain1", "Domain");
+    AddItem(domain, "AddSubDomain2", "New SubDomain", none);
+    AddItem(domain, "AddDevice2", "New Device", [this] { NewDeviceDialog(); });
+    AddItem(domain, "Copy4", "Copy", none);
+    AddItem(domain, "Paste2", "Paste", none);
+    AddItem(domain, "Delete4", "Delete", none);
+    AddItem(domain, "Rename2", "Rename", none);
+    AddItem(edit, "Topology2", "New Topology", [this] { Topology2Click(); });
+    AddItem(edit, "F1", "Find Object", none);
+
+    QMenu* mibs = bar->addMenu("&MIBs");
+    mibs->setObjectName("MIBs1");
+    items_["MIBs1"] = mibs->menuAction();
+    AddItem(mibs, "SnmpConfiguration1", "Device SNMP Configuration", none);
+    mibs->addSeparator();
+    static const TrapItem viewers[] = {
+        {"MIBII1", "MIB II"}, {"IFMIB1", "IF-MIB"}, {"Entity1", "Entity"}, {"Bridge8021d1", "Bridge 802.1D"},
+        {"SpanningTree1", "Spanning Tree"}, {"TransparentBridge1", "Transparent Bridge"}, {"RMON1", "RMON"},
+        {"Bridge1", "802.1P"}, {"VLANMgmtCtrl1", "802.1Q"}, {"TrafficStatistics1", "Traffic Statistics"},
+        {"Layer3Utilities1", "Layer3 Utilities"}, {"SNMPV3DEMO1", "SNMP V3 Configuration"},
+    };
+    for (const auto& v : viewers)
+        AddItem(mibs, v.name, v.caption, none);
+
+    QMenu* tools = bar->addMenu("&Tools");
+    tools->setObjectName("Tools1");
+    items_["Tools1"] = tools->menuAction();
+    QMenu* mibTools = AddSubmenu(tools, "MIBTool1", "MIB Tools");
+    AddItem(mibTools, "MIBBrowser2", "MIB Browser", none);
+    AddItem(mibTools, "RizOvaziler1", "MIB Compiler", none);
+    AddItem(mibTools, "MIBEditor1", "MIB Editor", none)->setVisible(false);
+    AddItem(tools, "Vadra1", "Vadra", none);
+    AddItem(tools, "TFTP1", "TFTP Server", none);
+    AddItem(tools, "BootTp1", "BOOTP", none);
+    AddItem(tools, "PING1", "PING", [this] { F_Discover->ShowPingTool(); });
+    AddItem(tools, "Telnet1", "TELNET", none);
+    QAction* splitter = tools->addSeparator();
+    splitter->setObjectName("NewAppSpliter");
+    items_["NewAppSpliter"] = splitter;
+    AddItem(tools, "TestMenu1", "Test Menu", none)->setVisible(false);
+
+    QMenu* account = bar->addMenu("Account");
+    account->setObjectName("A2");
+    items_["A2"] = account->menuAction();
+    static const TrapItem accountItems[] = {
+        {"B1", "Client Update"}, {"C1", "Client Record Query"}, {"D1", "Client Online Query"},
+        {"E1", "Client Abnormal Situation"}, {"F2", "Device Utilization"}, {"G1", "Device Group"},
+    };
+    for (const auto& a : accountItems)
+        AddItem(account, a.name, a.caption, none);
+    account->addSeparator();
+    AddItem(account, "DetectDevicesPorts1", "Pay Rate Configuration", none);
+
+    QMenu* window = bar->addMenu("Window");
+    window->setObjectName("Window1");
+    items_["Window1"] = window->menuAction();
+    AddItem(window, "Cascade1", "&Cascade", [this] { Cascade1Click(); });
+    AddItem(window, "TileHorizontally1", "Tile &Horizontally", [this] { TileHorizontally1Click(); });
+    AddItem(window, "TileVertically1", "Tile &Vertically", [this] { TileVertically1Click(); });
+    AddItem(window, "MinimizeAll1", "&Minimize All", [this] { MinimizeAll1Click(); });
+
+    QMenu* help = bar->addMenu("&Help");
+    help->setObjectName("Help1");
+    items_["Help1"] = help->menuAction();
+    AddItem(help, "Orvanto51Help1", "Orvanto 5.1 Help", none);
+    help->addSeparator();
+    AddItem(help, "a1", "About ", [this] {
+        TVersionInformationForm about;
+        about.showModal();
+    });
+}
+
+void TmainForm::BuildToolBar()
+{
+    ToolBar2 = addToolBar("ToolBar2");
+    ToolBar2->setObjectName("ToolBar2");
+    ToolBar2->setIconSize(QSize(22, 20));
+    ToolBar2->setMovable(false);
+    struct Button { const char* name; const char* hint; std::function<void()> onClick; };
+    const Button buttons[] = {
+        {"ToolButton3", "Orvanto  Home  Page", [] {}},
+        {"UpToolButton", "UP", [this] { UpToolButtonClick(); }},
+        {"SaveToolButton", "Save To Database", [] {}},
+        {"ToolButtonRepolling", "Repolling Domain", [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); }},
+        {"ToolButtonAddDomain", "New SubDomain", [] {}},
+        {"ToolButtonAddDevice", "Add Device", [this] { DeviceDialogMode = 2; }},
+        {"ToolButtonRizOvaziler", "MIB Compiler", [] {}},
+        {"DiscoverToolButton", "Discover", [this] { F_Discover->ShowDiscoverDialog(); }},
+        {"FinToolButton", "Find Object", [] {}},
+        {"TopoToolButton", "Add Topology", [this] { Topology2Click(); }},
+        {"ToolButtonMibEditor", "", [] {}},
+    };
+    for (const auto& b : buttons) {
+        QAction* a = ToolBar2->addAction(plat::toQ(b.hint));
+        a->setObjectName(b.name);
+        a->setToolTip(plat::toQ(b.hint));
+        connect(a, &QAction::triggered, this, [f = b.onClick] { f(); });
+        items_[b.name] = a;
+    }
+    items_["ToolButtonMibEditor"]->setVisible(false);
+}
+
+void TmainForm::BuildPopupMenus()
+{
+    auto none = [] {};
+    DomainMenu = new QMenu(this);
+    DomainMenu->setObjectName("DomainMenu");
+    AddItem(DomainMenu, "BasicInfomation1", "Basic Information", none);
+    AddItem(DomainMenu, "ManagerInfo1", "ManagerInfo", none)->setVisible(false);
+    AddItem(DomainMenu, "TopologyView1", "Topology View", [this] { OpenTopologyView(); });
+    DomainMenu->addSeparator();
+    AddItem(DomainMenu, "AddDevice1", "New Device", [this] { NewDeviceDialog(); });
+    AddItem(DomainMenu, "AddSubDomain1", "New SubDomain", none);
+    AddItem(DomainMenu, "AddTopology1", "New Topology", [this] { Topology2Click(); });
+    DomainMenu->addSeparator();
+    AddItem(DomainMenu, "Copy1", "Copy", none);
+    AddItem(DomainMenu, "Paste1", "Paste", none);
+    AddItem(DomainMenu, "Delete1", "Delete", none);
+    AddItem(DomainMenu, "Rename1", "Rename", none);
+    DomainMenu->addSeparator();
+    AddItem(DomainMenu, "MapNode1", "Repolling", [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); });
+    QMenu* listView = AddSubmenu(DomainMenu, "ListView3", "List View");
+    AddItem(listView, "Icon2", "Icon", [this] { SetListStyle(plat::vsIcon); })->setCheckable(true);
+    AddItem(listView, "SmallIcon2", "Small Icon", [this] { SetListStyle(plat::vsSmallIcon); })->setCheckable(true);
+    AddItem(listView, "List2", "List", [this] { SetListStyle(plat::vsList); })->setCheckable(true);
+    AddItem(listView, "Report2", "Report", [this] { SetListStyle(plat::vsReport); })->setCheckable(true);
+    SetCheckedStyle(plat::vsIcon);
+
+    DeviceMenu = new QMenu(this);
+    DeviceMenu->setObjectName("DeviceMenu");
+    AddItem(DeviceMenu, "BasicInformation1", "Basic Information", [] {
+        auto* info = new TDeviceBasicInformationForm(nullptr);
+        info->showForm();
+    });
+    AddItem(DeviceMenu, "ManagerInfo2", "ManagerInfo", none)->setVisible(false);
+    DeviceMenu->addSeparator();
+    AddItem(DeviceMenu, "AddModify1", "Properties", none);
+    AddItem(DeviceMenu, "Copy2", "Copy", none);
+    AddItem(DeviceMenu, "Delete2", "Delete", none);
+    DeviceMenu->addSeparator();
+    AddItem(DeviceMenu, "NodeInfo1", "Repolling", [this] {
+        F_Discover->CollectTopDomains();
+        if (CurrentNode)
+            F_Discover->PollDevice(*CurrentNode);
+    });
+    QMenu* mibTools = AddSubmenu(DeviceMenu, "MIBsTool1", "MIB Tools");
+    AddItem(mibTools, "MIBBrowser1", "MIB Browser", none);
+    AddItem(mibTools, "MIBCompiler1", "MIB Compiler", none);
+    AddItem(mibTools, "MIBEditor2", "MIB Editor", none)->setVisible(false);
+    QMenu* execute = AddSubmenu(DeviceMenu, "Excute1", "Execute");
+    AddItem(execute, "WebConfigure1", "Web Configure", none);
+    AddItem(execute, "OrvantoModule1", "Orvanto Module", none);
+    AddItem(execute, "Telnet2", "Telnet", none);
+    DeviceMenu->addSeparator();
+    AddItem(DeviceMenu, "Color1", "Color", none);
+    AddItem(DeviceMenu, "SendToBack1", "Send To Back", none);
+    AddItem(DeviceMenu, "BringToFront1", "Bring To Front", none);
+
+    trapMenu1 = new QMenu(this);
+    trapMenu1->setObjectName("trapMenu1");
+    AddItem(trapMenu1, "TrapEditor1", "Trap Editor", none);
+    AddItem(trapMenu1, "Clear1", "Clear", none);
+    QMenu* sortBy = AddSubmenu(trapMenu1, "Sortby1", "Sort by");
+    AddItem(sortBy, "Time1", "Time", none);
+    AddItem(sortBy, "ReceiveFrom1", "Receive From", none);
+    AddItem(sortBy, "Messages1", "Trap Messages", none);
+    AddItem(trapMenu1, "TrapViewProperties1", "Trap Type Properties", none);
+    AddItem(trapMenu1, "TrapViewFilters1", "Trap View Filter Setting", none);
+    QMenu* log = AddSubmenu(trapMenu1, "Log1", "Log");
+    AddItem(log, "LogOn1", "Log On", none)->setCheckable(true);
+    AddItem(log, "LogOff1", "Log Off", [this] { LogOff2Click(); })->setCheckable(true);
+    AddItem(log, "Viewlog1", "View log", none);
+    AddItem(trapMenu1, "TrapMailSMTPSetting2", "Trap Mail SMTP Setting", none);
+    AddItem(trapMenu1, "TrapMailSetting2", "Trap Mail Setting", none);
+
+    MessageMenu1 = new QMenu(this);
+    MessageMenu1->setObjectName("MessageMenu1");
+    AddItem(MessageMenu1, "Clear3", "Clear", [this] { Clear3Click(); });
+    QMenu* msgLog = AddSubmenu(MessageMenu1, "Log3", "Log");
+    AddItem(msgLog, "LogOn3", "Log On", [this] { LogOn3Click(); })->setCheckable(true);
+    QAction* off = AddItem(msgLog, "LogOff3", "Log Off", [this] { LogOff3Click(); });
+    off->setCheckable(true);
+    off->setChecked(true);
+    AddItem(msgLog, "ViewLog3", "View Log", [this] { ViewLog3Click(); });
+}
+
+// ---- creation, first activation -----------------------------------------------------------------------
+
+void TmainForm::FormCreate()
+{
+    char buffer[4096];
+    StartDirectory = getcwd(buffer, sizeof buffer) ? buffer : "";
+    FirstActivation = true;
+    UserObjectCount = 0;
+    Enable("Window1", false);
+    TrapMailAlarmList.clear();
+    TrapMailScheduleList.clear();
+    ScheduleMailOn = false;
+    IntervalMailOn = false;
+    ReadRegistryPaths();
+    LogOff2Click();
+}
+
+std::string TmainForm::ReadRegistryPath(const std::string& key)
+{
+    // Reading never creates the key: a missing key reads as empty text.
+    try {
+        plat::Registry registry;
+        if (!registry.openKeyReadOnly(key))
+            return {};
+        return registry.readString("Path");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void TmainForm::ReadRegistryPaths()
+{
+    const std::string base = OrvantoKey;
+    MibFilePath = ReadRegistryPath(base + "MibFile");
+    BitmapsPath = ReadRegistryPath(base + "Bitmaps");
+    TopologyPath = ReadRegistryPath(base + "TopologyPath");
+    std::string browser = ReadRegistryPath(BrowserAppPathKey);
+    if (!browser.empty()) {
+        BrowserCommand = browser.substr(0, browser.find(';')) + "\\IEXPLORE.EXE ";
+    } else {
+        BrowserCommand.clear();
+        plat::ShowMessage("No IE Browser");
+    }
+    ResourcePath = ReadRegistryPath(base + "ResourcePath");
+    HelpPath = ReadRegistryPath(base + "HelpPath");
+}
+
+void TmainForm::StartTrapReceiver()
+{
+    // The trap receiver comes with the traps subsystem; nothing listens here yet.
+}
+
+void TmainForm::ReadSmtpSettings() {}
+
+void TmainForm::ReadTrapMailList() {}
+
+void TmainForm::LogOff2Click()
+{
+    for (const char* name : {"LogOn1", "LogOn2"})
+        if (QAction* a = Item(name))
+            a->setChecked(false);
+    for (const char* name : {"LogOff1", "LogOff2"})
+        if (QAction* a = Item(name))
+            a->setChecked(true);
+}
+
+void TmainForm::FormActivate()
+{
+    if (!FirstActivation || activating_)
+        return;
+    activating_ = true;
+    Enable("EditDevice1", false);
+    Enable("EditDomain1", false);
+    Enable("MIBs1", false);
+
+    DrawToolForm = new TDrawToolForm(nullptr);
+    DrawToolPanel->layout()->addWidget(DrawToolForm);
+    DrawToolForm->setWindowFlags(Qt::Widget);
+    DrawToolForm->show();
+    for (const auto& [name, action] : DrawToolForm->Buttons)
+        items_[name] = action;
+    auto* publicBar = new QAction(this);
+    publicBar->setObjectName("PublicToolBar");
+    publicBar->setEnabled(false);
+    connect(publicBar, &QAction::changed, this, [this, publicBar] {
+        if (DrawToolForm)
+            DrawToolForm->PublicToolBar->setEnabled(publicBar->isEnabled());
+    });
+    items_["PublicToolBar"] = publicBar;
+
+    if (const auto& make = GetPaneFactory().CreateTreePane)
+        TreeViewForm = make(*this);
+    if (!TreeViewForm)
+        TreeViewForm = new BasicTreePane(*this);
+    TreeViewPanel->layout()->addWidget(TreeViewForm);
+    TreeViewForm->setWindowFlags(Qt::Widget);
+    TreeViewForm->show();
+    TreeViewForm->Tree()->items().clear();
+
+    ReadPaneColors();
+    ReadSmtpSettings();
+    ReadTrapMailList();
+
+    FirstRunDiscovery = false;
+    try {
+        if (RowCount(NodeDatabase, "GeneralInfoTab") == 0 && RowCount(NodeDatabase, "MapTab") == 0) {
+            TCreateNewDatabaseForm ask;
+            ask.showModal();
+        }
+    } catch (const std::exception& e) {
+        plat::ShowMessage(e.what());
+    }
+    LoadNodeIcons();
+
+    {
+        TFindWaitingForm startup(*this);
+        startupDialog_ = &startup;
+        startup.showModal();
+        startupDialog_ = nullptr;
+    }
+    FirstActivation = false;
+
+    plat::TreeView* tree = TreeViewForm->Tree();
+    CurrentTreeNode = tree->items().firstNode();
+    if (CurrentTreeNode) {
+        tree->setSelected(CurrentTreeNode);
+        CurrentTreeNode->expand(false);
+        UpdateMenus(RecordOf(CurrentTreeNode), false);
+    }
+    try {
+        NextTopologyID = netmgr::NextTopologyID(NodeDatabase);
+    } catch (const std::exception& e) {
+        AddMessage(e.what());
+    }
+    CheckMibTools();
+    BuildUserToolMenu();
+    for (int i = 0; i < tree->items().count(); ++i) {
+        plat::TreeNode* node = tree->items().item(i);
+        CNode* record = RecordOf(node);
+        if (record && record->GetAliasName() == "CompanyGroup") {
+            node->alphaSort(false);
+            break;
+        }
+    }
+    activating_ = false;
+}
+
+void TmainForm::RunStartup(TFindWaitingForm& dialog)
+{
+    dialog.Animate1->setActive(false);
+    dialog.Animate1->hide();
+    try {
+        if (RowCount(NodeDatabase, "GeneralInfoTab") == 0 && RowCount(NodeDatabase, "MapTab") == 0 &&
+            FirstRunDiscovery) {
+            dialog.Animate1->show();
+            dialog.Animate1->setActive(true);
+            RunFirstDiscovery();
+            F_Discover->WaitForDiscovery();
+        }
+    } catch (const std::exception& e) {
+        AddMessage(e.what());
+    }
+    try {
+        dialog.Animate1->setActive(false);
+        dialog.Animate1->hide();
+        dialog.Animate2->show();
+        dialog.Animate2->setActive(true);
+        dialog.setCaption("Creating Domain ");
+        plat::Registry registry;
+        SyncModuleRegistry(NodeDatabase, registry);
+        NextDeviceID = netmgr::NextDeviceID(NodeDatabase);
+        if (RowCount(NodeDatabase, "DeviceMapRelationTab") == 0) {
+            int next = NextMapID;
+            RebuildMaps(NodeDatabase, CompanyInfo, next,
+                        [this](int panel, const std::string& text) { SetStatusText(panel, text); });
+            NextMapID = next;
+        }
+        SetStatusText(0, " ");
+        SetStatusText(1, " ");
+        SetStartupStatus(" ");
+        SetStatusText(0, "Creating Map Node in Orvanto");
+        TreeViewForm->LoadDomains();
+        SetStatusText(0, " ");
+        SetStatusText(1, " ");
+        SetStatusText(0, "Processing Device Node in Map ");
+        SetStartupStatus(" ");
+        TreeViewForm->LoadDevices();
+        SetStatusText(0, " ");
+        SetStatusText(1, " ");
+        SetStartupStatus(" ");
+    } catch (const std::exception& e) {
+        // The tree may be partial; start-up goes on and the reason stays readable.
+        AddMessage(e.what());
+    }
+    dialog.Animate1->setActive(false);
+    dialog.Animate2->setActive(false);
+}
+
+void TmainForm::RunFirstDiscovery()
+{
+    F_Discover->RunFirstDiscovery();
+}
+
+void TmainForm::LoadNodeIcons()
+{
+    try {
+        plat::Registry registry;
+        FilePictureLoader loader;
+        netmgr::LoadNodeIcons(IconList, BitmapsPath, CompanyInfo, NodeDatabase, registry, loader);
+    } catch (const IconLoadError& e) {
+        plat::ShowMessage(fmt::format("Can not load the picture file {}", e.path()));
+    } catch (const std::exception& e) {
+        plat::ShowMessage(e.what());
+    }
+    TreeNodeImageList->clear();
+    ListViewNodeImageList->clear();
+    SmallListViewNodeImageList->clear();
+    for (const auto& item : IconList.Items()) {
+        NodePicture icon = item->GetIcon() ? item->GetIcon() : item->GetBitmap();
+        QPixmap pixmap = icon ? QPixmap::fromImage(*icon) : QPixmap(16, 16);
+        TreeNodeImageList->add(pixmap);
+        ListViewNodeImageList->add(pixmap);
+        SmallListViewNodeImageList->add(pixmap);
+    }
+}
+
+void TmainForm::CheckMibTools()
+{
+    try {
+        plat::Registry registry;
+        if (!registry.keyExists(MibBrowserKey)) {
+            Enable("MIBTool1", false);
+            Enable("MIBsTool1", false);
+            return;
+        }
+        std::string folder;
+        plat::Registry compiler;
+        if (compiler.openKeyReadOnly(MibCompilerKey))
+            folder = compiler.readString("ExecutePathNoName");
+        if (plat::fileExists(InFolder(folder, "smidb.mdb"))) {
+            Enable("MIBTool1", true);
+            Enable("MIBsTool1", true);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void TmainForm::BuildUserToolMenu()
+{
+    // The user tools of NewMenu.ini come with the tools menu's own work.
+}
+
+// ---- close ---------------------------------------------------------------------------------------------
+
+bool TmainForm::HasUnsavedNodes() const
+{
+    return HasUnsavedChanges(TreeRecords(), DeletedNodes);
+}
+
+void TmainForm::Close1Click()
+{
+    ExitConfirmed = false;
+    {
+        TMsgYesNOForm ask(this);
+        ask.Label1->setText("Exit Orvanto 5.1");
+        ask.showModal();
+    }
+    if (ExitConfirmed)
+        closeForm();
+}
+
+void TmainForm::FormClose(plat::CloseAction& action)
+{
+    if (HasUnsavedNodes()) {
+        SaveConfirmed = false;
+        {
+            TMsgYesNOForm ask(this);
+            ask.Label1->setText("Save to databse");
+            ask.showModal();
+        }
+        if (SaveConfirmed) {
+            try {
+                std::vector<CNode*> records = TreeRecords();
+                SaveNetworkChanges(NodeDatabase, records, DeletedNodes);
+            } catch (const std::exception& e) {
+                // Nothing was saved: keep the window so the work is not lost.
+                plat::ShowMessage(e.what());
+                action = plat::caNone;
+                return;
+            }
+            plat::ShowMessage("Save Complete");
+        }
+    }
+    CloseCompanionWindows();
+    action = plat::caHide;
+}
+
+void TmainForm::CloseCompanionWindows()
+{
+    for (const char* title : CompanionTitles) {
+        auto window = plat::findWindow(title);
+        if (!window)
+            continue;
+        // A peer that does not answer in time is left alone.
+        plat::sendWindowMessage(*window, plat::WM_CLOSE, 0, 0, CompanionCloseTimeoutMs);
+    }
+}
+
+// ---- tree helpers ------------------------------------------------------------------------------------------
+
+std::vector<TreeEntry> TmainForm::TreeEntries() const
+{
+    std::vector<TreeEntry> entries;
+    if (!TreeViewForm)
+        return entries;
+    const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
+    entries.reserve(nodes.count());
+    for (int i = 0; i < nodes.count(); ++i) {
+        plat::TreeNode* node = nodes.item(i);
+        if (CNode* record = RecordOf(node))
+            entries.push_back({record, node->level()});
+    }
+    return entries;
+}
+
+std::vector<CNode*> TmainForm::TreeRecords() const
+{
+    std::vector<CNode*> records;
+    for (const auto& entry : TreeEntries())
+        records.push_back(entry.Node);
+    return records;
+}
+
+plat::TreeNode* TmainForm::FindTreeNode(const CNode* node) const
+{
+    if (!TreeViewForm || !node)
+        return nullptr;
+    const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
+    for (int i = 0; i < nodes.count(); ++i) {
+        CNode* record = RecordOf(nodes.item(i));
+        if (record && record->GetDeviceID() == node->GetDeviceID() && record->GetMapID() == node->GetMapID() &&
+            record->GetParentMapID() == node->GetParentMapID())
+            return nodes.item(i);
+    }
+    return nullptr;
+}
+
+plat::TreeNode* TmainForm::FindParentTreeNode(const CNode* node) const
+{
+    plat::TreeNode* found = FindTreeNode(node);
+    return found ? found->parent() : nullptr;
+}
+
+plat::TreeNode* TmainForm::FindCurrentDomainNode() const
+{
+    if (SelectionInList)
+        return CurrentTreeNode;
+    if (!TreeViewForm || !CurrentNode)
+        return nullptr;
+    const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
+    for (int i = 0; i < nodes.count(); ++i) {
+        CNode* record = RecordOf(nodes.item(i));
+        if (record && record->GetMapID() == CurrentNode->GetMapID())
+            return nodes.item(i);
+    }
+    return nullptr;
+}
+
+void TmainForm::RefreshNodeItem(plat::TreeNode* node)
+{
+    if (TreeViewForm && node)
+        TreeViewForm->FillListView(node);
+}
+
+void TmainForm::SetDeviceImage(int deviceID, int imageIndex)
+{
+    (void)imageIndex;
+    if (!ListViewForm)
+        return;
+    plat::ListView* list = ListViewForm->List();
+    for (int i = 0; i < list->items().count(); ++i) {
+        plat::ListItem* item = list->items().item(i);
+        auto* record = static_cast<CNode*>(item->data());
+        if (record && record->GetDeviceID() == deviceID) {
+            item->setImageIndex(DisconnectIcon);
+            item->setStateIndex(DisconnectIcon);
+            break;
+        }
+    }
+}
+
+bool TmainForm::IsNodeInUse(int deviceID, int mapID) const
+{
+    return netmgr::IsNodeInUse(TreeEntries(), deviceID, mapID);
+}
+
+void TmainForm::SetNodeInUse(int deviceID, int mapID, bool flag)
+{
+    netmgr::SetNodeInUse(TreeEntries(), deviceID, mapID, flag);
+}
+
+TListPane* TmainForm::EnsureListPane()
+{
+    if (ListViewForm)
+        return ListViewForm;
+    if (const auto& make = GetPaneFactory().CreateListPane)
+        ListViewForm = make(*this);
+    if (!ListViewForm)
+        ListViewForm = new BasicListPane(*this);
+    ListViewForm->setObjectName(ListViewFormName);
+    ListViewForm->setMdiParent(MdiArea);
+    connect(ListViewForm, &QObject::destroyed, this, [this] { ListViewForm = nullptr; });
+    ListViewForm->showForm();
+    return ListViewForm;
+}
+
+void TmainForm::AddMessage(const std::string& text)
+{
+    msgList->insertItem(0, plat::toQ(text));
+}
+
+void TmainForm::SetStatusText(int panel, const std::string& text)
+{
+    if (plat::StatusPanel* p = StatusBar1->panel(panel))
+        p->setText(text);
+}
+
+void TmainForm::SetStartupStatus(const std::string& text)
+{
+    if (startupDialog_)
+        if (plat::StatusPanel* p = startupDialog_->StatusBar1->panel(0))
+            p->setText(text);
+}
+
+void TmainForm::OpenTopologyView()
+{
+    // Topology windows come with the map views.
+}
+
+void TmainForm::RunDeviceModule(plat::TreeNode*)
+{
+    // Device modules are started by the module starter.
+}
+
+void TmainForm::NewDeviceDialog()
+{
+    DeviceDialogMode = 2;
+}
+
+bool TmainForm::ActiveTopologyWindow() const
+{
+    plat::Form* active = plat::activeMdiChild(MdiArea);
+    return active && active->objectName() != ListViewFormName;
+}
+
+// ---- menu state --------------------------------------------------------------------------------------------
+
+void TmainForm::EnableDrawingButtons(bool withPublicToolBar)
+{
+    if (withPublicToolBar)
+        Enable("PublicToolBar", true);
+    for (const char* name : TDrawToolForm::ButtonNames)
+        Enable(name, true);
+}
+
+void TmainForm::UpdateMenus(CNode* given, bool fromView)
+{
+    // Step 1: reset.
+    Show("BasicInfomation1", true);
+    for (const char* n : {"MIBs1", "AddSubDomain1", "ToolButtonAddDomain", "ToolButtonRepolling", "MapNode1",
+                          "AddDevice1", "ToolButtonAddDevice", "Copy1", "Paste1", "Delete1", "EditDomain1",
+                          "EditDevice1", "AddSubDomain2", "AddDevice2", "Copy4", "Paste2", "Delete4", "Excute1",
+                          "MIBsTool1", "MIBTool1", "MIBBrowser2", "MIBBrowser1"})
+        Enable(n, true);
+    Show("TopologyView1", false);
+    for (const char* n : {"AddSubDomain1", "AddDevice1", "Excute1", "MIBsTool1", "NodeInfo1", "BasicInformation1",
+                          "AddModify1", "Color1", "SendToBack1", "BringToFront1"})
+        Show(n, true);
+    for (const char* n : {"UpToolButton", "ToolButtonRepolling", "TopoToolButton", "Topology2", "ListView1",
+                          "ListView3"})
+        Enable(n, true);
+    for (const char* n : {"Rename1", "Rename2", "MapNode1"})
+        Show(n, true);
+    for (const char* n : {"Rename1", "Rename2", "BasicInfomation1"})
+        Enable(n, true);
+    Show("AddDevice1", true);
+    Show("AddSubDomain1", true);
+    for (const char* n : {"Modify1", "ListView2", "TreeView2", "Topology1", "Messages3", "TrapMessage1"})
+        Enable(n, true);
+
+    // Step 2: print and fixed items.
+    if (!ListViewForm)
+        Enable("ListView2", false);
+    if (TreeViewForm && TreeViewForm->isHidden())
+        Enable("TreeView2", false);
+    if (plat::Form* active = plat::activeMdiChild(MdiArea); active && active->objectName() == ListViewFormName)
+        Enable("Topology1", false);
+    if (PageControl1->isHidden()) {
+        Enable("Messages3", false);
+        Enable("TrapMessage1", false);
+    }
+    for (const char* n : {"Layer3Utilities1", "SnmpConfiguration1", "SNMPV3DEMO1", "Bridge1", "VLANMgmtCtrl1",
+                          "TrafficStatistics1", "Vadra1", "TFTP1", "BootTp1", "PING1", "A2",
+                          "TrapMailSMTPSetting1", "TrapMailSetting1"})
+        Enable(n, false);
+    if (SelectionPane == TopologyPaneCode) {
+        Show("Copy2", false);
+        Show("Copy3", false);
+    } else {
+        Show("Copy2", true);
+        Show("Copy3", true);
+        Show("Color1", false);
+        Show("SendToBack1", false);
+        Show("BringToFront1", false);
+    }
+
+    plat::TreeNode* selection = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr;
+    CNode* selected = RecordOf(selection);
+    const bool manySelected =
+        ListViewForm && ListViewForm->List()->selCount() > 1;
+    auto clipboardRule = [this] {
+        for (CNode* n : ClipboardNodes) {
+            if (n && n->GetNodeKind() == MapNodeKind) {
+                Enable("Paste1", false);
+                Enable("Paste2", false);
+                break;
+            }
+        }
+    };
+    auto rootRule = [this] {
+        for (const char* n : {"BasicInfomation1", "Copy1", "Paste1", "Delete1", "AddDevice1", "AddSubDomain1"})
+            Show(n, false);
+        for (const char* n : {"EditDomain1", "ToolButtonAddDevice", "ToolButtonAddDomain", "UpToolButton"})
+            Enable(n, false);
+        Show("MapNode1", false);
+        Enable("ToolButtonRepolling", false);
+        Show("Rename1", false);
+    };
+    auto renameRules = [&] {
+        if (selection->level() < 2) {
+            Enable("Rename1", false);
+            Enable("Rename2", false);
+            Show("Rename1", false);
+        }
+        if (selection->level() == 2 &&
+            (selected->GetMapType() == EthernetMapType || selected->GetMapType() == CompanyMapType)) {
+            Enable("Rename1", false);
+            Enable("Rename2", false);
+        }
+    };
+    auto repollRule = [&] {
+        Enable("ToolButtonRepolling", false);
+        Enable("MapNode1", false);
+        for (int i = 0; i < selection->count(); ++i) {
+            CNode* child = RecordOf(selection->item(i));
+            if (child && child->IsDevice()) {
+                Enable("ToolButtonRepolling", true);
+                Enable("MapNode1", true);
+                break;
+            }
+        }
+    };
+
+    if (!fromView) {
+        // Step 3A: the given node.
+        CNode* n = given;
+        if (!n)
+            return;
+        const std::string alias = n->GetAliasName();
+        if (n->IsDevice()) {
+            for (const char* x : {"EditDomain1", "ToolButtonAddDomain", "ToolButtonRepolling"})
+                Enable(x, false);
+            if (n->GetDeviceType() != 1)
+                for (const char* x : {"MIBs1", "Excute1", "MIBBrowser1", "MIBBrowser2"})
+                    Enable(x, false);
+            Enable("ToolButtonAddDevice", false);
+        } else {
+            for (const char* x : {"MIBBrowser2", "EditDevice1", "MIBs1", "Excute1"})
+                Enable(x, false);
+        }
+        if (n->GetMapType() > 3) {
+            Show("AddSubDomain1", false);
+            Show("AddDevice1", false);
+            for (const char* x : {"EditDomain1", "ToolButtonAddDevice", "ToolButtonAddDomain", "Copy1", "Paste1"})
+                Enable(x, false);
+            Enable("Topology2", true);
+            if (alias == "Topology") {
+                Show("AddTopology1", true);
+                Enable("TopoToolButton", true);
+                Enable("Topology2", true);
+                Enable("ToolButtonRepolling", false);
+                Show("AddSubDomain1", false);
+                Show("AddDevice1", false);
+                Enable("Rename1", false);
+                Enable("Rename2", false);
+            } else {
+                Show("AddTopology1", false);
+                Enable("TopoToolButton", false);
+                Enable("Topology2", false);
+            }
+        } else {
+            Show("TopologyView1", false);
+            Show("AddTopology1", false);
+            Enable("Topology2", false);
+            Enable("TopoToolButton", false);
+        }
+        if (alias == "Root") {
+            rootRule();
+        } else {
+            for (const char* x : {"BasicInfomation1", "Copy1", "Paste1", "Delete1", "MapNode1"})
+                Show(x, true);
+        }
+        if (alias == "CompanyGroup") {
+            Enable("Paste1", false);
+            Enable("Paste2", false);
+        }
+        if (n->GetParentMapID() < 4 && alias != "Favorite") {
+            Enable("Paste2", false);
+            Enable("Paste1", false);
+        }
+        if (alias == "Favorite") {
+            Show("Copy1", false);
+            Enable("Copy4", false);
+        }
+        if (alias == "Ethernet") {
+            Enable("Paste2", false);
+            Enable("Paste1", false);
+        }
+        if (n->GetMapType() == CompanyMapType) {
+            Enable("MIBs1", false);
+            if (n->GetParentMapID() == CompanyGroupMapID) {
+                Enable("Paste1", false);
+                Enable("Paste2", false);
+            }
+        }
+        if (SelectionPane == ListPaneCode && manySelected) {
+            for (const char* x : {"Excute1", "MIBsTool1", "NodeInfo1", "BasicInformation1", "AddModify1"})
+                Show(x, false);
+            for (const char* x : {"Modify1", "MIBBrowser2", "MIBBrowser1"})
+                Enable(x, false);
+        }
+        if (n->GetMapType() == TopologyMapType && alias != "Topology") {
+            EnableDrawingButtons(true);
+            Enable("ListView1", false);
+            Enable("ListView3", false);
+            Show("AddDevice1", false);
+            Show("AddSubDomain1", false);
+        }
+        if (n->GetDeviceType() == 1 && selection && selection->parent()) {
+            CNode* parent = RecordOf(selection->parent());
+            if (parent && parent->GetMapType() == TopologyMapType && parent->GetAliasName() != "Topology") {
+                EnableDrawingButtons(false);
+                Enable("ListView1", false);
+                Enable("ListView3", false);
+            }
+        }
+        if (ActivePane != TopologyPaneCode) {
+            Show("Color1", false);
+            Show("SendToBack1", false);
+            Show("BringToFront1", false);
+        }
+        if (ClipboardNodes.empty()) {
+            Enable("Paste1", false);
+            Enable("Paste2", false);
+        }
+        if (alias == "Topology") {
+            Show("AddSubDomain1", false);
+            Show("AddDevice1", false);
+            for (const char* x : {"AddSubDomain2", "AddDevice2", "ToolButtonAddDomain", "ToolButtonAddDevice"})
+                Enable(x, false);
+            clipboardRule();
+        }
+        if (selection && selected) {
+            renameRules();
+            if (!selection->hasChildren()) {
+                Enable("ToolButtonRepolling", false);
+                Enable("MapNode1", false);
+                if (selected->GetNodeKind() == MapNodeKind)
+                    Enable("BasicInfomation1", false);
+                if (selection->level() == 0) {
+                    Enable("Copy1", false);
+                    Enable("Copy4", false);
+                }
+                if (selection->level() < 2) {
+                    Enable("Delete1", false);
+                    Enable("Delete4", false);
+                }
+                if (selected->GetAliasName() == "Favorite") {
+                    Enable("Copy1", false);
+                    Enable("Copy4", false);
+                }
+            } else {
+                repollRule();
+            }
+        }
+    } else {
+        // Step 3B: the tree pane's selection, or the given node without one.
+        CNode* n = selected ? selected : given;
+        if (!n)
+            return;
+        const std::string alias = n->GetAliasName();
+        if (n->GetMapType() > 3) {
+            Show("AddSubDomain1", false);
+            Show("AddDevice1", false);
+            for (const char* x : {"EditDomain1", "ToolButtonAddDevice", "ToolButtonAddDomain", "ToolButtonRepolling",
+                                  "Copy1", "Paste1"})
+                Enable(x, false);
+            Enable("Topology2", true);
+            if (alias == "Topology") {
+                Show("AddTopology1", true);
+                Enable("TopoToolButton", true);
+                Enable("Topology2", true);
+                Enable("ToolButtonRepolling", false);
+                Show("Rename1", false);
+                Enable("Rename2", false);
+                Show("AddSubDomain1", false);
+                Show("AddDevice1", false);
+                for (const char* x : {"AddSubDomain2", "AddDevice2", "EditDomain1"})
+                    Enable(x, false);
+            } else {
+                Show("Rename1", true);
+                Show("AddTopology1", false);
+                Enable("TopoToolButton", false);
+                Enable("Topology2", false);
+            }
+        } else {
+            Show("TopologyView1", false);
+            Show("AddTopology1", false);
+            Enable("TopoToolButton", false);
+            Enable("Topology2", false);
+        }
+        if (alias == "Root") {
+            rootRule();
+        } else {
+            for (const char* x : {"BasicInfomation1", "Copy1", "Paste1", "Delete1", "AddDevice1", "AddSubDomain1",
+                                  "MapNode1"})
+                Show(x, true);
+        }
+        if (n->GetMapID() == EthernetMapID || n->GetMapID() == CompanyGroupMapID) {
+            Enable("Copy1", false);
+            Enable("Copy4", false);
+        }
+        if (alias == "CompanyGroup" || alias == "Ethernet") {
+            Enable("Paste1", false);
+            Enable("Paste2", false);
+        }
+        if (n->GetParentMapID() < 4 && alias != "Favorite") {
+            Enable("Paste2", false);
+            Enable("Paste1", false);
+        }
+        if (alias == "Favorite")
+            Enable("Copy1", false);
+        if (ActivePane == ListPaneCode && manySelected) {
+            for (const char* x : {"AddModify1", "Excute1", "MIBsTool1", "NodeInfo1", "BasicInformation1"})
+                Show(x, false);
+            Enable("Modify1", false);
+        }
+        if (ActivePane != TopologyPaneCode) {
+            Show("Color1", false);
+            Show("SendToBack1", false);
+            Show("BringToFront1", false);
+        }
+        if (ClipboardNodes.empty()) {
+            Enable("Paste1", false);
+            Enable("Paste2", false);
+        }
+        if (alias == "Topology") {
+            Show("AddSubDomain1", false);
+            Show("AddDevice1", false);
+            for (const char* x : {"AddSubDomain2", "AddDevice2", "EditDomain1"})
+                Enable(x, false);
+            Show("Copy1", false);
+            Enable("Copy4", false);
+            clipboardRule();
+        }
+        if (n->GetMapType() == TopologyMapType && alias != "Topology") {
+            EnableDrawingButtons(true);
+            Show("AddSubDomain1", false);
+            Show("AddDevice1", false);
+            for (const char* x : {"AddSubDomain2", "AddDevice2", "ToolButtonAddDomain", "ToolButtonAddDevice",
+                                  "ListView3", "ListView1"})
+                Enable(x, false);
+        }
+        if (selection && selected) {
+            renameRules();
+            if (!selection->hasChildren()) {
+                if (selected->GetNodeKind() == MapNodeKind)
+                    Enable("BasicInfomation1", false);
+                Enable("ToolButtonRepolling", false);
+                Enable("MapNode1", false);
+                if (selection->level() < 2)
+                    for (const char* x : {"Copy1", "Copy4", "Delete1", "Delete4"})
+                        Enable(x, false);
+            } else {
+                repollRule();
+            }
+        }
+        for (const char* x : {"EditDevice1", "MIBs1", "MIBBrowser2"})
+            Enable(x, false);
+        // Without a tree selection this rule has nothing to look at.
+        if (ActivePane == ListPaneCode && ListViewForm && ListViewForm->List()->selCount() == 0 && selected) {
+            if (selected->IsDevice())
+                Enable("EditDomain1", false);
+            else
+                Enable("EditDevice1", false);
+        }
+    }
+
+    // Step 4.
+    Enable("TopoToolButton", true);
+    Enable("AddTopology1", true);
+    Enable("Topology2", true);
+}
+
+void TmainForm::UpToolButtonClick()
+{
+    if (!TreeViewForm || !CurrentTreeNode)
+        return;
+    plat::TreeView* tree = TreeViewForm->Tree();
+    plat::TreeNode* selection = tree->selected();
+    if (tree->items().count() == 0 || !selection || selection->level() == 0)
+        return;
+    plat::TreeNode* parent = selection->parent();
+    tree->setSelected(parent);
+    RefreshNodeItem(parent);
+    CurrentTreeNode = parent;
+    CNode* n = RecordOf(parent);
+    if (!n)
+        return;
+    if (!(n->GetMapType() == TopologyMapType && n->GetAliasName() != "Topology") && ListViewForm)
+        ListViewForm->showForm();
+    CurrentNode = n;
+    UpdateMenus(n, false);
+    Enable("UpToolButton", n->GetAliasName() != "Root");
+}
+
+void TmainForm::Topology2Click()
+{
+    // The new-topology dialog comes with the map views; without it nothing is created.
+    TopologyCreated = false;
+}
+
+// ---- panes, views, colours -----------------------------------------------------------------------------------
+
+void TmainForm::TreeView1Click()
+{
+    QAction* item = Item("TreeView1");
+    const bool show = !item->isChecked();
+    TreeViewPanel->setVisible(show);
+    item->setChecked(show);
+}
+
+void TmainForm::MessagesTrapView1Click()
+{
+    QAction* item = Item("MessagesTrapView1");
+    if (item->isChecked()) {
+        PageControl1->hide();
+        item->setChecked(false);
+        Enable("Messages3", false);
+        Enable("TrapMessage1", false);
+    } else {
+        PageControl1->show();
+        item->setChecked(true);
+    }
+}
+
+void TmainForm::SetCheckedStyle(int style)
+{
+    static const char* const view[] = {"Icon1", "SmallIcon1", "List1", "Report1"};
+    static const char* const popup[] = {"Icon2", "SmallIcon2", "List2", "Report2"};
+    for (int i = 0; i < 4; ++i) {
+        if (QAction* a = Item(view[i]))
+            a->setChecked(i == style);
+        if (QAction* a = Item(popup[i]))
+            a->setChecked(i == style);
+    }
+}
+
+// List-style step 1 after creating the list pane; false when it stops.
+bool TmainForm::FillNewListPane()
+{
+    CNode* domain = RecordOf(CurrentTreeNode);
+    plat::TreeNode* selection = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr;
+    CNode* selected = RecordOf(selection);
+    if (selected && (selected->GetMapType() < 4 || selected->GetAliasName() == "Topology")) {
+        if (CurrentNode && CurrentNode->IsDevice() && domain && domain->GetMapType() > 3)
+            return false;
+        TreeViewForm->FillListView(selection);
+    }
+    return true;
+}
+
+void TmainForm::SetListStyle(int style)
+{
+    if (!ListViewForm) {
+        EnsureListPane();
+        if (!FillNewListPane())
+            return;
+    }
+    ListViewForm->setMdiParent(MdiArea);
+    ListViewForm->showForm();
+    ListViewForm->showMaximized();
+    SetCheckedStyle(style);
+    ListViewForm->List()->setViewStyle(static_cast<plat::ViewStyle>(style));
+}
+
+void TmainForm::ZoomTo(double scale, const std::string& itemName)
+{
+    (void)scale;
+    if (!ActiveTopologyWindow())
+        return;
+    for (const char* n : {"N501", "N751", "N1001", "N1251", "N1501", "Customed1"})
+        if (QAction* a = Item(n))
+            a->setChecked(itemName == n);
+}
+
+void TmainForm::Customed1Click()
+{
+    if (ActiveTopologyWindow())
+        for (const char* n : {"N501", "N751", "N1001", "N1251", "N1501", "Customed1"})
+            Item(n)->setChecked(std::string(n) == "Customed1");
+}
+
+void TmainForm::BackgroundColor1Click()
+{
+    plat::colorDialog(this, plat::clWhite);
+}
+
+void TmainForm::Grid1Click()
+{
+    QAction* grid = Item("Grid1");
+    grid->setChecked(!grid->isChecked());
+}
+
+plat::TColor TmainForm::PaneColor(PaneColorTarget target) const
+{
+    switch (target) {
+    case PaneColorTarget::Tree: return treeColor_;
+    case PaneColorTarget::Messages: return messagesColor_;
+    case PaneColorTarget::Traps: return trapsColor_;
+    case PaneColorTarget::List: return listColor_;
+    }
+    return plat::clWindow;
+}
+
+namespace {
+void Paint(QWidget* w, plat::TColor color)
+{
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, plat::toQColor(color));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+} // namespace
+
+void TmainForm::SetPaneColor(PaneColorTarget target, plat::TColor color)
+{
+    switch (target) {
+    case PaneColorTarget::Tree:
+        treeColor_ = color;
+        if (TreeViewForm)
+            Paint(TreeViewForm->Tree(), color);
+        break;
+    case PaneColorTarget::Messages:
+        messagesColor_ = color;
+        Paint(msgList, color);
+        break;
+    case PaneColorTarget::Traps:
+        trapsColor_ = color;
+        Paint(TrapListView, color);
+        if (TrapListView->view())
+            Paint(TrapListView->view(), color);
+        break;
+    case PaneColorTarget::List:
+        listColor_ = color;
+        if (ListViewForm) {
+            Paint(ListViewForm->List(), color);
+            if (ListViewForm->List()->view())
+                Paint(ListViewForm->List()->view(), color);
+        }
+        break;
+    }
+}
+
+void TmainForm::TreeViewColor1Click(PaneColorTarget target)
+{
+    std::optional<plat::TColor> chosen = plat::colorDialog(this, PaneColor(target));
+    if (!chosen)
+        return;
+    if (target == PaneColorTarget::List && !ListViewForm) {
+        EnsureListPane();
+        ListViewForm->showMaximized();
+        if (!CurrentTreeNode || !FillNewListPane())
+            return;
+    }
+    SetPaneColor(target, *chosen);
+    WritePaneColors();
+}
+
+void TmainForm::WritePaneColors()
+{
+    if (ResourcePath.empty())
+        return;
+    std::string content = fmt::format("{}\n{}\n{}\n", treeColor_, messagesColor_, trapsColor_);
+    if (ListViewForm)
+        content += fmt::format("{}\n", listColor_);
+    std::string error;
+    // Written whole or not at all: a reader never sees half a file.
+    if (!plat::writeFileAtomic(InFolder(ResourcePath, ViewColorFile), content, &error))
+        plat::ShowMessage("Write ViewColor.ini error");
+}
+
+void TmainForm::ReadPaneColors()
+{
+    if (ResourcePath.empty())
+        return;
+    const std::string path = InFolder(ResourcePath, ViewColorFile);
+    std::ifstream in(path);
+    if (!in) {
+        plat::ShowMessage("Can not find file " + path + " to initial Orvanto background color");
+        return;
+    }
+    const PaneColorTarget order[3] = {PaneColorTarget::Tree, PaneColorTarget::Messages, PaneColorTarget::Traps};
+    for (PaneColorTarget target : order) {
+        std::string line;
+        if (!std::getline(in, line))
+            break;   // fewer lines: the colours there are stay, the rest keep their defaults
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        try {
+            std::int64_t value = plat::StrToInt64(line);
+            SetPaneColor(target, static_cast<plat::TColor>(static_cast<std::uint32_t>(value)));
+        } catch (const std::exception&) {
+            plat::ShowMessage("ViewColor.ini eroor can not initial Orvanto background");
+            return;
+        }
+    }
+}
+
+void TmainForm::Cascade1Click()
+{
+    plat::Form* active = plat::activeMdiChild(MdiArea);
+    for (plat::Form* child : plat::mdiChildren(MdiArea))
+        if (child->isMinimized() && child->mdiSubWindow())
+            child->mdiSubWindow()->showNormal();
+    if (active)
+        active->showForm();
+    MdiArea->cascadeSubWindows();
+}
+
+void TmainForm::TileHorizontally1Click()
+{
+    Cascade1Click();
+    MdiArea->tileSubWindows();
+}
+
+void TmainForm::TileVertically1Click()
+{
+    Cascade1Click();
+    MdiArea->tileSubWindows();
+}
+
+void TmainForm::MinimizeAll1Click()
+{
+    plat::Form* active = plat::activeMdiChild(MdiArea);
+    for (plat::Form* child : plat::mdiChildren(MdiArea))
+        if (child->mdiSubWindow() && !child->mdiSubWindow()->isMinimized())
+            child->mdiSubWindow()->showMinimized();
+    if (active)
+        active->showForm();
+}
+
+void TmainForm::Clear3Click()
+{
+    msgList->clear();
+}
+
+void TmainForm::LogOn3Click()
+{
+    F_Discover->SetMessageLog(true);
+    Item("LogOn3")->setChecked(true);
+    Item("LogOff3")->setChecked(false);
+}
+
+void TmainForm::LogOff3Click()
+{
+    F_Discover->SetMessageLog(false);
+    Item("LogOn3")->setChecked(false);
+    Item("LogOff3")->setChecked(true);
+}
+
+void TmainForm::ViewLog3Click()
+{
+    std::string error;
+    const std::string log = plat::resolvePath("..\\var\\log\\message.log");
+    if (plat::startCommand(plat::Command::TextEditor, log, &error) < 0)
+        AddMessage(error);
+}
+
+} // namespace netmgr

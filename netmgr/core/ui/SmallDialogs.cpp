@@ -1,0 +1,319 @@
+#include "SmallDialogs.h"
+
+#include "MainForm.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+
+namespace netmgr {
+
+namespace {
+
+QLabel* AddLabel(QWidget* parent, const char* name, const std::string& text, int pixelHeight = 11,
+                 bool bold = false)
+{
+    auto* label = new QLabel(plat::toQ(text), parent);
+    label->setObjectName(name);
+    QFont f = label->font();
+    f.setPixelSize(pixelHeight);
+    f.setBold(bold);
+    label->setFont(f);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, const char* text, int modalResult, bool isDefault)
+{
+    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+    b->setObjectName(name);
+    b->setDefault(isDefault);
+    b->setAutoDefault(isDefault);
+    plat::setButtonModalResult(b, modalResult);
+    return b;
+}
+
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (auto* b : buttons)
+        row->addWidget(b);
+    row->addStretch();
+    return row;
+}
+
+} // namespace
+
+// ---- device basic information ---------------------------------------------------------------------
+
+TDeviceBasicInformationForm::TDeviceBasicInformationForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("DeviceBasicInformationForm");
+    setCaption("Device Basic Information ");
+    resize(336, 188);
+    setPosition(plat::poMainFormCenter);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    ListView1 = new plat::ListView(client());
+    ListView1->setObjectName("ListView1");
+    ListView1->setViewStyle(plat::vsReport);
+    ListView1->setGridLines(true);
+    ListView1->setRowSelect(true);
+    ListView1->addColumn("Attribute", 120);
+    ListView1->addColumn("Value", 200);
+    auto* layout = new QVBoxLayout(client());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ListView1);
+    OnClose = [this](QObject*, plat::CloseAction& action) { FormClose(action); };
+    OnCreate = [this](QObject*) { FormCreate(); };
+    doCreate();
+}
+
+void TDeviceBasicInformationForm::FormCreate()
+{
+    if (!mainForm || !mainForm->CurrentNode)
+        return;
+    node_ = mainForm->CurrentNode;
+    mainForm->SetNodeInUse(node_->GetDeviceID(), node_->GetMapID(), true);
+    const std::pair<const char*, std::string> rows[] = {
+        {"IP Address", node_->GetIPAddress()},   {"OID", node_->GetSysObjectID()},
+        {"System Name", node_->GetSysName()},    {"System Description", node_->GetSysDescr()},
+        {"Location", node_->GetSysLocation()},   {"Contact", node_->GetSysContact()},
+        {"Role", node_->GetRoleText()},          {"Company", node_->GetCompanyName()},
+    };
+    for (const auto& [attribute, value] : rows) {
+        auto* item = ListView1->items().add();
+        item->setCaption(attribute);
+        item->addSubItem(value);
+    }
+}
+
+void TDeviceBasicInformationForm::FormClose(plat::CloseAction& action)
+{
+    if (node_ && mainForm)
+        mainForm->SetNodeInUse(node_->GetDeviceID(), node_->GetMapID(), false);
+    node_ = nullptr;
+    action = plat::caFree;
+}
+
+// ---- delete question --------------------------------------------------------------------------------
+
+TDeleteDialogForm::TDeleteDialogForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("DeleteDialogForm");
+    setCaption("Delete  Domain");
+    setBorderStyle(plat::bsDialog);
+    setPosition(plat::poMainFormCenter);
+    setClientSize(253, 111);
+    Label1 = AddLabel(client(), "Label1", "", 16);
+    CheckBox1 = new QCheckBox(" Delete from the selected subdomain ", client());
+    CheckBox1->setObjectName("CheckBox1");
+    BitBtn1 = AddButton(client(), "BitBtn1", "&Yes", plat::mrYes, true);
+    BitBtn2 = AddButton(client(), "BitBtn2", "Cancel", plat::mrCancel, false);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    auto* layout = new QVBoxLayout(client());
+    layout->addWidget(Label1);
+    layout->addWidget(CheckBox1);
+    layout->addLayout(ButtonRow({BitBtn1, BitBtn2}));
+    OnCreate = [this](QObject*) { FormCreate(); };
+    doCreate();
+}
+
+void TDeleteDialogForm::FormCreate()
+{
+    if (!mainForm)
+        return;
+    // A question closed by its close box must not leave an earlier answer behind.
+    mainForm->DeleteConfirmed = false;
+    CNode* current = mainForm->CurrentNode;
+    if (!current)
+        return;
+    CheckBox1->setVisible(current->GetMapType() == FavoriteMapType);
+    if (!current->IsDevice())
+        return;
+    plat::TreeNode* found = nullptr;
+    for (const auto& entry : mainForm->TreeEntries()) {
+        if (entry.Node->GetParentMapID() == current->GetParentMapID() &&
+            entry.Node->GetDeviceID() == current->GetDeviceID()) {
+            found = mainForm->FindTreeNode(entry.Node);
+            break;
+        }
+    }
+    if (!found)
+        return;
+    plat::TreeNode* parent = found->parent();
+    auto* parentNode = parent ? static_cast<CNode*>(parent->data()) : nullptr;
+    if (parentNode && parentNode->GetMapType() == FavoriteMapType) {
+        CheckBox1->setVisible(true);
+        CheckBox1->setChecked(true);
+        return;
+    }
+    CheckBox1->setChecked(false);
+    CheckBox1->setVisible(false);
+    if (parentNode && parentNode->GetMapType() == TopologyMapType)
+        CheckBox1->setChecked(true);
+}
+
+void TDeleteDialogForm::BitBtn1Click()
+{
+    if (!mainForm)
+        return;
+    mainForm->DeleteConfirmed = true;
+    if (CheckBox1->isChecked())
+        mainForm->DeleteFromAllDomains = false;
+    if (mainForm->SelectionPane == TopologyPaneCode)
+        mainForm->DeleteFromAllDomains = false;
+}
+
+void TDeleteDialogForm::BitBtn2Click()
+{
+    if (mainForm)
+        mainForm->DeleteConfirmed = false;
+}
+
+// ---- new database question ----------------------------------------------------------------------------
+
+TCreateNewDatabaseForm::TCreateNewDatabaseForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("CreateNewDatabaseForm");
+    setCaption("Create a New Database");
+    setBorderStyle(plat::bsDialog);
+    setPosition(plat::poMainFormCenter);
+    setClientSize(224, 119);
+    auto* label = AddLabel(client(), "Label1", " Create a New Database", 13, true);
+    BitBtn1 = AddButton(client(), "BitBtn1", "Yes", plat::mrOk, true);
+    CancelBtn = AddButton(client(), "CancelBtn", "No", plat::mrCancel, false);
+    connect(BitBtn1, &QPushButton::clicked, this, [] { if (mainForm) mainForm->FirstRunDiscovery = true; });
+    connect(CancelBtn, &QPushButton::clicked, this, [] { if (mainForm) mainForm->FirstRunDiscovery = false; });
+    auto* layout = new QVBoxLayout(client());
+    layout->addWidget(label);
+    layout->addLayout(ButtonRow({BitBtn1, CancelBtn}));
+    OnCreate = [](QObject*) { if (mainForm) mainForm->FirstRunDiscovery = false; };
+    doCreate();
+}
+
+// ---- About ------------------------------------------------------------------------------------------------
+
+TVersionInformationForm::TVersionInformationForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("VersionInformationForm");
+    setCaption("About");
+    setBorderStyle(plat::bsDialog);
+    setPosition(plat::poMainFormCenter);
+    setClientSize(440, 296);
+    client()->setAutoFillBackground(true);
+    QPalette pal = client()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    client()->setPalette(pal);
+    auto* title = AddLabel(client(), "Label2", "Orvanto 5.1", 24, true);
+    title->setAlignment(Qt::AlignCenter);
+    Label1 = AddLabel(client(), "Label1", "Version  5.1-B33");
+    Label1->setAlignment(Qt::AlignCenter);
+    Label5 = AddLabel(client(), "Label5", "Update 2002/01/23 ", 11, true);
+    Label5->setAlignment(Qt::AlignCenter);
+    auto* notice = AddLabel(client(), "Label3", "Network management suite for SNMP devices.");
+    notice->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(client());
+    layout->addWidget(title, 1);
+    layout->addWidget(Label1);
+    layout->addWidget(Label5);
+    layout->addWidget(notice);
+    doCreate();
+}
+
+// ---- one-button message box ------------------------------------------------------------------------------
+
+TMessageForm::TMessageForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("MessageForm");
+    setCaption("Confirm");
+    setBorderStyle(plat::bsDialog);
+    setPosition(plat::poMainFormCenter);
+    setClientSize(267, 96);
+    Label1 = AddLabel(client(), "Label1", "");
+    BitBtn3 = AddButton(client(), "BitBtn3", "&Yes", plat::mrYes, true);
+    auto* layout = new QVBoxLayout(client());
+    layout->addWidget(Label1);
+    layout->addLayout(ButtonRow({BitBtn3}));
+    doCreate();
+}
+
+// ---- Yes/No question ---------------------------------------------------------------------------------------
+
+TMsgYesNOForm::TMsgYesNOForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("MsgYesNOForm");
+    setCaption("Confirm");
+    setPosition(plat::poOwnerFormCenter);
+    resize(265, 117);
+    Label1 = AddLabel(client(), "Label1", "");
+    BitBtn1 = AddButton(client(), "BitBtn1", "&Yes", plat::mrYes, true);
+    BitBtn2 = AddButton(client(), "BitBtn2", "&No", plat::mrNo, false);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    auto* layout = new QVBoxLayout(client());
+    layout->addWidget(Label1);
+    layout->addLayout(ButtonRow({BitBtn1, BitBtn2}));
+    doCreate();
+}
+
+void TMsgYesNOForm::BitBtn1Click()
+{
+    if (AskingDialog)
+        AskingDialog();
+    if (mainForm) {
+        mainForm->ExitConfirmed = true;
+        mainForm->SaveConfirmed = true;
+    }
+}
+
+void TMsgYesNOForm::BitBtn2Click()
+{
+    closeForm();
+}
+
+// ---- start-up dialog ------------------------------------------------------------------------------------------
+
+TFindWaitingForm::TFindWaitingForm(TmainForm& main) : plat::Form(nullptr), main_(main)
+{
+    setObjectName("FindWaitingForm");
+    setCaption(" Discovering Device  ");
+    setBorderStyle(plat::bsDialog);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setPosition(plat::poMainFormCenter);
+    setClientSize(300, 140);
+    Animate1 = new plat::BusyIndicator(client());
+    Animate1->setObjectName("Animate1");
+    Animate2 = new plat::BusyIndicator(client());
+    Animate2->setObjectName("Animate2");
+    Animate2->hide();
+    auto* layout = new QVBoxLayout(client());
+    layout->addWidget(Animate1, 1);
+    layout->addWidget(Animate2, 1);
+    StatusBar1 = new plat::StatusBar(this);
+    StatusBar1->addPanel(50);
+    setStatusBar(StatusBar1);
+    // The work starts once the dialog is up (inside its modal loop), whatever the window manager
+    // does with activation.
+    OnShow = [this](QObject*) { QTimer::singleShot(0, this, [this] { FormActivate(); }); };
+    doCreate();
+}
+
+void TFindWaitingForm::FormActivate()
+{
+    if (firstActivation_) {
+        firstActivation_ = false;
+        main_.RunStartup(*this);
+    }
+    QTimer::singleShot(0, this, [this] { closeForm(); });
+}
+
+} // namespace netmgr
