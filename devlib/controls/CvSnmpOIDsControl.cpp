@@ -485,8 +485,10 @@ void CvSnmpOIDsVisualControl::SetStatusTarget(const std::string& requestName, QW
 
 void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& result)
 {
+    // A Set whose answer is stored is a Set as well.
+    const bool isSet = result.pduType == SNMP_PDU_SET || result.pduType == SNMP_PDU_SET_STORE;
     if (statusTarget_) {
-        std::string line = replaceFirst(MessageText(kStatusLineTemplates, result.pduType == SNMP_PDU_SET ? 2 : 1),
+        std::string line = replaceFirst(MessageText(kStatusLineTemplates, isSet ? 2 : 1),
                                         "[ERROR]", result.message);
         if (!requestName_.empty())
             line += replaceFirst(MessageText(kStatusLineTemplates, 3), "[OIDSNAME]", requestName_);

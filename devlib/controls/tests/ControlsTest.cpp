@@ -1,0 +1,349 @@
+// The OID-bound controls on real forms, offscreen, against Net-SNMP's snmpd in a private network
+// namespace: what a user sees after reads and writes, the input rules, and closing while a
+// request is pending.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <memory>
+
+#include "CvSnmpOIDsListviewControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "TestSupport.h"
+#include "plat/Controls.h"
+#include "plat/Form.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        CreateSnmpSession("127.0.0.1", "public", "private");
+    }
+    void TearDown() override { DestroySnmpSession(); }
+};
+
+std::vector<std::string> memoLines(QPlainTextEdit* memo)
+{
+    std::vector<std::string> lines;
+    for (const QString& l : memo->toPlainText().split('\n', Qt::SkipEmptyParts))
+        lines.push_back(l.toStdString());
+    return lines;
+}
+
+std::string snmpGet(const std::string& oid)
+{
+    orvtest::RunResult r = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", oid});
+    std::string out = r.out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    if (out.size() >= 2 && out.front() == '"' && out.back() == '"')
+        out = out.substr(1, out.size() - 2);
+    return out;
+}
+
+// Descriptor tables are static, as in the programs: the session keeps their texts until it goes.
+OidDescriptor g_system[] = {
+        {"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+        {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
+        {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+        {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+        {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+        {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},
+        {}};
+
+// The MIB-II system group as a settings form binds it.
+struct SystemForm {
+    OidDescriptor* table = g_system;
+    plat::Form form;
+    QLabel* description = new QLabel(form.client());
+    plat::Panel* upTime = new plat::Panel(form.client());
+    QLineEdit* contact = new QLineEdit(form.client());
+    QLineEdit* name = new QLineEdit(form.client());
+    QLineEdit* location = new QLineEdit(form.client());
+    QLineEdit* services = new QLineEdit(form.client());
+    QPlainTextEdit* memo = new QPlainTextEdit(form.client());
+    CvSnmpSVIOIDsEditsControl* control = new CvSnmpSVIOIDsEditsControl(&form, &form);
+
+    SystemForm()
+    {
+        form.setCaption("System");
+        form.setClientSize(520, 260);
+        description->setGeometry(8, 8, 500, 20);
+        upTime->setGeometry(8, 32, 300, 24);
+        contact->setGeometry(8, 60, 300, 22);
+        name->setGeometry(8, 86, 300, 22);
+        location->setGeometry(8, 112, 300, 22);
+        services->setGeometry(8, 138, 80, 22);
+        memo->setGeometry(8, 166, 500, 86);
+        control->Bind(table);
+        control->AttachControl(0, description);
+        control->AttachControl(1, upTime);
+        control->AttachControl(2, contact);
+        control->AttachControl(3, name);
+        control->AttachControl(4, location);
+        control->AttachControl(5, services);
+        control->AddRowConstraint(2, 255, 0, 0, false);
+        control->AddRowConstraint(5, 3, 0, 127, false);
+        control->SetStatusTarget("System", memo, nullptr);
+        control->SetFlags(CV_FLAG_SCALAR0);
+    }
+};
+
+TEST_F(ControlsTest, EditsControlReadsTheSystemGroupAndWritesTheContact)
+{
+    orvtest::Snmpd agent;
+    SystemForm f;
+    f.control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;
+    EXPECT_EQ(1u, f.control->GetCount());
+
+    EXPECT_EQ(snmpGet("1.3.6.1.2.1.1.1.0"), f.description->text().toStdString());
+    EXPECT_EQ(snmpGet("1.3.6.1.2.1.1.5.0"), f.name->text().toStdString());
+    EXPECT_EQ(snmpGet("1.3.6.1.2.1.1.7.0"), f.services->text().toStdString());
+    // The up time is split into days, hours, minutes and seconds.
+    const auto& upTimeEdits = f.control->RowControls().Editors(1);
+    ASSERT_EQ(4u, upTimeEdits.size());
+    EXPECT_EQ("0", static_cast<QLineEdit*>(upTimeEdits[0])->text().toStdString());
+
+    std::vector<std::string> lines = memoLines(f.memo);
+    ASSERT_EQ(1u, lines.size());
+    const QRegularExpression getLine(R"(^Get:Ok!\.Request:System\.Received at \d\d:\d\d:\d\d (AM|PM)\.$)");
+    EXPECT_TRUE(getLine.match(QString::fromStdString(lines[0])).hasMatch()) << lines[0];
+    EXPECT_TRUE(f.memo->isReadOnly());
+
+    plat::testing::typeText(f.contact, "ops@example.net");
+    f.control->Apply(1, 0, 0);
+    ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;
+    lines = memoLines(f.memo);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(0u, lines[1].rfind("Set:Ok!.Request:System.Received at ", 0)) << lines[1];
+    EXPECT_EQ("ops@example.net", snmpGet("1.3.6.1.2.1.1.4.0"));
+
+    // A Set whose answer is stored reports under the same Set template.
+    plat::testing::typeText(f.contact, "noc@example.net");
+    f.control->Apply(1, 0, 1);
+    ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1));
+    EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Set:Ok!.", 0)) << memoLines(f.memo).back();
+
+    // A Set the agent refuses (a read-only object) fails with the agent's status and leaves the
+    // user's input in place.
+    static OidDescriptor readOnly[] = {{"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
+    plat::Form other;
+    auto* services = new CvSnmpSVIOIDsEditsControl(&other, &other);
+    auto* edit = new QLineEdit(other.client());
+    plat::testing::ScriptedResponder responder;
+    responder.answerMessage(plat::mrOk);
+    services->Bind(readOnly);
+    services->AttachControl(0, edit);
+    services->SetFlags(CV_FLAG_SCALAR0);
+    plat::testing::typeText(edit, "12");
+    services->Apply(1, 0, 0);
+    EXPECT_EQ(CV_STATE_FAILED, services->Wait(1, 1));
+    EXPECT_NE(0, services->LastResult().status);
+    EXPECT_EQ("12", edit->text().toStdString());
+    ASSERT_EQ(1u, responder.messages().size());   // no status target: a box with the bare text
+    EXPECT_EQ(services->LastResult().message, responder.messages()[0].text);
+}
+
+TEST_F(ControlsTest, ListViewWalksIfTableAndSelectingFillsTheEditors)
+{
+    // Two more interfaces beside the loopback, so the walk has several rows.
+    ASSERT_EQ(0, orvtest::run({"ip", "link", "add", "orvA", "type", "veth", "peer", "name", "orvB"}).exitCode);
+    orvtest::Snmpd agent;
+    static OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                             {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.2.2.1.4", "MTU", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                             {}};
+    plat::Form form;
+    auto* list = new plat::ListView(form.client());
+    auto* count = new QLabel(form.client());
+    auto* description = new QLineEdit(form.client());
+    auto* mtu = new QLineEdit(form.client());
+    auto* status = new plat::StatusBar(&form);
+    form.setStatusBar(status);
+    plat::StatusPanel* panel = status->addPanel(-1);
+    auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->Attach(list, table, CV_MODE_TABLE, 0);
+    control->AttachEditor(1, description);
+    control->AttachEditor(2, mtu);
+    control->SetStatusTarget("Interfaces", panel, count);
+    control->SetFlags(CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES);
+    ASSERT_EQ(4, list->columnCount());
+    EXPECT_EQ("Description", list->columnCaption(1));
+
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1)) << control->LastResult().message;
+    orvtest::RunResult walk =
+        orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.2.2.1.2"});
+    const int interfaces = int(std::count(walk.out.begin(), walk.out.end(), '\n'));
+    ASSERT_GE(interfaces, 3);
+    EXPECT_EQ(interfaces, list->items().count());
+    EXPECT_EQ(uint32_t(interfaces), control->GetCount());
+    EXPECT_EQ(std::to_string(interfaces), count->text().toStdString());
+    EXPECT_EQ(0u, panel->text().rfind("Get:Ok!.Request:Interfaces.Received at ", 0)) << panel->text();
+    EXPECT_EQ("lo", list->items().item(0)->subItem(0));
+
+    // Nothing selected: the editors wait disabled.
+    EXPECT_FALSE(description->isEnabled());
+    plat::ListItem* second = list->items().item(1);
+    list->setSelected(second);
+    EXPECT_TRUE(description->isEnabled());
+    EXPECT_EQ(second->subItem(0), description->text().toStdString());
+    EXPECT_EQ(second->subItem(1), mtu->text().toStdString());
+    EXPECT_EQ(snmpGet("1.3.6.1.2.1.2.2.1.4." + second->caption()), mtu->text().toStdString());
+
+    // Collecting puts the selected item's key into the index row.
+    control->CollectValues();
+    EXPECT_EQ(second->caption(), *table[0].value);
+
+    // A filter on the rows: only the loopback passes.
+    control->SetRowFilter("1=lo");
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
+    EXPECT_EQ(1, list->items().count());
+    EXPECT_EQ("1", count->text().toStdString());
+    orvtest::run({"ip", "link", "del", "orvA"});
+}
+
+TEST_F(ControlsTest, TableWithRowLimitRefusesANewRowButNotAnExistingOne)
+{
+    orvtest::Snmpd agent;
+    static OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                             {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                             {}};
+    plat::Form form;
+    auto* list = new plat::ListView(form.client());
+    auto* memo = new QPlainTextEdit(form.client());
+    auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->Attach(list, table, CV_MODE_TABLE_LIMITED, 1);
+    control->SetStatusTarget("", memo, nullptr);
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
+    ASSERT_EQ(1, list->items().count());
+
+    *table[0].value = "77";   // a row the list doesn't hold
+    control->Apply(0, 0, 0);
+    EXPECT_EQ(CV_STATE_FAILED, control->State());
+    EXPECT_EQ(CVSNMP_TOO_MANY_ITEMS, control->LastResult().status);
+    EXPECT_EQ(0, control->Outstanding());
+    EXPECT_EQ(0u, memoLines(memo).back().rfind("Set:Too many items!.Received at ", 0)) << memoLines(memo).back();
+
+    // The existing row is written (the agent refuses ifAdminStatus, but the request goes out).
+    list->setSelected(list->items().item(0));
+    control->Apply(1, 0, 0);
+    EXPECT_EQ(CV_STATE_BUSY, control->State());
+    control->Wait(1, 1);
+    EXPECT_EQ(0, control->Outstanding());
+    EXPECT_NE(CVSNMP_TOO_MANY_ITEMS, control->LastResult().status);
+}
+
+TEST_F(ControlsTest, InputRulesRefuseOutOfRangeNumbersAndForeignHexDigits)
+{
+    static OidDescriptor table[] = {{"1.3.6.1.4.1.32473.1", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.4.1.32473.2", "Mask", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.4.1.32473.3", "Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+                             {}};
+    plat::Form form;
+    auto* priority = new QLineEdit(form.client());
+    auto* mask = new QLineEdit(form.client());
+    auto* address = new plat::Panel(form.client());
+    auto* control = new CvSnmpSVIOIDsEditsControl(&form, &form);
+    control->Bind(table);
+    control->AttachControl(0, priority);
+    control->AttachControl(1, mask);
+    control->AttachControl(2, address);
+    // The edit's own handler runs after a passed check only.
+    int ownExits = 0;
+    plat::events(priority).OnExit = [&](QObject*) { ++ownExits; };
+    control->AddRowConstraint(0, 3, 0, 255, false);
+    control->AddRowConstraint(1, 12, 0, 0, true);
+    control->AddRowConstraint(2, 0, 0, 0, false);
+
+    plat::testing::ScriptedResponder responder;
+    responder.answerMessage(plat::mrOk, "between").answerMessage(plat::mrOk, "length is 12");
+    plat::testing::typeText(priority, "100");
+    plat::testing::leave(priority);
+    EXPECT_TRUE(responder.messages().empty());
+    plat::testing::typeText(priority, "256");
+    plat::testing::leave(priority);
+    ASSERT_EQ(1u, responder.messages().size());
+    EXPECT_EQ("Please enter a number between 0 and 255.", responder.messages()[0].text);
+    EXPECT_EQ("100", priority->text().toStdString());
+    // Letters and a sign inside are dropped while typing.
+    plat::testing::typeText(priority, "1a2");
+    EXPECT_EQ("12", priority->text().toStdString());
+
+    const int beeps = CvEditConstraint::BeepCount();
+    plat::testing::typeText(mask, "1g2x-F");
+    EXPECT_EQ("12F", mask->text().toStdString());
+    EXPECT_EQ(3, CvEditConstraint::BeepCount() - beeps);
+    // A pasted text longer than the field keeps its start.
+    plat::testing::typeText(mask, "0123456789ABCDEF");
+    EXPECT_EQ("0123456789AB", mask->text().toStdString());
+    plat::testing::typeText(mask, "0A0B");
+    plat::testing::leave(mask);
+    ASSERT_EQ(2u, responder.messages().size());
+    EXPECT_EQ("Please enter a string whose length is 12.", responder.messages()[1].text);
+    EXPECT_EQ("", mask->text().toStdString());   // nothing accepted yet
+
+    // The address panel got four edits and three dots; the collected value joins them.
+    const auto& octets = control->RowControls().Editors(2);
+    ASSERT_EQ(4u, octets.size());
+    EXPECT_EQ(3, int(address->findChildren<QLabel*>().size()));
+    const char* parts[] = {"10", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i)
+        plat::testing::typeText(static_cast<QLineEdit*>(octets[size_t(i)]), parts[i]);
+    control->CollectValues();
+    EXPECT_EQ("10.0.0.1", *table[2].value);
+    EXPECT_EQ(1, ownExits);
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+TEST_F(ControlsTest, FormWithAPendingRequestClosesWhenTheAgentIsSilent)
+{
+    orvtest::Snmpd agent;
+    SystemForm f;
+    f.control->SetTimeout(4000);
+    f.form.show();
+    agent.pause();
+    f.control->Refresh(1);
+    EXPECT_EQ(CV_STATE_BUSY, f.control->State());
+    const auto start = Clock::now();
+    EXPECT_TRUE(f.form.closeForm());
+    const auto waited = Clock::now() - start;
+    EXPECT_LT(waited, std::chrono::milliseconds(CV_WAIT_LIMIT_MS + 2000));
+    EXPECT_TRUE(f.control->Idle());
+    EXPECT_EQ(CV_STATE_FAILED, f.control->State());
+    EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Get:Timeout!.Request:System.", 0)) << memoLines(f.memo).back();
+    agent.resume();
+}
+
+TEST_F(ControlsTest, RequestThatCannotBeSentEndsAtOnce)
+{
+    // No session at all: the request fails without leaving the control busy.
+    DestroySnmpSession();
+    SystemForm f;
+    f.control->Refresh(1);
+    EXPECT_EQ(CV_STATE_FAILED, f.control->State());
+    EXPECT_EQ(0, f.control->Outstanding());
+    EXPECT_TRUE(f.control->Idle());
+    EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Get:", 0));
+}
+
+} // namespace
