@@ -176,6 +176,62 @@ TEST(ModuleChecks, UnreferencedTypesAreWarnedEvenWhenNotTextualConventions)
     EXPECT_EQ(c.count("Textual-convention \"Spare\" defined but not referenced."), 1);
 }
 
+TEST(ModuleChecks, ReferencesAcrossTheModuleAreCheckedAtItsEnd)
+{
+    struct Case {
+        const char* extra;
+        const char* message;
+    } cases[] = {
+        {"xSpare OBJECT IDENTIFIER ::= { notYetDefined 1 }",
+         "Unresolved forward valuereference \"notYetDefined\"."},
+        {"xExtra OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"e\" ::= { xEntry 9 }",
+         "The columnar object \"xExtra\" is not an element of the row sequence type \"XEntry\"."},
+        {"xGroup OBJECT-GROUP OBJECTS { xName, xIndex } STATUS current DESCRIPTION \"g\" ::= { xMIB 3 }",
+         "OBJECTS clause for \"xGroup\" references object \"xIndex\" with MAX-ACCESS \"not-accessible\"."},
+        {"xGroup OBJECT-GROUP OBJECTS { xName, xTable } STATUS current DESCRIPTION \"g\" ::= { xMIB 3 }",
+         "OBJECTS clause for \"xGroup\" references non-leaf object \"xTable\"."},
+        {"xNotes NOTIFICATION-GROUP NOTIFICATIONS { xName } STATUS current DESCRIPTION \"n\" ::= { xMIB 4 }",
+         "NOTIFICATIONS clause for \"xNotes\" references non-notification \"xName\"."},
+        {"xNotes NOTIFICATION-GROUP NOTIFICATIONS { xGone } STATUS current DESCRIPTION \"n\" ::= { xMIB 4 }",
+         "NOTIFICATIONS clause for \"xNotes\" references notification \"xGone\" which is not defined in the "
+         "module \"X-MIB\"."},
+        {"yEntry OBJECT-TYPE SYNTAX YEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION \"y\"\n"
+         "    AUGMENTS { xName } ::= { yTable 1 }\n"
+         "yTable OBJECT-TYPE SYNTAX SEQUENCE OF YEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION \"t\"\n"
+         "    ::= { xMIB 5 }\n"
+         "YEntry ::= SEQUENCE { yValue Integer32 }\n"
+         "yValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"v\" ::= { yEntry 1 }",
+         "AUGMENTS clause for \"yEntry\" references non-row object \"xName\"."},
+    };
+    for (const Case& k : cases) {
+        std::string text = TableModule("not-accessible", "read-only", k.extra);
+        const std::string tc = "DisplayString FROM SNMPv2-TC;";
+        text.replace(text.find(tc), tc.size(),
+                     "DisplayString FROM SNMPv2-TC OBJECT-GROUP, NOTIFICATION-GROUP FROM SNMPv2-CONF;");
+        Checked c(text);
+        EXPECT_FALSE(c.ok) << k.message;
+        EXPECT_NE(c.ui.firstError().find(k.message), std::string::npos) << k.message << "\n got: " << c.ui.firstError();
+    }
+}
+
+TEST(ModuleChecks, ExportsAreJudgedByWhatTheModuleDefines)
+{
+    Checked c(R"(E-MIB DEFINITIONS ::= BEGIN
+EXPORTS eRoot, eMissing, ERow;
+IMPORTS OBJECT-TYPE FROM RFC-1212 enterprises FROM RFC1155-SMI;
+eRoot OBJECT IDENTIFIER ::= { enterprises 77 }
+eTable OBJECT-TYPE SYNTAX SEQUENCE OF ERow ACCESS not-accessible STATUS mandatory ::= { eRoot 1 }
+eEntry OBJECT-TYPE SYNTAX ERow ACCESS not-accessible STATUS mandatory INDEX { eIndex } ::= { eTable 1 }
+ERow ::= SEQUENCE { eIndex INTEGER }
+eIndex OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory ::= { eEntry 1 }
+END
+)");
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.count("\"eMissing\" exported but not defined."), 1);
+    EXPECT_NE(c.ui.firstError().find("\"ERow\" can't be exported because it's a sequence type."), std::string::npos)
+        << c.ui.firstError();
+}
+
 SmiNode* NodeAt(Compiler& c, std::initializer_list<uint32_t> arcs)
 {
     SmiNode* n = c.root();
