@@ -19,10 +19,12 @@
 //             code), a mouse click on any other widget (labels, panels, shapes)
 //   OnDblClick a mouse double click
 //   OnEnter   the control receives the focus; OnExit: it loses the focus
+//   OnKeyDown / OnKeyUp  a key is pressed / released while the control has the focus
 // For item views and other scroll areas the mouse events are those of the viewport.
 #include <functional>
 
 #include <QPoint>
+#include <Qt>
 
 class QMimeData;
 class QObject;
@@ -33,12 +35,17 @@ namespace plat {
 // (sender)
 using NotifyEvent = std::function<void(QObject* sender)>;
 
+// (sender, key, modifiers): key is a Qt::Key value; a handler that sets it to 0 swallows the key.
+using KeyEvent = std::function<void(QObject* sender, int& key, Qt::KeyboardModifiers shift)>;
+
 struct ControlEvents {
     NotifyEvent OnChange;
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;
     NotifyEvent OnEnter;
     NotifyEvent OnExit;
+    KeyEvent OnKeyDown;
+    KeyEvent OnKeyUp;
 };
 
 // Drag and drop between controls: (sender = the control under the mouse, source = the control the

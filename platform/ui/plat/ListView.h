@@ -172,6 +172,9 @@ public:
     // A click or double click anywhere in the list, on an item or on empty space.
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;
+    // Keys while the list has the focus (in any style).
+    KeyEvent OnKeyDown;
+    KeyEvent OnKeyUp;
 
 private:
     friend class ListItem;

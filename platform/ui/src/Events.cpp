@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -69,7 +70,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == widget_) {
-            if (event->type() == QEvent::FocusIn) {
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+                KeyEvent h = event->type() == QEvent::KeyPress ? events.OnKeyDown : events.OnKeyUp;
+                if (h) {
+                    auto* ke = static_cast<QKeyEvent*>(event);
+                    int key = ke->key();
+                    h(widget_, key, ke->modifiers());
+                    if (key == 0)
+                        return true;
+                }
+            } else if (event->type() == QEvent::FocusIn) {
                 NotifyEvent h = events.OnEnter;
                 if (h)
                     h(widget_);

@@ -7,6 +7,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -357,8 +358,10 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
             h(this, section);
         }
     });
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)})
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
         v->viewport()->installEventFilter(this);
+        v->installEventFilter(this);
+    }
 }
 
 ListView::~ListView()
@@ -367,6 +370,8 @@ ListView::~ListView()
     disconnect(selection_, nullptr, this, nullptr);
     report_->viewport()->removeEventFilter(this);
     icons_->viewport()->removeEventFilter(this);
+    report_->removeEventFilter(this);
+    icons_->removeEventFilter(this);
     delete report_;
     delete icons_;
     delete model_;
@@ -682,6 +687,18 @@ void ListView::selectionChanged(const QItemSelection& selected, const QItemSelec
 
 bool ListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == report_ || watched == icons_) &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        KeyEvent h = event->type() == QEvent::KeyPress ? OnKeyDown : OnKeyUp;
+        if (h) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            int key = ke->key();
+            h(this, key, ke->modifiers());
+            if (key == 0)
+                return true;
+        }
+        return false;
+    }
     if (watched != report_->viewport() && watched != icons_->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -125,6 +125,21 @@ TEST_F(ViewsTest, MultiSelectWalksTheSelectedItemsInOrder)
     EXPECT_EQ(lv.nextSelected(items[3]), nullptr);
     items[1]->setSelected(false);
     EXPECT_EQ(lv.selected(), items[3]);
+
+    // Keys reach the list in every style; a handler swallows a key by zeroing it.
+    std::vector<int> keys;
+    lv.OnKeyUp = [&](QObject*, int& key, Qt::KeyboardModifiers) { keys.push_back(key); };
+    lv.OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Down)
+            key = 0;
+    };
+    lv.show();
+    ListItem* focused = lv.itemFocused();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(lv.view(), Qt::Key_Delete);
+    QTest::keyClick(lv.view(), Qt::Key_Down);
+    EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Delete, Qt::Key_Down}));
+    EXPECT_EQ(lv.itemFocused(), focused) << "the swallowed key did not move the focus";
 }
 
 TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
