@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -239,6 +241,15 @@ TEST_F(ControlsTest, CommonDialogsAreAnsweredByScript)
     EXPECT_EQ(colorDialog(nullptr, clBlack), std::optional<TColor>(clRed));
     EXPECT_EQ(fileDialog(nullptr, open), std::nullopt) << "unscripted: cancelled";
     EXPECT_EQ(responder.unexpected().size(), 1u);
+
+    // A plain QDialog run through the service is answered the same way.
+    QDialog dialog;
+    auto* ok = new QPushButton("OK", &dialog);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    responder.onModal([](QWidget& w) { plat::testing::clickButton(w, "OK"); });
+    EXPECT_EQ(execModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(execModal(dialog), QDialog::Rejected) << "unscripted: rejected";
+    EXPECT_EQ(responder.unexpected().size(), 2u);
 }
 
 TEST_F(ControlsTest, BusyIndicatorAnimatesWhileActive)
