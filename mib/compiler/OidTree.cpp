@@ -47,6 +47,8 @@ void Postorder(SmiNode* root, F&& visit)
     }
 }
 
+uint32_t g_unnamedCounter = 0;
+
 size_t Digits(uint32_t v)
 {
     return fmt::formatted_size("{}", v);
@@ -78,7 +80,7 @@ void AssignNodeNames(Compiler& c)
     Preorder(root, [&](SmiNode* n) {
         SmiName* name = nameOf(n);
         if (name == empty || name->text.empty()) {
-            n->outputName = c.InternName(fmt::format("unnamed_{}", ++c.unnamedCounter));
+            n->outputName = c.InternName(fmt::format("unnamed_{}", ++g_unnamedCounter));
         } else if (name->text.find('-') != std::string::npos) {
             std::string copy = name->text;
             for (char& ch : copy)
@@ -90,12 +92,18 @@ void AssignNodeNames(Compiler& c)
         }
         n->outputName->code = 0;
     });
+    c.unnamedCounter = g_unnamedCounter;
     Postorder(root, [&](SmiNode* n) {
         SmiName* out = n->outputName;
         ++out->code;
         if (out->code > 1)
             n->outputName = c.InternName(fmt::format("{}_{}", out->text, out->code));
     });
+}
+
+uint32_t UnnamedNodeCounter()
+{
+    return g_unnamedCounter;
 }
 
 TreeMeasure MeasureTree(Compiler& c, size_t step)

@@ -11,6 +11,9 @@ namespace mibc {
 // ("-" becomes "_", unnamed nodes "unnamed_N" from the compiler's program-wide counter) and
 // numbers repeated output names foo, foo_2, foo_3 in postorder. Run once after a compile succeeded.
 void AssignNodeNames(Compiler& c);
+// The unnamed-node counter: 0 when the program starts, never reset, shared by every compiler
+// object, so unnamed nodes of later compiles keep counting on.
+uint32_t UnnamedNodeCounter();
 
 struct TreeMeasure {
     size_t maxWidth = 0;   // with step 1: the length of the longest dotted OID text

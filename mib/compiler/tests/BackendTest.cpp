@@ -279,9 +279,9 @@ END
 )";
     Checked c(text);
     ASSERT_TRUE(c.ok) << c.ui.firstError();
-    const uint32_t before = c.compiler.unnamedCounter;
+    const uint32_t before = UnnamedNodeCounter();
     AssignNodeNames(c.compiler);
-    const uint32_t used = c.compiler.unnamedCounter - before;
+    const uint32_t used = UnnamedNodeCounter() - before;
     ASSERT_GE(used, 2u);
     auto numberOf = [&](uint32_t arc) {
         const std::string& name = NodeAt(c.compiler, {1, 3, arc})->outputName->text;
@@ -297,6 +297,14 @@ END
     AssignNodeNames(c.compiler);
     EXPECT_EQ(numberOf(77), a + used);
     EXPECT_EQ(numberOf(78), b + used);
+    c.compiler.FinishCompile();
+
+    // Another compiler object of the same program counts on as well.
+    Checked other(text);
+    ASSERT_TRUE(other.ok);
+    AssignNodeNames(other.compiler);
+    const std::string& name = NodeAt(other.compiler, {1, 3, 77})->outputName->text;
+    EXPECT_EQ(name, "unnamed_" + std::to_string(a + 2 * used));
 }
 
 TEST(NodeNaming, MeasureTreeGivesTheLongestDottedOid)
