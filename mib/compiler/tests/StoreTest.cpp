@@ -166,6 +166,25 @@ END
               s.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'TC-ONLY'"));
 }
 
+TEST(ModuleStore, MissingBaseRowSkipsOnlyThatDefinition)
+{
+    Store s;
+    s.q("DELETE FROM \"SNMPv2-TC_Trap\" WHERE Name = 'DisplayString'");
+    s.fresh.dir.write("D", R"(D-MIB DEFINITIONS ::= BEGIN
+IMPORTS OBJECT-TYPE, mib-2 FROM SNMPv2-SMI DisplayString, TruthValue FROM SNMPv2-TC;
+dRoot OBJECT IDENTIFIER ::= { mib-2 9997 }
+dName OBJECT-TYPE SYNTAX DisplayString MAX-ACCESS read-only STATUS current DESCRIPTION "n" ::= { dRoot 1 }
+dFlag OBJECT-TYPE SYNTAX TruthValue MAX-ACCESS read-only STATUS current DESCRIPTION "f" ::= { dRoot 2 }
+END
+)");
+    ASSERT_TRUE(s.compile(s.fresh.dir.file("D"))) << s.ui.firstError();
+    EXPECT_EQ(s.q("SELECT Name, Type FROM \"D-MIB_Trap\""), "TruthValue|2\n");
+    int skipped = 0;
+    for (const std::string& w : s.ui.warnings())
+        skipped += w.find("type \"DisplayString\" of module \"D-MIB\"") != std::string::npos;
+    EXPECT_EQ(skipped, 1);
+}
+
 TEST(ModuleStore, FailureLeavesTheDatabaseAsItWasAndRemovalWorksWithoutTables)
 {
     Store s;
