@@ -1,0 +1,579 @@
+#include "CvSnmpOIDsChartControl.h"
+
+#include <cstdlib>
+
+#include <QAbstractBarSeries>
+#include <QAreaSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QSplineSeries>
+#include <QTimer>
+#include <QValueAxis>
+
+#include "plat/Form.h"
+#include "plat/Rtl.h"
+
+namespace {
+
+const char* kTimeFormat = "hh:nn:ss ampm";
+
+uint64_t readUnsigned(const std::string& text)
+{
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+SeriesKind kindOf(QAbstractSeries* s)
+{
+    if (!s)
+        return skOther;
+    switch (s->type()) {
+    case QAbstractSeries::SeriesTypeBar:
+    case QAbstractSeries::SeriesTypeStackedBar:
+    case QAbstractSeries::SeriesTypePercentBar:
+        return skBar;
+    case QAbstractSeries::SeriesTypeHorizontalBar:
+    case QAbstractSeries::SeriesTypeHorizontalStackedBar:
+    case QAbstractSeries::SeriesTypeHorizontalPercentBar:
+        return skHorizBar;
+    case QAbstractSeries::SeriesTypeLine:
+    case QAbstractSeries::SeriesTypeSpline:
+        return skLine;
+    case QAbstractSeries::SeriesTypeScatter:
+        return skPoint;
+    case QAbstractSeries::SeriesTypeArea:
+        return skArea;
+    default:
+        return skOther;
+    }
+}
+
+QColor seriesColour(QXYSeries* xy, QBarSet* bar)
+{
+    if (bar)
+        return bar->color();
+    return xy ? xy->color() : QColor(Qt::black);
+}
+
+} // namespace
+
+CvSnmpOIDsChartControl::CvSnmpOIDsChartControl(QObject* owner, plat::Form* form) : CvSnmpOIDsVisualControl(owner, form)
+{
+    if (form) {
+        QPointer<CvSnmpOIDsChartControl> self(this);
+        form->hookClose(this, [self](QObject*, plat::CloseAction& action) {
+            if (self && action != plat::caNone)
+                self->StopPolling();
+        });
+    }
+}
+
+CvSnmpOIDsChartControl::~CvSnmpOIDsChartControl()
+{
+    if (pollTimer_)
+        pollTimer_->stop();
+    for (Chart& c : charts_)
+        if (c.view)
+            c.view->removeEventFilter(this);
+}
+
+void CvSnmpOIDsChartControl::Bind(OidDescriptor* table, int mode, int keyRows, uint8_t rateFlag, double axisMinimum)
+{
+    CvSnmpOIDsControl::Bind(table, mode, 0);
+    keyRows_ = std::max(keyRows, 0);
+    rate_ = rateFlag;
+    axisMinimum_ = axisMinimum;
+    count_ = std::max(CountDescriptors(table) - keyRows_, 0);
+    history_.assign(size_t(count_), std::vector<double>(length_, axisMinimum_));
+    stamps_.assign(length_, 0.0);
+    previous_.assign(size_t(count_), 0);
+    keys_.assign(size_t(count_), nullptr);
+    valueLabels_.assign(size_t(count_), nullptr);
+}
+
+void CvSnmpOIDsChartControl::AttachCharts(const std::vector<QChartView*>& charts)
+{
+    charts_.clear();
+    series_.clear();
+    for (QChartView* view : charts) {
+        if (!view)
+            break;
+        Chart c;
+        c.view = view;
+        QChart* chart = view->chart();
+        const QList<QAbstractSeries*> list = chart->series();
+        c.kind = list.isEmpty() ? skOther : kindOf(list.first());
+        chart->legend()->setVisible(true);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        const int index = int(charts_.size());
+        for (QAbstractSeries* s : list) {
+            if (auto* bars = qobject_cast<QAbstractBarSeries*>(s)) {
+                for (QBarSet* set : bars->barSets())
+                    series_.push_back(Series{nullptr, set, index});
+            } else if (auto* area = qobject_cast<QAreaSeries*>(s)) {
+                series_.push_back(Series{area->upperSeries(), nullptr, index});
+            } else if (auto* xy = qobject_cast<QXYSeries*>(s)) {
+                series_.push_back(Series{xy, nullptr, index});
+            }
+        }
+        // Value axes: those of the value orientation, one made when the chart has none.
+        const Qt::Orientation valueOrientation = c.kind == skHorizBar ? Qt::Horizontal : Qt::Vertical;
+        for (QAbstractAxis* a : chart->axes(valueOrientation)) {
+            if (auto* v = qobject_cast<QValueAxis*>(a)) {
+                (c.valueAxis ? c.valueAxis2 : c.valueAxis) = v;
+            }
+        }
+        if (!c.valueAxis) {
+            c.valueAxis = new QValueAxis(chart);
+            chart->addAxis(c.valueAxis, c.kind == skHorizBar ? Qt::AlignBottom : Qt::AlignLeft);
+            for (QAbstractSeries* s : list)
+                s->attachAxis(c.valueAxis);
+        }
+        for (QValueAxis* v : {c.valueAxis, c.valueAxis2}) {
+            if (v) {
+                v->setMin(axisMinimum_);
+                v->setLabelFormat("%.0f");
+            }
+        }
+        if (c.kind != skBar && c.kind != skHorizBar && chart->axes(Qt::Horizontal).isEmpty()) {
+            auto* category = new QCategoryAxis(chart);
+            category->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            chart->addAxis(category, Qt::AlignBottom);
+            for (QAbstractSeries* s : list)
+                s->attachAxis(category);
+        }
+        view->installEventFilter(this);
+        charts_.push_back(std::move(c));
+    }
+    for (size_t k = 0; k < series_.size(); ++k) {
+        Series& s = series_[k];
+        charts_[size_t(s.chart)].rows.push_back(int(k));
+        const int row = keyRows_ + int(k);
+        const QString name = Table() && row < CountDescriptors(Table()) && Table()[row].name
+                                 ? QString::fromUtf8(Table()[row].name)
+                                 : QString();
+        if (s.bar)
+            s.bar->setLabel(name);
+        else if (s.xy)
+            s.xy->setName(name);
+    }
+    ResetSeries();
+}
+
+void CvSnmpOIDsChartControl::setPoints(const Series& s, const std::vector<double>& values)
+{
+    if (s.bar) {
+        if (s.bar->count() > 0)
+            s.bar->remove(0, s.bar->count());
+        QList<qreal> list;
+        for (double v : values)
+            list.append(v);
+        s.bar->append(list);
+    } else if (s.xy) {
+        QList<QPointF> points;
+        for (size_t k = 0; k < values.size(); ++k)
+            points.append(QPointF(double(k), values[k]));
+        s.xy->replace(points);
+    }
+}
+
+void CvSnmpOIDsChartControl::applyLabels(Chart& c)
+{
+    if (!c.view)
+        return;
+    for (QAbstractAxis* a : c.view->chart()->axes(Qt::Horizontal)) {
+        auto* category = qobject_cast<QCategoryAxis*>(a);
+        if (!category)
+            continue;
+        for (const QString& l : category->categoriesLabels())
+            category->remove(l);
+        category->setRange(0, std::max<double>(double(length_) - 1, 1));
+        // Every few points a time, so the labels stay readable.
+        const size_t step = std::max<size_t>(1, c.labels.size() / 5);
+        for (size_t k = 0; k < c.labels.size(); ++k) {
+            const size_t fromEnd = c.labels.size() - 1 - k;
+            if (c.labels[k].empty() || fromEnd % step != 0)
+                continue;
+            const QString text = QString::fromStdString(c.labels[k]);
+            if (!category->categoriesLabels().contains(text))
+                category->append(text, double(k));
+        }
+    }
+}
+
+void CvSnmpOIDsChartControl::ResetSeries()
+{
+    if (!Table() || charts_.empty())
+        return;
+    for (auto& ring : history_)
+        std::fill(ring.begin(), ring.end(), axisMinimum_);
+    std::fill(stamps_.begin(), stamps_.end(), 0.0);
+    std::fill(previous_.begin(), previous_.end(), 0);
+    for (const Series& s : series_)
+        setPoints(s, std::vector<double>(length_, axisMinimum_));
+    for (Chart& c : charts_) {
+        c.labels.assign(length_, std::string());
+        applyLabels(c);
+    }
+    position_ = 0;
+    firstSample_ = true;
+}
+
+void CvSnmpOIDsChartControl::SetChartCaptions(int chart, const std::string& title, const std::string& axisCaption,
+                                              int panelWidth, plat::TColor panelColour, int border,
+                                              plat::TColor backgroundColour, int shadowOffset,
+                                              plat::TColor shadowColour, const std::string& valueFormat)
+{
+    if (chart < 0 || chart >= int(charts_.size()) || !charts_[size_t(chart)].view)
+        return;
+    Chart& c = charts_[size_t(chart)];
+    QChartView* view = c.view;
+    view->chart()->setTitle(QString::fromStdString(title));
+    for (QValueAxis* v : {c.valueAxis, c.valueAxis2})
+        if (v)
+            v->setTitleText(QString::fromStdString(axisCaption));
+    int height = 0;
+    if (!c.panel) {
+        c.shadow = new plat::Shape(view);
+        c.background = new plat::Shape(view);
+        for (plat::Shape* s : {c.shadow, c.background}) {
+            s->setShape(plat::stRectangle);
+            s->setPenWidth(0);
+        }
+        c.panel = new plat::Panel(view);
+        c.panel->setBevelInner(plat::bvNone);
+        c.panel->setBevelOuter(plat::bvNone);
+        int y = 0;
+        for (int k : c.rows) {
+            const Series& s = series_[size_t(k)];
+            auto* key = new plat::Shape(c.panel);
+            key->setShape(plat::stRectangle);
+            key->setBrushColor(plat::fromQColor(seriesColour(s.xy, s.bar)));
+            key->setPenColor(key->brushColor());
+            auto* label = new QLabel("0", c.panel);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            y += 2;
+            const int lh = label->sizeHint().height();
+            label->setGeometry(16, y, 40, lh);
+            key->setGeometry(3, y + (lh - 6) / 2, 10, 8);
+            y += lh;
+            keys_[size_t(k)] = key;
+            valueLabels_[size_t(k)] = label;
+        }
+        height = y + 4;
+    } else {
+        height = c.background->height();
+    }
+    c.shadow->hide();
+    c.background->hide();
+    c.panel->hide();
+    const int legendWidth = int(view->chart()->legend()->geometry().width());
+    const int width = panelWidth != -1 && panelWidth != 0 ? panelWidth : std::max(legendWidth, 60);
+    c.background->setBrushColor(backgroundColour);
+    c.background->setPenColor(backgroundColour);
+    c.background->resize(width, height);
+    c.shadow->setBrushColor(shadowColour);
+    c.shadow->setPenColor(shadowColour);
+    c.shadow->resize(width, height);
+    c.panel->setColor(panelColour);
+    c.panel->resize(width - 2 * border - 1, height - 2 * border - 1);
+    for (int k : c.rows)
+        if (valueLabels_[size_t(k)])
+            valueLabels_[size_t(k)]->resize(c.panel->width() - 21, valueLabels_[size_t(k)]->height());
+    c.axisCaption = axisCaption;
+    c.panelWidth = panelWidth;
+    c.border = border;
+    c.shadowOffset = shadowOffset;
+    c.valueFormat = valueFormat;
+}
+
+void CvSnmpOIDsChartControl::placePanel(Chart& c, bool sizes)
+{
+    if (!c.view || !c.panel)
+        return;
+    QChart* chart = c.view->chart();
+    const QRectF legend = chart->legend()->geometry();
+    if (legend.width() <= 0)
+        return;
+    const QRect r = c.view->mapFromScene(chart->mapToScene(legend).boundingRect()).boundingRect();
+    if (sizes && c.panelWidth == -1) {
+        c.background->resize(r.width(), c.background->height());
+        c.shadow->resize(r.width(), c.shadow->height());
+        c.panel->resize(r.width() - 2 * c.border - 1, c.panel->height());
+    }
+    c.background->move(r.left(), r.bottom() + 15);
+    c.shadow->move(r.left() + c.shadowOffset, r.bottom() + 15 + c.shadowOffset);
+    c.panel->move(r.left() + c.border, r.bottom() + 15 + c.border);
+    if (c.panelWidth != 0) {
+        c.shadow->show();
+        c.background->show();
+        c.panel->show();
+        c.shadow->lower();
+        c.background->stackUnder(c.panel);
+        c.panel->raise();
+    }
+}
+
+void CvSnmpOIDsChartControl::SetHistory(uint32_t length, uint32_t intervalSeconds)
+{
+    if (length == 0 || intervalSeconds == 0 || (length == length_ && intervalSeconds == interval_))
+        return;
+    const bool running = Polling();
+    if (running) {
+        pollTimer_->stop();
+        Wait(1, 1);
+    }
+    if (length != length_) {
+        length_ = length;
+        for (auto& ring : history_)
+            ring.assign(length_, axisMinimum_);
+        stamps_.assign(length_, 0.0);
+    }
+    ResetSeries();
+    interval_ = intervalSeconds;
+    if (pollTimer_)
+        pollTimer_->setInterval(int(interval_ * 1000));
+    if (running) {
+        pollTimer_->start();
+        Refresh(1);
+    }
+}
+
+void CvSnmpOIDsChartControl::StartPolling()
+{
+    if (!pollTimer_) {
+        pollTimer_ = new QTimer(Owner());
+        QObject::connect(pollTimer_, &QTimer::timeout, this, [this] { pollTick(); });
+    }
+    pollTimer_->setInterval(int(interval_ * 1000));
+    pollTimer_->start();
+    Refresh(1);
+}
+
+int32_t CvSnmpOIDsChartControl::StopPolling()
+{
+    if (!pollTimer_)
+        return State();
+    pollTimer_->stop();
+    return Wait(1, 1);
+}
+
+bool CvSnmpOIDsChartControl::Polling() const
+{
+    return pollTimer_ && pollTimer_->isActive();
+}
+
+void CvSnmpOIDsChartControl::pollTick()
+{
+    if (Polling() && State() != CV_STATE_BUSY)
+        Refresh(1);
+}
+
+double CvSnmpOIDsChartControl::shown(double sample) const
+{
+    double v = sample * scale_;
+    if (rate_)
+        v /= double(interval_);
+    return v;
+}
+
+double CvSnmpOIDsChartControl::Sample(int row, uint32_t position) const
+{
+    if (row < 0 || row >= count_ || position >= length_)
+        return 0;
+    return history_[size_t(row)][position];
+}
+
+std::vector<double> CvSnmpOIDsChartControl::SeriesValues(int row) const
+{
+    std::vector<double> values;
+    if (row < 0 || row >= int(series_.size()))
+        return values;
+    const Series& s = series_[size_t(row)];
+    if (s.bar)
+        for (int k = 0; k < s.bar->count(); ++k)
+            values.push_back(s.bar->at(k));
+    else if (s.xy)
+        for (const QPointF& p : s.xy->points())
+            values.push_back(p.y());
+    return values;
+}
+
+std::vector<std::string> CvSnmpOIDsChartControl::PointLabels(int chart) const
+{
+    return chart >= 0 && chart < int(charts_.size()) ? charts_[size_t(chart)].labels : std::vector<std::string>();
+}
+
+double CvSnmpOIDsChartControl::AxisMaximum(int chart) const
+{
+    if (chart < 0 || chart >= int(charts_.size()) || !charts_[size_t(chart)].valueAxis)
+        return 0;
+    return charts_[size_t(chart)].valueAxis->max();
+}
+
+std::string CvSnmpOIDsChartControl::ValueText(int row) const
+{
+    return row >= 0 && row < int(valueLabels_.size()) && valueLabels_[size_t(row)]
+               ? valueLabels_[size_t(row)]->text().toStdString()
+               : std::string();
+}
+
+// Redraws series `row`: point k shows history[(oldest + k) mod length]; `newest` is the position
+// of the newest sample.
+void CvSnmpOIDsChartControl::redraw(int row, int oldest, int newest, double& running)
+{
+    if (row >= int(series_.size()))
+        return;
+    const Series& s = series_[size_t(row)];
+    Chart& c = charts_[size_t(s.chart)];
+    const std::vector<double>& ring = history_[size_t(row)];
+    if (c.panel && !c.panel->isVisible() && !c.rows.empty() && c.rows.front() == row)
+        placePanel(c, true);
+    if (c.panel && c.panel->isVisible() && valueLabels_[size_t(row)]) {
+        const double v = shown(ring[size_t(newest)]);
+        const std::string number = c.valueFormat.empty() ? plat::FloatToStr(v) : plat::FormatFloat(c.valueFormat, v);
+        QLabel* label = valueLabels_[size_t(row)];
+        label->resize(c.panel->width() - 21, label->height());
+        label->setText(QString::fromStdString(number + " " + c.axisCaption));
+    }
+    for (double v : ring)
+        running = std::max(running, v);
+    for (QValueAxis* a : {c.valueAxis, c.valueAxis2}) {
+        if (a) {
+            a->setMin(axisMinimum_);
+            a->setMax(std::max(shown(running) * 1.1, axisMinimum_ + 1));
+        }
+    }
+    std::vector<double> values(length_);
+    for (uint32_t k = 0; k < length_; ++k)
+        values[k] = shown(ring[(uint32_t(oldest) + k) % length_]);
+    setPoints(s, values);
+}
+
+void CvSnmpOIDsChartControl::OnValuesReceived(OidDescriptor* table)
+{
+    if (!table || count_ == 0 || length_ == 0)
+        return;
+    const std::string now = plat::FormatDateTime(kTimeFormat, plat::Now());
+    std::vector<double> running(charts_.size(), axisMinimum_);
+    std::vector<bool> labelled(charts_.size(), false);
+    for (int i = 0; i < count_; ++i) {
+        const OidDescriptor& row = table[keyRows_ + i];
+        const std::string& text = RowValue(row);
+        bool skip = false;
+        double sample = 0;
+        if (row.type == CV_TYPE_COUNTER || row.type == CV_TYPE_UINT64B) {
+            const uint64_t v = readUnsigned(text);
+            const uint64_t prev = previous_[size_t(i)];
+            if (firstSample_) {
+                skip = true;
+            } else if (row.type == CV_TYPE_COUNTER) {
+                // A 32-bit counter that wrapped: the increase is the way up to 2^32 and on from 0.
+                sample = v >= prev ? double(v - prev) : double(v + 4294967296ull - prev);
+            } else {
+                sample = double(v - prev);   // modulo 2^64: the true increase across a wrap
+            }
+            previous_[size_t(i)] = v;
+        } else {
+            sample = std::strtod(text.c_str(), nullptr);
+        }
+        if (skip)
+            continue;
+        history_[size_t(i)][position_] = sample;
+        if (i >= int(series_.size()))
+            continue;
+        const int chart = series_[size_t(i)].chart;
+        redraw(i, int((position_ + 1) % length_), int(position_), running[size_t(chart)]);
+        Chart& c = charts_[size_t(chart)];
+        if (!labelled[size_t(chart)] && !c.rows.empty() && c.rows.front() == i) {
+            labelled[size_t(chart)] = true;
+            std::rotate(c.labels.begin(), c.labels.begin() + 1, c.labels.end());
+            c.labels.back() = now;
+            applyLabels(c);
+        }
+    }
+    position_ = (position_ + 1) % length_;
+    firstSample_ = false;
+}
+
+void CvSnmpOIDsChartControl::OnRowReceived(OidDescriptor* table)
+{
+    if (!table || length_ == 0)
+        return;
+    const int rows = CountDescriptors(table);
+    if (!timeBase_.empty() && timeRow_ >= 0 && timeRow_ < rows) {
+        int32_t d = 0, h = 0, m = 0, s = 0;
+        if (TextToTimeTicksParts(RowValue(table[timeRow_]), d, h, m, s))
+            stamps_[position_] = double(TimeTicksFromParts(d, h, m, s));
+    }
+    for (int i = 0; i < count_; ++i)
+        history_[size_t(i)][position_] = std::strtod(RowValue(table[keyRows_ + i]).c_str(), nullptr);
+    position_ = (position_ + 1) % length_;
+}
+
+void CvSnmpOIDsChartControl::OnWalkDone(OidDescriptor*)
+{
+    if (length_ == 0)
+        return;
+    const int newest = position_ == 0 ? int(length_) - 1 : int(position_) - 1;
+    std::vector<double> running(charts_.size(), axisMinimum_);
+    for (int i = 0; i < count_ && i < int(series_.size()); ++i)
+        redraw(i, int(position_), newest, running[size_t(series_[size_t(i)].chart)]);
+    const plat::TDateTime now = plat::Now();
+    plat::TDateTime base = 0;
+    bool haveBase = false;
+    if (!timeBase_.empty()) {
+        try {
+            base = plat::StrToDateTime(timeBase_);
+            haveBase = true;
+        } catch (const plat::EConvertError&) {
+        }
+    }
+    for (Chart& c : charts_) {
+        for (uint32_t k = 0; k < length_; ++k) {
+            if (haveBase) {
+                const double stamp = stamps_[(position_ + k) % length_];
+                c.labels[k] = stamp == 0 ? std::string() : plat::FormatDateTime(kTimeFormat, base + stamp / 8640000.0);
+            } else {
+                const double back = double(length_ - 1 - k) * double(interval_) / 86400.0;
+                c.labels[k] = plat::FormatDateTime(kTimeFormat, now - back);
+            }
+        }
+        applyLabels(c);
+    }
+}
+
+bool CvSnmpOIDsChartControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        for (size_t i = 0; i < charts_.size(); ++i) {
+            Chart& c = charts_[i];
+            if (c.view != watched)
+                continue;
+            if (c.panel && c.panel->isVisible()) {
+                // The chart lays its legend out after the resize: place the panel a little later.
+                QPointer<CvSnmpOIDsChartControl> self(this);
+                const int index = int(i);
+                QTimer::singleShot(100, this, [self, index] {
+                    if (self)
+                        self->onChartLayout(index);
+                });
+            }
+            c.firstResize = false;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CvSnmpOIDsChartControl::onChartLayout(int chart)
+{
+    if (chart >= 0 && chart < int(charts_.size()))
+        placePanel(charts_[size_t(chart)], false);
+}

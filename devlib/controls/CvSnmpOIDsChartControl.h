@@ -1,0 +1,116 @@
+#pragma once
+// Counters and gauges plotted over time: the control reads its rows on a timer, turns counters
+// into increases per interval (or per-second rates), keeps a ring of the last samples of every
+// row and redraws one chart series per row with scrolling time labels, the value axes scaled to
+// 110 % of the largest value, and the newest values in a small panel under each legend. A table
+// walk may deliver the samples instead, one table row per sample.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+
+#include "CvSnmpOIDsControl.h"
+#include "plat/Color.h"
+#include "plat/Controls.h"
+
+class QAbstractAxis;
+class QBarSet;
+class QChartView;
+class QLabel;
+class QTimer;
+class QValueAxis;
+class QXYSeries;
+
+constexpr uint32_t CVM_CHARTLAYOUT = 33170;
+
+// Series kinds: what a chart's series are drawn as.
+enum SeriesKind { skOther = -1, skBar = 0, skHorizBar = 1, skLine = 2, skFastLine = 3, skPoint = 4, skArea = 5 };
+
+class CvSnmpOIDsChartControl : public CvSnmpOIDsVisualControl {
+public:
+    CvSnmpOIDsChartControl(QObject* owner, plat::Form* form);
+    ~CvSnmpOIDsChartControl() override;
+
+    void Bind(OidDescriptor* table, int mode, int keyRows, uint8_t rateFlag, double axisMinimum);
+    // The charts whose series (chart by chart, in each chart's series order; a bar series counts
+    // each of its sets) show the plotted rows in table order.
+    void AttachCharts(const std::vector<QChartView*>& charts);
+    // panelWidth: -1 as wide as the legend, 0 no value panel, else its width in pixels.
+    void SetChartCaptions(int chart, const std::string& title, const std::string& axisCaption, int panelWidth,
+                          plat::TColor panelColour, int border, plat::TColor backgroundColour, int shadowOffset,
+                          plat::TColor shadowColour, const std::string& valueFormat);
+    void SetHistory(uint32_t length, uint32_t intervalSeconds);
+    void ResetSeries();
+    void StartPolling();
+    int32_t StopPolling();
+
+    void OnValuesReceived(OidDescriptor* table) override;
+    void OnRowReceived(OidDescriptor* table) override;
+    void OnWalkDone(OidDescriptor* table) override;
+
+    int PlottedRows() const { return count_; }
+    uint32_t HistoryLength() const { return length_; }
+    uint32_t Interval() const { return interval_; }
+    double Sample(int row, uint32_t position) const;
+    uint32_t Position() const { return position_; }
+    // The values a series shows now, oldest first.
+    std::vector<double> SeriesValues(int row) const;
+    std::vector<std::string> PointLabels(int chart) const;
+    double AxisMaximum(int chart) const;
+    std::string ValueText(int row) const;
+    bool Polling() const;
+
+private:
+    struct Series {
+        QXYSeries* xy = nullptr;
+        QBarSet* bar = nullptr;
+        int chart = 0;
+    };
+    struct Chart {
+        QPointer<QChartView> view;
+        SeriesKind kind = skOther;
+        QValueAxis* valueAxis = nullptr;
+        QValueAxis* valueAxis2 = nullptr;
+        std::vector<std::string> labels;
+        plat::Shape* shadow = nullptr;
+        plat::Shape* background = nullptr;
+        plat::Panel* panel = nullptr;
+        std::string axisCaption;
+        int panelWidth = 0;
+        int border = 1;
+        int shadowOffset = 3;
+        std::string valueFormat;
+        bool firstResize = true;
+        std::vector<int> rows;
+    };
+
+    double shown(double sample) const;
+    void redraw(int row, int oldest, int newest, double& running);
+    void placePanel(Chart& c, bool sizes);
+    void applyLabels(Chart& c);
+    void setPoints(const Series& s, const std::vector<double>& values);
+    void pollTick();
+    void onChartLayout(int chart);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    int keyRows_ = 0;
+    uint8_t rate_ = 0;
+    double axisMinimum_ = 0.0;
+    int count_ = 0;
+    std::vector<Chart> charts_;
+    std::vector<Series> series_;
+    std::vector<plat::Shape*> keys_;
+    std::vector<QLabel*> valueLabels_;
+    uint32_t length_ = 60;
+    std::vector<std::vector<double>> history_;
+    uint32_t interval_ = 1;
+    double scale_ = 1.0;
+    std::vector<double> stamps_;
+    int timeRow_ = 0;
+    std::string timeBase_;
+    uint32_t position_ = 0;
+    std::vector<uint64_t> previous_;
+    bool firstSample_ = true;
+    QPointer<QTimer> pollTimer_;
+};

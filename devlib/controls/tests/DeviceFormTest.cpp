@@ -1,0 +1,326 @@
+// A device form as the modules build it, offscreen: an edits control and a list view read from
+// Net-SNMP's snmpd, an LED panel polling LED bytes served by snmpsimd, and a chart of the
+// loopback's octet counters while traffic runs. The form is grabbed to a PNG.
+#include <gtest/gtest.h>
+
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "CvSnmpOIDsChartControl.h"
+#include "CvSnmpOIDsLedsControl.h"
+#include "CvSnmpOIDsListviewControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "TestSupport.h"
+#include "plat/Form.h"
+#include "plat/testing/GuiTest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+OidDescriptor g_system[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {}};
+OidDescriptor g_interfaces[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                {"1.3.6.1.2.1.2.2.1.4", "MTU", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                {}};
+OidDescriptor g_leds[] = {{"1.3.6.1.4.1.32473.7.1", "LEDs", CV_TYPE_BINARY, CV_ACCESS_READ}, {}};
+OidDescriptor g_octets[] = {{"1.3.6.1.2.1.2.2.1.10", "In", CV_TYPE_COUNTER, CV_ACCESS_READ},
+                            {"1.3.6.1.2.1.2.2.1.16", "Out", CV_TYPE_COUNTER, CV_ACCESS_READ},
+                            {}};
+
+constexpr plat::TColor kOff = plat::clSilver;
+
+// Processes messages until `pred` holds or the time is up.
+bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() > end)
+            return false;
+        plat::testing::processEvents(10);
+    }
+    return true;
+}
+
+// UDP datagrams to the discard port of the loopback: octets the interface counts.
+class Traffic {
+public:
+    Traffic() : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        to_.sin_family = AF_INET;
+        to_.sin_port = htons(9);
+        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    ~Traffic() { ::close(fd_); }
+    void burst()
+    {
+        static const char data[1400] = {};
+        for (int i = 0; i < 200; ++i)
+            (void)::sendto(fd_, data, sizeof data, 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+    }
+
+private:
+    int fd_;
+    sockaddr_in to_{};
+};
+
+// snmpsimd serving a data folder of this test folder. Started as root it must drop to an
+// unprivileged user, which then needs a cache folder it may write.
+class SimAgent {
+public:
+    SimAgent(const std::string& dataDir, const std::string& endpoint)
+    {
+        namespace fs = std::filesystem;
+        fs::permissions(dir_.path(), fs::perms::all);
+        fs::create_directories(dir_.file("data"));
+        for (const auto& entry : fs::directory_iterator(dataDir))
+            fs::copy_file(entry.path(), dir_.file("data/" + entry.path().filename().string()));
+        fs::create_directories(dir_.file("cache"));
+        fs::permissions(dir_.file("cache"), fs::perms::all);
+        proc_ = orvtest::Process({"snmpsimd", "--data-dir=" + dir_.file("data"), "--agent-udpv4-endpoint=" + endpoint,
+                                  "--cache-dir=" + dir_.file("cache"), "--process-user=nobody",
+                                  "--process-group=nogroup", "--logging-method=stderr"},
+                                 dir_.file("out.log"));
+    }
+
+private:
+    orvtest::TempDir dir_;
+    orvtest::Process proc_;
+};
+
+struct DeviceForm {
+    bool refuseClose = false;
+    plat::Form form;
+    // The form's own close handler, there before the controls hook themselves in.
+    int ownClose = (form.OnClose = [this](QObject*, plat::CloseAction& a) {
+        if (refuseClose)
+            a = plat::caNone;
+    }, 0);
+    QLineEdit* name = new QLineEdit(form.client());
+    QLineEdit* location = new QLineEdit(form.client());
+    plat::ListView* list = new plat::ListView(form.client());
+    QLabel* count = new QLabel(form.client());
+    QPlainTextEdit* memo = new QPlainTextEdit(form.client());
+    plat::Panel* ledPanel = new plat::Panel(form.client());
+    QChartView* chartView = new QChartView(form.client());
+    QLineSeries* in = new QLineSeries;
+    QLineSeries* out = new QLineSeries;
+    CvSnmpSVIOIDsEditsControl* edits = new CvSnmpSVIOIDsEditsControl(&form, &form);
+    CvSnmpOIDsListviewControl* table = new CvSnmpOIDsListviewControl(&form, &form);
+    CvSnmpSVIOIDsLedPanelsControl* leds = new CvSnmpSVIOIDsLedPanelsControl(&form, &form);
+    CvSnmpOIDsChartControl* chart = new CvSnmpOIDsChartControl(&form, &form);
+
+    DeviceForm()
+    {
+        form.setCaption("Device");
+        form.setClientSize(940, 560);
+        auto* nameLabel = new QLabel("Name", form.client());
+        auto* locationLabel = new QLabel("Location", form.client());
+        nameLabel->setGeometry(8, 10, 70, 20);
+        locationLabel->setGeometry(8, 38, 70, 20);
+        name->setGeometry(80, 8, 250, 22);
+        location->setGeometry(80, 36, 250, 22);
+        list->setGeometry(8, 66, 330, 200);
+        count->setGeometry(8, 270, 100, 20);
+        memo->setGeometry(8, 294, 330, 110);
+        ledPanel->setGeometry(8, 414, 330, 20);
+        chartView->setGeometry(346, 8, 586, 544);
+
+        edits->Bind(g_system);
+        edits->AttachControl(0, name);
+        edits->AttachControl(1, location);
+        edits->SetStatusTarget("System", memo, nullptr);
+        edits->SetFlags(CV_FLAG_SCALAR0);
+
+        table->Attach(list, g_interfaces, CV_MODE_TABLE, 0);
+        table->SetFlags(CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES);
+        table->SetStatusTarget("Interfaces", memo, count);
+
+        leds->Bind(g_leds, kOff);
+        leds->SetTarget("127.0.0.2", "public", "private");
+        leds->SetTimeout(300);
+        leds->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_QUIET_FAIL);
+        // Bytes 0-5 and one beyond the value; the high bit blinks, the low three bits pick the colour.
+        leds->AddLedRow(0, "0,1,2,3,4,5,9", ledPanel, 2, 4, plat::stCircle, 14, 14, 0x80, 0x07);
+
+        chartView->chart()->addSeries(in);
+        chartView->chart()->addSeries(out);
+        chart->Bind(g_octets, CV_MODE_SCALAR, 0, 1, 0.0);
+        chart->SetIndex("1");   // the loopback
+        chart->AttachCharts({chartView});
+        chart->SetChartCaptions(0, "Loopback", "Bytes/sec", -1, plat::clWhite, 1, plat::clBlack, 3, plat::clBlack,
+                                "0");
+        chart->SetHistory(10, 1);
+    }
+};
+
+class DeviceFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        CreateSnmpSession("127.0.0.1", "public", "private");
+    }
+    void TearDown() override { DestroySnmpSession(); }
+};
+
+TEST(LedStateTest, MasksPickTheColourAndTheBlink)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    CvSnmpSVIOIDsLedsControl leds(&form, &form);
+    struct Case {
+        uint8_t byte, colourMask, blinkMask;
+        plat::TColor colour;
+        bool blink;
+    } cases[] = {
+        {0x88, 0x0C, 0x80, 0x00FF00, true},   // value 2: green, blinking
+        {0x08, 0x0C, 0x80, 0x00FF00, false},
+        {0x04, 0x0C, 0x80, 0x000000, false},  // value 1: black
+        {0x07, 0x07, 0x00, 0x000000, false},  // value 7 is in no entry; a blink mask of 0 never blinks
+        {0x03, 0x07, 0x00, 0x0080FF, false},  // orange
+        {0xFF, 0x00, 0x80, 0x000000, true},   // no colour mask: value 0
+    };
+    for (const Case& c : cases) {
+        bool blink = !c.blink;
+        plat::TColor colour = -5;
+        leds.LedState(0, c.byte, blink, colour, kDefaultLedColors, c.colourMask, c.blinkMask);
+        EXPECT_EQ(c.colour, colour) << int(c.byte);
+        EXPECT_EQ(c.blink, blink) << int(c.byte);
+    }
+}
+
+TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
+{
+    orvtest::Snmpd agent;
+    ASSERT_EQ(0, orvtest::run({"ip", "addr", "add", "127.0.0.2/8", "dev", "lo"}).exitCode);
+    auto sim = std::make_unique<SimAgent>(orvtest::sourceDir() + "/devlib/controls/tests/data/leds", "127.0.0.2:161");
+    ASSERT_TRUE(orvtest::waitFor(
+        [] {
+            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.2",
+                                                 "1.3.6.1.4.1.32473.7.2.0"})
+                       .exitCode == 0;
+        },
+        30s));
+
+    DeviceForm f;
+    f.form.show();
+    f.edits->Refresh(1);
+    f.table->Refresh(1);
+    f.leds->StartPolling(200, 100, 6);
+    f.chart->StartPolling();
+    ASSERT_EQ(CV_STATE_DONE, f.edits->Wait(1, 1));
+    ASSERT_EQ(CV_STATE_DONE, f.table->Wait(1, 1));
+    EXPECT_GE(f.list->items().count(), 1);
+    f.list->setSelected(f.list->items().item(0));
+
+    // LEDs: the shapes lie in a row and show the colours of their bytes.
+    const auto& shapes = f.leds->Shapes();
+    ASSERT_EQ(7u, shapes.size());
+    EXPECT_EQ(2, shapes[0]->x());
+    EXPECT_EQ(20, shapes[1]->x());
+    EXPECT_EQ(38, shapes[2]->x());
+    EXPECT_EQ(1, shapes[0]->y());
+    ASSERT_TRUE(pumpUntil([&] { return f.leds->Leds()[1].colour == 0x00FF00; }, 10s));
+    const plat::TColor expected[] = {0x000000, 0x00FF00, 0x0080FF, 0xFF0000, 0x0000FF, 0x00FF00, kOff};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(expected[i], f.leds->Leds()[i].colour) << i;
+        if (i != 5)
+            EXPECT_EQ(expected[i], shapes[i]->brushColor()) << i;
+    }
+    EXPECT_TRUE(f.leds->Leds()[5].blink);
+    EXPECT_FALSE(f.leds->Leds()[1].blink);
+    // The blinking LED goes dark at some blink step and lit again.
+    EXPECT_TRUE(pumpUntil([&] { return shapes[5]->brushColor() == plat::clBlack; }, 5s));
+    EXPECT_TRUE(pumpUntil([&] { return shapes[5]->brushColor() == 0x00FF00; }, 5s));
+
+    // The chart: traffic on the loopback makes the input rate grow.
+    Traffic traffic;
+    double peak = 0;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            traffic.burst();
+            for (double v : f.chart->SeriesValues(0))
+                peak = std::max(peak, v);
+            return peak > 10000;
+        },
+        20s))
+        << "peak " << peak;
+    EXPECT_GE(f.chart->AxisMaximum(0), peak * 1.1 - 1);
+    EXPECT_NE(std::string::npos, f.chart->ValueText(0).find("Bytes/sec"));
+    const auto labels = f.chart->PointLabels(0);
+    ASSERT_EQ(10u, labels.size());
+    EXPECT_FALSE(labels.back().empty());
+
+    const std::string png = plat::testing::outputDir() + "/device_form.png";
+    ASSERT_TRUE(plat::testing::grabToPng(f.form, png));
+    EXPECT_GT(std::filesystem::file_size(png), 5000u);
+
+    // The LED agent stops answering: every LED turns to the off colour.
+    sim.reset();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (plat::Shape* s : shapes)
+                if (s->brushColor() != kOff)
+                    return false;
+            return true;
+        },
+        10s));
+    EXPECT_TRUE(f.leds->Polling());
+
+    // A refused close leaves the polling running; a real one stops it.
+    f.refuseClose = true;
+    EXPECT_FALSE(f.form.closeForm());
+    EXPECT_TRUE(f.chart->Polling());
+    EXPECT_TRUE(f.leds->Polling());
+    f.refuseClose = false;
+    EXPECT_TRUE(f.form.closeForm());
+    EXPECT_FALSE(f.chart->Polling());
+    EXPECT_FALSE(f.leds->Polling());
+}
+
+TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)
+{
+    plat::Form form;
+    auto* view = new QChartView(form.client());
+    view->chart()->addSeries(new QLineSeries);
+    view->chart()->addSeries(new QLineSeries);
+    static OidDescriptor counters[] = {{"1.3.6.1.4.1.32473.9.1", "Counter", CV_TYPE_COUNTER, CV_ACCESS_READ},
+                                       {"1.3.6.1.4.1.32473.9.2", "Gauge", CV_TYPE_GAUGE, CV_ACCESS_READ},
+                                       {}};
+    auto* chart = new CvSnmpOIDsChartControl(&form, &form);
+    chart->Bind(counters, CV_MODE_SCALAR, 0, 1, 0.0);
+    chart->AttachCharts({view});
+    chart->SetHistory(3, 5);
+    auto sample = [&](const char* counter, const char* gauge) {
+        *counters[0].value = counter;
+        *counters[1].value = gauge;
+        chart->OnValuesReceived(counters);
+    };
+    sample("4294967290", "7");   // the first reading: no counter sample, the gauge is plotted
+    EXPECT_EQ((std::vector<double>{0, 0, 0}), chart->SeriesValues(0));
+    EXPECT_EQ((std::vector<double>{0, 0, 7.0 / 5}), chart->SeriesValues(1));
+    sample("5", "7");            // wrapped: 6 up to 2^32 and 5 on
+    EXPECT_EQ(11.0, chart->Sample(0, 1));
+    sample("1005", "7");         // with the rate flag and 5 s: 1000 shows as 200
+    EXPECT_EQ((std::vector<double>{0, 11.0 / 5, 200}), chart->SeriesValues(0));
+    sample("2005", "7");         // the fourth sample overwrites the first slot
+    EXPECT_EQ((std::vector<double>{11.0 / 5, 200, 200}), chart->SeriesValues(0));
+    EXPECT_DOUBLE_EQ(220, chart->AxisMaximum(0));
+}
+
+} // namespace
