@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLegend>
@@ -308,9 +309,18 @@ void CvSnmpOIDsChartControl::placePanel(Chart& c, bool sizes)
         c.shadow->resize(r.width(), c.shadow->height());
         c.panel->resize(r.width() - 2 * c.border - 1, c.panel->height());
     }
-    c.background->move(r.left(), r.bottom() + 15);
-    c.shadow->move(r.left() + c.shadowOffset, r.bottom() + 15 + c.shadowOffset);
-    c.panel->move(r.left() + c.border, r.bottom() + 15 + c.border);
+    // A legend beside the plot spans the chart's height with its entries centred in it: the panel
+    // goes under the entries.
+    int bottom = r.bottom();
+    const Qt::Alignment side = chart->legend()->alignment();
+    if (side == Qt::AlignRight || side == Qt::AlignLeft) {
+        const int entries = int(c.rows.size()) * (QFontMetrics(chart->legend()->font()).height() + 8);
+        bottom = std::min(r.bottom(), r.center().y() + entries / 2);
+    }
+    const int left = std::min(r.left(), c.view->width() - c.background->width() - c.shadowOffset - 2);
+    c.background->move(left, bottom + 15);
+    c.shadow->move(left + c.shadowOffset, bottom + 15 + c.shadowOffset);
+    c.panel->move(left + c.border, bottom + 15 + c.border);
     if (c.panelWidth != 0) {
         c.shadow->show();
         c.background->show();

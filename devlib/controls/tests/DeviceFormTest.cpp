@@ -162,7 +162,7 @@ struct DeviceForm {
         chart->Bind(g_octets, CV_MODE_SCALAR, 0, 1, 0.0);
         chart->SetIndex("1");   // the loopback
         chart->AttachCharts({chartView});
-        chart->SetChartCaptions(0, "Loopback", "Bytes/sec", -1, plat::clWhite, 1, plat::clBlack, 3, plat::clBlack,
+        chart->SetChartCaptions(0, "Loopback", "Bytes/sec", 150, plat::clWhite, 1, plat::clBlack, 3, plat::clBlack,
                                 "0");
         chart->SetHistory(10, 1);
     }
