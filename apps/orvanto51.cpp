@@ -28,10 +28,12 @@ public:
         w_.showNormal();
         w_.raise();
         w_.activateWindow();
-        ++raised;
+        if (std::getenv("ORV_START_REPORT")) {
+            std::printf("raised by another start\n");
+            std::fflush(stdout);
+        }
     }
     void close() override { w_.closeForm(); }
-    int raised = 0;
 
 private:
     netmgr::TmainForm& w_;
@@ -104,7 +106,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    netmgr::WriteMissingDefaults(ReadFolder("ResourcePath"), ReadFolder("Bitmaps"));
+    const std::string resources = ReadFolder("ResourcePath");
+    netmgr::CCompanyInfo companies(InFolder(resources, netmgr::CompanyTableFileName));
+    netmgr::WriteMissingDefaults(resources, ReadFolder("Bitmaps"), companies.GetCompanyNames());
 #ifdef ORV_HAVE_VIEW_PANES
     netmgr::RegisterViewPanes();
 #endif

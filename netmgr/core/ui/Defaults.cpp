@@ -41,7 +41,8 @@ QImage IconPicture(const std::string& name, int size, int hue)
 
 } // namespace
 
-void WriteMissingDefaults(const std::string& resourcePath, const std::string& bitmapsPath)
+void WriteMissingDefaults(const std::string& resourcePath, const std::string& bitmapsPath,
+                          const std::vector<std::string>& companyNames)
 {
     if (!resourcePath.empty() && plat::makeDirs(resourcePath)) {
         const std::string colors = InFolder(resourcePath, "ViewColor.ini");
@@ -57,6 +58,9 @@ void WriteMissingDefaults(const std::string& resourcePath, const std::string& bi
         for (const auto& icon : BuiltInIcons)
             stems.emplace_back(icon.FileStem);
         stems.emplace_back("SnmpGeneralDevice");
+        for (const auto& name : companyNames)
+            if (!name.empty() && name.find('/') == std::string::npos)
+                stems.push_back(name);
         int hue = 0;
         for (const auto& stem : stems) {
             hue = (hue + 47) % 360;

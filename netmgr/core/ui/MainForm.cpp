@@ -164,6 +164,11 @@ TmainForm::~TmainForm()
 {
     OnActivate = nullptr;
     OnClose = nullptr;
+    if (ListViewForm) {
+        disconnect(ListViewForm, nullptr, this, nullptr);
+        delete ListViewForm;
+        ListViewForm = nullptr;
+    }
     delete DrawToolForm;
     delete TreeViewForm;
     if (mainForm == this)

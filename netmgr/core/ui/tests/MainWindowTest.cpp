@@ -1,0 +1,659 @@
+// The main window driven as a user would, offscreen, on network databases in a private
+// installation (its own root, registry stores and runtime folder).
+#include "Defaults.h"
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "SmallDialogs.h"
+#include "StandIns.h"
+
+#include <TestSupport.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+#include <plat/Registry.h>
+#include <plat/TreeView.h>
+#include <plat/db/Database.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QImage>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace netmgr;
+using plat::testing::ScriptedResponder;
+
+namespace {
+
+void SetPath(const std::string& key, const std::string& value, const char* name = "Path")
+{
+    plat::Registry r;
+    ASSERT_TRUE(r.openKey(key, true));
+    r.writeString(name, value);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A private installation: ROOT/{bin,conf/Resources,conf/Bitmaps,db,var/log,etc}, the registry
+// folders of the network manager, default files and a network database made by the schema step.
+struct Installation {
+    orvtest::TempDir root;
+    std::string resources = root.path() + "/conf/Resources/";
+    std::string bitmaps = root.path() + "/conf/Bitmaps/";
+    std::string dbPath = root.path() + "/db/NodeInfoDB.mdb";
+    plat::db::Database db;
+
+    Installation()
+    {
+        plat::testing::ensureApplication();
+        for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc", "user"})
+            plat::makeDirs(root.file(d));
+        setenv("ORV_ROOT", root.path().c_str(), 1);
+        setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
+        setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
+        const std::string nm = "\\SOFTWARE\\Corvane\\Orvanto5.1\\";
+        SetPath(nm + "DatabasePath", root.path() + "/db/");
+        SetPath(nm + "ResourcePath", resources);
+        SetPath(nm + "Bitmaps", bitmaps);
+        SetPath(nm + "TopologyPath", root.path() + "/db/Topology/");
+        SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", root.file("bin") + ";");
+        WriteMissingDefaults(resources, bitmaps);
+        db = OpenNetworkDatabase(dbPath);
+    }
+    ~Installation()
+    {
+        for (const char* v : {"ORV_ROOT", "ORV_USER_DIR", "ORV_RUNTIME_DIR"})
+            unsetenv(v);
+    }
+
+    void companies(const std::string& table) { root.write("conf/Resources/CompanyIDTab.ini", table); }
+    void device(int id, const char* ip, int company, int type, const char* alias)
+    {
+        db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+                   "(:Id, :Ip, :C, :T, :A, '1.3.6.1.4.1.32473.1')",
+                   {{"Id", id}, {"Ip", AddressToColumn(*ParseAddress(ip))}, {"C", company}, {"T", type}, {"A", alias}});
+    }
+    void map(int mapID, const char* name, int type, int parent)
+    {
+        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) values "
+                   "(:M, :N, :T, 0, :P, 0, 0)",
+                   {{"M", mapID}, {"N", name}, {"T", type}, {"P", parent}});
+    }
+    void relation(int mapID, int deviceID)
+    {
+        db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, :D)", {{"M", mapID}, {"D", deviceID}});
+    }
+
+    // Two companies listed out of alphabetical order, devices in two subnets, a user domain
+    // below "Ethernet" with a device, an empty "Favorite", and topology 7.
+    void fixture()
+    {
+        companies("1.3.6.1.4.1.32473\tZeta\t9\n1.3.6.1.4.1.9\tAlpha\t7\n");
+        device(1, "10.0.0.1", 9, 1, "core-switch");
+        device(2, "10.0.0.2", 7, 0, "printer");
+        device(3, "192.168.5.9", 7, 1, "edge");
+        CCompanyInfo table(resources + "CompanyIDTab.ini");
+        WriteMissingDefaults(resources, bitmaps, table.GetCompanyNames());
+        int next = 0;
+        ASSERT_TRUE(RebuildMaps(db, table, next));
+        map(next, "Lab", 3, 2);
+        relation(next, 3);
+        map(next + 1, "Floor map", 5, 5);
+        db.execute("insert into TologyInfoTab (TopologyID, MapID, Grid) values (7, :M, 0)", {{"M", next + 1}});
+    }
+};
+
+// The main window after its first activation; `newDatabaseAnswer` answers "Create a New Database"
+// when it is asked ("" = it must not be asked).
+struct Window {
+    std::unique_ptr<TmainForm> form;
+    RecordingDiscover* discover = nullptr;
+
+    Window(Installation& inst, const std::string& newDatabaseAnswer = "")
+    {
+        plat::testing::ensureApplication();
+        SetPaneFactory({{}, {}, [this](TmainForm&) {
+                            discover = new RecordingDiscover;
+                            return discover;
+                        }});
+        ScriptedResponder r;
+        if (!newDatabaseAnswer.empty())
+            r.onModal([newDatabaseAnswer](QWidget& w) { plat::testing::clickButton(w, newDatabaseAnswer); },
+                      "CreateNewDatabaseForm");
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        form = std::make_unique<TmainForm>(inst.db);
+        form->showForm();
+        form->FormActivate();
+        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+        EXPECT_EQ(r.messageTexts(), std::vector<std::string>{});
+    }
+    ~Window()
+    {
+        if (form) {
+            form->OnClose = nullptr;
+            form.reset();
+        }
+        SetPaneFactory({});
+    }
+    plat::TreeView* tree() { return form->TreeViewForm->Tree(); }
+    plat::TreeNode* node(const std::string& caption)
+    {
+        for (int i = 0; i < tree()->items().count(); ++i)
+            if (tree()->items().item(i)->text() == caption)
+                return tree()->items().item(i);
+        ADD_FAILURE() << "no tree node " << caption;
+        return nullptr;
+    }
+    CNode* record(const std::string& caption) { return static_cast<CNode*>(node(caption)->data()); }
+    // Tree as "  " per level + caption, one per line.
+    std::string outline()
+    {
+        std::string out;
+        for (int i = 0; i < tree()->items().count(); ++i) {
+            auto* n = tree()->items().item(i);
+            out += std::string(2 * n->level(), ' ') + n->text() + "\n";
+        }
+        return out;
+    }
+    QAction* item(const char* name)
+    {
+        QAction* a = form->Item(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+};
+
+} // namespace
+
+TEST(MainWindowStartup, EmptyDatabaseAnsweredNoBuildsTheFixedDomains)
+{
+    Installation inst;
+    Window w(inst, "No");
+    EXPECT_EQ(w.outline(), "Root\n  Ethernet\n  CompanyGroup\n  Favorite\n  Topology\n");
+    EXPECT_EQ(w.discover->Calls, std::vector<std::string>{});
+    EXPECT_FALSE(w.form->FirstRunDiscovery);
+    EXPECT_EQ(w.form->NextDeviceID, 1);
+    EXPECT_EQ(w.form->NextTopologyID, 1);
+    EXPECT_EQ(w.form->CurrentTreeNode, w.node("Root"));
+    EXPECT_FALSE(w.form->FirstActivation);
+    EXPECT_EQ(w.form->caption(), "Orvanto 5.1");
+}
+
+TEST(MainWindowStartup, EmptyDatabaseAnsweredYesRunsTheFirstDiscoveryOnce)
+{
+    Installation inst;
+    Window w(inst, "Yes");
+    EXPECT_TRUE(w.form->FirstRunDiscovery);
+    EXPECT_EQ(w.discover->Calls, (std::vector<std::string>{"RunFirstDiscovery", "WaitForDiscovery"}));
+    EXPECT_EQ(w.form->NextDeviceID, 1);
+}
+
+TEST(MainWindowStartup, FixtureShowsDomainsAndDevicesWithCompaniesSorted)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    EXPECT_EQ(w.outline(), "Root\n"
+                           "  Ethernet\n"
+                           "    10.0.0.0\n"
+                           "      core-switch\n"
+                           "      printer\n"
+                           "    192.168.5.0\n"
+                           "      edge\n"
+                           "    Lab\n"
+                           "      edge\n"
+                           "  CompanyGroup\n"
+                           "    Alpha\n"
+                           "      printer\n"
+                           "      edge\n"
+                           "    Zeta\n"
+                           "      core-switch\n"
+                           "  Favorite\n"
+                           "  Topology\n"
+                           "    Floor map\n");
+    EXPECT_EQ(w.form->NextTopologyID, 8);
+    EXPECT_EQ(w.form->NextDeviceID, 4);
+    EXPECT_TRUE(w.node("Root")->expanded());
+    EXPECT_TRUE(w.tree()->selected() == w.node("Root"));
+    // Only the MIB browser's registration enables the MIB tools.
+    EXPECT_FALSE(w.item("MIBTool1")->isEnabled());
+}
+
+TEST(MainWindowStartup, MissingDatabaseFileEndsWithItsErrorAndNonZero)
+{
+    Installation inst;
+    inst.db.close();
+    std::remove(inst.dbPath.c_str());
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(20));
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find("NodeInfoDB.mdb"), std::string::npos) << result.err;
+    EXPECT_FALSE(plat::fileExists(inst.dbPath));
+}
+
+// ---- menu state ---------------------------------------------------------------------------------
+
+namespace {
+
+struct MenuRow {
+    const char* item;
+    const char* cells[11];
+};
+
+// Click in the tree on each node kind (flag false, tree pane active, list pane open, clipboard
+// empty): on/off = enabled state of a shown item, hidden = not shown, "-" = not touched.
+const char* const MenuColumns[11] = {"Root", "Ethernet", "10.0.0.0", "CompanyGroup", "Zeta", "Favorite",
+                                     "Lab", "Topology", "Floor map", "core-switch", "printer"};
+const MenuRow MenuTable[] = {
+    {"UpToolButton", {"off", "on", "on", "on", "on", "on", "on", "on", "on", "on", "on"}},
+    {"ToolButtonRepolling", {"off", "off", "on", "off", "on", "off", "on", "off", "off", "off", "off"}},
+    {"ToolButtonAddDomain", {"off", "on", "on", "on", "on", "on", "on", "off", "off", "off", "off"}},
+    {"ToolButtonAddDevice", {"off", "on", "on", "on", "on", "on", "on", "off", "off", "off", "off"}},
+    {"TopoToolButton", {"on", "on", "on", "on", "on", "on", "on", "on", "on", "on", "on"}},
+    {"EditDevice1", {"off", "off", "off", "off", "off", "off", "off", "off", "off", "on", "on"}},
+    {"EditDomain1", {"off", "on", "on", "on", "on", "on", "on", "off", "off", "off", "off"}},
+    {"MIBs1", {"off", "off", "off", "off", "off", "off", "off", "off", "off", "on", "off"}},
+    {"BasicInfomation1", {"hidden", "on", "on", "on", "on", "off", "on", "on", "off", "on", "on"}},
+    {"AddDevice1", {"hidden", "on", "on", "on", "on", "on", "on", "hidden", "hidden", "on", "on"}},
+    {"AddSubDomain1", {"hidden", "on", "on", "on", "on", "on", "on", "hidden", "hidden", "on", "on"}},
+    {"AddTopology1", {"hidden", "hidden", "hidden", "hidden", "hidden", "hidden", "hidden", "on", "hidden", "hidden", "hidden"}},
+    {"Copy1", {"hidden", "on", "on", "on", "on", "hidden", "on", "off", "off", "on", "on"}},
+    {"Delete1", {"hidden", "on", "on", "on", "on", "off", "on", "on", "on", "on", "on"}},
+    {"Rename1", {"hidden", "hidden", "off", "hidden", "off", "hidden", "on", "hidden", "on", "on", "on"}},
+    {"MapNode1", {"hidden", "off", "on", "off", "on", "off", "on", "off", "off", "off", "off"}},
+    {"Excute1", {"off", "off", "off", "off", "off", "off", "off", "off", "off", "on", "off"}},
+    {"ListView3", {"on", "on", "on", "on", "on", "on", "on", "on", "off", "on", "on"}},
+    {"PublicToolBar", {"-", "-", "-", "-", "-", "-", "-", "-", "on", "-", "-"}},
+};
+
+std::string StateOf(QAction* a)
+{
+    if (!a->isVisible())
+        return "hidden";
+    return a->isEnabled() ? "on" : "off";
+}
+
+} // namespace
+
+TEST(MainWindowMenus, StateTableForATreeClickOnEachNodeKind)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.form->SetListStyle(plat::vsReport);
+    for (int column = 0; column < 11; ++column) {
+        w.tree()->setSelected(w.node(MenuColumns[column]));
+        ASSERT_EQ(w.form->CurrentNode, w.record(MenuColumns[column]));
+        for (const MenuRow& row : MenuTable) {
+            if (std::string(row.cells[column]) == "-")
+                continue;
+            EXPECT_EQ(StateOf(w.item(row.item)), row.cells[column]) << row.item << " on " << MenuColumns[column];
+        }
+        // Items that are always off, and both "New Topology" commands that are always on.
+        for (const char* off : {"Vadra1", "TFTP1", "BootTp1", "PING1", "A2", "Bridge1", "VLANMgmtCtrl1",
+                                "TrafficStatistics1", "Layer3Utilities1", "SnmpConfiguration1", "SNMPV3DEMO1",
+                                "TrapMailSMTPSetting1", "TrapMailSetting1", "Paste1", "Paste2"})
+            EXPECT_FALSE(w.item(off)->isEnabled()) << off << " on " << MenuColumns[column];
+        EXPECT_TRUE(w.item("Topology2")->isEnabled());
+    }
+}
+
+TEST(MainWindowMenus, SeveralListItemsHideTheSingleDeviceItems)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.tree()->setSelected(w.node("10.0.0.0"));
+    w.form->SetListStyle(plat::vsReport);
+    plat::ListView* list = w.form->ListViewForm->List();
+    ASSERT_EQ(list->items().count(), 2);
+    auto* device = static_cast<CNode*>(list->items().item(0)->data());
+    list->items().item(0)->setSelected(true);
+    w.form->SetActivePane(ListPaneCode);
+    w.form->UpdateMenus(device, false);
+    EXPECT_TRUE(w.item("Excute1")->isVisible());
+    list->items().item(1)->setSelected(true);
+    w.form->UpdateMenus(device, false);
+    for (const char* hidden : {"Excute1", "MIBsTool1", "NodeInfo1", "BasicInformation1", "AddModify1"})
+        EXPECT_FALSE(w.item(hidden)->isVisible()) << hidden;
+    EXPECT_FALSE(w.item("Modify1")->isEnabled());
+    // The same with the flag set (a click in the list pane).
+    w.form->UpdateMenus(device, true);
+    EXPECT_FALSE(w.item("AddModify1")->isVisible());
+    EXPECT_FALSE(w.item("EditDevice1")->isEnabled());
+}
+
+TEST(MainWindowMenus, ClipboardOfADomainDisablesPasteOnTopology)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.form->ClipboardNodes = {w.record("core-switch"), w.record("Lab")};
+    w.tree()->setSelected(w.node("Topology"));
+    EXPECT_FALSE(w.item("Paste1")->isEnabled());
+    EXPECT_FALSE(w.item("Paste2")->isEnabled());
+    // With the flag set and neither a selection nor a node, only the reset steps run.
+    w.tree()->setSelected(nullptr);
+    w.form->UpdateMenus(nullptr, true);
+    EXPECT_TRUE(w.item("Paste1")->isEnabled());
+}
+
+TEST(MainWindowMenus, UpOnRootDoesNothingAndUpOntoRootDisablesIt)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.form->UpToolButtonClick();
+    EXPECT_EQ(w.tree()->selected(), w.node("Root"));
+    w.tree()->setSelected(w.node("10.0.0.0"));
+    w.form->UpToolButtonClick();
+    EXPECT_EQ(w.tree()->selected(), w.node("Ethernet"));
+    EXPECT_EQ(w.form->CurrentTreeNode, w.node("Ethernet"));
+    EXPECT_TRUE(w.item("UpToolButton")->isEnabled());
+    w.form->UpToolButtonClick();
+    EXPECT_EQ(w.tree()->selected(), w.node("Root"));
+    EXPECT_EQ(w.form->CurrentNode, w.record("Root"));
+    EXPECT_FALSE(w.item("UpToolButton")->isEnabled());
+}
+
+// ---- close -----------------------------------------------------------------------------------------
+
+TEST(MainWindowClose, UnsavedChangesAskToSaveAndExitNoKeepsRunning)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    auto label = [](QWidget& box) { return box.findChild<QLabel*>("Label1")->text().toStdString(); };
+    {
+        // "Exit" answered "No": the window stays; the title-bar close never asks "Exit".
+        ScriptedResponder r;
+        std::string asked;
+        r.onModal([&](QWidget& box) { asked = label(box); plat::testing::clickButton(box, "No"); }, "MsgYesNOForm");
+        w.item("Close1")->trigger();
+        EXPECT_EQ(asked, "Exit Orvanto 5.1");
+        EXPECT_TRUE(w.form->isVisible());
+        EXPECT_FALSE(w.form->ExitConfirmed);
+        EXPECT_TRUE(w.form->closeForm());
+        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+        w.form->showForm();
+    }
+    {
+        // A changed node asks "Save to databse"; "No" closes without saving.
+        w.record("printer")->MarkChanged();
+        ScriptedResponder r;
+        std::string asked;
+        r.onModal([&](QWidget& box) { asked = label(box); plat::testing::clickButton(box, "No"); }, "MsgYesNOForm");
+        EXPECT_TRUE(w.form->closeForm());
+        EXPECT_EQ(asked, "Save to databse");
+        EXPECT_EQ(w.record("printer")->GetChangeState(), NodeChanged);
+        w.record("printer")->SetChangeState(NodeSaved);
+        w.form->showForm();
+    }
+    {
+        // A deleted node alone asks too; "Yes" saves and reports it only then.
+        auto gone = std::make_unique<CNode>(*w.record("edge"));
+        MoveToDeleted(std::move(gone), w.form->DeletedNodes);
+        ScriptedResponder r;
+        std::string asked;
+        r.onModal([&](QWidget& box) { asked = label(box); plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
+        r.answerMessage(plat::mrOk, "Save Complete");
+        EXPECT_TRUE(w.form->closeForm());
+        EXPECT_EQ(asked, "Save to databse");
+        EXPECT_TRUE(w.form->DeletedNodes.empty());
+        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+        EXPECT_EQ(r.pending(), 0);
+    }
+}
+
+TEST(MainWindowClose, FailedSaveKeepsTheWindowOpen)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.record("printer")->MarkChanged();
+    w.form->NodeDatabase.execute("drop table GeneralInfoTab");
+    ScriptedResponder r;
+    r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
+    r.answerMessage(plat::mrOk);
+    EXPECT_FALSE(w.form->closeForm());
+    ASSERT_EQ(r.messageTexts().size(), 1u);
+    EXPECT_EQ(r.messageTexts()[0].find("Save Complete"), std::string::npos);
+    EXPECT_EQ(w.record("printer")->GetChangeState(), NodeChanged);
+}
+
+// ---- panes and colours -------------------------------------------------------------------------
+
+TEST(MainWindowPanes, HidingMessagesDisablesBothPrintItems)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.item("MessagesTrapView1")->trigger();
+    EXPECT_TRUE(w.form->PageControl1->isHidden());
+    EXPECT_FALSE(w.item("MessagesTrapView1")->isChecked());
+    EXPECT_FALSE(w.item("Messages3")->isEnabled());
+    EXPECT_FALSE(w.item("TrapMessage1")->isEnabled());
+    w.item("MessagesTrapView1")->trigger();
+    EXPECT_FALSE(w.form->PageControl1->isHidden());
+    EXPECT_FALSE(w.item("Messages3")->isEnabled()) << "enabled again by the next selection only";
+    w.tree()->setSelected(w.node("Ethernet"));
+    EXPECT_TRUE(w.item("Messages3")->isEnabled());
+    // The tree pane toggles twice back to where it was; the check mark follows.
+    for (bool shown : {false, true}) {
+        w.item("TreeView1")->trigger();
+        EXPECT_EQ(w.form->TreeViewPanel->isVisible(), shown);
+        EXPECT_EQ(w.item("TreeView1")->isChecked(), shown);
+    }
+}
+
+TEST(MainWindowPanes, ReportWithoutListPaneCreatesFillsAndChecksBoth)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.tree()->setSelected(w.node("CompanyGroup"));
+    ASSERT_EQ(w.form->ListViewForm, nullptr);
+    w.item("Report1")->trigger();
+    ASSERT_NE(w.form->ListViewForm, nullptr);
+    EXPECT_EQ(w.form->ListViewForm->objectName(), "ListViewForm");
+    plat::ListView* list = w.form->ListViewForm->List();
+    ASSERT_EQ(list->items().count(), 2);
+    EXPECT_EQ(list->items().item(0)->caption(), "Alpha");
+    EXPECT_EQ(list->viewStyle(), plat::vsReport);
+    EXPECT_TRUE(w.form->ListViewForm->mdiSubWindow()->isMaximized());
+    for (const char* checked : {"Report1", "Report2"})
+        EXPECT_TRUE(w.item(checked)->isChecked()) << checked;
+    for (const char* unchecked : {"Icon1", "Icon2", "List1", "SmallIcon2"})
+        EXPECT_FALSE(w.item(unchecked)->isChecked()) << unchecked;
+}
+
+TEST(MainWindowPanes, ListColourChangeWritesFourLines)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    ScriptedResponder r;
+    r.answerColor(plat::clRed);
+    w.item("TreeViewColor1")->trigger();
+    EXPECT_EQ(ReadAll(inst.resources + "ViewColor.ini"), "255\n-2147483643\n-2147483643\n");
+    r.answerColor(std::nullopt);
+    w.item("MessagesColor1")->trigger();   // cancelled: nothing written
+    EXPECT_EQ(ReadAll(inst.resources + "ViewColor.ini"), "255\n-2147483643\n-2147483643\n");
+    r.answerColor(plat::clLime);
+    w.item("ListViewColor1")->trigger();
+    ASSERT_NE(w.form->ListViewForm, nullptr);
+    EXPECT_EQ(ReadAll(inst.resources + "ViewColor.ini"), "255\n-2147483643\n-2147483643\n65280\n");
+    EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+}
+
+TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)
+{
+    struct Case {
+        const char* content;   // nullptr: no file
+        const char* message;
+        plat::TColor tree, messages;
+    };
+    const Case cases[] = {
+        {nullptr, "Can not find file ", plat::clWindow, plat::clWindow},
+        {"255\nabc\n7\n", "ViewColor.ini eroor can not initial Orvanto background", 255, plat::clWindow},
+        {"255\n", nullptr, 255, plat::clWindow},   // fewer lines colour what they can, silently
+        {"4294967295\n16711680\n0\n", nullptr, -1, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        Installation inst;
+        std::remove((inst.resources + "ViewColor.ini").c_str());
+        if (c.content)
+            inst.root.write("conf/Resources/ViewColor.ini", c.content);
+        plat::testing::ensureApplication();
+        ScriptedResponder r;
+        r.onModal([](QWidget& w) { plat::testing::clickButton(w, "No"); }, "CreateNewDatabaseForm");
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        TmainForm form(inst.db);
+        form.OnClose = nullptr;
+        form.showForm();
+        form.FormActivate();
+        auto texts = r.messageTexts();
+        if (c.message) {
+            ASSERT_EQ(texts.size(), 1u) << (c.content ? c.content : "missing");
+            EXPECT_EQ(texts[0].rfind(c.message, 0), 0u) << texts[0];
+        } else {
+            EXPECT_EQ(texts, std::vector<std::string>{});
+        }
+        if (!c.content)
+            EXPECT_EQ(texts[0], "Can not find file " + inst.resources + "ViewColor.ini to initial Orvanto background color");
+        EXPECT_EQ(form.PaneColor(TmainForm::PaneColorTarget::Tree), c.tree);
+        EXPECT_EQ(form.PaneColor(TmainForm::PaneColorTarget::Messages), c.messages);
+    }
+}
+
+TEST(MainWindowPanes, ViewLogHandsTheLogPathToTheEditorAsOneArgument)
+{
+    Installation inst;
+    inst.fixture();
+    const std::string record = inst.root.file("editor-args");
+    inst.root.write("bin/recording-editor", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                record + ".tmp\"\nmv \"" + record + ".tmp\" \"" + record + "\"\n");
+    chmod(inst.root.file("bin/recording-editor").c_str(), 0755);
+    SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", inst.root.file("bin/recording-editor") + " %1", "TextEditor");
+    Window w(inst);
+    w.item("ViewLog3")->trigger();
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, std::chrono::seconds(10)));
+    EXPECT_EQ(ReadAll(record), inst.root.path() + "/var/log/message.log\n");
+    // The message log switch goes to the discovery engine and moves the check mark.
+    w.item("LogOn3")->trigger();
+    EXPECT_TRUE(w.item("LogOn3")->isChecked());
+    EXPECT_FALSE(w.item("LogOff3")->isChecked());
+    EXPECT_EQ(w.discover->Calls.back(), "SetMessageLog on");
+}
+
+// ---- small dialogs ------------------------------------------------------------------------------
+
+TEST(SmallDialogs, DeleteQuestionOffersTheCheckBoxByWhereTheDeviceIs)
+{
+    Installation inst;
+    inst.fixture();
+    // "edge" also sits in a domain below "Favorite".
+    inst.map(20, "Mine", 3, 4);
+    inst.relation(20, 3);
+    Window w(inst);
+    struct Case {
+        const char* parent;
+        int selectionPane;
+        bool visible, ticked, fromAll;
+    };
+    const Case cases[] = {
+        {"Mine", TreePaneCode, true, true, false},
+        {"192.168.5.0", TreePaneCode, false, false, true},
+        {"192.168.5.0", TopologyPaneCode, false, false, false},
+    };
+    for (const Case& c : cases) {
+        plat::TreeNode* parent = w.node(c.parent);
+        ASSERT_EQ(parent->count(), 1);
+        w.form->CurrentNode = static_cast<CNode*>(parent->item(0)->data());
+        w.form->SelectionPane = c.selectionPane;
+        w.form->DeleteFromAllDomains = true;
+        TDeleteDialogForm ask;
+        EXPECT_EQ(ask.CheckBox1->isVisibleTo(&ask), c.visible) << c.parent;
+        EXPECT_EQ(ask.CheckBox1->isChecked(), c.ticked) << c.parent;
+        ask.BitBtn1->click();
+        EXPECT_TRUE(w.form->DeleteConfirmed);
+        EXPECT_EQ(w.form->DeleteFromAllDomains, c.fromAll) << c.parent;
+    }
+    TDeleteDialogForm cancelled;
+    cancelled.BitBtn2->click();
+    EXPECT_FALSE(w.form->DeleteConfirmed);
+}
+
+TEST(SmallDialogs, YesOfTheQuestionSetsBothAnswersAndBasicInformationMarksInUse)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.form->ExitConfirmed = w.form->SaveConfirmed = false;
+    bool asked = false;
+    {
+        TMsgYesNOForm ask;
+        ask.AskingDialog = [&] { asked = true; };
+        ask.BitBtn1->click();
+    }
+    EXPECT_TRUE(w.form->ExitConfirmed);
+    EXPECT_TRUE(w.form->SaveConfirmed);
+    EXPECT_TRUE(asked);
+
+    w.form->CurrentNode = w.record("printer");
+    auto* info = new TDeviceBasicInformationForm;
+    ASSERT_EQ(info->ListView1->items().count(), 8);
+    EXPECT_EQ(info->ListView1->items().item(0)->caption(), "IP Address");
+    EXPECT_EQ(info->ListView1->items().item(0)->subItem(0), "10.0.0.2");
+    EXPECT_TRUE(w.form->IsNodeInUse(w.record("printer")->GetDeviceID(), w.record("printer")->GetMapID()));
+    info->showForm();
+    info->closeForm();
+    EXPECT_FALSE(w.form->IsNodeInUse(w.record("printer")->GetDeviceID(), w.record("printer")->GetMapID()));
+}
+
+// ---- the program ---------------------------------------------------------------------------------
+
+TEST(Orvanto51Program, SecondStartRaisesTheFirstAndEndsWithZero)
+{
+    Installation inst;
+    inst.fixture();
+    inst.db.close();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ORV_START_REPORT", "1", 1);
+    const std::string log = inst.root.file("first.log");
+    const std::string png = inst.root.file("main.png");
+    setenv("ORV_START_PNG", png.c_str(), 1);
+    orvtest::Process first({ORVANTO51_PATH}, log);
+    unsetenv("ORV_START_PNG");
+    ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("tree shown") != std::string::npos; },
+                                 std::chrono::seconds(30)))
+        << ReadAll(log);
+    EXPECT_EQ(ReadAll(log).find("message box"), std::string::npos) << ReadAll(log);
+    const auto started = std::chrono::steady_clock::now();
+    auto second = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(10));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(second.exitCode, 0) << second.err << ReadAll(log);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("raised") != std::string::npos; },
+                                 std::chrono::seconds(5)));
+    EXPECT_TRUE(first.running());
+    QImage shot(QString::fromStdString(png));
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_GT(shot.width(), 400);
+    unsetenv("ORV_START_REPORT");
+}
