@@ -54,6 +54,10 @@ ListViewForm::ListViewForm(PaneHost& host) : plat::Form(nullptr), host_(host)
     listView->setSmallImages(host_.SmallNodeImages());
     for (const char* column : {"Name", "Location", "Role", "Company"})
         listView->addColumn(column, 120);
+    // The list's own alphabetical order ignores letter case.
+    listView->OnCompare = [](const plat::ListItem* a, const plat::ListItem* b) {
+        return CompareText(a->caption(), b->caption());
+    };
     listView->setContextMenuPolicy(Qt::CustomContextMenu);
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(listView->reportView()),
                                  static_cast<QAbstractItemView*>(listView->iconView())})

@@ -37,6 +37,8 @@ TreeViewForm::TreeViewForm(PaneHost& host, QWidget* parent) : plat::Form(parent)
 {
     setObjectName("TreeViewForm");
     setCaption("Tree View");
+    if (parent)
+        setWindowFlags(Qt::Widget);   // a pane inside the main window's panel, without a frame
     treeView = new plat::TreeView(client());
     treeView->setObjectName("treeView");
     auto* layout = new QVBoxLayout(client());
