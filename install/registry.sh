@@ -12,6 +12,8 @@ set_str() { "$REG" --machine set "$1" "$2" "$3"; }
 set_int() { "$REG" --machine set-int "$1" "$2" "$3"; }
 
 mkdir -p "$ROOT"/{db/Topology/MAP,db/Topology/PublicUserDefineObj,conf/Bitmaps,conf/Resources,conf/Help,conf/MBF,bin/Icons,bin/MIBs,etc}
+# The network manager's database: an empty file gets its tables at the program's first start.
+[ -e "$ROOT/db/NodeInfoDB.mdb" ] || (umask 077 && : > "$ROOT/db/NodeInfoDB.mdb")
 
 # The network manager's folders; each value "Path" ends with a separator.
 NM='\SOFTWARE\Corvane\Orvanto5.1'
