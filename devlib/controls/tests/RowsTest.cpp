@@ -1,0 +1,323 @@
+// Row functions, row editors and input rules without an agent: conditions, "$" references,
+// expressions, instance texts, and what the editors show and give back.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <deque>
+
+#include "CvSnmpOIDsListviewControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "plat/Form.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+namespace {
+
+// A table whose rows hold the given value texts (no session needed).
+struct Rows {
+    std::vector<OidDescriptor> table;
+    std::deque<std::string> values;
+    explicit Rows(std::vector<OidDescriptor> rows, const std::vector<std::string>& texts = {})
+    {
+        table = std::move(rows);
+        for (size_t i = 0; i < table.size(); ++i) {
+            values.push_back(i < texts.size() ? texts[i] : std::string());
+            table[i].value = &values.back();
+            table[i].selected = 1;
+        }
+        table.push_back({});
+    }
+    OidDescriptor* get() { return table.data(); }
+};
+
+OidDescriptor row(uint8_t type, const char* name = "r", uint32_t access = CV_ACCESS_READWRITE,
+                  const OidLabel* labels = nullptr)
+{
+    return OidDescriptor{"1.3.6.1.4.1.32473.1", name, type, access, labels};
+}
+
+TEST(RowFunctions, SubstitutesRowReferences)
+{
+    std::vector<OidDescriptor> r(13, row(CV_TYPE_OCTETS));
+    std::vector<std::string> v(13);
+    v[0] = "7";
+    v[12] = "x";
+    Rows t(r, v);
+    EXPECT_EQ("7+x", SubstituteRowValues(t.get(), "$0+$12"));
+    EXPECT_EQ("a$b", SubstituteRowValues(t.get(), "a$b"));
+    EXPECT_EQ("end$", SubstituteRowValues(t.get(), "end$"));
+    EXPECT_EQ("$13*2", SubstituteRowValues(t.get(), "$13*2"));   // no such row: left as written
+}
+
+TEST(RowFunctions, ComparisonsAndConditions)
+{
+    Rows t({row(CV_TYPE_OCTETS), row(CV_TYPE_OCTETS), row(CV_TYPE_OCTETS)}, {"1", "3", "10"});
+    const struct {
+        const char* term;
+        bool expected;
+    } cases[] = {
+        {"2>9", false}, {"2>=10", true}, {"2>=2", false}, {"2<>10", false}, {"2=10", true},
+        {"2= 10", false}, {"1<=5", true}, {"1<5", true}, {"2", false}, {"3=", false}, {"x=1", false},
+        {"99=10", false}, {"", true}, {"0=1|0=2&0=2", false}, {"0=1&1=2|2=10", true}, {"0=1&1=3", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, EvaluateRowCondition(t.get(), c.term)) << c.term;
+    size_t pos = 0, len = 0;
+    ASSERT_TRUE(FindConditionOperator("1<=5", pos, len));
+    EXPECT_EQ(1u, pos);
+    EXPECT_EQ(2u, len);
+}
+
+TEST(RowFunctions, ExpressionsFormatByTypeNameOrDisplayType)
+{
+    Rows t({row(CV_TYPE_INTEGER), row(CV_TYPE_UNSIGNED), row(CV_TYPE_OCTETS), row(CV_TYPE_INTEGER)},
+           {"-1.5", "250", "text", "7"});
+    std::vector<SnmpOIDExpression> e = {
+        {0, "$0", "", "", "uint"},       // -1.5 truncated to -1, shown unsigned
+        {1, "$1/100", "$1*100", "", "double"},
+        {2, "$3*2", "$3*2", "old", ""},  // no type name and an octet row: nothing made
+        {3, "$3", "", "", "UInt"},
+    };
+    ApplyOidExpressions(e, t.get(), false);
+    EXPECT_EQ("4294967295", t.values[0]);
+    EXPECT_EQ("2.5", t.values[1]);
+    EXPECT_EQ("old", t.values[2]);
+    EXPECT_EQ("7", t.values[3]);
+    // The write side follows the display type: 2.5 * 100 as an unsigned number.
+    ApplyOidExpressions(e, t.get(), true);
+    EXPECT_EQ("250", t.values[1]);
+}
+
+TEST(RowFunctions, InstanceSuffixByDisplayType)
+{
+    static const OidLabel labels[] = {{1, "up", nullptr}, {2, "down", nullptr}, {}};
+    Rows t({row(CV_TYPE_INT64), row(CV_TYPE_UINT64), row(CV_TYPE_MAC), row(CV_TYPE_BOOL),
+            row(CV_TYPE_INTEGER, "s", CV_ACCESS_READ, labels), row(CV_TYPE_OCTETS)},
+           {"-1", "256", "", "true", "down", "ab"});
+    std::string out;
+    CvSnmpOIDsControl::MakeInstanceSuffix(t.get(), 0, 1, out);
+    EXPECT_EQ("255.255.255.255.255.255.255.255", out);
+    CvSnmpOIDsControl::MakeInstanceSuffix(t.get(), 1, 1, out);
+    EXPECT_EQ("0.1.0.0.0.0.0.0", out);
+    CvSnmpOIDsControl::MakeInstanceSuffix(t.get(), 2, 4, out);   // the empty MAC adds nothing, not even "."
+    EXPECT_EQ("1.2.2.97.98", out);
+}
+
+TEST(RowFunctions, ListedRowsAndEditorKinds)
+{
+    EXPECT_FALSE(IsListedRow(row(CV_TYPE_INTEGER, "w", CV_ACCESS_WRITE), 2));
+    OidDescriptor index{"", "", CV_TYPE_INTEGER, CV_ACCESS_INDEX};
+    index.selected = 1;
+    EXPECT_TRUE(IsListedRow(index, 2));
+    EXPECT_FALSE(IsListedRow(index, 1));
+    static const OidLabel labels[] = {{1, "a", nullptr}, {}};
+    EXPECT_EQ(CV_EDIT_CHECK, EditKindOfRow(row(CV_TYPE_BOOL)));
+    EXPECT_EQ(CV_EDIT_CHOICE, EditKindOfRow(row(CV_TYPE_INTEGER, "x", CV_ACCESS_READ, labels)));
+    EXPECT_EQ(CV_EDIT_PLAIN, EditKindOfRow(row(CV_TYPE_INTEGER)));
+    EXPECT_EQ(CV_EDIT_SPLIT, EditKindOfRow(row(CV_TYPE_TIMETICKS)));
+}
+
+TEST(RowFunctions, HiddenColumnOfAnUnnamedRowStillHoldsItsValues)
+{
+    plat::testing::ensureApplication();
+    OidDescriptor hidden{"1.3.6.1.4.1.32473.2", "", CV_TYPE_OCTETS, CV_ACCESS_READ};
+    Rows t({row(CV_TYPE_INTEGER, "Index", CV_ACCESS_INDEX), hidden, row(CV_TYPE_OCTETS, "Name", CV_ACCESS_READ)},
+           {"4", "secret", "port 4"});
+    plat::ListView list;
+    BuildTableColumns(t.get(), &list, true);
+    ASSERT_EQ(3, list.columnCount());
+    EXPECT_EQ(0, list.columnWidth(1));
+    EXPECT_GT(list.columnWidth(2), 0);
+    AddTableRow(t.get(), &list, false);
+    ASSERT_EQ(1, list.items().count());
+    EXPECT_EQ("4", list.items().item(0)->caption());
+    EXPECT_EQ("secret", list.items().item(0)->subItem(0));
+    EXPECT_EQ("port 4", list.items().item(0)->subItem(1));
+}
+
+class EditorsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        CreateSnmpSession("127.0.0.1", "public", "private");
+    }
+    void TearDown() override { DestroySnmpSession(); }
+};
+
+OidLabel g_states[] = {{1, "enabled", nullptr}, {2, "disabled", nullptr}, {}};
+OidDescriptor g_editorRows[] = {
+    {"1.3.6.1.4.1.32473.3.1", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.3.2", "Up", CV_TYPE_TIMETICKS, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.3.3", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, g_states},
+    {"1.3.6.1.4.1.32473.3.4", "Flag", CV_TYPE_BOOL, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.3.5", "Seen", CV_TYPE_BOOL, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.3.6", "", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {}};
+
+TEST_F(EditorsTest, EditsShowAndCollectByDisplayType)
+{
+    plat::Form form;
+    auto* control = new CvSnmpSVIOIDsEditsControl(&form, &form);
+    control->Bind(g_editorRows);
+    std::vector<QWidget*> boxes;
+    for (int i = 0; i < 16; ++i)
+        boxes.push_back(new QCheckBox(form.client()));
+    control->AttachControl(0, boxes[0], std::vector<QWidget*>(boxes.begin() + 1, boxes.end()));
+    std::vector<QLineEdit*> ticks;
+    for (int i = 0; i < 4; ++i)
+        ticks.push_back(new QLineEdit(form.client()));
+    control->AttachControl(1, ticks[0], {ticks[1], ticks[2], ticks[3]});
+    auto* state = new QComboBox(form.client());
+    control->AttachControl(2, state);
+    auto* flag = new QComboBox(form.client());
+    control->AttachControl(3, flag);
+    auto* seen = new QCheckBox(form.client());
+    control->AttachControl(4, seen);
+    auto* unnamed = new QLineEdit(form.client());
+    control->AttachControl(5, unnamed);
+
+    *g_editorRows[0].value = "A001";
+    *g_editorRows[1].value = "1days, 2:3:4";
+    *g_editorRows[2].value = "disabled";
+    *g_editorRows[3].value = "TRUE";
+    *g_editorRows[4].value = "TRUE";
+    *g_editorRows[5].value = "hidden";
+    control->OnValuesReceived(g_editorRows);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(i == 0 || i == 2 || i == 15, static_cast<QCheckBox*>(boxes[size_t(i)])->isChecked()) << i;
+    EXPECT_EQ("2", ticks[1]->text().toStdString());
+    ASSERT_EQ(2, state->count());
+    EXPECT_EQ("disabled", state->currentText().toStdString());
+    EXPECT_EQ("true", flag->currentText().toStdString());   // a combo reads the value without case
+    EXPECT_FALSE(seen->isChecked());                        // a check box wants "true" exactly
+    EXPECT_EQ("", unnamed->text().toStdString());           // a row without name takes no part
+
+    static_cast<QCheckBox*>(boxes[2])->setChecked(false);
+    static_cast<QCheckBox*>(boxes[8])->setChecked(true);
+    ticks[3]->setText("59");
+    state->setCurrentIndex(0);
+    *g_editorRows[2].value = "untouched";
+    unnamed->setText("typed");
+    control->CollectValues();
+    EXPECT_EQ("8081", *g_editorRows[0].value);
+    EXPECT_EQ("1days, 2:3:59", *g_editorRows[1].value);
+    EXPECT_EQ("enabled", *g_editorRows[2].value);
+    EXPECT_EQ("false", *g_editorRows[4].value);
+    EXPECT_EQ("hidden", *g_editorRows[5].value);
+
+    // A value without label selects nothing.
+    *g_editorRows[2].value = "testing";
+    control->OnValuesReceived(g_editorRows);
+    EXPECT_EQ(-1, state->currentIndex());
+}
+
+TEST_F(EditorsTest, ListViewEditorsWaitForASelectionAndReadOnlyBoxesStayDisabled)
+{
+    plat::Form form;
+    auto* list = new plat::ListView(form.client());
+    auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->Attach(list, g_editorRows, CV_MODE_TABLE, 0);
+    auto* flag = new QCheckBox(form.client());
+    auto* seen = new QCheckBox(form.client());
+    control->AttachEditor(3, flag);
+    control->AttachEditor(4, seen);
+    EXPECT_FALSE(flag->isEnabled());
+    control->EnableEditors(true);
+    EXPECT_TRUE(flag->isEnabled());
+    EXPECT_FALSE(seen->isEnabled());
+}
+
+TEST(InputRules, TypingFiltersAndLeaveChecks)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    auto* octet = new QLineEdit(form.client());
+    auto* text = new QLineEdit(form.client());
+    auto* name = new QLineEdit(form.client());
+    auto* days = new QLineEdit(form.client());
+    auto* hours = new QLineEdit(form.client());
+    auto* minutes = new QLineEdit(form.client());
+    auto* seconds = new QLineEdit(form.client());
+    auto* oid = new QLineEdit(form.client());
+    int ownChanges = 0;
+    plat::events(name).OnChange = [&](QObject*) { ++ownChanges; };
+    CvEditConstraint rules(&form, false);
+    rules.AddIpOctet(octet);
+    rules.AddMaxLength(text, 4, false);
+    rules.AddMaxLength(name, 16, false);
+    rules.AddMaxLength(name, 16, false);   // a second rule keeps the edit's own handler
+    rules.AddTimeTicks(days, hours, minutes, seconds);
+    rules.AddOidText(oid, 20);
+
+    int beeps = CvEditConstraint::BeepCount();
+    plat::testing::typeText(octet, "19.");
+    EXPECT_EQ("19", octet->text().toStdString());
+    EXPECT_EQ(0, CvEditConstraint::BeepCount() - beeps);   // the dot moves on without a beep
+    plat::testing::typeText(octet, ".");
+    EXPECT_EQ("", octet->text().toStdString());
+    EXPECT_EQ(1, CvEditConstraint::BeepCount() - beeps);
+    plat::testing::typeText(text, "abcde");
+    EXPECT_EQ("abcd", text->text().toStdString());
+    plat::testing::typeText(oid, ".1..3.a6");
+    EXPECT_EQ("1.3.6", oid->text().toStdString());
+    plat::testing::typeText(name, "x");
+    EXPECT_EQ(1, ownChanges);
+
+    plat::testing::ScriptedResponder responder;
+    responder.answerMessage(plat::mrOk).answerMessage(plat::mrOk).answerMessage(plat::mrOk);
+    plat::testing::typeText(octet, "256");
+    plat::testing::leave(octet);
+    plat::testing::typeText(days, "4294967296");
+    plat::testing::leave(days);
+    plat::testing::typeText(name, "");
+    plat::testing::leave(name);   // an empty edit is not checked
+    // Without remembering, only Accept records a text to go back to.
+    plat::testing::typeText(hours, "12");
+    rules.Accept(hours);
+    plat::testing::typeText(hours, "24");
+    plat::testing::leave(hours);
+    ASSERT_EQ(3u, responder.messages().size());
+    EXPECT_EQ("Please enter a number between 0 and 255.", responder.messages()[0].text);
+    EXPECT_EQ("Please enter a number between 0 and 4294967295.", responder.messages()[1].text);
+    EXPECT_EQ("Please enter a number between 0 and 23.", responder.messages()[2].text);
+    EXPECT_EQ("", octet->text().toStdString());
+    EXPECT_EQ("12", hours->text().toStdString());
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+TEST(InputRules, LengthMessagesAndTheVetoOfTheEditsOwnHandler)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    auto* name = new QLineEdit(form.client());
+    auto* mac = new QLineEdit(form.client());
+    auto* vetoed = new QLineEdit(form.client());
+    plat::events(vetoed).OnExit = [vetoed](QObject*) { plat::setTag(vetoed, -1); };
+    CvEditConstraint rules(&form, true);
+    rules.AddMaxLength(name, 16, false);
+    rules.AddMacAddress(mac);
+    rules.AddMaxLength(vetoed, 8, false);
+    rules.AddMaxLength(name, 16, false);
+
+    plat::testing::ScriptedResponder responder;
+    responder.answerMessage(plat::mrOk).answerMessage(plat::mrOk);
+    // Typing keeps a text within 16; a longer one set while the rule filters is cut, so the
+    // maximum-length check is reached only through a rule made shorter later.
+    name->setText("0123456789abcdef");
+    rules.AddMaxLength(name, 15, false);
+    plat::testing::leave(name);
+    plat::testing::typeText(mac, "00112233445");
+    plat::testing::leave(mac);
+    plat::testing::typeText(vetoed, "kept");
+    plat::testing::leave(vetoed);
+    ASSERT_EQ(2u, responder.messages().size());
+    EXPECT_EQ("Please enter a string whose length is less than 16.", responder.messages()[0].text);
+    EXPECT_EQ("Please enter a string whose length is 12.", responder.messages()[1].text);
+    EXPECT_EQ("", vetoed->text().toStdString());   // the edit's own handler vetoed: back to the last accepted text
+}
+
+} // namespace
