@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -331,6 +332,91 @@ TEST_F(ControlsTest, FormWithAPendingRequestClosesWhenTheAgentIsSilent)
     EXPECT_TRUE(f.control->Idle());
     EXPECT_EQ(CV_STATE_FAILED, f.control->State());
     EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Get:Timeout!.Request:System.", 0)) << memoLines(f.memo).back();
+    agent.resume();
+}
+
+TEST_F(ControlsTest, LinkOpensTheDetailFormForTheSelectedRow)
+{
+    orvtest::Snmpd agent;
+    static OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                    {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                    {}};
+    static OidDescriptor detail[] = {{"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                     {"1.3.6.1.2.1.2.2.1.4", "MTU", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                     {}};
+    plat::Form form;
+    auto* list = new plat::ListView(form.client());
+    auto* button = new QPushButton("Detail...", form.client());
+    int ownClicks = 0;
+    bool veto = false;
+    plat::events(button).OnClick = [&](QObject* sender) {
+        ++ownClicks;
+        plat::setTag(sender, veto ? -1 : 0);
+    };
+    auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->Attach(list, table, CV_MODE_TABLE, 0);
+
+    plat::Form detailForm;
+    auto* index = new QLabel(detailForm.client());
+    auto* description = new QLineEdit(detailForm.client());
+    auto* mtu = new QLineEdit(detailForm.client());
+    auto* target = new CvSnmpSVIOIDsEditsControl(&detailForm, &detailForm);
+    target->Bind(detail);
+    target->AttachControl(0, description);
+    target->AttachControl(1, mtu);
+    control->AttachLink(0, 1, "", target, &detailForm, 0, button, "0", {index});
+    // A second link on the same button: both targets read, the form's handler runs once.
+    auto* filtered = new CvSnmpOIDsListviewControl(&detailForm, &detailForm);
+    auto* filteredList = new plat::ListView(detailForm.client());
+    filtered->Attach(filteredList, table, CV_MODE_TABLE, 0);
+    control->AttachLink(0, 1, "0=$0", filtered, &detailForm, 0, button, "");
+
+    EXPECT_FALSE(button->isEnabled());
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
+    EXPECT_FALSE(button->isEnabled());   // nothing selected yet
+    list->setSelected(list->items().item(0));
+    EXPECT_TRUE(button->isEnabled());
+
+    veto = true;
+    button->click();
+    EXPECT_EQ(1, ownClicks);
+    EXPECT_FALSE(detailForm.isVisible());
+    EXPECT_EQ(CV_STATE_DONE, target->State());
+
+    veto = false;
+    button->click();
+    EXPECT_EQ(2, ownClicks);
+    EXPECT_TRUE(detailForm.isVisible());
+    EXPECT_EQ("1", index->text().toStdString());
+    EXPECT_EQ("1", target->SubIndex());
+    EXPECT_EQ("0=1", filtered->RowFilter());
+    ASSERT_EQ(CV_STATE_DONE, target->Wait(1, 1)) << target->LastResult().message;
+    ASSERT_EQ(CV_STATE_DONE, filtered->Wait(1, 1));
+    EXPECT_EQ("lo", description->text().toStdString());
+    EXPECT_EQ(snmpGet("1.3.6.1.2.1.2.2.1.4.1"), mtu->text().toStdString());
+    EXPECT_EQ(1, filteredList->items().count());
+}
+
+TEST_F(ControlsTest, WaitBoxClosesWhenTheDeviceAnswersOrAfterItsTicks)
+{
+    orvtest::Snmpd agent;
+    SystemForm f;
+    f.control->SetTimeout(200);
+    f.control->SetFlags(CV_FLAG_QUIET_FAIL);
+    auto start = Clock::now();
+    f.control->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, 100, 60, 250);
+    EXPECT_EQ(CV_STATE_DONE, f.control->State());
+    EXPECT_LT(Clock::now() - start, 5s);
+
+    // A device that never answers: with a limit of 2 the box closes after the third tick.
+    agent.pause();
+    start = Clock::now();
+    f.control->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, 100, 2, 250);
+    const auto waited = Clock::now() - start;
+    EXPECT_EQ(CV_STATE_FAILED, f.control->State());
+    EXPECT_GE(waited, 600ms);
+    EXPECT_LT(waited, 10s);
     agent.resume();
 }
 
