@@ -144,8 +144,25 @@ struct Row {
     }
 };
 
+// The text widths of a table's fields (text(n) columns only), read once per table name: module
+// tables are made from the fixed templates, so a name always has the same layout.
+const std::unordered_map<std::string, int>& TextWidths(Database& db, const std::string& table)
+{
+    static std::unordered_map<std::string, std::unordered_map<std::string, int>> cache;
+    auto it = cache.find(table);
+    if (it == cache.end()) {
+        std::unordered_map<std::string, int> widths;
+        for (const auto& def : db.fieldDefs(table))
+            if (def.type == plat::db::FieldType::String && def.size > 0)
+                widths.emplace(def.name, def.size);
+        it = cache.emplace(table, std::move(widths)).first;
+    }
+    return it->second;
+}
+
 void InsertRow(Database& db, const std::string& table, const Row& row)
 {
+    const auto& widths = TextWidths(db, table);
     std::string names, values;
     std::vector<std::pair<std::string, Value>> params;
     for (size_t k = 0; k < row.cols.size(); ++k) {
@@ -156,7 +173,14 @@ void InsertRow(Database& db, const std::string& table, const Row& row)
         names += plat::db::quoteIdentifier(row.cols[k].first);
         const std::string p = fmt::format("p{}", k);
         values += ":" + p;
-        params.emplace_back(p, row.cols[k].second);
+        // A text longer than its field is cut to the field's width, as an assignment to the
+        // field would; the row is still written.
+        const Value& v = row.cols[k].second;
+        auto w = widths.find(row.cols[k].first);
+        if (w != widths.end() && v.isText() && v.text().size() > static_cast<size_t>(w->second))
+            params.emplace_back(p, Value(v.text().substr(0, static_cast<size_t>(w->second))));
+        else
+            params.emplace_back(p, v);
     }
     db.execute(fmt::format("INSERT INTO {} ({}) VALUES ({})", plat::db::quoteIdentifier(table), names, values),
                params);

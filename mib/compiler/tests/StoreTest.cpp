@@ -166,6 +166,32 @@ END
               s.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'TC-ONLY'"));
 }
 
+TEST(ModuleStore, TextLongerThanItsFieldIsCutNotRefused)
+{
+    // Four index columns with long names make an index clause longer than its 100-character field.
+    Store s;
+    std::string cols, seq, index;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = "acmeIndexColumnWithAVeryLongName" + std::to_string(i);
+        cols += n + " OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory DESCRIPTION \"i\" ::= { acmeEntry " +
+                std::to_string(i) + " }\n";
+        seq += (i > 1 ? ", " : "") + n + " INTEGER";
+        index += (i > 1 ? ", " : "") + n;
+    }
+    s.fresh.dir.write("LONG", "LONG-MIB DEFINITIONS ::= BEGIN\n"
+        "IMPORTS enterprises FROM RFC1155-SMI OBJECT-TYPE FROM RFC-1212;\n"
+        "acme OBJECT IDENTIFIER ::= { enterprises 4243 }\n"
+        "acmeTable OBJECT-TYPE SYNTAX SEQUENCE OF AcmeEntry ACCESS not-accessible STATUS mandatory\n"
+        "  DESCRIPTION \"t\" ::= { acme 1 }\n"
+        "acmeEntry OBJECT-TYPE SYNTAX AcmeEntry ACCESS not-accessible STATUS mandatory\n"
+        "  DESCRIPTION \"e\" INDEX { " + index + " } ::= { acmeTable 1 }\n"
+        "AcmeEntry ::= SEQUENCE { " + seq + " }\n" + cols + "END\n");
+    ASSERT_TRUE(s.compile(s.fresh.dir.file("LONG"))) << s.ui.firstError();
+    const std::string stored = s.q("SELECT Index_Clause FROM \"LONG-MIB\" WHERE Label = 'acmeEntry'");
+    EXPECT_EQ(stored.size(), 101u) << stored;   // the field's 100 characters and the line end
+    EXPECT_EQ(stored.rfind("acmeIndexColumnWithAVeryLongName1", 0), 0u) << stored;
+}
+
 TEST(ModuleStore, MissingBaseRowSkipsOnlyThatDefinition)
 {
     Store s;
