@@ -9,6 +9,7 @@
 #include <TestSupport.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
@@ -22,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QImage>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,19 @@ TEST(MainWindowStartup, EmptyDatabaseAnsweredNoBuildsTheFixedDomains)
     EXPECT_EQ(w.form->CurrentTreeNode, w.node("Root"));
     EXPECT_FALSE(w.form->FirstActivation);
     EXPECT_EQ(w.form->caption(), "Orvanto 5.1");
+    // The traps page, its log switched off in both menus, and the two mail timers running.
+    EXPECT_EQ(w.form->PageControl1->tabText(0), "Messages");
+    EXPECT_EQ(w.form->PageControl1->tabText(1), "Traps");
+    ASSERT_EQ(w.form->TrapListView->columnCount(), 3);
+    EXPECT_EQ(w.form->TrapListView->columnCaption(1), "Receive From");
+    EXPECT_EQ(w.form->TrapListView->columnWidth(0), 150);
+    EXPECT_TRUE(w.item("LogOff1")->isChecked());
+    EXPECT_TRUE(w.item("LogOff2")->isChecked());
+    EXPECT_TRUE(w.form->IntervalTimer->isActive());
+    EXPECT_EQ(w.form->IntervalTimer->interval(), 3600000);
+    EXPECT_TRUE(w.form->ScheduleTimer->isActive());
+    EXPECT_EQ(w.form->ScheduleTimer->interval(), 60000);
+    EXPECT_EQ(w.form->StatusBar1->panelCount(), 2);
 }
 
 TEST(MainWindowStartup, EmptyDatabaseAnsweredYesRunsTheFirstDiscoveryOnce)
@@ -636,7 +651,8 @@ TEST(Orvanto51Program, SecondStartRaisesTheFirstAndEndsWithZero)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ORV_START_REPORT", "1", 1);
     const std::string log = inst.root.file("first.log");
-    const std::string png = inst.root.file("main.png");
+    const std::string png = plat::testing::outputDir() + "/orvanto51-main-window.png";
+    std::remove(png.c_str());
     setenv("ORV_START_PNG", png.c_str(), 1);
     orvtest::Process first({ORVANTO51_PATH}, log);
     unsetenv("ORV_START_PNG");
@@ -656,4 +672,27 @@ TEST(Orvanto51Program, SecondStartRaisesTheFirstAndEndsWithZero)
     EXPECT_FALSE(shot.isNull());
     EXPECT_GT(shot.width(), 400);
     unsetenv("ORV_START_REPORT");
+}
+
+TEST(Orvanto51Program, DatabaseFolderOfTheWrongKindIsReportedAndTheStartGoesOn)
+{
+    Installation inst;
+    inst.fixture();
+    inst.db.close();
+    {
+        plat::Registry r;
+        ASSERT_TRUE(r.openKey(DatabasePathKey, true));
+        r.writeInteger("Path", 5);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ORV_START_REPORT", "1", 1);
+    setenv("ORV_QUIT_AFTER_START", "1", 1);
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(30));
+    unsetenv("ORV_START_REPORT");
+    unsetenv("ORV_QUIT_AFTER_START");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("tree shown"), std::string::npos) << result.out;
+    size_t first = result.err.find("Read Database Path Error");
+    ASSERT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Read Database Path Error", first + 1), std::string::npos);
 }
