@@ -140,6 +140,17 @@ TEST_F(ControlsTest, EditsControlReadsTheSystemGroupAndWritesTheContact)
     ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1));
     EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Set:Ok!.", 0)) << memoLines(f.memo).back();
 
+    // Read again one row per request: the same values, one status line for the whole read.
+    f.control->SetFlags(CV_FLAG_CHUNKS);
+    f.name->clear();
+    const size_t before = memoLines(f.memo).size();
+    f.control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;
+    EXPECT_EQ(snmpGet("1.3.6.1.2.1.1.5.0"), f.name->text().toStdString());
+    EXPECT_EQ("noc@example.net", f.contact->text().toStdString());
+    ASSERT_EQ(before + 1, memoLines(f.memo).size());
+    EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Get:Ok!.", 0));
+
     // A Set the agent refuses (a read-only object) fails with the agent's status and leaves the
     // user's input in place.
     static OidDescriptor readOnly[] = {{"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
