@@ -888,11 +888,17 @@ void TmainForm::FormClose(plat::CloseAction& action)
 void TmainForm::CloseCompanionWindows()
 {
     for (const char* title : CompanionTitles) {
-        auto window = plat::findWindow(title);
-        if (!window)
-            continue;
-        // A peer that does not answer in time is left alone.
-        plat::sendWindowMessage(*window, plat::WM_CLOSE, 0, 0, CompanionCloseTimeoutMs);
+        try {
+            auto window = plat::findWindow(title);
+            if (!window)
+                continue;
+            // A peer that does not answer in time is left alone.
+            plat::sendWindowMessage(*window, plat::WM_CLOSE, 0, 0, CompanionCloseTimeoutMs);
+        } catch (const std::exception& e) {
+            // The window directory cannot be used (its folder is not private): nothing to close.
+            std::fprintf(stderr, "orvanto51: %s\n", e.what());
+            return;
+        }
     }
 }
 

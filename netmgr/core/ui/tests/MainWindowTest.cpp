@@ -14,6 +14,7 @@
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/TreeView.h>
+#include <plat/WindowDirectory.h>
 #include <plat/db/Database.h>
 
 #include <QAction>
@@ -695,4 +696,27 @@ TEST(Orvanto51Program, DatabaseFolderOfTheWrongKindIsReportedAndTheStartGoesOn)
     size_t first = result.err.find("Read Database Path Error");
     ASSERT_NE(first, std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("Read Database Path Error", first + 1), std::string::npos);
+}
+
+TEST(MainWindowClose, CompanionWindowsAreAskedToCloseWithoutHoldingTheCloseUp)
+{
+    Installation inst;
+    Window w(inst, "No");
+    struct Companion : plat::WindowEndpoint {
+        void raise() override {}
+        void close() override { ++closes; }
+        int closes = 0;
+    } vadra;
+    auto registration = plat::registerWindow("Vadra", vadra);
+    // The companion lives in this very thread, so it cannot answer while the close waits: the
+    // wait is bounded, and the request is served once the loop turns again.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(w.form->closeForm());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_TRUE(orvtest::waitFor(
+        [&] {
+            plat::testing::processEvents(20);
+            return vadra.closes == 1;
+        },
+        std::chrono::seconds(5)));
 }
