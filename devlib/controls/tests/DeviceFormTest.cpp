@@ -293,6 +293,63 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
     EXPECT_FALSE(f.leds->Polling());
 }
 
+TEST_F(DeviceFormTest, WalkEndingInNoSuchNameIsASuccessUnlessNothingCame)
+{
+    SimAgent sim(orvtest::sourceDir() + "/devlib/controls/tests/data/walk", "127.0.0.1:161");
+    ASSERT_TRUE(orvtest::waitFor(
+        [] {
+            return orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-t", "1", "-r", "0", "127.0.0.1",
+                                                 "1.3.6.1.4.1.32473.8.1.2.1"})
+                       .exitCode == 0;
+        },
+        30s));
+    static OidDescriptor rows[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                   {"1.3.6.1.4.1.32473.8.1.2", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                   {}};
+    static OidDescriptor beyond[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                     {"1.3.6.1.4.1.32473.9.1", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                     {}};
+    plat::Form form;
+    auto* list = new plat::ListView(form.client());
+    auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->Attach(list, rows, CV_MODE_TABLE, 0);
+    int walkEnds = 0;
+    control->OnWalkDoneEvent = [&](OidDescriptor*) { ++walkEnds; };
+
+    // The agent's view ends after the fifth row: the walk ends well.
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1)) << control->LastResult().message;
+    EXPECT_EQ(5u, control->GetCount());
+    EXPECT_EQ("Ok!", control->LastResult().message);
+    EXPECT_EQ(1, walkEnds);
+
+    // A filter that three of the five rows meet: the walk still goes to the end.
+    control->SetRowFilter("1=a");
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
+    EXPECT_EQ(3u, control->GetCount());
+    EXPECT_EQ(3, list->items().count());
+    EXPECT_EQ(2, walkEnds);
+
+    // Without walk-on the form drives the walk row by row.
+    control->SetRowFilter("");
+    control->Refresh(0);
+    EXPECT_EQ(CV_STATE_ROW, control->Wait(1, 1));
+    EXPECT_EQ(1u, control->GetCount());
+    control->ReadNext();
+    EXPECT_EQ(CV_STATE_ROW, control->Wait(1, 1));
+    EXPECT_EQ(2u, control->GetCount());
+
+    // Nothing at all behind the first request: a failure.
+    auto* empty = new CvSnmpOIDsListviewControl(&form, &form);
+    empty->Attach(new plat::ListView(form.client()), beyond, CV_MODE_TABLE, 0);
+    empty->SetFlags(CV_FLAG_QUIET_FAIL);
+    empty->Refresh(1);
+    EXPECT_EQ(CV_STATE_FAILED, empty->Wait(1, 1));
+    EXPECT_EQ(0u, empty->GetCount());
+    EXPECT_EQ(2, empty->LastResult().status);
+}
+
 TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)
 {
     plat::Form form;
