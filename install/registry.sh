@@ -33,6 +33,8 @@ set_str '\SOFTWARE\Corvane\Corvane Mib Creator\ExePath' ExecutePath "$ROOT/bin/M
 set_int '\SOFTWARE\Corvane\Fieldnet' 'First Time Running' 1
 set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\SNMP Defaults' 'Read Community' kestro
 set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\SNMP Defaults' 'Write Community' tamsone
+set_str "$NM\\SNMP Defaults" 'Read Community' kestro
+set_str "$NM\\SNMP Defaults" 'Write Community' tamsone
 
 # App Paths: the web browser (its first folder + "\IEXPLORE.EXE" starts the configured browser) and
 # the network manager, whose modules are looked for under "<Path>\Orvanto\5.1\Bin\MIBs\".

@@ -1,6 +1,8 @@
 // BER codec of SNMPv1 messages and the request builder.
 #include "SnmpPdu.h"
 
+#include <plat/Registry.h>
+
 #include <atomic>
 #include <cstring>
 #include <random>
@@ -92,9 +94,17 @@ int SnmpPduCreate(SnmpPduBuilder* b, const uint8_t address[4], uint16_t count, u
 }
 
 namespace {
+// The default read community is an installation setting, read once; nothing is built in.
 std::string& defaultReadCommunity()
 {
-    static std::string community = "kestro";
+    static std::string community = [] {
+        try {
+            return plat::regReadString(plat::Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\SNMP Defaults",
+                                       "Read Community");
+        } catch (const std::exception&) {
+            return std::string();   // an unreadable store leaves the community to the caller
+        }
+    }();
     return community;
 }
 } // namespace

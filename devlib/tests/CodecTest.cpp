@@ -106,6 +106,7 @@ TEST(Codec, BuilderLeavesTheCommunityToTheCaller)
     const uint8_t addr[4] = {10, 0, 0, 1};
     ASSERT_EQ(1, SnmpPduCreate(&b, addr, 1, SNMP_PDU_GET));
     EXPECT_STREQ("", b.community);
+    SnmpSetDefaultReadCommunity("kestro");
     SnmpPduSetCommunity(&b, nullptr);
     EXPECT_STREQ("kestro", b.community);
     SnmpSetDefaultReadCommunity("other");

@@ -1,5 +1,7 @@
 #include "CompanyInfo.h"
 
+#include <plat/Registry.h>
+
 #include <plat/Paths.h>
 
 #include <cerrno>
@@ -205,6 +207,16 @@ bool WriteCommunities(const std::string& path, const std::string& readCommunity,
         return false;
     }
     return true;
+}
+
+std::string DefaultReadCommunity()
+{
+    return plat::regReadString(plat::Hive::LocalMachine, DefaultCommunitiesKey, "Read Community");
+}
+
+std::string DefaultWriteCommunity()
+{
+    return plat::regReadString(plat::Hive::LocalMachine, DefaultCommunitiesKey, "Write Community");
 }
 
 } // namespace netmgr

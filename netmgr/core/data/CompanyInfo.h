@@ -73,9 +73,12 @@ private:
     std::vector<CompanyEntry> entries_;
 };
 
-// Default communities of discovery before the file has been read.
-inline constexpr const char* DefaultReadCommunity = "kestro";
-inline constexpr const char* DefaultWriteCommunity = "tamsone";
+// Default communities of discovery before the file has been read. They are installation settings
+// (values "Read Community" and "Write Community" of DefaultCommunitiesKey), never built in; a
+// missing value gives an empty community.
+inline constexpr const char* DefaultCommunitiesKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\SNMP Defaults";
+std::string DefaultReadCommunity();
+std::string DefaultWriteCommunity();
 inline constexpr std::size_t MaxCommunityLength = 32;
 inline constexpr const char* NoCommunityFileMessage = "No CommINI Files Exsits";
 inline constexpr const char* CommunityFileWriteErrorMessage = "Create CommINI Files Error";

@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <plat/Registry.h>
+#include <cstdlib>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -87,7 +89,15 @@ TEST(CompanyInfoTest, CommunitiesFileRoundTrip)
 {
     orvtest::TempDir dir;
     const std::string path = dir.file("commstring.ini");
-    std::string readComm = DefaultReadCommunity, writeComm = DefaultWriteCommunity;
+    // The defaults come from the installation's settings, and nothing is built in.
+    ::setenv("ORV_ROOT", dir.path().c_str(), 1);
+    ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
+    EXPECT_EQ(DefaultReadCommunity(), "");
+    plat::regWriteString(plat::Hive::LocalMachine, DefaultCommunitiesKey, "Read Community", "kestro");
+    plat::regWriteString(plat::Hive::LocalMachine, DefaultCommunitiesKey, "Write Community", "tamsone");
+    std::string readComm = DefaultReadCommunity(), writeComm = DefaultWriteCommunity();
+    ::unsetenv("ORV_ROOT");
+    ::unsetenv("ORV_USER_DIR");
     EXPECT_FALSE(ReadCommunities(path, readComm, writeComm));
     EXPECT_EQ(readComm, "kestro");
     EXPECT_EQ(writeComm, "tamsone");
