@@ -324,13 +324,41 @@ RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args
 
 SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint)
 {
-    proc_ = Process({"snmpsimd", "--data-dir=" + dataDir, "--agent-udpv4-endpoint=" + endpoint,
-                     "--cache-dir=" + dir_.file("cache"), "--logging-method=file:" + dir_.file("snmpsimd.log")},
-                    dir_.file("out.log"));
+    // snmpsimd refuses to run as root: it drops to nobody, so its data and cache must be
+    // reachable by that user. The data files are copied into a folder of the simulator's own.
+    fs::permissions(dir_.path(), fs::perms::all);
+    fs::create_directories(dir_.file("data"));
+    for (const auto& entry : fs::directory_iterator(dataDir))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), dir_.file("data/" + entry.path().filename().string()));
+    fs::create_directories(dir_.file("cache"));
+    fs::permissions(dir_.file("cache"), fs::perms::all);
+    std::vector<std::string> argv = {"snmpsimd", "--data-dir=" + dir_.file("data"),
+                                     "--agent-udpv4-endpoint=" + endpoint, "--cache-dir=" + dir_.file("cache"),
+                                     "--logging-method=stderr"};
+    if (::geteuid() == 0) {
+        argv.push_back("--process-user=nobody");
+        argv.push_back("--process-group=nogroup");
+    }
+    proc_ = Process(argv, dir_.file("out.log"));
+    // Ready once it answers for the first data file's community.
+    std::string community;
+    for (const auto& entry : fs::directory_iterator(dir_.file("data")))
+        if (entry.path().extension() == ".snmprec") {
+            community = entry.path().stem().string();
+            break;
+        }
     auto colon = endpoint.rfind(':');
-    int port = std::atoi(endpoint.c_str() + colon + 1);
-    if (!waitFor([&] { return udpPortBound(port) || !proc_.running(); }, std::chrono::seconds(20)) || !proc_.running())
-        throw std::runtime_error("snmpsimd did not start: " + readFile(dir_.file("out.log")) + readFile(dir_.file("snmpsimd.log")));
+    const std::string host = endpoint.substr(0, colon);
+    const std::string port = endpoint.substr(colon + 1);
+    bool up = waitFor([&] {
+        if (!proc_.running())
+            return true;
+        return snmpTool("snmpgetnext", {"-v2c", "-c", community, "-t", "1", "-r", "0", host + ":" + port, "1.3.6"},
+                        std::chrono::seconds(3)).exitCode == 0;
+    }, std::chrono::seconds(30)) && proc_.running();
+    if (!up)
+        throw std::runtime_error("snmpsimd did not start: " + readFile(dir_.file("out.log")));
 }
 
 SnmpSim::~SnmpSim() { proc_.stop(); }

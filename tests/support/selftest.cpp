@@ -33,3 +33,13 @@ TEST(TestSupport, HostsOnABridgeAnswerBroadcasts)
     auto r = snmpTool("snmpget", {"-v1", "-c", "public", "-t", "2", "-r", "0", TestNetwork::address(3), "1.3.6.1.2.1.1.5.0"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
+
+TEST(TestSupport, SnmpSimServesItsDataFile)
+{
+    TempDir data;
+    data.write("recorded.snmprec", "1.3.6.1.2.1.1.5.0|4|simulated-host\n");
+    SnmpSim sim(data.path(), "127.0.0.1:161");
+    auto r = snmpTool("snmpget", {"-v2c", "-c", "recorded", "127.0.0.1", "1.3.6.1.2.1.1.5.0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("simulated-host"), std::string::npos) << r.out;
+}
