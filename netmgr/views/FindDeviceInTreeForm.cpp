@@ -147,7 +147,7 @@ void FindDeviceInTreeForm::FindResultLVDblClick()
         CNode* node = TreeViewForm::NodeOf(found);
         if (node->IsDevice()) {
             if (found->parent())
-                treePane->FillListView(found->parent(), false);
+                treePane->FillList(found->parent(), false);
             bringListForward();
             treePane->SelectDeviceInList(node);
         } else {

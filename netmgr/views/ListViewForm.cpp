@@ -38,7 +38,7 @@ bool isTopology(const CNode* n)
 
 } // namespace
 
-ListViewForm::ListViewForm(PaneHost& host) : plat::Form(nullptr), host_(host)
+ListViewForm::ListViewForm(PaneHost& host) : netmgr::TListPane(nullptr), host_(host)
 {
     setObjectName("ListViewForm");
     setCaption("List View Form");
@@ -91,6 +91,7 @@ ListViewForm::ListViewForm(PaneHost& host) : plat::Form(nullptr), host_(host)
             host_.EnableMenuItem(HostMenuItem::Window1, false);
     };
     doCreate();
+    host_.ListView = this;
 }
 
 ListViewForm::~ListViewForm() = default;

@@ -3,7 +3,7 @@
 // role and company), an MDI child of the main window. Rows carry the tree's own records.
 #include "PaneHost.h"
 
-#include <plat/Form.h>
+#include <Panes.h>
 #include <plat/ListView.h>
 
 namespace plat {
@@ -13,11 +13,13 @@ class TreeView;
 
 namespace netmgr::views {
 
-class ListViewForm : public plat::Form {
+class ListViewForm : public netmgr::TListPane {
     Q_OBJECT
 public:
     explicit ListViewForm(PaneHost& host);
     ~ListViewForm() override;
+
+    plat::ListView* List() override { return listView; }
 
     // Selects in the tree the first node with the record's ParentMapID, MapID and DeviceID.
     void SelectTreeNode(const CNode* node);

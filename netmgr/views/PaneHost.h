@@ -4,6 +4,7 @@
 // commands they start. The main window derives from this (or keeps one) and overrides the hooks;
 // the state members are plain values the panes read and write.
 #include "CNode.h"
+#include "NetworkDatabase.h"
 
 #include <plat/ListView.h>
 
@@ -41,9 +42,39 @@ enum class HostMenuItem {
     TileVertically1,
 };
 
+// The state the panes share with the main window.
+struct PaneState {
+    CNode* CurrentNode = nullptr;
+    int CurrentMapID = 0;
+    plat::TreeNode* CurrentDomainNode = nullptr;
+    bool NoItemChosen = true;
+    int ActivePane = 0;
+    int SelectionPane = 0;
+    int NextMapID = 1;
+    bool ListSortDescending = false;
+};
+
 class PaneHost {
 public:
+    // The state is kept here.
+    PaneHost() : PaneHost(own_) {}
+    // The state is kept by the main window: the members below refer to its variables.
+    PaneHost(CNode*& currentNode, int& currentMapID, plat::TreeNode*& currentDomainNode, int& activePane,
+             int& selectionPane, int& nextMapID, bool& listSortDescending)
+        : CurrentNode(currentNode), CurrentMapID(currentMapID), CurrentDomainNode(currentDomainNode),
+          NoItemChosen(own_.NoItemChosen), ActivePane(activePane), SelectionPane(selectionPane),
+          NextMapID(nextMapID), ListSortDescending(listSortDescending)
+    {
+    }
+    PaneHost(const PaneHost&) = delete;
+    PaneHost& operator=(const PaneHost&) = delete;
     virtual ~PaneHost() = default;
+
+    // ---- data and the list pane ----
+    // The network to show: the tree pane's LoadDomains and LoadDevices read it once.
+    virtual LoadedNetwork ReadNetwork() { return {}; }
+    // Creates the list pane (an MDI child of MdiArea, shown).
+    virtual ListViewForm* NewListPane();
 
     // ---- windows ----
     virtual QWidget* MainWindow() = 0;
@@ -87,14 +118,24 @@ public:
     void SetSelectionPane(int pane) { SelectionPane = pane; }
     int TakeNextMapID() { return NextMapID++; }
 
-    CNode* CurrentNode = nullptr;
-    int CurrentMapID = 0;
-    plat::TreeNode* CurrentDomainNode = nullptr;
-    bool NoItemChosen = true;
-    int ActivePane = 0;
-    int SelectionPane = 0;
-    int NextMapID = 1;
-    bool ListSortDescending = false;
+private:
+    explicit PaneHost(PaneState& s)
+        : CurrentNode(s.CurrentNode), CurrentMapID(s.CurrentMapID), CurrentDomainNode(s.CurrentDomainNode),
+          NoItemChosen(s.NoItemChosen), ActivePane(s.ActivePane), SelectionPane(s.SelectionPane),
+          NextMapID(s.NextMapID), ListSortDescending(s.ListSortDescending)
+    {
+    }
+    PaneState own_;
+
+public:
+    CNode*& CurrentNode;
+    int& CurrentMapID;
+    plat::TreeNode*& CurrentDomainNode;
+    bool& NoItemChosen;
+    int& ActivePane;
+    int& SelectionPane;
+    int& NextMapID;
+    bool& ListSortDescending;
     // What a drop or a copy put on the clipboard (copies of the records, so that a deleted node
     // cannot leave the paste a dangling record).
     std::vector<CNode> ClipboardNodes;

@@ -33,7 +33,7 @@ constexpr qint64 StatusPaintInterval = 50;
 
 } // namespace
 
-TreeViewForm::TreeViewForm(PaneHost& host, QWidget* parent) : plat::Form(parent), host_(host)
+TreeViewForm::TreeViewForm(PaneHost& host, QWidget* parent) : netmgr::TTreePane(parent), host_(host)
 {
     setObjectName("TreeViewForm");
     setCaption("Tree View");
@@ -210,6 +210,24 @@ void TreeViewForm::LoadDevices(NodeList devices)
     host_.RepaintStatus();
 }
 
+void TreeViewForm::LoadDomains()
+{
+    LoadedNetwork net = host_.ReadNetwork();
+    pendingDevices_ = std::move(net.Devices);
+    LoadDomains(std::move(net.Domains), net.NextMapID);
+}
+
+void TreeViewForm::LoadDevices()
+{
+    LoadDevices(std::move(pendingDevices_));
+    pendingDevices_.clear();
+}
+
+bool TreeViewForm::ExistsInDomain(CNode* domain, CNode* node)
+{
+    return domain && node && ExistsInDomain(*domain, *node);
+}
+
 void TreeViewForm::LoadFromDatabase(plat::db::Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies)
 {
     LoadedNetwork net = LoadNetwork(db, icons, companies);
@@ -219,7 +237,7 @@ void TreeViewForm::LoadFromDatabase(plat::db::Database& db, const NodeIconRegist
 
 Tree TreeViewForm::Snapshot() const
 {
-    Tree tree;
+    views::Tree tree;
     const int n = treeView->items().count();
     tree.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -265,7 +283,7 @@ bool TreeViewForm::ExistsInDomain(const CNode& target, const CNode& candidate) c
     return views::ExistsInDomain(Snapshot(), target, candidate);
 }
 
-void TreeViewForm::FillListView(plat::TreeNode* node, bool selectInTree)
+void TreeViewForm::FillList(plat::TreeNode* node, bool selectInTree)
 {
     CNode* c = NodeOf(node);
     if (!c)
@@ -317,10 +335,10 @@ void TreeViewForm::EnsureListPane(const CNode* node)
         return;
     if (node && (node->IsDevice() || isTopology(node)))
         return;
-    auto* list = new ListViewForm(host_);
+    ListViewForm* list = host_.NewListPane();
+    if (!list)
+        return;
     host_.ListView = list;
-    list->setMdiParent(host_.MdiArea());
-    list->showForm();
     if (!list->ViewStyleApplied)
         list->FormActivate();
 }
@@ -411,7 +429,7 @@ void TreeViewForm::treeViewClick()
         host_.CurrentDomainNode = p;
         if (p && NodeOf(p)->GetMapType() <= FavoriteMapType) {
             if (!host_.ListView || host_.ListView->ShownNode != selected->parent()) {
-                FillListView(selected->parent(), false);   // the clicked device stays selected
+                FillList(selected->parent(), false);   // the clicked device stays selected
             }
             SelectDeviceInList(CurrentNode);
         } else if (p && isTopology(NodeOf(p))) {
@@ -435,7 +453,9 @@ void TreeViewForm::treeViewClick()
     }
     host_.CurrentDomainNode = selected;
     if (CurrentNode->GetMapID() > RootMapID && selected->parent())
-        selected->alphaSort(false);
+        selected->customSort([](const plat::TreeNode* a, const plat::TreeNode* b) {
+            return CompareText(a->text(), b->text());
+        });
     CurrentMapID = CurrentNode->GetMapID();
     host_.SetCurrentMapID(CurrentMapID);
     host_.UpdateMenus(CurrentNode, host_.NoItemChosen, host_.CurrentNode);
@@ -526,7 +546,7 @@ void TreeViewForm::treeViewEndDrag(QPoint pos)
     plat::TreeNode* target = treeView->nodeAt(pos);
     if (!source || !target)
         return;
-    const Tree tree = Snapshot();
+    const views::Tree tree = Snapshot();
     const DropVerdict v = CheckTreeDrop(tree, source->absoluteIndex(), target->absoluteIndex());
     CNode* s = NodeOf(source);
     CNode* t = NodeOf(target);
@@ -574,6 +594,18 @@ bool TreeViewForm::eventFilter(QObject* watched, QEvent* event)
             host_.DeleteSelection();
     }
     return plat::Form::eventFilter(watched, event);
+}
+
+} // namespace netmgr::views
+
+namespace netmgr::views {
+
+ListViewForm* PaneHost::NewListPane()
+{
+    auto* list = new ListViewForm(*this);
+    list->setMdiParent(MdiArea());
+    list->showForm();
+    return list;
 }
 
 } // namespace netmgr::views

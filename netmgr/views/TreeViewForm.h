@@ -6,6 +6,7 @@
 #include "PaneLogic.h"
 
 #include <NetworkDatabase.h>
+#include <Panes.h>
 
 #include <plat/Form.h>
 #include <plat/TreeView.h>
@@ -20,11 +21,18 @@ class NodeIconRegistry;
 
 namespace netmgr::views {
 
-class TreeViewForm : public plat::Form {
+class TreeViewForm : public netmgr::TTreePane {
     Q_OBJECT
 public:
     TreeViewForm(PaneHost& host, QWidget* parent = nullptr);
     ~TreeViewForm() override;
+
+    // The network of the host (ReadNetwork): the map nodes, then the devices.
+    plat::TreeView* Tree() override { return treeView; }
+    void LoadDomains() override;
+    void LoadDevices() override;
+    void FillListView(plat::TreeNode* node) override { FillList(node, true); }
+    bool ExistsInDomain(CNode* domain, CNode* node) override;
 
     // Rebuilds the map nodes from the map rows (root first); the root becomes the current node.
     void LoadDomains(NodeList domains, int nextMapID);
@@ -35,7 +43,7 @@ public:
 
     // Lists a domain's members (and selects the domain in the tree unless `selectInTree` is false),
     // or refreshes a device's rows.
-    void FillListView(plat::TreeNode* node, bool selectInTree = true);
+    void FillList(plat::TreeNode* node, bool selectInTree);
     plat::TreeNode* FindDomainNode(int mapID) const;
     plat::TreeNode* FindParentNode(const CNode* node) const;
     // First node whose record has the same MapID, DeviceID and ParentMapID.
@@ -53,7 +61,9 @@ public:
     plat::TreeNode* AddCopy(plat::TreeNode* parent, const CNode& source);
 
     // The nodes in index order with their levels, for the rules of PaneLogic.h.
-    Tree Snapshot() const;
+    views::Tree Snapshot() const;
+    // The main window side the panes share.
+    PaneHost& Host() { return host_; }
     static CNode* NodeOf(const plat::TreeNode* item);
 
     // Records: the pane owns every record hung on its nodes.
@@ -87,6 +97,7 @@ private:
     PaneHost& host_;
     std::unordered_map<CNode*, std::unique_ptr<CNode>> records_;
     qint64 lastPaint_ = -1;
+    NodeList pendingDevices_;   // read by LoadDomains, placed by LoadDevices
 };
 
 } // namespace netmgr::views

@@ -1,0 +1,146 @@
+// The tree and list panes inside the network manager's main window: the main window's state,
+// menus, image lists and commands as the panes' host, and the factories it creates the panes with.
+#include "ListViewForm.h"
+#include "TreeViewForm.h"
+
+#include <MainForm.h>
+
+#include <plat/Mdi.h>
+#include <plat/TreeView.h>
+
+#include <QAction>
+#include <QLayout>
+
+namespace netmgr {
+
+namespace {
+
+using views::HostMenuItem;
+
+const char* itemName(HostMenuItem item)
+{
+    switch (item) {
+    case HostMenuItem::EditDevice1: return "EditDevice1";
+    case HostMenuItem::EditDomain1: return "EditDomain1";
+    case HostMenuItem::MIBs1: return "MIBs1";
+    case HostMenuItem::View3: return "View3";
+    case HostMenuItem::Window1: return "Window1";
+    case HostMenuItem::ListView1: return "ListView1";
+    case HostMenuItem::MinimizeAll1: return "MinimizeAll1";
+    case HostMenuItem::Cascade1: return "Cascade1";
+    case HostMenuItem::TileHorizontally1: return "TileHorizontally1";
+    case HostMenuItem::TileVertically1: return "TileVertically1";
+    }
+    return "";
+}
+
+class MainWindowHost : public views::PaneHost {
+public:
+    explicit MainWindowHost(TmainForm& main)
+        : PaneHost(main.CurrentNode, main.CurrentMapID, main.CurrentDomainNode, main.ActivePane, main.SelectionPane,
+                   main.NextMapID, main.ListSortDescending),
+          main_(main)
+    {
+    }
+
+    LoadedNetwork ReadNetwork() override { return LoadNetwork(main_.NodeDatabase, main_.IconList, main_.CompanyInfo); }
+    views::ListViewForm* NewListPane() override { return dynamic_cast<views::ListViewForm*>(main_.EnsureListPane()); }
+
+    QWidget* MainWindow() override { return &main_; }
+    QMdiArea* MdiArea() override { return main_.MdiArea; }
+    plat::ImageList* TreeNodeImages() override { return main_.TreeNodeImageList; }
+    plat::ImageList* LargeNodeImages() override { return main_.ListViewNodeImageList; }
+    plat::ImageList* SmallNodeImages() override { return main_.SmallListViewNodeImageList; }
+    void ShowStatus(int panel, const std::string& text, bool startupToo) override
+    {
+        main_.SetStatusText(panel, text);
+        if (startupToo)
+            main_.SetStartupStatus(text);
+    }
+    void RepaintStatus() override { main_.repaint(); }
+    std::string ResourcePath() override
+    {
+        std::string path = main_.ResourcePath;
+        if (!path.empty() && path.back() != '/' && path.back() != '\\')
+            path += '/';
+        return path;
+    }
+
+    void EnableMenuItem(HostMenuItem item, bool on) override
+    {
+        if (QAction* a = main_.Item(itemName(item)))
+            a->setEnabled(on);
+    }
+    void CheckMenuItem(HostMenuItem item, bool on) override
+    {
+        if (QAction* a = main_.Item(itemName(item)))
+            a->setChecked(on);
+    }
+    plat::ViewStyle CheckedViewStyle() override
+    {
+        const std::pair<const char*, plat::ViewStyle> styles[] = {
+            {"SmallIcon1", plat::vsSmallIcon}, {"List1", plat::vsList}, {"Report1", plat::vsReport}};
+        for (const auto& [name, style] : styles)
+            if (QAction* a = main_.Item(name); a && a->isChecked())
+                return style;
+        return plat::vsIcon;
+    }
+    QMenu* DeviceMenu() override { return main_.DeviceMenu; }
+    QMenu* DomainMenu() override { return main_.DomainMenu; }
+    void UpdateMenus(CNode* node, bool, CNode*) override
+    {
+        main_.SelectionInList = SelectionPane == ListPaneCode;
+        if (main_.TreeViewForm)
+            main_.CurrentTreeNode = main_.TreeViewForm->Tree()->selected();
+        main_.UpdateMenus(node, main_.SelectionInList);
+    }
+
+    void RunDeviceModule(CNode* node) override
+    {
+        if (node)
+            main_.RunDeviceModule(main_.FindTreeNode(node));
+    }
+    // The delete command comes with the domain tree editing commands.
+    void DeleteSelection() override {}
+    void OpenTopologyView() override { main_.OpenTopologyView(); }
+    // Map windows come with the topology views.
+    plat::Form* FindTopologyWindow(int) override { return nullptr; }
+    void MarkDeviceInTopology(plat::Form*, int) override {}
+    void SetDeviceImage(int, int) override {}
+
+private:
+    TmainForm& main_;
+};
+
+// Holds the host so that it outlives the pane that refers to it.
+struct HostHolder {
+    std::unique_ptr<MainWindowHost> OwnedHost;
+};
+
+// The tree pane of a main window owns the host the panes share.
+class MainWindowTreePane : private HostHolder, public views::TreeViewForm {
+public:
+    MainWindowTreePane(std::unique_ptr<MainWindowHost> host, QWidget* parent)
+        : HostHolder{std::move(host)}, views::TreeViewForm(*OwnedHost, parent)
+    {
+    }
+};
+
+} // namespace
+
+void RegisterViewPanes()
+{
+    PaneFactory factory = GetPaneFactory();
+    factory.CreateTreePane = [](TmainForm& main) -> TTreePane* {
+        return new MainWindowTreePane(std::make_unique<MainWindowHost>(main), nullptr);
+    };
+    factory.CreateListPane = [](TmainForm& main) -> TListPane* {
+        auto* tree = dynamic_cast<MainWindowTreePane*>(main.TreeViewForm);
+        if (!tree)
+            return nullptr;
+        return new views::ListViewForm(tree->Host());
+    };
+    SetPaneFactory(std::move(factory));
+}
+
+} // namespace netmgr

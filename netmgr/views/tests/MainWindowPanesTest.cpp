@@ -1,0 +1,133 @@
+// The panes inside the network manager's main window: its start-up fills the tree pane from the
+// network database, a click fills the list pane, and a statistics window opens beside it.
+#include "ListViewForm.h"
+#include "StatisticsForms.h"
+#include "TreeViewForm.h"
+
+#include <Defaults.h>
+#include <MainForm.h>
+#include <NetAddress.h>
+
+#include <TestSupport.h>
+#include <plat/Paths.h>
+#include <plat/Registry.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QMdiArea>
+#include <QTest>
+
+#include <cstdlib>
+
+using namespace netmgr;
+
+namespace {
+
+void SetPath(const std::string& key, const std::string& value)
+{
+    plat::Registry r;
+    ASSERT_TRUE(r.openKey(key, true));
+    r.writeString("Path", value);
+}
+
+// A private installation with a network database made by the schema step.
+struct Installation {
+    orvtest::TempDir root;
+    std::string resources = root.path() + "/conf/Resources/";
+    std::string bitmaps = root.path() + "/conf/Bitmaps/";
+    plat::db::Database db;
+
+    Installation()
+    {
+        plat::testing::ensureApplication();
+        for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc", "user"})
+            plat::makeDirs(root.file(d));
+        setenv("ORV_ROOT", root.path().c_str(), 1);
+        setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
+        setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
+        const std::string nm = "\\SOFTWARE\\Corvane\\Orvanto5.1\\";
+        SetPath(nm + "DatabasePath", root.path() + "/db/");
+        SetPath(nm + "ResourcePath", resources);
+        SetPath(nm + "Bitmaps", bitmaps);
+        SetPath(nm + "TopologyPath", root.path() + "/db/Topology/");
+        WriteMissingDefaults(resources, bitmaps, {});
+        db = OpenNetworkDatabase(root.path() + "/db/NodeInfoDB.mdb");
+        CCompanyInfo none;
+        int next = 0;
+        RebuildMaps(db, none, next);
+        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                   "values (6, 'Net10', 1, 0, 2, 0, 0)");
+        const char* devices[][2] = {{"1", "core"}, {"2", "printer"}};
+        for (auto& d : devices) {
+            db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+                       "(:Id, :Ip, 0, :T, :A, '1.3.6.1.4.1.32473.1')",
+                       {{"Id", std::atoi(d[0])}, {"Ip", AddressToColumn(*ParseAddress("10.1.1." + std::string(d[0])))},
+                        {"T", std::atoi(d[0]) == 1 ? 1 : 0}, {"A", d[1]}});
+            db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, :D)", {{"D", std::atoi(d[0])}});
+        }
+    }
+    ~Installation()
+    {
+        for (const char* v : {"ORV_ROOT", "ORV_USER_DIR", "ORV_RUNTIME_DIR"})
+            unsetenv(v);
+    }
+};
+
+} // namespace
+
+TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
+{
+    Installation inst;
+    RegisterViewPanes();
+    plat::testing::ScriptedResponder r;
+    r.onModal([](QWidget&) {}, "FindWaitingForm");
+    auto form = std::make_unique<TmainForm>(inst.db);
+    form->resize(1000, 650);
+    form->showForm();
+    form->FormActivate();
+
+    auto* tree = dynamic_cast<views::TreeViewForm*>(form->TreeViewForm);
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < tree->treeView->items().count(); ++i)
+        texts.push_back(tree->treeView->items().item(i)->text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Root", "Ethernet", "Net10", "core", "printer", "CompanyGroup",
+                                               "Favorite", "Topology"}));
+    EXPECT_EQ(form->NextMapID, 7);
+
+    tree->treeView->expandAll();
+    plat::testing::processEvents(20);
+    plat::TreeNode* net10 = tree->treeView->items().item(2);
+    QTest::mouseClick(tree->treeView->viewport(), Qt::LeftButton, {},
+                      tree->treeView->visualItemRect(net10->qtItem()).center());
+    auto* list = dynamic_cast<views::ListViewForm*>(form->ListViewForm);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->caption(), "ListViewForm-Net10");
+    EXPECT_EQ(list->listView->items().count(), 2);
+    EXPECT_EQ(form->CurrentMapID, 6);
+    EXPECT_EQ(form->CurrentNode, views::TreeViewForm::NodeOf(net10));
+    EXPECT_EQ(form->ActivePane, 1);
+
+    // The report style from the "List View" menu, and a statistics window beside the list.
+    if (QAction* report = form->Item("Report1"))
+        report->setChecked(true);
+    list->listView->setViewStyle(plat::vsReport);
+    auto* stats = new views::DomainBasicInfomationForm(tree->Host());
+    stats->setMdiParent(form->MdiArea);
+    stats->showForm();
+    form->MdiArea->tileSubWindows();
+    plat::testing::processEvents(50);
+    const std::string path = plat::testing::outputDir() + "/network-manager-panes.png";
+    ASSERT_TRUE(plat::testing::grabToPng(*form, path));
+    EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+    EXPECT_EQ(stats->ListView1->items().item(1)->subItem(0), "2");   // "Total Device"
+
+    form->OnClose = nullptr;
+    form.reset();
+    SetPaneFactory({});
+}
