@@ -9,31 +9,6 @@ const std::string& Text(const SmiName* n)
     return n ? n->text : empty;
 }
 
-bool RangeEqual(const SmiRange& a, const SmiRange& b)
-{
-    return a.kind == b.kind && (a.kind == 0 || a.kind == 1) && a.low == b.low && a.high == b.high;
-}
-
-bool RangeListsEqual(const std::vector<SmiRange>& a, const std::vector<SmiRange>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!RangeEqual(a[i], b[i]))
-            return false;
-    return true;
-}
-
-bool NamedNumbersEqual(const std::vector<SmiNamedNumber>& a, const std::vector<SmiNamedNumber>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].name != b[i].name || a[i].value != b[i].value)
-            return false;
-    return true;
-}
-
 SmiNode* FindChildByArc(SmiNode* parent, uint32_t arc)
 {
     for (SmiNode* c = parent ? parent->child : nullptr; c; c = c->next)

@@ -514,30 +514,6 @@ int CompareTexts(const std::string& a, const std::string& b)
     return b.empty() ? 2 : 0;
 }
 
-bool RangeEqual(const SmiRange& a, const SmiRange& b)
-{
-    return a.kind == b.kind && (a.kind == 0 || a.kind == 1) && a.low == b.low && a.high == b.high;
-}
-
-bool RangeListsEqual(const std::vector<SmiRange>& a, const std::vector<SmiRange>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!RangeEqual(a[i], b[i]))
-            return false;
-    return true;
-}
-
-bool NamedNumbersEqual(const std::vector<SmiNamedNumber>& a, const std::vector<SmiNamedNumber>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].name != b[i].name || a[i].value != b[i].value)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -768,6 +744,31 @@ void Compiler::ReportUndefinedType(SmiType* type)
         SmiErrorAt(type->line, {"reference to undefined type ", type->name->text, " (did you mean to IMPORT it from ",
                                 older->module->name->text, "?)"});
     SmiErrorAt(type->line, {"reference to undefined type ", type->name->text});
+}
+
+bool RangeEqual(const SmiRange& a, const SmiRange& b)
+{
+    return a.kind == b.kind && (a.kind == 0 || a.kind == 1) && a.low == b.low && a.high == b.high;
+}
+
+bool RangeListsEqual(const std::vector<SmiRange>& a, const std::vector<SmiRange>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!RangeEqual(a[i], b[i]))
+            return false;
+    return true;
+}
+
+bool NamedNumbersEqual(const std::vector<SmiNamedNumber>& a, const std::vector<SmiNamedNumber>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].value != b[i].value)
+            return false;
+    return true;
 }
 
 } // namespace mibc

@@ -334,6 +334,10 @@ int StringArrayContains(const StringArray& array, const std::string& text);
 // Value checks.
 bool IsValidUtcTime(const std::string& text);
 bool IsVariableLength(const SmiType* type);
+// Equality of range lists (plain and ranged bounds only) and of named-number lists, in order.
+bool RangeEqual(const SmiRange& a, const SmiRange& b);
+bool RangeListsEqual(const std::vector<SmiRange>& a, const std::vector<SmiRange>& b);
+bool NamedNumbersEqual(const std::vector<SmiNamedNumber>& a, const std::vector<SmiNamedNumber>& b);
 int BitsOctetCount(const SmiType* type);
 
 // Node-type flags of the DEFAULT node-type directive.
