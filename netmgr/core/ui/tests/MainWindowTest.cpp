@@ -720,3 +720,36 @@ TEST(MainWindowClose, CompanionWindowsAreAskedToCloseWithoutHoldingTheCloseUp)
         },
         std::chrono::seconds(5)));
 }
+
+TEST(Orvanto51Program, StartsFromTheInstallationLayoutWithoutAMissingFileBox)
+{
+    // Lay out an installation the way the installation step does: the machine registry, the
+    // default configuration files and the empty network database file.
+    plat::testing::ensureApplication();
+    orvtest::TempDir root;
+    plat::makeDirs(root.file("bin"));
+    ASSERT_EQ(orvtest::run({"cp", ORVREG_PATH, ORVANTO51_PATH, root.file("bin")}).exitCode, 0);
+    ASSERT_EQ(orvtest::run({"cp", "-r", std::string(ORV_SOURCE_TREE) + "/install/conf", root.path()}).exitCode, 0);
+    setenv("ORV_ROOT", root.path().c_str(), 1);
+    setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
+    setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
+    auto layout = orvtest::run({"bash", std::string(ORV_SOURCE_TREE) + "/install/registry.sh", root.path()});
+    ASSERT_EQ(layout.exitCode, 0) << layout.err;
+    ASSERT_TRUE(plat::fileExists(root.file("db/NodeInfoDB.mdb")));
+    {
+        // Devices already there, so that start-up asks nothing.
+        plat::db::Database db = OpenNetworkDatabase(root.file("db/NodeInfoDB.mdb"));
+        db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+                   "(1, 167772161, 0, 1, 'core', '1.3.6.1.4.1.32473.1')");
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ORV_START_REPORT", "1", 1);
+    setenv("ORV_QUIT_AFTER_START", "1", 1);
+    auto result = orvtest::run({root.file("bin/orvanto51")}, std::chrono::seconds(30));
+    for (const char* v : {"ORV_START_REPORT", "ORV_QUIT_AFTER_START", "ORV_ROOT", "ORV_USER_DIR", "ORV_RUNTIME_DIR"})
+        unsetenv(v);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("tree shown"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find("message box"), std::string::npos) << result.err;
+    EXPECT_TRUE(plat::fileExists(root.file("conf/Bitmaps/Root.ico")));
+}
