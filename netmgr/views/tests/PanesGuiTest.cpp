@@ -78,7 +78,7 @@ public:
     void RunDeviceModule(CNode* node) override { modules.push_back(node); }
     void DeleteSelection() override { ++deletes; }
     void OpenTopologyView() override { ++topologyOpens; }
-    plat::Form* FindTopologyWindow(int) override { return nullptr; }
+    plat::Form* FindTopologyWindow(int mapID) override { return mapID == topologyMapID ? topologyWindow : nullptr; }
     void MarkDeviceInTopology(plat::Form*, int) override {}
     void SetDeviceImage(int, int) override {}
 
@@ -95,6 +95,8 @@ public:
     int deletes = 0;
     int menuUpdates = 0;
     int topologyOpens = 0;
+    int topologyMapID = -1;
+    plat::Form* topologyWindow = nullptr;
 };
 
 NodeIconRegistry BuiltInIcons()
@@ -307,6 +309,19 @@ TEST_F(PanesTest, ClicksKeepTheListPaneAndMenusInStep)
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"edge", "radius 802.1X"}));
     EXPECT_EQ(host.CurrentMapID, 7);
 
+    // A topology opens its map window once; an open one is only brought to the front.
+    click(item("Topo1"));
+    EXPECT_EQ(host.topologyOpens, 1);
+    EXPECT_EQ(host.ListView->caption(), "ListViewForm-Net20");
+    plat::Form mapWindow;
+    host.topologyMapID = 11;
+    host.topologyWindow = &mapWindow;
+    click(item("Topo1"));
+    EXPECT_EQ(host.topologyOpens, 1);
+    EXPECT_TRUE(mapWindow.isVisible());
+    mapWindow.hide();
+    host.topologyWindow = nullptr;
+
     // Double clicks: only an SNMP device starts its module.
     for (const char* name : {"Net20", "printer", "edge"}) {
         tree->treeView->expandAll();
@@ -503,6 +518,25 @@ TEST_F(PanesTest, ListRowsKeepTheTreeInStepAndStartModules)
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"deep"}));
     EXPECT_EQ(tree->treeView->selected(), item("Sub10"));
     EXPECT_EQ(host.CurrentMapID, 10);
+    // Rows dropped on a domain row of the list itself go below that domain.
+    click(item("Net20"));
+    host.ListView->listView->setSelected(host.ListView->listView->items().item(0));   // edge
+    tree->treeView->setSelected(item("Net10"));
+    tree->FillListView(item("Net10"));
+    list = host.ListView;
+    for (int i = 0; i < list->listView->items().count(); ++i)
+        list->listView->items().item(i)->setSelected(list->listView->items().item(i)->caption() == "printer");
+    {
+        ScriptedResponder r;
+        const QPoint onSub10 = list->listView->reportView()->visualRect(
+            list->listView->reportView()->model()->index(2, 0)).center();
+        list->listView->OnDragDrop(list->listView, list->listView, onSub10);
+        EXPECT_TRUE(r.messages().empty());
+    }
+    EXPECT_EQ(listCaptions(), (std::vector<std::string>{"deep", "printer"}));
+    EXPECT_EQ(host.ListView->caption(), "ListViewForm-Sub10");
+    click(item("Sub10"));
+
     // On an SNMP device row it starts the module.
     list->listView->setSelected(list->listView->items().item(0));
     list->listViewDblClick();
