@@ -494,12 +494,21 @@ void TmainForm::BuildToolBar()
         {"TopoToolButton", "Add Topology", [this] { Topology2Click(); }},
         {"ToolButtonMibEditor", "", [] {}},
     };
+    // Two rows: the second starts after "New SubDomain".
+    QToolBar* row = ToolBar2;
     for (const auto& b : buttons) {
-        QAction* a = ToolBar2->addAction(plat::toQ(b.hint));
+        QAction* a = row->addAction(plat::toQ(b.hint));
         a->setObjectName(b.name);
         a->setToolTip(plat::toQ(b.hint));
         connect(a, &QAction::triggered, this, [f = b.onClick] { f(); });
         items_[b.name] = a;
+        if (std::string(b.name) == "ToolButtonAddDomain") {
+            addToolBarBreak();
+            row = addToolBar("ToolBar2Row2");
+            row->setObjectName("ToolBar2Row2");
+            row->setIconSize(ToolBar2->iconSize());
+            row->setMovable(false);
+        }
     }
     items_["ToolButtonMibEditor"]->setVisible(false);
 }

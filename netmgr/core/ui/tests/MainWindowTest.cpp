@@ -250,6 +250,18 @@ TEST(MainWindowStartup, FixtureShowsDomainsAndDevicesWithCompaniesSorted)
     EXPECT_FALSE(w.item("MIBTool1")->isEnabled());
 }
 
+TEST(MainWindowStartup, ErrorWhileBuildingTheTreeGoesToTheMessagePane)
+{
+    Installation inst;
+    inst.fixture();
+    inst.db.dropTable("DeviceMapRelationTab");
+    Window w(inst);
+    EXPECT_FALSE(w.form->FirstActivation);
+    ASSERT_GE(w.form->msgList->count(), 1);
+    EXPECT_NE(w.form->msgList->item(0)->text().toStdString().find("DeviceMapRelationTab"), std::string::npos)
+        << w.form->msgList->item(0)->text().toStdString();
+}
+
 TEST(MainWindowStartup, MissingDatabaseFileEndsWithItsErrorAndNonZero)
 {
     Installation inst;
