@@ -1,6 +1,8 @@
 // The tree and list panes inside the network manager's main window: the main window's state,
 // menus, image lists and commands as the panes' host, and the factories it creates the panes with.
+#include "FindDeviceInTreeForm.h"
 #include "ListViewForm.h"
+#include "StatisticsForms.h"
 #include "TreeViewForm.h"
 
 #include <MainForm.h>
@@ -132,7 +134,19 @@ void RegisterViewPanes()
 {
     PaneFactory factory = GetPaneFactory();
     factory.CreateTreePane = [](TmainForm& main) -> TTreePane* {
-        return new MainWindowTreePane(std::make_unique<MainWindowHost>(main), nullptr);
+        auto* pane = new MainWindowTreePane(std::make_unique<MainWindowHost>(main), nullptr);
+        views::PaneHost* host = &pane->Host();
+        // The commands that open the find dialog and the statistics windows: each opens a new one.
+        auto open = [&main, pane](const char* item, std::function<void()> action) {
+            if (QAction* a = main.Item(item))
+                QObject::connect(a, &QAction::triggered, pane, action);
+        };
+        auto find = [host] { (new views::FindDeviceInTreeForm(*host))->showForm(); };
+        open("F1", find);
+        open("FinToolButton", find);
+        open("View1", [host] { (new views::TreeBasicInformationForm(*host))->showForm(); });
+        open("BasicInfomation1", [host] { (new views::DomainBasicInfomationForm(*host))->showForm(); });
+        return pane;
     };
     factory.CreateListPane = [](TmainForm& main) -> TListPane* {
         auto* tree = dynamic_cast<MainWindowTreePane*>(main.TreeViewForm);

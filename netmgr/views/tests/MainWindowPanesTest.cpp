@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QTest>
@@ -126,6 +127,24 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
     ASSERT_TRUE(plat::testing::grabToPng(*form, path));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
     EXPECT_EQ(stats->ListView1->items().item(1)->subItem(0), "2");   // "Total Device"
+
+    // The find and statistics commands each open a window of their own.
+    auto count = [](const char* name) {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->objectName() == name && w->isVisible();
+        return n;
+    };
+    for (const char* item : {"F1", "FinToolButton", "View1", "BasicInfomation1", "BasicInfomation1"})
+        form->Item(item)->trigger();
+    plat::testing::processEvents(20);
+    EXPECT_EQ(count("FindDeviceInTreeForm"), 2);
+    EXPECT_EQ(count("TreeBasicInformationForm"), 1);
+    EXPECT_EQ(count("DomainBasicInfomationForm"), 2);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<plat::Form*>(w); f && f != form.get() && f->isVisible())
+            f->closeForm();
+    plat::testing::processEvents(20);
 
     form->OnClose = nullptr;
     form.reset();
