@@ -46,6 +46,7 @@ public:
     }
 
     LoadedNetwork ReadNetwork() override { return LoadNetwork(main_.NodeDatabase, main_.IconList, main_.CompanyInfo); }
+    plat::TreeNode* FindCurrentDomainNode() override { return main_.FindCurrentDomainNode(); }
     views::ListViewForm* NewListPane() override { return dynamic_cast<views::ListViewForm*>(main_.EnsureListPane()); }
 
     QWidget* MainWindow() override { return &main_; }

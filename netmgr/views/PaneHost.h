@@ -75,6 +75,8 @@ public:
     virtual LoadedNetwork ReadNetwork() { return {}; }
     // Creates the list pane (an MDI child of MdiArea, shown).
     virtual ListViewForm* NewListPane();
+    // The domain the user works in (the statistics window counts it when the tree has no selection).
+    virtual plat::TreeNode* FindCurrentDomainNode() { return CurrentDomainNode; }
 
     // ---- windows ----
     virtual QWidget* MainWindow() = 0;

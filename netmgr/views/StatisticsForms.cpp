@@ -191,7 +191,7 @@ DomainBasicInfomationForm::DomainBasicInfomationForm(PaneHost& host) : BasicInfo
         TreeViewForm* tree = host_.TreeView;
         if (!tree)
             return;
-        plat::TreeNode* stat = host_.CurrentDomainNode;
+        plat::TreeNode* stat = host_.FindCurrentDomainNode();
         if (plat::TreeNode* selected = tree->treeView->selected())
             stat = selected;
         const CNode* node = TreeViewForm::NodeOf(stat);

@@ -133,6 +133,14 @@ void TreeViewForm::statusText(int panel, const std::string& text, bool startupTo
 
 void TreeViewForm::LoadDomains(NodeList domains, int nextMapID)
 {
+    // Rows and references to the records of the old tree go first.
+    if (ListViewForm* list = host_.ListView) {
+        list->listView->items().clear();
+        list->ShownNode = nullptr;
+    }
+    host_.CurrentNode = nullptr;
+    host_.CurrentDomainNode = nullptr;
+    CurrentNode = nullptr;
     treeView->items().clear();
     records_.clear();
     host_.NextMapID = nextMapID;
