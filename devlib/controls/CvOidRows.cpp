@@ -1,3 +1,4 @@
+#include <plat/Text.h>
 #include "CvOidRows.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ uint64_t truncToUint64(double v)
 
 bool formatByTypeName(const std::string& name, double v, std::string& out)
 {
-    const std::string n = LowerText(name);
+    const std::string n = plat::lowerText(name);
     if (n == "int")
         out = std::to_string(static_cast<int32_t>(static_cast<uint32_t>(truncToInt64(v))));
     else if (n == "uint")

@@ -1,3 +1,4 @@
+#include <plat/Text.h>
 #include "CvRowEditors.h"
 
 #include <cmath>
@@ -202,7 +203,7 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
         }
         if (auto* combo = qobject_cast<QComboBox*>(first)) {
             if (kind == CV_EDIT_CHECK) {
-                combo->setCurrentIndex(LowerText(text) == "true" ? 1 : 0);
+                combo->setCurrentIndex(plat::lowerText(text) == "true" ? 1 : 0);
             } else {
                 if (refillChoices)
                     FillComboFromLabels(combo, row.labels);

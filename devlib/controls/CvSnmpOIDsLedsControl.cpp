@@ -1,3 +1,4 @@
+#include <plat/Text.h>
 #include "CvSnmpOIDsLedsControl.h"
 
 #include <QTimer>
@@ -136,7 +137,7 @@ void CvSnmpSVIOIDsLedsControl::OnValuesReceived(OidDescriptor* table)
         if (row.type == CV_TYPE_BINARY) {
             CvBinaryString b(text);
             bytes.assign(reinterpret_cast<const char*>(b.Data()), b.Length());
-        } else if (EqualsNoCase(text, "(NULL)")) {
+        } else if (plat::sameText(text, "(NULL)")) {
             return;
         } else {
             bytes = text;

@@ -4,27 +4,10 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <plat/Text.h>
 #include <cstring>
 
 // ---------------------------------------------------------------- texts
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string LowerText(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 int32_t AtolText(const std::string& text)
 {
@@ -293,7 +276,7 @@ std::string LabelOfValue(const OidLabel* table, int32_t value)
 std::string LabelOfKey(const OidLabel* table, const std::string& key)
 {
     for (const OidLabel* e = table; e && e->label; ++e) {
-        if (e->key && EqualsNoCase(e->key, key))
+        if (e->key && plat::sameText(e->key, key))
             return e->label;
     }
     return key;
@@ -302,7 +285,7 @@ std::string LabelOfKey(const OidLabel* table, const std::string& key)
 const OidLabel* FindLabel(const OidLabel* table, const std::string& label)
 {
     for (const OidLabel* e = table; e && e->label; ++e) {
-        if (EqualsNoCase(e->label, label))
+        if (plat::sameText(e->label, label))
             return e;
     }
     return nullptr;

@@ -169,5 +169,3 @@ int32_t AtolText(const std::string& text);
 bool ParseDecimal32(const std::string& text, uint32_t& value);
 bool ParseDecimal64(const std::string& text, uint64_t& value);
 
-bool EqualsNoCase(const std::string& a, const std::string& b);
-std::string LowerText(std::string text);

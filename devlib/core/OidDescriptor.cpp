@@ -1,3 +1,4 @@
+#include <plat/Text.h>
 #include "OidDescriptor.h"
 
 #include <fmt/format.h>
@@ -322,7 +323,7 @@ bool AddSetVarBind(SnmpPduBuilder& b, const OidDescriptor& row, const std::vecto
     const auto count = static_cast<uint16_t>(name.size());
     switch (row.type) {
     case CV_TYPE_BOOL:
-        return SnmpPduAddIntVarBind(&b, name.data(), count, SNMP_TAG_INTEGER, LowerText(text) == "false" ? 0 : 1);
+        return SnmpPduAddIntVarBind(&b, name.data(), count, SNMP_TAG_INTEGER, plat::lowerText(text) == "false" ? 0 : 1);
     case CV_TYPE_INTEGER: {
         uint32_t v;
         if (const OidLabel* label = FindLabel(row.labels, text))
@@ -333,7 +334,7 @@ bool AddSetVarBind(SnmpPduBuilder& b, const OidDescriptor& row, const std::vecto
     }
     case CV_TYPE_OCTETS: {
         std::string bytes = row.labels ? KeyOfLabel(row.labels, text) : text;
-        if (EqualsNoCase(text, "(NULL)"))
+        if (plat::sameText(text, "(NULL)"))
             bytes.clear();
         return SnmpPduAddOctetsVarBind(&b, name.data(), count, SNMP_TAG_OCTETS,
                                        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -7,25 +7,12 @@
 #include <fmt/format.h>
 
 #include "plat/Paths.h"
+#include "plat/Text.h"
 
 namespace plat {
 
 namespace {
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequals(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 // Blanks around names and values, as the profile functions skip them (a stray CR included).
 constexpr std::string_view blanks = " \t\r\v\f\x1a";
@@ -105,7 +92,7 @@ std::ptrdiff_t IniDocument::findSection(std::string_view section) const
 {
     std::string_view want = trim(section);
     for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Line::Kind::Section && iequals(lines_[i].name, want))
+        if (lines_[i].kind == Line::Kind::Section && sameText(lines_[i].name, want))
             return static_cast<std::ptrdiff_t>(i);
     return -1;
 }
@@ -125,7 +112,7 @@ std::ptrdiff_t IniDocument::findKey(std::ptrdiff_t header, std::string_view key)
     std::string_view want = trim(key);
     std::size_t end = sectionEnd(static_cast<std::size_t>(header));
     for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i)
-        if (lines_[i].kind == Line::Kind::Entry && iequals(lines_[i].name, want))
+        if (lines_[i].kind == Line::Kind::Entry && sameText(lines_[i].name, want))
             return static_cast<std::ptrdiff_t>(i);
     return -1;
 }
@@ -154,7 +141,7 @@ std::vector<std::string> IniDocument::sections() const
             continue;
         bool dup = false;
         for (const auto& s : out)
-            dup = dup || iequals(s, l.name);
+            dup = dup || sameText(s, l.name);
         if (!dup)
             out.push_back(l.name);
     }
@@ -182,7 +169,7 @@ std::vector<std::pair<std::string, std::string>> IniDocument::values(std::string
             continue;
         bool dup = false;
         for (const auto& [k, v] : out)
-            dup = dup || iequals(k, l.name);
+            dup = dup || sameText(k, l.name);
         if (!dup)
             out.emplace_back(l.name, l.value);
     }

@@ -14,31 +14,18 @@
 #include <fmt/format.h>
 
 #include "plat/Paths.h"
+#include "plat/Text.h"
 
 namespace plat {
 
 namespace {
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequals(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 // True when `path` lies strictly below `parent`.
 bool isBelow(std::string_view path, std::string_view parent)
 {
     return path.size() > parent.size() + 1 && path[parent.size()] == '\\' &&
-           iequals(path.substr(0, parent.size()), parent);
+           sameText(path.substr(0, parent.size()), parent);
 }
 
 std::string escape(std::string_view s)
@@ -193,7 +180,7 @@ std::string normalizeKeyPath(std::string_view path)
         out.pop_back();
     for (const char* hive : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKLM", "HKCU"}) {
         std::string_view h(hive);
-        if (out.size() >= h.size() && iequals(std::string_view(out).substr(0, h.size()), h) &&
+        if (out.size() >= h.size() && sameText(std::string_view(out).substr(0, h.size()), h) &&
             (out.size() == h.size() || out[h.size()] == '\\')) {
             out.erase(0, std::min(out.size(), h.size() + 1));
             break;
@@ -238,7 +225,7 @@ RegistryData RegistryData::parse(std::string_view text)
                 inner.remove_prefix(1);
             std::string path = normalizeKeyPath(inner);
             // Keep the hive in the stored path.
-            std::string_view hive = iequals(inner.substr(0, std::min<std::size_t>(inner.size(), 17)), "HKEY_CURRENT_USER")
+            std::string_view hive = sameText(inner.substr(0, std::min<std::size_t>(inner.size(), 17)), "HKEY_CURRENT_USER")
                                         ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
             std::string full = path.empty() ? std::string(hive) : std::string(hive) + "\\" + path;
             current = &data.ensureKey(full);
@@ -343,7 +330,7 @@ std::string RegistryData::serialize() const
 RegistryData::Key* RegistryData::findKey(std::string_view fullPath)
 {
     for (Key& k : keys_)
-        if (iequals(k.path, fullPath))
+        if (sameText(k.path, fullPath))
             return &k;
     return nullptr;
 }
@@ -351,7 +338,7 @@ RegistryData::Key* RegistryData::findKey(std::string_view fullPath)
 const RegistryData::Key* RegistryData::findKey(std::string_view fullPath) const
 {
     for (const Key& k : keys_)
-        if (iequals(k.path, fullPath))
+        if (sameText(k.path, fullPath))
             return &k;
     return nullptr;
 }
@@ -368,13 +355,13 @@ RegistryData::Key& RegistryData::ensureKey(std::string_view fullPath)
 
 void RegistryData::removeTree(std::string_view fullPath)
 {
-    std::erase_if(keys_, [&](const Key& k) { return iequals(k.path, fullPath) || isBelow(k.path, fullPath); });
+    std::erase_if(keys_, [&](const Key& k) { return sameText(k.path, fullPath) || isBelow(k.path, fullPath); });
 }
 
 const std::optional<RegValue>* RegistryData::findValue(const Key& key, std::string_view name)
 {
     for (const auto& [n, v] : key.values)
-        if (iequals(n, name))
+        if (sameText(n, name))
             return &v;
     return nullptr;
 }
@@ -382,7 +369,7 @@ const std::optional<RegValue>* RegistryData::findValue(const Key& key, std::stri
 void RegistryData::setValue(Key& key, std::string_view name, std::optional<RegValue> value)
 {
     for (auto& [n, v] : key.values) {
-        if (iequals(n, name)) {
+        if (sameText(n, name)) {
             v = std::move(value);
             return;
         }
@@ -516,7 +503,7 @@ namespace {
 bool hiddenBy(const RegistryData& overlay, std::string_view full)
 {
     for (const auto& k : overlay.keys())
-        if (k.deleted && (iequals(k.path, full) || isBelow(full, k.path)))
+        if (k.deleted && (sameText(k.path, full) || isBelow(full, k.path)))
             return true;
     return false;
 }
@@ -524,7 +511,7 @@ bool hiddenBy(const RegistryData& overlay, std::string_view full)
 bool hasKey(const RegistryData& data, std::string_view full)
 {
     for (const auto& k : data.keys())
-        if (!k.deleted && (iequals(k.path, full) || isBelow(k.path, full)))
+        if (!k.deleted && (sameText(k.path, full) || isBelow(k.path, full)))
             return true;
     return false;
 }
@@ -681,7 +668,7 @@ bool Registry::deleteValue(std::string_view name)
         if (inMachine) {
             RegistryData::setValue(k, name, std::nullopt);
         } else {
-            std::erase_if(k.values, [&](const auto& v) { return iequals(v.first, name); });
+            std::erase_if(k.values, [&](const auto& v) { return sameText(v.first, name); });
         }
     });
     return true;
@@ -709,10 +696,10 @@ std::vector<std::string> Registry::valueNames() const
     std::vector<std::string> removed;
     auto seen = [&](std::string_view n) {
         for (auto& x : names)
-            if (iequals(x, n))
+            if (sameText(x, n))
                 return true;
         for (auto& x : removed)
-            if (iequals(x, n))
+            if (sameText(x, n))
                 return true;
         return false;
     };
@@ -748,7 +735,7 @@ std::vector<std::string> Registry::keyNames() const
                 continue;
             bool dup = false;
             for (auto& n : names)
-                dup = dup || iequals(n, child);
+                dup = dup || sameText(n, child);
             if (!dup)
                 names.push_back(child);
         }

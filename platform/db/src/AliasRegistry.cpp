@@ -22,15 +22,14 @@ std::string joinFile(const std::string& folder, const char* file)
 
 std::optional<std::string> registryAliasPath(const std::string& alias)
 {
-    using detail::iequals;
-    try {
-        if (iequals(alias, "OrvantoDB5.1") || iequals(alias, "VirtualOrvantoDB") || iequals(alias, "OrvantoDB")) {
+        try {
+        if (plat::sameText(alias, "OrvantoDB5.1") || plat::sameText(alias, "VirtualOrvantoDB") || plat::sameText(alias, "OrvantoDB")) {
             const std::string dir = plat::regReadString(plat::Hive::LocalMachine,
                                                         "\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath", "Path");
             if (dir.empty()) return std::nullopt;
             return joinFile(dir, "NodeInfoDB.mdb");
         }
-        if (iequals(alias, "SMIDB") || iequals(alias, "Mib_Database")) {
+        if (plat::sameText(alias, "SMIDB") || plat::sameText(alias, "Mib_Database")) {
             // no installation folder recorded: the program's own folder
             const std::string dir = plat::regReadString(
                 plat::Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath", "ExecutePathNoName");

@@ -34,14 +34,6 @@ void fail(sqlite3* db, const std::string& what)
     throw DbError(msg);
 }
 
-bool iequals(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string upper(std::string s)
 {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -190,7 +182,6 @@ void registerFunctions(sqlite3* db)
 } // namespace detail
 
 using detail::fail;
-using detail::iequals;
 
 // ---- identifiers and types -------------------------------------------------------------------
 

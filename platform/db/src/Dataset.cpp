@@ -17,7 +17,6 @@
 
 namespace plat::db {
 
-using detail::iequals;
 
 // ---- value conversion ------------------------------------------------------------------------
 
@@ -88,8 +87,8 @@ double valueNumber(const Value& v)
     if (v.isFloat()) return v.number();
     const std::string s = v.isText() ? v.text() : std::string(v.bytes().begin(), v.bytes().end());
     double d = 0;
-    if (detail::iequals(trimmed(s), "True")) return 1.0;
-    if (detail::iequals(trimmed(s), "False")) return 0.0;
+    if (plat::sameText(trimmed(s), "True")) return 1.0;
+    if (plat::sameText(trimmed(s), "False")) return 0.0;
     if (!parseDouble(s, d)) throw DbError(fmt::format("'{}' is not a valid floating point value", s));
     return d;
 }
@@ -106,8 +105,8 @@ std::int64_t valueInteger(const Value& v)
     const std::string s = v.isText() ? v.text() : std::string(v.bytes().begin(), v.bytes().end());
     std::int64_t i = 0;
     if (parseInt(s, i)) return i;
-    if (detail::iequals(trimmed(s), "True")) return 1;
-    if (detail::iequals(trimmed(s), "False")) return 0;
+    if (plat::sameText(trimmed(s), "True")) return 1;
+    if (plat::sameText(trimmed(s), "False")) return 0;
     throw DbError(fmt::format("'{}' is not a valid integer value", s));
 }
 
@@ -314,7 +313,7 @@ void Dataset::setRows(std::vector<FieldDef> defs, std::vector<Row> rows)
 {
     bool same = defs.size() == fields_.size();
     for (size_t i = 0; same && i < defs.size(); ++i)
-        same = iequals(defs[i].name, fields_[i].def_.name) && defs[i].type == fields_[i].def_.type &&
+        same = plat::sameText(defs[i].name, fields_[i].def_.name) && defs[i].type == fields_[i].def_.type &&
                defs[i].size == fields_[i].def_.size;
     if (!same) {
         fields_.clear();
@@ -474,7 +473,7 @@ Field& Dataset::fields(int i)
 Field* Dataset::findField(const std::string& name)
 {
     for (Field& f : fields_)
-        if (iequals(f.def_.name, name)) return &f;
+        if (plat::sameText(f.def_.name, name)) return &f;
     return nullptr;
 }
 
@@ -554,7 +553,7 @@ void Table::load(std::vector<FieldDef>& defs, std::vector<Row>& rows)
 
     auto indexOf = [&](const std::string& name) {
         for (size_t i = 0; i < defs.size(); ++i)
-            if (iequals(defs[i].name, name)) return static_cast<int>(i);
+            if (plat::sameText(defs[i].name, name)) return static_cast<int>(i);
         throw DbError(fmt::format("Field '{}' not found in table {}", name, table_));
     };
 
@@ -942,7 +941,7 @@ void Query::parse()
     TranslatedSql t = translateSql(sql_);
     std::vector<Param> params;
     for (const std::string& name : t.params) {
-        const bool known = std::any_of(params.begin(), params.end(), [&](const Param& p) { return iequals(p.name_, name); });
+        const bool known = std::any_of(params.begin(), params.end(), [&](const Param& p) { return plat::sameText(p.name_, name); });
         if (!known) params.push_back(Param(name));
     }
     translated_ = std::move(t.text);
@@ -955,7 +954,7 @@ Param& Query::paramByName(const std::string& name)
 {
     parse();
     for (Param& p : params_)
-        if (iequals(p.name_, name)) return p;
+        if (plat::sameText(p.name_, name)) return p;
     throw DbError(fmt::format("Parameter '{}' not found", name));
 }
 
@@ -980,7 +979,7 @@ void bindParams(detail::Statement& st, const std::vector<std::string>& order, st
     for (size_t i = 0; i < order.size(); ++i) {
         const Param* p = nullptr;
         for (const Param& q : params)
-            if (iequals(q.name(), order[i])) p = &q;
+            if (plat::sameText(q.name(), order[i])) p = &q;
         if (!p || !p->bound()) throw DbError(fmt::format("No value for parameter '{}'", order[i]));
         st.bind(static_cast<int>(i + 1), p->value());
     }

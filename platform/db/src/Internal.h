@@ -1,4 +1,5 @@
 #pragma once
+#include <plat/Text.h>
 // Shared pieces of the data layer's implementation: the connection object, prepared statements,
 // value binding and reading, name comparison.
 #include "plat/db/Database.h"
@@ -27,7 +28,6 @@ namespace detail {
 // Throws DbError with `what`, the engine's message and the file name.
 [[noreturn]] void fail(sqlite3* db, const std::string& what);
 
-bool iequals(const std::string& a, const std::string& b);
 std::string upper(std::string s);
 std::vector<std::string> splitFieldList(const std::string& list);   // "a;b" -> {a, b}
 

@@ -99,7 +99,7 @@ std::vector<Token> tokenize(const std::string& s)
 
 bool isWord(const Token& t, const char* w)
 {
-    return t.kind == Kind::Word && detail::iequals(t.text, w);
+    return t.kind == Kind::Word && plat::sameText(t.text, w);
 }
 
 // Index of the next token that is not a blank, from i on (tokens.size() when none).
@@ -131,13 +131,13 @@ bool wantsStoredOrder(const std::vector<Token>& t)
                                                "HAVING", "COUNT", "SUM", "MIN", "MAX", "AVG",
                                                "INTERSECT", "EXCEPT", "TOP"};
         for (const char* w : stoppers)
-            if (detail::iequals(k.text, w)) return false;
-        if (detail::iequals(k.text, "FROM")) { ++froms; fromAt = i; }
+            if (plat::sameText(k.text, w)) return false;
+        if (plat::sameText(k.text, "FROM")) { ++froms; fromAt = i; }
     }
     if (froms != 1) return false;
     // exactly one table after FROM: no ',' before WHERE or the end
     for (size_t i = fromAt + 1; i < t.size(); ++i) {
-        if (t[i].kind == Kind::Word && detail::iequals(t[i].text, "WHERE")) break;
+        if (t[i].kind == Kind::Word && plat::sameText(t[i].text, "WHERE")) break;
         if (t[i].kind == Kind::Punct && t[i].text == ",") return false;
     }
     return true;

@@ -1,0 +1,31 @@
+#pragma once
+// Text comparison as the programs' names and keys need it: ASCII letters compare without regard to
+// case, every other byte as it is (section and key names, registry paths, SQL words, labels).
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+inline char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool sameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+inline std::string lowerText(std::string s)
+{
+    for (char& c : s)
+        c = lowerAscii(c);
+    return s;
+}
+
+} // namespace plat
