@@ -343,9 +343,11 @@ TEST_F(SnmpSession, AgentStartedAgainWithAnotherEngineId)
         cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"}};
         return std::make_unique<orvtest::Snmpd>(cfg);
     };
-    auto get = [] {
+    // A request that should be answered gets time to spare on a loaded machine; the one that
+    // must time out waits half a second.
+    auto get = [](int timeout = 300) {
         UTarget t = userTarget("md5des", "127.0.0.4");
-        t.set_timeout(50);
+        t.set_timeout(timeout);
         return ask(&Snmp::get, onePdu(kSysDescr, SNMP_SECURITY_LEVEL_AUTH_PRIV), t).reason;
     };
     auto agent = agentWith("8000000001aaaaaa");
@@ -354,7 +356,7 @@ TEST_F(SnmpSession, AgentStartedAgainWithAnotherEngineId)
     agent = agentWith("8000000001bbbbbb");
     // The new engine's answer to a message for the old one cannot be read: that request times
     // out, and the next one finds the new engine.
-    EXPECT_EQ(get(), SNMP_CLASS_TIMEOUT);
+    EXPECT_EQ(get(50), SNMP_CLASS_TIMEOUT);
     EXPECT_EQ(get(), SNMP_CLASS_ASYNC_RESPONSE);
 }
 
