@@ -33,4 +33,13 @@ public:
     virtual void endProgress() {}
 };
 
+// Shows nothing: for runs where only the outcome counts (fuzzing, timing a corpus).
+class SilentCompilerUi : public CompilerUi {
+public:
+    void addOutputEntry(const std::string&, int, const std::string&, int) override {}
+    void addPlainLine(const std::string&) override {}
+    void openSourceAt(const std::string&, int) override {}
+    void showMessage(const std::string&) override {}
+};
+
 } // namespace mibc

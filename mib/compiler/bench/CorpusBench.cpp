@@ -9,14 +9,6 @@
 
 namespace {
 
-class NullUi : public mibc::CompilerUi {
-public:
-    void addOutputEntry(const std::string&, int, const std::string&, int) override {}
-    void addPlainLine(const std::string&) override {}
-    void openSourceAt(const std::string&, int) override {}
-    void showMessage(const std::string&) override {}
-};
-
 const std::map<std::string, std::string>& Corpus()
 {
     static const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
@@ -31,7 +23,7 @@ void BM_CompileCorpusIntoFreshDatabase(benchmark::State& state)
         state.PauseTiming();
         auto fresh = std::make_unique<mibctest::FreshDatabase>();
         state.ResumeTiming();
-        NullUi ui;
+        mibc::SilentCompilerUi ui;
         mibc::Compiler compiler(ui);
         mibc::ModuleStore store(compiler, fresh->db, fresh->sourceFolder);
         stored = 0;

@@ -8,14 +8,6 @@
 
 namespace {
 
-class SilentUi : public mibc::CompilerUi {
-public:
-    void addOutputEntry(const std::string&, int, const std::string&, int) override {}
-    void addPlainLine(const std::string&) override {}
-    void openSourceAt(const std::string&, int) override {}
-    void showMessage(const std::string&) override {}
-};
-
 std::string InputPath()
 {
     static const std::string path = "/tmp/mibc_parse_fuzz." + std::to_string(getpid()) + ".mib";
@@ -33,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    static SilentUi ui;
+    static mibc::SilentCompilerUi ui;
     static mibc::Compiler compiler(ui);
     compiler.ResetRun();
     compiler.CompilerInit();

@@ -14,18 +14,10 @@
 
 namespace {
 
-class SilentUi : public mibc::CompilerUi {
-public:
-    void addOutputEntry(const std::string&, int, const std::string&, int) override {}
-    void addPlainLine(const std::string&) override {}
-    void openSourceAt(const std::string&, int) override {}
-    void showMessage(const std::string&) override {}
-};
-
 struct State {
     std::string dir = "/tmp/mibc_store_fuzz." + std::to_string(getpid());
     std::string input = dir + "/input.mib";
-    SilentUi ui;
+    mibc::SilentCompilerUi ui;
     mibc::Compiler compiler{ui};
     std::unique_ptr<mibc::ModuleStore> store;
 
