@@ -142,6 +142,10 @@ public:
     static SmiModule* FindModuleAlias(const std::vector<SmiAlias>& aliases, SmiName* name);
     static SmiExport* FindExport(SmiModule* module, SmiName* name);
     static SmiImport* FindImport(SmiName* name, SmiModule* module, SmiModule* from);
+    // The symbol `name` of the module `moduleName` names, for a reference written as
+    // Module.name: the module must be known and unambiguous, export the name, have it imported,
+    // and define it as a symbol of `kind`; `what` ("value" or "type") words the errors.
+    SmiSymbol* ResolveExternalSymbol(SmiName* moduleName, SmiName* name, std::string_view what, int kind);
     SmiNode* ResolveExternalValue(SmiName* moduleName, SmiName* name);
     SmiType* ResolveExternalType(SmiName* moduleName, SmiName* name);
     void BuildBuiltinModules();

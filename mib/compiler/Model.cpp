@@ -2,6 +2,7 @@
 #include "Compiler.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 
 namespace mibc {
 
@@ -415,13 +416,13 @@ SmiImport* Compiler::FindImport(SmiName* name, SmiModule* module, SmiModule* fro
     return nullptr;
 }
 
-SmiNode* Compiler::ResolveExternalValue(SmiName* moduleName, SmiName* name)
+SmiSymbol* Compiler::ResolveExternalSymbol(SmiName* moduleName, SmiName* name, std::string_view what, int kind)
 {
     SmiModule* m = currentModule ? FindModuleAlias(currentModule->aliases, moduleName) : nullptr;
     if (!m) {
         m = FindModule(moduleName);
         if (!m || (m->flags & mfDuplicateName))
-            SmiErrorHere({"external value reference references ", m ? "ambiguous" : "unknown", " module \"",
+            SmiErrorHere({"external ", what, " reference references ", m ? "ambiguous" : "unknown", " module \"",
                           moduleName->text, "\"."});
     }
     if (m->flags & mfExportsNothing)
@@ -430,39 +431,24 @@ SmiNode* Compiler::ResolveExternalValue(SmiName* moduleName, SmiName* name)
         SmiError(moduleName->text, "doesn't export", name->text);
     SmiImport* imp = FindImport(name, currentModule, m);
     if (!imp)
-        SmiError("you must IMPORT", name->text, "to use it in an external value reference");
+        SmiError("you must IMPORT", name->text, fmt::format("to use it in an external {} reference", what));
     imp->flags |= ifUsed;
     SmiSymbol* s = FindSymbol(name, m);
     if (!s)
         SmiError(moduleName->text, "doesn't define", name->text);
-    if (s->kind != stValueRef)
-        SmiError("expected a value reference", "", "");
-    return s->node;
+    if (s->kind != kind)
+        SmiError(fmt::format("expected a {} reference", what), "", "");
+    return s;
+}
+
+SmiNode* Compiler::ResolveExternalValue(SmiName* moduleName, SmiName* name)
+{
+    return ResolveExternalSymbol(moduleName, name, "value", stValueRef)->node;
 }
 
 SmiType* Compiler::ResolveExternalType(SmiName* moduleName, SmiName* name)
 {
-    SmiModule* m = currentModule ? FindModuleAlias(currentModule->aliases, moduleName) : nullptr;
-    if (!m) {
-        m = FindModule(moduleName);
-        if (!m || (m->flags & mfDuplicateName))
-            SmiErrorHere({"external type reference references ", m ? "ambiguous" : "unknown", " module \"",
-                          moduleName->text, "\"."});
-    }
-    if (m->flags & mfExportsNothing)
-        SmiError(moduleName->text, " doesn't export any symbols.", "");
-    if (!m->exports.empty() && !FindExport(m, name))
-        SmiError(moduleName->text, "doesn't export", name->text);
-    SmiImport* imp = FindImport(name, currentModule, m);
-    if (!imp)
-        SmiError("you must IMPORT", name->text, "to use it in an external type reference");
-    imp->flags |= ifUsed;
-    SmiSymbol* s = FindSymbol(name, m);
-    if (!s)
-        SmiError(moduleName->text, "doesn't define", name->text);
-    if (s->kind != stTypeRef)
-        SmiError("expected a type reference", "", "");
-    return s->type;
+    return ResolveExternalSymbol(moduleName, name, "type", stTypeRef)->type;
 }
 
 // ---------------------------------------------------------------------------------------------
