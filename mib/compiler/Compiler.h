@@ -267,6 +267,13 @@ private:
     std::vector<SmiGroupMember> ParseMemberList();
     std::vector<SmiTrapVar> ParseVariableList();
     SmiNode* ParseValueOrOid(SmiName*& moduleName, SmiName*& valueName);
+    // The next token, which must be of `kind`; any other is the expected-token error naming `what`.
+    SmiToken ExpectToken(int kind, std::string_view what);
+    // Comma-separated items up to the closing right brace (the left brace already read), each
+    // read by `item`.
+    void ParseListItems(const std::function<void()>& item);
+    // A DESCRIPTION clause and an optional REFERENCE clause; returns the token after them.
+    SmiToken ParseDescriptionReference(std::string& description, std::string& reference);
     std::string ParseString();
     std::string ParseUtcTime();
     SmiComplianceRef ParseComplianceReference(bool isObject, SmiModule* clauseModule, SmiName* clauseName);

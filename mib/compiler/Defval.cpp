@@ -22,9 +22,7 @@ int HexValue(char c)
 
 void Compiler::ParseDefval(SmiName* object, SmiType* syntax)
 {
-    SmiToken t = GetToken();
-    if (t.kind != tkLBrace)
-        SmiExpected("left-brace", t);
+    SmiToken t = ExpectToken(tkLBrace, "left-brace");
     switch (syntax->code) {
     case synINTEGER: {
         t = GetToken();
@@ -113,9 +111,7 @@ void Compiler::ParseDefval(SmiName* object, SmiType* syntax)
     default:
         break;
     }
-    t = GetToken();
-    if (t.kind != tkRBrace)
-        SmiExpected("right-brace", t);
+    t = ExpectToken(tkRBrace, "right-brace");
 }
 
 void Compiler::ParseBitsDefval(SmiName* object, SmiType* syntax, const SmiToken& first)

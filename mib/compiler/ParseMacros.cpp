@@ -32,19 +32,48 @@ void Compiler::CheckMacroImport(uint32_t flag, SmiName* macro, std::initializer_
         m->flags |= mfObjectTypeV2;
 }
 
-std::string Compiler::ParseString()
+SmiToken Compiler::ExpectToken(int kind, std::string_view what)
 {
     SmiToken t = GetToken();
-    if (t.kind != tkQuotedString)
-        SmiExpected("string constant", t);
+    if (t.kind != kind)
+        SmiExpected(what, t);
+    return t;
+}
+
+void Compiler::ParseListItems(const std::function<void()>& item)
+{
+    for (;;) {
+        item();
+        SmiToken t = GetToken();
+        if (t.kind == tkComma)
+            continue;
+        if (t.kind != tkRBrace)
+            SmiExpected("right-brace", t);
+        return;
+    }
+}
+
+SmiToken Compiler::ParseDescriptionReference(std::string& description, std::string& reference)
+{
+    ExpectToken(tkDESCRIPTION, "DESCRIPTION");
+    description = ParseString();
+    SmiToken t = GetToken();
+    if (t.kind == tkREFERENCE) {
+        reference = ParseString();
+        t = GetToken();
+    }
+    return t;
+}
+
+std::string Compiler::ParseString()
+{
+    SmiToken t = ExpectToken(tkQuotedString, "string constant");
     return t.text;
 }
 
 std::string Compiler::ParseUtcTime()
 {
-    SmiToken t = GetToken();
-    if (t.kind != tkQuotedString)
-        SmiExpected("UTCTime value", t);
+    SmiToken t = ExpectToken(tkQuotedString, "UTCTime value");
     if (!IsValidUtcTime(t.text))
         SmiErrorHere({"\"", t.text, "\" is not a valid UTCTime value."});
     return t.text;
@@ -108,9 +137,7 @@ SmiNode* Compiler::FinishValueAssignment(const SmiToken& token, SmiName* name, S
 
 void Compiler::ParseOidAssignment(SmiName* name, SmiSymbol* forward)
 {
-    SmiToken t = GetToken();
-    if (t.kind != tkIDENTIFIER)
-        SmiExpected("IDENTIFIER", t);
+    SmiToken t = ExpectToken(tkIDENTIFIER, "IDENTIFIER");
     SmiNode* collected = NewNode(wk.empty);
     t = GetToken();
     ParseDefaultDirectives(collected, name, t);
@@ -189,9 +216,7 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
             a.kind != tkAccessibleForNotify && a.kind != tkNotAccessible)
             SmiWarning({"Counter32- and Counter64-valued objects must have MAX-ACCESS \"read-only\", "
                         "\"accessible-for-notify\", or \"not-accessible\"."});
-        t = GetToken();
-        if (t.kind != tkSTATUS)
-            SmiExpected("STATUS", t);
+        t = ExpectToken(tkSTATUS, "STATUS");
         SmiToken s = GetToken();
         switch (s.kind) {
         case tkMandatory: case tkOptional:
@@ -303,9 +328,7 @@ void Compiler::ParseObjectType(SmiName* name, SmiSymbol* forward)
 
 SmiIndex* Compiler::ParseIndexClause(int keywordLine)
 {
-    SmiToken t = GetToken();
-    if (t.kind != tkLBrace)
-        SmiExpected("left-brace", t);
+    ExpectToken(tkLBrace, "left-brace");
     SmiIndex* x = NewIndex(keywordLine);
     // Values or types: decided once from the first item, then read again.
     const size_t mark = LookaheadMark();
@@ -330,9 +353,9 @@ SmiIndex* Compiler::ParseIndexClause(int keywordLine)
     RewindLookahead(mark);
     lookahead_.clear();
     bool implied = false;
-    for (;;) {
+    ParseListItems([&] {
         SmiIndexItem item;
-        t = GetToken();
+        SmiToken t = GetToken();
         if (t.kind == tkIMPLIED) {
             if (implied)
                 SmiErrorHere({"IMPLIED may be specified only once per INDEX clause."});
@@ -363,13 +386,7 @@ SmiIndex* Compiler::ParseIndexClause(int keywordLine)
             item.name = item.type->name;
         }
         x->items.push_back(item);
-        t = GetToken();
-        if (t.kind == tkComma)
-            continue;
-        if (t.kind != tkRBrace)
-            SmiExpected("right-brace", t);
-        break;
-    }
+    });
     return x;
 }
 
@@ -377,48 +394,34 @@ SmiIndex* Compiler::ParseAugmentsClause(int keywordLine)
 {
     SmiIndex* x = NewIndex(keywordLine);
     x->flags |= 1;
-    SmiToken t = GetToken();
-    if (t.kind != tkLBrace)
-        SmiExpected("left-brace", t);
+    ExpectToken(tkLBrace, "left-brace");
     SmiName* moduleName = nullptr;
     SmiName* valueName = nullptr;
     ParseValueReference(moduleName, valueName);
     x->augmentedName = valueName;
     if (moduleName)
         x->augmentedNode = ResolveExternalValue(moduleName, valueName);
-    t = GetToken();
-    if (t.kind != tkRBrace)
-        SmiExpected("right-brace", t);
+    ExpectToken(tkRBrace, "right-brace");
     return x;
 }
 
 std::vector<SmiGroupMember> Compiler::ParseMemberList()
 {
     std::vector<SmiGroupMember> members;
-    SmiToken t = GetToken();
-    if (t.kind != tkLBrace)
-        SmiExpected("left-brace", t);
-    for (;;) {
-        t = GetToken();
+    ExpectToken(tkLBrace, "left-brace");
+    ParseListItems([&] {
+        SmiToken t = GetToken();
         ExpectValueReference(t);
         members.push_back({t.name, nullptr});
-        t = GetToken();
-        if (t.kind == tkComma)
-            continue;
-        if (t.kind != tkRBrace)
-            SmiExpected("right-brace", t);
-        break;
-    }
+    });
     return members;
 }
 
 std::vector<SmiTrapVar> Compiler::ParseVariableList()
 {
     std::vector<SmiTrapVar> vars;
-    SmiToken t = GetToken();
-    if (t.kind != tkLBrace)
-        SmiExpected("left-brace", t);
-    for (;;) {
+    ExpectToken(tkLBrace, "left-brace");
+    ParseListItems([&] {
         SmiName* moduleName = nullptr;
         SmiName* valueName = nullptr;
         ParseValueReference(moduleName, valueName);
@@ -427,13 +430,7 @@ std::vector<SmiTrapVar> Compiler::ParseVariableList()
         if (moduleName)
             v.node = ResolveExternalValue(moduleName, valueName);
         vars.push_back(v);
-        t = GetToken();
-        if (t.kind == tkComma)
-            continue;
-        if (t.kind != tkRBrace)
-            SmiExpected("right-brace", t);
-        break;
-    }
+    });
     return vars;
 }
 
@@ -452,9 +449,7 @@ void Compiler::ParseTrapType(SmiName* name)
 {
     CheckMacroImport(mfUsedTrapType, wk.trapType, {"to use the TRAP-TYPE macro, you must import it from RFC-1215"});
     SmiTrap* r = NewTrap(name, line);
-    SmiToken t = GetToken();
-    if (t.kind != tkENTERPRISE)
-        SmiExpected("ENTERPRISE", t);
+    SmiToken t = ExpectToken(tkENTERPRISE, "ENTERPRISE");
     r->node = ParseValueOrOid(r->enterpriseModule, r->enterpriseName);
     t = GetToken();
     if (t.kind == tkVARIABLES) {
@@ -495,15 +490,7 @@ void Compiler::ParseNotificationType(SmiName* name, SmiSymbol* forward)
     if (!IsStatusCurrentDeprecatedObsolete(t.kind))
         SmiErrorHere({"NOTIFICATION-TYPE STATUS must be", " \"current\", \"deprecated\", or \"obsolete\"."});
     r->status = t.name;
-    t = GetToken();
-    if (t.kind != tkDESCRIPTION)
-        SmiExpected("DESCRIPTION", t);
-    r->description = ParseString();
-    t = GetToken();
-    if (t.kind == tkREFERENCE) {
-        r->reference = ParseString();
-        t = GetToken();
-    }
+    t = ParseDescriptionReference(r->description, r->reference);
     r->node = FinishValueAssignment(t, name, forward, nullptr, true);
 }
 
@@ -519,29 +506,19 @@ void Compiler::ParseModuleIdentity(SmiName* name, SmiSymbol* forward)
                      {"to use the MODULE-IDENTITY macro, you must", " import it from SNMPv2-SMI."});
     auto* id = make<SmiIdentity>();
     id->name = name;
-    SmiToken t = GetToken();
-    if (t.kind != tkLAST_UPDATED)
-        SmiExpected("LAST-UPDATED", t);
+    SmiToken t = ExpectToken(tkLAST_UPDATED, "LAST-UPDATED");
     id->lastUpdated = ParseUtcTime();
-    t = GetToken();
-    if (t.kind != tkORGANIZATION)
-        SmiExpected("ORGANIZATION", t);
+    t = ExpectToken(tkORGANIZATION, "ORGANIZATION");
     id->organization = ParseString();
-    t = GetToken();
-    if (t.kind != tkCONTACT_INFO)
-        SmiExpected("CONTACT-INFO", t);
+    t = ExpectToken(tkCONTACT_INFO, "CONTACT-INFO");
     id->contactInfo = ParseString();
-    t = GetToken();
-    if (t.kind != tkDESCRIPTION)
-        SmiExpected("DESCRIPTION", t);
+    t = ExpectToken(tkDESCRIPTION, "DESCRIPTION");
     id->description = ParseString();
     t = GetToken();
     while (t.kind == tkREVISION) {
         SmiRevision rev;
         rev.date = ParseUtcTime();
-        t = GetToken();
-        if (t.kind != tkDESCRIPTION)
-            SmiExpected("DESCRIPTION", t);
+        t = ExpectToken(tkDESCRIPTION, "DESCRIPTION");
         rev.description = ParseString();
         id->revisions.push_back(rev);
         t = GetToken();
@@ -558,22 +535,12 @@ void Compiler::ParseObjectIdentity(SmiName* name, SmiSymbol* forward)
     CheckMacroImport(mfUsedObjectIdentity, wk.objectIdentity,
                      {"to use the OBJECT-IDENTITY macro,", " you must import it from SNMPv2-SMI."});
     SmiNode* node = NewNode(wk.empty);
-    SmiToken t = GetToken();
-    if (t.kind != tkSTATUS)
-        SmiExpected("STATUS", t);
+    SmiToken t = ExpectToken(tkSTATUS, "STATUS");
     t = GetToken();
     if (!IsStatusCurrentDeprecatedObsolete(t.kind))
         SmiErrorHere({"OBJECT-IDENTITY STATUS must be", " either \"current\", \"deprecated\" or \"obsolete\"."});
     node->status = t.name;
-    t = GetToken();
-    if (t.kind != tkDESCRIPTION)
-        SmiExpected("DESCRIPTION", t);
-    node->description = ParseString();
-    t = GetToken();
-    if (t.kind == tkREFERENCE) {
-        node->reference = ParseString();
-        t = GetToken();
-    }
+    t = ParseDescriptionReference(node->description, node->reference);
     ParseDefaultDirectives(node, name, t);
     FinishValueAssignment(t, name, forward, node, true);
 }
@@ -591,9 +558,7 @@ void Compiler::ParseGroup(SmiName* name, SmiSymbol* forward, bool notifications)
     if (t.kind != (notifications ? tkNOTIFICATIONS : tkOBJECTS))
         SmiExpected(notifications ? "NOTIFICATIONS" : "OBJECTS", t);
     g->members = ParseMemberList();
-    t = GetToken();
-    if (t.kind != tkSTATUS)
-        SmiExpected("STATUS", t);
+    t = ExpectToken(tkSTATUS, "STATUS");
     t = GetToken();
     if (!IsStatusCurrentDeprecatedObsolete(t.kind)) {
         if (notifications)
@@ -601,15 +566,7 @@ void Compiler::ParseGroup(SmiName* name, SmiSymbol* forward, bool notifications)
         SmiErrorHere({"OBJECT-GROUP status must be \"current\", \"deprecated\",", " or \"obsolete\"."});
     }
     g->status = t.name;
-    t = GetToken();
-    if (t.kind != tkDESCRIPTION)
-        SmiExpected("DESCRIPTION", t);
-    g->description = ParseString();
-    t = GetToken();
-    if (t.kind == tkREFERENCE) {
-        g->reference = ParseString();
-        t = GetToken();
-    }
+    t = ParseDescriptionReference(g->description, g->reference);
     g->node = FinishValueAssignment(t, name, forward, nullptr, true);
 }
 
@@ -622,9 +579,7 @@ SmiComplianceRef Compiler::ParseComplianceReference(bool isObject, SmiModule* cl
     SmiToken next = GetToken();
     if (next.kind == tkDot) {
         ExpectModuleReference(t);
-        SmiToken n = GetToken();
-        if (n.kind != tkIdentifier)
-            SmiExpected("a string", n);
+        SmiToken n = ExpectToken(tkIdentifier, "a string");
         if (!StartsLower(n.name))
             SmiErrorHere({what, " descriptor \"", n.name->text, "\" must start with a lowercase letter."});
         if (clauseName && t.name != clauseName)
@@ -662,24 +617,14 @@ void Compiler::ParseModuleCompliance(SmiName* name, SmiSymbol* forward)
                      {"to use the MODULE-COMPLIANCE macro,", " you must import it from SNMPv2-CONF."});
     auto* c = make<SmiCompliance>();
     c->name = name;
-    SmiToken t = GetToken();
-    if (t.kind != tkSTATUS)
-        SmiExpected("STATUS", t);
+    SmiToken t = ExpectToken(tkSTATUS, "STATUS");
     t = GetToken();
     if (t.kind == tkMandatory || t.kind == tkOptional)
         SmiErrorHere({"MODULE-COMPLIANCE STATUS must be ", "\"current\", \"deprecated\", or \"obsolete\"."});
     if (!IsStatusCurrentDeprecatedObsolete(t.kind))
         SmiErrorHere({"Unknown status", TokenText(t)});
     c->status = t.name;
-    t = GetToken();
-    if (t.kind != tkDESCRIPTION)
-        SmiExpected("DESCRIPTION", t);
-    c->description = ParseString();
-    t = GetToken();
-    if (t.kind == tkREFERENCE) {
-        c->reference = ParseString();
-        t = GetToken();
-    }
+    t = ParseDescriptionReference(c->description, c->reference);
     while (t.kind == tkMODULE) {
         SmiComplianceModule cm;
         SmiToken n = PeekToken();
@@ -706,18 +651,10 @@ void Compiler::ParseModuleCompliance(SmiName* name, SmiSymbol* forward)
         }
         t = GetToken();
         if (t.kind == tkMANDATORY_GROUPS) {
-            t = GetToken();
-            if (t.kind != tkLBrace)
-                SmiExpected("left-brace", t);
-            for (;;) {
+            ExpectToken(tkLBrace, "left-brace");
+            ParseListItems([&] {
                 cm.mandatoryGroups.push_back(ParseComplianceReference(false, cm.module, cm.moduleName));
-                t = GetToken();
-                if (t.kind == tkComma)
-                    continue;
-                if (t.kind != tkRBrace)
-                    SmiExpected("right-brace", t);
-                break;
-            }
+            });
             t = GetToken();
         }
         while (t.kind == tkGROUP || t.kind == tkOBJECT) {

@@ -193,12 +193,8 @@ void Compiler::ParseModule()
         t = GetToken();
     if (t.kind != tkDEFINITIONS)
         SmiExpected("DEFINITIONS", t);
-    t = GetToken();
-    if (t.kind != tkAssign)
-        SmiExpected("::=", t);
-    t = GetToken();
-    if (t.kind != tkBEGIN)
-        SmiExpected("BEGIN", t);
+    t = ExpectToken(tkAssign, "::=");
+    t = ExpectToken(tkBEGIN, "BEGIN");
     const int bodyLine = line;
     ParseExports();
     ParseImports();

@@ -73,15 +73,7 @@ void Compiler::ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* exi
             status = 2;
         else
             SmiErrorHere({"TEXTUAL-CONVENTION STATUS must be \"current\",", " \"deprecated\", or \"obsolete\"."});
-        t = GetToken();
-        if (t.kind != tkDESCRIPTION)
-            SmiExpected("DESCRIPTION", t);
-        description = ParseString();
-        t = GetToken();
-        if (t.kind == tkREFERENCE) {
-            reference = ParseString();
-            t = GetToken();
-        }
+        t = ParseDescriptionReference(description, reference);
         if (t.kind != tkSYNTAX)
             SmiExpected("SYNTAX", t);
     } else {
@@ -123,11 +115,9 @@ void Compiler::ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* exi
 std::vector<SmiSequenceItem> Compiler::ParseSequenceBody()
 {
     std::vector<SmiSequenceItem> items;
-    SmiToken t = GetToken();
-    if (t.kind != tkLBrace)
-        SmiExpected("left-brace", t);
-    for (;;) {
-        t = GetToken();
+    ExpectToken(tkLBrace, "left-brace");
+    ParseListItems([&] {
+        SmiToken t = GetToken();
         ExpectDescriptor(t);
         SmiSequenceItem item;
         item.name = t.name;
@@ -142,13 +132,7 @@ std::vector<SmiSequenceItem> Compiler::ParseSequenceBody()
             SmiError("cannot use a SEQUENCE type as an element of", " another SEQUENCE", "");
         }
         items.push_back(item);
-        t = GetToken();
-        if (t.kind == tkComma)
-            continue;
-        if (t.kind != tkRBrace)
-            SmiExpected("right-brace", t);
-        break;
-    }
+    });
     return items;
 }
 
@@ -187,9 +171,7 @@ SmiType* Compiler::ParseType(bool& forward, int context)
     forward = false;
     SmiToken t = GetToken();
     if (t.kind == tkSEQUENCE) {
-        SmiToken of = GetToken();
-        if (of.kind != tkOF)
-            SmiExpected("OF", of);
+        ExpectToken(tkOF, "OF");
         SmiType* seqOf = NewType(nullptr, synSequenceOf);
         AddTypeToModule(seqOf);
         SmiToken el = GetToken();
@@ -308,9 +290,7 @@ SmiType* Compiler::ParseType(bool& forward, int context)
             ParseNamedNumbers(type);
         else
             ParseNamedBits(type);
-        SmiToken close = GetToken();
-        if (close.kind != tkRBrace)
-            SmiExpected("right-brace", close);
+        ExpectToken(tkRBrace, "right-brace");
         next = GetToken();
     }
     if (next.kind == tkLParen) {
@@ -340,9 +320,7 @@ SmiType* Compiler::ParseType(bool& forward, int context)
             }
             SmiError("unexpected left-parenthesis", "", "");
         }
-        SmiToken close = GetToken();
-        if (close.kind != tkRParen)
-            SmiExpected("right-parenthesis", close);
+        ExpectToken(tkRParen, "right-parenthesis");
     } else {
         UngetToken(next);
     }
@@ -359,13 +337,9 @@ void Compiler::ParseNamedNumbers(SmiType* type)
             SmiExpected("a string", t);
         if (!StartsLower(t.name))
             SmiErrorHere({"named number \"", t.name->text, "\" must begin with a lower-case letter"});
-        SmiToken p = GetToken();
-        if (p.kind != tkLParen)
-            SmiExpected("left-parenthesis", p);
+        SmiToken p = ExpectToken(tkLParen, "left-parenthesis");
         int32_t value = ParseInteger();
-        p = GetToken();
-        if (p.kind != tkRParen)
-            SmiExpected("right-parenthesis", p);
+        p = ExpectToken(tkRParen, "right-parenthesis");
         for (const auto& nn : type->namedNumbers) {
             if (nn.name == t.name)
                 SmiError("named numbers must have distinct names and values", "", "");
@@ -391,17 +365,13 @@ void Compiler::ParseNamedBits(SmiType* type)
             SmiExpected("a bit name", t);
         if (!StartsLower(t.name))
             SmiErrorHere({"The named bit \"", t.name->text, "\" must begin with a lower-case letter"});
-        SmiToken p = GetToken();
-        if (p.kind != tkLParen)
-            SmiExpected("left-parenthesis", p);
+        SmiToken p = ExpectToken(tkLParen, "left-parenthesis");
         bool negative = false;
         uint32_t value = 0;
         ParseNumber(false, negative, value);
         if (value > 2147483647u)
             SmiErrorHere({"Bit numbers may not exceed 2147483647."});
-        p = GetToken();
-        if (p.kind != tkRParen)
-            SmiExpected("right-parenthesis", p);
+        p = ExpectToken(tkRParen, "right-parenthesis");
         const int32_t bit = static_cast<int32_t>(value);
         for (const auto& b : bits) {
             if (b.name == t.name)
@@ -455,12 +425,8 @@ void Compiler::ParseSizeConstraint(SmiType* type)
     const std::vector<SmiRange> inherited = type->sizeRanges;
     std::vector<SmiRange> ranges;
     for (;;) {
-        SmiToken t = GetToken();
-        if (t.kind != tkSIZE)
-            SmiExpected("SIZE", t);
-        t = GetToken();
-        if (t.kind != tkLParen)
-            SmiExpected("left-parenthesis", t);
+        SmiToken t = ExpectToken(tkSIZE, "SIZE");
+        t = ExpectToken(tkLParen, "left-parenthesis");
         for (;;) {
             bool negative = false;
             uint32_t low = 0, high = 0;
@@ -620,9 +586,7 @@ void Compiler::ParseValueReference(SmiName*& moduleName, SmiName*& valueName)
 
 SmiNode* Compiler::ParseOidValue(SmiNode* reuse)
 {
-    SmiToken t = GetToken();
-    if (t.kind != tkLBrace)
-        SmiExpected("left-brace", t);
+    SmiToken t = ExpectToken(tkLBrace, "left-brace");
     SmiNode* cur = root();
     int components = 0;
     for (;;) {
@@ -654,9 +618,7 @@ SmiNode* Compiler::ParseOidValue(SmiNode* reuse)
             bool negative = false;
             uint32_t arc = 0;
             ParseNumber(false, negative, arc);
-            SmiToken close = GetToken();
-            if (close.kind != tkRParen)
-                SmiExpected("right-parenthesis", close);
+            ExpectToken(tkRParen, "right-parenthesis");
             SmiNode* child = FindChild(arc, cur);
             if (child) {
                 RegisterName(child, t.name, false);
