@@ -133,6 +133,9 @@ public:
     SmiSymbol* NewSymbol(SmiName* name, int kind);
     void DefineSymbol(SmiSymbol* symbol);
     SmiSymbol* FindSymbol(SmiName* name, SmiModule* module) const;
+    // The symbol `name` in the current module, or else through its import (marked used); an
+    // import of the name from two modules is an error.
+    SmiSymbol* FindVisibleSymbol(SmiName* name);
     SmiNode* LookupValue(SmiName* name);
     SmiSymbol* LookupType(SmiName* name);
     void ResolveForward(SmiSymbol* symbol, SmiNode* node);

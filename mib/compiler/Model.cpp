@@ -321,7 +321,7 @@ SmiImport* FirstImportNamed(SmiModule* m, SmiName* name)
 }
 } // namespace
 
-SmiNode* Compiler::LookupValue(SmiName* name)
+SmiSymbol* Compiler::FindVisibleSymbol(SmiName* name)
 {
     SmiSymbol* s = FindSymbol(name, currentModule);
     if (!s) {
@@ -333,6 +333,12 @@ SmiNode* Compiler::LookupValue(SmiName* name)
             s = FindSymbol(name, imp->module);
         }
     }
+    return s;
+}
+
+SmiNode* Compiler::LookupValue(SmiName* name)
+{
+    SmiSymbol* s = FindVisibleSymbol(name);
     if (!s)
         return nullptr;
     if (s->kind != stValueRef && s->kind != stFwValueRef)
@@ -342,16 +348,7 @@ SmiNode* Compiler::LookupValue(SmiName* name)
 
 SmiSymbol* Compiler::LookupType(SmiName* name)
 {
-    SmiSymbol* s = FindSymbol(name, currentModule);
-    if (!s) {
-        SmiImport* imp = FirstImportNamed(currentModule, name);
-        if (imp) {
-            if (imp->flags & ifTwoModules)
-                SmiError(name->text, "is ambiguous and must be qualified", "with a module reference");
-            imp->flags |= ifUsed;
-            s = FindSymbol(name, imp->module);
-        }
-    }
+    SmiSymbol* s = FindVisibleSymbol(name);
     if (!s)
         return nullptr;
     if (s->kind != stTypeRef && s->kind != stFwTypeRef)
