@@ -50,6 +50,16 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
     return row;
 }
 
+// The common frame of the small dialogs: a fixed dialog border, centred on the main window.
+void SetUpDialog(plat::Form& form, const char* name, const char* caption, int width, int height)
+{
+    form.setObjectName(name);
+    form.setCaption(caption);
+    form.setBorderStyle(plat::bsDialog);
+    form.setPosition(plat::poMainFormCenter);
+    form.setClientSize(width, height);
+}
+
 } // namespace
 
 // ---- device basic information ---------------------------------------------------------------------
@@ -107,11 +117,7 @@ void TDeviceBasicInformationForm::FormClose(plat::CloseAction& action)
 
 TDeleteDialogForm::TDeleteDialogForm(QWidget* owner) : plat::Form(owner)
 {
-    setObjectName("DeleteDialogForm");
-    setCaption("Delete  Domain");
-    setBorderStyle(plat::bsDialog);
-    setPosition(plat::poMainFormCenter);
-    setClientSize(253, 111);
+    SetUpDialog(*this, "DeleteDialogForm", "Delete  Domain", 253, 111);
     Label1 = AddLabel(client(), "Label1", "", 16);
     CheckBox1 = new QCheckBox(" Delete from the selected subdomain ", client());
     CheckBox1->setObjectName("CheckBox1");
@@ -183,11 +189,7 @@ void TDeleteDialogForm::BitBtn2Click()
 
 TCreateNewDatabaseForm::TCreateNewDatabaseForm(QWidget* owner) : plat::Form(owner)
 {
-    setObjectName("CreateNewDatabaseForm");
-    setCaption("Create a New Database");
-    setBorderStyle(plat::bsDialog);
-    setPosition(plat::poMainFormCenter);
-    setClientSize(224, 119);
+    SetUpDialog(*this, "CreateNewDatabaseForm", "Create a New Database", 224, 119);
     auto* label = AddLabel(client(), "Label1", " Create a New Database", 13, true);
     BitBtn1 = AddButton(client(), "BitBtn1", "Yes", plat::mrOk, true);
     CancelBtn = AddButton(client(), "CancelBtn", "No", plat::mrCancel, false);
@@ -204,11 +206,7 @@ TCreateNewDatabaseForm::TCreateNewDatabaseForm(QWidget* owner) : plat::Form(owne
 
 TVersionInformationForm::TVersionInformationForm(QWidget* owner) : plat::Form(owner)
 {
-    setObjectName("VersionInformationForm");
-    setCaption("About");
-    setBorderStyle(plat::bsDialog);
-    setPosition(plat::poMainFormCenter);
-    setClientSize(440, 296);
+    SetUpDialog(*this, "VersionInformationForm", "About", 440, 296);
     client()->setAutoFillBackground(true);
     QPalette pal = client()->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -233,11 +231,7 @@ TVersionInformationForm::TVersionInformationForm(QWidget* owner) : plat::Form(ow
 
 TMessageForm::TMessageForm(QWidget* owner) : plat::Form(owner)
 {
-    setObjectName("MessageForm");
-    setCaption("Confirm");
-    setBorderStyle(plat::bsDialog);
-    setPosition(plat::poMainFormCenter);
-    setClientSize(267, 96);
+    SetUpDialog(*this, "MessageForm", "Confirm", 267, 96);
     Label1 = AddLabel(client(), "Label1", "");
     BitBtn3 = AddButton(client(), "BitBtn3", "&Yes", plat::mrYes, true);
     auto* layout = new QVBoxLayout(client());
