@@ -1132,6 +1132,18 @@ void TmainForm::UpdateMenus(CNode* given, bool fromView)
             }
         }
     };
+    // Drawing order belongs to the topology pane; pasting needs something on the clipboard.
+    auto paneAndClipboardRules = [this] {
+        if (ActivePane != TopologyPaneCode) {
+            Show("Color1", false);
+            Show("SendToBack1", false);
+            Show("BringToFront1", false);
+        }
+        if (ClipboardNodes.empty()) {
+            Enable("Paste1", false);
+            Enable("Paste2", false);
+        }
+    };
     auto rootRule = [this] {
         for (const char* n : {"BasicInfomation1", "Copy1", "Paste1", "Delete1", "AddDevice1", "AddSubDomain1"})
             Show(n, false);
@@ -1259,15 +1271,7 @@ void TmainForm::UpdateMenus(CNode* given, bool fromView)
                 Enable("ListView3", false);
             }
         }
-        if (ActivePane != TopologyPaneCode) {
-            Show("Color1", false);
-            Show("SendToBack1", false);
-            Show("BringToFront1", false);
-        }
-        if (ClipboardNodes.empty()) {
-            Enable("Paste1", false);
-            Enable("Paste2", false);
-        }
+        paneAndClipboardRules();
         if (alias == "Topology") {
             Show("AddSubDomain1", false);
             Show("AddDevice1", false);
@@ -1360,15 +1364,7 @@ void TmainForm::UpdateMenus(CNode* given, bool fromView)
                 Show(x, false);
             Enable("Modify1", false);
         }
-        if (ActivePane != TopologyPaneCode) {
-            Show("Color1", false);
-            Show("SendToBack1", false);
-            Show("BringToFront1", false);
-        }
-        if (ClipboardNodes.empty()) {
-            Enable("Paste1", false);
-            Enable("Paste2", false);
-        }
+        paneAndClipboardRules();
         if (alias == "Topology") {
             Show("AddSubDomain1", false);
             Show("AddDevice1", false);
