@@ -93,14 +93,21 @@ bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
     return from.sin_addr.s_addr == agent.sin_addr.s_addr && from.sin_port == htons(SNMP_AGENT_PORT);
 }
 
+// One datagram from `socket` into `buffer`, with its sender; 0 or less when nothing usable came
+// (an error, an empty datagram, or a sender that is not IPv4).
+ssize_t receiveDatagram(int socket, uint8_t* buffer, size_t size, sockaddr_in& from)
+{
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    return from.sin_family == AF_INET ? n : -1;
+}
+
 void receiveAnswer()
 {
     Transport& t = T();
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    ssize_t n = ::recvfrom(t.requestSocket, t.buffer, sizeof t.buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                           &fromLength);
-    if (n <= 0 || from.sin_family != AF_INET)
+    const ssize_t n = receiveDatagram(t.requestSocket, t.buffer, sizeof t.buffer, from);
+    if (n <= 0)
         return;
     int32_t id = 0;
     uint8_t tag = 0;
@@ -154,10 +161,8 @@ void receiveTrap()
 {
     Transport& t = T();
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    ssize_t n = ::recvfrom(t.trapSocket, t.buffer, sizeof t.buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                           &fromLength);
-    if (n <= 0 || from.sin_family != AF_INET)
+    const ssize_t n = receiveDatagram(t.trapSocket, t.buffer, sizeof t.buffer, from);
+    if (n <= 0)
         return;
     SnmpPdu trap;
     trap.varbinds.resize(SNMP_MAX_TRAP_VARBINDS);
