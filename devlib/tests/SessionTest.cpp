@@ -14,35 +14,21 @@
 #include <cstring>
 #include <optional>
 
+#include "EventPump.h"
 #include "CvSnmpControl.h"
 #include "SnmpTransport.h"
 #include "TestSupport.h"
 
 namespace {
 
+using devlibtest::pumpUntil;
+
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 void ensureApp()
 {
-    static int argc = 1;
-    static char name[] = "devlib_session_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
-// Processes messages until `pred` holds or the time is up.
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!pred()) {
-        if (Clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ::usleep(1000);
-    }
-    return true;
+    devlibtest::ensureApp("devlib_session_test");
 }
 
 // A UDP socket bound to <address>:<port>, standing in for an agent or a forger.

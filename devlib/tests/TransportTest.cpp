@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "EventPump.h"
 #include "CvStatus.h"
 #include "SnmpTransport.h"
 #include "TestSupport.h"
@@ -19,37 +20,15 @@
 
 namespace {
 
+using devlibtest::pumpUntil;
+using devlibtest::pumpFor;
+
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 void ensureApp()
 {
-    static int argc = 1;
-    static char name[] = "devlib_transport_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
-void pumpFor(std::chrono::milliseconds d)
-{
-    const auto end = Clock::now() + d;
-    while (Clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ::usleep(1000);
-    }
-}
-
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!pred()) {
-        if (Clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ::usleep(1000);
-    }
-    return true;
+    devlibtest::ensureApp("devlib_transport_test");
 }
 
 struct Message {
