@@ -7,6 +7,7 @@
 #include <Defaults.h>
 #include <MainForm.h>
 #include <NetAddress.h>
+#include <TestInstallation.h>
 
 #include <TestSupport.h>
 #include <plat/Paths.h>
@@ -29,35 +30,10 @@ using namespace netmgr;
 
 namespace {
 
-void SetPath(const std::string& key, const std::string& value)
-{
-    plat::Registry r;
-    ASSERT_TRUE(r.openKey(key, true));
-    r.writeString("Path", value);
-}
-
-// A private installation with a network database made by the schema step.
-struct Installation {
-    orvtest::TempDir root;
-    std::string resources = root.path() + "/conf/Resources/";
-    std::string bitmaps = root.path() + "/conf/Bitmaps/";
-    plat::db::Database db;
-
+// The private installation with domains rebuilt and two devices in a user domain "Net10".
+struct Installation : netmgrtest::Installation {
     Installation()
     {
-        plat::testing::ensureApplication();
-        for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc", "user"})
-            plat::makeDirs(root.file(d));
-        setenv("ORV_ROOT", root.path().c_str(), 1);
-        setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
-        setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
-        const std::string nm = "\\SOFTWARE\\Corvane\\Orvanto5.1\\";
-        SetPath(nm + "DatabasePath", root.path() + "/db/");
-        SetPath(nm + "ResourcePath", resources);
-        SetPath(nm + "Bitmaps", bitmaps);
-        SetPath(nm + "TopologyPath", root.path() + "/db/Topology/");
-        WriteMissingDefaults(resources, bitmaps, {});
-        db = OpenNetworkDatabase(root.path() + "/db/NodeInfoDB.mdb");
         CCompanyInfo none;
         int next = 0;
         RebuildMaps(db, none, next);
@@ -71,11 +47,6 @@ struct Installation {
                         {"T", std::atoi(d[0]) == 1 ? 1 : 0}, {"A", d[1]}});
             db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, :D)", {{"D", std::atoi(d[0])}});
         }
-    }
-    ~Installation()
-    {
-        for (const char* v : {"ORV_ROOT", "ORV_USER_DIR", "ORV_RUNTIME_DIR"})
-            unsetenv(v);
     }
 };
 

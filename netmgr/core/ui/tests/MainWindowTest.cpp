@@ -5,6 +5,7 @@
 #include "NetAddress.h"
 #include "SmallDialogs.h"
 #include "StandIns.h"
+#include "TestInstallation.h"
 
 #include <TestSupport.h>
 #include <plat/testing/GuiTest.h>
@@ -37,12 +38,7 @@ using plat::testing::ScriptedResponder;
 
 namespace {
 
-void SetPath(const std::string& key, const std::string& value, const char* name = "Path")
-{
-    plat::Registry r;
-    ASSERT_TRUE(r.openKey(key, true));
-    r.writeString(name, value);
-}
+using netmgrtest::SetPath;
 
 std::string ReadAll(const std::string& path)
 {
@@ -52,36 +48,15 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-// A private installation: ROOT/{bin,conf/Resources,conf/Bitmaps,db,var/log,etc}, the registry
-// folders of the network manager, default files and a network database made by the schema step.
-struct Installation {
-    orvtest::TempDir root;
-    std::string resources = root.path() + "/conf/Resources/";
-    std::string bitmaps = root.path() + "/conf/Bitmaps/";
+// The private installation with the browser's registry entry pointing into it, and helpers
+// that fill its network database.
+struct Installation : netmgrtest::Installation {
     std::string dbPath = root.path() + "/db/NodeInfoDB.mdb";
-    plat::db::Database db;
 
     Installation()
     {
-        plat::testing::ensureApplication();
-        for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc", "user"})
-            plat::makeDirs(root.file(d));
-        setenv("ORV_ROOT", root.path().c_str(), 1);
-        setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
-        setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
-        const std::string nm = "\\SOFTWARE\\Corvane\\Orvanto5.1\\";
-        SetPath(nm + "DatabasePath", root.path() + "/db/");
-        SetPath(nm + "ResourcePath", resources);
-        SetPath(nm + "Bitmaps", bitmaps);
-        SetPath(nm + "TopologyPath", root.path() + "/db/Topology/");
-        SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", root.file("bin") + ";");
-        WriteMissingDefaults(resources, bitmaps);
-        db = OpenNetworkDatabase(dbPath);
-    }
-    ~Installation()
-    {
-        for (const char* v : {"ORV_ROOT", "ORV_USER_DIR", "ORV_RUNTIME_DIR"})
-            unsetenv(v);
+        SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
+                root.file("bin") + ";");
     }
 
     void companies(const std::string& table) { root.write("conf/Resources/CompanyIDTab.ini", table); }

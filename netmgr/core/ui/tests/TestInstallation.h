@@ -1,0 +1,28 @@
+// A private installation for tests of the network manager's main window: ROOT/{bin,conf/Resources,
+// conf/Bitmaps,db,var/log,etc,user}, the registry folders of the network manager, default files and
+// a network database made by the schema step. The environment points at it while it lives.
+#pragma once
+
+#include <TestSupport.h>
+#include <plat/db/Database.h>
+
+#include <string>
+
+namespace netmgrtest {
+
+// Writes `value` as `name` under registry key `key` (created when missing).
+void SetPath(const std::string& key, const std::string& value, const char* name = "Path");
+
+struct Installation {
+    orvtest::TempDir root;
+    std::string resources = root.path() + "/conf/Resources/";
+    std::string bitmaps = root.path() + "/conf/Bitmaps/";
+    plat::db::Database db;
+
+    Installation();
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+};
+
+} // namespace netmgrtest
