@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "EventPump.h"
+#include "UdpPeer.h"
 #include "CvSnmpControl.h"
 #include "SnmpTransport.h"
 #include "TestSupport.h"
@@ -31,49 +32,14 @@ void ensureApp()
     devlibtest::ensureApp("devlib_session_test");
 }
 
-// A UDP socket bound to <address>:<port>, standing in for an agent or a forger.
-class UdpPeer {
+// A stand-in agent or forger; a test can't go on without its address.
+class UdpPeer : public devlibtest::UdpPeer {
 public:
-    UdpPeer(const std::string& address, uint16_t port = 161)
+    UdpPeer(const std::string& address, uint16_t port = 161) : devlibtest::UdpPeer(address, port)
     {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        if (!bound())
             throw std::runtime_error("bind " + address);
     }
-    ~UdpPeer() { ::close(fd_); }
-
-    // One datagram within `ms` (pumping messages meanwhile), with its sender.
-    std::optional<Bytes> receive(int ms, sockaddr_in* from = nullptr)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 2) > 0) {
-                Bytes b(SNMP_MAX_DATAGRAM);
-                sockaddr_in f{};
-                socklen_t fl = sizeof f;
-                ssize_t n = ::recvfrom(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&f), &fl);
-                b.resize(n > 0 ? size_t(n) : 0);
-                if (from)
-                    *from = f;
-                return b;
-            }
-        }
-        return std::nullopt;
-    }
-
-    void sendTo(const Bytes& b, const sockaddr_in& to)
-    {
-        ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    }
-
-private:
-    int fd_ = -1;
 };
 
 struct Decoded {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "EventPump.h"
+#include "UdpPeer.h"
 #include "CvStatus.h"
 #include "SnmpTransport.h"
 #include "TestSupport.h"
@@ -48,44 +49,7 @@ struct Owner {
     intptr_t handle() const { return static_cast<intptr_t>(window->handle()); }
 };
 
-class UdpPeer {
-public:
-    explicit UdpPeer(const std::string& address, uint16_t port = 161)
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~UdpPeer() { ::close(fd_); }
-    bool bound() const { return bound_; }
-    std::optional<Bytes> receive(int ms, sockaddr_in* from)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 2) > 0) {
-                Bytes b(SNMP_MAX_DATAGRAM);
-                socklen_t fl = sizeof *from;
-                ssize_t n = ::recvfrom(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(from), &fl);
-                b.resize(n > 0 ? size_t(n) : 0);
-                return b;
-            }
-        }
-        return std::nullopt;
-    }
-    void sendTo(const Bytes& b, const sockaddr_in& to)
-    {
-        ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    }
-
-private:
-    int fd_ = -1;
-    bool bound_ = false;
-};
+using devlibtest::UdpPeer;
 
 // Sends a Get of sysName.0 to 127.0.0.2 with the given owner and time-out.
 int32_t sendGet(intptr_t owner, uint32_t timeout, int16_t marker = SNMP_ORDINARY)

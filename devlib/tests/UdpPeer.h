@@ -1,0 +1,31 @@
+// A UDP socket bound to <address>:<port>, standing in for an agent, a forger or a squatter.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devlibtest {
+
+class UdpPeer {
+public:
+    explicit UdpPeer(const std::string& address, uint16_t port = 161);
+    ~UdpPeer();
+    UdpPeer(const UdpPeer&) = delete;
+    UdpPeer& operator=(const UdpPeer&) = delete;
+
+    bool bound() const { return bound_; }
+
+    // One datagram within `ms` (pumping messages meanwhile), with its sender.
+    std::optional<std::vector<uint8_t>> receive(int ms, sockaddr_in* from = nullptr);
+    void sendTo(const std::vector<uint8_t>& b, const sockaddr_in& to);
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
+
+} // namespace devlibtest
