@@ -2,11 +2,10 @@
 TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
 
-configure() { # configure BUILD_DIR [cmake args...]
+configure() { # configure BUILD_DIR [cmake args...]; the output stays in BUILD_DIR/configure.log
   local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$TOP" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
-  else
-    cmake -S "$TOP" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
-  fi
+  mkdir -p "$dir"
+  local gen=()
+  [ -f "$dir/build.ninja" ] || gen=(-G Ninja)
+  cmake -S "$TOP" -B "$dir" "${gen[@]}" "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
 }
