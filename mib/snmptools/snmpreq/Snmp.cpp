@@ -450,6 +450,23 @@ void keepFromProbing(Request& r)
         s->flags |= SNMP_FLAGS_DONT_PROBE;
 }
 
+// Hands a built PDU to Net-SNMP for request `r`, which then waits in `stage`; a send that fails
+// frees the PDU and gives the status of Net-SNMP's error.
+int sendAs(Request& r, netsnmp_pdu* p, Stage stage)
+{
+    void* magic = reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.token));
+    keepFromProbing(r);
+    if (snmp_sess_async_send(r.sess, p, netsnmpCallback, magic) == 0) {
+        netsnmp_session* s = snmp_sess_session(r.sess);
+        int err = s ? s->s_snmp_errno : snmp_errno;
+        snmp_free_pdu(p);
+        int st = statusFromNetSnmpError(err);
+        return st ? st : SNMP_CLASS_TL_FAILED;
+    }
+    r.stage = stage;
+    return 0;
+}
+
 // Builds and sends the request PDU on the open request session. 0 or the status of the failure.
 int sendRequestPdu(Request& r)
 {
@@ -481,17 +498,7 @@ int sendRequestPdu(Request& r)
         p->errstat = r.pdu.get_error_status();
         p->errindex = r.pdu.get_error_index();
     }
-    void* magic = reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.token));
-    keepFromProbing(r);
-    if (snmp_sess_async_send(r.sess, p, netsnmpCallback, magic) == 0) {
-        netsnmp_session* s = snmp_sess_session(r.sess);
-        int err = s ? s->s_snmp_errno : snmp_errno;
-        snmp_free_pdu(p);
-        int st = statusFromNetSnmpError(err);
-        return st ? st : SNMP_CLASS_TL_FAILED;
-    }
-    r.stage = Stage::Request;
-    return 0;
+    return sendAs(r, p, Stage::Request);
 }
 
 // The discovery request goes out as the empty user without engine ID, which USM must know.
@@ -521,17 +528,7 @@ int sendProbePdu(Request& r)
     p->securityNameLen = 0;
     p->securityLevel = SNMP_SEC_LEVEL_NOAUTH;
     p->securityModel = SNMP_SEC_MODEL_USM;
-    void* magic = reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.token));
-    keepFromProbing(r);
-    if (snmp_sess_async_send(r.sess, p, netsnmpCallback, magic) == 0) {
-        netsnmp_session* s = snmp_sess_session(r.sess);
-        int err = s ? s->s_snmp_errno : snmp_errno;
-        snmp_free_pdu(p);
-        int st = statusFromNetSnmpError(err);
-        return st ? st : SNMP_CLASS_TL_FAILED;
-    }
-    r.stage = Stage::Probe;
-    return 0;
+    return sendAs(r, p, Stage::Probe);
 }
 
 // Starts a request: a probe first when the SNMPv3 engine of the address is not known yet.
