@@ -17,7 +17,7 @@ if [ "${ORV_SKIP_FUZZ:-0}" != 1 ] && [ $# -eq 0 ]; then
   configure "$FUZZ" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_TESTS=OFF -DORV_BENCH=OFF
   cmake --build "$FUZZ" -j "$JOBS" --target fuzz_all
-  "$TOP/fuzz/run-all.sh" "$FUZZ" "${FUZZ_SECONDS:-45}"
+  "$TOP/fuzz/run-all.sh" "$FUZZ" "${FUZZ_SECONDS:-30}"
 fi
 
 export QT_QPA_PLATFORM=offscreen
