@@ -11,6 +11,8 @@
 
 #include "SnmpPdu.h"
 
+using namespace devlib;
+
 namespace {
 
 const uint32_t kSysDescr[] = {1, 3, 6, 1, 2, 1, 1, 1, 0};

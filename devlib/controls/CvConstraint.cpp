@@ -10,6 +10,8 @@
 #include "plat/Dialogs.h"
 #include "plat/Rtl.h"
 
+namespace devlib {
+
 MessageEntry g_CvConstraintMessages[] = {
     {1, "Please enter a string whose length is less than [MAXLEN]."},
     {2, "Please enter a string whose length is [LEN]."},
@@ -326,3 +328,5 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
     if (remember_)
         r.lastAccepted = t;
 }
+
+}  // namespace devlib

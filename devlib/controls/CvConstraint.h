@@ -17,6 +17,8 @@
 class QLineEdit;
 class QWidget;
 
+namespace devlib {
+
 // The messages of the leave checks; the program may change the texts.
 extern MessageEntry g_CvConstraintMessages[];
 
@@ -76,3 +78,5 @@ private:
 };
 
 EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules, const QWidget* control);
+
+}  // namespace devlib

@@ -12,6 +12,8 @@
 #include "plat/ListView.h"
 #include "plat/Rtl.h"
 
+namespace devlib {
+
 namespace {
 
 const std::string kEmpty;
@@ -383,3 +385,5 @@ bool EvaluateRowCondition(const OidDescriptor* table, const std::string& conditi
     }
     return result;
 }
+
+}  // namespace devlib

@@ -12,6 +12,8 @@ namespace plat {
 class ListView;
 }
 
+namespace devlib {
+
 // One computed row of an OID-bound control: the read expression turns received values into what
 // the form shows, the write expression turns the form's value back before a Set.
 struct SnmpOIDExpression {
@@ -53,3 +55,5 @@ bool EvaluateRowCondition(const OidDescriptor* table, const std::string& conditi
 
 // The value text of a row, empty when the row has none.
 const std::string& RowValue(const OidDescriptor& row);
+
+}  // namespace devlib

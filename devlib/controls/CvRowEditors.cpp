@@ -12,6 +12,8 @@
 #include "CvOidRows.h"
 #include "plat/Controls.h"
 
+namespace devlib {
+
 namespace {
 
 const std::vector<QWidget*> kNone;
@@ -378,3 +380,5 @@ void CvRowEditors::AddConstraint(CvEditConstraint& rules, const OidDescriptor& r
         break;
     }
 }
+
+}  // namespace devlib

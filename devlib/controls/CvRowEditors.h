@@ -8,9 +8,12 @@
 
 #include "OidDescriptor.h"
 
-class CvEditConstraint;
 class QObject;
 class QWidget;
+
+namespace devlib {
+
+class CvEditConstraint;
 
 class CvRowEditors {
 public:
@@ -43,3 +46,5 @@ private:
 // Selects the combo box item whose text is the label; none when absent.
 void SelectComboLabel(class QComboBox* box, const std::string& label);
 void FillComboFromLabels(class QComboBox* box, const OidLabel* labels);
+
+}  // namespace devlib

@@ -22,6 +22,8 @@
 #include "plat/Form.h"
 #include "plat/Rtl.h"
 
+namespace devlib {
+
 namespace {
 
 const char* kTimeFormat = "hh:nn:ss ampm";
@@ -587,3 +589,5 @@ void CvSnmpOIDsChartControl::onChartLayout(int chart)
     if (chart >= 0 && chart < int(charts_.size()))
         placePanel(charts_[size_t(chart)], false);
 }
+
+}  // namespace devlib

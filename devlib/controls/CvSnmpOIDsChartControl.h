@@ -22,6 +22,8 @@ class QTimer;
 class QValueAxis;
 class QXYSeries;
 
+namespace devlib {
+
 constexpr uint32_t CVM_CHARTLAYOUT = 33170;
 
 // Series kinds: what a chart's series are drawn as.
@@ -114,3 +116,5 @@ private:
     bool firstSample_ = true;
     QPointer<QTimer> pollTimer_;
 };
+
+}  // namespace devlib

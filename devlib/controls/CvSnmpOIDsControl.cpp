@@ -16,6 +16,8 @@
 #include "plat/Form.h"
 #include "plat/Rtl.h"
 
+namespace devlib {
+
 const MessageEntry kStatusLineTemplates[] = {
     {1, "Get:[ERROR]."},
     {2, "Set:[ERROR]."},
@@ -685,3 +687,5 @@ void CvSnmpOIDsVisualControl::OnWaitTimer()
         box->setModalResult(plat::mrOk);
     }
 }
+
+}  // namespace devlib

@@ -27,6 +27,8 @@ namespace plat {
 class Form;
 }
 
+namespace devlib {
+
 constexpr int CV_MODE_SCALAR = 1;
 constexpr int CV_MODE_TABLE = 2;
 constexpr int CV_MODE_TABLE_LIMITED = 3;
@@ -217,3 +219,5 @@ private:
 extern const MessageEntry kStatusLineTemplates[];
 // Processes pending messages for about `ms` milliseconds.
 void CvProcessMessages(uint32_t ms);
+
+}  // namespace devlib

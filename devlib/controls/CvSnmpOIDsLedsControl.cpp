@@ -5,6 +5,8 @@
 
 #include "plat/Form.h"
 
+namespace devlib {
+
 const LedColor kDefaultLedColors[] = {
     {1, 0x000000}, {2, 0x00FF00}, {3, 0x0080FF}, {4, 0xFF0000}, {5, 0x0000FF}, {0, -1},
 };
@@ -227,3 +229,5 @@ void CvSnmpSVIOIDsLedPanelsControl::AddLedRow(int row, const std::string& byteIn
         panel->setBevelOuter(plat::bvNone);
     }
 }
+
+}  // namespace devlib

@@ -16,6 +16,8 @@
 
 class QTimer;
 
+namespace devlib {
+
 // One entry of an LED colour table; a table ends with an entry whose colour is -1.
 struct LedColor {
     uint8_t value;
@@ -91,3 +93,5 @@ public:
 private:
     std::vector<plat::Shape*> shapes_;
 };
+
+}  // namespace devlib

@@ -4,6 +4,8 @@
 
 #include "plat/Form.h"
 
+namespace devlib {
+
 CvSnmpOIDsListviewControl::CvSnmpOIDsListviewControl(QObject* owner, plat::Form* form)
     : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true))
 {
@@ -179,3 +181,5 @@ void CvSnmpOIDsListviewControl::AfterResult(const CvSnmpError& result)
         break;
     }
 }
+
+}  // namespace devlib

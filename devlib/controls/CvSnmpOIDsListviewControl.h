@@ -11,6 +11,8 @@
 #include "CvSnmpOIDsControl.h"
 #include "plat/ListView.h"
 
+namespace devlib {
+
 class CvSnmpOIDsListviewControl : public CvSnmpOIDsVisualControl {
 public:
     CvSnmpOIDsListviewControl(QObject* owner, plat::Form* form);
@@ -47,3 +49,5 @@ private:
     std::string nameCaption_ = "Name";
     std::string valueCaption_ = "Value";
 };
+
+}  // namespace devlib

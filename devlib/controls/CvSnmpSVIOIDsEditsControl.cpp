@@ -2,6 +2,8 @@
 
 #include "plat/Form.h"
 
+namespace devlib {
+
 CvSnmpSVIOIDsEditsControl::CvSnmpSVIOIDsEditsControl(QObject* owner, plat::Form* form)
     : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true))
 {
@@ -62,3 +64,5 @@ void CvSnmpSVIOIDsEditsControl::AfterResult(const CvSnmpError&)
         rules_->AcceptAll();
     }
 }
+
+}  // namespace devlib

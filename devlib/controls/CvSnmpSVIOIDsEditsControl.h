@@ -8,6 +8,8 @@
 #include "CvRowEditors.h"
 #include "CvSnmpOIDsControl.h"
 
+namespace devlib {
+
 class CvSnmpSVIOIDsEditsControl : public CvSnmpOIDsVisualControl {
 public:
     CvSnmpSVIOIDsEditsControl(QObject* owner, plat::Form* form);
@@ -28,3 +30,5 @@ private:
     CvRowEditors controls_;
     CvEditConstraint* rules_;
 };
+
+}  // namespace devlib

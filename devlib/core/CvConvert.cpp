@@ -7,6 +7,8 @@
 #include <plat/Text.h>
 #include <cstring>
 
+namespace devlib {
+
 // ---------------------------------------------------------------- texts
 
 int32_t AtolText(const std::string& text)
@@ -316,3 +318,5 @@ int CountOptions(const OidLabel* table)
         ++n;
     return n;
 }
+
+}  // namespace devlib

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace devlib {
+
 // One entry of a label table. Integer tables use {value, label}; text tables {key, label}.
 // A table ends with an entry whose label is null.
 struct OidLabel {
@@ -169,3 +171,4 @@ int32_t AtolText(const std::string& text);
 bool ParseDecimal32(const std::string& text, uint32_t& value);
 bool ParseDecimal64(const std::string& text, uint64_t& value);
 
+}  // namespace devlib

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace devlib {
+
 namespace {
 
 class Parser {
@@ -165,3 +167,5 @@ const char* MessageText(const MessageEntry* table, int32_t id)
         return (e - 1)->text;
     return e->text;
 }
+
+}  // namespace devlib

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace devlib {
+
 // The value of an arithmetic text: numbers (with decimal point and exponent), + - * / % with the
 // usual precedence, left to right, unary minus and plus, parentheses. Blanks are skipped. A text
 // that is no expression gives 0; so does a division or remainder by zero.
@@ -22,3 +24,5 @@ constexpr int32_t CV_MESSAGE_DEFAULT = 2147483647;
 // The text of the entry with that id; for CV_MESSAGE_DEFAULT without such an entry, the last
 // entry's text; otherwise the empty text of the end entry.
 const char* MessageText(const MessageEntry* table, int32_t id);
+
+}  // namespace devlib

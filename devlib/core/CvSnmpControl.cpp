@@ -7,6 +7,8 @@
 
 #include "SnmpTransport.h"
 
+namespace devlib {
+
 struct CvSnmpControl::RequestData {
     uint32_t requestId = 0;
     int32_t tag = 0;
@@ -575,3 +577,5 @@ const std::string& SessionDefaultWriteCommunity()
 {
     return defaults().writeCommunity;
 }
+
+}  // namespace devlib

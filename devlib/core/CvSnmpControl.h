@@ -15,6 +15,8 @@
 #include "SnmpPdu.h"
 #include "plat/MessageWindow.h"
 
+namespace devlib {
+
 constexpr uint32_t CVM_SNMPRESULT = 33169;   // 0x8191, sent by the session to itself
 constexpr uint32_t CV_DEFAULT_TIMEOUT = 1000;
 constexpr uint32_t CV_CLOSE_WAIT_LIMIT = 30000;
@@ -135,3 +137,5 @@ void SetSessionAgent(const std::string& agent);
 const std::string& SessionDefaultAgent();
 const std::string& SessionDefaultReadCommunity();
 const std::string& SessionDefaultWriteCommunity();
+
+}  // namespace devlib

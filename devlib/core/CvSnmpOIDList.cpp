@@ -2,6 +2,8 @@
 
 #include "plat/IniFile.h"
 
+namespace devlib {
+
 void CvSnmpOIDList::Add(const std::string& oid, const std::string& name, uint8_t type, uint32_t access,
                         const OidLabel* labels)
 {
@@ -40,3 +42,5 @@ std::string CvIni::ReadString(const std::string& section, const std::string& key
     value = value.substr(b, e - b);
     return value.empty() ? def : value;
 }
+
+}  // namespace devlib

@@ -8,6 +8,8 @@
 
 #include "OidDescriptor.h"
 
+namespace devlib {
+
 class CvSnmpOIDList {
 public:
     CvSnmpOIDList() = default;
@@ -37,3 +39,5 @@ public:
 private:
     std::string fileName_;
 };
+
+}  // namespace devlib

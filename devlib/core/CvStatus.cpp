@@ -1,5 +1,7 @@
 #include "CvStatus.h"
 
+namespace devlib {
+
 const char* const kUnexpectedStatusText = "Unexcept SNMP Error!";
 
 namespace {
@@ -87,3 +89,5 @@ std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32
     }
     return kUnexpectedStatusText;
 }
+
+}  // namespace devlib

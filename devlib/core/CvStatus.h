@@ -6,6 +6,8 @@
 
 #include "OidDescriptor.h"
 
+namespace devlib {
+
 // Transport codes.
 constexpr int CVSNMP_E_PARSE = 139;
 constexpr int CVSNMP_E_TRAPFILTER = 212;
@@ -39,3 +41,5 @@ std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32
                              const OidDescriptor* descriptors);
 // The row part of a field text: the row's display name, or its position in decimal.
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row);
+
+}  // namespace devlib

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace devlib {
+
 int CountDescriptors(const OidDescriptor* table)
 {
     int n = 0;
@@ -422,3 +424,5 @@ std::string BinaryToIndexText(const std::string& hex)
         s += '.' + std::to_string(unsigned(c));
     return s;
 }
+
+}  // namespace devlib

@@ -8,6 +8,8 @@
 #include "CvConvert.h"
 #include "SnmpPdu.h"
 
+namespace devlib {
+
 // Display types.
 constexpr uint8_t CV_TYPE_BOOL = 1;
 constexpr uint8_t CV_TYPE_INTEGER = 2;
@@ -83,3 +85,5 @@ bool AddSetVarBind(SnmpPduBuilder& builder, const OidDescriptor& row, const std:
 std::string OctetsToIndexText(const std::string& text);
 std::string MacToIndexText(const std::string& text);
 std::string BinaryToIndexText(const std::string& hex);
+
+}  // namespace devlib

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+namespace devlib {
+
 // ---------------------------------------------------------------- varbind values
 
 uint32_t SnmpVarBind::intValue() const
@@ -698,3 +700,5 @@ std::string SubidsToText(const uint32_t* subids, size_t count)
     }
     return s;
 }
+
+}  // namespace devlib

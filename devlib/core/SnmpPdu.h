@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace devlib {
+
 // Value tags of a variable binding.
 constexpr uint8_t SNMP_TAG_INTEGER = 2;
 constexpr uint8_t SNMP_TAG_OCTETS = 4;
@@ -161,3 +163,5 @@ bool SnmpPeekMessage(const uint8_t* data, size_t length, int32_t* requestId, uin
 // Helpers for the session and the tests.
 bool OidTextToSubids(const std::string& text, std::vector<uint32_t>& out);  // strict dotted decimal
 std::string SubidsToText(const uint32_t* subids, size_t count);
+
+}  // namespace devlib

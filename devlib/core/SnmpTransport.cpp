@@ -11,6 +11,8 @@
 #include "CvStatus.h"
 #include "plat/MessageWindow.h"
 
+namespace devlib {
+
 namespace {
 
 struct TrapFilter {
@@ -392,3 +394,5 @@ intptr_t SnmpTransportWindow()
 {
     return T().window ? static_cast<intptr_t>(T().window->handle()) : 0;
 }
+
+}  // namespace devlib

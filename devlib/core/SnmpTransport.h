@@ -8,6 +8,8 @@
 
 #include "SnmpPdu.h"
 
+namespace devlib {
+
 // Window messages.
 constexpr uint32_t CVM_SNMPSOCKET = 1025;   // request socket readable (hidden window)
 constexpr uint32_t CVM_TRAPSOCKET = 1026;   // trap socket readable (hidden window)
@@ -50,3 +52,5 @@ uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, 
 // For tests and diagnostics.
 size_t SnmpPendingCount();
 intptr_t SnmpTransportWindow();
+
+}  // namespace devlib

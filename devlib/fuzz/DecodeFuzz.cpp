@@ -4,6 +4,8 @@
 
 #include "SnmpPdu.h"
 
+using namespace devlib;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SnmpPeekRequestId(data, size);

@@ -6,6 +6,8 @@
 
 #include "SnmpPdu.h"
 
+using namespace devlib;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -8,6 +8,8 @@
 #include "CvStatus.h"
 #include "OidDescriptor.h"
 
+using namespace devlib;
+
 TEST(NumList, ParsesSeparatedNumbers)
 {
     CvNumList<uint32_t> dots;

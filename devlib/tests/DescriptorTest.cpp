@@ -5,6 +5,8 @@
 
 #include "OidDescriptor.h"
 
+using namespace devlib;
+
 namespace {
 
 // A table with its three texts per row, as a session's registration gives them.

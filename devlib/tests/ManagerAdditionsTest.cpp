@@ -4,6 +4,8 @@
 #include "CvSnmpOIDList.h"
 #include "TestSupport.h"
 
+using namespace devlib;
+
 TEST(OIDList, GrowsWithAnEndRow)
 {
     CvSnmpOIDList list;

@@ -20,6 +20,8 @@
 #include "SnmpTransport.h"
 #include "TestSupport.h"
 
+using namespace devlib;
+
 namespace {
 
 using devlibtest::pumpUntil;

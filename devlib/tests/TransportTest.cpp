@@ -19,6 +19,8 @@
 #include "TestSupport.h"
 #include "plat/MessageWindow.h"
 
+using namespace devlib;
+
 namespace {
 
 using devlibtest::pumpUntil;

@@ -12,6 +12,8 @@
 
 #include <chrono>
 
+using namespace devlib;
+
 namespace devlibtest {
 
 UdpPeer::UdpPeer(const std::string& address, uint16_t port)

@@ -22,6 +22,8 @@
 #include "plat/testing/GuiTest.h"
 #include "plat/testing/ScriptedResponder.h"
 
+using namespace devlib;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -25,6 +25,8 @@
 #include "plat/Form.h"
 #include "plat/testing/GuiTest.h"
 
+using namespace devlib;
+
 namespace {
 
 using namespace std::chrono_literals;

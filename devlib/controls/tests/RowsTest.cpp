@@ -14,6 +14,8 @@
 #include "plat/testing/GuiTest.h"
 #include "plat/testing/ScriptedResponder.h"
 
+using namespace devlib;
+
 namespace {
 
 // A table whose rows hold the given value texts (no session needed).
