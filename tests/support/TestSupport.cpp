@@ -31,7 +31,8 @@ static std::string envOr(const char* name, const std::string& fallback)
 }
 
 std::string sourceDir() { return envOr("ORV_SOURCE_DIR", "."); }
-std::string sharedDir() { return envOr("ORV_SHARED_DIR", sourceDir() + "/../shared"); }
+std::string dataDir() { return sourceDir() + "/tests/data"; }
+std::string mibCorpusDir() { return envOr("MIB_CORPUS", dataDir() + "/mibs"); }
 std::string binaryDir() { return envOr("ORV_BINARY_DIR", "."); }
 
 TempDir::TempDir()

@@ -12,10 +12,13 @@
 
 namespace orvtest {
 
-// Folders of the source tree and of the shared test material (set by CTest).
+// Folders of the source and build trees (set by CTest).
 std::string sourceDir();
-std::string sharedDir();
 std::string binaryDir();
+// The test material the project carries (tests/data).
+std::string dataDir();
+// The MIB modules the compiler is tested on: MIB_CORPUS, else tests/data/mibs.
+std::string mibCorpusDir();
 
 // A fresh folder removed with everything in it when the object goes.
 class TempDir {

@@ -1,4 +1,4 @@
-// Compiling a whole corpus of MIB modules (MIB_CORPUS, by default the shared test modules) into a
+// Compiling a whole corpus of MIB modules (MIB_CORPUS, by default tests/data/mibs) into a
 // fresh MIB database, each module with the modules it imports, beside smilint checking the same
 // files, so the two times can be compared in one run.
 #include "StoreFixture.h"

@@ -1,4 +1,4 @@
-// Every module of a corpus (MIB_CORPUS, by default the shared test modules) is compiled with the
+// Every module of a corpus (MIB_CORPUS, by default tests/data/mibs) is compiled with the
 // modules it imports into one fresh MIB database; the labels and OIDs stored for it are compared
 // with what smidump lists for the same module. A module the compiler refuses must be refused by
 // smilint as well, or be on the front end's list of known refusals. The counts are reported at

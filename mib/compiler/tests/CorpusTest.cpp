@@ -19,9 +19,7 @@ namespace {
 
 std::string CorpusRoot()
 {
-    if (const char* env = std::getenv("MIB_CORPUS"); env && *env)
-        return env;
-    return orvtest::sharedDir() + "/mibs";
+    return orvtest::mibCorpusDir();
 }
 
 bool IsRegularFile(const std::string& path)

@@ -12,9 +12,7 @@ namespace mibctest {
 
 std::string CorpusRoot()
 {
-    if (const char* env = std::getenv("MIB_CORPUS"); env && *env)
-        return env;
-    return orvtest::sharedDir() + "/mibs";
+    return orvtest::mibCorpusDir();
 }
 
 std::map<std::string, std::string> IndexCorpus(const std::string& root)

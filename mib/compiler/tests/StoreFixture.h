@@ -10,7 +10,7 @@
 
 namespace mibctest {
 
-// The corpus directory: MIB_CORPUS, else the shared test modules.
+// The corpus directory: MIB_CORPUS, else the modules under tests/data/mibs.
 std::string CorpusRoot();
 // Module name (file name without extension) -> path, over the folder and all its subfolders.
 std::map<std::string, std::string> IndexCorpus(const std::string& root);
