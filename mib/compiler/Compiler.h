@@ -191,7 +191,7 @@ public:
     int storedCount = 0;
     int mainIndex = 0;
     std::vector<StoredModule> stored;
-    std::vector<InputSlot> slots;
+    std::vector<InputSlot> inputSlots;
     StringArray loadPaths;
     StringArray forceIncludes;
     std::string currentPath;

@@ -376,14 +376,13 @@ void DropModule(Database& db, const std::string& module)
     db.execute("DELETE FROM MetaBase WHERE Module_Name = :m", {{"m", module}});
 }
 
-// A stored source name is a plain file name inside the source folder.
+} // namespace
+
 bool IsPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos;
 }
-
-} // namespace
 
 int StatusCode(const std::string& w)
 {
@@ -439,7 +438,8 @@ std::vector<CatalogueEntry> ReadCatalogue(Database& db)
 {
     std::vector<CatalogueEntry> out;
     plat::db::Query q(db);
-    q.setSql("SELECT Module_Name, Root_ID, Imported_Module FROM MetaBase");
+    // The order of MetaBase's primary index: names descending, without regard to case.
+    q.setSql("SELECT Module_Name, Root_ID, Imported_Module FROM MetaBase ORDER BY Module_Name COLLATE NOCASE DESC");
     q.open();
     for (q.first(); !q.eof(); q.next())
         out.push_back({q.fieldByName("Module_Name").asString(), q.fieldByName("Root_ID").asString(),
@@ -455,14 +455,14 @@ bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std
             *error = "You can't remove a built-in MIB";
         return false;
     }
-    std::string sourcePath;
     try {
-        for (const std::string& t : ModuleTableNames(module))
+        for (const std::string& t : ModuleTableNames(module)) {
+            plat::db::quoteIdentifier(t);   // refuses a name that cannot be a table name
             if (IsFixedTableName(t))
                 throw plat::db::DbError(fmt::format("\"{}\" is not a stored module", module));
+        }
         db.startTransaction();
         try {
-            CatalogueHas(db, module, &sourcePath);
             DropModule(db, module);
             db.commit();
         } catch (...) {
@@ -474,8 +474,6 @@ bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std
             *error = e.what();
         return false;
     }
-    if (IsPlainFileName(sourcePath))
-        std::remove((sourceFolder + "/" + sourcePath).c_str());
     return true;
 }
 
@@ -801,7 +799,7 @@ bool ModuleStore::SaveModule(size_t index)
     // ---- source text, written under a work name until the module is committed ----
     std::string source;
     const std::string mainPath =
-        c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.slots.size() ? c_.slots[c_.mainIndex].path : "";
+        c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size() ? c_.inputSlots[c_.mainIndex].path : "";
     if (!ReadWholeText(mainPath, source))
         throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
     std::string copy;
@@ -874,11 +872,12 @@ bool ModuleStore::SaveModule(size_t index)
     return true;
 }
 
-bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate, ModuleStore& store)
+bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate, ModuleStore& store,
+                     const std::function<bool(const std::string&)>& mayReplace)
 {
     EnableModuleChecks(compiler);
     store.clearStoredModules();
-    if (!compiler.Compile(mainFile, locate))
+    if (!compiler.Compile(mainFile, locate, mayReplace))
         return false;
     try {
         AssignNodeNames(compiler);

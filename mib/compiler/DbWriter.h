@@ -35,7 +35,12 @@ std::string TypeCodeName(int code);
 // The seven modules every MIB database holds from its build; compared without regard to case.
 bool IsBaseModuleName(const std::string& name);
 
-// One entry of the workbench's module list, read from MetaBase in table order.
+// A stored source name (MetaBase's Source_Path) is a plain file name inside the source folder:
+// not empty, no separator, not "." or "..".
+bool IsPlainFileName(const std::string& name);
+
+// One entry of the workbench's module list, read from MetaBase in the order of its primary index
+// (module names descending, without regard to case).
 struct CatalogueEntry {
     std::string moduleName;
     std::string rootId;
@@ -43,9 +48,10 @@ struct CatalogueEntry {
 };
 std::vector<CatalogueEntry> ReadCatalogue(plat::db::Database& db);
 
-// Removes a stored module: its tables (those that exist), its MetaBase row and its source copy,
-// in one transaction. Refuses the base modules. Returns false with a message when refused or
-// when the database refused the change (nothing is then removed).
+// Removes a stored module: its tables (those that exist) and its MetaBase row, in one
+// transaction; its source copy stays in the source folder. Refuses the base modules and names
+// that cannot be table names. Returns false with a message when refused or when the database
+// refused the change (nothing is then removed).
 bool RemoveStoredModule(plat::db::Database& db, const std::string& sourceFolder, const std::string& moduleName,
                         std::string* error = nullptr);
 
@@ -81,8 +87,9 @@ private:
 };
 
 // A whole compile run: module checks on, compile with import resolution, naming pass, storing.
-// Returns true when the compile succeeded and every module was stored (or declined).
+// `mayReplace` is Compiler::Compile's question on the main module's name. Returns true when the
+// compile succeeded and every module was stored (or declined).
 bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate,
-                     ModuleStore& store);
+                     ModuleStore& store, const std::function<bool(const std::string&)>& mayReplace = {});
 
 } // namespace mibc

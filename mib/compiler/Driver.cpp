@@ -240,7 +240,7 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
                 if (IsBuiltinModuleName(m))
                     continue;
                 bool known = false;
-                for (const auto& s : slots)
+                for (const auto& s : inputSlots)
                     if (s.moduleName == m)
                         known = true;
                 if (known)
@@ -279,11 +279,11 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
                     }
                 }
                 bool held = false;
-                for (const auto& s : slots)
+                for (const auto& s : inputSlots)
                     if (s.path == p)
                         held = true;
                 if (!held)
-                    slots.push_back({p, m});
+                    inputSlots.push_back({p, m});
             }
             if (!ok)
                 break;
@@ -312,7 +312,7 @@ bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate,
 {
     ResetRun();
     CompilerInit();
-    slots.clear();
+    inputSlots.clear();
     try {
         const std::string mainName = ReadMainModuleName(mainFile);
         if (mayReplace && !mainName.empty() && !mayReplace(mainName))
@@ -322,13 +322,13 @@ bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate,
             errorFlag = true;
             return false;
         }
-        mainIndex = static_cast<int>(slots.size());
-        slots.push_back({mainFile, mainName});
+        mainIndex = static_cast<int>(inputSlots.size());
+        inputSlots.push_back({mainFile, mainName});
         Banner();
         loadPaths = NewStringArray(100);
         forceIncludes = NewStringArray(100);
         std::vector<std::string> paths;
-        for (const auto& s : slots)
+        for (const auto& s : inputSlots)
             paths.push_back(s.path);
         CompileInputFiles(mainIndex, paths);
     } catch (const CompileAbort&) {
@@ -340,7 +340,7 @@ bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate,
 void Compiler::FinishCompile()
 {
     processedFiles.clear();
-    slots.clear();
+    inputSlots.clear();
     for (SmiNode* c = root_.child; c; c = c->next)
         FreeNodeTree(c);
     root_.child = nullptr;

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     compiler.CompilerInit();
     try {
         compiler.ReadMainModuleName(path);
-        compiler.slots.clear();
+        compiler.inputSlots.clear();
         compiler.ResolveImports(path, [](const std::string&) { return std::string(); });
     } catch (const mibc::CompileAbort&) {
     }

@@ -47,7 +47,7 @@ struct Project {
 std::vector<std::string> SlotModules(const Compiler& c)
 {
     std::vector<std::string> v;
-    for (const auto& s : c.slots)
+    for (const auto& s : c.inputSlots)
         v.push_back(s.moduleName);
     return v;
 }

@@ -233,13 +233,13 @@ TEST(ModuleStore, FailureLeavesTheDatabaseAsItWasAndRemovalWorksWithoutTables)
     EXPECT_EQ(s.store.storedModules(), std::vector<std::string>{"IANAifType-MIB"});
     EXPECT_EQ(s.q("SELECT count(*) FROM MetaBase WHERE Module_Name = 'IANAifType-MIB'"), "1\n");
 
-    // A module whose table went missing can still be removed, with its source copy.
+    // A module whose table went missing can still be removed; its source copy stays.
     s.q("DROP TABLE \"IANAifType-MIB\"");
     std::string error;
     ASSERT_TRUE(RemoveStoredModule(s.fresh.db, s.fresh.sourceFolder, "IANAifType-MIB", &error)) << error;
     EXPECT_EQ(s.q("SELECT count(*) FROM MetaBase WHERE Module_Name = 'IANAifType-MIB'"), "0\n");
     EXPECT_EQ(s.q("SELECT count(*) FROM sqlite_master WHERE name LIKE 'IANAifType-MIB%'"), "0\n");
-    EXPECT_FALSE(FileExists(s.fresh.sourceFolder + "/IANAifType-MIB.mib"));
+    EXPECT_TRUE(FileExists(s.fresh.sourceFolder + "/IANAifType-MIB.mib"));
 }
 
 TEST(ModuleStore, BaseModulesAreProtectedWhateverTheirCase)

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "plat/Paths.h"
 #include "plat/Registry.h"
+#include "plat/SecretBox.h"
 
 using namespace plat;
 
@@ -316,6 +317,37 @@ TEST(InstallRegistryTest, WritesTheValuesProgramsReadAndRerunsCleanly)
     EXPECT_EQ(resolvePath(icon + "\\..\\..\\Brantel.EXE"), root + "/bin/Brantel.EXE");
     ::unsetenv("ORV_ROOT");
     ::unsetenv("ORV_USER_DIR");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SecretBox, SealsUnderAPrivateKeyAndOpensOnlyWithIt)
+{
+    orvtest::TempDir tmp;
+    plat::SecretBox box(tmp.file("secret.key"));
+    const std::string sealed = box.seal("md5password");
+    EXPECT_EQ(sealed.rfind("gcm1:", 0), 0u);
+    EXPECT_EQ(sealed.find("md5password"), std::string::npos);
+    EXPECT_NE(box.seal("md5password"), sealed) << "every seal takes a fresh nonce";
+    EXPECT_EQ(box.open(sealed), std::optional<std::string>("md5password"));
+    struct stat st {};
+    ASSERT_EQ(::stat(tmp.file("secret.key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Texts that do not open: written in the clear, changed, sealed under another key, cut short.
+    std::string changed = sealed;
+    changed[changed.size() - 3] = changed[changed.size() - 3] == 'A' ? 'B' : 'A';
+    plat::SecretBox other(tmp.file("other.key"));
+    for (const std::string& bad : {std::string("md5password"), changed, other.seal("md5password"),
+                                   sealed.substr(0, 12), std::string("gcm1:")})
+        EXPECT_EQ(box.open(bad), std::nullopt) << bad;
+
+    // A key file others may read is refused rather than trusted.
+    ::chmod(tmp.file("secret.key").c_str(), 0644);
+    EXPECT_THROW(box.seal("x"), std::runtime_error);
+    EXPECT_EQ(box.open(sealed), std::nullopt);
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+// Kelvrin: the MIB compiler. One instance per desktop; "Kelvrin <file> -c" compiles a MIB file,
+// "Kelvrin <file> -e" opens it, also when handed to the instance that runs already.
+#include "StartUp.h"
+
+int main(int argc, char** argv)
+{
+    return KelvrinMain(argc, argv);
+}

@@ -1,0 +1,257 @@
+#include "CompilerSettings.h"
+
+#include <cstdio>
+#include <functional>
+
+#include <plat/Registry.h>
+#include <plat/SecretBox.h>
+
+namespace kelvrin {
+namespace {
+
+// Runs `work` on the opened (created when missing) key; a store that cannot be opened or written
+// makes the operation do nothing, reported once per run.
+template <class T>
+T WithKey(const std::string& path, const std::function<T(plat::Registry&)>& work, T fallback = T())
+{
+    try {
+        plat::Registry reg(plat::Hive::LocalMachine);
+        if (!reg.openKey(path, true))
+            return fallback;
+        return work(reg);
+    } catch (const std::exception& e) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            std::fprintf(stderr, "Kelvrin: settings not available: %s\n", e.what());
+        }
+        return fallback;
+    }
+}
+
+std::string KeyPath(const std::string& subKey)
+{
+    return kCompilerKey + subKey;
+}
+
+// A user name names one sub-key: a separator would reach another key.
+bool IsUserKeyName(const std::string& user)
+{
+    return !user.empty() && user.find('\\') == std::string::npos && user.find('/') == std::string::npos;
+}
+
+std::string FontKey(const std::string& view)
+{
+    return KeyPath("Configuration\\" + view + "\\Font");
+}
+
+std::string ColorKey(const std::string& view)
+{
+    return KeyPath("Configuration\\" + view + "\\Color");
+}
+
+} // namespace
+
+std::string ReadKeyValue(const std::string& subKey, const std::string& value)
+{
+    return WithKey<std::string>(KeyPath(subKey), [&](plat::Registry& r) { return r.readString(value); });
+}
+
+void WriteKeyValue(const std::string& subKey, const std::string& value, const std::string& text)
+{
+    WithKey<bool>(KeyPath(subKey), [&](plat::Registry& r) {
+        r.writeString(value, text);
+        return true;
+    });
+}
+
+std::vector<std::string> ReadHistory(const std::string& subKey)
+{
+    return WithKey<std::vector<std::string>>(KeyPath(subKey), [](plat::Registry& r) {
+        std::vector<std::string> out;
+        for (int i = 1; i <= kHistorySize; ++i) {
+            std::string t = r.readString(std::to_string(i));
+            if (!t.empty())
+                out.push_back(std::move(t));
+        }
+        return out;
+    });
+}
+
+HistoryChange SaveHistory(const std::string& subKey, const std::string& text)
+{
+    return WithKey<HistoryChange>(KeyPath(subKey), [&](plat::Registry& r) {
+        std::vector<std::string> stored;
+        for (int i = 1; i <= kHistorySize + 1; ++i) {
+            std::string t = r.readString(std::to_string(i));
+            if (!t.empty())
+                stored.push_back(std::move(t));
+        }
+        bool known = false;
+        for (const auto& s : stored)
+            known |= s == text;
+        r.writeString(kCurrentValue, text);
+        HistoryChange change;
+        if (known)
+            return change;
+        change.added = true;
+        if (static_cast<int>(stored.size()) >= kHistorySize) {
+            r.writeString("1", text);
+            change.replacedFirst = true;
+        } else {
+            r.writeString(std::to_string(stored.size() + 1), text);
+        }
+        return change;
+    });
+}
+
+std::vector<std::string> ReadUserNames(const std::string& subKey)
+{
+    return WithKey<std::vector<std::string>>(KeyPath(subKey), [](plat::Registry& r) {
+        std::vector<std::string> out;
+        for (std::string& n : r.keyNames())
+            if (!n.empty())
+                out.push_back(std::move(n));
+        return out;
+    });
+}
+
+HistoryChange SaveUserName(const std::string& subKey, const std::string& user)
+{
+    return WithKey<HistoryChange>(KeyPath(subKey), [&](plat::Registry& r) {
+        std::vector<std::string> names;
+        for (std::string& n : r.keyNames())
+            if (!n.empty())
+                names.push_back(std::move(n));
+        r.writeString(kUserValue, user);
+        HistoryChange change;
+        for (const auto& n : names)
+            if (n == user)
+                return change;
+        if (!IsUserKeyName(user))
+            return change;
+        change.added = true;
+        if (static_cast<int>(names.size()) >= kHistorySize) {
+            // The first user goes with all its values, its passwords included.
+            r.deleteKey(names.front());
+            change.replacedFirst = true;
+        }
+        r.openKey(user, true);
+        return change;
+    });
+}
+
+std::optional<StoredUser> ReadUser(const std::string& user)
+{
+    if (!IsUserKeyName(user))
+        return std::nullopt;
+    return WithKey<std::optional<StoredUser>>(KeyPath(std::string(kUserDataKey) + "\\" + user),
+                                              [](plat::Registry& r) {
+                                                  StoredUser u;
+                                                  u.authPassword = plat::openSecret(r.readString(kAuthPasswordValue));
+                                                  u.privPassword = plat::openSecret(r.readString(kPrivPasswordValue));
+                                                  u.contextEngineId = r.readString("Context Engine ID");
+                                                  u.port = r.readString("Port");
+                                                  u.authProtocol = r.readString("Auth Protocol");
+                                                  u.privProtocol = r.readString("Priv Protocol");
+                                                  u.securityLevel = r.readString("Security Level");
+                                                  u.contextName = r.readString("Context Name");
+                                                  return std::optional<StoredUser>(u);
+                                              });
+}
+
+void WriteUserPassword(const std::string& user, const std::string& value, const std::string& plain)
+{
+    if (!IsUserKeyName(user))
+        return;
+    WithKey<bool>(KeyPath(std::string(kUserDataKey) + "\\" + user), [&](plat::Registry& r) {
+        r.writeString(value, plat::sealSecret(plain));
+        return true;
+    });
+}
+
+void WriteHandOver(const std::string& file, const std::string& option)
+{
+    WithKey<bool>(kCompilerKey, [&](plat::Registry& r) {
+        r.writeString(kInputFileValue, file);
+        r.writeString(kInputOptionValue, option);
+        return true;
+    });
+}
+
+void ReadHandOverValues(std::string& file, std::string& option)
+{
+    WithKey<bool>(kCompilerKey, [&](plat::Registry& r) {
+        file = r.readString(kInputFileValue);
+        option = r.readString(kInputOptionValue);
+        return true;
+    });
+}
+
+std::optional<StoredFont> ReadFontSetting(const std::string& view)
+{
+    return WithKey<std::optional<StoredFont>>(FontKey(view), [](plat::Registry& r) -> std::optional<StoredFont> {
+        for (const char* v : {"Charset", "Color", "Height", "Pitch", "Size", "fsBold", "fsItalic", "fsUnderline",
+                              "fsStrikeOut"})
+            if (!r.valueExists(v))
+                return std::nullopt;   // not stored yet: the designed font stays
+        StoredFont f;
+        f.charset = r.readInteger("Charset");
+        f.color = r.readInteger("Color");
+        f.height = r.readInteger("Height");
+        f.name = r.readString("Name");
+        f.pitch = r.readInteger("Pitch");
+        f.size = r.readInteger("Size");
+        f.bold = r.readBool("fsBold");
+        f.italic = r.readBool("fsItalic");
+        f.underline = r.readBool("fsUnderline");
+        f.strikeOut = r.readBool("fsStrikeOut");
+        return f;
+    });
+}
+
+void WriteFontSetting(const std::string& view, const StoredFont& f)
+{
+    WithKey<bool>(FontKey(view), [&](plat::Registry& r) {
+        r.writeInteger("Charset", f.charset);
+        r.writeInteger("Color", f.color);
+        r.writeInteger("Height", f.height);
+        r.writeString("Name", f.name);
+        r.writeInteger("Pitch", f.pitch);
+        r.writeInteger("Size", f.size);
+        r.writeBool("fsBold", f.bold);
+        r.writeBool("fsItalic", f.italic);
+        r.writeBool("fsUnderline", f.underline);
+        r.writeBool("fsStrikeOut", f.strikeOut);
+        return true;
+    });
+}
+
+std::optional<std::int32_t> ReadColorSetting(const std::string& view)
+{
+    return WithKey<std::optional<std::int32_t>>(ColorKey(view), [](plat::Registry& r) -> std::optional<std::int32_t> {
+        if (!r.valueExists("Color"))
+            return std::nullopt;
+        return r.readInteger("Color");
+    });
+}
+
+void WriteColorSetting(const std::string& view, std::int32_t color)
+{
+    WithKey<bool>(ColorKey(view), [&](plat::Registry& r) {
+        r.writeInteger("Color", color);
+        return true;
+    });
+}
+
+std::string ReadBrowserProgram()
+{
+    return plat::regReadString(plat::Hive::LocalMachine, kBrowserExePathKey, kExecutePathValue);
+}
+
+std::string ReadHomePage()
+{
+    return plat::regReadString(plat::Hive::LocalMachine, kHomePageKey, kHomePageValue);
+}
+
+} // namespace kelvrin

@@ -1,0 +1,121 @@
+#include "RpnButton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <plat/Form.h>
+#include <plat/QtText.h>
+
+TRpnButton::TRpnButton(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    resize(105, 25);
+    QFont f = font();
+    f.setPointSize(10);
+    f.setBold(true);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(pal);
+}
+
+void TRpnButton::SetCaption(const std::string& text)
+{
+    caption_ = text;
+    update();
+}
+
+void TRpnButton::SetNormalColor(plat::TColor c)
+{
+    normal_ = c;
+    update();
+}
+
+void TRpnButton::SetHighlightedColor(plat::TColor c)
+{
+    highlighted_ = c;
+    update();
+}
+
+void TRpnButton::Click()
+{
+    if (plat::Form* form = plat::parentForm(this))
+        form->setModalResult(modalResult_);
+    if (OnClick)
+        OnClick(this);
+}
+
+void TRpnButton::paintEvent(QPaintEvent*)
+{
+    if (!isVisible())
+        return;
+    QPainter p(this);
+    const int W = width();
+    const int H = height();
+    // Face first, then the edges over its border, then the caption.
+    p.fillRect(QRect(QPoint(2, 2), QPoint(W - 3, H - 3)), plat::toQColor(hot_ ? highlighted_ : normal_));
+    p.fillRect(QRect(0, 0, W, 2), palette().window());
+    const QColor topLeft = !hot_ ? plat::toQColor(plat::clSilver) : pressed_ ? Qt::black : plat::toQColor(plat::clGray);
+    const QColor bottomRight = (!hot_ || pressed_) ? plat::toQColor(plat::clGray) : QColor(Qt::black);
+    QPen pen(topLeft, 3);
+    p.setPen(pen);
+    p.drawPolyline(QPolygon({QPoint(0, H - 1), QPoint(0, 0), QPoint(W - 1, 0)}));
+    pen.setColor(bottomRight);
+    p.setPen(pen);
+    p.drawPolyline(QPolygon({QPoint(W - 1, 0), QPoint(W - 1, H - 1), QPoint(0, H - 1)}));
+    if (caption_.empty())
+        return;
+    const QString text = plat::toQ(caption_);
+    const QFontMetrics fm(font());
+    const int cx = fm.horizontalAdvance(text);
+    const int cy = fm.height();
+    const int shift = pressed_ ? 1 : 0;
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawText(QRect((W - cx) / 2 + shift, (H - cy) / 2 + shift, cx, cy), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+void TRpnButton::enterEvent(QEnterEvent*)
+{
+    if (isVisible() && !hot_) {
+        hot_ = true;
+        update();
+    }
+}
+
+void TRpnButton::leaveEvent(QEvent*)
+{
+    if (isVisible() && hot_) {
+        hot_ = false;
+        pressed_ = false;   // leaving while pressed cancels the click
+        update();
+    }
+}
+
+void TRpnButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !pressed_) {
+        pressed_ = true;
+        update();
+    }
+}
+
+void TRpnButton::mouseMoveEvent(QMouseEvent* event)
+{
+    // While the button holds the mouse, moving off it counts as leaving it.
+    if (pressed_ && !rect().contains(event->position().toPoint()))
+        leaveEvent(event);
+}
+
+void TRpnButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (pressed_ && !rect().contains(event->position().toPoint()))
+        leaveEvent(event);
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
+        update();
+        Click();
+    }
+}

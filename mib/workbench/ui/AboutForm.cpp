@@ -1,0 +1,145 @@
+#include "AboutForm.h"
+
+#include <FirstTimeRunning.h>
+#include <RpnButton.h>
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+QRect ScreenRect()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+QLabel* Text(QWidget* parent, const char* text, int x, int y, int pixels, bool bold, const char* color)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f("MS Sans Serif");
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setStyleSheet(QString("color: %1").arg(color));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+// The banner across the top of both windows.
+QLabel* Banner(QWidget* parent, int width, int height)
+{
+    auto* b = new QLabel("Corvane Technology", parent);
+    b->setObjectName("Image1");
+    b->setGeometry(0, 0, width, height);
+    b->setAlignment(Qt::AlignCenter);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(26);
+    f.setBold(true);
+    b->setFont(f);
+    b->setStyleSheet("color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #003366, stop:1 #0070a0)");
+    return b;
+}
+
+void Rule(QWidget* parent, int x, int y, int w, int h)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(x, y + h - 2, w, 2);
+}
+
+const char* const kNotice1 = "Copyright (C) Corvane Technology Corp.";
+const char* const kNotice2 = "All rights reserved.";
+
+} // namespace
+
+QPoint aboutPlacement(int w, int h)
+{
+    switch (w) {
+    case 640: return {63, 124};
+    case 720: return {161, 152};
+    case 800: return {126, 173};
+    case 1024: return {214, 221};
+    default: return {w / 5, h / 4};
+    }
+}
+
+TAbout_Form::TAbout_Form(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("TAbout_Form");
+    setCaption(kAboutCaption);
+    setBorderStyle(plat::bsSingle);
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+                   ~Qt::WindowMinMaxButtonsHint);
+    setClientSize(511, 193);
+    QWidget* c = client();
+    c->setAutoFillBackground(true);
+    QPalette pal = c->palette();
+    pal.setColor(QPalette::Window, plat::toQColor(plat::clMenu));
+    c->setPalette(pal);
+    Banner(c, 511, 82);
+    Label1 = Text(c, "Corvane MIB Compiler  1.0.03.069", 76, 88, 16, true, "black");
+    Rule(c, 80, 104, 313, 9);
+    Text(c, kNotice1, 128, 120, 11, true, "black");
+    Text(c, kNotice2, 200, 136, 11, true, "black");
+    Label4 = Text(c, "www.corvane.example", 192, 152, 11, true, "blue");
+    Label4->setObjectName("Label4");
+    Label4->setCursor(Qt::PointingHandCursor);
+    Label4->installEventFilter(this);
+    Ok_RpnButton = new TRpnButton(c);
+    Ok_RpnButton->setObjectName("Ok_RpnButton");
+    Ok_RpnButton->SetCaption("OK");
+    QFont f = Ok_RpnButton->font();
+    f.setPixelSize(13);
+    Ok_RpnButton->setFont(f);
+    Ok_RpnButton->setGeometry(208, 168, 105, 25);
+    Ok_RpnButton->SetModalResult(plat::mrOk);
+    // Closing only hides the box: it marks the running instance until the program ends.
+    OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caHide; };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    doCreate();
+}
+
+void TAbout_Form::FormShow(QObject*)
+{
+    const QRect r = ScreenRect();
+    move(aboutPlacement(r.width(), r.height()));
+}
+
+bool TAbout_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label4 && event->type() == QEvent::MouseButtonRelease && OnWebAddress)
+        OnWebAddress();
+    return plat::Form::eventFilter(watched, event);
+}
+
+TSplash_Form::TSplash_Form(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("TSplash_Form");
+    setBorderStyle(plat::bsNone);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::SplashScreen);
+    setClientSize(494, 153);
+    QWidget* c = client();
+    c->setAutoFillBackground(true);
+    QPalette pal = c->palette();
+    pal.setColor(QPalette::Window, plat::toQColor(plat::clTeal));
+    c->setPalette(pal);
+    Banner(c, 494, 76);
+    Text(c, "Corvane MIB Compiler", 160, 80, 16, false, "blue");
+    Rule(c, 80, 96, 353, 9);
+    Text(c, kNotice1, 120, 112, 11, true, "white");
+    Text(c, kNotice2, 192, 128, 11, true, "white");
+    OnShow = [this](QObject* s) { FormShow(s); };
+    doCreate();
+}
+
+void TSplash_Form::FormShow(QObject*)
+{
+    const QRect r = ScreenRect();
+    move(firstTimeRunningPlacement(r.width(), r.height()));
+}

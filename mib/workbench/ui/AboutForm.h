@@ -1,0 +1,45 @@
+#pragma once
+// The About box and the splash window of the MIB compiler. The About box lives hidden for the
+// whole run: its caption "About Corvane MIB Compiler" marks the running instance, and the hand-over
+// message of a second start reaches the main window through it.
+#include <functional>
+
+#include <QPoint>
+
+#include <plat/Form.h>
+
+class QLabel;
+class TRpnButton;
+
+inline constexpr const char* kAboutCaption = "About Corvane MIB Compiler";
+
+// Where the About box goes on a screen of the given size.
+QPoint aboutPlacement(int screenWidth, int screenHeight);
+
+class TAbout_Form : public plat::Form {
+    Q_OBJECT
+public:
+    explicit TAbout_Form(QWidget* owner = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label4 = nullptr;   // the maker's web address
+    TRpnButton* Ok_RpnButton = nullptr;
+
+    // Opens the maker's web page (set by the main window).
+    std::function<void()> OnWebAddress;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow(QObject* sender);
+};
+
+class TSplash_Form : public plat::Form {
+    Q_OBJECT
+public:
+    explicit TSplash_Form(QWidget* owner = nullptr);
+
+private:
+    void FormShow(QObject* sender);
+};

@@ -1,0 +1,1103 @@
+#include "MainForm.h"
+
+#include "AboutForm.h"
+#include "ChildWindows.h"
+#include "ModuleEditForm.h"
+#include "RegistryControls.h"
+
+#include <AgentAddress.h>
+#include <CompilerSettings.h>
+#include <DatabasePaths.h>
+#include <DbWriter.h>
+#include <ProgressForm.h>
+#include <SnmpDefaults.h>
+
+#include <CvSNMPSession.h>
+
+#include <fstream>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/Mdi.h>
+#include <plat/db/Dataset.h>
+#include <plat/Controls.h>
+#include <plat/Events.h>
+#include <plat/Paths.h>
+#include <plat/Process.h>
+#include <plat/QtText.h>
+
+namespace {
+
+// Modules without an OID tree of their own: their tree window shows none.
+bool HasNoTree(const std::string& m)
+{
+    for (const char* n : {"RFC-1212", "RFC-1215", "RFC1212-MIB", "RFC1215-MIB", "SNMPv2-CONF", "SNMPv2-TC"})
+        if (m == n)
+            return true;
+    return false;
+}
+
+std::string StripAmpersands(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != '&')
+            out += c;
+    return out;
+}
+
+bool Readable(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+std::string CurrentDirectory()
+{
+    return plat::fromQ(QDir::currentPath());
+}
+
+} // namespace
+
+TMainForm::TMainForm(std::vector<std::string> args, QWidget* owner)
+    : plat::Form(owner), args_(std::move(args)), compiler_(std::make_unique<mibc::Compiler>(*this))
+{
+    setObjectName("TMainForm");
+    setCaption("Corvane MIB Compiler");
+    resize(826, 596);
+    setPosition(plat::poDesktopCenter);
+    BuildMenus();
+    BuildToolBars();
+    BuildPanels();
+    OnCreate = [this](QObject* s) { FormCreate(s); };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    OnCloseQuery = [this](QObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    doCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    // The children go first: their tabs and counts belong to this window.
+    for (plat::Form* f : childForms())
+        delete f;
+}
+
+void TMainForm::setCompanions(TProgress_Form* progress, TModule_Edit_Form* moduleEdit, TAbout_Form* about)
+{
+    progress_ = progress;
+    moduleEdit_ = moduleEdit;
+    about_ = about;
+    if (moduleEdit_)
+        moduleEdit_->initialDir = startFolder_;
+    if (about_) {
+        about_->OnWebAddress = [this] { VisitWebSite(); };
+        const std::string home = kelvrin::ReadHomePage();
+        if (!home.empty())
+            about_->Label4->setText(plat::toQ(home));
+    }
+}
+
+QAction* TMainForm::action(const std::string& name) const
+{
+    auto it = actions_.find(StripAmpersands(name));
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+// ---- make-up ----
+
+void TMainForm::BuildMenus()
+{
+    struct Item {
+        const char* caption;
+        QKeySequence shortcut;
+        std::function<void()> run;
+        bool enabled = true, visible = true, checkable = false, checked = false;
+    };
+    auto addMenu = [this](const char* title, const std::vector<Item>& items) {
+        QMenu* m = menuBar()->addMenu(plat::toQ(title));
+        m->setObjectName(plat::toQ(StripAmpersands(title)));
+        for (const Item& it : items) {
+            if (!it.caption) {
+                m->addSeparator();
+                continue;
+            }
+            QAction* a = m->addAction(plat::toQ(it.caption));
+            a->setShortcut(it.shortcut);
+            a->setEnabled(it.enabled);
+            a->setVisible(it.visible);
+            a->setCheckable(it.checkable);
+            a->setChecked(it.checked);
+            if (it.run)
+                connect(a, &QAction::triggered, this, [run = it.run] { run(); });
+            actions_[StripAmpersands(it.caption)] = a;
+        }
+        return m;
+    };
+    const Item sep{nullptr, {}, {}};
+    auto selected = [this]() -> std::string {
+        plat::ListItem* item = Module_Panel->selected();
+        return item ? item->caption() : std::string();
+    };
+    addMenu("&File", {
+        {"&Open...", QKeySequence("Ctrl+O"), [this] { OpenFileCommand(); }},
+        {"&Compile...", {}, [this] { CompileCommand(); }},
+        // Saving and printing come with the source and tree windows that they act on.
+        {"&Save", QKeySequence("Ctrl+S"), {}, false},
+        {"Save As...", {}, {}, false},
+        {"&Print...", QKeySequence("Ctrl+P"), {}, false},
+        {"Print Preview", {}, {}, false},
+        {"Delete MIB", {}, [this, selected] { if (!selected().empty()) RemoveModule(selected()); }, false},
+        {"Add MIB...", {}, [this] { CompileCommand(); }, true, false},
+        sep,
+        {"&Exit", {}, [this] { closeForm(); }},
+    });
+    // The edit commands act on the source and tree windows.
+    addMenu("&Edit", {{"Undo", {}, {}, false}, {"Cut", {}, {}, false}, {"Copy", {}, {}, false},
+                      {"Paste", {}, {}, false}, {"Delete", {}, {}, false}, {"Select All", {}, {}, false},
+                      {"Find...", {}, {}, false}, {"Go to Line...", {}, {}, false}});
+    addMenu("&View", {
+        {"Open MIB Tree", {}, [this] { OpenModuleTree(); }, false},
+        {"Open MIB File", {}, [this] { OpenStoredSource(); }, false},
+        sep,
+        {"Set Module Font...", {}, {}, false}, {"Set MIB Tree Font...", {}, {}, false},
+        {"Set MIB File Font...", {}, {}, false}, {"Set Module Color...", {}, {}, false},
+        {"Set MIB Tree Color...", {}, {}, false}, {"Set MIB File Color...", {}, {}, false},
+        sep,
+        {"&Info", {}, [this] { InfoCommand(0); }, false},
+        {"Tabl&e View", {}, [this] { InfoCommand(1); }, false},
+        sep,
+        {"Display &Line Number", {}, {}, true, true, true, true},
+        {"Too&l Bar", {}, [this] { ToggleToolBar(); }, true, true, true, true},
+        {"&MIB", {}, [this] { ToggleModulePanel(); }, true, true, true, true},
+        {"Open &File Tabs", {}, [this] { ToggleFileTabs(); }, true, true, true, true},
+        {"&Output", {}, [this] { ToggleOutputPanel(); }, true, true, true, false},
+        {"Status &Bar", {}, {}, true, false, true, true},
+    });
+    QMenu* tools = addMenu("&Tools", {{"Corvane MIB Browser", {}, [this] { StartMibBrowser(); }}});
+    tools->menuAction()->setVisible(false);
+    QMenu* window = addMenu("&Window", {
+        {"&Arrange Icons", {}, [this] { MdiArea->tileSubWindows(); }},
+        {"&Cascade", {}, [this] { MdiArea->cascadeSubWindows(); }},
+        {"&Tile", {}, [this] { MdiArea->tileSubWindows(); }},
+        {"&Cl&ose", {}, [this] { if (QMdiSubWindow* w = MdiArea->activeSubWindow()) w->close(); }},
+        {"&Close A&ll", {}, [this] {
+             for (plat::Form* f : childForms())
+                 QMetaObject::invokeMethod(f, [p = QPointer<plat::Form>(f)] { if (p) p->closeForm(); },
+                                           Qt::QueuedConnection);
+         }},
+    });
+    window->menuAction()->setEnabled(false);
+    window->setObjectName("Windows1");
+    addMenu("&Help", {{"&Help Topics", QKeySequence("F1"), {}, true, false},
+                      {"&Corvane Web Site", {}, [this] { VisitWebSite(); }},
+                      {"&About... ", {}, [this] { ShowAbout(); }}});
+}
+
+void TMainForm::BuildToolBars()
+{
+    ToolBar2 = addToolBar("ToolBar2");
+    ToolBar2->setObjectName("ToolBar2");
+    ToolBar2->setIconSize(QSize(20, 20));
+    ToolBar2->setMovable(false);
+    struct Button {
+        const char* hint;
+        QStyle::StandardPixmap icon;
+        std::function<void()> run;
+        bool enabled = true, visible = true;
+    };
+    auto add = [this](const Button& b) {
+        QAction* a = ToolBar2->addAction(style()->standardIcon(b.icon), plat::toQ(b.hint));
+        a->setToolTip(plat::toQ(b.hint));
+        a->setEnabled(b.enabled);
+        a->setVisible(b.visible);
+        if (b.run)
+            connect(a, &QAction::triggered, this, [run = b.run] { run(); });
+        actions_[std::string("tool:") + b.hint] = a;
+        return a;
+    };
+    add({"Compile", QStyle::SP_MediaPlay, [this] { CompileCommand(); }});
+    add({"Open MIB file", QStyle::SP_DialogOpenButton, [this] { OpenFileCommand(); }});
+    add({"Save MIB file", QStyle::SP_DialogSaveButton, {}, false});
+    add({"Print MIB source", QStyle::SP_FileDialogDetailedView, {}, false});
+    add({"Print Preview", QStyle::SP_FileDialogContentsView, {}, false});
+    ToolBar2->addSeparator();
+    add({"Expand tree", QStyle::SP_ArrowDown, {}, false});
+    add({"Collapse tree", QStyle::SP_ArrowUp, {}, false});
+    ToolBar2->addSeparator();
+    add({"Info", QStyle::SP_MessageBoxInformation, [this] { InfoCommand(0); }, false});
+    add({"Table View", QStyle::SP_FileDialogListView, [this] { InfoCommand(1); }, false});
+    QAction* property = add({"Node Property", QStyle::SP_FileDialogInfoView, {}});
+    property->setCheckable(true);
+    property->setChecked(true);
+    ToolBar2->addSeparator();
+    add({"Find", QStyle::SP_FileDialogContentsView, {}, true, false});
+    add({"Find Next", QStyle::SP_ArrowForward, {}, true, false});
+    ToolBar2->addSeparator()->setVisible(false);
+    add({"Visit Corvane web site", QStyle::SP_DriveNetIcon, [this] { VisitWebSite(); }});
+    add({"Help", QStyle::SP_DialogHelpButton, {}, true, false});
+
+    ToolBar1 = addToolBar("ToolBar1");
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->addWidget(new QLabel("Browse Agent IP :  ", ToolBar1));
+    CB_IP = new QComboBox(ToolBar1);
+    CB_IP->setObjectName("CB_IP");
+    CB_IP->setEditable(true);
+    CB_IP->setInsertPolicy(QComboBox::NoInsert);
+    CB_IP->setToolTip("IP Address");
+    CB_IP->lineEdit()->setMaxLength(15);
+    CB_IP->setMinimumWidth(130);
+    ToolBar1->addWidget(CB_IP);
+    BitBtn1 = new QToolButton(ToolBar1);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    BitBtn1->setToolTip("SNMP Configuration");
+    ToolBar1->addWidget(BitBtn1);
+    connect(CB_IP, &QComboBox::editTextChanged, this, [this](const QString& t) { AddressChanged(t); });
+    connect(CB_IP->lineEdit(), &QLineEdit::returnPressed, this, [this] { AgentAddressEnter(); });
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { ConfigurationButton(); });
+}
+
+void TMainForm::BuildPanels()
+{
+    QWidget* c = client();
+    auto* layout = new QVBoxLayout(c);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    c->setAutoFillBackground(true);
+    QPalette pal = c->palette();
+    pal.setColor(QPalette::Window, plat::toQColor(plat::clBtnShadow));
+    c->setPalette(pal);
+
+    Splitter1 = new QSplitter(Qt::Vertical, c);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(5);
+    Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
+    Splitter2->setObjectName("Splitter2");
+    Splitter2->setHandleWidth(5);
+
+    Panel1 = new QWidget(Splitter2);
+    Panel1->setObjectName("Panel1");
+    auto* p1 = new QVBoxLayout(Panel1);
+    p1->setContentsMargins(3, 3, 3, 3);
+    Panel1->installEventFilter(this);
+    Module_Panel = new plat::ListView(Panel1);
+    Module_Panel->setObjectName("Module_Panel");
+    Module_Panel->setViewStyle(plat::vsReport);
+    Module_Panel->setRowSelect(true);
+    Module_Panel->addColumn("MIB", 120);
+    Module_Panel->addColumn("Root ID", 100);
+    Module_Panel->addColumn("Imported Modules", 150);
+    p1->addWidget(Module_Panel);
+    Module_Panel->OnSelectItem = [this](QObject*, plat::ListItem*, bool) { UpdateModuleCommands(); };
+    Module_Panel->OnDblClick = [this](QObject*) { OpenModuleTree(); };
+    Module_Panel->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Module_Panel->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1->popup(Module_Panel->view()->viewport()->mapToGlobal(pos));
+    });
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    connect(PopupMenu1->addAction("Delete MIB Module"), &QAction::triggered, this, [this] {
+        if (plat::ListItem* item = Module_Panel->selected())
+            RemoveModule(item->caption());
+    });
+    connect(PopupMenu1->addAction("Add MIB Module"), &QAction::triggered, this, [this] { CompileCommand(); });
+    PopupMenu1->addSeparator();
+    connect(PopupMenu1->addAction("Open MIB Tree"), &QAction::triggered, this, [this] { OpenModuleTree(); });
+    connect(PopupMenu1->addAction("Open MIB File"), &QAction::triggered, this, [this] { OpenStoredSource(); });
+
+    auto* right = new QWidget(Splitter2);
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    PageControl1 = new QTabBar(right);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setFixedHeight(27);
+    PageControl1->setExpanding(false);
+    PageControl1->installEventFilter(this);
+    rl->addWidget(PageControl1);
+    MdiArea = new QMdiArea(right);
+    MdiArea->setObjectName("MdiArea");
+    rl->addWidget(MdiArea, 1);
+    connect(PageControl1, &QTabBar::currentChanged, this, [this](int i) {
+        if (i >= 0)
+            ShowTabWindow(PageControl1->tabData(i).toInt());
+    });
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName("PopupMenu3");
+    auto tabCommand = [this](const char* caption, int command) {
+        connect(PopupMenu3->addAction(caption), &QAction::triggered, this, [this, command] {
+            const int i = PageControl1->currentIndex();
+            if (i >= 0)
+                ApplyToTabWindow(PageControl1->tabData(i).toInt(), command);
+        });
+    };
+    tabCommand("&Close", 0);
+    PopupMenu3->addSeparator();
+    tabCommand("&Restore", 1);
+    tabCommand("Mi&nimize", 2);
+    tabCommand("Ma&ximize", 3);
+
+    Panel2 = new QWidget(Splitter1);
+    Panel2->setObjectName("Panel2");
+    auto* p2 = new QVBoxLayout(Panel2);
+    p2->setContentsMargins(3, 3, 3, 3);
+    Output_Panel = new QListWidget(Panel2);
+    Output_Panel->setObjectName("Output_Panel");
+    Output_Panel->setMinimumHeight(20);
+    p2->addWidget(Output_Panel);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 1);
+    layout->addWidget(Splitter1);
+
+    StatusBar1 = new plat::StatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    for (int w : {250, 120, 50, 50, 150, 100, 50})
+        StatusBar1->addPanel(w);
+    setStatusBar(StatusBar1);
+    StatusBar1->setFixedHeight(19);
+
+    // The hidden mirrors of the SNMP settings.
+    auto hidden = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->hide();
+        return e;
+    };
+    Edit1 = hidden("Edit1");
+    Edit3 = hidden("Edit3");
+    Edit4 = hidden("Edit4");
+    ED_Version = hidden("ED_Version");
+    CB_UserName = new QComboBox(this);
+    CB_UserName->setObjectName("CB_UserName");
+    CB_UserName->setEditable(true);
+    CB_UserName->hide();
+
+    QPalette listPal = Module_Panel->view()->palette();
+    listPal.setColor(QPalette::Base, plat::toQColor(ColorDialog1));
+    Module_Panel->view()->setPalette(listPal);
+    FontDialog1.font = FontDialog2.font = FontDialog3.font = QApplication::font();
+}
+
+// ---- life cycle ----
+
+void TMainForm::FormCreate(QObject*)
+{
+    closingDone_ = false;
+    LoadModuleList();
+    LoadControlText(Edit1, kelvrin::kAgentIpKey);
+    LoadControlText(Edit3, kelvrin::kReadCommunityKey);
+    LoadControlText(Edit4, kelvrin::kWriteCommunityKey);
+    LoadEditValue(ED_Version, kelvrin::kUserDataKey, kelvrin::kVersionValue);
+    if (ED_Version->text().isEmpty())
+        ED_Version->setText("0");
+    startFolder_ = kelvrin::ReadKeyValue(kelvrin::kFileDirectoryKey, kelvrin::kCurrentValue);
+    if (startFolder_.empty())
+        startFolder_ = CurrentDirectory();
+    CvSNMPInitialize("");
+    LoadComboHistory(CB_IP, kelvrin::kAgentIpKey);
+    LoadUserList(CB_UserName, kelvrin::kUserDataKey);
+    kelvrin::LoadSnmpDefaults({plat::fromQ(Edit1->text()), plat::fromQ(Edit3->text()), plat::fromQ(Edit4->text()),
+                               plat::fromQ(ED_Version->text()), plat::fromQ(CB_UserName->currentText())});
+    LoadSettings();
+    firstPaint_ = true;
+}
+
+void TMainForm::LoadSettings()
+{
+    // Fonts and colours are stored from the first close on: before that the designed ones stay.
+    // The first one missing ends the loads; those done stay.
+    (void)(LoadFontSetting(FontDialog1, "Module") && LoadFontSetting(FontDialog2, "Tree") &&
+           LoadFontSetting(FontDialog3, "File") && LoadColorSetting(ColorDialog1, "Module") &&
+           LoadColorSetting(ColorDialog2, "Tree") && LoadColorSetting(ColorDialog3, "File"));
+    Module_Panel->view()->setFont(FontDialog1.font);
+    QPalette pal = Output_Panel->palette();
+    pal.setColor(QPalette::Base, plat::toQColor(ColorDialog2));
+    Output_Panel->setPalette(pal);
+    Output_Panel->setFont(FontDialog2.font);
+}
+
+void TMainForm::SaveSettings()
+{
+    SaveFontSetting(FontDialog1, "Module");
+    SaveFontSetting(FontDialog2, "Tree");
+    SaveFontSetting(FontDialog3, "File");
+    SaveColorSetting(ColorDialog1, "Module");
+    SaveColorSetting(ColorDialog2, "Tree");
+    SaveColorSetting(ColorDialog3, "File");
+}
+
+void TMainForm::FormShow(QObject*)
+{
+    static const char* const kLaidOut = "kelvrinLaidOut";
+    if (property(kLaidOut).toBool())
+        return;
+    setProperty(kLaidOut, true);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int w = screen ? screen->geometry().width() : 0;
+    move(w == 800 ? QPoint(5, 36) : w == 1024 ? QPoint(114, 126) : QPoint(0, 0));
+    const int clientW = client()->width();
+    const int clientH = client()->height();
+    const int panelW = clientW / 5 - 2;
+    Splitter2->setSizes({panelW, clientW - panelW});
+    Module_Panel->setColumnWidth(0, std::max(120, panelW / 2));
+    Splitter1->setSizes({clientH - clientH / 6, clientH / 6});
+    action("&Output")->setChecked(false);
+    Panel2->hide();
+    CB_IP->setFocus();
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    plat::Form::paintEvent(event);
+    if (!firstPaint_)
+        return;
+    firstPaint_ = false;
+    if (args_.empty())
+        return;
+    // The command line is acted on once the window is up, outside the paint itself.
+    const std::string file = args_[0];
+    const std::string option = args_.size() > 1 ? args_[1] : std::string();
+    QTimer::singleShot(0, this, [this, file, option] { RunRequest(file, option); });
+}
+
+void TMainForm::FormCloseQuery(QObject*, bool& canClose)
+{
+    if (plat::messageBox("Close MIB Compiler ?", "Confirm", plat::MsgIcon::Question, plat::MsgButtons::YesNo) !=
+        plat::mrYes) {
+        canClose = false;
+        return;
+    }
+    if (closingDone_)
+        return;
+    closingDone_ = true;
+    SaveSettings();
+    // The engine-boots file stays in the per-user state folder: the next start counts on from it.
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PageControl1 && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton) {
+            const int i = PageControl1->tabAt(me->position().toPoint());
+            if (i < 0)
+                return true;   // no tab under the pointer: no tab to act on
+            PageControl1->setCurrentIndex(i);
+            ShowTabWindow(PageControl1->tabData(i).toInt());
+            PopupMenu3->popup(me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if (watched == Panel1 && event->type() == QEvent::MouseButtonPress) {
+        // A press on the panel's frame, around the list, hides the panel.
+        action("&MIB")->setChecked(false);
+        Panel1->hide();
+        return true;
+    }
+    return plat::Form::eventFilter(watched, event);
+}
+
+// ---- module list ----
+
+plat::db::Database& TMainForm::db()
+{
+    if (!db_.connected()) {
+        if (mibdb::databasePaths().databasePath.empty())
+            mibdb::GetDatabasePaths();
+        db_ = plat::db::Database::open(mibdb::databasePaths().databasePath);
+    }
+    return db_;
+}
+
+void TMainForm::LoadModuleList()
+{
+    const std::vector<mibc::CatalogueEntry> entries = mibc::ReadCatalogue(db());
+    Module_Panel->items().beginUpdate();
+    Module_Panel->items().clear();
+    for (const mibc::CatalogueEntry& e : entries) {
+        plat::ListItem* item = Module_Panel->items().add();
+        item->setCaption(e.moduleName);
+        item->addSubItem(e.rootId);
+        item->addSubItem(e.importedModule);
+    }
+    Module_Panel->items().endUpdate();
+    UpdateModuleCommands();
+}
+
+std::vector<std::string> TMainForm::moduleNames() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < Module_Panel->items().count(); ++i)
+        out.push_back(Module_Panel->items().item(i)->caption());
+    return out;
+}
+
+void TMainForm::SelectModule(const std::string& name)
+{
+    Module_Panel->setSelected(Module_Panel->findCaption(name));
+}
+
+void TMainForm::UpdateModuleCommands()
+{
+    const bool any = Module_Panel->selected() != nullptr;
+    for (const char* a : {"Open MIB Tree", "Open MIB File", "Delete MIB"})
+        action(a)->setEnabled(any);
+}
+
+void TMainForm::OpenModuleTree()
+{
+    plat::ListItem* item = Module_Panel->selected();
+    if (!item)
+        return;
+    const std::string m = item->caption();
+    for (plat::Form* f : childForms())
+        if (f->caption() == m) {
+            ShowTabWindow(plat::tag(f));
+            return;
+        }
+    CreateMDIChild(m, HasNoTree(m) ? 0 : 1);
+}
+
+// ---- child windows and tabs ----
+
+std::vector<plat::Form*> TMainForm::childForms() const
+{
+    std::vector<plat::Form*> out;
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* f = qobject_cast<plat::Form*>(w->widget()))
+            out.push_back(f);
+    return out;
+}
+
+void TMainForm::Adopt(plat::Form* child, const std::string& tabText)
+{
+    const int tag = windowCounter_;
+    plat::setTag(child, tag);
+    child->setMdiParent(MdiArea);
+    child->OnClose = [](QObject*, plat::CloseAction& a) { a = plat::caFree; };
+    child->OnActivate = [this, tag](QObject*) { SelectWindowTab(tag); };
+    const bool tree = qobject_cast<TMDIChild*>(child) != nullptr;
+    (tree ? treeWindowCount_ : sourceWindowCount_)++;
+    connect(child, &QObject::destroyed, this, [this, tag, tree] {
+        (tree ? treeWindowCount_ : sourceWindowCount_)--;
+        RemoveWindowTab(tag);
+        QTimer::singleShot(0, this, [this] { UpdateWindowMenu(); });
+    });
+    child->showForm();
+    child->mdiSubWindow()->showMaximized();
+    AddWindowTab(tabText);
+    UpdateWindowMenu();
+}
+
+void TMainForm::UpdateWindowMenu()
+{
+    menuBar()->findChild<QMenu*>("Windows1")->menuAction()->setEnabled(!childForms().empty());
+}
+
+void TMainForm::CloseModuleWindows(const std::string& moduleName, bool firstOnly)
+{
+    for (plat::Form* f : childForms())
+        if (f->caption() == moduleName && (firstOnly || qobject_cast<TMDIChild*>(f))) {
+            f->closeForm();
+            delete f;   // at once: the module's window is gone before the list changes
+            if (firstOnly)
+                return;
+        }
+}
+
+void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
+{
+    CloseModuleWindows(moduleName, false);
+    Adopt(new TMDIChild(nullptr, treeFlag, moduleName), moduleName);
+}
+
+void TMainForm::CreateMIB_SRC_Form(const std::string& path, int line)
+{
+    TMIB_Source_Form* src = nullptr;
+    for (plat::Form* f : childForms())
+        if (auto* s = qobject_cast<TMIB_Source_Form*>(f); s && s->caption() == path) {
+            src = s;
+            src->errorLine = line;
+            ShowTabWindow(plat::tag(src));
+            break;
+        }
+    if (!src) {
+        src = new TMIB_Source_Form(nullptr, line, path);
+        Adopt(src, path);
+    }
+    if (line > 0) {
+        plat::messageBox(fmt::format("Compile failed, error in line: {}", line), "Compiler", plat::MsgIcon::None,
+                         plat::MsgButtons::Ok);
+        QMetaObject::invokeMethod(src, [p = QPointer<TMIB_Source_Form>(src)] { if (p) p->SelectErrorLine(); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void TMainForm::AddWindowTab(const std::string& text)
+{
+    const size_t cut = text.find_last_of("/\\");
+    const std::string caption = cut == std::string::npos ? text : text.substr(cut + 1);
+    const int image = cut == std::string::npos ? 1 : 0;
+    const int tag = windowCounter_++;
+    const QIcon icon = style()->standardIcon(image == 0 ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
+    const QSignalBlocker block(PageControl1);
+    const int i = PageControl1->addTab(icon, plat::toQ(caption));
+    PageControl1->setTabData(i, tag);
+    PageControl1->setCurrentIndex(i);
+}
+
+void TMainForm::RemoveWindowTab(int tag)
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (PageControl1->tabData(i).toInt() == tag) {
+            const QSignalBlocker block(PageControl1);
+            PageControl1->removeTab(i);
+            return;
+        }
+}
+
+void TMainForm::SelectWindowTab(int tag)
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (PageControl1->tabData(i).toInt() == tag) {
+            const QSignalBlocker block(PageControl1);
+            PageControl1->setCurrentIndex(i);
+            return;
+        }
+}
+
+void TMainForm::ShowTabWindow(int tag)
+{
+    for (plat::Form* f : childForms())
+        if (plat::tag(f) == tag) {
+            QMdiSubWindow* w = f->mdiSubWindow();
+            if (w->isMinimized())
+                w->showNormal();
+            w->show();
+            MdiArea->setActiveSubWindow(w);
+        }
+}
+
+void TMainForm::ApplyToTabWindow(int tag, int command)
+{
+    for (plat::Form* f : childForms())
+        if (plat::tag(f) == tag) {
+            QMdiSubWindow* w = f->mdiSubWindow();
+            switch (command) {
+            case 1: w->showNormal(); break;
+            case 2: w->showMinimized(); break;
+            case 3: w->showMaximized(); break;
+            default: f->closeForm(); break;
+            }
+            return;
+        }
+}
+
+std::vector<std::string> TMainForm::tabNames() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        out.push_back("Page" + std::to_string(PageControl1->tabData(i).toInt()));
+    return out;
+}
+
+std::vector<std::string> TMainForm::tabCaptions() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        out.push_back(plat::fromQ(PageControl1->tabText(i)));
+    return out;
+}
+
+// ---- compile ----
+
+void TMainForm::CompileCommand()
+{
+    std::string path;
+    if (auto* src = qobject_cast<TMIB_Source_Form*>(plat::activeMdiChild(MdiArea))) {
+        path = src->caption();
+    } else {
+        plat::FileDialogRequest r;
+        r.fileName = "*.MIB";
+        r.filter = "*.mib|*.mib";
+        r.initialDir = startFolder_;
+        std::optional<std::string> chosen = plat::fileDialog(this, r);
+        if (!chosen)
+            return;
+        path = *chosen;
+    }
+    CompileMibFile(path);
+}
+
+void TMainForm::ShowOutputPanel()
+{
+    if (action("&Output")->isChecked())
+        return;
+    action("&Output")->setChecked(true);
+    Panel2->show();
+    Output_Panel->show();
+}
+
+bool TMainForm::CompileMibFile(const std::string& path)
+{
+    if (compiling_) {
+        // A request that arrives while a compile waits for the user runs once that compile ends.
+        QTimer::singleShot(0, this, [this, path] { CompileMibFile(path); });
+        return true;
+    }
+    compiling_ = true;
+    ShowOutputPanel();
+    std::string confirmedMain;
+    auto mayReplace = [&](const std::string& name) {
+        if (!Module_Panel->findCaption(name))
+            return true;
+        if (!OverwriteModule(name))
+            return false;
+        confirmedMain = name;
+        return true;
+    };
+    auto locate = [this](const std::string& m) { return LocateImport(m); };
+    struct Release {
+        TMainForm* w;
+        ~Release()
+        {
+            w->compiler_->FinishCompile();
+            w->compiling_ = false;
+        }
+    } release{this};
+    {
+        mibc::ModuleStore store(*compiler_, db(), mibdb::databasePaths().sourceFolder());
+        // The main module was asked about before the compile; the writer asks about the others.
+        store.confirmOverwrite = [&](const std::string& m) { return m == confirmedMain || OverwriteModule(m); };
+        const bool ok = mibc::CompileAndStore(*compiler_, path, locate, store, mayReplace);
+        const bool stored = !store.storedModules().empty();
+        if (stored)
+            LoadModuleList();
+        if (ok && stored)
+            CreateMDIChild(store.storedModules().front(), 1);
+    }
+    return Readable(path);
+}
+
+bool TMainForm::OverwriteModule(const std::string& m)
+{
+    if (mibc::IsBaseModuleName(m)) {
+        plat::ShowMessage("You can't remove a built-in MIB");
+        return false;
+    }
+    if (plat::messageBox(m + " : This MIB is already in the MIB Database! Are you sure to Overwrite?", "Overwrite",
+                         plat::MsgIcon::Question, plat::MsgButtons::OkCancel) != plat::mrOk)
+        return false;
+    // The stored module stays until the writer replaces it; its tree window goes now.
+    CloseModuleWindows(m, false);
+    return true;
+}
+
+std::string TMainForm::StoredSourcePath(const std::string& m)
+{
+    plat::db::Query q(db());
+    q.setSql("SELECT Source_Path FROM MetaBase WHERE StrComp(Module_Name, :m, 0) = 0");
+    q.paramByName("m").setValue(m);
+    q.open();
+    const std::string source = q.eof() ? std::string() : q.fieldByName("Source_Path").asString();
+    q.close();
+    // A name that leaves the source folder counts as missing.
+    if (!mibc::IsPlainFileName(source))
+        return {};
+    return mibdb::databasePaths().sourceFolder() + source;
+}
+
+std::string TMainForm::LocateImport(const std::string& m)
+{
+    if (Module_Panel->findCaption(m)) {
+        const std::string p = StoredSourcePath(m);
+        if (!p.empty() && plat::fileExists(p))
+            return p;
+    }
+    if (!moduleEdit_)
+        return {};
+    moduleEdit_->initialDir = startFolder_;
+    return moduleEdit_->AskPath(m);
+}
+
+// ---- removal and files ----
+
+void TMainForm::RemoveModule(const std::string& m)
+{
+    if (mibc::IsBaseModuleName(m)) {
+        plat::ShowMessage("You can't remove a built-in MIB");
+        return;
+    }
+    if (plat::messageBox("Are you sure to remove " + m + " from database?", "Delete", plat::MsgIcon::Question,
+                         plat::MsgButtons::OkCancel) != plat::mrOk)
+        return;
+    DropStoredModule(m);
+}
+
+void TMainForm::DropStoredModule(const std::string& m)
+{
+    std::string error;
+    if (!mibc::RemoveStoredModule(db(), mibdb::databasePaths().sourceFolder(), m, &error)) {
+        plat::ShowMessage(error);
+        return;
+    }
+    CloseModuleWindows(m, true);
+    LoadModuleList();
+}
+
+void TMainForm::OpenFileCommand()
+{
+    plat::FileDialogRequest r;
+    r.fileName = "*.MIB";
+    r.filter = "*.mib|*.mib";
+    r.initialDir = startFolder_;
+    std::optional<std::string> path = plat::fileDialog(this, r);
+    if (!path)
+        return;
+    try {
+        CreateMIB_SRC_Form(*path, 0);
+    } catch (const std::exception& e) {
+        plat::ShowMessage(e.what());
+    }
+}
+
+void TMainForm::OpenStoredSource()
+{
+    plat::ListItem* item = Module_Panel->selected();
+    if (!item)
+        return;
+    const std::string path = StoredSourcePath(item->caption());
+    if (path.empty() || !plat::fileExists(path)) {
+        plat::ShowMessage(" The MIB File does not exist! ");
+        return;
+    }
+    try {
+        CreateMIB_SRC_Form(path, 0);
+    } catch (const std::exception& e) {
+        plat::ShowMessage(e.what());
+    }
+}
+
+void TMainForm::StartMibBrowser()
+{
+    const std::string program = kelvrin::ReadBrowserProgram();
+    if (program.empty()) {
+        plat::ShowMessage(" Your system does not install Corvane MIB Browser !!");
+        return;
+    }
+    plat::startProgram(plat::mapProgram(program), {});
+}
+
+void TMainForm::VisitWebSite()
+{
+    const std::string home = kelvrin::ReadHomePage();
+    if (!home.empty())
+        plat::startCommand(plat::Command::Browser, home);
+}
+
+void TMainForm::ShowAbout()
+{
+    if (about_)
+        about_->showModal();
+}
+
+// ---- agent address and SNMP commands ----
+
+void TMainForm::AddressChanged(const QString& text)
+{
+    if (restoringAddress_)
+        return;
+    const std::string t = plat::fromQ(text);
+    const int refused = kelvrin::FirstRefusedAddressChar(t);
+    if (refused >= 0) {
+        restoringAddress_ = true;
+        CB_IP->setEditText(plat::toQ(lastValidText_));
+        CB_IP->lineEdit()->setCursorPosition(std::min<int>(refused, static_cast<int>(lastValidText_.size())));
+        restoringAddress_ = false;
+        return;
+    }
+    lastValidText_ = t;
+    Edit1->setText(text);
+}
+
+void TMainForm::AgentAddressEnter()
+{
+    if (!kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText()))) {
+        plat::ShowMessage("Warning : IP Address is invalid!");
+        return;
+    }
+    SaveComboHistory(CB_IP, kelvrin::kAgentIpKey);
+}
+
+void TMainForm::ConfigurationButton()
+{
+    if (!kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText())))
+        plat::ShowMessage("Warning : IP Address is invalid!");
+}
+
+bool TMainForm::CheckAgentAddress()
+{
+    if (kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText()))) {
+        SaveControlText(Edit1, kelvrin::kAgentIpKey);
+        SaveControlText(Edit3, kelvrin::kReadCommunityKey);
+        SaveControlText(Edit4, kelvrin::kWriteCommunityKey);
+        return true;
+    }
+    plat::ShowMessage("Warning : IP Address is invalid!");
+    const std::pair<QLineEdit*, const char*> fields[] = {
+        {Edit1, kelvrin::kAgentIpKey}, {Edit3, kelvrin::kReadCommunityKey}, {Edit4, kelvrin::kWriteCommunityKey}};
+    for (const auto& [edit, key] : fields)
+        if (edit->text().isEmpty())
+            LoadControlText(edit, key);
+    return false;
+}
+
+void TMainForm::InfoCommand(int mode)
+{
+    if (!CheckAgentAddress())
+        return;
+    SaveComboHistory(CB_IP, kelvrin::kAgentIpKey);
+    StatusBar1->panel(0)->setText("");
+    // The query window opens for the selected node of an active tree window.
+    (void)mode;
+}
+
+// ---- hand-over ----
+
+void TMainForm::RunRequest(const std::string& file, const std::string& option)
+{
+    try {
+        if (option == "-c" && !CompileMibFile(file))
+            throw std::runtime_error("cannot read " + file);
+        if (option == "-e")
+            CreateMIB_SRC_Form(file, 0);
+    } catch (const std::exception&) {
+        plat::ShowMessage("Open file error!");
+    }
+}
+
+void TMainForm::ReadHandOver()
+{
+    std::string file, option;
+    kelvrin::ReadHandOverValues(file, option);
+    RunRequest(file, option);
+}
+
+// ---- the compiler's output ----
+
+void TMainForm::addOutputEntry(const std::string& text, int kind, const std::string& path, int line)
+{
+    std::string shown = text;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
+        shown.pop_back();
+    auto* item = new QListWidgetItem(plat::toQ(shown));
+    item->setData(Qt::UserRole, plat::toQ(path));
+    item->setData(Qt::UserRole + 1, line);
+    item->setData(Qt::UserRole + 2, kind);
+    Output_Panel->addItem(item);
+    Output_Panel->scrollToBottom();
+}
+
+void TMainForm::addPlainLine(const std::string& text)
+{
+    addOutputEntry(text, mibc::kOutputError, {}, 0);
+}
+
+void TMainForm::openSourceAt(const std::string& path, int line)
+{
+    try {
+        CreateMIB_SRC_Form(path, line);
+    } catch (const std::exception& e) {
+        plat::ShowMessage(e.what());
+    }
+}
+
+void TMainForm::showMessage(const std::string& text)
+{
+    plat::ShowMessage(text);
+}
+
+void TMainForm::clearOutput()
+{
+    Output_Panel->clear();
+}
+
+void TMainForm::beginProgress(const std::string& caption, int maximum)
+{
+    if (progress_)
+        BeginProgress(progress_, caption, maximum);
+}
+
+void TMainForm::stepProgress(int position)
+{
+    if (progress_)
+        SetProgress(progress_, position);
+}
+
+void TMainForm::endProgress()
+{
+    if (progress_)
+        progress_->hide();
+}
+
+std::vector<std::string> TMainForm::outputLines() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < Output_Panel->count(); ++i)
+        out.push_back(plat::fromQ(Output_Panel->item(i)->text()));
+    return out;
+}
+
+// ---- view ----
+
+void TMainForm::ToggleModulePanel()
+{
+    const bool show = Panel1->isHidden();
+    Panel1->setVisible(show);
+    action("&MIB")->setChecked(show);
+}
+
+void TMainForm::ToggleOutputPanel()
+{
+    const bool show = Panel2->isHidden();
+    Panel2->setVisible(show);
+    action("&Output")->setChecked(show);
+}
+
+void TMainForm::ToggleToolBar()
+{
+    const bool show = ToolBar2->isHidden();
+    ToolBar2->setVisible(show);
+    action("Too&l Bar")->setChecked(show);
+}
+
+void TMainForm::ToggleFileTabs()
+{
+    const bool show = PageControl1->isHidden();
+    PageControl1->setVisible(show);
+    action("Open &File Tabs")->setChecked(show);
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The MIB compiler's main window: the module list (every module of the MIB database), the
+// compiler's output list, the tabs of the open tree and source windows, the agent address box,
+// and the commands that compile, remove and open modules.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RegistryControls.h"
+
+#include <Compiler.h>
+#include <CompilerUi.h>
+#include <plat/Color.h>
+#include <plat/Form.h>
+#include <plat/db/Database.h>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QSplitter;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class TAbout_Form;
+class TMDIChild;
+class TMIB_Source_Form;
+class TModule_Edit_Form;
+class TProgress_Form;
+
+namespace plat {
+class ListView;
+class StatusBar;
+}
+
+// The compiler's hand-over message: a second start asks the running one to act on its arguments.
+inline constexpr unsigned CompilerHandOver = 0x81F5;
+
+class TMainForm : public plat::Form, public mibc::CompilerUi {
+    Q_OBJECT
+public:
+    // `args`: the program's command line after its name (file, option), acted on at first paint.
+    explicit TMainForm(std::vector<std::string> args = {}, QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    // The windows created with the main window at start-up.
+    void setCompanions(TProgress_Form* progress, TModule_Edit_Form* moduleEdit, TAbout_Form* about);
+
+    // ---- components ----
+    QWidget* Panel1 = nullptr;
+    plat::ListView* Module_Panel = nullptr;
+    QWidget* Panel2 = nullptr;
+    QListWidget* Output_Panel = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QComboBox* CB_IP = nullptr;
+    QToolButton* BitBtn1 = nullptr;
+    QTabBar* PageControl1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;   // the module list's pop-up
+    QMenu* PopupMenu3 = nullptr;   // the tabs' pop-up
+    QMdiArea* MdiArea = nullptr;
+    plat::StatusBar* StatusBar1 = nullptr;
+    QLineEdit* Edit1 = nullptr;    // the accepted agent address
+    QLineEdit* Edit3 = nullptr;    // read community
+    QLineEdit* Edit4 = nullptr;    // write community
+    QLineEdit* ED_Version = nullptr;
+    QComboBox* CB_UserName = nullptr;
+    TFontChoice FontDialog1, FontDialog2, FontDialog3;      // module list, trees and output, sources
+    plat::TColor ColorDialog1 = 13611160, ColorDialog2 = plat::clSilver, ColorDialog3 = plat::clWindow;
+
+    // A menu item or tool button by its caption or hint ("&Compile...", "Delete MIB", "Compile" ...).
+    QAction* action(const std::string& name) const;
+
+    // ---- module list ----
+    void LoadModuleList();
+    // The modules of the list, top to bottom.
+    std::vector<std::string> moduleNames() const;
+    void SelectModule(const std::string& name);
+
+    // ---- child windows and tabs ----
+    void CreateMDIChild(const std::string& moduleName, int treeFlag);
+    void CreateMIB_SRC_Form(const std::string& path, int line);
+    void OpenModuleTree();               // the module list's double click
+    void AddWindowTab(const std::string& text);
+    void RemoveWindowTab(int tag);
+    void SelectWindowTab(int tag);
+    void ShowTabWindow(int tag);
+    void ApplyToTabWindow(int tag, int command);
+    // The tabs' names ("Page" + window number) and captions, in tab order.
+    std::vector<std::string> tabNames() const;
+    std::vector<std::string> tabCaptions() const;
+    std::vector<plat::Form*> childForms() const;
+
+    // ---- commands ----
+    void CompileCommand();
+    // Compiles the file (the main file of the compile); false when the file could not be read.
+    bool CompileMibFile(const std::string& path);
+    bool OverwriteModule(const std::string& moduleName);
+    void RemoveModule(const std::string& moduleName);
+    void DropStoredModule(const std::string& moduleName);
+    void OpenFileCommand();
+    void OpenStoredSource();
+    void StartMibBrowser();
+    void VisitWebSite();
+    void ShowAbout();
+    bool CheckAgentAddress();
+    void InfoCommand(int mode);          // 0 Info, 1 Table View
+    void AgentAddressEnter();
+    void ConfigurationButton();
+    // The hand-over of a second start (and the first paint's command line).
+    void ReadHandOver();
+    void RunRequest(const std::string& file, const std::string& option);
+
+    // ---- compiler's output ----
+    void addOutputEntry(const std::string& text, int kind, const std::string& path, int line) override;
+    void addPlainLine(const std::string& text) override;
+    void openSourceAt(const std::string& path, int line) override;
+    void showMessage(const std::string& text) override;
+    void clearOutput() override;
+    void beginProgress(const std::string& caption, int maximum) override;
+    void stepProgress(int position) override;
+    void endProgress() override;
+    std::vector<std::string> outputLines() const;
+
+    // ---- view ----
+    void ToggleModulePanel();
+    void ToggleOutputPanel();
+    void ToggleToolBar();
+    void ToggleFileTabs();
+
+    // The start folder of the file dialogs.
+    const std::string& startFolder() const { return startFolder_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildPanels();
+    void FormCreate(QObject* sender);
+    void FormShow(QObject* sender);
+    void FormCloseQuery(QObject* sender, bool& canClose);
+    void LoadSettings();
+    void SaveSettings();
+    void AddressChanged(const QString& text);
+    void UpdateModuleCommands();
+    void ShowOutputPanel();
+    std::string LocateImport(const std::string& moduleName);
+    // The stored source of a module ("" when the module is not in the list or its copy is missing).
+    std::string StoredSourcePath(const std::string& moduleName);
+    void CloseModuleWindows(const std::string& moduleName, bool firstOnly);
+    plat::db::Database& db();
+    void Adopt(plat::Form* child, const std::string& tabText);
+    void UpdateWindowMenu();
+
+    std::vector<std::string> args_;
+    std::map<std::string, QAction*> actions_;
+    TProgress_Form* progress_ = nullptr;
+    TModule_Edit_Form* moduleEdit_ = nullptr;
+    TAbout_Form* about_ = nullptr;
+    std::unique_ptr<mibc::Compiler> compiler_;
+    plat::db::Database db_;
+    std::string startFolder_;
+    std::string lastValidText_;
+    int treeWindowCount_ = 0;
+    int sourceWindowCount_ = 0;
+    int windowCounter_ = 0;
+    bool closingDone_ = false;
+    bool firstPaint_ = false;
+    bool restoringAddress_ = false;
+    bool compiling_ = false;
+};

@@ -1,0 +1,124 @@
+#include "RegistryControls.h"
+
+#include <CompilerSettings.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <plat/QtText.h>
+
+void LoadControlText(QLineEdit* edit, const std::string& subKey)
+{
+    edit->setText(plat::toQ(kelvrin::ReadKeyValue(subKey, kelvrin::kCurrentValue)));
+}
+
+void SaveControlText(QLineEdit* edit, const std::string& subKey)
+{
+    kelvrin::WriteKeyValue(subKey, kelvrin::kCurrentValue, plat::fromQ(edit->text()));
+}
+
+void LoadEditValue(QLineEdit* edit, const std::string& subKey, const std::string& value)
+{
+    edit->setText(plat::toQ(kelvrin::ReadKeyValue(subKey, value)));
+}
+
+void SaveEditValue(QLineEdit* edit, const std::string& subKey, const std::string& value)
+{
+    kelvrin::WriteKeyValue(subKey, value, plat::fromQ(edit->text()));
+}
+
+void LoadComboHistory(QComboBox* combo, const std::string& subKey)
+{
+    combo->clear();
+    for (const std::string& t : kelvrin::ReadHistory(subKey))
+        combo->addItem(plat::toQ(t));
+    combo->setEditText(plat::toQ(kelvrin::ReadKeyValue(subKey, kelvrin::kCurrentValue)));
+}
+
+namespace {
+
+void ApplyChange(QComboBox* combo, const kelvrin::HistoryChange& change, const QString& text)
+{
+    if (!change.added)
+        return;
+    const QString shown = combo->currentText();
+    if (change.replacedFirst && combo->count() > 0)
+        combo->setItemText(0, text);
+    else
+        combo->addItem(text);
+    combo->setEditText(shown);
+}
+
+} // namespace
+
+void SaveComboHistory(QComboBox* combo, const std::string& subKey)
+{
+    const QString text = combo->currentText();
+    ApplyChange(combo, kelvrin::SaveHistory(subKey, plat::fromQ(text)), text);
+}
+
+void LoadUserList(QComboBox* combo, const std::string& subKey)
+{
+    combo->clear();
+    for (const std::string& n : kelvrin::ReadUserNames(subKey))
+        combo->addItem(plat::toQ(n));
+    combo->setEditText(plat::toQ(kelvrin::ReadKeyValue(subKey, kelvrin::kUserValue)));
+}
+
+void SaveUserName(QComboBox* combo, const std::string& subKey)
+{
+    const QString text = combo->currentText();
+    ApplyChange(combo, kelvrin::SaveUserName(subKey, plat::fromQ(text)), text);
+}
+
+bool LoadFontSetting(TFontChoice& dialog, const std::string& view)
+{
+    const std::optional<kelvrin::StoredFont> f = kelvrin::ReadFontSetting(view);
+    if (!f)
+        return false;
+    QFont font(plat::toQ(f->name));
+    if (f->size > 0)
+        font.setPointSize(f->size);
+    else if (f->height != 0)
+        font.setPixelSize(f->height < 0 ? -f->height : f->height);
+    font.setFixedPitch(f->pitch == 2);
+    font.setBold(f->bold);
+    font.setItalic(f->italic);
+    font.setUnderline(f->underline);
+    font.setStrikeOut(f->strikeOut);
+    dialog.font = font;
+    dialog.color = static_cast<plat::TColor>(f->color);
+    return true;
+}
+
+void SaveFontSetting(const TFontChoice& dialog, const std::string& view)
+{
+    const QFont& font = dialog.font;
+    kelvrin::StoredFont f;
+    f.charset = 1;   // the default character set
+    f.color = static_cast<std::int32_t>(dialog.color);
+    const int points = font.pointSize() > 0 ? font.pointSize() : font.pixelSize() * 72 / 96;
+    f.height = -(font.pixelSize() > 0 ? font.pixelSize() : points * 96 / 72);
+    f.name = plat::fromQ(font.family());
+    f.pitch = font.fixedPitch() ? 2 : 0;
+    f.size = points;
+    f.bold = font.bold();
+    f.italic = font.italic();
+    f.underline = font.underline();
+    f.strikeOut = font.strikeOut();
+    kelvrin::WriteFontSetting(view, f);
+}
+
+bool LoadColorSetting(plat::TColor& color, const std::string& view)
+{
+    const std::optional<std::int32_t> c = kelvrin::ReadColorSetting(view);
+    if (!c)
+        return false;
+    color = static_cast<plat::TColor>(*c);
+    return true;
+}
+
+void SaveColorSetting(plat::TColor color, const std::string& view)
+{
+    kelvrin::WriteColorSetting(view, static_cast<std::int32_t>(color));
+}

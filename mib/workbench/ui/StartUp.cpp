@@ -1,0 +1,127 @@
+#include "StartUp.h"
+
+#include "AboutForm.h"
+#include "MainForm.h"
+#include "ModuleEditForm.h"
+
+#include <CompilerSettings.h>
+#include <DatabasePaths.h>
+#include <ProgressForm.h>
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+
+#include <plat/Dialogs.h>
+#include <plat/Paths.h>
+#include <plat/QtText.h>
+
+namespace {
+
+// The hand-over waits as long as a compile may take.
+constexpr int kHandOverWaitMs = 10 * 60 * 1000;
+
+} // namespace
+
+TKelvrinStartUp::~TKelvrinStartUp()
+{
+    registration_.reset();
+    delete MainForm;
+    delete Progress;
+    delete ModuleEdit;
+    delete About;
+}
+
+std::optional<int> TKelvrinStartUp::Start(const std::vector<std::string>& args)
+{
+    const mibdb::DatabasePaths& paths = mibdb::GetDatabasePaths();
+    if (!plat::fileExists(paths.databasePath)) {
+        plat::ShowMessage("System stops running because database " + paths.databasePath + " not found.");
+        return 1;
+    }
+    std::string error;
+    if (!mibdb::ClearFirstTimeRunning(&error)) {
+        std::fprintf(stderr, "Kelvrin: %s\n", error.c_str());
+        return 0;
+    }
+    auto* splash = new TSplash_Form();
+    plat::setApplicationTitle("Corvane MIB Compiler");
+    splash->showForm();
+    splash->repaint();
+    try {
+        MainForm = new TMainForm(args);
+        Progress = new TProgress_Form();
+        ModuleEdit = new TModule_Edit_Form();
+        About = new TAbout_Form();
+        MainForm->setCompanions(Progress, ModuleEdit, About);
+    } catch (const std::exception& e) {
+        delete splash;
+        plat::ShowMessage(e.what());
+        return 0;
+    }
+    try {
+        registration_ = plat::registerWindow(kAboutCaption, *this);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Kelvrin: a second start will not find this one: %s\n", e.what());
+    }
+    splash->hide();
+    delete splash;
+    MainForm->showForm();
+    return std::nullopt;
+}
+
+void TKelvrinStartUp::raise()
+{
+    if (!MainForm)
+        return;
+    MainForm->showNormal();
+    MainForm->raise();
+    MainForm->activateWindow();
+}
+
+plat::LResult TKelvrinStartUp::message(std::uint32_t msg, plat::WParam, plat::LParam)
+{
+    if (msg == CompilerHandOver && MainForm)
+        MainForm->ReadHandOver();
+    return 0;
+}
+
+bool HandOverToRunningInstance(const std::vector<std::string>& args)
+{
+    std::string file = args.size() > 0 ? args[0] : std::string();
+    const std::string option = args.size() > 1 ? args[1] : std::string();
+    if (!file.empty() && file.front() != '/')
+        file = plat::cleanPath(plat::fromQ(QDir::currentPath()) + "/" + file);
+    kelvrin::WriteHandOver(file, option);
+    const std::optional<plat::RemoteWindow> w = plat::findWindow(kAboutCaption);
+    if (!w)
+        return false;
+    std::string error;
+    if (!plat::sendWindowMessage(*w, CompilerHandOver, 0, 0, kHandOverWaitMs, &error)) {
+        std::fprintf(stderr, "Kelvrin: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int KelvrinMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    plat::SingleInstance single(kAboutCaption);
+    if (!single.acquire()) {
+        HandOverToRunningInstance(args);
+        return 0;
+    }
+    TKelvrinStartUp startUp;
+    if (std::optional<int> status = startUp.Start(args))
+        return *status;
+    startUp.MainForm->hookClose(startUp.MainForm, [](QObject*, plat::CloseAction& action) {
+        if (action != plat::caNone)
+            QCoreApplication::quit();
+    });
+    return app.exec();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The MIB compiler's start-up: one instance per desktop, marked by its hidden About box, which a
+// second start finds by title and hands its command line to.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <plat/WindowDirectory.h>
+
+class TAbout_Form;
+class TMainForm;
+class TModule_Edit_Form;
+class TProgress_Form;
+
+class TKelvrinStartUp : public plat::WindowEndpoint {
+public:
+    TKelvrinStartUp() = default;
+    ~TKelvrinStartUp() override;
+
+    // From the database check to the windows of the run (the splash shown meanwhile). Returns the
+    // exit status when the program must end instead of running: 1 when the database file is
+    // missing, 0 for any other failure (reported first).
+    std::optional<int> Start(const std::vector<std::string>& args);
+
+    TMainForm* MainForm = nullptr;
+    TProgress_Form* Progress = nullptr;
+    TModule_Edit_Form* ModuleEdit = nullptr;
+    TAbout_Form* About = nullptr;
+
+    // The About box as other programs reach it.
+    void raise() override;
+    void close() override {}
+    plat::LResult message(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
+
+private:
+    std::unique_ptr<plat::WindowRegistration> registration_;
+};
+
+// A second start: stores the file (made absolute against this process's folder) and the option as
+// the hand-over values and has the running instance act on them; returns once it has. False when
+// no instance could be reached.
+bool HandOverToRunningInstance(const std::vector<std::string>& args);
+
+// The whole program: single instance, start-up, message loop. Returns the exit status.
+int KelvrinMain(int argc, char** argv);
