@@ -1,0 +1,42 @@
+#include "Installation.h"
+
+#include <cstdlib>
+
+#include <CompilerSettings.h>
+#include <DatabasePaths.h>
+#include <plat/Paths.h>
+#include <plat/Registry.h>
+
+namespace kelvrintest {
+
+Installation::Installation()
+{
+    ::setenv("ORV_ROOT", tmp.file("root").c_str(), 1);
+    ::setenv("ORV_USER_DIR", tmp.file("user").c_str(), 1);
+    ::setenv("ORV_RUNTIME_DIR", tmp.file("run").c_str(), 1);
+    plat::makeDirs(tmp.file("root/etc"));
+    fresh = std::make_unique<mibctest::FreshDatabase>();
+    plat::regWriteString(plat::Hive::LocalMachine, mibdb::kExePathKey, mibdb::kExePathValue, fresh->dir.path());
+    mibdb::GetDatabasePaths();
+}
+
+Installation::~Installation()
+{
+    ::unsetenv("ORV_ROOT");
+    ::unsetenv("ORV_USER_DIR");
+    ::unsetenv("ORV_RUNTIME_DIR");
+}
+
+std::string Installation::mibs()
+{
+    return orvtest::sourceDir() + "/tests/data/mibs";
+}
+
+std::string Installation::userStore() const
+{
+    std::string s;
+    plat::readFile(plat::userStorePath(), s);
+    return s;
+}
+
+} // namespace kelvrintest

@@ -1,0 +1,141 @@
+// The compiler's settings on the per-user store: histories, the SNMPv3 user list, sealed passwords,
+// the hand-over values and the agent address rules.
+#include <gtest/gtest.h>
+
+#include <AgentAddress.h>
+#include <CompilerSettings.h>
+#include <plat/Registry.h>
+
+#include "Installation.h"
+
+using namespace kelvrin;
+
+namespace {
+
+std::string Value(const std::string& subKey, const std::string& name)
+{
+    return ReadKeyValue(subKey, name);
+}
+
+TEST(CompilerSettings, HistoryKeepsNineteenEntriesAndOverwritesTheFirstWhenFull)
+{
+    kelvrintest::Installation inst;
+    for (int i = 1; i <= 18; ++i)
+        SaveHistory(kAgentIpKey, "10.0.0." + std::to_string(i));
+    // The 19th new text becomes entry "19"; the next one overwrites entry "1" and "19" stays.
+    HistoryChange c = SaveHistory(kAgentIpKey, "10.0.1.19");
+    EXPECT_TRUE(c.added);
+    EXPECT_FALSE(c.replacedFirst);
+    EXPECT_EQ(Value(kAgentIpKey, "19"), "10.0.1.19");
+    c = SaveHistory(kAgentIpKey, "10.0.1.20");
+    EXPECT_TRUE(c.replacedFirst);
+    EXPECT_EQ(Value(kAgentIpKey, "1"), "10.0.1.20");
+    EXPECT_EQ(Value(kAgentIpKey, "19"), "10.0.1.19");
+    EXPECT_EQ(Value(kAgentIpKey, "0"), "10.0.1.20");
+    EXPECT_EQ(ReadHistory(kAgentIpKey).size(), 19u);
+
+    // A known text changes only the current value; a trailing blank makes a new one.
+    c = SaveHistory(kAgentIpKey, "10.0.0.7");
+    EXPECT_FALSE(c.added);
+    EXPECT_EQ(Value(kAgentIpKey, "0"), "10.0.0.7");
+    EXPECT_EQ(Value(kAgentIpKey, "7"), "10.0.0.7");
+    EXPECT_TRUE(SaveHistory(kAgentIpKey, "10.0.0.7 ").replacedFirst);
+}
+
+TEST(CompilerSettings, HistoryWithAGapCountsOnlyTheEntriesPresent)
+{
+    kelvrintest::Installation inst;
+    WriteKeyValue(kReadCommunityKey, "1", "one");
+    WriteKeyValue(kReadCommunityKey, "3", "three");
+    EXPECT_EQ(ReadHistory(kReadCommunityKey), (std::vector<std::string>{"one", "three"}));
+    // Two entries present: the new text is written as "3", over the old "3".
+    SaveHistory(kReadCommunityKey, "new");
+    EXPECT_EQ(Value(kReadCommunityKey, "3"), "new");
+    EXPECT_EQ(ReadHistory(kReadCommunityKey), (std::vector<std::string>{"one", "new"}));
+    // An empty text is never known: it is stored as the next entry (here over "3"), and a load
+    // skips it.
+    EXPECT_TRUE(SaveHistory(kReadCommunityKey, "").added);
+    EXPECT_EQ(ReadHistory(kReadCommunityKey), (std::vector<std::string>{"one"}));
+}
+
+TEST(CompilerSettings, NineteenUsersLoseTheFirstWithItsPasswords)
+{
+    kelvrintest::Installation inst;
+    for (int i = 1; i <= 19; ++i)
+        SaveUserName(kUserDataKey, "user" + std::to_string(i));
+    WriteUserPassword("user1", kAuthPasswordValue, "first-secret-1");
+    WriteUserPassword("user2", kAuthPasswordValue, "second-secret-2");
+    WriteUserPassword("user2", kPrivPasswordValue, "second-priv-2");
+    EXPECT_EQ(ReadUserNames(kUserDataKey).size(), 19u);
+
+    const HistoryChange c = SaveUserName(kUserDataKey, "user20");
+    EXPECT_TRUE(c.replacedFirst);
+    std::vector<std::string> names = ReadUserNames(kUserDataKey);
+    EXPECT_EQ(names.size(), 19u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "user1"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "user20"), 1);
+    EXPECT_EQ(Value(kUserDataKey, "User"), "user20");
+    // A known user changes only the current user.
+    EXPECT_FALSE(SaveUserName(kUserDataKey, "user5").added);
+
+    // Passwords are stored sealed: never in the clear, and readable only under the user's key.
+    const std::string store = inst.userStore();
+    EXPECT_EQ(store.find("first-secret-1"), std::string::npos);
+    EXPECT_EQ(store.find("second-secret-2"), std::string::npos);
+    EXPECT_EQ(store.find("second-priv-2"), std::string::npos);
+    ASSERT_TRUE(ReadUser("user2"));
+    EXPECT_EQ(ReadUser("user2")->authPassword, "second-secret-2");
+    EXPECT_EQ(ReadUser("user2")->privPassword, "second-priv-2");
+    // A password written in the clear by hand reads as empty.
+    plat::regWriteString(plat::Hive::LocalMachine, std::string(kCompilerKey) + "User Data\\user3", kAuthPasswordValue,
+                         "plaintext");
+    EXPECT_EQ(ReadUser("user3")->authPassword, "");
+    // A user name cannot reach another key.
+    EXPECT_FALSE(ReadUser("..\\Agent_IP"));
+}
+
+TEST(CompilerSettings, HandOverValuesAndFonts)
+{
+    kelvrintest::Installation inst;
+    std::string file = "x", option = "y";
+    ReadHandOverValues(file, option);
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(option, "");
+    WriteHandOver("/tmp/a b/IF-MIB", "-c");
+    ReadHandOverValues(file, option);
+    EXPECT_EQ(file, "/tmp/a b/IF-MIB");
+    EXPECT_EQ(option, "-c");
+
+    // Before the first close no font is stored: the load changes nothing.
+    EXPECT_FALSE(ReadFontSetting("Module"));
+    StoredFont f;
+    f.name = "DejaVu Sans Mono";
+    f.size = 11;
+    f.height = -15;
+    f.pitch = 2;
+    f.bold = true;
+    WriteFontSetting("Module", f);
+    const std::optional<StoredFont> back = ReadFontSetting("Module");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, "DejaVu Sans Mono");
+    EXPECT_EQ(back->size, 11);
+    EXPECT_TRUE(back->bold);
+    EXPECT_FALSE(back->italic);
+    EXPECT_FALSE(ReadColorSetting("Tree"));
+    WriteColorSetting("Tree", 0x00C0C0C0);
+    EXPECT_EQ(ReadColorSetting("Tree"), std::optional<std::int32_t>(0x00C0C0C0));
+}
+
+TEST(AgentAddress, ValidAndInvalidTexts)
+{
+    for (const char* ok : {"10.0.0.1", "223.255.255.255", "010.001.000.001", "1.0.0.0"})
+        EXPECT_TRUE(IsValidAgentAddress(ok)) << ok;
+    for (const char* bad : {"0.1.2.3", "224.0.0.1", "1.2.3", "1.2.3.4.5", "1..2.3", "1.2.3.256", "", "a.b.c.d",
+                            "300.1.1.1", "1.2.3.4.", "99999999999.1.1.1"})
+        EXPECT_FALSE(IsValidAgentAddress(bad)) << bad;
+    EXPECT_EQ(FirstRefusedAddressChar("192.168"), -1);
+    EXPECT_EQ(FirstRefusedAddressChar("192.x168"), 4);
+    EXPECT_EQ(FirstRefusedAddressChar("10.0.0.1 "), 8);
+}
+
+} // namespace

@@ -1,0 +1,434 @@
+// Kelvrin driven as a user drives it, offscreen, on a fresh MIB database: start-up and hand-over,
+// compiles with their questions, the module list, removal, tabs and the small controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QThread>
+
+#include <AboutForm.h>
+#include <ChildWindows.h>
+#include <CompilerSettings.h>
+#include <DatabasePaths.h>
+#include <FirstTimeRunning.h>
+#include <MainForm.h>
+#include <ModuleEditForm.h>
+#include <RpnButton.h>
+#include <StartUp.h>
+#include <plat/Controls.h>
+#include <plat/Paths.h>
+#include <plat/QtText.h>
+#include <plat/Registry.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "Installation.h"
+
+using kelvrintest::Installation;
+using plat::testing::ScriptedResponder;
+
+namespace {
+
+const std::string kelvrinProgram = KELVRIN_PATH;
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+bool HasChild(TMainForm& w, const std::string& caption)
+{
+    for (plat::Form* f : w.childForms())
+        if (f->caption() == caption)
+            return true;
+    return false;
+}
+
+// Answers every path question from a table and records the modules asked for.
+void AnswerPaths(ScriptedResponder& r, int count, std::map<std::string, std::string> paths,
+                 std::vector<std::string>& asked)
+{
+    for (int i = 0; i < count; ++i)
+        r.onModal(
+            [paths, &asked](QWidget& w) {
+                auto& form = static_cast<TModule_Edit_Form&>(w);
+                const std::string m = plat::fromQ(form.Edit1->text());
+                asked.push_back(m);
+                auto it = paths.find(m);
+                if (it == paths.end()) {
+                    form.Cancel_RpnButton->Click();
+                    return;
+                }
+                plat::testing::typeText(form.Edit2, it->second);
+                form.Ok_RpnButton->Click();
+            },
+            "TModule_Edit_Form");
+}
+
+class Workbench : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        ASSERT_TRUE(single.acquire());
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isModal())
+                w->close();
+    }
+    // A started Kelvrin in this process, the windows of its run up.
+    TMainForm& Start(const std::vector<std::string>& args = {})
+    {
+        const std::optional<int> status = startUp.Start(args);
+        EXPECT_FALSE(status);
+        return *startUp.MainForm;
+    }
+    bool Compiled(TMainForm& w) { return Has(w.outputLines(), " [ COMPILED SUCCESSFULLY ] "); }
+    std::string Stored(const std::string& m)
+    {
+        return inst.q("SELECT count(*) FROM MetaBase WHERE Module_Name = '" + m + "'");
+    }
+
+    kelvrintest::Installation inst;
+    ScriptedResponder responder;
+    plat::SingleInstance single{kAboutCaption};
+    TKelvrinStartUp startUp;
+};
+
+TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
+{
+    kelvrintest::Installation inst;
+    plat::regWriteString(plat::Hive::LocalMachine, mibdb::kExePathKey, mibdb::kExePathValue, inst.tmp.file("none"));
+    const orvtest::RunResult r = orvtest::run({kelvrinProgram, Installation::mibs() + "/IF-MIB", "-c"});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string expected = "message box answered with its default button: System stops running because database " +
+                                 inst.tmp.file("none") + "/smidb.mdb not found.\n";
+    // One message box and nothing else (the platform's own notices aside).
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    size_t boxes = 0;
+    for (size_t at = r.err.find("message box"); at != std::string::npos; at = r.err.find("message box", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 1u) << r.err;
+}
+
+TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
+{
+    TMainForm& w = Start({Installation::mibs() + "/SNMPv2-MIB", "-c"});
+    ASSERT_TRUE(PumpUntil([&] { return Compiled(w); }));
+    EXPECT_TRUE(Has(w.moduleNames(), "SNMPv2-MIB"));
+    EXPECT_EQ(Stored("SNMPv2-MIB"), "1\n");
+    EXPECT_TRUE(HasChild(w, "SNMPv2-MIB")) << "the stored module's tree window opens";
+
+    // A second start in another folder, with a relative path: it ends only after the compile.
+    std::atomic<bool> done{false};
+    orvtest::RunResult second;
+    std::thread t([&] {
+        second = orvtest::run({"env", "-C", orvtest::sourceDir() + "/tests/data", kelvrinProgram,
+                               "mibs/IANAifType-MIB", "-c"},
+                              std::chrono::seconds(120));
+        done = true;
+    });
+    const bool ended = PumpUntil([&] { return done.load(); }, 120000);
+    t.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(Stored("IANAifType-MIB"), "1\n") << "compiled before the second start ended";
+    std::string file, option;
+    kelvrin::ReadHandOverValues(file, option);
+    EXPECT_EQ(file, plat::cleanPath(orvtest::sourceDir() + "/tests/data/mibs/IANAifType-MIB"));
+    EXPECT_EQ(option, "-c");
+
+    // IF-MIB finds both imports stored: no question.
+    w.RunRequest(Installation::mibs() + "/IF-MIB", "-c");
+    EXPECT_TRUE(Compiled(w));
+    EXPECT_EQ(Stored("IF-MIB"), "1\n");
+    EXPECT_TRUE(responder.messages().empty());
+    EXPECT_TRUE(responder.unexpected().empty());
+
+    // The list stands in the catalogue's index order: names descending, case ignored.
+    std::vector<std::string> names = w.moduleNames();
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return QString::compare(plat::toQ(a), plat::toQ(b), Qt::CaseInsensitive) > 0;
+    });
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(names.size(), 10u);
+
+    ASSERT_TRUE(plat::testing::grabToPng(w, plat::testing::outputDir() + "/kelvrin-main.png"));
+
+    // Options are exact: "-C" does nothing, no option does nothing; "-e" of a missing file fails.
+    const size_t lines = w.outputLines().size();
+    const size_t windows = w.childForms().size();
+    w.RunRequest(Installation::mibs() + "/IF-MIB", "-C");
+    w.RunRequest(Installation::mibs() + "/IF-MIB", "");
+    EXPECT_EQ(w.outputLines().size(), lines);
+    EXPECT_EQ(w.childForms().size(), windows);
+    responder.answerMessage(plat::mrOk, "Open file error!");
+    w.RunRequest(inst.tmp.file("missing.mib"), "-e");
+    EXPECT_EQ(responder.messageTexts(), std::vector<std::string>{"Open file error!"});
+    w.RunRequest(Installation::mibs() + "/IF-MIB", "-e");
+    EXPECT_TRUE(HasChild(w, Installation::mibs() + "/IF-MIB"));
+}
+
+TEST_F(Workbench, ImportsResolveDependenciesFirstAndCancelStoresNothing)
+{
+    TMainForm& w = Start();
+    const orvtest::TempDir& d = inst.tmp;
+    d.write("B.mib", "B-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
+                     "bRoot OBJECT IDENTIFIER ::= { enterprises 9901 }\nEND\n");
+    d.write("A.mib", "A-MIB DEFINITIONS ::= BEGIN\nIMPORTS bRoot FROM B-MIB;\naRoot OBJECT IDENTIFIER ::= { bRoot 1 }\nEND\n");
+    d.write("C.mib", "C-MIB DEFINITIONS ::= BEGIN\nIMPORTS bRoot FROM B-MIB;\ncRoot OBJECT IDENTIFIER ::= { bRoot 2 }\nEND\n");
+    d.write("M.mib", "M-MIB DEFINITIONS ::= BEGIN\nIMPORTS aRoot FROM A-MIB\n        cRoot FROM C-MIB;\n"
+                     "mRoot OBJECT IDENTIFIER ::= { aRoot 5 }\nmOther OBJECT IDENTIFIER ::= { cRoot 6 }\nEND\n");
+    const std::map<std::string, std::string> paths{
+        {"A-MIB", d.file("A.mib")}, {"B-MIB", d.file("B.mib")}, {"C-MIB", d.file("C.mib")}};
+
+    // Cancelled: after an empty OK, Cancel ends the job and nothing is stored.
+    responder.onModal(
+        [](QWidget& f) {
+            auto& form = static_cast<TModule_Edit_Form&>(f);
+            form.Ok_RpnButton->Click();
+            EXPECT_TRUE(form.isVisible()) << "an empty path keeps the dialog open";
+            form.Cancel_RpnButton->Click();
+        },
+        "TModule_Edit_Form");
+    responder.answerMessage(plat::mrOk, "You must enter the imported MIB path!");
+    responder.answerMessage(plat::mrOk, " You did not specify the imported MIB path,the job is canceled !");
+    const std::string before = inst.q("SELECT count(*) FROM MetaBase");
+    w.CompileMibFile(d.file("M.mib"));
+    EXPECT_EQ(responder.messageTexts(),
+              (std::vector<std::string>{"You must enter the imported MIB path!",
+                                        " You did not specify the imported MIB path,the job is canceled !"}));
+    EXPECT_EQ(inst.q("SELECT count(*) FROM MetaBase"), before);
+
+    // A is asked first, then B (A's import) once although C imports it too, then C; the compile
+    // reads them B, A, C, M, and stores M alone.
+    std::vector<std::string> asked;
+    AnswerPaths(responder, 3, paths, asked);
+    w.CompileMibFile(d.file("M.mib"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"A-MIB", "B-MIB", "C-MIB"}));
+    EXPECT_TRUE(Compiled(w)) << ::testing::PrintToString(w.outputLines());
+    EXPECT_EQ(Stored("M-MIB"), "1\n");
+    EXPECT_EQ(Stored("A-MIB") + Stored("B-MIB") + Stored("C-MIB"), "0\n0\n0\n");
+
+    // Modules importing each other: the scan ends.
+    d.write("X.mib", "X-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI\n yRoot FROM Y-MIB;\n"
+                     "xRoot OBJECT IDENTIFIER ::= { enterprises 9902 }\nEND\n");
+    d.write("Y.mib", "Y-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI\n xRoot FROM X-MIB;\n"
+                     "yRoot OBJECT IDENTIFIER ::= { enterprises 9903 }\nEND\n");
+    asked.clear();
+    AnswerPaths(responder, 2, {{"X-MIB", d.file("X.mib")}, {"Y-MIB", d.file("Y.mib")}}, asked);
+    for (int i = 0; i < 4; ++i)
+        responder.answerMessage(plat::mrOk);
+    w.CompileMibFile(d.file("X.mib"));
+    EXPECT_LE(asked.size(), 2u);
+
+    // An error: the box names the line, captioned "Compiler", and the source window opens there.
+    std::string text = "ERR-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n";
+    for (int i = 3; i < 12; ++i)
+        text += "-- line " + std::to_string(i) + "\n";
+    text += "errRoot OBJECT IDENTIFIER ::= { nowhere 1 }\nEND\n";
+    d.write("ERR.mib", text);
+    const size_t seen = responder.messages().size();
+    responder.answerMessage(plat::mrOk, "Compile failed, error in line: 12");
+    w.CompileMibFile(d.file("ERR.mib"));
+    ASSERT_EQ(responder.messages().size(), seen + 1) << ::testing::PrintToString(w.outputLines());
+    EXPECT_EQ(responder.messages().back().text, "Compile failed, error in line: 12");
+    EXPECT_EQ(responder.messages().back().caption, "Compiler");
+    EXPECT_TRUE(HasChild(w, d.file("ERR.mib")));
+    EXPECT_EQ(Stored("ERR-MIB"), "0\n");
+}
+
+TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
+{
+    TMainForm& w = Start();
+    w.CompileMibFile(Installation::mibs() + "/SNMPv2-MIB");
+    ASSERT_TRUE(Compiled(w));
+    ASSERT_TRUE(HasChild(w, "SNMPv2-MIB"));
+
+    // Replacing SNMPv2-MIB with a file that fails: the question, its tree window closes, the
+    // stored module stays.
+    inst.tmp.write("bad.mib", "SNMPv2-MIB DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { nowhere 1 }\nEND\n");
+    responder.answerMessage(plat::mrOk, "SNMPv2-MIB : This MIB is already in the MIB Database! Are you sure to Overwrite?");
+    responder.answerMessage(plat::mrOk, "Compile failed");
+    w.CompileMibFile(inst.tmp.file("bad.mib"));
+    ASSERT_GE(responder.messages().size(), 1u);
+    EXPECT_EQ(responder.messages()[0].caption, "Overwrite");
+    EXPECT_FALSE(HasChild(w, "SNMPv2-MIB"));
+    EXPECT_EQ(Stored("SNMPv2-MIB"), "1\n");
+    EXPECT_EQ(inst.q("SELECT count(*) FROM \"SNMPv2-MIB\" WHERE Label = 'sysDescr'"), "1\n");
+
+    // Base modules are refused whatever their case.
+    responder.answerMessage(plat::mrOk, "You can't remove a built-in MIB");
+    responder.answerMessage(plat::mrOk, "You can't remove a built-in MIB");
+    w.RemoveModule("SNMPv2-SMI");
+    w.RemoveModule("snmpv2-smi");
+    EXPECT_EQ(Stored("SNMPv2-SMI"), "1\n");
+
+    // IF-MIB: its stored import is found, the other one asked for; its compliance makes five tables.
+    std::vector<std::string> asked;
+    AnswerPaths(responder, 1, {{"IANAifType-MIB", Installation::mibs() + "/IANAifType-MIB"}}, asked);
+    w.CompileMibFile(Installation::mibs() + "/IF-MIB");
+    EXPECT_EQ(asked, std::vector<std::string>{"IANAifType-MIB"});
+    ASSERT_EQ(Stored("IF-MIB"), "1\n");
+    EXPECT_EQ(inst.q("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'IF-MIB%'"), "5\n");
+    const std::string copy = inst.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'IF-MIB'");
+    ASSERT_FALSE(copy.empty());
+    ASSERT_TRUE(HasChild(w, "IF-MIB"));
+
+    responder.answerMessage(plat::mrOk, "Are you sure to remove IF-MIB from database?");
+    w.RemoveModule("IF-MIB");
+    EXPECT_EQ(Stored("IF-MIB"), "0\n");
+    EXPECT_EQ(inst.q("SELECT count(*) FROM sqlite_master WHERE name LIKE 'IF-MIB%'"), "0\n");
+    EXPECT_TRUE(plat::fileExists(inst.sourceFolder() + copy.substr(0, copy.size() - 1)));
+    EXPECT_FALSE(HasChild(w, "IF-MIB"));
+    EXPECT_FALSE(Has(w.moduleNames(), "IF-MIB"));
+
+    // A catalogue name made to break a statement: a clear error, nothing else touched.
+    inst.q("INSERT INTO MetaBase (Module_Name, Root_ID, Source_Path) VALUES ('Evil''; DROP TABLE MetaBase', 'x', 'e.mib')");
+    inst.q("INSERT INTO MetaBase (Module_Name, Root_ID, Source_Path) VALUES ('DOTTY-MIB', 'x', '../x')");
+    w.LoadModuleList();
+    const std::string tables = inst.q("SELECT count(*) FROM sqlite_master");
+    responder.answerMessage(plat::mrOk, "Are you sure to remove Evil");
+    responder.answerMessage(plat::mrOk, "Invalid table or field name");
+    w.RemoveModule("Evil'; DROP TABLE MetaBase");
+    EXPECT_EQ(inst.q("SELECT count(*) FROM sqlite_master"), tables);
+    EXPECT_EQ(Stored("Evil''; DROP TABLE MetaBase"), "1\n");
+
+    // A source name that leaves the source folder counts as missing.
+    inst.tmp.write("x", "DOTTY-MIB DEFINITIONS ::= BEGIN\nEND\n");
+    responder.answerMessage(plat::mrOk, " The MIB File does not exist! ");
+    w.SelectModule("DOTTY-MIB");
+    w.OpenStoredSource();
+    EXPECT_EQ(responder.messageTexts().back(), " The MIB File does not exist! ");
+    EXPECT_TRUE(responder.unexpected().empty()) << ::testing::PrintToString(responder.unexpected());
+}
+
+TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
+{
+    TMainForm& w = Start();
+    w.CreateMDIChild("IF-MIB", 1);
+    w.CreateMIB_SRC_Form(Installation::mibs() + "/SNMPv2-MIB", 0);
+    w.CreateMDIChild("SNMPv2-TC", 0);
+    EXPECT_EQ(w.tabCaptions(), (std::vector<std::string>{"IF-MIB", "SNMPv2-MIB", "SNMPv2-TC"}));
+    w.ApplyToTabWindow(1, 0);   // "&Close" on the second tab
+    PumpUntil([&] { return w.childForms().size() == 2; }, 5000);
+    w.CreateMDIChild("IANAifType-MIB", 1);
+    EXPECT_EQ(w.tabNames(), (std::vector<std::string>{"Page0", "Page2", "Page3"}));
+    w.ToggleFileTabs();
+    EXPECT_TRUE(w.PageControl1->isHidden());
+    w.CreateMDIChild("RFC1155-SMI", 1);
+    EXPECT_EQ(w.tabNames().size(), 4u) << "tabs are kept while hidden";
+    w.ToggleFileTabs();
+
+    // The address box takes digits and dots only, keeping the caret where a refused character was.
+    w.CB_IP->setEditText("192.168");
+    w.CB_IP->setEditText("192.1x68");
+    EXPECT_EQ(plat::fromQ(w.CB_IP->currentText()), "192.168");
+    EXPECT_EQ(w.CB_IP->lineEdit()->cursorPosition(), 5);
+    EXPECT_EQ(plat::fromQ(w.Edit1->text()), "192.168");
+
+    // Info with an address that is not one: the warning, and empty communities come back from the store.
+    kelvrin::WriteKeyValue(kelvrin::kReadCommunityKey, "0", "public");
+    w.Edit3->clear();
+    w.CB_IP->setEditText("300.1.1.1");
+    responder.answerMessage(plat::mrOk, "Warning : IP Address is invalid!");
+    w.InfoCommand(0);
+    EXPECT_EQ(responder.messageTexts(), std::vector<std::string>{"Warning : IP Address is invalid!"});
+    EXPECT_EQ(plat::fromQ(w.Edit3->text()), "public");
+    w.CB_IP->setEditText("10.0.0.1");
+    w.AgentAddressEnter();
+    EXPECT_EQ(kelvrin::ReadHistory(kelvrin::kAgentIpKey), std::vector<std::string>{"10.0.0.1"});
+    EXPECT_EQ(w.CB_IP->count(), 1);
+
+    // The About box's place on the screen sizes of the table.
+    EXPECT_EQ(aboutPlacement(800, 600), QPoint(126, 173));
+    EXPECT_EQ(firstTimeRunningPlacement(800, 600), QPoint(132, 183));
+    EXPECT_EQ(aboutPlacement(1280, 1024), QPoint(256, 256));
+    QPoint shownAt;
+    responder.onModal([&](QWidget& f) {
+        shownAt = f.pos();
+        static_cast<TAbout_Form&>(f).Ok_RpnButton->Click();
+    });
+    w.ShowAbout();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(shownAt, aboutPlacement(screen.width(), screen.height()));
+    EXPECT_TRUE(plat::findWindow(kAboutCaption)) << "the hidden About box still marks the instance";
+
+    // "No" keeps everything open.
+    responder.answerMessage(plat::mrNo, "Close MIB Compiler ?");
+    EXPECT_FALSE(w.closeForm());
+    EXPECT_EQ(responder.messages().back().caption, "Confirm");
+    EXPECT_EQ(w.childForms().size(), 4u);
+    EXPECT_FALSE(kelvrin::ReadFontSetting("Module")) << "fonts are saved only when the window closes";
+    responder.answerMessage(plat::mrYes, "Close MIB Compiler ?");
+    EXPECT_TRUE(w.closeForm());
+    EXPECT_TRUE(kelvrin::ReadFontSetting("Module"));
+}
+
+TEST(RpnButton, ClicksOnlyWhenReleasedOverItAndGivesItsModalResult)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    auto* b = new TRpnButton(form.client());
+    form.showForm();
+    int clicks = 0;
+    b->OnClick = [&](QObject*) { ++clicks; };
+    const QPointF inside(10, 10), outside(300, 300);
+    auto send = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent e(type, at, b->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(b, &e);
+    };
+    QEnterEvent enter(inside, inside, b->mapToGlobal(inside));
+    QEvent leave(QEvent::Leave);
+
+    // Pressed, moved out, released: no click, idle again.
+    QCoreApplication::sendEvent(b, &enter);
+    send(QEvent::MouseButtonPress, inside);
+    EXPECT_TRUE(b->Hot() && b->Pressed());
+    QCoreApplication::sendEvent(b, &leave);
+    send(QEvent::MouseButtonRelease, outside);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(b->Hot() || b->Pressed());
+
+    // A click gives the form the button's modal result, 0 included.
+    form.setModalResult(plat::mrOk);
+    QCoreApplication::sendEvent(b, &enter);
+    send(QEvent::MouseButtonPress, inside);
+    send(QEvent::MouseButtonRelease, inside);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(b->Hot());
+    EXPECT_FALSE(b->Pressed());
+    EXPECT_EQ(form.modalResult(), 0);
+
+    // An empty caption paints edges and face only.
+    b->SetCaption("");
+    EXPECT_TRUE(plat::testing::grabToPng(*b, plat::testing::outputDir() + "/rpnbutton-empty.png"));
+}
+
+} // namespace
