@@ -24,7 +24,10 @@ set_str "$NM\\TopologyPath" Path "$ROOT/db/Topology/"
 set_str "$NM\\ResourcePath" Path "$ROOT/conf/Resources/"
 set_str "$NM\\HelpPath"     Path "$ROOT/conf/Help/"
 
-# Tools of the MIB compiler family.
+# The maker's home page (the installer may have set another address: it is kept).
+"$REG" --machine get "$NM" 'Home Page' >/dev/null 2>&1 || set_str "$NM" 'Home Page' 'https://www.corvane.example/'
+
+# Tools of the MIB compiler family; the compiler keeps its stored sources in db/SMIDB.
 set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\ExePath' ExecutePath "$ROOT/bin/Kelvrin"
 set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\ExePath' ExecutePathNoName "$ROOT/db"
 set_str '\SOFTWARE\Corvane\Corvane Mib Browser\ExePath' ExecutePath "$ROOT/bin/Maskell"

@@ -20,3 +20,5 @@ fi
 if [ -x "$TOP/install/registry.sh" ]; then
   "$TOP/install/registry.sh" "$ROOT"
 fi
+# The MIB database with its tables and base modules (an existing one is kept).
+"$ROOT/bin/mibdbinit" "$ROOT/db/smidb.mdb"

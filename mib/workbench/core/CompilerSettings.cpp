@@ -40,6 +40,40 @@ bool IsUserKeyName(const std::string& user)
     return !user.empty() && user.find('\\') == std::string::npos && user.find('/') == std::string::npos;
 }
 
+// The non-empty values "1" to "last" of the open key, in that order.
+std::vector<std::string> NonEmptyValues(const plat::Registry& r, int last)
+{
+    std::vector<std::string> out;
+    for (int i = 1; i <= last; ++i)
+        if (std::string t = r.readString(std::to_string(i)); !t.empty())
+            out.push_back(std::move(t));
+    return out;
+}
+
+std::vector<std::string> NonEmptyKeyNames(const plat::Registry& r)
+{
+    std::vector<std::string> out;
+    for (std::string& n : r.keyNames())
+        if (!n.empty())
+            out.push_back(std::move(n));
+    return out;
+}
+
+// The rule of histories and user lists: a known text (exact comparison) changes nothing more; a
+// new one is stored by `store`, told whether the list is full, so that it takes the first one's place.
+HistoryChange AddToList(const std::vector<std::string>& list, const std::string& text,
+                        const std::function<void(bool full)>& store)
+{
+    HistoryChange change;
+    for (const std::string& s : list)
+        if (s == text)
+            return change;
+    change.added = true;
+    change.replacedFirst = static_cast<int>(list.size()) >= kHistorySize;
+    store(change.replacedFirst);
+    return change;
+}
+
 std::string FontKey(const std::string& view)
 {
     return KeyPath("Configuration\\" + view + "\\Font");
@@ -67,77 +101,39 @@ void WriteKeyValue(const std::string& subKey, const std::string& value, const st
 
 std::vector<std::string> ReadHistory(const std::string& subKey)
 {
-    return WithKey<std::vector<std::string>>(KeyPath(subKey), [](plat::Registry& r) {
-        std::vector<std::string> out;
-        for (int i = 1; i <= kHistorySize; ++i) {
-            std::string t = r.readString(std::to_string(i));
-            if (!t.empty())
-                out.push_back(std::move(t));
-        }
-        return out;
-    });
+    return WithKey<std::vector<std::string>>(KeyPath(subKey),
+                                             [](plat::Registry& r) { return NonEmptyValues(r, kHistorySize); });
 }
 
 HistoryChange SaveHistory(const std::string& subKey, const std::string& text)
 {
     return WithKey<HistoryChange>(KeyPath(subKey), [&](plat::Registry& r) {
-        std::vector<std::string> stored;
-        for (int i = 1; i <= kHistorySize + 1; ++i) {
-            std::string t = r.readString(std::to_string(i));
-            if (!t.empty())
-                stored.push_back(std::move(t));
-        }
-        bool known = false;
-        for (const auto& s : stored)
-            known |= s == text;
+        const std::vector<std::string> stored = NonEmptyValues(r, kHistorySize + 1);
         r.writeString(kCurrentValue, text);
-        HistoryChange change;
-        if (known)
-            return change;
-        change.added = true;
-        if (static_cast<int>(stored.size()) >= kHistorySize) {
-            r.writeString("1", text);
-            change.replacedFirst = true;
-        } else {
-            r.writeString(std::to_string(stored.size() + 1), text);
-        }
-        return change;
+        return AddToList(stored, text, [&](bool full) {
+            r.writeString(full ? std::string("1") : std::to_string(stored.size() + 1), text);
+        });
     });
 }
 
 std::vector<std::string> ReadUserNames(const std::string& subKey)
 {
-    return WithKey<std::vector<std::string>>(KeyPath(subKey), [](plat::Registry& r) {
-        std::vector<std::string> out;
-        for (std::string& n : r.keyNames())
-            if (!n.empty())
-                out.push_back(std::move(n));
-        return out;
-    });
+    return WithKey<std::vector<std::string>>(KeyPath(subKey), [](plat::Registry& r) { return NonEmptyKeyNames(r); });
 }
 
 HistoryChange SaveUserName(const std::string& subKey, const std::string& user)
 {
     return WithKey<HistoryChange>(KeyPath(subKey), [&](plat::Registry& r) {
-        std::vector<std::string> names;
-        for (std::string& n : r.keyNames())
-            if (!n.empty())
-                names.push_back(std::move(n));
+        const std::vector<std::string> names = NonEmptyKeyNames(r);
         r.writeString(kUserValue, user);
-        HistoryChange change;
-        for (const auto& n : names)
-            if (n == user)
-                return change;
         if (!IsUserKeyName(user))
-            return change;
-        change.added = true;
-        if (static_cast<int>(names.size()) >= kHistorySize) {
+            return HistoryChange();
+        return AddToList(names, user, [&](bool full) {
             // The first user goes with all its values, its passwords included.
-            r.deleteKey(names.front());
-            change.replacedFirst = true;
-        }
-        r.openKey(user, true);
-        return change;
+            if (full)
+                r.deleteKey(names.front());
+            r.openKey(user, true);
+        });
     });
 }
 

@@ -30,6 +30,14 @@ QLabel* Text(QWidget* parent, const char* text, int x, int y, int pixels, bool b
     return l;
 }
 
+void Background(QWidget* w, plat::TColor color)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, plat::toQColor(color));
+    w->setPalette(pal);
+}
+
 // The banner across the top of both windows.
 QLabel* Banner(QWidget* parent, int width, int height)
 {
@@ -78,10 +86,7 @@ TAbout_Form::TAbout_Form(QWidget* owner) : plat::Form(owner)
                    ~Qt::WindowMinMaxButtonsHint);
     setClientSize(511, 193);
     QWidget* c = client();
-    c->setAutoFillBackground(true);
-    QPalette pal = c->palette();
-    pal.setColor(QPalette::Window, plat::toQColor(plat::clMenu));
-    c->setPalette(pal);
+    Background(c, plat::clMenu);
     Banner(c, 511, 82);
     Label1 = Text(c, "Corvane MIB Compiler  1.0.03.069", 76, 88, 16, true, "black");
     Rule(c, 80, 104, 313, 9);
@@ -125,10 +130,7 @@ TSplash_Form::TSplash_Form(QWidget* owner) : plat::Form(owner)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::SplashScreen);
     setClientSize(494, 153);
     QWidget* c = client();
-    c->setAutoFillBackground(true);
-    QPalette pal = c->palette();
-    pal.setColor(QPalette::Window, plat::toQColor(plat::clTeal));
-    c->setPalette(pal);
+    Background(c, plat::clTeal);
     Banner(c, 494, 76);
     Text(c, "Corvane MIB Compiler", 160, 80, 16, false, "blue");
     Rule(c, 80, 96, 353, 9);

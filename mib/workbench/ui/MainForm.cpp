@@ -1074,30 +1074,29 @@ std::vector<std::string> TMainForm::outputLines() const
 
 // ---- view ----
 
+void TMainForm::TogglePart(QWidget* part, const char* item)
+{
+    const bool show = part->isHidden();
+    part->setVisible(show);
+    action(item)->setChecked(show);
+}
+
 void TMainForm::ToggleModulePanel()
 {
-    const bool show = Panel1->isHidden();
-    Panel1->setVisible(show);
-    action("&MIB")->setChecked(show);
+    TogglePart(Panel1, "&MIB");
 }
 
 void TMainForm::ToggleOutputPanel()
 {
-    const bool show = Panel2->isHidden();
-    Panel2->setVisible(show);
-    action("&Output")->setChecked(show);
+    TogglePart(Panel2, "&Output");
 }
 
 void TMainForm::ToggleToolBar()
 {
-    const bool show = ToolBar2->isHidden();
-    ToolBar2->setVisible(show);
-    action("Too&l Bar")->setChecked(show);
+    TogglePart(ToolBar2, "Too&l Bar");
 }
 
 void TMainForm::ToggleFileTabs()
 {
-    const bool show = PageControl1->isHidden();
-    PageControl1->setVisible(show);
-    action("Open &File Tabs")->setChecked(show);
+    TogglePart(PageControl1, "Open &File Tabs");
 }

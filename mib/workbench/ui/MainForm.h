@@ -160,6 +160,8 @@ private:
     plat::db::Database& db();
     void Adopt(plat::Form* child, const std::string& tabText);
     void UpdateWindowMenu();
+    // Shows or hides a part of the window and ticks its View item to match.
+    void TogglePart(QWidget* part, const char* item);
 
     std::vector<std::string> args_;
     std::map<std::string, QAction*> actions_;

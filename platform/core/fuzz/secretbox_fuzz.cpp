@@ -1,0 +1,19 @@
+// Sealed settings texts from a store file: any text either opens under the key or is refused, and
+// a sealed text opens to what was sealed.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "plat/SecretBox.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const plat::SecretBox box("/tmp/orv-secretbox-fuzz-" + std::to_string(::getuid()) + ".key");
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    (void)box.open(text);
+    if (box.open(box.seal(text)) != text)
+        std::abort();
+    return 0;
+}
