@@ -27,9 +27,9 @@ Installation::~Installation()
     ::unsetenv("ORV_RUNTIME_DIR");
 }
 
-std::string Installation::mibs()
+std::string Installation::mib(const std::string& name)
 {
-    return orvtest::sourceDir() + "/tests/data/mibs";
+    return orvtest::sourceDir() + "/tests/data/mibs/" + (name.rfind("IANA", 0) == 0 ? "iana/" : "ietf/") + name;
 }
 
 std::string Installation::userStore() const

@@ -13,8 +13,8 @@ public:
     Installation();
     ~Installation();
 
-    // The MIB modules the project carries for its tests.
-    static std::string mibs();
+    // A MIB module the project carries for its tests (SNMPv2-MIB, IF-MIB, IANAifType-MIB ...).
+    static std::string mib(const std::string& name);
     // The database file, its folder and the SMIDB source folder.
     std::string databasePath() const { return fresh->path; }
     std::string sourceFolder() const { return fresh->sourceFolder + "/"; }

@@ -123,7 +123,7 @@ TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
 {
     kelvrintest::Installation inst;
     plat::regWriteString(plat::Hive::LocalMachine, mibdb::kExePathKey, mibdb::kExePathValue, inst.tmp.file("none"));
-    const orvtest::RunResult r = orvtest::run({kelvrinProgram, Installation::mibs() + "/IF-MIB", "-c"});
+    const orvtest::RunResult r = orvtest::run({kelvrinProgram, Installation::mib("IF-MIB"), "-c"});
     EXPECT_EQ(r.exitCode, 1);
     const std::string expected = "message box answered with its default button: System stops running because database " +
                                  inst.tmp.file("none") + "/smidb.mdb not found.\n";
@@ -137,7 +137,7 @@ TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
 
 TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
 {
-    TMainForm& w = Start({Installation::mibs() + "/SNMPv2-MIB", "-c"});
+    TMainForm& w = Start({Installation::mib("SNMPv2-MIB"), "-c"});
     ASSERT_TRUE(PumpUntil([&] { return Compiled(w); }));
     EXPECT_TRUE(Has(w.moduleNames(), "SNMPv2-MIB"));
     EXPECT_EQ(Stored("SNMPv2-MIB"), "1\n");
@@ -148,7 +148,7 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     orvtest::RunResult second;
     std::thread t([&] {
         second = orvtest::run({"env", "-C", orvtest::sourceDir() + "/tests/data", kelvrinProgram,
-                               "mibs/IANAifType-MIB", "-c"},
+                               "mibs/iana/IANAifType-MIB", "-c"},
                               std::chrono::seconds(120));
         done = true;
     });
@@ -159,11 +159,11 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     EXPECT_EQ(Stored("IANAifType-MIB"), "1\n") << "compiled before the second start ended";
     std::string file, option;
     kelvrin::ReadHandOverValues(file, option);
-    EXPECT_EQ(file, plat::cleanPath(orvtest::sourceDir() + "/tests/data/mibs/IANAifType-MIB"));
+    EXPECT_EQ(file, plat::cleanPath(Installation::mib("IANAifType-MIB")));
     EXPECT_EQ(option, "-c");
 
     // IF-MIB finds both imports stored: no question.
-    w.RunRequest(Installation::mibs() + "/IF-MIB", "-c");
+    w.RunRequest(Installation::mib("IF-MIB"), "-c");
     EXPECT_TRUE(Compiled(w));
     EXPECT_EQ(Stored("IF-MIB"), "1\n");
     EXPECT_TRUE(responder.messages().empty());
@@ -183,15 +183,15 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     // Options are exact: "-C" does nothing, no option does nothing; "-e" of a missing file fails.
     const size_t lines = w.outputLines().size();
     const size_t windows = w.childForms().size();
-    w.RunRequest(Installation::mibs() + "/IF-MIB", "-C");
-    w.RunRequest(Installation::mibs() + "/IF-MIB", "");
+    w.RunRequest(Installation::mib("IF-MIB"), "-C");
+    w.RunRequest(Installation::mib("IF-MIB"), "");
     EXPECT_EQ(w.outputLines().size(), lines);
     EXPECT_EQ(w.childForms().size(), windows);
     responder.answerMessage(plat::mrOk, "Open file error!");
     w.RunRequest(inst.tmp.file("missing.mib"), "-e");
     EXPECT_EQ(responder.messageTexts(), std::vector<std::string>{"Open file error!"});
-    w.RunRequest(Installation::mibs() + "/IF-MIB", "-e");
-    EXPECT_TRUE(HasChild(w, Installation::mibs() + "/IF-MIB"));
+    w.RunRequest(Installation::mib("IF-MIB"), "-e");
+    EXPECT_TRUE(HasChild(w, Installation::mib("IF-MIB")));
 }
 
 TEST_F(Workbench, ImportsResolveDependenciesFirstAndCancelStoresNothing)
@@ -266,7 +266,7 @@ TEST_F(Workbench, ImportsResolveDependenciesFirstAndCancelStoresNothing)
 TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
 {
     TMainForm& w = Start();
-    w.CompileMibFile(Installation::mibs() + "/SNMPv2-MIB");
+    w.CompileMibFile(Installation::mib("SNMPv2-MIB"));
     ASSERT_TRUE(Compiled(w));
     ASSERT_TRUE(HasChild(w, "SNMPv2-MIB"));
 
@@ -291,8 +291,8 @@ TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
 
     // IF-MIB: its stored import is found, the other one asked for; its compliance makes five tables.
     std::vector<std::string> asked;
-    AnswerPaths(responder, 1, {{"IANAifType-MIB", Installation::mibs() + "/IANAifType-MIB"}}, asked);
-    w.CompileMibFile(Installation::mibs() + "/IF-MIB");
+    AnswerPaths(responder, 1, {{"IANAifType-MIB", Installation::mib("IANAifType-MIB")}}, asked);
+    w.CompileMibFile(Installation::mib("IF-MIB"));
     EXPECT_EQ(asked, std::vector<std::string>{"IANAifType-MIB"});
     ASSERT_EQ(Stored("IF-MIB"), "1\n");
     EXPECT_EQ(inst.q("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'IF-MIB%'"), "5\n");
@@ -332,7 +332,7 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
 {
     TMainForm& w = Start();
     w.CreateMDIChild("IF-MIB", 1);
-    w.CreateMIB_SRC_Form(Installation::mibs() + "/SNMPv2-MIB", 0);
+    w.CreateMIB_SRC_Form(Installation::mib("SNMPv2-MIB"), 0);
     w.CreateMDIChild("SNMPv2-TC", 0);
     EXPECT_EQ(w.tabCaptions(), (std::vector<std::string>{"IF-MIB", "SNMPv2-MIB", "SNMPv2-TC"}));
     w.ApplyToTabWindow(1, 0);   // "&Close" on the second tab
