@@ -168,20 +168,14 @@ void WriteUserPassword(const std::string& user, const std::string& value, const 
 
 void WriteHandOver(const std::string& file, const std::string& option)
 {
-    WithKey<bool>(kCompilerKey, [&](plat::Registry& r) {
-        r.writeString(kInputFileValue, file);
-        r.writeString(kInputOptionValue, option);
-        return true;
-    });
+    WriteKeyValue("", kInputFileValue, file);
+    WriteKeyValue("", kInputOptionValue, option);
 }
 
 void ReadHandOverValues(std::string& file, std::string& option)
 {
-    WithKey<bool>(kCompilerKey, [&](plat::Registry& r) {
-        file = r.readString(kInputFileValue);
-        option = r.readString(kInputOptionValue);
-        return true;
-    });
+    file = ReadKeyValue("", kInputFileValue);
+    option = ReadKeyValue("", kInputOptionValue);
 }
 
 std::optional<StoredFont> ReadFontSetting(const std::string& view)

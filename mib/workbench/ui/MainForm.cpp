@@ -670,24 +670,26 @@ void TMainForm::AddWindowTab(const std::string& text)
     PageControl1->setCurrentIndex(i);
 }
 
-void TMainForm::RemoveWindowTab(int tag)
+int TMainForm::TabIndexOf(int tag) const
 {
     for (int i = 0; i < PageControl1->count(); ++i)
-        if (PageControl1->tabData(i).toInt() == tag) {
-            const QSignalBlocker block(PageControl1);
-            PageControl1->removeTab(i);
-            return;
-        }
+        if (PageControl1->tabData(i).toInt() == tag)
+            return i;
+    return -1;
+}
+
+void TMainForm::RemoveWindowTab(int tag)
+{
+    const QSignalBlocker block(PageControl1);
+    if (const int i = TabIndexOf(tag); i >= 0)
+        PageControl1->removeTab(i);
 }
 
 void TMainForm::SelectWindowTab(int tag)
 {
-    for (int i = 0; i < PageControl1->count(); ++i)
-        if (PageControl1->tabData(i).toInt() == tag) {
-            const QSignalBlocker block(PageControl1);
-            PageControl1->setCurrentIndex(i);
-            return;
-        }
+    const QSignalBlocker block(PageControl1);
+    if (const int i = TabIndexOf(tag); i >= 0)
+        PageControl1->setCurrentIndex(i);
 }
 
 void TMainForm::ShowTabWindow(int tag)

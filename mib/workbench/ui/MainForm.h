@@ -160,6 +160,7 @@ private:
     plat::db::Database& db();
     void Adopt(plat::Form* child, const std::string& tabText);
     void UpdateWindowMenu();
+    int TabIndexOf(int tag) const;   // -1 when no tab has that window number
     // Shows or hides a part of the window and ticks its View item to match.
     void TogglePart(QWidget* part, const char* item);
 
