@@ -41,6 +41,7 @@ using plat::testing::ScriptedResponder;
 namespace {
 
 const std::string kelvrinProgram = KELVRIN_PATH;
+const std::string kMibDbInit = MIBDBINIT_PATH;
 
 bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
 {
@@ -135,6 +136,18 @@ TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
     EXPECT_EQ(boxes, 1u) << r.err;
 }
 
+TEST(KelvrinStart, TheInstallationBuildsAMissingDatabaseAndKeepsAnExistingOne)
+{
+    orvtest::TempDir dir;
+    const std::string db = dir.file("smidb.mdb");
+    ASSERT_EQ(orvtest::run({kMibDbInit, db}).exitCode, 0);
+    EXPECT_EQ(mibctest::Sqlite(db, "SELECT count(*) FROM MetaBase"), "7\n");
+    mibctest::Sqlite(db, "DELETE FROM MetaBase WHERE Module_Name = 'RFC-1212'");
+    ASSERT_EQ(orvtest::run({kMibDbInit, db}).exitCode, 0);
+    EXPECT_EQ(mibctest::Sqlite(db, "SELECT count(*) FROM MetaBase"), "6\n");
+    EXPECT_NE(orvtest::run({kMibDbInit}).exitCode, 0);
+}
+
 TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
 {
     TMainForm& w = Start({Installation::mib("SNMPv2-MIB"), "-c"});
@@ -161,6 +174,20 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     kelvrin::ReadHandOverValues(file, option);
     EXPECT_EQ(file, plat::cleanPath(Installation::mib("IANAifType-MIB")));
     EXPECT_EQ(option, "-c");
+
+    // A second start without arguments stores empty values and asks for nothing else.
+    const size_t before = w.outputLines().size();
+    done = false;
+    std::thread bare([&] {
+        second = orvtest::run({kelvrinProgram}, std::chrono::seconds(60));
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 60000));
+    bare.join();
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    kelvrin::ReadHandOverValues(file, option);
+    EXPECT_EQ(file + option, "");
+    EXPECT_EQ(w.outputLines().size(), before);
 
     // IF-MIB finds both imports stored: no question.
     w.RunRequest(Installation::mib("IF-MIB"), "-c");

@@ -202,7 +202,7 @@ void TMainForm::BuildMenus()
         {"&Arrange Icons", {}, [this] { MdiArea->tileSubWindows(); }},
         {"&Cascade", {}, [this] { MdiArea->cascadeSubWindows(); }},
         {"&Tile", {}, [this] { MdiArea->tileSubWindows(); }},
-        {"&Cl&ose", {}, [this] { if (QMdiSubWindow* w = MdiArea->activeSubWindow()) w->close(); }},
+        {"&Cl&ose", {}, [this] { if (plat::Form* f = plat::activeMdiChild(MdiArea)) f->closeForm(); }},
         {"&Close A&ll", {}, [this] {
              for (plat::Form* f : childForms())
                  QMetaObject::invokeMethod(f, [p = QPointer<plat::Form>(f)] { if (p) p->closeForm(); },
@@ -211,6 +211,20 @@ void TMainForm::BuildMenus()
     });
     window->menuAction()->setEnabled(false);
     window->setObjectName("Windows1");
+    // Below the commands, one entry per open child window (the active one ticked).
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        for (QAction* a : window->actions())
+            if (a->property("childEntry").toBool())
+                window->removeAction(a), a->deleteLater();
+        plat::Form* active = plat::activeMdiChild(MdiArea);
+        for (plat::Form* f : childForms()) {
+            QAction* a = window->addAction(plat::toQ(f->caption()));
+            a->setProperty("childEntry", true);
+            a->setCheckable(true);
+            a->setChecked(f == active);
+            connect(a, &QAction::triggered, this, [this, tag = plat::tag(f)] { ShowTabWindow(tag); });
+        }
+    });
     addMenu("&Help", {{"&Help Topics", QKeySequence("F1"), {}, true, false},
                       {"&Corvane Web Site", {}, [this] { VisitWebSite(); }},
                       {"&About... ", {}, [this] { ShowAbout(); }}});
