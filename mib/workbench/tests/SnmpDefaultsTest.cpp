@@ -119,6 +119,7 @@ TEST(SnmpDefaults, StoredVersionsAndUsersReachTheAgent)
         if (*c.user) {
             const std::string key = std::string(kelvrin::kUserDataKey) + "\\" + c.user;
             kelvrin::WriteKeyValue(key, "Auth Protocol", c.authProtocol);
+            // As the configuration dialog stores them: list indexes, "1" CBC-DES and "2" authPriv.
             kelvrin::WriteKeyValue(key, "Priv Protocol", "1");
             kelvrin::WriteKeyValue(key, "Security Level", "2");
             kelvrin::WriteUserPassword(c.user, kelvrin::kAuthPasswordValue, c.authPassword);
