@@ -159,6 +159,9 @@ std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowL
 int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport support)
 {
     const std::vector<uint8_t>& v = vb.value;
+    // An OBJECT IDENTIFIER is held as sub-identifiers, which only an OID row can show.
+    if ((vb.tag == SNMP_TAG_OID) != (row.type == CV_TYPE_OID) && !v.empty())
+        return CVSNMP_BAD_VALUE_TYPE;
     switch (row.type) {
     case CV_TYPE_BOOL:
     case CV_TYPE_INTEGER:
@@ -186,9 +189,8 @@ int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport 
             setText(row.value, "(NULL)");
             return 0;
         }
-        const auto* zero = static_cast<const uint8_t*>(std::memchr(v.data(), 0, v.size()));
-        size_t len = zero ? size_t(zero - v.data()) : v.size();
-        setText(row.value, LabelOfKey(row.labels, std::string(reinterpret_cast<const char*>(v.data()), len)));
+        // Every octet is shown, NUL octets too.
+        setText(row.value, LabelOfKey(row.labels, std::string(reinterpret_cast<const char*>(v.data()), v.size())));
         return 0;
     }
     case CV_TYPE_OID: {

@@ -415,14 +415,38 @@ struct Reader {
 
     Reader sub(size_t start, size_t len) const { return Reader{data, start, start + len}; }
 
-    bool integer(uint32_t& value)
+    // The value of integer contents: at least one octet, and no more than the type holds once
+    // redundant leading sign octets are set aside. A signed INTEGER holds 32 bits; the unsigned
+    // types (Counter, Gauge, TimeTicks) also take a fifth, leading zero octet.
+    bool intContents(size_t start, size_t len, bool isUnsigned, uint32_t& value) const
+    {
+        if (len == 0)
+            return false;
+        while (len > 1) {
+            const uint8_t a = data[start], b = data[start + 1];
+            if (!((a == 0x00 && !(b & 0x80)) || (a == 0xFF && (b & 0x80))))
+                break;
+            ++start;
+            --len;
+        }
+        if (len == 5) {
+            if (!isUnsigned || data[start] != 0x00)
+                return false;
+            ++start;
+            --len;
+        } else if (len > 5) {
+            return false;
+        }
+        value = readInteger(start, len);
+        return true;
+    }
+
+    // An element of the given tag holding an integer value.
+    bool integer(uint32_t& value, uint8_t wantTag = SNMP_TAG_INTEGER, bool isUnsigned = false)
     {
         uint8_t tag;
         size_t start, len;
-        if (!element(tag, start, len))
-            return false;
-        value = readInteger(start, len);
-        return true;
+        return element(tag, start, len) && tag == wantTag && intContents(start, len, isUnsigned, value);
     }
 
     uint32_t readInteger(size_t start, size_t len) const
@@ -435,10 +459,12 @@ struct Reader {
         return v;
     }
 
-    // OID contents into sub-identifiers; false beyond SNMP_MAX_SUBIDS or SNMP_MAX_SUBID.
+    // OID contents into sub-identifiers; false when empty, beyond SNMP_MAX_SUBIDS or SNMP_MAX_SUBID.
     bool oid(size_t start, size_t len, uint32_t* out, uint16_t& count) const
     {
         count = 0;
+        if (len == 0)
+            return false;
         size_t i = start;
         bool first = true;
         while (i < start + len) {
@@ -482,28 +508,39 @@ struct Failure {
     SnmpDecodeStep step;
 };
 
-// The message header up to the PDU header; fills the PDU reader and its tag.
-bool readEnvelope(const uint8_t* data, size_t length, Reader& pduReader, uint8_t& pduTag, Failure& f)
+// The message header up to the PDU header; fills the PDU reader and its tag. With `whole`, the
+// datagram must hold the message and nothing after it.
+bool readEnvelope(const uint8_t* data, size_t length, Reader& pduReader, uint8_t& pduTag, Failure& f,
+                  bool whole = false)
 {
     Reader top{data, 0, length};
     uint8_t tag;
     size_t start, len;
-    if (!top.element(tag, start, len) || tag != 0x30) {
+    if (!top.element(tag, start, len) || tag != 0x30 || (whole && !top.atEnd())) {
         f = {CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader};
         return false;
     }
     Reader msg = top.sub(start, len);
-    uint32_t version;
-    if (!msg.integer(version) || !msg.element(tag, start, len) || len > SNMP_MAX_COMMUNITY) {
+    if (!msg.element(tag, start, len)) {
         f = {CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader};
         return false;
     }
-    if (version != 0) {
+    uint32_t version = 0;
+    const bool versionRead = tag == SNMP_TAG_INTEGER && msg.intContents(start, len, false, version);
+    if (!msg.element(tag, start, len) || tag != SNMP_TAG_OCTETS || len > SNMP_MAX_COMMUNITY) {
+        f = {CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader};
+        return false;
+    }
+    if (!versionRead || version != 0) {
         f = {CVSNMP_E_VERSION, SnmpDecodeStep::Version};
         return false;
     }
     if (!msg.element(pduTag, start, len)) {
         f = {CVSNMP_E_PDUHEADER, SnmpDecodeStep::PduHeader};
+        return false;
+    }
+    if (whole && !msg.atEnd()) {
+        f = {CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader};
         return false;
     }
     pduReader = msg.sub(start, len);
@@ -515,7 +552,7 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
     Failure f{0, SnmpDecodeStep::None};
     Reader r{data, 0, 0};
     uint8_t pduTag = 0;
-    if (!readEnvelope(data, length, r, pduTag, f)) {
+    if (!readEnvelope(data, length, r, pduTag, f, true)) {
         step = f.step;
         return f.code;
     }
@@ -534,18 +571,17 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         if (!r.element(tag, start, len) || tag != SNMP_TAG_OID
             || !r.oid(start, len, pdu->enterprise, pdu->enterpriseLength))
             return fail(CVSNMP_E_ENTERPRISE, SnmpDecodeStep::TrapField);
-        if (!r.element(tag, start, len) || len > 4)
+        if (!r.element(tag, start, len) || tag != SNMP_TAG_IPADDRESS || len != 4)
             return fail(CVSNMP_E_AGENTADDR, SnmpDecodeStep::TrapField);
-        std::memset(pdu->trapAgent, 0, 4);
-        std::memcpy(pdu->trapAgent, data + start, len);
-        pdu->trapAgentLength = static_cast<uint16_t>(len);
+        std::memcpy(pdu->trapAgent, data + start, 4);
+        pdu->trapAgentLength = 4;
         if (!r.integer(v))
             return fail(CVSNMP_E_GENERIC, SnmpDecodeStep::TrapField);
         pdu->genericTrap = static_cast<int32_t>(v);
         if (!r.integer(v))
             return fail(CVSNMP_E_SPECIFIC, SnmpDecodeStep::TrapField);
         pdu->specificTrap = static_cast<int32_t>(v);
-        if (!r.integer(v))
+        if (!r.integer(v, SNMP_TAG_TIMETICKS, true))
             return fail(CVSNMP_E_TIMESTAMP, SnmpDecodeStep::TrapField);
         pdu->timeStamp = v;
         pdu->varbindCount = 0;
@@ -567,6 +603,8 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         return fail(CVSNMP_E_PDUHEADER, SnmpDecodeStep::VarBindListHeader);
     if (tag != 0x30)
         return fail(CVSNMP_E_VBLIST, SnmpDecodeStep::VarBindListTag);
+    if (!r.atEnd())
+        return fail(CVSNMP_E_PDUHEADER, SnmpDecodeStep::VarBindListHeader);
     Reader list = r.sub(start, len);
     size_t index = 0;
     SnmpVarBind scratch;
@@ -590,7 +628,9 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         case SNMP_TAG_COUNTER:
         case SNMP_TAG_GAUGE:
         case SNMP_TAG_TIMETICKS:
-            vb->setInt(vbr.readInteger(start, len));
+            if (!vbr.intContents(start, len, tag != SNMP_TAG_INTEGER, v))
+                return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
+            vb->setInt(v);
             break;
         case SNMP_TAG_OCTETS:
         case SNMP_TAG_IPADDRESS:
@@ -600,6 +640,8 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
             vb->value.assign(data + start, data + start + len);
             break;
         case SNMP_TAG_NULL:
+            if (len != 0)
+                return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
             vb->value.clear();
             break;
         case SNMP_TAG_OID: {
@@ -613,6 +655,8 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         default:
             return fail(CVSNMP_E_VALUE, SnmpDecodeStep::ValueType);
         }
+        if (!vbr.atEnd())
+            return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
         ++index;
         if (trap && index <= pdu->varbinds.size())
             pdu->varbindCount = static_cast<uint16_t>(index);
@@ -642,8 +686,11 @@ bool SnmpPeekMessage(const uint8_t* data, size_t length, int32_t* requestId, uin
     uint8_t tag = 0;
     if (!readEnvelope(data, length, r, tag, f) || tag == SNMP_PDU_TRAP)
         return false;
+    // The id's tag is left to the full decode, so a malformed answer is still matched and reported.
+    uint8_t idTag;
+    size_t start, len;
     uint32_t v;
-    if (!r.integer(v))
+    if (!r.element(idTag, start, len) || !r.intContents(start, len, false, v))
         return false;
     if (requestId)
         *requestId = static_cast<int32_t>(v);

@@ -251,6 +251,40 @@ TEST(Codec, DecodesValuesOfEveryTag)
     EXPECT_EQ("1.3.6.1.2.1.1.1.0", SubidsToText(pdu.varbinds[0].name, pdu.varbinds[0].nameLength));
 }
 
+TEST(Codec, IntegersAtTheEdgesOfTheirTypesDecodeAsBefore)
+{
+    struct Case {
+        Bytes value;
+        uint32_t expected;
+    } cases[] = {
+        {{0x41, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 4294967295u},   // Counter 2^32 - 1 as BER writes it
+        {{0x41, 0x04, 0xFF, 0xFF, 0xFF, 0xFF}, 4294967295u},         // ... and as some agents write it
+        {{0x42, 0x05, 0x00, 0x80, 0x00, 0x00, 0x00}, 0x80000000u},
+        {{0x02, 0x04, 0x80, 0x00, 0x00, 0x00}, 0x80000000u},         // INTEGER -2^31
+        {{0x02, 0x04, 0x7F, 0xFF, 0xFF, 0xFF}, 0x7FFFFFFFu},
+        {{0x02, 0x01, 0xFF}, 0xFFFFFFFFu},
+        {{0x43, 0x01, 0x00}, 0u},
+    };
+    for (const Case& c : cases) {
+        Bytes msg = response(varbind(kSysDescrOid, c.value));
+        SnmpPdu pdu;
+        pdu.varbinds.resize(1);
+        ASSERT_EQ(0, DecodeSnmpResponse(&pdu, msg.data(), msg.size())) << c.expected;
+        EXPECT_EQ(c.expected, pdu.varbinds[0].intValue());
+    }
+    // Request ids at the ends of their range.
+    for (uint32_t id : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        Bytes ids{0x02, 0x04, uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
+        Bytes pduBody = cat({ids, {0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, varbind(kSysDescrOid, {0x05, 0x00}))});
+        Bytes msg = tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA2, pduBody)}));
+        SnmpPdu pdu;
+        pdu.varbinds.resize(1);
+        ASSERT_EQ(0, DecodeSnmpResponse(&pdu, msg.data(), msg.size())) << id;
+        EXPECT_EQ(id, uint32_t(pdu.requestId));
+        EXPECT_EQ(int32_t(id), SnmpPeekRequestId(msg.data(), msg.size()));
+    }
+}
+
 TEST(Codec, LongLengthForms)
 {
     // The varbind list's length written as 84 00 00 00 10 (16) is read; 85 and 80 are refused.
@@ -320,6 +354,58 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
         {"trap without specific", envelope(cat({trapHead, {0x02, 0x01, 0x06}}), 0xA4), CVSNMP_E_SPECIFIC,
          SnmpDecodeStep::TrapField},
         {"trap without time stamp", envelope(cat({trapHead, {0x02, 0x01, 0x06, 0x02, 0x01, 0x01}}), 0xA4),
+         CVSNMP_E_TIMESTAMP, SnmpDecodeStep::TrapField},
+        // Encodings that are not BER, or not the type their field holds.
+        {"version 2^32", tlv(0x30, cat({{0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}, tlv(0x04, kPublic),
+                                        tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
+         CVSNMP_E_VERSION, SnmpDecodeStep::Version},
+        {"version as a Gauge", tlv(0x30, cat({{0x42, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
+         CVSNMP_E_VERSION, SnmpDecodeStep::Version},
+        {"community as an OID", tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x06, {0x2B}), tlv(0xA2, cat({ids, tlv(0x30, goodList)}))})),
+         CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader},
+        {"request id as an OCTET STRING", envelope(cat({{0x04, 0x01, 0x07, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})),
+         CVSNMP_E_REQID, SnmpDecodeStep::RequestId},
+        {"request id of zero length", envelope(cat({{0x02, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})),
+         CVSNMP_E_REQID, SnmpDecodeStep::RequestId},
+        {"request id 2^32 + 7", envelope(cat({{0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x07, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00},
+                                              tlv(0x30, goodList)})),
+         CVSNMP_E_REQID, SnmpDecodeStep::RequestId},
+        {"error status as a Counter", envelope(cat({{0x02, 0x01, 0x07, 0x41, 0x01, 0x00, 0x02, 0x01, 0x00}, tlv(0x30, goodList)})),
+         CVSNMP_E_ERRSTATUS, SnmpDecodeStep::ErrorStatus},
+        {"error index as NULL", envelope(cat({{0x02, 0x01, 0x07, 0x02, 0x01, 0x00, 0x05, 0x00}, tlv(0x30, goodList)})),
+         CVSNMP_E_ERRINDEX, SnmpDecodeStep::ErrorIndex},
+        {"INTEGER value 2^32 + 5", response(varbind(kSysDescrOid, {0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x05})),
+         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"INTEGER value 2^31", response(varbind(kSysDescrOid, {0x02, 0x05, 0x00, 0x80, 0x00, 0x00, 0x00})),
+         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"Counter value 2^32", response(varbind(kSysDescrOid, {0x41, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00})),
+         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"TimeTicks 2^32 in six octets", response(varbind(kSysDescrOid, {0x43, 0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00})),
+         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"zero-length INTEGER", response(varbind(kSysDescrOid, {0x02, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"zero-length Gauge", response(varbind(kSysDescrOid, {0x42, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"NULL with contents", response(varbind(kSysDescrOid, {0x05, 0x01, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"empty name", response(varbind({}, {0x05, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"empty OID value", response(varbind(kSysDescrOid, {0x06, 0x00})), CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"octets after the value", response(tlv(0x30, cat({tlv(0x06, kSysDescrOid), {0x05, 0x00, 0x05, 0x00}}))),
+         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
+        {"octets after the varbind list", envelope(cat({ids, tlv(0x30, goodList), {0x05, 0x00}})), CVSNMP_E_PDUHEADER,
+         SnmpDecodeStep::VarBindListHeader},
+        {"octets after the PDU", tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA2, cat({ids, tlv(0x30, goodList)})),
+                                                {0x05, 0x00}})),
+         CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader},
+        {"octets after the message", cat({response(goodList), {0x00}}), CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader},
+        {"trap with an empty enterprise", envelope(cat({tlv(0x06, {}), tlv(0x40, {10, 0, 0, 1})}), 0xA4),
+         CVSNMP_E_ENTERPRISE, SnmpDecodeStep::TrapField},
+        {"trap agent address of 3 octets", envelope(cat({tlv(0x06, {0x2B}), tlv(0x40, {1, 2, 3})}), 0xA4),
+         CVSNMP_E_AGENTADDR, SnmpDecodeStep::TrapField},
+        {"trap agent address as an OCTET STRING", envelope(cat({tlv(0x06, {0x2B}), tlv(0x04, {1, 2, 3, 4})}), 0xA4),
+         CVSNMP_E_AGENTADDR, SnmpDecodeStep::TrapField},
+        {"trap generic of zero length", envelope(cat({trapHead, {0x02, 0x00}}), 0xA4), CVSNMP_E_GENERIC,
+         SnmpDecodeStep::TrapField},
+        {"trap specific as a Gauge", envelope(cat({trapHead, {0x02, 0x01, 0x06, 0x42, 0x01, 0x01}}), 0xA4),
+         CVSNMP_E_SPECIFIC, SnmpDecodeStep::TrapField},
+        {"trap time stamp as an INTEGER", envelope(cat({trapHead, {0x02, 0x01, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x64}}), 0xA4),
          CVSNMP_E_TIMESTAMP, SnmpDecodeStep::TrapField},
     };
     for (const Case& c : cases) {

@@ -39,6 +39,14 @@ SnmpVarBind intValue(uint32_t v)
     return vb;
 }
 
+SnmpVarBind oidValue(std::vector<uint32_t> subids)
+{
+    SnmpVarBind vb;
+    vb.tag = SNMP_TAG_OID;
+    vb.setOid(subids.data(), subids.size());
+    return vb;
+}
+
 SnmpVarBind octets(std::vector<uint8_t> bytes)
 {
     SnmpVarBind vb;
@@ -123,7 +131,8 @@ TEST(Descriptors, AnswerValuesByDisplayType)
         {1, SnmpVarBind{}, CVSNMP_EMPTY_PACKET, "7"},
         {2, octets({}), 0, "(NULL)"},
         {2, octets({'g', 'B', 'e'}), 0, "Gigabit"},
-        {2, octets({'a', 'b', 0, 'c'}), 0, "ab"},
+        {2, octets({'a', 'b', 0, 'c'}), 0, std::string("ab\0c", 4)},
+        {2, oidValue({1, 3, 6, 1}), CVSNMP_BAD_VALUE_TYPE, std::string("ab\0c", 4)},
         {3, intValue(123456), 0, "0days, 00:20:34"},
         {4, octets({0, 0xA0, 0xC9, 1, 2, 3}), 0, "00A0C9010203"},
         {4, octets({}), 0, ""},
