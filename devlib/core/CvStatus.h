@@ -14,6 +14,7 @@ constexpr int CVSNMP_E_TRAPFILTER = 212;
 constexpr int CVSNMP_E_TIMEOUT = 4203;
 constexpr int CVSNMP_E_NOREPLY = 4205;
 constexpr int CVSNMP_E_NOWINDOW = 4208;
+constexpr int CVSNMP_E_TRAPSDROPPED = 4210;   // 1625 to a trap window: lParam = its traps dropped so far
 constexpr int CVSNMP_E_WINSOCK = 8123;
 
 // Results of the request calls.

@@ -18,6 +18,17 @@ namespace {
 struct TrapFilter {
     intptr_t window = 0;
     std::vector<uint32_t> prefix;
+    size_t stored = 0;      // traps of this window waiting to be fetched
+    uint64_t dropped = 0;   // traps of this window dropped for a full queue
+};
+
+// A received trap until it is fetched: the datagram as it came, decoded again when fetched, so
+// a trap holds only the octets of the variables it has.
+struct StoredTrap {
+    int32_t id = 0;
+    intptr_t owner = 0;
+    sockaddr_in from{};
+    std::vector<uint8_t> datagram;
 };
 
 struct Transport {
@@ -29,6 +40,10 @@ struct Transport {
     uint16_t trapRefCount = 0;
     std::list<SnmpPendingRequest> pending;
     std::list<TrapFilter> filters;
+    std::deque<StoredTrap> traps;   // oldest first
+    size_t trapBytes = 0;
+    uint64_t trapsDropped = 0;
+    SnmpPdu trapScratch;            // every received trap is decoded here first
     uint8_t buffer[SNMP_MAX_DATAGRAM];
 };
 
@@ -72,6 +87,55 @@ bool prefixOf(const std::vector<uint32_t>& prefix, const uint32_t* oid, size_t l
     return prefix.size() <= length && std::equal(prefix.begin(), prefix.end(), oid);
 }
 
+size_t storedBytes(const StoredTrap& trap)
+{
+    return sizeof(StoredTrap) + trap.datagram.capacity();
+}
+
+TrapFilter* filterOf(intptr_t window)
+{
+    for (TrapFilter& f : T().filters) {
+        if (f.window == window)
+            return &f;
+    }
+    return nullptr;
+}
+
+// Takes the trap at `it` out of the queue and gives it back.
+StoredTrap takeTrap(std::deque<StoredTrap>::iterator it)
+{
+    Transport& t = T();
+    StoredTrap trap = std::move(*it);
+    t.traps.erase(it);
+    t.trapBytes -= storedBytes(trap);
+    if (TrapFilter* f = filterOf(trap.owner); f && f->stored > 0)
+        --f->stored;
+    return trap;
+}
+
+void removeTrapsOf(intptr_t window)
+{
+    Transport& t = T();
+    for (auto it = t.traps.begin(); it != t.traps.end();) {
+        if (it->owner == window) {
+            t.trapBytes -= storedBytes(*it);
+            it = t.traps.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (TrapFilter* f = filterOf(window))
+        f->stored = 0;
+}
+
+// Decodes a trap as the transport received it; false when it does not decode as a Trap.
+bool decodeTrap(SnmpPdu& trap, const uint8_t* data, size_t length)
+{
+    trap.varbinds.resize(SNMP_MAX_TRAP_VARBINDS);
+    trap.varbindCount = 0;
+    return DecodeSnmpResponse(&trap, data, length) == 0 && trap.type == SNMP_PDU_TRAP;
+}
+
 void scanTimeouts()
 {
     const uint64_t now = plat::tickCount64();
@@ -87,6 +151,11 @@ void scanTimeouts()
         } else {
             ++it;
         }
+    }
+    // Stored traps of a window that is gone.
+    for (TrapFilter& f : T().filters) {
+        if (f.stored > 0 && !windowExists(f.window))
+            removeTrapsOf(f.window);
     }
 }
 
@@ -166,27 +235,32 @@ void receiveTrap()
     const ssize_t n = receiveDatagram(t.trapSocket, t.buffer, sizeof t.buffer, from);
     if (n <= 0)
         return;
-    SnmpPdu trap;
-    trap.varbinds.resize(SNMP_MAX_TRAP_VARBINDS);
-    if (DecodeSnmpResponse(&trap, t.buffer, size_t(n)) != 0 || trap.type != SNMP_PDU_TRAP)
+    SnmpPdu& trap = t.trapScratch;
+    if (!decodeTrap(trap, t.buffer, size_t(n)))
         return;
-    trap.varbinds.resize(trap.varbindCount);
-    trap.agent = from;
     auto f = std::find_if(t.filters.begin(), t.filters.end(), [&](const TrapFilter& filter) {
         return prefixOf(filter.prefix, trap.enterprise, trap.enterpriseLength);
     });
     if (f == t.filters.end() || !windowExists(f->window))
         return;
-    SnmpPendingRequest entry;
-    entry.header.broadcast = 0;
-    entry.header.timeout = SNMP_TRAP_KEEP_MS;
-    entry.header.owner = f->window;
-    entry.pdu = std::move(trap);
-    entry.pdu.requestId = static_cast<int32_t>(SnmpTakeRequestId());
-    entry.deadline = plat::tickCount64() + SNMP_TRAP_KEEP_MS;
-    entry.answered = true;
-    const int32_t id = entry.pdu.requestId;
-    t.pending.push_back(std::move(entry));
+    if (t.traps.size() >= SNMP_MAX_STORED_TRAPS) {
+        const StoredTrap oldest = takeTrap(t.traps.begin());
+        ++t.trapsDropped;
+        if (TrapFilter* owner = filterOf(oldest.owner)) {
+            ++owner->dropped;
+            if (windowExists(owner->window))
+                post(owner->window, CVM_SNMPTRAP, CVSNMP_E_TRAPSDROPPED, static_cast<int32_t>(owner->dropped));
+        }
+    }
+    StoredTrap stored;
+    stored.id = static_cast<int32_t>(SnmpTakeRequestId());
+    stored.owner = f->window;
+    stored.from = from;
+    stored.datagram.assign(t.buffer, t.buffer + n);
+    t.trapBytes += storedBytes(stored);
+    ++f->stored;
+    const int32_t id = stored.id;
+    t.traps.push_back(std::move(stored));
     post(f->window, CVM_SNMPTRAP, 0, id);
 }
 
@@ -218,7 +292,32 @@ void destroyWindow()
     t.filters.clear();
     t.trapRefCount = 0;
     t.pending.clear();
+    t.traps.clear();
+    t.trapBytes = 0;
     t.window.reset();
+}
+
+// Hands a stored trap to its window's callback; the trap leaves the queue first.
+int32_t receiveStoredTrap(int32_t id, SnmpReceiveFn callback)
+{
+    Transport& t = T();
+    auto it = std::find_if(t.traps.begin(), t.traps.end(), [&](const StoredTrap& s) { return s.id == id; });
+    if (it == t.traps.end())
+        return CVSNMP_E_NOREPLY;
+    const StoredTrap trap = takeTrap(it);
+    SnmpPendingRequest entry;
+    entry.header.broadcast = 0;
+    entry.header.timeout = SNMP_TRAP_KEEP_MS;
+    entry.header.owner = trap.owner;
+    entry.answered = true;
+    if (!decodeTrap(entry.pdu, trap.datagram.data(), trap.datagram.size()))
+        return CVSNMP_E_NOREPLY;
+    entry.pdu.varbinds.resize(entry.pdu.varbindCount);
+    entry.pdu.agent = trap.from;
+    entry.pdu.requestId = trap.id;
+    if (callback)
+        callback(&entry.pdu, &entry);
+    return 0;
 }
 
 } // namespace
@@ -284,7 +383,9 @@ int32_t _OVSnmpReceive(int32_t requestId, SnmpReceiveFn callback)
     Transport& t = T();
     auto it = std::find_if(t.pending.begin(), t.pending.end(),
                            [&](const SnmpPendingRequest& p) { return p.pdu.requestId == requestId; });
-    if (it == t.pending.end() || !it->answered)
+    if (it == t.pending.end())
+        return receiveStoredTrap(requestId, callback);
+    if (!it->answered)
         return CVSNMP_E_NOREPLY;
     if (it->header.broadcast == SNMP_BROADCAST) {
         SnmpPdu answer = std::move(it->answers.front());
@@ -356,7 +457,7 @@ int32_t _OVSnmpTrapDone(intptr_t window)
 {
     Transport& t = T();
     t.filters.remove_if([&](const TrapFilter& f) { return f.window == window; });
-    t.pending.remove_if([&](const SnmpPendingRequest& p) { return p.header.broadcast == 0 && p.header.owner == window; });
+    removeTrapsOf(window);
     if (t.filters.empty())
         closeSocket(t.trapSocket);
     if (t.trapRefCount > 0)
@@ -388,6 +489,12 @@ uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, 
 size_t SnmpPendingCount()
 {
     return T().pending.size();
+}
+
+SnmpTrapQueueState SnmpTrapQueue()
+{
+    const Transport& t = T();
+    return SnmpTrapQueueState{t.traps.size(), t.trapBytes, t.trapsDropped};
 }
 
 intptr_t SnmpTransportWindow()

@@ -21,6 +21,10 @@ constexpr uint16_t SNMP_AGENT_PORT = 161;
 constexpr uint16_t SNMP_TRAP_PORT = 162;
 constexpr uint32_t SNMP_TRAP_KEEP_MS = 3000;
 constexpr size_t SNMP_MAX_QUEUED_ANSWERS = 256;   // answers of one broadcast waiting to be fetched
+// Received traps waiting to be fetched, over all trap windows. When a trap arrives at a full
+// queue the oldest one goes, and its window gets 1625 with wParam CVSNMP_E_TRAPSDROPPED and
+// lParam the number of its traps dropped so far.
+constexpr size_t SNMP_MAX_STORED_TRAPS = 10000;
 
 // One request sent and not yet finished (or a stored trap).
 struct SnmpPendingRequest {
@@ -51,6 +55,12 @@ uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, 
 
 // For tests and diagnostics.
 size_t SnmpPendingCount();
+struct SnmpTrapQueueState {
+    size_t stored = 0;     // traps waiting to be fetched
+    size_t bytes = 0;      // memory they hold
+    uint64_t dropped = 0;  // traps dropped for a full queue since the transport started
+};
+SnmpTrapQueueState SnmpTrapQueue();
 intptr_t SnmpTransportWindow();
 
 }  // namespace devlib

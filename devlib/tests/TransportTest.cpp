@@ -215,3 +215,77 @@ TEST_F(TransportTest, TrapFiltersAndTraps)
     _OVSnmpTrapDone(b.handle());
     EXPECT_FALSE(orvtest::udpPortBound(162));
 }
+
+TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
+{
+    // One trap as Net-SNMP's snmptrap writes it, sent again and again to the trap port.
+    Bytes datagram;
+    {
+        UdpPeer catcher("127.0.0.1", 1162);
+        ASSERT_TRUE(catcher.bound());
+        auto sent = orvtest::snmpTool("snmptrap", {"-v1", "-c", "public", "127.0.0.1:1162", "1.3.6.1.4.1.32473.11.24",
+                                                   "10.0.0.9", "6", "3", "100", "1.3.6.1.2.1.1.5.0", "s", "sw1"});
+        ASSERT_EQ(0, sent.exitCode) << sent.err;
+        auto got = catcher.receive(3000);
+        ASSERT_TRUE(got.has_value());
+        datagram = *got;
+    }
+    // An owner that never fetches: it only notes the ids it is told about and the drop reports.
+    std::vector<int32_t> ids;
+    intptr_t lastDropReport = 0;
+    plat::MessageWindow owner([&](uint32_t m, plat::WParam w, plat::LParam l) {
+        if (m == CVM_SNMPTRAP && w == 0)
+            ids.push_back(int32_t(l));
+        else if (m == CVM_SNMPTRAP && w == uintptr_t(CVSNMP_E_TRAPSDROPPED))
+            lastDropReport = l;
+        return plat::LResult(0);
+    });
+    const uint32_t maker[] = {1, 3, 6, 1, 4, 1, 32473};
+    ASSERT_EQ(0, _OVSnmpTrapInit(intptr_t(owner.handle()), maker, 7));
+    const uint64_t droppedBefore = SnmpTrapQueue().dropped;
+
+    UdpPeer sender("127.0.0.3", 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(SNMP_TRAP_PORT);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    auto sendTraps = [&](size_t count) {
+        for (size_t done = 0; done < count; done += 100) {
+            const size_t target = ids.size() + 100;
+            for (int i = 0; i < 100; ++i)
+                sender.sendTo(datagram, to);
+            ASSERT_TRUE(pumpUntil([&] { return ids.size() >= target; }, std::chrono::seconds(10))) << ids.size();
+        }
+    };
+    sendTraps(SNMP_MAX_STORED_TRAPS);
+    const SnmpTrapQueueState full = SnmpTrapQueue();
+    EXPECT_EQ(SNMP_MAX_STORED_TRAPS, full.stored);
+    EXPECT_EQ(droppedBefore, full.dropped);
+    // Each trap holds its datagram and little more.
+    EXPECT_LT(full.bytes / full.stored, datagram.size() + 128);
+
+    sendTraps(SNMP_MAX_STORED_TRAPS);
+    ASSERT_EQ(2 * SNMP_MAX_STORED_TRAPS, ids.size());
+    const SnmpTrapQueueState after = SnmpTrapQueue();
+    EXPECT_EQ(SNMP_MAX_STORED_TRAPS, after.stored);
+    EXPECT_EQ(full.bytes, after.bytes);   // flat: twice the traps, the same memory
+    EXPECT_EQ(droppedBefore + SNMP_MAX_STORED_TRAPS, after.dropped);
+    ASSERT_TRUE(pumpUntil([&] { return lastDropReport == intptr_t(SNMP_MAX_STORED_TRAPS); }, std::chrono::seconds(2)));
+
+    // The first half went, oldest first; the second half is there, whole.
+    EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(ids.front(), nullptr));
+    EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(ids[SNMP_MAX_STORED_TRAPS - 1], nullptr));
+    static std::vector<std::string> seen;
+    seen.clear();
+    EXPECT_EQ(0, _OVSnmpReceive(ids[SNMP_MAX_STORED_TRAPS], [](SnmpPdu* pdu, SnmpPendingRequest*) {
+                  seen.push_back(SubidsToText(pdu->enterprise, pdu->enterpriseLength));
+                  seen.push_back(std::to_string(pdu->varbindCount) + "/" + std::to_string(pdu->varbinds.size()));
+                  seen.push_back(std::string(pdu->varbinds[0].value.begin(), pdu->varbinds[0].value.end()));
+              }));
+    EXPECT_EQ((std::vector<std::string>{"1.3.6.1.4.1.32473.11.24", "1/1", "sw1"}), seen);
+    EXPECT_EQ(SNMP_MAX_STORED_TRAPS - 1, SnmpTrapQueue().stored);
+
+    _OVSnmpTrapDone(intptr_t(owner.handle()));
+    EXPECT_EQ(0u, SnmpTrapQueue().stored);
+    EXPECT_EQ(0u, SnmpTrapQueue().bytes);
+}
