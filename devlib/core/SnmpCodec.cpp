@@ -193,137 +193,136 @@ void SnmpPduFree(SnmpPdu* pdu)
 
 namespace {
 
-// Appends the length octets: short form below 128, then 81 n, then 82 hi lo. False above 65535.
-bool putLength(std::vector<uint8_t>& out, size_t len)
-{
-    if (len < 128) {
-        out.push_back(static_cast<uint8_t>(len));
-    } else if (len < 256) {
-        out.push_back(0x81);
-        out.push_back(static_cast<uint8_t>(len));
-    } else if (len <= 65535) {
-        out.push_back(0x82);
-        out.push_back(static_cast<uint8_t>(len >> 8));
-        out.push_back(static_cast<uint8_t>(len));
-    } else {
-        return false;
-    }
-    return true;
-}
+// Writes BER from the end of a buffer towards its start: an element's contents first, then its
+// length and tag in front of them, so every length is known when it is written and nothing is
+// copied or allocated. Each step is false when the buffer has no room left.
+struct BackWriter {
+    uint8_t* start;
+    uint8_t* front;   // the octets written are [front, end of buffer)
 
-void putSigned(std::vector<uint8_t>& out, uint8_t tag, uint32_t v)
-{
-    uint8_t octets[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    int start = 0;
-    // Drop a leading octet while it and the top bit of the next are all zeros or all ones.
-    while (start < 3) {
-        bool zeros = octets[start] == 0x00 && !(octets[start + 1] & 0x80);
-        bool ones = octets[start] == 0xFF && (octets[start + 1] & 0x80);
-        if (!zeros && !ones)
-            break;
-        ++start;
-    }
-    out.push_back(tag);
-    out.push_back(static_cast<uint8_t>(4 - start));
-    out.insert(out.end(), octets + start, octets + 4);
-}
-
-void putUnsigned(std::vector<uint8_t>& out, uint8_t tag, uint32_t v)
-{
-    if (v < 0x80000000u) {
-        putSigned(out, tag, v);
-        return;
-    }
-    out.push_back(tag);
-    out.push_back(5);
-    out.push_back(0);
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
-void putBase128(std::vector<uint8_t>& out, uint64_t v)
-{
-    uint8_t groups[10];
-    int n = 0;
-    do {
-        groups[n++] = static_cast<uint8_t>(v & 0x7F);
-        v >>= 7;
-    } while (v);
-    while (n > 1)
-        out.push_back(groups[--n] | 0x80);
-    out.push_back(groups[0]);
-}
-
-// The contents octets of an OID; false when it has more sub-identifiers or octets than allowed.
-bool oidContents(const uint32_t* subids, size_t count, std::vector<uint8_t>& out)
-{
-    out.clear();
-    if (count > SNMP_MAX_SUBIDS)
-        return false;
-    if (count < 2)
+    bool byte(uint8_t b)
+    {
+        if (front == start)
+            return false;
+        *--front = b;
         return true;
-    putBase128(out, uint64_t(subids[0]) * 40 + subids[1]);
-    for (size_t i = 2; i < count; ++i)
-        putBase128(out, subids[i]);
-    return out.size() <= SNMP_MAX_OID_OCTETS;
-}
+    }
 
-bool putTlv(std::vector<uint8_t>& out, uint8_t tag, const uint8_t* data, size_t len)
-{
-    out.push_back(tag);
-    if (!putLength(out, len))
-        return false;
-    out.insert(out.end(), data, data + len);
-    return true;
-}
+    bool bytes(const uint8_t* data, size_t n)
+    {
+        if (size_t(front - start) < n)
+            return false;
+        front -= n;
+        if (n)
+            std::memcpy(front, data, n);
+        return true;
+    }
 
-// One varbind as 30 L name value; false when it can't be encoded.
-bool encodeVarBind(const SnmpVarBind& vb, std::vector<uint8_t>& out)
-{
-    std::vector<uint8_t> body;
-    std::vector<uint8_t> oid;
-    if (!oidContents(vb.name, vb.nameLength, oid))
+    // Length octets: short form below 128, then 81 n, then 82 hi lo; false above 65535.
+    bool header(uint8_t tag, size_t len)
+    {
+        if (len < 128)
+            return byte(static_cast<uint8_t>(len)) && byte(tag);
+        if (len < 256)
+            return byte(static_cast<uint8_t>(len)) && byte(0x81) && byte(tag);
+        if (len <= 65535)
+            return byte(static_cast<uint8_t>(len)) && byte(static_cast<uint8_t>(len >> 8)) && byte(0x82) && byte(tag);
         return false;
-    putTlv(body, SNMP_TAG_OID, oid.data(), oid.size());
+    }
+
+    // Two's complement in the fewest octets.
+    bool signedInt(uint8_t tag, uint32_t v)
+    {
+        const uint8_t octets[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        int first = 0;
+        // Drop a leading octet while it and the top bit of the next are all zeros or all ones.
+        while (first < 3) {
+            const bool zeros = octets[first] == 0x00 && !(octets[first + 1] & 0x80);
+            const bool ones = octets[first] == 0xFF && (octets[first + 1] & 0x80);
+            if (!zeros && !ones)
+                break;
+            ++first;
+        }
+        return bytes(octets + first, size_t(4 - first)) && header(tag, size_t(4 - first));
+    }
+
+    // Counter, Gauge and TimeTicks: a leading zero octet keeps values from 2^31 up positive.
+    bool unsignedInt(uint8_t tag, uint32_t v)
+    {
+        if (v < 0x80000000u)
+            return signedInt(tag, v);
+        const uint8_t octets[5] = {0, uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        return bytes(octets, 5) && header(tag, 5);
+    }
+
+    bool base128(uint64_t v)
+    {
+        if (!byte(static_cast<uint8_t>(v & 0x7F)))
+            return false;
+        for (v >>= 7; v; v >>= 7) {
+            if (!byte(static_cast<uint8_t>((v & 0x7F) | 0x80)))
+                return false;
+        }
+        return true;
+    }
+
+    // An OID element; false with more sub-identifiers or contents octets than a request may
+    // carry. `subid(i)` gives sub-identifier i.
+    template <typename SubId>
+    bool oid(size_t count, SubId subid)
+    {
+        if (count > SNMP_MAX_SUBIDS)
+            return false;
+        const uint8_t* end = front;
+        if (count >= 2) {
+            for (size_t i = count; i-- > 2;) {
+                if (!base128(subid(i)))
+                    return false;
+            }
+            if (!base128(uint64_t(subid(0)) * 40 + subid(1)))
+                return false;
+        }
+        const size_t len = size_t(end - front);
+        return len <= SNMP_MAX_OID_OCTETS && header(SNMP_TAG_OID, len);
+    }
+};
+
+// One varbind as 30 L name value; false when it can't be encoded or has no room.
+bool encodeVarBind(const SnmpVarBind& vb, BackWriter& w)
+{
+    const uint8_t* end = w.front;
+    bool ok = false;
     switch (vb.tag) {
     case SNMP_TAG_INTEGER:
-        if (vb.value.size() != 4)
-            return false;
-        putSigned(body, vb.tag, vb.intValue());
+        ok = vb.value.size() == 4 && w.signedInt(vb.tag, vb.intValue());
         break;
     case SNMP_TAG_COUNTER:
     case SNMP_TAG_GAUGE:
     case SNMP_TAG_TIMETICKS:
-        if (vb.value.size() != 4)
-            return false;
-        putUnsigned(body, vb.tag, vb.intValue());
+        ok = vb.value.size() == 4 && w.unsignedInt(vb.tag, vb.intValue());
         break;
     case SNMP_TAG_OCTETS:
     case SNMP_TAG_IPADDRESS:
     case SNMP_TAG_OPAQUE:
-        if (!putTlv(body, vb.tag, vb.value.data(), vb.value.size()))
-            return false;
+        ok = w.bytes(vb.value.data(), vb.value.size()) && w.header(vb.tag, vb.value.size());
         break;
     case SNMP_TAG_NULL:
-        body.push_back(SNMP_TAG_NULL);
-        body.push_back(0);
+        ok = w.header(SNMP_TAG_NULL, 0);
         break;
     case SNMP_TAG_OID: {
-        std::vector<uint32_t> subids = vb.oidValue();
-        if (!oidContents(subids.data(), subids.size(), oid))
-            return false;
-        putTlv(body, SNMP_TAG_OID, oid.data(), oid.size());
+        const uint8_t* value = vb.value.data();
+        ok = w.oid(vb.value.size() / 4, [value](size_t i) {
+            uint32_t v;
+            std::memcpy(&v, value + i * 4, 4);
+            return v;
+        });
         break;
     }
     default:
-        return false;
+        break;
     }
-    out.push_back(0x30);
-    putLength(out, body.size());
-    out.insert(out.end(), body.begin(), body.end());
-    return true;
+    return ok && w.oid(vb.nameLength, [&vb](size_t i) { return vb.name[i]; })
+           && w.header(0x30, size_t(end - w.front));
 }
 
 } // namespace
@@ -333,43 +332,34 @@ int EncodeSnmpMessage(const SnmpRequestHeader* header, const SnmpPdu* pdu, uint8
     if (!header || !pdu || !out || !length)
         return CVSNMP_E_HEADER;
     const size_t capacity = std::min(*length, SNMP_MAX_REQUEST);
+    // The message is written backwards into the caller's buffer and moved to its start at the end.
+    BackWriter w{out, out + capacity};
 
-    std::vector<uint8_t> varbinds;
-    varbinds.reserve(256);
-    size_t count = std::min<size_t>(pdu->varbindCount, pdu->varbinds.size());
-    for (size_t i = 0; i < count; ++i) {
-        if (!encodeVarBind(pdu->varbinds[i], varbinds) || varbinds.size() > capacity)
+    const size_t count = std::min<size_t>(pdu->varbindCount, pdu->varbinds.size());
+    for (size_t i = count; i-- > 0;) {
+        if (!encodeVarBind(pdu->varbinds[i], w))
             return CVSNMP_E_VARBIND;
     }
-
-    std::vector<uint8_t> pduBody;
-    pduBody.reserve(varbinds.size() + 24);
-    putSigned(pduBody, SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->requestId));
-    putSigned(pduBody, SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->errorStatus));
-    putSigned(pduBody, SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->errorIndex));
-    if (!putTlv(pduBody, 0x30, varbinds.data(), varbinds.size()))
-        return CVSNMP_E_HEADER;
+    const size_t listLength = size_t(out + capacity - w.front);
+    if (!w.header(0x30, listLength) || !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->errorIndex))
+        || !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->errorStatus))
+        || !w.signedInt(SNMP_TAG_INTEGER, static_cast<uint32_t>(pdu->requestId)))
+        return CVSNMP_E_TOOBIG;
+    const size_t pduLength = size_t(out + capacity - w.front);
+    if (!w.header(static_cast<uint8_t>(pdu->type & 0xFF), pduLength))
+        return CVSNMP_E_TOOBIG;
 
     size_t communityLength = strnlen(header->community, sizeof header->community - 1);
     communityLength = std::min<size_t>(communityLength, header->communityLength);
-
-    std::vector<uint8_t> message;
-    message.reserve(pduBody.size() + communityLength + 16);
-    message.push_back(0x02);
-    message.push_back(0x01);
-    message.push_back(0x00);
-    putTlv(message, SNMP_TAG_OCTETS, reinterpret_cast<const uint8_t*>(header->community), communityLength);
-    if (!putTlv(message, static_cast<uint8_t>(pdu->type & 0xFF), pduBody.data(), pduBody.size()))
-        return CVSNMP_E_HEADER;
-
-    std::vector<uint8_t> whole;
-    whole.reserve(message.size() + 4);
-    if (!putTlv(whole, 0x30, message.data(), message.size()))
-        return CVSNMP_E_HEADER;
-    if (whole.size() > capacity)
+    static constexpr uint8_t kVersion1[] = {0x02, 0x01, 0x00};
+    if (!w.bytes(reinterpret_cast<const uint8_t*>(header->community), communityLength)
+        || !w.header(SNMP_TAG_OCTETS, communityLength) || !w.bytes(kVersion1, sizeof kVersion1)
+        || !w.header(0x30, size_t(out + capacity - w.front)))
         return CVSNMP_E_TOOBIG;
-    std::memcpy(out, whole.data(), whole.size());
-    *length = whole.size();
+
+    const size_t total = size_t(out + capacity - w.front);
+    std::memmove(out, w.front, total);
+    *length = total;
     return 0;
 }
 
