@@ -36,6 +36,7 @@ struct Transport {
     uint16_t refCount = 0;
     std::unique_ptr<plat::MessageWindow> window;
     int requestSocket = -1;
+    int broadcastOn = -1;    // the request socket's SO_BROADCAST as last set (-1 not yet)
     int trapSocket = -1;
     uint16_t trapRefCount = 0;
     std::list<SnmpPendingRequest> pending;
@@ -288,6 +289,7 @@ void destroyWindow()
 {
     Transport& t = T();
     closeSocket(t.requestSocket);
+    t.broadcastOn = -1;
     closeSocket(t.trapSocket);
     t.filters.clear();
     t.trapRefCount = 0;
@@ -360,8 +362,9 @@ int32_t _OVSnmpSend(const SnmpRequestHeader* header, SnmpPdu* pdu)
         return rc;
     if (t.requestSocket < 0)
         return -1;
-    int on = header->broadcast == SNMP_BROADCAST ? 1 : 0;
-    ::setsockopt(t.requestSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    const int on = header->broadcast == SNMP_BROADCAST ? 1 : 0;
+    if (on != t.broadcastOn && ::setsockopt(t.requestSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0)
+        t.broadcastOn = on;
     sockaddr_in to = pdu->agent;
     to.sin_family = AF_INET;
     to.sin_port = htons(SNMP_AGENT_PORT);
