@@ -158,7 +158,7 @@ std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowL
 
 int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport support)
 {
-    const std::vector<uint8_t>& v = vb.value;
+    const SnmpValue& v = vb.value;
     // An OBJECT IDENTIFIER is held as sub-identifiers, which only an OID row can show.
     if ((vb.tag == SNMP_TAG_OID) != (row.type == CV_TYPE_OID) && !v.empty())
         return CVSNMP_BAD_VALUE_TYPE;

@@ -455,40 +455,43 @@ struct Reader {
         count = 0;
         if (len == 0)
             return false;
-        size_t i = start;
+        const uint8_t* p = data + start;
+        const uint8_t* const e = p + len;
+        size_t n = 0;
         bool first = true;
-        while (i < start + len) {
-            uint32_t v = 0;
-            bool done = false;
-            while (i < start + len) {
-                uint8_t b = data[i++];
-                if (v > (SNMP_MAX_SUBID >> 7))
-                    return false;
-                v = (v << 7) | (b & 0x7F);
-                if (!(b & 0x80)) {
-                    done = true;
-                    break;
+        while (p < e) {
+            uint32_t v = *p++;
+            if (v & 0x80) {   // more than one octet
+                v &= 0x7F;
+                for (;;) {
+                    if (p == e || v > (SNMP_MAX_SUBID >> 7))
+                        return false;
+                    const uint8_t b = *p++;
+                    v = (v << 7) | (b & 0x7F);
+                    if (!(b & 0x80))
+                        break;
                 }
+                if (v > SNMP_MAX_SUBID)
+                    return false;
             }
-            if (!done || v > SNMP_MAX_SUBID)
-                return false;
             if (first) {
-                if (count + 2 > SNMP_MAX_SUBIDS)
+                if (n + 2 > SNMP_MAX_SUBIDS)
                     return false;
                 if (v < 80) {
-                    out[count++] = v / 40;
-                    out[count++] = v % 40;
+                    out[n++] = v / 40;
+                    out[n++] = v % 40;
                 } else {
-                    out[count++] = 2;
-                    out[count++] = v - 80;
+                    out[n++] = 2;
+                    out[n++] = v - 80;
                 }
                 first = false;
             } else {
-                if (count + 1 > SNMP_MAX_SUBIDS)
+                if (n + 1 > SNMP_MAX_SUBIDS)
                     return false;
-                out[count++] = v;
+                out[n++] = v;
             }
         }
+        count = static_cast<uint16_t>(n);
         return true;
     }
 };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,108 @@ enum class SnmpDecodeStep {
     TooManyVarBinds, // 4071: more varbinds than the record has slots
 };
 
+// The value octets of a varbind. Values up to kInline octets (every integer, most strings and
+// OIDs) are held in the record itself, so building or decoding them allocates nothing; longer
+// ones go to the heap.
+class SnmpValue {
+public:
+    static constexpr size_t kInline = 48;
+
+    SnmpValue() = default;
+    SnmpValue(const SnmpValue& other) { assign(other.begin(), other.end()); }
+    SnmpValue(SnmpValue&& other) noexcept { take(other); }
+    SnmpValue& operator=(const SnmpValue& other)
+    {
+        if (this != &other)
+            assign(other.begin(), other.end());
+        return *this;
+    }
+    SnmpValue& operator=(SnmpValue&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    SnmpValue& operator=(const std::vector<uint8_t>& bytes)
+    {
+        assign(bytes.data(), bytes.data() + bytes.size());
+        return *this;
+    }
+    ~SnmpValue() { release(); }
+
+    const uint8_t* data() const { return heap_ ? heap_ : inline_; }
+    uint8_t* data() { return heap_ ? heap_ : inline_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + size_; }
+    void clear() { size_ = 0; }
+    // New octets past the old size are zero.
+    void resize(size_t n)
+    {
+        reserve(n);
+        if (n > size_)
+            std::memset(data() + size_, 0, n - size_);
+        size_ = n;
+    }
+    void assign(const uint8_t* first, const uint8_t* last)
+    {
+        const size_t n = size_t(last - first);
+        reserve(n);
+        if (n)
+            std::memmove(data(), first, n);
+        size_ = n;
+    }
+    friend bool operator==(const SnmpValue& a, const SnmpValue& b)
+    {
+        return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data(), b.data(), a.size_) == 0);
+    }
+    friend bool operator==(const std::vector<uint8_t>& a, const SnmpValue& b)
+    {
+        return a.size() == b.size_ && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+    }
+
+private:
+    void reserve(size_t n)
+    {
+        if (n <= capacity_)
+            return;
+        auto* bigger = new uint8_t[n];
+        if (size_)
+            std::memcpy(bigger, data(), size_);
+        delete[] heap_;
+        heap_ = bigger;
+        capacity_ = n;
+    }
+    void release()
+    {
+        delete[] heap_;
+        heap_ = nullptr;
+        capacity_ = kInline;
+        size_ = 0;
+    }
+    void take(SnmpValue& other)
+    {
+        if (other.heap_) {
+            heap_ = other.heap_;
+            capacity_ = other.capacity_;
+            other.heap_ = nullptr;
+            other.capacity_ = kInline;
+        } else if (other.size_) {
+            std::memcpy(inline_, other.inline_, other.size_);
+        }
+        size_ = other.size_;
+        other.size_ = 0;
+    }
+
+    uint8_t* heap_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = kInline;
+    uint8_t inline_[kInline];
+};
+
 struct SnmpVarBind {
     uint32_t name[SNMP_MAX_SUBIDS] = {};
     uint16_t nameLength = 0;
@@ -82,7 +185,7 @@ struct SnmpVarBind {
     // Value memory: 4 octets (host order) for the integer-like tags, the octets of a string,
     // 4 octets per sub-identifier (host order) for an OBJECT IDENTIFIER; empty for NULL, for an
     // empty string and for a slot without value.
-    std::vector<uint8_t> value;
+    SnmpValue value;
 
     uint16_t valueLength() const { return static_cast<uint16_t>(value.size()); }
     bool hasValue() const { return !value.empty(); }
