@@ -171,6 +171,12 @@ size_t netSnmpEncode(const NetSnmpCase& c, netsnmp_session& session, u_char*& bu
     }
     pdu->version = SNMP_VERSION_1;
     pdu->reqid = 12345;
+    if (c.command == SNMP_MSG_RESPONSE) {
+        // Net-SNMP takes a response's community from the request it answers, not from the session.
+        pdu->community = static_cast<u_char*>(std::malloc(session.community_len));
+        std::memcpy(pdu->community, session.community, session.community_len);
+        pdu->community_len = session.community_len;
+    }
     size_t offset = 0;
     const int rc = snmp_build(&buffer, &size, &offset, &session, pdu);
     snmp_free_pdu(pdu);
