@@ -152,6 +152,22 @@ TEST_F(SessionTest, GetFillsRowsFromSnmpd)
     EXPECT_EQ(0, session.Outstanding());
 }
 
+TEST_F(SessionTest, AnOidValueForAStringRowIsABadValueType)
+{
+    orvtest::Snmpd agent;
+    // sysObjectID is an OBJECT IDENTIFIER; a row that expects a string can't show it.
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.2", "Object Id", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.1", "public", "private");
+    session.RegisterTable(table);
+    Results r;
+    ASSERT_GT(session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_GET, r.callback(), -1), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, r.list[0].status);
+    EXPECT_EQ("Bad value type in field(Object Id)!", r.list[0].message);
+    EXPECT_EQ("", *table[0].value);
+}
+
 TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)
 {
     orvtest::Snmpd agent;
