@@ -112,6 +112,26 @@ struct Results {
     }
 };
 
+// A session on snmpd at 127.0.0.1 with the table registered.
+struct AgentSession {
+    CvSnmpControl session;
+    OidDescriptor* table;
+    explicit AgentSession(OidDescriptor* t) : table(t)
+    {
+        session.SetAgent("127.0.0.1", "public", "private");
+        session.RegisterTable(table);
+    }
+    // One request over every row at instance 0; the result, or status -999 when none came.
+    CvSnmpError ask(uint16_t pduType)
+    {
+        Results r;
+        EXPECT_GT(session.SendRequest(table, "0", "", "ALLOID", pduType, r.callback(), -1), 0);
+        if (!pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)))
+            return CvSnmpError{-999};
+        return r.list[0];
+    }
+};
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override { ensureApp(); }
@@ -157,14 +177,10 @@ TEST_F(SessionTest, AnOidValueForAStringRowIsABadValueType)
     orvtest::Snmpd agent;
     // sysObjectID is an OBJECT IDENTIFIER; a row that expects a string can't show it.
     OidDescriptor table[] = {{"1.3.6.1.2.1.1.2", "Object Id", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
-    CvSnmpControl session;
-    session.SetAgent("127.0.0.1", "public", "private");
-    session.RegisterTable(table);
-    Results r;
-    ASSERT_GT(session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_GET, r.callback(), -1), 0);
-    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, r.list[0].status);
-    EXPECT_EQ("Bad value type in field(Object Id)!", r.list[0].message);
+    AgentSession s(table);
+    const CvSnmpError e = s.ask(SNMP_PDU_GET);
+    EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, e.status);
+    EXPECT_EQ("Bad value type in field(Object Id)!", e.message);
     EXPECT_EQ("", *table[0].value);
 }
 
@@ -205,24 +221,18 @@ TEST_F(SessionTest, SetWithTheWriteCommunityIsReadBackAndTheReadCommunityIsRefus
 {
     orvtest::Snmpd agent;
     OidDescriptor table[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE}, {}};
-    CvSnmpControl session;
-    session.SetAgent("127.0.0.1", "public", "private");
-    session.RegisterTable(table);
+    AgentSession s(table);
     *table[0].value = "noc@example.net";
-    Results r;
-    ASSERT_GT(session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_SET, r.callback(), -1), 0);
-    ASSERT_TRUE(pumpUntil([&] { return !r.list.empty(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(0, r.list[0].status) << r.list[0].message;
+    const CvSnmpError set = s.ask(SNMP_PDU_SET);
+    EXPECT_EQ(0, set.status) << set.message;
     orvtest::RunResult get = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.4.0"});
     EXPECT_NE(std::string::npos, get.out.find("noc@example.net")) << get.out << get.err;
 
     // The same Set with the read community as write community: the agent refuses it.
-    session.SetAgent("127.0.0.1", "public", "public");
+    s.session.SetAgent("127.0.0.1", "public", "public");
     *table[0].value = "someone else";
-    Results refused;
-    ASSERT_GT(session.SendRequest(table, "0", "", "ALLOID", SNMP_PDU_SET, refused.callback(), -1), 0);
-    ASSERT_TRUE(pumpUntil([&] { return !refused.list.empty(); }, std::chrono::seconds(5)));
-    const CvSnmpError& e = refused.list[0];
+    const CvSnmpError e = s.ask(SNMP_PDU_SET);
+    ASSERT_NE(-999, e.status);
     EXPECT_NE(0, e.status);
     EXPECT_EQ(0, e.row);
     EXPECT_EQ(0, e.end);
