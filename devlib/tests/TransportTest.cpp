@@ -233,15 +233,16 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
     // An owner that never fetches: it only notes the ids it is told about and the drop reports.
     std::vector<int32_t> ids;
     intptr_t lastDropReport = 0;
-    plat::MessageWindow owner([&](uint32_t m, plat::WParam w, plat::LParam l) {
+    auto owner = std::make_unique<plat::MessageWindow>([&](uint32_t m, plat::WParam w, plat::LParam l) {
         if (m == CVM_SNMPTRAP && w == 0)
             ids.push_back(int32_t(l));
         else if (m == CVM_SNMPTRAP && w == uintptr_t(CVSNMP_E_TRAPSDROPPED))
             lastDropReport = l;
         return plat::LResult(0);
     });
+    const intptr_t ownerHandle = intptr_t(owner->handle());
     const uint32_t maker[] = {1, 3, 6, 1, 4, 1, 32473};
-    ASSERT_EQ(0, _OVSnmpTrapInit(intptr_t(owner.handle()), maker, 7));
+    ASSERT_EQ(0, _OVSnmpTrapInit(ownerHandle, maker, 7));
     const uint64_t droppedBefore = SnmpTrapQueue().dropped;
 
     UdpPeer sender("127.0.0.3", 0);
@@ -285,7 +286,9 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
     EXPECT_EQ((std::vector<std::string>{"1.3.6.1.4.1.32473.11.24", "1/1", "sw1"}), seen);
     EXPECT_EQ(SNMP_MAX_STORED_TRAPS - 1, SnmpTrapQueue().stored);
 
-    _OVSnmpTrapDone(intptr_t(owner.handle()));
-    EXPECT_EQ(0u, SnmpTrapQueue().stored);
+    // The traps of a window that is gone are freed by the next time-out scan.
+    owner.reset();
+    EXPECT_TRUE(pumpUntil([] { return SnmpTrapQueue().stored == 0; }, std::chrono::seconds(2)));
     EXPECT_EQ(0u, SnmpTrapQueue().bytes);
+    _OVSnmpTrapDone(ownerHandle);
 }
