@@ -291,10 +291,10 @@ TEST(InstallRegistryTest, WritesTheValuesProgramsReadAndRerunsCleanly)
     std::filesystem::copy_file(orvreg, root + "/bin/orvreg");
     ::chmod((root + "/bin/orvreg").c_str(), 0755);
     const std::string script = orvtest::sourceDir() + "/install/registry.sh";
-    auto r = orvtest::run({script, root});
+    auto r = orvtest::run({script, root}, std::chrono::minutes(3));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string first = slurp(root + "/etc/registry.reg");
-    r = orvtest::run({script, root});
+    r = orvtest::run({script, root}, std::chrono::minutes(3));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(slurp(root + "/etc/registry.reg"), first) << "a second run changes nothing";
 

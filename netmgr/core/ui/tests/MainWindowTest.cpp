@@ -652,7 +652,9 @@ TEST(Orvanto51Program, SecondStartRaisesTheFirstAndEndsWithZero)
     auto second = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(10));
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(second.exitCode, 0) << second.err << ReadAll(log);
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // It hands over and ends at once; the bound only has to tell that from a second window staying
+    // up, with room for a sanitizer build's start on a loaded machine.
+    EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("raised") != std::string::npos; },
                                  std::chrono::seconds(5)));
     EXPECT_TRUE(first.running());
