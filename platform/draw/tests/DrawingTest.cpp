@@ -172,11 +172,12 @@ TEST(Drawing, LinksFollowTheirBoxesAndDeleteMoveAndPasteUndo)
     int started = 0, ended = 0;
     mm.OnObjectStartMove = [&](QObject*, TcdObject*) { ++started; };
     mm.OnObjectEndMove = [&](QObject*, TcdObject*) { ++ended; };
-    drag(*d.box, d.box->LogToScreen({120, 180}), d.box->LogToScreen({220, 220}));
+    // 30 and 15 pixels are 80 and 40 units at 100 %.
+    drag(*d.box, d.box->LogToScreen({120, 180}), d.box->LogToScreen({120, 180}) + QPoint(30, 15));
     EXPECT_EQ(started, 1);
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(a->GetRect(), (DrawRect{200, 140, 300, 240}));
-    EXPECT_EQ(link->GetRect().Left, 247);
+    EXPECT_EQ(a->GetRect(), (DrawRect{180, 140, 280, 240}));
+    EXPECT_EQ(link->GetRect().Left, 227);
     ASSERT_TRUE(d.lm().Undo());
     EXPECT_EQ(a->GetRect(), (DrawRect{100, 100, 200, 200}));
     EXPECT_EQ(link->GetRect().Left, 147);
