@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionGraphicsItem>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,29 @@
 #include "plat/draw/Drawbox.h"
 
 namespace plat::draw {
+
+// The grid lies above the background layer and beneath the objects of layer 0.
+class GridItem : public QGraphicsItem {
+public:
+    explicit GridItem(const TcdDrawbox* box) : box_(box) { setZValue(0.5e6); }
+    QRectF boundingRect() const override { return QRectF(0, 0, box_->BoxWidth(), box_->BoxHeight()); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override
+    {
+        QPen pen(toQColor(box_->GridColor()), 0);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        const int step = box_->GridSize();
+        QRectF area = boundingRect().intersected(option->exposedRect);
+        for (double x = std::ceil(area.left() / step) * step; x <= area.right(); x += step)
+            painter->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        for (double y = std::ceil(area.top() / step) * step; y <= area.bottom(); y += step)
+            painter->drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+    void resized() { prepareGeometryChange(); }
+
+private:
+    const TcdDrawbox* box_;
+};
 
 // ---- TLayerModule -----------------------------------------------------------------------------
 
@@ -292,6 +316,9 @@ TcdDrawbox::TcdDrawbox(QWidget* parent)
     setMouseTracking(true);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     scene_->setSceneRect(0, 0, width_, height_);
+    grid_ = new GridItem(this);
+    grid_->setVisible(false);
+    scene_->addItem(grid_);
     applyTransform();
 }
 
@@ -304,6 +331,7 @@ TcdDrawbox::~TcdDrawbox()
     layers_->clear();
     objects_.clear();
     ownCreators_.clear();
+    delete grid_;
 }
 
 void TcdDrawbox::toolGone(TcdTool* tool)
@@ -339,6 +367,7 @@ void TcdDrawbox::SetBoxSize(int width, int height)
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     scene_->setSceneRect(0, 0, width_, height_);
+    grid_->resized();
 }
 
 void TcdDrawbox::applyTransform()
@@ -381,6 +410,7 @@ void TcdDrawbox::SetColor(DrawColor c)
 void TcdDrawbox::SetGridVisible(bool on)
 {
     gridVisible_ = on;
+    grid_->setVisible(on);
     InvalidateBox();
 }
 
@@ -600,8 +630,10 @@ void TcdDrawbox::LoadFromBytes(std::span<const std::uint8_t> bytes)
     width_ = d.width;
     height_ = d.height;
     scene_->setSceneRect(0, 0, width_, height_);
+    grid_->resized();
     color_ = d.color;
     gridVisible_ = d.gridVisible;
+    grid_->setVisible(gridVisible_);
     gridSize_ = d.gridSize;
     gridColor_ = d.gridColor;
     shadowDx_ = d.shadowDx;
@@ -816,16 +848,6 @@ void TcdDrawbox::drawBackground(QPainter* painter, const QRectF& rect)
     painter->fillRect(rect, QColor(0x80, 0x80, 0x80));
     QRectF box(0, 0, width_, height_);
     painter->fillRect(box.intersected(rect), toQColor(color_));
-    if (!gridVisible_)
-        return;
-    QPen pen(toQColor(gridColor_), 0);
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    QRectF area = box.intersected(rect);
-    for (double x = std::ceil(area.left() / gridSize_) * gridSize_; x <= area.right(); x += gridSize_)
-        painter->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-    for (double y = std::ceil(area.top() / gridSize_) * gridSize_; y <= area.bottom(); y += gridSize_)
-        painter->drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
 }
 
 void TcdDrawbox::drawForeground(QPainter* painter, const QRectF&)

@@ -304,15 +304,22 @@ void TcdCreator::SetDrawForm(TcdDrawbox* box, std::optional<int> number)
 
 void TcdCreator::SetGenerator(const Generator& gen)
 {
-    bool pictureChanged = !(gen.picture == gen_.picture);
+    const bool resized = gen.width != gen_.width || gen.height != gen_.height;
     gen_ = gen;
     if (!box_)
         return;
-    if (pictureChanged)
-        box_->viewport()->update();
     for (TcdObject* o : Objects()) {
-        o->placeItem();
+        if (resized && cls_ == CreatorClass::Points && !o->master_) {
+            // Point objects take the creator's size (a background follows its new size).
+            o->SetRect({o->rect_.Left, o->rect_.Top, o->rect_.Left + gen_.width, o->rect_.Top + gen_.height});
+        } else if (resized && o->master_) {
+            box_->placeSlave(o);
+            box_->objectMoved(o);
+        } else {
+            o->placeItem();
+        }
     }
+    box_->viewport()->update();
 }
 
 void TcdCreator::ModifyGenerator(const std::function<void(Generator&)>& change)

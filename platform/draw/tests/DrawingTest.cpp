@@ -223,6 +223,9 @@ TEST(Drawing, StackingCommandsAndRemove)
     EXPECT_EQ(d.order(), (std::vector<std::uint16_t>{BG, A, PA, PB, B}));
     EXPECT_LT(bg->zValue(), a->zValue());
     EXPECT_LT(a->zValue(), b->zValue());
+    // A point creator's new size resizes its objects (the background picture).
+    background.ModifyGenerator([](Generator& g) { g.width = 2400; g.height = 1800; });
+    EXPECT_EQ(bg->GetRect(), (DrawRect{0, 0, 2400, 1800}));
     d.lm().Remove(a);
     d.lm().Remove(a);   // no longer in a layer: nothing
     EXPECT_EQ(d.order(), (std::vector<std::uint16_t>{BG, PA, PB, B}));

@@ -37,6 +37,10 @@
 class QGraphicsScene;
 
 namespace plat::draw {
+class GridItem;
+}
+
+namespace plat::draw {
 
 class TcdCreator;
 class TcdDrawbox;
@@ -433,6 +437,7 @@ public:
     bool GridVisible() const { return gridVisible_; }
     void SetGridSize(int units);
     int GridSize() const { return gridSize_; }
+    DrawColor GridColor() const { return gridColor_; }
     void SetShadow(int dx, int dy, DrawColor color);
     void InvalidateBox();
 
@@ -508,6 +513,7 @@ private:
     void setTool(TcdTool* tool);
 
     QGraphicsScene* scene_;
+    GridItem* grid_ = nullptr;
     std::unique_ptr<TLayerModule> layers_;
     std::map<int, TcdCreator*> creators_;
     std::vector<std::unique_ptr<TcdCreator>> ownCreators_;   // made by a load
