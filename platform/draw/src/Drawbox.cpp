@@ -315,7 +315,7 @@ TcdDrawbox::TcdDrawbox(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    scene_->setSceneRect(0, 0, width_, height_);
+    scene_->setSceneRect(0, 0, settings_.width, settings_.height);
     grid_ = new GridItem(this);
     grid_->setVisible(false);
     scene_->addItem(grid_);
@@ -364,9 +364,9 @@ void TcdDrawbox::creatorGone(TcdCreator* creator)
 
 void TcdDrawbox::SetBoxSize(int width, int height)
 {
-    width_ = std::max(1, width);
-    height_ = std::max(1, height);
-    scene_->setSceneRect(0, 0, width_, height_);
+    settings_.width = std::max(1, width);
+    settings_.height = std::max(1, height);
+    scene_->setSceneRect(0, 0, settings_.width, settings_.height);
     grid_->resized();
 }
 
@@ -386,14 +386,12 @@ void TcdDrawbox::SetScale(double scale)
 
 QPoint TcdDrawbox::LogToScreen(QPoint p) const
 {
-    QPointF v = viewportTransform().map(QPointF(p));
-    return {static_cast<int>(std::lround(v.x())), static_cast<int>(std::lround(v.y()))};
+    return wholeUnits(viewportTransform().map(QPointF(p)));
 }
 
 QPoint TcdDrawbox::ScreenToLog(QPoint p) const
 {
-    QPointF u = toUnits(QPointF(p));
-    return {static_cast<int>(std::lround(u.x())), static_cast<int>(std::lround(u.y()))};
+    return wholeUnits(toUnits(QPointF(p)));
 }
 
 QPointF TcdDrawbox::toUnits(QPointF viewPos) const
@@ -403,28 +401,28 @@ QPointF TcdDrawbox::toUnits(QPointF viewPos) const
 
 void TcdDrawbox::SetColor(DrawColor c)
 {
-    color_ = c;
+    settings_.color = c;
     InvalidateBox();
 }
 
 void TcdDrawbox::SetGridVisible(bool on)
 {
-    gridVisible_ = on;
+    settings_.gridVisible = on;
     grid_->setVisible(on);
     InvalidateBox();
 }
 
 void TcdDrawbox::SetGridSize(int units)
 {
-    gridSize_ = std::max(2, units);
+    settings_.gridSize = std::max(2, units);
     InvalidateBox();
 }
 
 void TcdDrawbox::SetShadow(int dx, int dy, DrawColor color)
 {
-    shadowDx_ = dx;
-    shadowDy_ = dy;
-    shadowColor_ = color;
+    settings_.shadowDx = dx;
+    settings_.shadowDy = dy;
+    settings_.shadowColor = color;
     InvalidateBox();
 }
 
@@ -558,15 +556,7 @@ void TcdDrawbox::objectMoved(TcdObject* object)
 DrawingData TcdDrawbox::Snapshot() const
 {
     DrawingData d;
-    d.width = width_;
-    d.height = height_;
-    d.color = color_;
-    d.gridVisible = gridVisible_;
-    d.gridSize = gridSize_;
-    d.gridColor = gridColor_;
-    d.shadowDx = shadowDx_;
-    d.shadowDy = shadowDy_;
-    d.shadowColor = shadowColor_;
+    d.box = settings_;
     d.nextNumber = nextNumber_;
     for (auto& [n, c] : creators_) {
         CreatorData cd;
@@ -627,18 +617,10 @@ void TcdDrawbox::LoadFromBytes(std::span<const std::uint8_t> bytes)
             throw FormatError(fmt::format("stored creator {} is of another kind than the drawing's", c.number));
 
     Clear();
-    width_ = d.width;
-    height_ = d.height;
-    scene_->setSceneRect(0, 0, width_, height_);
+    settings_ = d.box;
+    scene_->setSceneRect(0, 0, settings_.width, settings_.height);
     grid_->resized();
-    color_ = d.color;
-    gridVisible_ = d.gridVisible;
-    grid_->setVisible(gridVisible_);
-    gridSize_ = d.gridSize;
-    gridColor_ = d.gridColor;
-    shadowDx_ = d.shadowDx;
-    shadowDy_ = d.shadowDy;
-    shadowColor_ = d.shadowColor;
+    grid_->setVisible(settings_.gridVisible);
     for (const CreatorData& c : d.creators) {
         TcdCreator* have = FindCreator(c.number);
         if (!have) {
@@ -747,11 +729,11 @@ std::vector<TcdObject*> TcdDrawbox::Paste()
 void TcdDrawbox::mousePressEvent(QMouseEvent* e)
 {
     setFocus(Qt::MouseFocusReason);
-    QPointF p = toUnits(e->position());
+    const QPointF p = toUnits(e->position());
+    const QPoint u = wholeUnits(p);
     QPointer<TcdDrawbox> self(this);
     if (OnMouseDown)
-        OnMouseDown(this, e->button(), e->modifiers(), static_cast<int>(std::lround(p.x())),
-                    static_cast<int>(std::lround(p.y())));
+        OnMouseDown(this, e->button(), e->modifiers(), u.x(), u.y());
     if (self && tool_)
         tool_->toolPress(e->button(), e->modifiers(), p);
     if (self)
@@ -760,10 +742,11 @@ void TcdDrawbox::mousePressEvent(QMouseEvent* e)
 
 void TcdDrawbox::mouseMoveEvent(QMouseEvent* e)
 {
-    QPointF p = toUnits(e->position());
+    const QPointF p = toUnits(e->position());
+    const QPoint u = wholeUnits(p);
     QPointer<TcdDrawbox> self(this);
     if (OnMouseMove)
-        OnMouseMove(this, e->modifiers(), static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+        OnMouseMove(this, e->modifiers(), u.x(), u.y());
     if (self && tool_)
         tool_->toolMove(e->buttons(), p);
     if (self)
@@ -772,13 +755,13 @@ void TcdDrawbox::mouseMoveEvent(QMouseEvent* e)
 
 void TcdDrawbox::mouseReleaseEvent(QMouseEvent* e)
 {
-    QPointF p = toUnits(e->position());
+    const QPointF p = toUnits(e->position());
+    const QPoint u = wholeUnits(p);
     QPointer<TcdDrawbox> self(this);
     if (tool_)
         tool_->toolRelease(e->button(), p);
     if (self && OnMouseUp)
-        OnMouseUp(this, e->button(), e->modifiers(), static_cast<int>(std::lround(p.x())),
-                  static_cast<int>(std::lround(p.y())));
+        OnMouseUp(this, e->button(), e->modifiers(), u.x(), u.y());
     if (self)
         viewport()->update();
 }
@@ -805,11 +788,10 @@ void TcdDrawbox::dragEnterEvent(QDragEnterEvent* e)
 
 void TcdDrawbox::dragMoveEvent(QDragMoveEvent* e)
 {
-    QPointF p = toUnits(e->position());
+    const QPoint u = wholeUnits(toUnits(e->position()));
     bool accept = false;
     if (OnDragOver)
-        OnDragOver(this, plat::dragSource(e->mimeData()), static_cast<int>(std::lround(p.x())),
-                   static_cast<int>(std::lround(p.y())), accept);
+        OnDragOver(this, plat::dragSource(e->mimeData()), u.x(), u.y(), accept);
     if (accept)
         e->acceptProposedAction();
     else
@@ -818,11 +800,10 @@ void TcdDrawbox::dragMoveEvent(QDragMoveEvent* e)
 
 void TcdDrawbox::dropEvent(QDropEvent* e)
 {
-    QPointF p = toUnits(e->position());
+    const QPoint u = wholeUnits(toUnits(e->position()));
     QPointer<TcdDrawbox> self(this);
     if (OnDragDrop)
-        OnDragDrop(this, plat::dragSource(e->mimeData()), static_cast<int>(std::lround(p.x())),
-                   static_cast<int>(std::lround(p.y())));
+        OnDragDrop(this, plat::dragSource(e->mimeData()), u.x(), u.y());
     if (self)
         plat::notifyEndDrag(e->mimeData(), this, e->position().toPoint());
     e->setDropAction(Qt::IgnoreAction);
@@ -846,8 +827,8 @@ void TcdDrawbox::paintEvent(QPaintEvent* e)
 void TcdDrawbox::drawBackground(QPainter* painter, const QRectF& rect)
 {
     painter->fillRect(rect, QColor(0x80, 0x80, 0x80));
-    QRectF box(0, 0, width_, height_);
-    painter->fillRect(box.intersected(rect), toQColor(color_));
+    QRectF box(0, 0, settings_.width, settings_.height);
+    painter->fillRect(box.intersected(rect), toQColor(settings_.color));
 }
 
 void TcdDrawbox::drawForeground(QPainter* painter, const QRectF&)

@@ -174,7 +174,7 @@ QRectF TcdObject::boundingRect() const
     double margin = 40;
     if (creator_)
         margin += std::abs(creator_->GetGenerator().penWidth);
-    margin += std::abs(box_->shadowDx_) + std::abs(box_->shadowDy_);
+    margin += std::abs(box_->settings_.shadowDx) + std::abs(box_->settings_.shadowDy);
     return QRectF(l - margin, t - margin, r - l + 2 * margin, b - t + 2 * margin);
 }
 
@@ -204,8 +204,8 @@ void TcdObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         bool hasPicture = !(picture_.empty() && g.picture.empty());
         if (g.options & goShadow) {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(toQColor(box_->shadowColor_));
-            painter->drawRect(r.translated(box_->shadowDx_, box_->shadowDy_));
+            painter->setBrush(toQColor(box_->settings_.shadowColor));
+            painter->drawRect(r.translated(box_->settings_.shadowDx, box_->settings_.shadowDy));
         }
         if (!hasPicture) {
             painter->setPen(penOf(g, painter));
@@ -416,7 +416,7 @@ void TcdCreator::toolPress(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint
         dragStart_ = dragNow_ = p;
         return;
     }
-    SetNewObj(QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))));
+    SetNewObj(wholeUnits(p));
 }
 
 void TcdCreator::toolMove(Qt::MouseButtons, QPointF p)
@@ -432,8 +432,7 @@ void TcdCreator::toolRelease(Qt::MouseButton button, QPointF p)
     QPointF a = *dragStart_;
     dragStart_.reset();
     dragNow_.reset();
-    QPoint pa(static_cast<int>(std::lround(a.x())), static_cast<int>(std::lround(a.y())));
-    QPoint pb(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    const QPoint pa = wholeUnits(a), pb = wholeUnits(p);
     if (pa.x() == pb.x() || pa.y() == pb.y())
         return;
     SetNewObj(pa, pb);
@@ -497,7 +496,7 @@ TcdObject* TLineDepends::NewEndPoint(QPoint p)
 
 TcdObject* TLineDepends::endAt(QPointF p)
 {
-    QPoint ip(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    const QPoint ip = wholeUnits(p);
     TcdObject* found = nullptr;
     std::vector<TcdObject*> candidates;
     box_->layers_->AllObjects([&](TcdObject* o) {
@@ -628,8 +627,8 @@ void TMarkMove::toolMove(Qt::MouseButtons buttons, QPointF p)
     if (!start_ || !(buttons & Qt::LeftButton))
         return;
     // One rounding of the whole move: positions never drift with the scale.
-    int dx = static_cast<int>(std::lround(p.x() - start_->x()));
-    int dy = static_cast<int>(std::lround(p.y() - start_->y()));
+    const QPoint delta = wholeUnits(p - *start_);
+    const int dx = delta.x(), dy = delta.y();
     if (!moving_) {
         if (dx == 0 && dy == 0)
             return;

@@ -30,10 +30,6 @@ struct Drawing {
             g.width = g.height = 1;
             g.options |= goDontFind;
         });
-        ConPoint->OnCalcRefPoint = [](QObject*, TcdObject* m, QPoint& ref) {
-            DrawRect r = m->GetRect();
-            ref = QPoint(r.Left + r.Width() / 2 - 3, r.Top + r.Height() / 2 - 3);
-        };
         Label = new TcdText(&owner);
         Label->SetDrawForm(box.get(), 3);
         Boxes = new TcdLines(&owner);
@@ -99,7 +95,7 @@ TEST(Drawing, NumbersSlavesLabelsAndFindObject)
     TcdObject* point = d.lm().FindObject(2, n + 1);
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point->Master(), b);
-    EXPECT_EQ(point->GetRect(), (DrawRect{147, 147, 148, 148}));   // the window's reference point
+    EXPECT_EQ(point->GetRect(), (DrawRect{150, 150, 151, 151}));   // centred on its master
     EXPECT_EQ(label->Number(), n + 2);
     EXPECT_EQ(d.lm().FindObject(10, n), b);
     EXPECT_EQ(d.lm().FindObject(3, n + 2), label);
@@ -144,12 +140,12 @@ TEST(Drawing, LinksFollowTheirBoxesAndDeleteMoveAndPasteUndo)
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->GetMaster(), pa);
     EXPECT_EQ(link->GetMaster2(), pb);
-    EXPECT_EQ(link->GetRect(), (DrawRect{147, 147, 547, 147}));
+    EXPECT_EQ(link->GetRect(), (DrawRect{150, 150, 550, 150}));
 
     // A moved box takes its connection point and the link's end along.
     b->MoveBy(0, 300);
-    EXPECT_EQ(pb->GetRect().Top, 447);
-    EXPECT_EQ(link->GetRect(), (DrawRect{147, 147, 547, 447}));
+    EXPECT_EQ(pb->GetRect().Top, 450);
+    EXPECT_EQ(link->GetRect(), (DrawRect{150, 150, 550, 450}));
 
     // Delete the first box: its point and the link go with it; undo brings all three back with
     // their numbers and places.
@@ -163,7 +159,7 @@ TEST(Drawing, LinksFollowTheirBoxesAndDeleteMoveAndPasteUndo)
     ASSERT_TRUE(d.lm().Undo());
     EXPECT_EQ(d.order(), before);
     EXPECT_EQ(d.lm().FindObject(11, link->Number()), link);
-    EXPECT_EQ(link->GetRect(), (DrawRect{147, 147, 547, 447}));
+    EXPECT_EQ(link->GetRect(), (DrawRect{150, 150, 550, 450}));
 
     // A move by the mark-and-move tool is undone to the old rectangles.
     TMarkMove mm(d.box.get());
@@ -177,10 +173,10 @@ TEST(Drawing, LinksFollowTheirBoxesAndDeleteMoveAndPasteUndo)
     EXPECT_EQ(started, 1);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(a->GetRect(), (DrawRect{180, 140, 280, 240}));
-    EXPECT_EQ(link->GetRect().Left, 227);
+    EXPECT_EQ(link->GetRect().Left, 230);
     ASSERT_TRUE(d.lm().Undo());
     EXPECT_EQ(a->GetRect(), (DrawRect{100, 100, 200, 200}));
-    EXPECT_EQ(link->GetRect().Left, 147);
+    EXPECT_EQ(link->GetRect().Left, 150);
 
     // The box's own paste at the offset its event gives, undone.
     d.lm().UnmarkAll();

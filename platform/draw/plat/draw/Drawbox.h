@@ -16,6 +16,7 @@
 // the lowest free number is taken). Objects are owned by the drawing box: deleted or removed ones
 // stay allocated until the drawing is cleared or loaded again, so a pointer kept by a caller never
 // points to another object; Contains() tells whether it is still in a layer.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,6 +54,12 @@ struct DrawRect {
     int Height() const { return Bottom - Top; }
     bool operator==(const DrawRect&) const = default;
 };
+
+// A position in drawing units rounded to whole units (the one rounding of a mouse position).
+inline QPoint wholeUnits(QPointF p)
+{
+    return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+}
 
 // A drawing error the caller shows (a full drawing, a creator number in use ...).
 class DrawError : public std::runtime_error {
@@ -422,8 +429,8 @@ public:
     TLayerModule* LayerModule() const { return layers_.get(); }
 
     void SetBoxSize(int width, int height);
-    int BoxWidth() const { return width_; }
-    int BoxHeight() const { return height_; }
+    int BoxWidth() const { return settings_.width; }
+    int BoxHeight() const { return settings_.height; }
     // Scale 1.0 = 100 %; clamped to 0.5 .. 3.0.
     void SetScale(double scale);
     double GetScale() const { return scale_; }
@@ -432,12 +439,12 @@ public:
     QPoint ScreenToLog(QPoint p) const;
 
     void SetColor(DrawColor c);
-    DrawColor Color() const { return color_; }
+    DrawColor Color() const { return settings_.color; }
     void SetGridVisible(bool on);
-    bool GridVisible() const { return gridVisible_; }
+    bool GridVisible() const { return settings_.gridVisible; }
     void SetGridSize(int units);
-    int GridSize() const { return gridSize_; }
-    DrawColor GridColor() const { return gridColor_; }
+    int GridSize() const { return settings_.gridSize; }
+    DrawColor GridColor() const { return settings_.gridColor; }
     void SetShadow(int dx, int dy, DrawColor color);
     void InvalidateBox();
 
@@ -520,14 +527,8 @@ private:
     std::vector<std::unique_ptr<TcdObject>> objects_;        // every object the drawing made
     std::set<TcdTool*> tools_;
     std::uint32_t nextNumber_ = 1;
-    int width_ = 3000, height_ = 3000;
+    BoxSettings settings_;
     double scale_ = 1.0;
-    DrawColor color_ = 0xFFFFFF;
-    bool gridVisible_ = false;
-    int gridSize_ = 50;
-    DrawColor gridColor_ = 0xC0C0C0;
-    int shadowDx_ = 10, shadowDy_ = 7;
-    DrawColor shadowColor_ = 0x808080;
     std::function<QImage(const PictureRef&)> resolver_;
     std::map<std::pair<int, std::int32_t>, QImage> pictures_;
     TcdTool* tool_ = nullptr;

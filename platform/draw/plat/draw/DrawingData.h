@@ -92,7 +92,8 @@ struct ObjectData {
     bool operator==(const ObjectData&) const = default;
 };
 
-struct DrawingData {
+// The drawing box's own settings.
+struct BoxSettings {
     std::int32_t width = 3000, height = 3000;
     DrawColor color = 0xFFFFFF;
     bool gridVisible = false;
@@ -100,6 +101,11 @@ struct DrawingData {
     DrawColor gridColor = 0xC0C0C0;
     std::int32_t shadowDx = 10, shadowDy = 7;
     DrawColor shadowColor = 0x808080;
+    bool operator==(const BoxSettings&) const = default;
+};
+
+struct DrawingData {
+    BoxSettings box;
     std::uint32_t nextNumber = 1;        // next object number; 65536 once the numbers ran out
     std::vector<CreatorData> creators;   // ascending numbers
     std::vector<ObjectData> objects;     // layer 1 first, each layer from back to front
