@@ -534,3 +534,52 @@ TEST(Drawing, FreedCreatorTakesItsObjectsOutOfTheDrawing)
     Drawing e;
     EXPECT_NO_THROW(e.box->LoadFromBytes(d.box->SaveToBytes()));
 }
+
+TEST(Drawing, ToolsMakeObjectsWithTheMouse)
+{
+    Drawing d;
+    d.box->show();
+    TMarkMove mm(d.box.get());
+    TMultiSelect multi(d.box.get());
+    TcdObject* a = d.Boxes->SetNewObj({100, 100}, {200, 200});
+    TcdObject* b = d.Boxes->SetNewObj({300, 100}, {400, 200});
+    d.Boxes->SetNewObj({1000, 1000}, {1100, 1100});
+
+    // The multi-select frame marks what lies wholly inside and gives the mouse back to the last
+    // tool.
+    mm.Activate();
+    multi.Activate();
+    drag(*d.box, d.box->LogToScreen({50, 50}), d.box->LogToScreen({450, 250}));
+    EXPECT_EQ(d.lm().GetMarkSave(), (std::vector<TcdObject*>{a, b}));
+    EXPECT_EQ(d.box->ActiveTool(), &mm);
+
+    // A box tool draws between the press and the release.
+    std::vector<TcdObject*> made;
+    d.Boxes->OnObjectSetData = [&](QObject*, TcdObject* o) { made.push_back(o); };
+    d.Boxes->Activate();
+    drag(*d.box, d.box->LogToScreen({600, 600}), d.box->LogToScreen({800, 700}));
+    ASSERT_EQ(made.size(), 1u);
+    const DrawRect r = made[0]->GetRect();
+    EXPECT_NEAR(r.Left, 600, 2);
+    EXPECT_NEAR(r.Bottom, 700, 2);
+
+    // The link tool asks about the objects under its ends: a refused box gets a free end point,
+    // an accepted connection point becomes the end.
+    std::vector<TcdObject*> asked;
+    d.Links->OnObjectFound = [&](QObject*, TcdObject* o, bool& accept) {
+        asked.push_back(o);
+        accept = o->Creator() != d.Boxes;
+    };
+    TcdObject* line = nullptr;
+    d.Links->OnObjectSetData = [&](QObject*, TcdObject* o) { line = o; };
+    d.ConPoint->ModifyGenerator([](Generator& g) { g.options &= ~goDontFind; g.width = g.height = 20; });
+    d.Links->Activate();
+    const QPoint point = d.lm().FindObject(2, b->Number() + 1)->RefPoint();
+    drag(*d.box, d.box->LogToScreen({120, 120}), d.box->LogToScreen(point));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(asked.front(), a);
+    EXPECT_EQ(line->GetMaster()->Creator(), d.LinePoint);
+    EXPECT_EQ(line->GetMaster2(), d.lm().FindObject(2, b->Number() + 1));
+    b->MoveBy(0, 100);
+    EXPECT_EQ(line->GetRect().Bottom, line->GetMaster2()->RefPoint().y());
+}
