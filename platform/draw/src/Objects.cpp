@@ -565,6 +565,12 @@ TMarkMove::TMarkMove(TcdDrawbox* box, QObject* owner) : QObject(owner)
     attachTo(box);
 }
 
+const std::vector<TcdObject*>& TMarkMove::GetMarkSave() const
+{
+    static const std::vector<TcdObject*> none;
+    return box_ ? box_->LayerModule()->GetMarkSave() : none;
+}
+
 TcdObject* TMarkMove::ObjectAt(QPointF p) const
 {
     if (!box_)

@@ -550,7 +550,7 @@ TEST(Drawing, ToolsMakeObjectsWithTheMouse)
     mm.Activate();
     multi.Activate();
     drag(*d.box, d.box->LogToScreen({50, 50}), d.box->LogToScreen({450, 250}));
-    EXPECT_EQ(d.lm().GetMarkSave(), (std::vector<TcdObject*>{a, b}));
+    EXPECT_EQ(mm.GetMarkSave(), (std::vector<TcdObject*>{a, b}));
     EXPECT_EQ(d.box->ActiveTool(), &mm);
 
     // A box tool draws between the press and the release.

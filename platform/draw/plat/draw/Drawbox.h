@@ -374,6 +374,9 @@ public:
     ObjectEvent OnObjectStartMove;
     ObjectEvent OnObjectEndMove;
 
+    // The marked objects in marking order (the layer module's mark list).
+    const std::vector<TcdObject*>& GetMarkSave() const;
+
 protected:
     void toolPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF p) override;
     void toolMove(Qt::MouseButtons buttons, QPointF p) override;
@@ -466,7 +469,7 @@ public:
     // The whole drawing as bytes, and back. A damaged drawing throws FormatError and leaves the
     // drawing as it was. Stored creators whose number is on the box give their looks to that
     // creator; the others are made anew and owned by the box. The predefine event fires once at
-    // the first paint after a load.
+    // the first paint of the box and once at the first paint after each load.
     std::vector<std::uint8_t> SaveToBytes() const;
     void LoadFromBytes(std::span<const std::uint8_t> bytes);
     DrawingData Snapshot() const;
@@ -533,7 +536,7 @@ private:
     std::map<std::pair<int, std::int32_t>, QImage> pictures_;
     TcdTool* tool_ = nullptr;
     TcdTool* lastTool_ = nullptr;
-    bool predefinePending_ = false;
+    bool predefinePending_ = true;
     std::vector<TcdObject*> clipboard_;
     bool dragging_ = false;
 };
