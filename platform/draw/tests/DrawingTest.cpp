@@ -583,3 +583,72 @@ TEST(Drawing, ToolsMakeObjectsWithTheMouse)
     b->MoveBy(0, 100);
     EXPECT_EQ(line->GetRect().Bottom, line->GetMaster2()->RefPoint().y());
 }
+
+TEST(Drawing, EveryPenAndBrushStyleDrawsItsOwnPattern)
+{
+    Drawing d;
+    std::vector<TcdObject*> brushes, pens;
+    for (int b = 0; b <= bsDiagCross; ++b) {
+        auto* c = new TcdLines(&d.owner);
+        c->SetDrawForm(d.box.get());
+        c->ModifyGenerator([&](Generator& g) {
+            g.brushStyle = static_cast<std::uint8_t>(b);
+            g.brushColor = 0x000000;
+            g.penStyle = psClear;
+        });
+        brushes.push_back(c->SetNewObj({200 * b, 0}, {200 * b + 160, 160}));
+    }
+    for (int p = 0; p <= psClear; ++p) {
+        auto* c = new TLineDepends(&d.owner);
+        c->SetDrawForm(d.box.get());
+        c->ModifyGenerator([&](Generator& g) {
+            g.penStyle = static_cast<std::uint8_t>(p);
+            g.penWidth = 8;
+        });
+        pens.push_back(c->LinkNewObj(d.Links->NewEndPoint({0, 300 + 100 * p}), d.Links->NewEndPoint({1600, 300 + 100 * p})));
+    }
+    auto* wide = new TLineDepends(&d.owner);
+    wide->SetDrawForm(d.box.get());
+    wide->ModifyGenerator([](Generator& g) { g.penWidth = 40; });
+    TcdObject* wideLine = wide->LinkNewObj(d.Links->NewEndPoint({0, 1000}), d.Links->NewEndPoint({1600, 1000}));
+    d.LinePoint->ModifyGenerator([](Generator& g) { g.penStyle = psClear; g.brushStyle = bsClear; });
+
+    QImage img = grabBox(*d.box);
+    auto area = [&](TcdObject* o, int pad) {
+        DrawRect r = o->GetRect();
+        QPoint a = d.box->LogToScreen({r.Left + pad, std::min(r.Top, r.Bottom) - (r.Top == r.Bottom ? 30 : -pad)});
+        QPoint b = d.box->LogToScreen({r.Right - pad, std::max(r.Top, r.Bottom) + (r.Top == r.Bottom ? 30 : -pad)});
+        return img.copy(QRect(a, b));
+    };
+    auto dark = [](const QImage& part) {
+        int n = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                n += qGray(part.pixel(x, y)) < 128;
+        return n;
+    };
+    // Each brush style and each pen style gives a picture none of the others gives.
+    std::set<QByteArray> seen;
+    auto bytes = [](const QImage& i) { return QByteArray(reinterpret_cast<const char*>(i.constBits()), i.sizeInBytes()); };
+    for (TcdObject* o : brushes)
+        EXPECT_TRUE(seen.insert(bytes(area(o, 20))).second) << o->Creator()->GetGenerator().brushStyle;
+    EXPECT_EQ(dark(area(brushes[bsClear], 20)), 0);
+    const int solidBrush = dark(area(brushes[bsSolid], 20));
+    EXPECT_EQ(solidBrush, area(brushes[bsSolid], 20).width() * area(brushes[bsSolid], 20).height());
+    seen.clear();
+    for (TcdObject* o : pens)
+        EXPECT_TRUE(seen.insert(bytes(area(o, 100))).second) << o->Creator()->GetGenerator().penStyle;
+    EXPECT_EQ(dark(area(pens[psClear], 100)), 0);
+    // Width in drawing units: 40 units draw five times the rows of 8.
+    EXPECT_NEAR(double(dark(area(wideLine, 100))) / dark(area(pens[psSolid], 100)), 5.0, 1.0);
+
+    // A font given by point size when no height is set.
+    auto* text = new TcdText(&d.owner);
+    text->SetDrawForm(d.box.get());
+    text->ModifyGenerator([](Generator& g) { g.fontHeight = 0; g.fontSize = 18; });
+    TcdObject* t = text->SetNewText({0, 1200}, "Size");
+    const int small = t->GetRect().Height();
+    text->ModifyGenerator([](Generator& g) { g.fontSize = 36; });
+    text->ObjectShape(t);
+    EXPECT_GT(t->GetRect().Height(), small * 3 / 2);
+}
