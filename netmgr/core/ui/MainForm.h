@@ -8,6 +8,7 @@
 #include "NodeIcons.h"
 #include "NodeTree.h"
 #include "Panes.h"
+#include "ShapeRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -38,11 +39,6 @@ class WindowRegistration;
 }
 
 namespace netmgr {
-
-// The 80-byte stored record of one map object and the 20-byte records of the map clipboard and of
-// the user-defined drawing objects.
-using ShapeRecord = std::array<std::uint8_t, 80>;
-using SmallRecord = std::array<std::uint8_t, 20>;
 
 // Pane codes of ActivePane and SelectionPane.
 enum PaneCode : int { TreePaneCode = 1, ListPaneCode = 2, TopologyPaneCode = 3 };
@@ -91,9 +87,10 @@ public:
     std::string TopologyCaption;
     int CopySourceTopologyID = -1;
     bool ListSortDescending = false;
-    std::vector<ShapeRecord> ShapeRecordList;
-    std::array<std::vector<SmallRecord>, 4> MapClipboardLists;
-    std::vector<SmallRecord> UserObjectRecords;
+    TRecordList ShapeRecordList = NewShapeRecordList();
+    std::array<TRecordList, 4> MapClipboardLists{NewSmallRecordList(), NewSmallRecordList(), NewSmallRecordList(),
+                                                 NewSmallRecordList()};
+    TRecordList UserObjectRecords = NewSmallRecordList();
     int UserObjectCount = 0;
     std::vector<QWidget*> UserObjectItems;
     std::vector<QWidget*> UserObjectShapes;
