@@ -14,10 +14,12 @@ public:
 
     bool run(double& value)
     {
-        if (!expression(value))
-            return false;
-        skip();
-        return pos_ == s_.size();
+        if (expression(value)) {
+            skip();
+            if (pos_ == s_.size())
+                return true;
+        }
+        return !dividedByZero_ && leadingNumber(value);
     }
 
 private:
@@ -51,6 +53,10 @@ private:
             skip();
             if (pos_ >= s_.size() || (s_[pos_] != '*' && s_[pos_] != '/' && s_[pos_] != '%'))
                 return true;
+            if (s_[pos_] == '%' && percentUnit()) {
+                ++pos_;
+                continue;
+            }
             char op = s_[pos_++];
             double rhs;
             if (!unary(rhs))
@@ -58,13 +64,17 @@ private:
             if (op == '*') {
                 value *= rhs;
             } else if (op == '/') {
-                if (rhs == 0)
+                if (rhs == 0) {
+                    dividedByZero_ = true;
                     return false;
+                }
                 value /= rhs;
             } else {
                 double a = std::trunc(value), b = std::trunc(rhs);
-                if (b == 0 || !std::isfinite(a) || !std::isfinite(b))
+                if (b == 0 || !std::isfinite(a) || !std::isfinite(b)) {
+                    dividedByZero_ = true;
                     return false;
+                }
                 value = std::fmod(a, b);
             }
         }
@@ -109,21 +119,83 @@ private:
             ++pos_;
             return true;
         }
-        char c = s_[pos_];
-        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.')
+        if (!number(value))
             return false;
-        const char* begin = s_.c_str() + pos_;
-        char* end = nullptr;
-        value = std::strtod(begin, &end);
-        if (end == begin)
-            return false;
-        // strtod also reads "inf", "nan" and hex forms; only decimal numbers are allowed here.
-        for (const char* p = begin; p < end; ++p) {
-            if (!std::isdigit(static_cast<unsigned char>(*p)) && *p != '.' && *p != 'e' && *p != 'E'
-                && *p != '+' && *p != '-')
-                return false;
+        skipUnit();
+        return true;
+    }
+
+    // A decimal number: digits with an optional decimal point and exponent.
+    bool number(double& value)
+    {
+        const size_t begin = pos_;
+        size_t p = pos_;
+        auto digits = [&] {
+            const size_t from = p;
+            while (p < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p])))
+                ++p;
+            return p > from;
+        };
+        bool any = digits();
+        if (p < s_.size() && s_[p] == '.') {
+            ++p;
+            any |= digits();
         }
-        pos_ += size_t(end - begin);
+        if (!any)
+            return false;
+        if (p < s_.size() && (s_[p] == 'e' || s_[p] == 'E')) {
+            size_t q = p + 1;
+            if (q < s_.size() && (s_[q] == '+' || s_[q] == '-'))
+                ++q;
+            if (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) {
+                p = q;
+                digits();
+            }
+        }
+        value = std::strtod(s_.substr(begin, p - begin).c_str(), nullptr);
+        pos_ = p;
+        return true;
+    }
+
+    // Row texts often carry a unit after the number ("5 sec"): words after a number are skipped.
+    void skipUnit()
+    {
+        for (;;) {
+            size_t p = pos_;
+            while (p < s_.size() && std::isspace(static_cast<unsigned char>(s_[p])))
+                ++p;
+            if (p >= s_.size() || !std::isalpha(static_cast<unsigned char>(s_[p])))
+                return;
+            while (p < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[p])) || s_[p] == '_'))
+                ++p;
+            pos_ = p;
+        }
+    }
+
+    // A "%" with no operand after it is a unit ("12 %"), not the remainder operator.
+    bool percentUnit() const
+    {
+        size_t p = pos_ + 1;
+        while (p < s_.size() && std::isspace(static_cast<unsigned char>(s_[p])))
+            ++p;
+        return p >= s_.size() || s_[p] == ')' || s_[p] == '+' || s_[p] == '*' || s_[p] == '/';
+    }
+
+    // A text that is no expression but a number followed by other text ("5 km/h") counts as
+    // that number; a broken expression ("1+", "(1") still counts as nothing.
+    bool leadingNumber(double& value)
+    {
+        if (s_.find_first_not_of("0123456789.eE+-*/%() \t\r\n") == std::string::npos)
+            return false;
+        pos_ = 0;
+        skip();
+        bool negative = false;
+        if (pos_ < s_.size() && (s_[pos_] == '-' || s_[pos_] == '+'))
+            negative = s_[pos_++] == '-';
+        if (!number(value))
+            return false;
+        if (negative)
+            value = -value;
         return true;
     }
 
@@ -131,6 +203,7 @@ private:
     const std::string& s_;
     size_t pos_ = 0;
     int depth_ = 0;
+    bool dividedByZero_ = false;
 };
 
 } // namespace

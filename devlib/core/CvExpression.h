@@ -6,8 +6,10 @@
 namespace devlib {
 
 // The value of an arithmetic text: numbers (with decimal point and exponent), + - * / % with the
-// usual precedence, left to right, unary minus and plus, parentheses. Blanks are skipped. A text
-// that is no expression gives 0; so does a division or remainder by zero.
+// usual precedence, left to right, unary minus and plus, parentheses. Blanks are skipped. A number
+// followed by a unit ("5 sec", "12 %") counts as the number, as does a text that starts with a
+// number and is no expression ("5 km/h"). A text with no leading number, a broken expression
+// ("1+") and a division or remainder by zero give 0.
 double EvaluateExpression(const std::string& text);
 // The same, false when the text is no expression or divides by zero (`value` is then 0), so a
 // caller can leave its target unchanged.

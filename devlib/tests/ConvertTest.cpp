@@ -199,6 +199,9 @@ TEST(Expression, OrdinaryArithmetic)
         {"10-4-3", 3}, {"12/3/2", 2}, {"8/2*3", 12}, {"7%3", 1}, {"-7%3", -1}, {"7.9%3", 1},
         {"2*-3", -6}, {"1e-5", 1e-5}, {"-5", -5}, {" 1 + 2 ", 3}, {"2.5e2", 250},
         {"(1", 0}, {"abc", 0}, {"", 0}, {"1+", 0}, {"5/0", 0}, {"5%0", 0}, {"inf", 0}, {"0x10", 0},
+        // Row texts with a unit count as their leading number.
+        {"5 sec", 5}, {"sec", 0}, {"12 %", 12}, {"12%", 12}, {"5 sec*2", 10}, {"(12 %)+1", 13},
+        {"2.5e2 ms", 250}, {"-3 dB", -3}, {"5 km/h", 5}, {"sec 5", 0}, {"5 sec/0", 0}, {"7 % 3", 1},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(c.value, EvaluateExpression(c.text)) << c.text;
