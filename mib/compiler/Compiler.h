@@ -286,7 +286,8 @@ private:
     void ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* existing);
     std::vector<SmiSequenceItem> ParseSequenceBody();
     SmiType* ParseType(bool& forward, int context);
-    void ParseNamedNumbers(SmiType* type);
+    // A list that narrows an enumerated type must keep to that type's pairs.
+    void ParseNamedNumbers(SmiType* type, const SmiName* typeName);
     void ParseNamedBits(SmiType* type);
     void ParseSizeConstraint(SmiType* type);
     void ParseRanges(SmiType* type);

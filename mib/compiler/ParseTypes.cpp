@@ -1,6 +1,8 @@
 // Types, numbers, value references and object identifier values.
 #include "Compiler.h"
 
+#include <algorithm>
+
 namespace mibc {
 
 namespace {
@@ -274,7 +276,9 @@ SmiType* Compiler::ParseType(bool& forward, int context)
         type->used = true;
     bool copied = false;
     if (next.kind == tkLBrace) {
-        if (!(integerItself && type->code == synINTEGER) && !bitString && type->code != synBITS) {
+        // A textual convention with an enumeration may be narrowed to some of its pairs.
+        const bool enumeration = type->code == synINTEGER && !type->namedNumbers.empty();
+        if (!(integerItself && type->code == synINTEGER) && !enumeration && !bitString && type->code != synBITS) {
             if (type->code == synINTEGER)
                 SmiErrorHere({"A named number list may be applied only to the", " INTEGER type itself, and not to a type derived",
                               " from the INTEGER type."});
@@ -286,8 +290,8 @@ SmiType* Compiler::ParseType(bool& forward, int context)
         type = CopyType(type);
         AddTypeToModule(type);
         copied = true;
-        if (integerItself)
-            ParseNamedNumbers(type);
+        if (integerItself || enumeration)
+            ParseNamedNumbers(type, typeName);
         else
             ParseNamedBits(type);
         ExpectToken(tkRBrace, "right-brace");
@@ -327,10 +331,11 @@ SmiType* Compiler::ParseType(bool& forward, int context)
     return type;
 }
 
-void Compiler::ParseNamedNumbers(SmiType* type)
+void Compiler::ParseNamedNumbers(SmiType* type, const SmiName* typeName)
 {
-    if (!type->namedNumbers.empty())
-        SmiErrorHere({"internal compiler error: t->ut.prim.nnlist == 0"});
+    // A copy of an enumerated type carries the enumeration it narrows.
+    const std::vector<SmiNamedNumber> base = std::move(type->namedNumbers);
+    type->namedNumbers.clear();
     for (;;) {
         SmiToken t = GetToken();
         if (!AcceptAsName(t, 16))
@@ -346,6 +351,11 @@ void Compiler::ParseNamedNumbers(SmiType* type)
             if (nn.value == value)
                 SmiErrorHere({"\"", t.name->text, "\" has the same value as \"", nn.name->text, "\"."});
         }
+        if (!base.empty() && std::none_of(base.begin(), base.end(), [&](const SmiNamedNumber& nn) {
+                return nn.name == t.name && nn.value == value;
+            }))
+            SmiErrorHere({"named number ", t.name->text, "(", std::to_string(value), ") is not in the enumeration of ",
+                          typeName->text, "."});
         type->namedNumbers.push_back({t.name, value});
         p = GetToken();
         if (p.kind != tkComma) {

@@ -93,6 +93,21 @@ const Case kCases[] = {
     {"named numbers on a derived INTEGER", "T DEFINITIONS ::= BEGIN\nA ::= INTEGER\nB ::= A { x(1) }\nEND\n",
      "@:3: A named number list may be applied only to the INTEGER type itself, and not to a type derived from the "
      "INTEGER type."},
+    {"named numbers on Integer32",
+     "T DEFINITIONS ::= BEGIN\nIMPORTS Integer32 FROM SNMPv2-SMI;\nB ::= Integer32 { x(1) }\nEND\n",
+     "@:3: A named number list may be applied only to the INTEGER type itself, and not to a type derived from the "
+     "INTEGER type."},
+    {"named numbers on a range textual convention",
+     "T DEFINITIONS ::= BEGIN\nIMPORTS TEXTUAL-CONVENTION FROM SNMPv2-TC;\n"
+     "R ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"r\" SYNTAX INTEGER (1..10)\nB ::= R { x(1) }\nEND\n",
+     "@:4: A named number list may be applied only to the INTEGER type itself, and not to a type derived from the "
+     "INTEGER type."},
+    {"narrowed enumeration with a name the base lacks",
+     "T DEFINITIONS ::= BEGIN\nE ::= INTEGER { a(1), b(2) }\nB ::= E { a(1), c(3) }\nEND\n",
+     "@:3: named number c(3) is not in the enumeration of E."},
+    {"narrowed enumeration with another number",
+     "T DEFINITIONS ::= BEGIN\nE ::= INTEGER { a(1), b(2) }\nB ::= E { b(1) }\nEND\n",
+     "@:3: named number b(1) is not in the enumeration of E."},
     {"SEQUENCE OF as a type assignment", "T DEFINITIONS ::= BEGIN\nFoo ::= SEQUENCE OF Bar\nEND\n",
      "expected left-brace,got OF at Line 2"},
     {"undefined type with a constraint", "T DEFINITIONS ::= BEGIN\nFoo ::= Bar (SIZE (1))\nEND\n",
