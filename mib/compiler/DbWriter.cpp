@@ -256,6 +256,14 @@ Row NodeRow(const SmiNode* n, const std::string& oid)
     return row;
 }
 
+// An unnamed node above a module's root is stored under the name the naming pass gave it
+// ("unnamed_N"), so that the tree shows it and a look-up by label finds exactly this row.
+std::string AncestorLabel(const SmiNode* n)
+{
+    const std::string& name = Text(n->name);
+    return name.empty() && n->outputName ? n->outputName->text : name;
+}
+
 // Rows for a node and its ancestors that the table lacks, walking up to the tree's root.
 void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notification)
 {
@@ -264,7 +272,7 @@ void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notif
         if (rows.byOid.count(oid))
             return;
         Row row;
-        const std::string& name = Text(n->name);
+        const std::string name = AncestorLabel(n);
         row.set("OID", oid);
         row.set("Label", name);
         row.set("Parent_OID", name == "iso" ? std::string("NULL") : ParentOidText(oid));
@@ -582,6 +590,23 @@ bool ModuleStore::SaveModule(size_t index)
                 stack.push_back({*ci, it.oid + "." + fmt::format("{}", (*ci)->arc)});
         }
         c_.ui.endProgress();
+        // Unnamed nodes outside the root's subtree are ancestors the module made on its way down.
+        for (size_t i = 0; i < written.size(); ++i) {
+            const SmiNode* n = written[i];
+            if (n->name && !n->name->text.empty())
+                continue;
+            const SmiNode* up = n;
+            while (up && up != top)
+                up = up->parent;
+            if (up)
+                continue;
+            Row& row = objects.rows[i];
+            auto old = objects.byLabel.find(row.cols[1].second.text());
+            if (old != objects.byLabel.end() && old->second == i)
+                objects.byLabel.erase(old);
+            row.set("Label", AncestorLabel(n));
+            objects.byLabel.emplace(row.cols[1].second.text(), i);
+        }
         // Every node of the module is reachable in the stored tree: add the ancestors it lacks.
         for (const SmiNode* n : written)
             if (n->parent && !(n->parent->flags & nfRoot))

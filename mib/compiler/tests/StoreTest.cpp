@@ -166,6 +166,32 @@ END
               s.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'TC-ONLY'"));
 }
 
+TEST(ModuleStore, NarrowedEnumerationAndUnnamedAncestor)
+{
+    // The module hangs below an enterprise arc that no module names.
+    Store s;
+    s.fresh.dir.write("N", R"(N-MIB DEFINITIONS ::= BEGIN
+IMPORTS MODULE-IDENTITY, OBJECT-TYPE, enterprises FROM SNMPv2-SMI TEXTUAL-CONVENTION FROM SNMPv2-TC;
+nMIB MODULE-IDENTITY LAST-UPDATED "200001010000Z" ORGANIZATION "o" CONTACT-INFO "c" DESCRIPTION "d"
+    ::= { enterprises 32473 1 }
+Kind ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION "k" SYNTAX INTEGER { unknown(0), ipv4(1), ipv6(2) }
+nKind OBJECT-TYPE SYNTAX Kind { ipv4(1), ipv6(2) } MAX-ACCESS read-only STATUS current DESCRIPTION "n"
+    ::= { nMIB 1 }
+nAny OBJECT-TYPE SYNTAX Kind MAX-ACCESS read-only STATUS current DESCRIPTION "a" ::= { nMIB 2 }
+END
+)");
+    ASSERT_TRUE(s.compile(s.fresh.dir.file("N"))) << s.ui.firstError();
+    EXPECT_EQ(s.q("SELECT Label, Composed_Syntax, Sequence_Clause FROM \"N-MIB\" WHERE Label IN ('nKind','nAny') "
+                  "ORDER BY Label"),
+              "nAny|Kind|unknown(0)\r\nipv4(1)\r\nipv6(2)\r\n\nnKind|Kind|ipv4(1)\r\nipv6(2)\r\n\n");
+    // The unnamed enterprise arc gets the naming pass's name, so the tree can show and find it.
+    const std::string arc = s.q("SELECT Label, Parent_OID FROM \"N-MIB\" WHERE OID = '1.3.6.1.4.1.32473'");
+    EXPECT_EQ(arc.rfind("unnamed_", 0), 0u) << arc;
+    EXPECT_EQ(arc.substr(arc.find('|')), "|1.3.6.1.4.1\n");
+    EXPECT_EQ(s.q("SELECT count(*) FROM \"N-MIB\" WHERE Label = '" + arc.substr(0, arc.find('|')) + "'"), "1\n");
+    EXPECT_EQ(s.q("SELECT Label FROM \"N-MIB\" WHERE OID = '1.3.6.1.4.1.32473.1'"), "nMIB\n");
+}
+
 TEST(ModuleStore, TextLongerThanItsFieldIsCutNotRefused)
 {
     // Four index columns with long names make an index clause longer than its 100-character field.
