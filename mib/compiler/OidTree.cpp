@@ -49,6 +49,15 @@ void Postorder(SmiNode* root, F&& visit)
 
 uint32_t g_unnamedCounter = 0;
 
+// The name of the nearest named node at or above a node, for messages.
+std::string NearestName(const SmiNode* node, const SmiName* empty)
+{
+    for (const SmiNode* n = node; n; n = n->parent)
+        if (n->name && n->name != empty && !n->name->text.empty())
+            return n->name->text;
+    return {};
+}
+
 size_t Digits(uint32_t v)
 {
     return fmt::formatted_size("{}", v);
@@ -56,10 +65,32 @@ size_t Digits(uint32_t v)
 
 } // namespace
 
+int OidLength(const SmiNode* node)
+{
+    int length = 0;
+    for (const SmiNode* n = node; n && !(n->flags & nfRoot) && length <= kMaxOidLength; n = n->parent)
+        ++length;
+    return length;
+}
+
 void AssignNodeNames(Compiler& c)
 {
     SmiNode* root = c.root();
     SmiName* empty = c.wk.empty;
+    {
+        std::vector<std::pair<SmiNode*, int>> stack;
+        for (SmiNode* n = root->child; n; n = n->next)
+            stack.emplace_back(n, 1);
+        while (!stack.empty()) {
+            auto [n, depth] = stack.back();
+            stack.pop_back();
+            if (depth > kMaxOidLength)
+                c.SmiErrorHere({"The OBJECT IDENTIFIER value of \"", NearestName(n, empty), "\" has more than ",
+                                std::to_string(kMaxOidLength), " sub-identifiers."});
+            for (SmiNode* ch = n->child; ch; ch = ch->next)
+                stack.emplace_back(ch, depth + 1);
+        }
+    }
     for (SmiNode* n = root->child; n; n = n->next) {
         if (!n->child || (n->name && n->name != empty))
             continue;

@@ -7,7 +7,14 @@
 
 namespace mibc {
 
-// Names the unnamed top-level arcs, marks shared names, gives every node its output name
+// SNMP carries at most this many sub-identifiers in an object identifier.
+constexpr int kMaxOidLength = 128;
+// The number of sub-identifiers of a node's OID (a placeholder outside the tree counts as one),
+// counted no further than kMaxOidLength + 1.
+int OidLength(const SmiNode* node);
+
+// Refuses the compile when a node lies deeper than kMaxOidLength (a value that reached its depth
+// only once a forward reference was resolved), then names the unnamed top-level arcs, marks shared names, gives every node its output name
 // ("-" becomes "_", unnamed nodes "unnamed_N" from the compiler's program-wide counter) and
 // numbers repeated output names foo, foo_2, foo_3 in postorder. Run once after a compile succeeded.
 void AssignNodeNames(Compiler& c);

@@ -1,5 +1,6 @@
 // Types, numbers, value references and object identifier values.
 #include "Compiler.h"
+#include "OidTree.h"
 
 #include <algorithm>
 
@@ -599,12 +600,17 @@ SmiNode* Compiler::ParseOidValue(SmiNode* reuse)
     SmiToken t = ExpectToken(tkLBrace, "left-brace");
     SmiNode* cur = root();
     int components = 0;
+    int depth = 0;   // sub-identifiers of the value so far, as far as the tree knows them
     for (;;) {
         t = GetToken();
         if (t.kind == tkRBrace)
             break;
         const bool first = components == 0;
         ++components;
+        depth = first ? 1 : depth + 1;
+        if (depth > kMaxOidLength)
+            SmiErrorHere({"An OBJECT IDENTIFIER value may not have more than ", std::to_string(kMaxOidLength),
+                          " sub-identifiers."});
         auto isLast = [&]() { return PeekToken().kind == tkRBrace; };
         if (t.kind == tkNumber) {
             UngetToken(t);
@@ -648,6 +654,7 @@ SmiNode* Compiler::ParseOidValue(SmiNode* reuse)
             SmiToken v = GetToken();
             ExpectValueReference(v);
             cur = ResolveExternalValue(t.name, v.name);
+            depth = OidLength(cur);
             continue;
         }
         UngetToken(next);
@@ -671,6 +678,7 @@ SmiNode* Compiler::ParseOidValue(SmiNode* reuse)
                 DefineSymbol(s);
             }
             cur = n;
+            depth = OidLength(cur);
         } else {
             SmiNode* n = WellKnownArc(cur, t.name, isLast() ? reuse : nullptr);
             if (!n)
@@ -681,6 +689,9 @@ SmiNode* Compiler::ParseOidValue(SmiNode* reuse)
     }
     if (components < 2)
         SmiError("OBJECT IDENTIFIER values must contain at least", "two", "components");
+    if (depth > kMaxOidLength)
+        SmiErrorHere({"An OBJECT IDENTIFIER value may not have more than ", std::to_string(kMaxOidLength),
+                      " sub-identifiers."});
     return cur;
 }
 

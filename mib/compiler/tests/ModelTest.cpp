@@ -1,4 +1,5 @@
 // The model the parser builds from modules that compile.
+#include "OidTree.h"
 #include "RecordingUi.h"
 #include "TestSupport.h"
 
@@ -280,17 +281,63 @@ END
                                                       "conceptual table object \"fooTable\" should be \"not-accessible\".");
 }
 
-TEST(FrontendModel, VeryDeepValuesMergeWithoutExhaustingTheStack)
+std::string Ones(int n)
 {
-    std::string ones;
-    for (int i = 0; i < 60000; ++i)
-        ones += " 1";
-    Compiled c("T DEFINITIONS ::= BEGIN\na OBJECT IDENTIFIER ::= { foo" + ones + " }\n"
-               "b OBJECT IDENTIFIER ::= { iso 3" + ones + " }\nfoo OBJECT IDENTIFIER ::= { iso 3 }\nEND\n");
-    ASSERT_TRUE(c.ok) << c.ui.firstError();
-    EXPECT_EQ(c.node("a"), c.node("b"));
-    EXPECT_EQ(c.node("foo")->name->text, "org");   // the registration of the built-in arc stays
-    c.compiler.FinishCompile();
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += " 1";
+    return out;
+}
+
+TEST(FrontendModel, ObjectIdentifiersLongerThan128SubIdentifiersAreRefused)
+{
+    // { iso 3 + n } has n + 2 sub-identifiers.
+    const std::string head = "T DEFINITIONS ::= BEGIN\n";
+    const std::string tooLong = ": An OBJECT IDENTIFIER value may not have more than 128 sub-identifiers.";
+    struct Case {
+        const char* label;
+        std::string source;
+        std::string error;   // "" when the module compiles
+    } cases[] = {
+        {"128 sub-identifiers", head + "a OBJECT IDENTIFIER ::= { iso 3" + Ones(126) + " }\nEND\n", ""},
+        {"129 sub-identifiers", head + "a OBJECT IDENTIFIER ::= { iso 3" + Ones(127) + " }\nEND\n", ":2" + tooLong},
+        {"a long value on its third line",
+         head + "a OBJECT IDENTIFIER ::= { iso 3 }\n\nb OBJECT IDENTIFIER ::= { iso 3" + Ones(60000) + " }\nEND\n",
+         ":4" + tooLong},
+        {"129 below a deep named node",
+         head + "a OBJECT IDENTIFIER ::= { iso 3" + Ones(100) + " }\nb OBJECT IDENTIFIER ::= { a" + Ones(27) +
+             " }\nEND\n",
+         ":3" + tooLong},
+        {"128 below a deep named node",
+         head + "a OBJECT IDENTIFIER ::= { iso 3" + Ones(100) + " }\nb OBJECT IDENTIFIER ::= { a" + Ones(26) +
+             " }\nEND\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Compiled m(c.source);
+        const std::string path = m.dir.file("t.mib");
+        if (c.error.empty()) {
+            EXPECT_TRUE(m.ok) << m.ui.firstError();
+        } else {
+            EXPECT_FALSE(m.ok);
+            EXPECT_EQ(m.ui.firstError(), path + c.error);
+        }
+    }
+}
+
+TEST(FrontendModel, ForwardReferenceThatMakesAValueTooLongIsRefusedWhenStored)
+{
+    // The value is short while foo is unknown; foo's definition makes it 131 sub-identifiers.
+    orvtest::TempDir dir;
+    dir.write("t.mib", "T DEFINITIONS ::= BEGIN\na OBJECT IDENTIFIER ::= { foo" + Ones(100) +
+                           " }\nfoo OBJECT IDENTIFIER ::= { iso 3" + Ones(28) + " }\nEND\n");
+    mibctest::RecordingUi ui;
+    Compiler compiler(ui);
+    ASSERT_TRUE(compiler.Compile(dir.file("t.mib"), [](const std::string&) { return std::string(); }));
+    EXPECT_THROW(AssignNodeNames(compiler), CompileAbort);
+    EXPECT_NE(ui.firstError().find("has more than 128 sub-identifiers."), std::string::npos) << ui.firstError();
+    compiler.FinishCompile();
 }
 
 TEST(FrontendModel, BuiltinModulesShareTheStandardArcs)
