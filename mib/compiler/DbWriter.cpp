@@ -8,11 +8,13 @@
 #include <plat/db/Error.h>
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <strings.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace mibc {
@@ -488,12 +490,71 @@ bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std
 ModuleStore::ModuleStore(Compiler& compiler, Database db, std::string sourceFolder)
     : c_(compiler), db_(std::move(db)), sourceFolder_(std::move(sourceFolder))
 {
+    // Every new module table makes SQLite read its whole schema once more; a database of
+    // thousands of modules keeps that schema in memory instead of reading it from the file.
+    if (db_.connected())
+        sqlite3_exec(db_.handle(), "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456", nullptr, nullptr,
+                     nullptr);
+}
+
+void ModuleStore::IndexRun()
+{
+    run_ = RunIndex();
+    for (SmiModule* m : c_.modules)
+        if (m->name)
+            run_.modules.emplace(m->name->text, m);
+    // The nodes each stored module names itself, including arcs that an earlier module already had.
+    std::unordered_map<const SmiNode*, std::vector<std::string>> namedBy;
+    std::set<std::string> rootNames;
+    for (size_t i = 0; i < c_.stored.size() && i < static_cast<size_t>(c_.storedCount); ++i) {
+        const StoredModule& sm = c_.stored[i];
+        if (sm.hasRootName)
+            rootNames.insert(sm.rootName);
+        auto it = run_.modules.find(sm.moduleName);
+        if (it == run_.modules.end())
+            continue;
+        run_.nodesOf.emplace(sm.moduleName, std::vector<TreeItem>());
+        for (const SmiSymbol* sym : it->second->symbols)
+            if (sym->module == it->second && sym->kind == stValueRef && sym->node)
+                namedBy[sym->node].push_back(sm.moduleName);
+    }
+    std::vector<TreeItem> stack;
+    std::vector<SmiNode*> children;
+    for (SmiNode* n = c_.root()->child; n; n = n->next)
+        children.push_back(n);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        stack.push_back({*it, fmt::format("{}", (*it)->arc)});
+    while (!stack.empty()) {
+        TreeItem item = std::move(stack.back());
+        stack.pop_back();
+        SmiNode* n = item.node;
+        const std::string* own = n->module && n->module->name ? &n->module->name->text : nullptr;
+        if (own) {
+            auto bucket = run_.nodesOf.find(*own);
+            if (bucket != run_.nodesOf.end())
+                bucket->second.push_back(item);
+        }
+        if (auto by = namedBy.find(n); by != namedBy.end()) {
+            std::set<std::string> done;
+            for (const std::string& m : by->second)
+                if ((!own || m != *own) && done.insert(m).second)
+                    run_.nodesOf[m].push_back(item);
+        }
+        if (n->name && rootNames.count(n->name->text))
+            run_.named[n->name->text].push_back(item);
+        children.clear();
+        for (SmiNode* ch = n->child; ch; ch = ch->next)
+            children.push_back(ch);
+        for (auto ci = children.rbegin(); ci != children.rend(); ++ci)
+            stack.push_back({*ci, item.oid + "." + fmt::format("{}", (*ci)->arc)});
+    }
 }
 
 bool ModuleStore::SaveCompiledModules()
 {
     stored_.clear();
     bool ok = true;
+    IndexRun();
     for (size_t i = 0; i < c_.stored.size() && i < static_cast<size_t>(c_.storedCount); ++i) {
         try {
             if (!SaveModule(i)) {
@@ -522,14 +583,10 @@ bool ModuleStore::SaveModule(size_t index)
 {
     StoredModule& sm = c_.stored[index];
     const std::string& M = sm.moduleName;
-    SmiModule* mod = nullptr;
-    for (SmiModule* m : c_.modules)
-        if (m->name && m->name->text == M) {
-            mod = m;
-            break;
-        }
-    if (!mod)
+    auto found = run_.modules.find(M);
+    if (found == run_.modules.end())
         return true;
+    SmiModule* mod = found->second;
     // The built-in base modules are never replaced.
     if (IsBaseModuleName(M)) {
         c_.ui.showMessage("You can't remove a built-in MIB");
@@ -546,48 +603,29 @@ bool ModuleStore::SaveModule(size_t index)
 
     // ---- object rows, in memory ----
     ObjectRows objects;
-    // The nodes the module names itself, including arcs that an earlier module already had.
-    std::set<const SmiNode*> ownNodes;
-    for (const SmiSymbol* sym : mod->symbols)
-        if (sym->module == mod && sym->kind == stValueRef && sym->node)
-            ownNodes.insert(sym->node);
     const SmiNode* top = nullptr;
     std::string rootOid;
     {
-        struct Item {
-            SmiNode* node;
-            std::string oid;
-        };
-        std::vector<Item> stack;
-        std::vector<SmiNode*> children;
-        for (SmiNode* n = c_.root()->child; n; n = n->next)
-            children.push_back(n);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back({*it, fmt::format("{}", (*it)->arc)});
+        // The module's root: the first node of its root name, or a later one of the module itself.
+        if (sm.hasRootName)
+            if (auto named = run_.named.find(sm.rootName); named != run_.named.end())
+                for (const TreeItem& it : named->second) {
+                    const SmiNode* n = it.node;
+                    const bool ofModule = n->module && n->module->name && n->module->name->text == M;
+                    if (!top || (ofModule && top->module != mod))
+                        top = n, rootOid = it.oid;
+                }
+        const std::vector<TreeItem>& nodes = run_.nodesOf[M];
         int visited = 0;
-        c_.ui.beginProgress(M, c_.nodeCount);
+        c_.ui.beginProgress(M, static_cast<int>(nodes.size()));
         std::vector<const SmiNode*> written;
-        while (!stack.empty()) {
-            Item it = std::move(stack.back());
-            stack.pop_back();
-            SmiNode* n = it.node;
+        for (const TreeItem& it : nodes) {
             c_.ui.stepProgress(visited++);
-            const bool ofModule =
-                (n->module && n->module->name && n->module->name->text == M) || ownNodes.count(n);
-            if (sm.hasRootName && n->name && n->name->text == sm.rootName && (!top || (ofModule && top->module != mod)))
-                top = n, rootOid = it.oid;
-            if (ofModule) {
-                Row row = NodeRow(n, it.oid);
-                row.set("MIB_Module_Name", M);
-                const std::string label = row.cols[1].second.text();
-                objects.add(std::move(row), it.oid, label);
-                written.push_back(n);
-            }
-            children.clear();
-            for (SmiNode* ch = n->child; ch; ch = ch->next)
-                children.push_back(ch);
-            for (auto ci = children.rbegin(); ci != children.rend(); ++ci)
-                stack.push_back({*ci, it.oid + "." + fmt::format("{}", (*ci)->arc)});
+            Row row = NodeRow(it.node, it.oid);
+            row.set("MIB_Module_Name", M);
+            const std::string label = row.cols[1].second.text();
+            objects.add(std::move(row), it.oid, label);
+            written.push_back(it.node);
         }
         c_.ui.endProgress();
         // Unnamed nodes outside the root's subtree are ancestors the module made on its way down.
@@ -822,24 +860,28 @@ bool ModuleStore::SaveModule(size_t index)
     markGroups(mod->notificationGroups, kSyntaxNotificationGroup, "NOTIFICATION-GROUP");
 
     // ---- source text, written under a work name until the module is committed ----
-    std::string source;
-    const std::string mainPath =
-        c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size() ? c_.inputSlots[c_.mainIndex].path : "";
-    if (!ReadWholeText(mainPath, source))
-        throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
-    std::string copy;
-    {
+    if (!run_.sourceRead) {
+        std::string source;
+        const std::string mainPath = c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size()
+                                         ? c_.inputSlots[c_.mainIndex].path
+                                         : "";
+        if (!ReadWholeText(mainPath, source))
+            throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
+        std::string& copy = run_.sourceCopy;
+        copy.reserve(source.size() + source.size() / 16);
         size_t start = 0;
         while (start < source.size()) {
             size_t end = source.find('\n', start);
-            std::string line = source.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            copy += line + "\r\n";
+            size_t stop = end == std::string::npos ? source.size() : end;
+            if (stop > start && source[stop - 1] == '\r')
+                --stop;
+            copy.append(source, start, stop - start);
+            copy += "\r\n";
             if (end == std::string::npos)
                 break;
             start = end + 1;
         }
+        run_.sourceRead = true;
     }
     const std::string copyName = SourceCopyName(M);
     const std::string finalPath = sourceFolder_ + "/" + copyName;
@@ -874,9 +916,12 @@ bool ModuleStore::SaveModule(size_t index)
             for (const Row& r : compComponentRows)
                 InsertRow(db_, tables[4], r);
         }
-        {
+        // Every module of a file keeps a copy of the whole file under its own name; after the
+        // first, the copies are links to one file, so a file of many modules is written once.
+        std::remove(workPath.c_str());
+        if (run_.firstCopyPath.empty() || link(run_.firstCopyPath.c_str(), workPath.c_str()) != 0) {
             std::ofstream out(workPath, std::ios::binary | std::ios::trunc);
-            out << copy;
+            out << run_.sourceCopy;
             out.close();
             if (!out)
                 throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", workPath));
@@ -892,6 +937,8 @@ bool ModuleStore::SaveModule(size_t index)
         std::remove(workPath.c_str());
         c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
                                kOutputInfo);
+    } else if (run_.firstCopyPath.empty()) {
+        run_.firstCopyPath = finalPath;
     }
     stored_.push_back(M);
     return true;

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mibc {
@@ -77,7 +78,23 @@ public:
     const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
 
 private:
+    // What one run of SaveCompiledModules needs of the whole tree, gathered in one walk so that
+    // the cost of storing a module does not grow with the modules stored before it.
+    struct TreeItem {
+        SmiNode* node;
+        std::string oid;
+    };
+    struct RunIndex {
+        std::unordered_map<std::string, SmiModule*> modules;                 // first module of each name
+        std::unordered_map<std::string, std::vector<TreeItem>> nodesOf;       // module name -> its nodes, preorder
+        std::unordered_map<std::string, std::vector<TreeItem>> named;         // root name -> nodes so named, preorder
+        std::string sourceCopy;      // the main file's text with CR LF line ends, read once
+        bool sourceRead = false;
+        std::string firstCopyPath;   // a copy written in this run; later modules link to it
+    };
+    void IndexRun();
     bool SaveModule(size_t index);
+    RunIndex run_;
 
     Compiler& c_;
     plat::db::Database db_;

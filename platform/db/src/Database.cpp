@@ -467,10 +467,10 @@ int Database::execute(const std::string& sql, const std::vector<std::pair<std::s
 
 bool Database::tableExists(const std::string& table) const
 {
-    detail::Statement st(need(impl_).db,
-                         "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-    st.bind(1, Value(table));
-    return st.step();
+    // A look-up in the loaded schema (names compare without regard to case; views do not count),
+    // so the cost does not grow with the number of tables as a scan of sqlite_master would.
+    return sqlite3_table_column_metadata(need(impl_).db, "main", table.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
 }
 
 std::vector<std::string> Database::tableNames() const

@@ -1,0 +1,83 @@
+// One source file holding many small modules, compiled and stored into a fresh MIB database:
+// 1,000 modules beside 8,000. The cost per stored module must not grow with the modules stored
+// before it, so the two per-module times should be about equal (ratio near 1).
+//
+//   build-rel/bench/mibc_many_modules_bench [repetitions [small large]]
+#include "StoreFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// N modules, each with an identity, a few objects under an enterprise arc of its own and a type.
+std::string ManyModules(int count)
+{
+    std::string out;
+    for (int i = 1; i <= count; ++i) {
+        const std::string m = "M" + std::to_string(i);
+        out += m + "-MIB DEFINITIONS ::= BEGIN\n"
+                   "IMPORTS MODULE-IDENTITY, OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI\n"
+                   "        TEXTUAL-CONVENTION FROM SNMPv2-TC;\n" +
+               "m" + std::to_string(i) + " MODULE-IDENTITY LAST-UPDATED \"200001010000Z\" ORGANIZATION \"o\"\n"
+               "    CONTACT-INFO \"c\" DESCRIPTION \"d\" ::= { enterprises " + std::to_string(60000 + i) + " }\n" +
+               "Level" + std::to_string(i) + " ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"l\"\n"
+               "    SYNTAX INTEGER { low(1), high(2) }\n";
+        for (int k = 1; k <= 3; ++k)
+            out += "m" + std::to_string(i) + "o" + std::to_string(k) + " OBJECT-TYPE SYNTAX " +
+                   (k == 1 ? "Level" + std::to_string(i) : std::string("Integer32")) +
+                   " MAX-ACCESS read-only STATUS current DESCRIPTION \"x\" ::= { m" + std::to_string(i) + " " +
+                   std::to_string(k) + " }\n";
+        out += "END\n";
+    }
+    return out;
+}
+
+// Seconds to compile and store the file into a fresh database; the module count stored.
+double Run(const std::string& file, size_t& stored)
+{
+    mibctest::FreshDatabase fresh;
+    mibc::SilentCompilerUi ui;
+    mibc::Compiler compiler(ui);
+    mibc::ModuleStore store(compiler, fresh.db, fresh.sourceFolder);
+    const auto start = std::chrono::steady_clock::now();
+    mibc::CompileAndStore(compiler, file, [](const std::string&) { return std::string(); }, store);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stored = store.storedModules().size();
+    compiler.FinishCompile();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    orvtest::TempDir dir;
+    int counts[] = {1000, 8000};
+    if (argc > 3)
+        counts[0] = std::max(1, std::atoi(argv[2])), counts[1] = std::max(1, std::atoi(argv[3]));
+    double perModule[2] = {};
+    std::printf("%-28s %10s %12s %14s\n", "modules in one file", "stored", "min s", "per module ms");
+    for (int c = 0; c < 2; ++c) {
+        dir.write("many.mib", ManyModules(counts[c]));
+        double best = 1e300;
+        size_t stored = 0;
+        for (int r = 0; r < repetitions; ++r)
+            best = std::min(best, Run(dir.file("many.mib"), stored));
+        if (stored != static_cast<size_t>(counts[c])) {
+            std::fprintf(stderr, "only %zu of %d modules stored\n", stored, counts[c]);
+            return 1;
+        }
+        perModule[c] = best * 1000 / counts[c];
+        std::printf("%-28d %10zu %12.3f %14.4f\n", counts[c], stored, best, perModule[c]);
+    }
+    std::printf("per-module time, %d / %d: %.2f (goal: at most 1.5, i.e. linear)\n", counts[1], counts[0],
+                perModule[1] / perModule[0]);
+    return 0;
+}
