@@ -162,31 +162,76 @@ const std::unordered_map<std::string, int>& TextWidths(Database& db, const std::
     return it->second;
 }
 
-void InsertRow(Database& db, const std::string& table, const Row& row)
-{
-    const auto& widths = TextWidths(db, table);
-    std::string names, values;
-    std::vector<std::pair<std::string, Value>> params;
-    for (size_t k = 0; k < row.cols.size(); ++k) {
-        if (k) {
-            names += ", ";
-            values += ", ";
-        }
-        names += plat::db::quoteIdentifier(row.cols[k].first);
-        const std::string p = fmt::format("p{}", k);
-        values += ":" + p;
-        // A text longer than its field is cut to the field's width, as an assignment to the
-        // field would; the row is still written.
-        const Value& v = row.cols[k].second;
-        auto w = widths.find(row.cols[k].first);
-        if (w != widths.end() && v.isText() && v.text().size() > static_cast<size_t>(w->second))
-            params.emplace_back(p, Value(v.text().substr(0, static_cast<size_t>(w->second))));
-        else
-            params.emplace_back(p, v);
+// Prepared INSERT statements of one module's store, one per table and column list, reused for
+// every row of that shape.
+class Inserts {
+public:
+    explicit Inserts(Database& db) : db_(db) {}
+    ~Inserts()
+    {
+        for (auto& [sql, st] : statements_)
+            sqlite3_finalize(st);
     }
-    db.execute(fmt::format("INSERT INTO {} ({}) VALUES ({})", plat::db::quoteIdentifier(table), names, values),
-               params);
-}
+    Inserts(const Inserts&) = delete;
+    Inserts& operator=(const Inserts&) = delete;
+
+    void add(const std::string& table, const Row& row)
+    {
+        const auto& widths = TextWidths(db_, table);
+        std::string sql = "INSERT INTO " + plat::db::quoteIdentifier(table) + " (";
+        for (size_t k = 0; k < row.cols.size(); ++k)
+            sql += (k ? ", " : "") + plat::db::quoteIdentifier(row.cols[k].first);
+        sql += ") VALUES (";
+        for (size_t k = 0; k < row.cols.size(); ++k)
+            sql += k ? ", ?" : "?";
+        sql += ")";
+        sqlite3_stmt* st = statement(sql);
+        for (size_t k = 0; k < row.cols.size(); ++k) {
+            const int at = static_cast<int>(k) + 1;
+            const Value& v = row.cols[k].second;
+            if (v.isText()) {
+                // A text longer than its field is cut to the field's width, as an assignment to
+                // the field would; the row is still written.
+                size_t size = v.text().size();
+                auto w = widths.find(row.cols[k].first);
+                if (w != widths.end() && size > static_cast<size_t>(w->second))
+                    size = static_cast<size_t>(w->second);
+                sqlite3_bind_text64(st, at, v.text().data(), size, SQLITE_TRANSIENT, SQLITE_UTF8);
+            } else if (v.isInteger()) {
+                sqlite3_bind_int64(st, at, v.integer());
+            } else if (v.isFloat()) {
+                sqlite3_bind_double(st, at, v.number());
+            } else if (v.isNull()) {
+                sqlite3_bind_null(st, at);
+            } else {
+                throw plat::db::DbError(fmt::format("unexpected value for {} in {}", row.cols[k].first, table));
+            }
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE)
+            throw plat::db::DbError(fmt::format("cannot add a row to {}: {}", table, sqlite3_errmsg(db_.handle())));
+    }
+
+private:
+    sqlite3_stmt* statement(const std::string& sql)
+    {
+        auto it = statements_.find(sql);
+        if (it != statements_.end())
+            return it->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_.handle(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw plat::db::DbError(fmt::format("cannot prepare \"{}\": {}", sql, sqlite3_errmsg(db_.handle())));
+        }
+        statements_.emplace(sql, st);
+        return st;
+    }
+
+    Database& db_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
 
 // The rows of a module's object table, kept in memory until the module is written, so that
 // marks and ancestor rows are settled before anything reaches the database.
@@ -888,13 +933,14 @@ bool ModuleStore::SaveModule(size_t index)
     const std::string workPath = finalPath + ".part";
 
     // ---- one transaction for the whole module ----
+    Inserts inserts(db_);
     db_.startTransaction();
     try {
         DropModule(db_, M);
         db_.createTableLike(tables[0], mibdb::kWorkingDatabase.name);
         db_.createTableLike(tables[1], mibdb::kTrapSample.name);
         for (const Row& r : objects.rows)
-            InsertRow(db_, tables[0], r);
+            inserts.add(tables[0], r);
         Row meta;
         meta.set("Module_Name", M);
         meta.set("Root_ID", sm.rootOid);
@@ -902,19 +948,19 @@ bool ModuleStore::SaveModule(size_t index)
         meta.set("Source_Path", copyName);
         meta.set("Snmp_Version", (mod->flags & mfSmiV2) ? 1 : 0);
         meta.set("Import_Detail", ImportDetailText(mod));
-        InsertRow(db_, mibdb::kMetaBase.name, meta);
+        inserts.add(mibdb::kMetaBase.name, meta);
         for (const Row& r : definitions)
-            InsertRow(db_, tables[1], r);
+            inserts.add(tables[1], r);
         if (!mod->compliances.empty()) {
             db_.createTableLike(tables[2], mibdb::kModuleComplianceSample.name);
             db_.createTableLike(tables[3], mibdb::kModuleComplianceModuleSample.name);
             db_.createTableLike(tables[4], mibdb::kModuleComplianceComponentSample.name);
             for (const Row& r : compRows)
-                InsertRow(db_, tables[2], r);
+                inserts.add(tables[2], r);
             for (const Row& r : compModuleRows)
-                InsertRow(db_, tables[3], r);
+                inserts.add(tables[3], r);
             for (const Row& r : compComponentRows)
-                InsertRow(db_, tables[4], r);
+                inserts.add(tables[4], r);
         }
         // Every module of a file keeps a copy of the whole file under its own name; after the
         // first, the copies are links to one file, so a file of many modules is written once.
