@@ -1,4 +1,5 @@
-// The same work on both sides: every module of a corpus (MIB_CORPUS, by default tests/data/mibs) compiled with the modules it imports and stored into a fresh MIB database, beside one
+// The same work on both sides: every module of a corpus (MIB_CORPUS, by default tests/data/mibs)
+// compiled with the modules it imports and stored into a fresh MIB database, beside one
 // `smilint -l 3` process given all the same files and one `smidump -k -f identifiers` process over
 // them (both with SMIPATH set to the corpus alone). Each iteration starts from a clean database;
 // making that database is not timed, and the peers are timed as whole processes.
@@ -32,24 +33,6 @@ struct Figures {
         return s[s.size() / 2];
     }
 };
-
-// One compile and store of the whole corpus; the number of modules stored.
-size_t CompileCorpus(const std::map<std::string, std::string>& corpus, mibctest::FreshDatabase& fresh)
-{
-    mibc::SilentCompilerUi ui;
-    mibc::Compiler compiler(ui);
-    mibc::ModuleStore store(compiler, fresh.db, fresh.sourceFolder);
-    size_t stored = 0;
-    for (const auto& [module, path] : corpus) {
-        mibc::CompileAndStore(compiler, path, [&](const std::string& m) {
-            auto it = corpus.find(m);
-            return it == corpus.end() ? std::string() : it->second;
-        }, store);
-        stored += store.storedModules().size();
-        compiler.FinishCompile();
-    }
-    return stored;
-}
 
 } // namespace
 
@@ -85,7 +68,7 @@ int main(int argc, char** argv)
         {
             mibctest::FreshDatabase fresh;
             const auto start = Clock::now();
-            stored = CompileCorpus(corpus, fresh);
+            stored = mibctest::StoreFiles(fresh, files, corpus);
             compiler.runs.push_back(Seconds(start));
         }
         auto start = Clock::now();

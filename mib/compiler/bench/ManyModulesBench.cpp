@@ -41,15 +41,9 @@ std::string ManyModules(int count)
 double Run(const std::string& file, size_t& stored)
 {
     mibctest::FreshDatabase fresh;
-    mibc::SilentCompilerUi ui;
-    mibc::Compiler compiler(ui);
-    mibc::ModuleStore store(compiler, fresh.db, fresh.sourceFolder);
     const auto start = std::chrono::steady_clock::now();
-    mibc::CompileAndStore(compiler, file, [](const std::string&) { return std::string(); }, store);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    stored = store.storedModules().size();
-    compiler.FinishCompile();
-    return s;
+    stored = mibctest::StoreFiles(fresh, {file}, {});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace

@@ -55,6 +55,24 @@ FreshDatabase::FreshDatabase()
     db = plat::db::Database::open(path);
 }
 
+size_t StoreFiles(FreshDatabase& fresh, const std::vector<std::string>& files,
+                  const std::map<std::string, std::string>& corpus)
+{
+    mibc::SilentCompilerUi ui;
+    mibc::Compiler compiler(ui);
+    mibc::ModuleStore store(compiler, fresh.db, fresh.sourceFolder);
+    size_t stored = 0;
+    for (const std::string& file : files) {
+        mibc::CompileAndStore(compiler, file, [&](const std::string& m) {
+            auto it = corpus.find(m);
+            return it == corpus.end() ? std::string() : it->second;
+        }, store);
+        stored += store.storedModules().size();
+        compiler.FinishCompile();
+    }
+    return stored;
+}
+
 std::string Sqlite(const std::string& dbPath, const std::string& sql)
 {
     const orvtest::RunResult r = orvtest::run({"sqlite3", dbPath, sql});

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace mibctest {
 
@@ -22,6 +23,11 @@ struct FreshDatabase {
     plat::db::Database db;
     FreshDatabase();
 };
+
+// Compiles and stores each file with a silent compiler, imports found among the corpus modules;
+// the number of modules stored.
+size_t StoreFiles(FreshDatabase& fresh, const std::vector<std::string>& files,
+                  const std::map<std::string, std::string>& corpus);
 
 // Runs a query with the sqlite3 tool and returns its output (rows one per line, '|' between columns).
 std::string Sqlite(const std::string& dbPath, const std::string& sql);

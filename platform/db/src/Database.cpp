@@ -468,9 +468,15 @@ int Database::execute(const std::string& sql, const std::vector<std::pair<std::s
 bool Database::tableExists(const std::string& table) const
 {
     // A look-up in the loaded schema (names compare without regard to case; views do not count),
-    // so the cost does not grow with the number of tables as a scan of sqlite_master would.
-    return sqlite3_table_column_metadata(need(impl_).db, "main", table.c_str(), nullptr, nullptr, nullptr, nullptr,
-                                         nullptr, nullptr) == SQLITE_OK;
+    // so the cost does not grow with the number of tables as a scan of sqlite_master would. The
+    // one-row read first brings that schema up to date when another connection changed it.
+    sqlite3* db = need(impl_).db;
+    {
+        detail::Statement st(db, "SELECT 1 FROM sqlite_master LIMIT 1");
+        st.step();
+    }
+    return sqlite3_table_column_metadata(db, "main", table.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
 }
 
 std::vector<std::string> Database::tableNames() const
