@@ -40,6 +40,8 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // Run from anywhere: the corpus the project carries is found in the source tree it was built from.
+    setenv("ORV_SOURCE_DIR", MIBC_SOURCE_ROOT, 0);
     const std::string root = mibctest::CorpusRoot();
     const auto corpus = mibctest::IndexCorpus(root);
     if (corpus.empty()) {
