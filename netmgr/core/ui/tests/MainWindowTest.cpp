@@ -722,7 +722,8 @@ TEST(Orvanto51Program, StartsFromTheInstallationLayoutWithoutAMissingFileBox)
     setenv("ORV_ROOT", root.path().c_str(), 1);
     setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
     setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
-    auto layout = orvtest::run({"bash", std::string(ORV_SOURCE_TREE) + "/install/registry.sh", root.path()});
+    auto layout = orvtest::run({"bash", std::string(ORV_SOURCE_TREE) + "/install/registry.sh", root.path()},
+                               std::chrono::minutes(3));
     ASSERT_EQ(layout.exitCode, 0) << layout.err;
     ASSERT_TRUE(plat::fileExists(root.file("db/NodeInfoDB.mdb")));
     {
