@@ -1,0 +1,42 @@
+#pragma once
+// The probes' test network: 192.168.77.0/24 on the bridge orvbr0, this process at .1, hosts .11 to
+// .13 that answer broadcast echoes, the limited broadcast routed to the bridge; message pumping.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace probetest {
+
+constexpr const char* kSubnet = "192.168.77";
+
+struct ProbeNetwork {
+    ProbeNetwork();
+    orvtest::TestNetwork net{kSubnet};
+    std::vector<std::string> hosts;     // namespaces of .11, .12, .13
+    std::string address(int n) const { return net.address(n); }
+};
+
+// A Vadra responder (tests/support/vadra_responder.py) in a host namespace; its request checks
+// write to an errors file that must stay empty.
+class VadraResponder {
+public:
+    VadraResponder(const ProbeNetwork& network, int host, const std::string& mac,
+                   std::vector<std::string> extraArgs = {});
+    ~VadraResponder();
+    std::string errors() const;
+    // "<type> <hex>" per request seen.
+    std::vector<std::string> requests() const;
+private:
+    orvtest::TempDir dir_;
+    orvtest::Process proc_;
+};
+
+void ensureApp();
+bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit);
+void pumpFor(std::chrono::milliseconds d);
+
+}  // namespace probetest
