@@ -35,6 +35,18 @@ ProbeNetwork::ProbeNetwork()
         throw std::runtime_error("route 255.255.255.255/32: " + r.err);
 }
 
+ProbeNetwork* ProbeNetworkTest::network_ = nullptr;
+
+void ProbeNetworkTest::SetUpTestSuite() { network_ = new ProbeNetwork; }
+
+void ProbeNetworkTest::TearDownTestSuite()
+{
+    delete network_;
+    network_ = nullptr;
+}
+
+void ProbeNetworkTest::SetUp() { ensureApp(); }
+
 VadraResponder::VadraResponder(const ProbeNetwork& network, int host, const std::string& mac,
                                std::vector<std::string> extraArgs)
 {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "TestSupport.h"
 
 namespace probetest {
@@ -18,6 +20,15 @@ struct ProbeNetwork {
     orvtest::TestNetwork net{kSubnet};
     std::vector<std::string> hosts;     // namespaces of .11, .12, .13
     std::string address(int n) const { return net.address(n); }
+};
+
+// Tests on the probe network, which is built once per test suite.
+class ProbeNetworkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    static ProbeNetwork* network_;
 };
 
 // A Vadra responder (tests/support/vadra_responder.py) in a host namespace; its request checks

@@ -110,12 +110,12 @@ void CheckBroadcast()
     EXPECT_EQ(r.list[2].address, r.list[3].address);
 }
 
-// A target that is not a dotted address is never sent.
-void CheckHostNameIsNotSent()
+// A send that fails: "sendto failed", State -7, nothing pending, no result.
+void CheckNotSent(const std::string& target)
 {
     IcmpEchoControl ping;
     Recorder r(ping);
-    ping.SetTarget("localhost");
+    ping.SetTarget(target);
     ping.Send();
     EXPECT_EQ(kPingStateSendFailed, ping.State());
     EXPECT_EQ("sendto failed", ping.StatusText());
@@ -160,25 +160,14 @@ std::string SelfExe()
 
 }  // namespace
 
-class PingTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { network_ = new ProbeNetwork; }
-    static void TearDownTestSuite()
-    {
-        delete network_;
-        network_ = nullptr;
-    }
-    void SetUp() override { ensureApp(); }
-    static ProbeNetwork* network_;
-};
-ProbeNetwork* PingTest::network_ = nullptr;
+using PingTest = ProbeNetworkTest;
 
 TEST_F(PingTest, HostFreeAddressAndBroadcastWithARawSocket)
 {
     EXPECT_EQ(IcmpSocketKind::Raw, IcmpEchoControl().SocketKind());
     CheckHostAndFreeAddress();
     CheckBroadcast();
-    CheckHostNameIsNotSent();
+    CheckNotSent("localhost");
 }
 
 TEST_F(PingTest, DefaultHandlingFillsTheBoundControlsAndTheLog)
@@ -379,16 +368,10 @@ TEST(PingChild, WithoutRawSocket)
         CheckBroadcast();
     } else {
         IcmpEchoControl ping;
-        Recorder r(ping);
         EXPECT_EQ(IcmpSocketKind::None, ping.SocketKind());
-        EXPECT_FALSE(ping.SocketError().empty());
-        ping.SetTarget(addr(11));
-        ping.Send();
-        EXPECT_EQ(kPingStateSendFailed, ping.State());
-        EXPECT_EQ("sendto failed", ping.StatusText());
-        EXPECT_TRUE(ping.Pending().empty());
-        pumpFor(100ms);
-        EXPECT_TRUE(r.list.empty());
+        EXPECT_NE(std::string::npos, ping.SocketError().find("ICMP")) << ping.SocketError();
+        CheckNotSent(addr(11));
     }
-    CheckHostNameIsNotSent();
+    // A target that is not a dotted address is never sent.
+    CheckNotSent("localhost");
 }

@@ -44,16 +44,8 @@ struct Collector {
 
 }  // namespace
 
-class VadraTest : public ::testing::Test {
+class VadraTest : public ProbeNetworkTest {
 protected:
-    static void SetUpTestSuite() { network_ = new ProbeNetwork; }
-    static void TearDownTestSuite()
-    {
-        delete network_;
-        network_ = nullptr;
-    }
-    void SetUp() override { ensureApp(); }
-    static ProbeNetwork* network_;
 
     VadraSubEntry discoverySubs_[5] = {{"Module Name", 1, kVadraString}, {"Mac Address", 2, kVadraMac},
                                        {"IP Address", 3, kVadraIpAddress}, {"Netmask", 4, kVadraIpAddress}, {}};
@@ -70,7 +62,6 @@ protected:
                                                   "--attr", "12:string:shared", "--attr", "13:ip:192.168.77.254",
                                                   "--attr", "14:mac:00a0c9123456", "--attr", "15:bytes:deadbeef"};
 };
-ProbeNetwork* VadraTest::network_ = nullptr;
 
 TEST_F(VadraTest, DiscoveryByThreeDevicesThenTimeout)
 {
