@@ -152,7 +152,7 @@ int EncodeVadraRequest(uint8_t type, uint8_t sequence, const uint8_t mac[6], con
                 return kVadraBadValueType;
             PutBe16(out, at + 1, static_cast<uint32_t>(out.size() - at));
         }
-        if (out.size() > kVadraRequestBuffer - password.size())
+        if (out.size() + password.size() > kVadraRequestBuffer)
             return kVadraNoMemory;
     }
     PutBe16(out, 6, static_cast<uint32_t>(out.size()));
