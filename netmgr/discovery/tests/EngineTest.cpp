@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -24,9 +32,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The installation with a subnet domain "192.168.77.0" under Ethernet holding .11 to .13.
+// The installation with a subnet domain "192.168.77.0" under Ethernet holding .11 to .13, or
+// one "192.168.78.0" holding `farDevices` devices.
 struct Installation : netmgrtest::Installation {
-    Installation()
+    explicit Installation(int farDevices = 0)
     {
         netmgr::CCompanyInfo none;
         int next = 0;
@@ -34,11 +43,24 @@ struct Installation : netmgrtest::Installation {
         db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
                    "values (6, '192.168.77.0', 1, 0, 2, 0, 0)");
         for (int n : {11, 12, 13}) {
+            if (farDevices > 0)
+                break;
             db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
                        "(:Id, :Ip, 0, 1, :A, '1.3.6.1.4.1.32473.1')",
                        {{"Id", n}, {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(addr(n)))},
                         {"A", "host" + std::to_string(n)}});
             db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, :D)", {{"D", n}});
+        }
+        // Devices of another subnet, routed through .13 (which forwards nothing).
+        if (farDevices > 0)
+            db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                       "values (7, '192.168.78.0', 1, 0, 2, 0, 0)");
+        for (int n = 1; n <= farDevices; ++n) {
+            db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+                       "(:Id, :Ip, 0, 1, :A, '1.3.6.1.4.1.32473.1')",
+                       {{"Id", 100 + n}, {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress("192.168.78." + std::to_string(n)))},
+                        {"A", "far" + std::to_string(n)}});
+            db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (7, :D)", {{"D", 100 + n}});
         }
     }
     static std::string addr(int n) { return std::string(kSubnet) + "." + std::to_string(n); }
@@ -62,18 +84,25 @@ protected:
         netmgr::RegisterViewPanes();
         RegisterDiscoveryEngine();
     }
+    void TearDown() override { plat::disableManualClock(); }
+    // The main window on the installation, on the manual clock, started as a user starts it.
+    std::unique_ptr<netmgr::TmainForm> Start(Installation& inst)
+    {
+        plat::enableManualClock();
+        plat::testing::ScriptedResponder r;
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        auto form = std::make_unique<netmgr::TmainForm>(inst.db);
+        form->resize(1000, 650);
+        form->showForm();
+        form->FormActivate();
+        return form;
+    }
 };
 
 TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
 {
     Installation inst;
-    plat::enableManualClock();
-    plat::testing::ScriptedResponder r;
-    r.onModal([](QWidget&) {}, "FindWaitingForm");
-    auto form = std::make_unique<netmgr::TmainForm>(inst.db);
-    form->resize(1000, 650);
-    form->showForm();
-    form->FormActivate();
+    auto form = Start(inst);
     auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
     ASSERT_NE(nullptr, engine);
     ASSERT_TRUE(engine->SweepPing().HasSocket());
@@ -139,6 +168,104 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
     EXPECT_EQ(101, form->msgList->count());
     EXPECT_EQ("line 149", form->msgList->item(0)->text().toStdString());
 
-    form.reset();
+}
+
+TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
+{
+    ASSERT_EQ(0, orvtest::run({"ip", "route", "add", "192.168.78.0/24", "via", Installation::addr(13)}).exitCode);
+    Installation inst(120);
+    auto form = Start(inst);
+    auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+    ASSERT_NE(nullptr, engine);
+    int cap = ::socket(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
+    ASSERT_GE(cap, 0);
+    sockaddr_ll ll{};
+    ll.sll_family = AF_PACKET;
+    ll.sll_protocol = htons(ETH_P_ALL);
+    ll.sll_ifindex = static_cast<int>(if_nametoindex("orvbr0"));
+    ASSERT_EQ(0, ::bind(cap, reinterpret_cast<sockaddr*>(&ll), sizeof ll));
+    // Echo requests to 192.168.78.0/24 seen on the bridge since the last call.
+    auto farEchoes = [&] {
+        pumpFor(200ms);
+        int n = 0;
+        uint8_t frame[2048];
+        for (ssize_t k; (k = ::recv(cap, frame, sizeof frame, MSG_DONTWAIT)) > 0;) {
+            const uint8_t* ip = frame + 14;
+            if (k >= 42 && frame[12] == 0x08 && frame[13] == 0 && ip[9] == IPPROTO_ICMP && ip[16] == 192
+                && ip[17] == 168 && ip[18] == 78 && ip[4u * (ip[0] & 0x0F)] == 8)
+                ++n;
+        }
+        return n;
+    };
+    farEchoes();
+    const uint64_t start = plat::tickCount64();   // the repolling timer counts from here
+    plat::advanceClock(kRepollTickMs);
+    EXPECT_EQ(50, farEchoes());
+    EXPECT_NE(0, engine->BatchPosition);
+    plat::advanceClock(1000 + 50 * 20 + 40);  // 50 time-outs, one per 20 ms tick, start the next batch
+    EXPECT_EQ(50, farEchoes());
+    plat::advanceClock(1000 + 50 * 20 + 40);
+    EXPECT_EQ(20, farEchoes());
+    EXPECT_EQ(0, engine->BatchPosition);
+    // A tick while repolling is off sends nothing; switched on again, a new cycle starts.
+    engine->RepollingEnabled = false;
+    plat::advanceClock(kRepollTickMs);
+    EXPECT_EQ(0, farEchoes());
+    engine->RepollingEnabled = true;
+    plat::advanceClock(start + 3 * kRepollTickMs - plat::tickCount64());   // just the next tick
+    EXPECT_EQ(50, farEchoes());
+    ::close(cap);
+    orvtest::run({"ip", "route", "del", "192.168.78.0/24"});
+}
+
+// Without CAP_NET_RAW and with ping_group_range "1 0" there is no ICMP socket: the engine says so
+// once, and its echoes end as time-outs, so cycles go on.
+TEST_F(EngineTest, WithoutAnIcmpSocketCyclesGoOn)
+{
+    ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", "net.ipv4.ping_group_range=1 0"}).exitCode);
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    ::setenv("ORV_ENGINE_CHILD", "1", 1);
+    auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--",
+                           std::string(self, static_cast<size_t>(n)), "--gtest_filter=EngineChild.*"}, 120s);
+    ::unsetenv("ORV_ENGINE_CHILD");
+    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+}
+
+TEST(EngineChild, NoIcmpSocket)
+{
+    if (!std::getenv("ORV_ENGINE_CHILD"))
+        GTEST_SKIP() << "run by EngineTest.WithoutAnIcmpSocketCyclesGoOn";
+    ensureApp();
+    netmgr::RegisterViewPanes();
+    RegisterDiscoveryEngine();
+    Installation inst;
+    plat::enableManualClock();
+    {
+        plat::testing::ScriptedResponder r;
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        auto form = std::make_unique<netmgr::TmainForm>(inst.db);
+        form->showForm();
+        form->FormActivate();
+        auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+        ASSERT_NE(nullptr, engine);
+        EXPECT_FALSE(engine->SweepPing().HasSocket());
+        auto lines = PaneLines(form->msgList);
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.rfind("ICMP unavailable: ", 0) == 0; }))
+            << ::testing::PrintToString(lines);
+        for (int i = 0; i < 5; ++i) {
+            plat::advanceClock(kRepollTickMs);
+            pumpFor(100ms);
+            EXPECT_EQ(0, engine->BatchPosition);
+        }
+        plat::TreeView* tree = form->TreeViewForm->Tree();
+        int down = 0;
+        for (int i = 0; i < tree->items().count(); ++i)
+            down += tree->items().item(i)->imageIndex() == kDisconnectImage;
+        EXPECT_EQ(3, down);
+    }
     plat::disableManualClock();
 }
