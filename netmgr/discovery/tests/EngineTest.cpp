@@ -146,6 +146,32 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
     plat::testing::processEvents(20);
     EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/discovery-device-down.png"));
 
+    // "Repolling Now" on the domain: each device answers or not, one line each.
+    {
+        plat::TreeNode* domain = nullptr;
+        for (int i = 0; i < tree->items().count(); ++i)
+            if (tree->items().item(i)->text() == "192.168.77.0")
+                domain = tree->items().item(i);
+        ASSERT_NE(nullptr, domain);
+        form->CurrentNode = static_cast<netmgr::CNode*>(domain->data());
+        plat::testing::ScriptedResponder ask;
+        ask.answerMessage(plat::mrYes, "Repolling Now");
+        form->F_Discover->CollectTopDomains();
+        form->F_Discover->RepollDomain();
+        EXPECT_EQ(0, ask.pending());
+        pumpFor(300ms);
+        plat::advanceClock(3100);
+        pumpFor(50ms);
+        lines = PaneLines(form->msgList);
+        auto has = [&](const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
+        };
+        EXPECT_TRUE(has("Repolling : IP =  192.168.77.11  is connected at ")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has("Repolling : IP =  192.168.77.12  is connected at "));
+        EXPECT_TRUE(has("Repolling : IP =  192.168.77.13  is disconnected at "));
+        EXPECT_EQ(domain, form->CurrentTreeNode);
+    }
+
     ASSERT_EQ(0, orvtest::run({"ip", "link", "set", "orvv13", "up"}).exitCode);
     pumpFor(200ms);
     cycle();   // answered again
