@@ -203,24 +203,16 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
     auto form = Start(inst);
     auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
     ASSERT_NE(nullptr, engine);
-    int cap = ::socket(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
-    ASSERT_GE(cap, 0);
-    sockaddr_ll ll{};
-    ll.sll_family = AF_PACKET;
-    ll.sll_protocol = htons(ETH_P_ALL);
-    ll.sll_ifindex = static_cast<int>(if_nametoindex("orvbr0"));
-    ASSERT_EQ(0, ::bind(cap, reinterpret_cast<sockaddr*>(&ll), sizeof ll));
+    BridgeCapture cap;
+    ASSERT_TRUE(cap.ok());
     // Echo requests to 192.168.78.0/24 seen on the bridge since the last call.
     auto farEchoes = [&] {
         pumpFor(200ms);
         int n = 0;
-        uint8_t frame[2048];
-        for (ssize_t k; (k = ::recv(cap, frame, sizeof frame, MSG_DONTWAIT)) > 0;) {
-            const uint8_t* ip = frame + 14;
-            if (k >= 42 && frame[12] == 0x08 && frame[13] == 0 && ip[9] == IPPROTO_ICMP && ip[16] == 192
-                && ip[17] == 168 && ip[18] == 78 && ip[4u * (ip[0] & 0x0F)] == 8)
-                ++n;
-        }
+        std::vector<uint8_t> ip;
+        while (cap.next(ip))
+            n += ip.size() > 20 && ip[9] == IPPROTO_ICMP && ip[16] == 192 && ip[17] == 168 && ip[18] == 78
+                 && ip.size() > 4u * (ip[0] & 0x0F) && ip[4u * (ip[0] & 0x0F)] == 8;
         return n;
     };
     farEchoes();
@@ -240,7 +232,6 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
     engine->RepollingEnabled = true;
     plat::advanceClock(start + 3 * kRepollTickMs - plat::tickCount64());   // just the next tick
     EXPECT_EQ(50, farEchoes());
-    ::close(cap);
     orvtest::run({"ip", "route", "del", "192.168.78.0/24"});
 }
 
@@ -249,12 +240,9 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
 TEST_F(EngineTest, WithoutAnIcmpSocketCyclesGoOn)
 {
     ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", "net.ipv4.ping_group_range=1 0"}).exitCode);
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
     ::setenv("ORV_ENGINE_CHILD", "1", 1);
     auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--",
-                           std::string(self, static_cast<size_t>(n)), "--gtest_filter=EngineChild.*"}, 120s);
+                           selfExe(), "--gtest_filter=EngineChild.*"}, 120s);
     ::unsetenv("ORV_ENGINE_CHILD");
     EXPECT_EQ(0, r.exitCode) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;

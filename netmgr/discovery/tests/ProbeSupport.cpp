@@ -1,6 +1,14 @@
 #include "ProbeSupport.h"
 
+#include <algorithm>
 #include <fstream>
+
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -75,6 +83,48 @@ std::vector<std::string> VadraResponder::requests() const
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+BridgeCapture::BridgeCapture()
+{
+    // Only a socket of every protocol sees the frames this host sends.
+    fd_ = ::socket(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
+    sockaddr_ll ll{};
+    ll.sll_family = AF_PACKET;
+    ll.sll_protocol = htons(ETH_P_ALL);
+    ll.sll_ifindex = static_cast<int>(if_nametoindex("orvbr0"));
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&ll), sizeof ll) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+BridgeCapture::~BridgeCapture()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool BridgeCapture::next(std::vector<uint8_t>& packet)
+{
+    uint8_t frame[2048];
+    for (;;) {
+        const ssize_t n = fd_ < 0 ? -1 : ::recv(fd_, frame, sizeof frame, MSG_DONTWAIT);
+        if (n <= 0)
+            return false;
+        if (n < 34 || frame[12] != 0x08 || frame[13] != 0x00)
+            continue;
+        const size_t total = std::min(static_cast<size_t>(frame[16] << 8 | frame[17]), static_cast<size_t>(n) - 14);
+        packet.assign(frame + 14, frame + 14 + total);
+        return true;
+    }
+}
+
+std::string selfExe()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
 void ensureApp() { plat::testing::ensureApplication(); }

@@ -46,6 +46,23 @@ private:
     orvtest::Process proc_;
 };
 
+// A packet socket on the bridge orvbr0: it sees the frames this host sends as well as receives.
+class BridgeCapture {
+public:
+    BridgeCapture();
+    ~BridgeCapture();
+    BridgeCapture(const BridgeCapture&) = delete;
+    BridgeCapture& operator=(const BridgeCapture&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    // The IPv4 packet of the next waiting frame; false when none is waiting.
+    bool next(std::vector<uint8_t>& packet);
+private:
+    int fd_ = -1;
+};
+
+// This test program's own path (to run some of its tests again in a child).
+std::string selfExe();
+
 void ensureApp();
 bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit);
 void pumpFor(std::chrono::milliseconds d);

@@ -151,13 +151,6 @@ void Inject(const std::string& to, uint8_t type, const uint8_t id[2], uint16_t s
     ::close(fd);
 }
 
-std::string SelfExe()
-{
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 }  // namespace
 
 using PingTest = ProbeNetworkTest;
@@ -249,14 +242,8 @@ TEST_F(PingTest, DefaultHandlingFillsTheBoundControlsAndTheLog)
 
 TEST_F(PingTest, EchoOnTheWireHasTheLayoutAndChecksum)
 {
-    // Only a socket of every protocol sees the frames this host sends.
-    int cap = ::socket(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
-    ASSERT_GE(cap, 0);
-    sockaddr_ll ll{};
-    ll.sll_family = AF_PACKET;
-    ll.sll_protocol = htons(ETH_P_ALL);
-    ll.sll_ifindex = static_cast<int>(if_nametoindex("orvbr0"));
-    ASSERT_EQ(0, ::bind(cap, reinterpret_cast<sockaddr*>(&ll), sizeof ll));
+    BridgeCapture cap;
+    ASSERT_TRUE(cap.ok());
 
     IcmpEchoControl ping;
     for (auto [lengthText, expected] : {std::pair{"0", 44}, std::pair{"5", 17}}) {
@@ -265,17 +252,16 @@ TEST_F(PingTest, EchoOnTheWireHasTheLayoutAndChecksum)
         ping.Send();
         std::vector<uint8_t> echo;
         ASSERT_TRUE(pumpUntil([&] {
-            uint8_t frame[2048];
-            ssize_t n = ::recv(cap, frame, sizeof frame, MSG_DONTWAIT);
-            if (n < 34 || frame[12] != 0x08 || frame[13] != 0x00)
-                return false;
-            const uint8_t* ip = frame + 14;
-            const size_t ihl = 4u * (ip[0] & 0x0F);
-            const size_t total = static_cast<size_t>(ip[2] << 8 | ip[3]);
-            if (ip[9] != IPPROTO_ICMP || ip[12] != 192 || ip[13] != 168 || ip[14] != 77 || ip[15] != 1 || ip[ihl] != 8)
-                return false;
-            echo.assign(ip + ihl, ip + total);
-            return true;
+            std::vector<uint8_t> ip;
+            while (cap.next(ip)) {
+                const size_t ihl = 4u * (ip[0] & 0x0F);
+                if (ip[9] == IPPROTO_ICMP && ip[12] == 192 && ip[13] == 168 && ip[14] == 77 && ip[15] == 1
+                    && ip.size() > ihl && ip[ihl] == 8) {
+                    echo.assign(ip.begin() + static_cast<long>(ihl), ip.end());
+                    return true;
+                }
+            }
+            return false;
         }, 2s)) << lengthText;
         ASSERT_EQ(static_cast<size_t>(expected), echo.size()) << lengthText;
         const uint16_t stored = static_cast<uint16_t>(echo[2] << 8 | echo[3]);
@@ -288,7 +274,6 @@ TEST_F(PingTest, EchoOnTheWireHasTheLayoutAndChecksum)
         ping.Wait();
         pumpFor(100ms);
     }
-    ::close(cap);
 }
 
 TEST_F(PingTest, ForeignDatagramsChangeNothing)
@@ -346,7 +331,7 @@ TEST_F(PingTest, SocketKindsWithoutRawPrivilege)
     for (const Case& c : {Case{"0 2147483647", "datagram"}, Case{"1 0", "none"}}) {
         ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", std::string("net.ipv4.ping_group_range=") + c.range}).exitCode);
         ::setenv("ORV_PING_CHILD", c.mode, 1);
-        auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--", SelfExe(),
+        auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--", selfExe(),
                                "--gtest_filter=PingChild.*"}, 60s);
         ::unsetenv("ORV_PING_CHILD");
         EXPECT_EQ(0, r.exitCode) << c.mode << "\n" << r.out << r.err;
