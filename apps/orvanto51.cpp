@@ -2,6 +2,9 @@
 // from the network database named by the registry's DatabasePath folder.
 #include "Defaults.h"
 #include "MainForm.h"
+#ifdef ORV_HAVE_DISCOVERY
+#include "DiscoverEngine.h"
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -111,6 +114,9 @@ int main(int argc, char** argv)
     netmgr::WriteMissingDefaults(resources, ReadFolder("Bitmaps"), companies.GetCompanyNames());
 #ifdef ORV_HAVE_VIEW_PANES
     netmgr::RegisterViewPanes();
+#endif
+#ifdef ORV_HAVE_DISCOVERY
+    discovery::RegisterDiscoveryEngine();
 #endif
 
     auto* window = new netmgr::TmainForm(std::move(database));

@@ -13,7 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   smitools snmpsim python3 python3-aiosmtpd
-  iproute2 util-linux procps psmisc
+  iproute2 util-linux procps psmisc libcap2-bin
 )
 
 missing=()

@@ -22,3 +22,12 @@ if [ -x "$TOP/install/registry.sh" ]; then
 fi
 # The MIB database with its tables and base modules (an existing one is kept).
 "$ROOT/bin/mibdbinit" "$ROOT/db/smidb.mdb"
+# Discovery and repolling send ICMP echoes from a raw socket, which needs CAP_NET_RAW; a copied
+# binary loses its capabilities, so they are given at every install.
+if [ -x "$ROOT/bin/orvanto51" ]; then
+  if [ "$(id -u)" -eq 0 ] && command -v setcap >/dev/null 2>&1 && setcap cap_net_raw+ep "$ROOT/bin/orvanto51" 2>/dev/null; then
+    :
+  else
+    echo "install: for raw ICMP echoes run as root: setcap cap_net_raw+ep $ROOT/bin/orvanto51"
+  fi
+fi

@@ -418,13 +418,13 @@ static void mustRun(const std::vector<std::string>& argv)
     }
 }
 
-TestNetwork::TestNetwork()
+TestNetwork::TestNetwork(const std::string& subnet) : subnet_(subnet)
 {
     if (std::getenv("ORV_IN_NETNS") == nullptr)
         throw std::runtime_error("TestNetwork needs the test to run under netns-run");
     prefix_ = "orv" + std::to_string(::getpid()) + "h";
     mustRun({"ip", "link", "add", "orvbr0", "type", "bridge"});
-    mustRun({"ip", "addr", "add", "10.77.0.1/24", "brd", "10.77.0.255", "dev", "orvbr0"});
+    mustRun({"ip", "addr", "add", address(1) + "/24", "brd", broadcast(), "dev", "orvbr0"});
     mustRun({"ip", "link", "set", "orvbr0", "up"});
 }
 
@@ -435,7 +435,7 @@ TestNetwork::~TestNetwork()
     run({"ip", "link", "delete", "orvbr0"});
 }
 
-std::string TestNetwork::addHost(int n)
+std::string TestNetwork::addHost(int n, const TestHostOptions& options)
 {
     std::string ns = prefix_ + std::to_string(n);
     std::string leg = "orvv" + std::to_string(n);
@@ -444,9 +444,11 @@ std::string TestNetwork::addHost(int n)
     mustRun({"ip", "link", "add", leg, "type", "veth", "peer", "name", "eth0", "netns", ns});
     mustRun({"ip", "link", "set", leg, "master", "orvbr0"});
     mustRun({"ip", "link", "set", leg, "up"});
-    mustRun({"ip", "netns", "exec", ns, "ip", "addr", "add", address(n) + "/24", "brd", "10.77.0.255", "dev", "eth0"});
+    mustRun({"ip", "netns", "exec", ns, "ip", "addr", "add", address(n) + "/24", "brd", broadcast(), "dev", "eth0"});
     mustRun({"ip", "netns", "exec", ns, "ip", "link", "set", "eth0", "up"});
     mustRun({"ip", "netns", "exec", ns, "ip", "link", "set", "lo", "up"});
+    if (options.answerBroadcastEcho)
+        mustRun({"ip", "netns", "exec", ns, "sysctl", "-qw", "net.ipv4.icmp_echo_ignore_broadcasts=0"});
     return ns;
 }
 

@@ -127,20 +127,27 @@ private:
 };
 
 // Several test hosts on one bridge: each host is a named network namespace with one veth leg on
-// the bridge "orvbr0" of the test's own namespace, addressed 10.77.0.<n>/24 (the test itself is
-// 10.77.0.1). Processes run in a host through run()/Process with the argv from wrap().
+// the bridge "orvbr0" of the test's own namespace, addressed <subnet>.<n>/24 (the test itself is
+// <subnet>.1; the subnet is "10.77.0" unless given). Processes run in a host through run()/Process
+// with the argv from wrap().
+struct TestHostOptions {
+    bool answerBroadcastEcho = false;   // the host answers echoes sent to a broadcast address
+};
+
 class TestNetwork {
 public:
-    TestNetwork();
+    explicit TestNetwork(const std::string& subnet = "10.77.0");
     ~TestNetwork();
     // Adds host n (2..254) and returns its namespace name.
-    std::string addHost(int n);
-    static std::string address(int n) { return "10.77.0." + std::to_string(n); }
+    std::string addHost(int n, const TestHostOptions& options = {});
+    std::string address(int n) const { return subnet_ + "." + std::to_string(n); }
+    std::string broadcast() const { return subnet_ + ".255"; }
     // argv prefixed so the command runs inside the host's namespace.
     std::vector<std::string> wrap(const std::string& ns, std::vector<std::string> argv) const;
 private:
     std::vector<std::string> hosts_;
     std::string prefix_;
+    std::string subnet_;
 };
 
 } // namespace orvtest

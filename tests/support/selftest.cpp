@@ -30,7 +30,7 @@ TEST(TestSupport, HostsOnABridgeAnswerBroadcasts)
     SnmpdConfig cfg;
     cfg.listen = "udp:0.0.0.0:161";
     Snmpd a2(cfg, h2), a3(cfg, h3);
-    auto r = snmpTool("snmpget", {"-v1", "-c", "public", "-t", "2", "-r", "0", TestNetwork::address(3), "1.3.6.1.2.1.1.5.0"});
+    auto r = snmpTool("snmpget", {"-v1", "-c", "public", "-t", "2", "-r", "0", net.address(3), "1.3.6.1.2.1.1.5.0"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 

@@ -1,0 +1,373 @@
+#include "DiscoverEngine.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QListWidget>
+
+#include "MainForm.h"
+#include "PingControl.h"
+#include "plat/Dialogs.h"
+#include "plat/Form.h"
+#include "plat/Paths.h"
+#include "plat/QtText.h"
+#include "plat/Rtl.h"
+#include "plat/TreeView.h"
+
+namespace discovery {
+
+namespace {
+
+constexpr uintptr_t kRepollTimer = 1;
+// Echoes that could not go out for want of an ICMP socket end as their time-out would, one
+// message later, so that batches and cycles go on.
+constexpr uint32_t WM_UNSENT_ECHO = plat::WM_USER + 20;
+constexpr const char* kMessageLog = "..\\var\\log\\message.log";
+
+netmgr::CNode* NodeOf(plat::TreeNode* n)
+{
+    return n ? static_cast<netmgr::CNode*>(n->data()) : nullptr;
+}
+
+std::string TimeOfDay()
+{
+    return plat::TimeToStr(plat::Now());
+}
+
+}  // namespace
+
+TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
+    : main_(main), form_(std::make_unique<plat::Form>())
+{
+    sweepPing_ = std::make_unique<PingControl>(form_.get());
+    sweepPing_->SetLength("32");
+    sweepPing_->SetTimeout(1000);
+    sweepPing_->BindProgress(main_.msgList, nullptr);
+    sweepPing_->OnResult = [this](int code, const std::string& a) { OnSweepPingResult(code, a); };
+    nodePing_ = std::make_unique<PingControl>(form_.get());
+    nodePing_->SetLength("32");
+    nodePing_->SetTimeout(3000);
+    nodePing_->BindProgress(main_.msgList, nullptr);
+    nodePing_->OnResult = [this](int code, const std::string& a) { OnPingNodeResult(code, a); };
+    if (!sweepPing_->HasSocket())
+        AddPaneLine("ICMP unavailable: " + sweepPing_->SocketError());
+    RepollingEnabled = true;
+    timer_ = std::make_unique<plat::MessageWindow>([this](uint32_t msg, plat::WParam, plat::LParam) -> plat::LResult {
+        if (msg == plat::WM_TIMER)
+            Time_RepollingTimer();
+        else if (msg == WM_UNSENT_ECHO && !unsent_.empty()) {
+            UnsentEcho e = unsent_.front();
+            unsent_.pop_front();
+            if (e.node)
+                OnPingNodeResult(kPingTimeout, e.address);
+            else
+                OnSweepPingResult(kPingTimeout, e.address);
+        }
+        return 0;
+    });
+    timer_->setTimer(kRepollTimer, kRepollTickMs);
+}
+
+TF_DiscoverEngine::~TF_DiscoverEngine()
+{
+    unsent_.clear();
+}
+
+void TF_DiscoverEngine::RunFirstDiscovery() {}
+void TF_DiscoverEngine::WaitForDiscovery() {}
+void TF_DiscoverEngine::PollDevice(const netmgr::CNode&) {}
+
+plat::TreeView* TF_DiscoverEngine::Tree() const
+{
+    return main_.TreeViewForm ? main_.TreeViewForm->Tree() : nullptr;
+}
+
+void TF_DiscoverEngine::CollectTopDomains()
+{
+    TopDomains.clear();
+    plat::TreeView* tree = Tree();
+    for (int i = 0; tree && i < tree->items().count(); ++i) {
+        plat::TreeNode* n = tree->items().item(i);
+        netmgr::CNode* c = NodeOf(n);
+        if (c && c->GetNodeKind() == netmgr::MapNodeKind && c->GetParentMapID() == 1)
+            TopDomains.push_back(n);
+    }
+}
+
+void TF_DiscoverEngine::FreeTopDomains()
+{
+    TopDomains.clear();
+}
+
+void TF_DiscoverEngine::SetMessageLog(bool on)
+{
+    MessageLogOn = on;
+    sweepPing_->SetLogFile(plat::resolvePath(kMessageLog), on);
+}
+
+void TF_DiscoverEngine::WriteMessageLog(const std::string& text)
+{
+    std::FILE* f = std::fopen(plat::resolvePath(kMessageLog).c_str(), "a");
+    if (!f) {
+        plat::messageBox("Initial Logfile Error!");
+        return;
+    }
+    const plat::TDateTime now = plat::Now();
+    const std::string line = plat::DateToStr(now) + " " + plat::TimeToStr(now) + "     " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+}
+
+void TF_DiscoverEngine::AddPaneLine(const std::string& text)
+{
+    QListWidget* pane = main_.msgList;
+    if (!pane)
+        return;
+    if (pane->count() > kMessagePaneLines)
+        delete pane->takeItem(pane->count() - 1);
+    pane->insertItem(0, plat::toQ(text));
+}
+
+std::string TF_DiscoverEngine::PadAddress(const std::string& address)
+{
+    return address.size() >= 15 ? address : address + std::string(2 * (15 - address.size()), ' ');
+}
+
+bool TF_DiscoverEngine::SetAliveByIP(const std::string& address, bool alive)
+{
+    bool found = false;
+    plat::TreeView* tree = Tree();
+    for (int i = 0; tree && i < tree->items().count(); ++i) {
+        netmgr::CNode* c = NodeOf(tree->items().item(i));
+        if (c && c->IsDevice() && c->GetIPAddress() == address) {
+            c->SetAlive(alive);
+            found = true;
+        }
+    }
+    return found;
+}
+
+void TF_DiscoverEngine::ShowDevice(plat::TreeNode* n, int image)
+{
+    netmgr::CNode* c = NodeOf(n);
+    c->SetImageIndexes(image, image);
+    n->setImageIndex(c->GetImageIndex());
+    n->setSelectedIndex(c->GetSelectedIndex());
+    main_.SetDeviceImage(c->GetDeviceID(), image);
+}
+
+void TF_DiscoverEngine::Time_RepollingTimer()
+{
+    if (!RepollingEnabled || RepollBusy || BatchPosition != 0)
+        return;
+    RepollBusy = true;
+    bool inEthernet = false;
+    plat::TreeView* tree = Tree();
+    for (int i = 0; tree && i < tree->items().count(); ++i) {
+        plat::TreeNode* n = tree->items().item(i);
+        netmgr::CNode* c = NodeOf(n);
+        if (!c)
+            continue;
+        const std::string alias = c->GetAliasName();
+        if (alias == "Ethernet")
+            inEthernet = true;
+        else if (alias == "CompanyGroup" || alias == "Favorite")
+            inEthernet = false;
+        if (c->GetNodeKind() != netmgr::MapNodeKind) {
+            const std::string padded = PadAddress(c->GetIPAddress());
+            if (!c->GetAlive() && n->imageIndex() != kDisconnectImage) {
+                if (inEthernet) {
+                    AddPaneLine("IP : " + padded + " is disconnected at " + TimeOfDay());
+                    if (MessageLogOn)
+                        WriteMessageLog("IP : " + padded + " is disconnected !");
+                }
+                ShowDevice(n, kDisconnectImage);
+            }
+            if (c->GetAlive() && n->imageIndex() == kDisconnectImage) {
+                if (inEthernet) {
+                    AddPaneLine("IP : " + padded + " is connected     at " + TimeOfDay());
+                    if (MessageLogOn)
+                        WriteMessageLog("IP : " + padded + " is    connected !");
+                }
+                ShowDevice(n, main_.GetImageIndexForOID(c->GetSysObjectID()));
+            }
+        }
+        // Results of earlier batches may come in during the walk.
+        plat::processMessages();
+    }
+    StartRepollBatch();
+    if (plat::TreeNode* selected = tree ? tree->selected() : nullptr; selected && selected->selectedIndex() != 0)
+        main_.RefreshNodeItem(selected);
+    RepollBusy = false;
+}
+
+bool TF_DiscoverEngine::SendBatch(int from)
+{
+    BatchCount = 0;
+    plat::TreeView* tree = Tree();
+    for (int i = from; tree && i < tree->items().count(); ++i) {
+        plat::TreeNode* n = tree->items().item(i);
+        if (n->level() == 1)
+            break;
+        netmgr::CNode* c = NodeOf(n);
+        if (c && c->GetNodeKind() == netmgr::DeviceNodeKind && RepollPacketType == 1) {
+            if (sweepPing_->HasSocket()) {
+                sweepPing_->SetTarget(c->GetIPAddress());
+                sweepPing_->Send();
+            } else {
+                unsent_.push_back({false, c->GetIPAddress()});
+                timer_->post(WM_UNSENT_ECHO);
+            }
+            if (++BatchCount == kRepollBatch) {
+                BatchPosition = i;
+                return true;
+            }
+        }
+        if (!RepollingEnabled)
+            break;
+    }
+    BatchPosition = 0;
+    return false;
+}
+
+void TF_DiscoverEngine::StartRepollBatch()
+{
+    PingResultMode = 1;
+    CollectTopDomains();
+    for (plat::TreeNode* top : TopDomains) {
+        netmgr::CNode* c = NodeOf(top);
+        if (c && c->GetAliasName() == "Ethernet")
+            SendBatch(top->absoluteIndex() + 1);
+    }
+}
+
+void TF_DiscoverEngine::ContinueRepollBatch()
+{
+    SendBatch(BatchPosition + 1);
+}
+
+void TF_DiscoverEngine::OnSweepPingResult(int code, const std::string& address)
+{
+    if (PingResultMode == 1)
+        OnRepollResult(code, address);
+}
+
+void TF_DiscoverEngine::OnRepollResult(int code, const std::string& address)
+{
+    if (code != kPingReply && code != kPingTimeout)
+        return;
+    plat::TreeView* tree = Tree();
+    for (int i = 0; tree && i < tree->items().count(); ++i) {
+        netmgr::CNode* c = NodeOf(tree->items().item(i));
+        if (!c || !c->IsDevice() || c->GetIPAddress() != address)
+            continue;
+        if (code == kPingReply) {
+            c->SetAlive(true);
+            c->SetMissCount(0);
+        } else {
+            c->SetMissCount(c->GetMissCount() + 1);
+            if (c->GetMissCount() > 3 && c->GetAlive())
+                c->SetAlive(false);
+        }
+    }
+    if (code == kPingTimeout && ++RepollTimeouts == kRepollBatch) {
+        RepollTimeouts = 0;
+        if (BatchPosition != 0)
+            ContinueRepollBatch();
+    }
+}
+
+void TF_DiscoverEngine::OnPingNodeResult(int code, const std::string& address)
+{
+    plat::TreeView* tree = Tree();
+    if (!tree)
+        return;
+    if (code == kPingReply) {
+        AddPaneLine("Repolling : IP =  " + address + "  is connected at " + TimeOfDay());
+        if (MessageLogOn)
+            WriteMessageLog("Repolling : IP =  " + address + "  is connected");
+        for (int i = 0; i < tree->items().count(); ++i) {
+            plat::TreeNode* n = tree->items().item(i);
+            netmgr::CNode* c = NodeOf(n);
+            if (!c || !c->IsDevice() || c->GetIPAddress() != address)
+                continue;
+            c->SetAlive(true);
+            if (c->GetImageIndex() == kDisconnectImage)
+                ShowDevice(n, main_.GetImageIndexForOID(c->GetSysObjectID()));
+        }
+    } else if (code == kPingTimeout) {
+        bool handled = false;
+        for (int i = 0; i < tree->items().count(); ++i) {
+            plat::TreeNode* n = tree->items().item(i);
+            netmgr::CNode* c = NodeOf(n);
+            if (!c || !c->IsDevice() || c->GetIPAddress() != address || (c->GetAlive() && !handled))
+                continue;
+            if (!handled) {
+                AddPaneLine("Repolling : IP =  " + address + "  is disconnected at " + TimeOfDay());
+                if (MessageLogOn)
+                    WriteMessageLog("Repolling : IP =  " + address + "  is disconnected");
+                handled = true;
+            }
+            if (c->GetImageIndex() != kDisconnectImage)
+                ShowDevice(n, kDisconnectImage);
+        }
+    }
+}
+
+void TF_DiscoverEngine::PingNodeNow(plat::TreeNode* node)
+{
+    netmgr::CNode* c = NodeOf(node);
+    if (!c)
+        return;
+    c->SetAlive(false);
+    if (nodePing_->HasSocket()) {
+        nodePing_->SetTarget(c->GetIPAddress());
+        nodePing_->Send();
+    } else {
+        unsent_.push_back({true, c->GetIPAddress()});
+        timer_->post(WM_UNSENT_ECHO);
+    }
+}
+
+void TF_DiscoverEngine::PingNodeNow()
+{
+    if (main_.CurrentNode)
+        PingNodeNow(main_.FindTreeNode(main_.CurrentNode));
+}
+
+void TF_DiscoverEngine::RepollDomain()
+{
+    if (plat::messageBox("Repolling Now", {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
+        return;
+    plat::TreeNode* domain = main_.FindCurrentDomainNode();
+    if (!domain)
+        return;
+    for (int i = 0; i < domain->count(); ++i) {
+        if ((i + 1) % kRepollBatch == 0) {
+            // A pause of one second before every 50th device, the window kept alive.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (std::chrono::steady_clock::now() < end)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        plat::TreeNode* child = domain->item(i);
+        netmgr::CNode* c = NodeOf(child);
+        if (c && c->IsDevice()) {
+            CollectTopDomains();
+            PingNodeNow(child);
+        }
+    }
+    domain->setSelected(true);
+    domain->expand(false);
+    main_.CurrentTreeNode = domain;
+    main_.RefreshNodeItem(domain);
+}
+
+void RegisterDiscoveryEngine()
+{
+    netmgr::PaneFactory factory = netmgr::GetPaneFactory();
+    factory.CreateDiscover = [](netmgr::TmainForm& main) -> netmgr::TF_Discover* { return new TF_DiscoverEngine(main); };
+    netmgr::SetPaneFactory(factory);
+}
+
+}  // namespace discovery

@@ -1,0 +1,302 @@
+#include "IcmpEchoControl.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include "CvConvert.h"
+#include "IcmpEcho.h"
+#include "plat/Rtl.h"
+
+namespace discovery {
+
+namespace {
+
+constexpr uintptr_t kExpiryTimer = 1;
+constexpr unsigned kExpiryTickMs = 20;
+
+// Every raw ICMP socket of the process sees every echo reply and sends with the process id as
+// identifier, so the raw-socket controls draw their sequence numbers from one counter: a reply
+// then matches only the control whose echo it answers.
+uint16_t g_rawSequence = 0;
+
+std::string Errno(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+IcmpEchoControl::IcmpEchoControl()
+    : window_(std::make_unique<plat::MessageWindow>(
+          [this](uint32_t msg, plat::WParam w, plat::LParam l) { return Dispatch(msg, w, l); }))
+{
+    OpenSocket();
+}
+
+IcmpEchoControl::~IcmpEchoControl()
+{
+    CloseSocket();
+    pending_.clear();
+}
+
+void IcmpEchoControl::OpenSocket()
+{
+    std::string why;
+    int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    IcmpSocketKind kind = IcmpSocketKind::Raw;
+    if (fd < 0) {
+        why = Errno("raw ICMP socket");
+        fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+        kind = IcmpSocketKind::Datagram;
+        if (fd < 0) {
+            socketError_ = why + "; " + Errno("ICMP datagram socket (net.ipv4.ping_group_range)");
+            return;
+        }
+    }
+    timeval tv{3, 0};
+    int on = 1;
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) < 0
+        || ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) < 0) {
+        socketError_ = Errno("ICMP socket options");
+        ::close(fd);
+        return;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) < 0) {
+        socketError_ = Errno("ICMP socket bind");
+        ::close(fd);
+        return;
+    }
+    if (kind == IcmpSocketKind::Raw) {
+        const unsigned pid = static_cast<unsigned>(::getpid());
+        identifier_[0] = static_cast<uint8_t>(pid & 0xFF);
+        identifier_[1] = static_cast<uint8_t>((pid >> 8) & 0xFF);
+    } else {
+        // The kernel puts the socket's identifier (its local "port") into every echo it sends.
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) < 0) {
+            socketError_ = Errno("ICMP socket name");
+            ::close(fd);
+            return;
+        }
+        std::memcpy(identifier_, &local.sin_port, 2);
+    }
+    fd_ = fd;
+    kind_ = kind;
+    window_->asyncSelect(fd_, WM_ICMP_READABLE, plat::FD_READ);
+    window_->setTimer(kExpiryTimer, kExpiryTickMs);
+}
+
+void IcmpEchoControl::CloseSocket()
+{
+    if (fd_ < 0)
+        return;
+    window_->killTimer(kExpiryTimer);
+    window_->asyncSelect(fd_, 0, 0);
+    ::close(fd_);
+    fd_ = -1;
+    kind_ = IcmpSocketKind::None;
+}
+
+void IcmpEchoControl::SetLogFile(const std::string& path, bool on)
+{
+    logPath_ = path;
+    logOn_ = on;
+}
+
+plat::LResult IcmpEchoControl::Dispatch(uint32_t msg, plat::WParam, plat::LParam)
+{
+    if (msg == WM_ICMP_READABLE)
+        OnSocketReadable();
+    else if (msg == plat::WM_TIMER)
+        OnTimer();
+    return 0;
+}
+
+void IcmpEchoControl::Send()
+{
+    replyCount_ = 1;
+    const std::string target = plat::Trim(TargetText());
+    uint8_t ip[4] = {0, 0, 0, 0};
+    // Only a dotted address is sent to: a name is never looked up nor turned into a broadcast.
+    const bool isAddress = devlib::IsDottedQuad(target, ip);
+    targetAddress_ = isAddress ? devlib::IpBytesToText(ip) : target;
+
+    int dataLength = 0;
+    try {
+        dataLength = plat::StrToInt(plat::Trim(LengthText()));
+    } catch (const plat::EConvertError& e) {
+        SendFailed(kPingStateSendFailed, e.what());
+        return;
+    }
+    if (dataLength < 0 || dataLength > static_cast<int>(kIcmpMaxData)) {
+        SendFailed(kPingStateSendFailed, "Bad data length: " + std::to_string(dataLength));
+        return;
+    }
+    if (dataLength == 0)
+        dataLength = static_cast<int>(kIcmpDefaultData);
+
+    if ((options_ & kPingProgressOption) != 0) {
+        statusText_ = "ICMP Ping : " + targetAddress_;
+        Progress(false);
+    }
+    if (fd_ < 0 || !isAddress) {
+        SendFailed(kPingStateSendFailed, "sendto failed");
+        return;
+    }
+    uint16_t& counter = kind_ == IcmpSocketKind::Raw ? g_rawSequence : sequence_;
+    const uint16_t sequence = counter++;
+    const auto packet = BuildEchoRequest(identifier_, sequence, plat::tickCount(), static_cast<size_t>(dataLength));
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    std::memcpy(&to.sin_addr, ip, 4);
+    window_->asyncSelect(fd_, WM_ICMP_READABLE, plat::FD_READ);
+    const ssize_t n = ::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    const int err = errno;
+    latestDeadline_ = plat::tickCount64() + static_cast<uint64_t>(timeout_ < 0 ? 0 : timeout_);
+    state_ = kPingStateWaiting;
+    if (n < 0) {
+        if (err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT)
+            SendFailed(kPingStateSendTimedOut, "timed out");
+        else
+            SendFailed(kPingStateSendFailed, "sendto failed");
+        return;
+    }
+    if (static_cast<size_t>(n) < packet.size()) {
+        SendFailed(kPingStateShortWrite, "Bad Packet: Wrote " + std::to_string(n) + " bytes");
+        return;
+    }
+    CvIcmpReqData request;
+    request.sequence = sequence;
+    request.address = targetAddress_;
+    request.deadline = latestDeadline_;
+    pending_.push_back(request);
+}
+
+void IcmpEchoControl::SendFailed(int state, const std::string& text)
+{
+    state_ = state;
+    statusText_ = text;
+    Progress(true);
+}
+
+int IcmpEchoControl::Wait()
+{
+    while (state_ == kPingStateWaiting) {
+        // The 20 ms expiry timer wakes the loop, so this never sleeps past a deadline.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents();
+    }
+    return state_;
+}
+
+void IcmpEchoControl::OnSocketReadable()
+{
+    uint8_t buffer[kIcmpBufferSize];
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                                 &fromLength);
+    // Past the latest deadline nothing can be pending any more: the datagram is read and dropped,
+    // or its notification would wake the loop again and again.
+    if (n <= 0 || plat::tickCount64() > latestDeadline_)
+        return;
+    uint16_t sequence = 0;
+    if (!CheckEchoReply(buffer, static_cast<size_t>(n), kind_ == IcmpSocketKind::Raw, identifier_, sequence))
+        return;
+    for (auto& request : pending_) {
+        if (request.sequence == sequence && !request.expired) {
+            uint8_t ip[4];
+            std::memcpy(ip, &from.sin_addr, 4);
+            request.address = devlib::IpBytesToText(ip);
+            Report(kPingReply, request);
+            return;
+        }
+    }
+}
+
+void IcmpEchoControl::OnTimer()
+{
+    const uint64_t now = plat::tickCount64();
+    for (auto& request : pending_) {
+        if (request.deadline != 0 && !request.expired && now > request.deadline) {
+            request.expired = 1;
+            Report(kPingTimeout, request);
+            return;
+        }
+    }
+}
+
+void IcmpEchoControl::Report(int code, CvIcmpReqData& request)
+{
+    const std::string address = request.address;
+    if (code == kPingTimeout) {
+        const uint16_t sequence = request.sequence;
+        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+            if (it->sequence == sequence) {
+                pending_.erase(it);
+                break;
+            }
+        }
+    }
+    if (OnResult)
+        OnResult(code, address);
+    else
+        DefaultHandling(code, address);
+}
+
+void IcmpEchoControl::DefaultHandling(int code, const std::string& address)
+{
+    if (code == kPingReply) {
+        ShowReplyRow(replyCount_, address);
+        ++replyCount_;
+        statusText_ = "Find Device !  IP = " + address + " at " + plat::TimeToStr(plat::Now());
+    } else if (code == kPingTimeout) {
+        if (replyCount_ >= 2) {
+            statusText_ = "ICMP : OK";
+            state_ = kPingStateAnswered;
+        } else {
+            statusText_ = "ICMP : TimeOut!";
+            state_ = kPingStateUnanswered;
+        }
+    }
+    Progress(false);
+    ShowCounter(replyCount_);
+}
+
+void IcmpEchoControl::Progress(bool always)
+{
+    if (!always && (options_ & kPingProgressOption) == 0)
+        return;
+    ShowProgress(statusText_);
+    if (logOn_)
+        WriteLog(statusText_);
+}
+
+void IcmpEchoControl::WriteLog(const std::string& text)
+{
+    std::FILE* f = logPath_.empty() ? nullptr : std::fopen(logPath_.c_str(), "a");
+    if (!f) {
+        statusText_ = "Initial Logfile Error!";
+        ShowProgress(statusText_);
+        return;
+    }
+    const plat::TDateTime now = plat::Now();
+    const std::string line = plat::DateToStr(now) + " " + plat::TimeToStr(now) + "     " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+}
+
+}  // namespace discovery

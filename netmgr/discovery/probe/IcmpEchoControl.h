@@ -1,0 +1,128 @@
+#pragma once
+// The ICMP echo control without its widgets: one ICMP socket, the pending echo requests with
+// their deadlines, and the results. A request is not finished by its first reply: every reply
+// (an echo to a broadcast address draws many) is reported with result 0, and the request ends at
+// its deadline with one result -8. Results go to OnResult when set, else to the default handling,
+// which keeps State and StatusText and shows them through the bound-control hooks a form layer
+// overrides (PingControl).
+//
+// The socket is a raw ICMP socket when the process may open one, else the kernel's datagram ICMP
+// socket (open to the groups of net.ipv4.ping_group_range), else none: then every Send fails with
+// "sendto failed" and SocketError() says why.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "plat/MessageWindow.h"
+
+namespace discovery {
+
+constexpr uint32_t WM_ICMP_READABLE = 33220;
+constexpr uint32_t WM_ICMP_IGNORED = 33219;
+constexpr int kPingProgressOption = 0x400;
+constexpr int kPingDefaultTimeout = 1000;
+
+// Results and states.
+constexpr int kPingReply = 0;
+constexpr int kPingTimeout = -8;
+constexpr int kPingStateAnswered = 3;
+constexpr int kPingStateWaiting = 1;
+constexpr int kPingStateUnanswered = 4;
+constexpr int kPingStateSendFailed = -7;
+constexpr int kPingStateSendTimedOut = -8;
+constexpr int kPingStateShortWrite = -9;
+
+enum class IcmpSocketKind { None, Raw, Datagram };
+
+// One echo request that was sent.
+struct CvIcmpReqData {
+    uint16_t sequence = 0;
+    std::string address;        // the target, then the source of each reply
+    uint64_t deadline = 0;      // tick count at sending plus the time-out
+    uint8_t expired = 0;
+};
+
+class IcmpEchoControl {
+public:
+    // (result code, address text)
+    using ResultHandler = std::function<void(int code, const std::string& address)>;
+
+    IcmpEchoControl();
+    virtual ~IcmpEchoControl();
+    IcmpEchoControl(const IcmpEchoControl&) = delete;
+    IcmpEchoControl& operator=(const IcmpEchoControl&) = delete;
+
+    ResultHandler OnResult;
+
+    void SetTimeout(int ms) { timeout_ = ms; }
+    int Timeout() const { return timeout_; }
+    void SetOptions(int bits) { options_ |= bits; }
+    void ClearOptions(int bits) { options_ &= ~bits; }
+    int Options() const { return options_; }
+    void SetLogFile(const std::string& path, bool on);
+    // The target and data length Send uses when no edit is bound (dotted address; decimal, 0 = 32).
+    void SetTarget(const std::string& text) { target_ = text; }
+    void SetLength(const std::string& text) { length_ = text; }
+
+    // Sends one echo request to the target; the outcome is in State().
+    void Send();
+    // Processes messages while State() is 1, then returns State().
+    int Wait();
+
+    int State() const { return state_; }
+    const std::string& StatusText() const { return statusText_; }
+    const std::string& TargetAddress() const { return targetAddress_; }
+    int ReplyCount() const { return replyCount_; }
+    const std::list<CvIcmpReqData>& Pending() const { return pending_; }
+
+    IcmpSocketKind SocketKind() const { return kind_; }
+    bool HasSocket() const { return fd_ >= 0; }
+    // Why there is no socket (empty when there is one).
+    const std::string& SocketError() const { return socketError_; }
+
+    // Appends "<date> <time>     <text>" to the log file.
+    void WriteLog(const std::string& text);
+
+protected:
+    virtual std::string TargetText() const { return target_; }
+    virtual std::string LengthText() const { return length_; }
+    // Hooks of the default handling; the form layer shows them in its bound controls.
+    virtual void ShowReplyRow(int number, const std::string& address) {}
+    virtual void ShowProgress(const std::string& text) {}
+    virtual void ShowCounter(int count) {}
+
+private:
+    plat::LResult Dispatch(uint32_t msg, plat::WParam wParam, plat::LParam lParam);
+    void OpenSocket();
+    void CloseSocket();
+    void OnSocketReadable();
+    void OnTimer();
+    void Report(int code, CvIcmpReqData& request);
+    void DefaultHandling(int code, const std::string& address);
+    // Shows the status text (and logs it with the log switch on).
+    void Progress(bool always);
+    void SendFailed(int state, const std::string& text);
+
+    std::unique_ptr<plat::MessageWindow> window_;
+    int fd_ = -1;
+    IcmpSocketKind kind_ = IcmpSocketKind::None;
+    uint8_t identifier_[2] = {0, 0};
+    std::string socketError_;
+    uint64_t latestDeadline_ = 0;
+    int state_ = kPingStateAnswered;
+    std::string statusText_;
+    std::string targetAddress_;
+    std::string target_;
+    std::string length_ = "0";
+    int replyCount_ = 0;
+    int timeout_ = kPingDefaultTimeout;
+    uint16_t sequence_ = 0;     // datagram sockets count their own; raw sockets share one counter
+    std::list<CvIcmpReqData> pending_;
+    int options_ = 0;
+    std::string logPath_;
+    bool logOn_ = false;
+};
+
+}  // namespace discovery

@@ -1,0 +1,285 @@
+// The discovery engine in the main window: reachability repolling on the platform's manual clock
+// against the hosts of the private test network, the message pane rule and message.log.
+#include <algorithm>
+#include <fstream>
+
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+
+#include "DiscoverEngine.h"
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "NetworkDatabase.h"
+#include "PingControl.h"
+#include "ProbeSupport.h"
+#include "TestInstallation.h"
+#include "plat/TreeView.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+using namespace discovery;
+using namespace probetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The installation with a subnet domain "192.168.77.0" under Ethernet holding .11 to .13, or
+// one "192.168.78.0" holding `farDevices` devices.
+struct Installation : netmgrtest::Installation {
+    explicit Installation(int farDevices = 0)
+    {
+        netmgr::CCompanyInfo none;
+        int next = 0;
+        netmgr::RebuildMaps(db, none, next);
+        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                   "values (6, '192.168.77.0', 1, 0, 2, 0, 0)");
+        for (int n : {11, 12, 13}) {
+            if (farDevices > 0)
+                break;
+            db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+                       "(:Id, :Ip, 0, 1, :A, '1.3.6.1.4.1.32473.1')",
+                       {{"Id", n}, {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(addr(n)))},
+                        {"A", "host" + std::to_string(n)}});
+            db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, :D)", {{"D", n}});
+        }
+        // Devices of another subnet, routed through .13 (which forwards nothing).
+        if (farDevices > 0)
+            db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                       "values (7, '192.168.78.0', 1, 0, 2, 0, 0)");
+        for (int n = 1; n <= farDevices; ++n) {
+            db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+                       "(:Id, :Ip, 0, 1, :A, '1.3.6.1.4.1.32473.1')",
+                       {{"Id", 100 + n}, {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress("192.168.78." + std::to_string(n)))},
+                        {"A", "far" + std::to_string(n)}});
+            db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (7, :D)", {{"D", 100 + n}});
+        }
+    }
+    static std::string addr(int n) { return std::string(kSubnet) + "." + std::to_string(n); }
+};
+
+std::vector<std::string> PaneLines(QListWidget* pane)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < pane->count(); ++i)
+        lines.push_back(pane->item(i)->text().toStdString());
+    return lines;
+}
+
+}  // namespace
+
+class EngineTest : public ProbeNetworkTest {
+protected:
+    void SetUp() override
+    {
+        ProbeNetworkTest::SetUp();
+        netmgr::RegisterViewPanes();
+        RegisterDiscoveryEngine();
+    }
+    void TearDown() override { plat::disableManualClock(); }
+    // The main window on the installation, on the manual clock, started as a user starts it.
+    std::unique_ptr<netmgr::TmainForm> Start(Installation& inst)
+    {
+        plat::enableManualClock();
+        plat::testing::ScriptedResponder r;
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        auto form = std::make_unique<netmgr::TmainForm>(inst.db);
+        form->resize(1000, 650);
+        form->showForm();
+        form->FormActivate();
+        return form;
+    }
+};
+
+TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
+{
+    Installation inst;
+    auto form = Start(inst);
+    auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+    ASSERT_NE(nullptr, engine);
+    ASSERT_TRUE(engine->SweepPing().HasSocket());
+    engine->SetMessageLog(true);
+    plat::TreeView* tree = form->TreeViewForm->Tree();
+    auto nodeOf = [&](const std::string& ip) -> plat::TreeNode* {
+        for (int i = 0; i < tree->items().count(); ++i) {
+            auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data());
+            if (c && c->IsDevice() && c->GetIPAddress() == ip)
+                return tree->items().item(i);
+        }
+        return nullptr;
+    };
+    ASSERT_NE(nullptr, nodeOf(Installation::addr(13)));
+    const int moduleIcon = nodeOf(Installation::addr(13))->imageIndex();
+    ASSERT_NE(kDisconnectImage, moduleIcon);
+
+    // One cycle: the tick sends the echoes, the replies come in, the deadlines pass.
+    uint64_t nextTick = plat::tickCount64() + kRepollTickMs;
+    auto tick = [&] {
+        plat::advanceClock(nextTick - plat::tickCount64());
+        nextTick += kRepollTickMs;
+        pumpFor(300ms);
+    };
+    auto cycle = [&] {
+        tick();
+        plat::advanceClock(1200);
+        pumpFor(50ms);
+    };
+    cycle();   // everyone answers
+    ASSERT_EQ(0, orvtest::run({"ip", "link", "set", "orvv13", "down"}).exitCode);
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    cycle();   // its tick shows .13 down
+    EXPECT_EQ(kDisconnectImage, nodeOf(Installation::addr(13))->imageIndex());
+    EXPECT_NE(kDisconnectImage, nodeOf(Installation::addr(12))->imageIndex());
+    auto lines = PaneLines(form->msgList);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines[0].find("IP : 192.168.77.13     is disconnected at ")) << ::testing::PrintToString(lines);
+    form->TreeViewForm->Tree()->expandAll();
+    plat::testing::processEvents(20);
+    EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/discovery-device-down.png"));
+
+    // "Repolling Now" on the domain: each device answers or not, one line each.
+    {
+        plat::TreeNode* domain = nullptr;
+        for (int i = 0; i < tree->items().count(); ++i)
+            if (tree->items().item(i)->text() == "192.168.77.0")
+                domain = tree->items().item(i);
+        ASSERT_NE(nullptr, domain);
+        form->CurrentNode = static_cast<netmgr::CNode*>(domain->data());
+        plat::testing::ScriptedResponder ask;
+        ask.answerMessage(plat::mrYes, "Repolling Now");
+        form->F_Discover->CollectTopDomains();
+        form->F_Discover->RepollDomain();
+        EXPECT_EQ(0, ask.pending());
+        pumpFor(300ms);
+        plat::advanceClock(3100);
+        pumpFor(50ms);
+        lines = PaneLines(form->msgList);
+        auto has = [&](const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
+        };
+        EXPECT_TRUE(has("Repolling : IP =  192.168.77.11  is connected at ")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has("Repolling : IP =  192.168.77.12  is connected at "));
+        EXPECT_TRUE(has("Repolling : IP =  192.168.77.13  is disconnected at "));
+        EXPECT_EQ(domain, form->CurrentTreeNode);
+    }
+
+    ASSERT_EQ(0, orvtest::run({"ip", "link", "set", "orvv13", "up"}).exitCode);
+    pumpFor(200ms);
+    cycle();   // answered again
+    tick();    // shown up again
+    EXPECT_EQ(moduleIcon, nodeOf(Installation::addr(13))->imageIndex());
+    lines = PaneLines(form->msgList);
+    EXPECT_EQ(0u, lines[0].find("IP : 192.168.77.13     is connected     at ")) << ::testing::PrintToString(lines);
+
+    std::ifstream log(inst.root.path() + "/var/log/message.log");
+    std::vector<std::string> logLines;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("IP : ") != std::string::npos)
+            logLines.push_back(line.substr(line.find("     ") + 5));
+    EXPECT_EQ((std::vector<std::string>{"IP : 192.168.77.13     is disconnected !", "IP : 192.168.77.13     is    connected !"}),
+              logLines);
+
+    // The message pane keeps the newest line on top and at most 101 lines.
+    for (int i = 0; i < 150; ++i)
+        engine->AddPaneLine("line " + std::to_string(i));
+    EXPECT_EQ(101, form->msgList->count());
+    EXPECT_EQ("line 149", form->msgList->item(0)->text().toStdString());
+
+}
+
+TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
+{
+    ASSERT_EQ(0, orvtest::run({"ip", "route", "add", "192.168.78.0/24", "via", Installation::addr(13)}).exitCode);
+    Installation inst(120);
+    auto form = Start(inst);
+    auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+    ASSERT_NE(nullptr, engine);
+    BridgeCapture cap;
+    ASSERT_TRUE(cap.ok());
+    // Echo requests to 192.168.78.0/24 seen on the bridge since the last call.
+    auto farEchoes = [&] {
+        pumpFor(200ms);
+        int n = 0;
+        std::vector<uint8_t> ip;
+        while (cap.next(ip))
+            n += ip.size() > 20 && ip[9] == IPPROTO_ICMP && ip[16] == 192 && ip[17] == 168 && ip[18] == 78
+                 && ip.size() > 4u * (ip[0] & 0x0F) && ip[4u * (ip[0] & 0x0F)] == 8;
+        return n;
+    };
+    farEchoes();
+    const uint64_t start = plat::tickCount64();   // the repolling timer counts from here
+    plat::advanceClock(kRepollTickMs);
+    EXPECT_EQ(50, farEchoes());
+    EXPECT_NE(0, engine->BatchPosition);
+    plat::advanceClock(1000 + 50 * 20 + 40);  // 50 time-outs, one per 20 ms tick, start the next batch
+    EXPECT_EQ(50, farEchoes());
+    plat::advanceClock(1000 + 50 * 20 + 40);
+    EXPECT_EQ(20, farEchoes());
+    EXPECT_EQ(0, engine->BatchPosition);
+    // A tick while repolling is off sends nothing; switched on again, a new cycle starts.
+    engine->RepollingEnabled = false;
+    plat::advanceClock(kRepollTickMs);
+    EXPECT_EQ(0, farEchoes());
+    engine->RepollingEnabled = true;
+    plat::advanceClock(start + 3 * kRepollTickMs - plat::tickCount64());   // just the next tick
+    EXPECT_EQ(50, farEchoes());
+    orvtest::run({"ip", "route", "del", "192.168.78.0/24"});
+}
+
+// Without CAP_NET_RAW and with ping_group_range "1 0" there is no ICMP socket: the engine says so
+// once, and its echoes end as time-outs, so cycles go on.
+TEST_F(EngineTest, WithoutAnIcmpSocketCyclesGoOn)
+{
+    ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", "net.ipv4.ping_group_range=1 0"}).exitCode);
+    ::setenv("ORV_ENGINE_CHILD", "1", 1);
+    auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--",
+                           selfExe(), "--gtest_filter=EngineChild.*"}, 120s);
+    ::unsetenv("ORV_ENGINE_CHILD");
+    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+}
+
+TEST(EngineChild, NoIcmpSocket)
+{
+    if (!std::getenv("ORV_ENGINE_CHILD"))
+        GTEST_SKIP() << "run by EngineTest.WithoutAnIcmpSocketCyclesGoOn";
+    ensureApp();
+    netmgr::RegisterViewPanes();
+    RegisterDiscoveryEngine();
+    Installation inst;
+    plat::enableManualClock();
+    {
+        plat::testing::ScriptedResponder r;
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        auto form = std::make_unique<netmgr::TmainForm>(inst.db);
+        form->showForm();
+        form->FormActivate();
+        auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+        ASSERT_NE(nullptr, engine);
+        EXPECT_FALSE(engine->SweepPing().HasSocket());
+        auto lines = PaneLines(form->msgList);
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.rfind("ICMP unavailable: ", 0) == 0; }))
+            << ::testing::PrintToString(lines);
+        for (int i = 0; i < 5; ++i) {
+            plat::advanceClock(kRepollTickMs);
+            pumpFor(100ms);
+            EXPECT_EQ(0, engine->BatchPosition);
+        }
+        plat::TreeView* tree = form->TreeViewForm->Tree();
+        int down = 0;
+        for (int i = 0; i < tree->items().count(); ++i)
+            down += tree->items().item(i)->imageIndex() == kDisconnectImage;
+        EXPECT_EQ(3, down);
+    }
+    plat::disableManualClock();
+}
