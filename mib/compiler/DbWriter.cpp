@@ -6,6 +6,7 @@
 #include <MibSchema.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
+#include <plat/Paths.h>
 
 #include <fmt/format.h>
 
@@ -461,14 +462,9 @@ bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std
             if (IsFixedTableName(t))
                 throw plat::db::DbError(fmt::format("\"{}\" is not a stored module", module));
         }
-        db.startTransaction();
-        try {
-            DropModule(db, module);
-            db.commit();
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
+        plat::db::Transaction transaction(db);
+        DropModule(db, module);
+        transaction.commit();
     } catch (const std::exception& e) {
         if (error)
             *error = e.what();
@@ -818,11 +814,11 @@ bool ModuleStore::SaveModule(size_t index)
     }
     const std::string copyName = SourceCopyName(M);
     const std::string finalPath = sourceFolder_ + "/" + copyName;
-    const std::string workPath = finalPath + ".part";
 
-    // ---- one transaction for the whole module ----
-    db_.startTransaction();
-    try {
+    // ---- one transaction for the whole module; the source copy is put in place once it is committed ----
+    plat::PendingFile sourceCopy(finalPath);
+    {
+        plat::db::Transaction transaction(db_);
         DropModule(db_, M);
         db_.createTableLike(tables[0], mibdb::kWorkingDatabase.name);
         db_.createTableLike(tables[1], mibdb::kTrapSample.name);
@@ -849,22 +845,11 @@ bool ModuleStore::SaveModule(size_t index)
             for (const Row& r : compComponentRows)
                 InsertRow(db_, tables[4], r);
         }
-        {
-            std::ofstream out(workPath, std::ios::binary | std::ios::trunc);
-            out << copy;
-            out.close();
-            if (!out)
-                throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", workPath));
-        }
-        db_.commit();
-    } catch (...) {
-        if (db_.inTransaction())
-            db_.rollback();
-        std::remove(workPath.c_str());
-        throw;
+        if (!sourceCopy.write(copy) || !sourceCopy.sync())
+            throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
+        transaction.commit();
     }
-    if (std::rename(workPath.c_str(), finalPath.c_str()) != 0) {
-        std::remove(workPath.c_str());
+    if (!sourceCopy.commit()) {
         c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
                                kOutputInfo);
     }
