@@ -2,9 +2,8 @@
 // from the network database named by the registry's DatabasePath folder.
 #include "Defaults.h"
 #include "MainForm.h"
-#ifdef ORV_HAVE_DISCOVERY
 #include "DiscoverEngine.h"
-#endif
+#include "SnmpPdu.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/Settings.h>
 #include <plat/WindowDirectory.h>
 
 namespace {
@@ -71,17 +71,6 @@ std::string InFolder(const std::string& folder, const std::string& file)
     return folder + "/" + file;
 }
 
-std::string ReadFolder(const char* key)
-{
-    try {
-        plat::Registry registry;
-        if (registry.openKeyReadOnly(std::string("\\SOFTWARE\\Corvane\\Orvanto5.1\\") + key))
-            return registry.readString("Path");
-    } catch (const std::exception&) {
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,15 +98,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::string resources = ReadFolder("ResourcePath");
+    const std::string resources = plat::readSetting(netmgr::ResourcePathKey, netmgr::PathValue);
     netmgr::CCompanyInfo companies(InFolder(resources, netmgr::CompanyTableFileName));
-    netmgr::WriteMissingDefaults(resources, ReadFolder("Bitmaps"), companies.GetCompanyNames());
-#ifdef ORV_HAVE_VIEW_PANES
+    netmgr::WriteMissingDefaults(resources, plat::readSetting(netmgr::BitmapsKey, netmgr::PathValue),
+                                 companies.GetCompanyNames());
+    // The SNMP codec reads no settings: it gets the installation's default read community here.
+    devlib::SnmpSetDefaultReadCommunity(netmgr::DefaultReadCommunity());
     netmgr::RegisterViewPanes();
-#endif
-#ifdef ORV_HAVE_DISCOVERY
     discovery::RegisterDiscoveryEngine();
-#endif
 
     auto* window = new netmgr::TmainForm(std::move(database));
     MainWindowEndpoint endpoint(*window);

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3
   libsnmp-dev snmpd snmp snmptrapd
-  libcurl4-openssl-dev libssl-dev libfmt-dev
+  libssl-dev libfmt-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

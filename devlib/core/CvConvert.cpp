@@ -102,30 +102,15 @@ void CvOptionList::rebuild()
 
 // ---------------------------------------------------------------- binary strings
 
-namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
-
 bool CvBinaryString::FromHexText(const std::string& hex, CvBinaryString& out)
 {
     for (char c : hex) {
-        if (hexDigit(c) < 0)
+        if (plat::hexDigit(c) < 0)
             return false;
     }
     std::vector<uint8_t> bytes(hex.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(hexDigit(hex[2 * i]) * 16 + hexDigit(hex[2 * i + 1]));
+        bytes[i] = static_cast<uint8_t>(plat::hexDigit(hex[2 * i]) * 16 + plat::hexDigit(hex[2 * i + 1]));
     out.bytes_ = std::move(bytes);
     return true;
 }

@@ -1,8 +1,6 @@
 // BER codec of SNMPv1 messages and the request builder.
 #include "SnmpPdu.h"
 
-#include <plat/Registry.h>
-
 #include <atomic>
 #include <cstring>
 #include <random>
@@ -96,17 +94,11 @@ int SnmpPduCreate(SnmpPduBuilder* b, const uint8_t address[4], uint16_t count, u
 }
 
 namespace {
-// The default read community is an installation setting, read once; nothing is built in.
+// The default read community is an installation setting the program hands over at start-up
+// (SnmpSetDefaultReadCommunity); nothing is built in, and the codec reads no store of its own.
 std::string& defaultReadCommunity()
 {
-    static std::string community = [] {
-        try {
-            return plat::regReadString(plat::Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\SNMP Defaults",
-                                       "Read Community");
-        } catch (const std::exception&) {
-            return std::string();   // an unreadable store leaves the community to the caller
-        }
-    }();
+    static std::string community;
     return community;
 }
 } // namespace

@@ -246,8 +246,7 @@ int SnmpPduAddOidVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count
                          const uint32_t* value, uint16_t valueCount);
 int SnmpPduAddNullVarBind(SnmpPduBuilder* b, const uint32_t* name, uint16_t count);
 void SnmpPduFree(SnmpPdu* pdu);
-// The default read community: the installation setting "Read Community" of
-// \SOFTWARE\Corvane\Orvanto5.1\SNMP Defaults, unless set by the program.
+// The default read community: empty until the program sets it at start-up from its settings.
 const std::string& SnmpDefaultReadCommunity();
 void SnmpSetDefaultReadCommunity(const std::string& community);
 

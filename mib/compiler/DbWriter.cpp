@@ -6,11 +6,13 @@
 #include <MibSchema.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
+#include <plat/Paths.h>
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <strings.h>
@@ -516,14 +518,9 @@ bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std
             if (IsFixedTableName(t))
                 throw plat::db::DbError(fmt::format("\"{}\" is not a stored module", module));
         }
-        db.startTransaction();
-        try {
-            DropModule(db, module);
-            db.commit();
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
+        plat::db::Transaction transaction(db);
+        DropModule(db, module);
+        transaction.commit();
     } catch (const std::exception& e) {
         if (error)
             *error = e.what();
@@ -930,12 +927,19 @@ bool ModuleStore::SaveModule(size_t index)
     }
     const std::string copyName = SourceCopyName(M);
     const std::string finalPath = sourceFolder_ + "/" + copyName;
-    const std::string workPath = finalPath + ".part";
 
-    // ---- one transaction for the whole module ----
-    Inserts inserts(db_);
-    db_.startTransaction();
+    // ---- one transaction for the whole module; the source copy is put in place once it is committed ----
+    // Every module of a file keeps a copy of the whole file under its own name; after the first,
+    // the copies are links to the first one, so a file of many modules is written once.
+    const std::string linkPath = finalPath + ".part";
+    std::remove(linkPath.c_str());
+    const bool linked = !run_.firstCopyPath.empty() && link(run_.firstCopyPath.c_str(), linkPath.c_str()) == 0;
+    std::optional<plat::PendingFile> sourceCopy;
+    if (!linked)
+        sourceCopy.emplace(finalPath);
     try {
+        Inserts inserts(db_);
+        plat::db::Transaction transaction(db_);
         DropModule(db_, M);
         db_.createTableLike(tables[0], mibdb::kWorkingDatabase.name);
         db_.createTableLike(tables[1], mibdb::kTrapSample.name);
@@ -962,25 +966,18 @@ bool ModuleStore::SaveModule(size_t index)
             for (const Row& r : compComponentRows)
                 inserts.add(tables[4], r);
         }
-        // Every module of a file keeps a copy of the whole file under its own name; after the
-        // first, the copies are links to one file, so a file of many modules is written once.
-        std::remove(workPath.c_str());
-        if (run_.firstCopyPath.empty() || link(run_.firstCopyPath.c_str(), workPath.c_str()) != 0) {
-            std::ofstream out(workPath, std::ios::binary | std::ios::trunc);
-            out << run_.sourceCopy;
-            out.close();
-            if (!out)
-                throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", workPath));
-        }
-        db_.commit();
+        if (sourceCopy && (!sourceCopy->write(run_.sourceCopy) || !sourceCopy->sync()))
+            throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
+        transaction.commit();
     } catch (...) {
-        if (db_.inTransaction())
-            db_.rollback();
-        std::remove(workPath.c_str());
+        if (linked)
+            std::remove(linkPath.c_str());
         throw;
     }
-    if (std::rename(workPath.c_str(), finalPath.c_str()) != 0) {
-        std::remove(workPath.c_str());
+    const bool placed = sourceCopy ? sourceCopy->commit() : std::rename(linkPath.c_str(), finalPath.c_str()) == 0;
+    if (!placed) {
+        if (linked)
+            std::remove(linkPath.c_str());
         c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
                                kOutputInfo);
     } else if (run_.firstCopyPath.empty()) {

@@ -2,6 +2,8 @@
 
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/Settings.h>
+#include <plat/db/Database.h>
 
 #include <filesystem>
 #include <fmt/format.h>
@@ -20,18 +22,7 @@ std::string currentDirectory()
 
 std::string readInstallDirectory()
 {
-    try {
-        plat::Registry reg(plat::Hive::LocalMachine);
-        if (!reg.openKey(kExePathKey, false))
-            return {};
-        std::optional<plat::RegValue> v = reg.readValue(kExePathValue);
-        reg.closeKey();
-        if (!v || v->type != plat::RegValue::Type::String)
-            return {};
-        return v->text;
-    } catch (const std::exception&) {
-        return {};
-    }
+    return plat::readSetting(kExePathKey, kExePathValue);
 }
 
 }  // namespace
@@ -54,6 +45,8 @@ const DatabasePaths& GetDatabasePaths()
 {
     std::string dir = readInstallDirectory();
     g_paths = pathsForDirectory(dir.empty() ? currentDirectory() : dir);
+    for (const char* alias : {"SMIDB", "Mib_Database"})
+        plat::db::setAlias(alias, g_paths.databasePath);
     return g_paths;
 }
 

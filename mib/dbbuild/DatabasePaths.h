@@ -25,8 +25,9 @@ inline constexpr const char* kFirstTimeRunningValue = "First Time Running";
 // The paths derived from a directory.
 DatabasePaths pathsForDirectory(const std::string& directory);
 
-// Reads the registry and sets the program's paths (never fails: every registry problem leads to
-// the current directory). Returns the paths it set.
+// Reads the registry and sets the program's paths and the database aliases "SMIDB" and
+// "Mib_Database" (never fails: every registry problem leads to the current directory). Returns the
+// paths it set.
 const DatabasePaths& GetDatabasePaths();
 // The paths set by the last GetDatabasePaths (empty texts before it ran).
 const DatabasePaths& databasePaths();

@@ -1,5 +1,7 @@
 #include "ListViewForm.h"
 
+#include <ViewColors.h>
+
 #include "PaneLogic.h"
 #include "TreeViewForm.h"
 
@@ -53,7 +55,7 @@ ListViewForm::ListViewForm(PaneHost& host) : netmgr::TListPane(nullptr), host_(h
     listView->setLargeImages(host_.LargeNodeImages());
     listView->setSmallImages(host_.SmallNodeImages());
     for (const char* column : {"Name", "Location", "Role", "Company"})
-        listView->addColumn(column, 120);
+        listView->addColumn(column, plat::ListView::kWidthOfTexts);   // each sized to its texts
     // The list's own alphabetical order ignores letter case.
     listView->OnCompare = [](const plat::ListItem* a, const plat::ListItem* b) {
         return CompareText(a->caption(), b->caption());
@@ -359,7 +361,7 @@ void ListViewForm::FormActivate()
     }
     host_.EnableMenuItem(HostMenuItem::View3, false);
     host_.DisableDrawingTools();
-    if (auto colour = ReadViewColor(host_.ResourcePath() + "ViewColor.ini")) {
+    if (auto colour = ReadViewColors(host_.ResourcePath() + ViewColorFileName).Lines[ListColorLine]) {
         const QColor c = plat::toQColor(plat::TColor(*colour));
         for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(listView->reportView()),
                                      static_cast<QAbstractItemView*>(listView->iconView())}) {

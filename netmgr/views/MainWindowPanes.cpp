@@ -90,12 +90,15 @@ public:
     }
     QMenu* DeviceMenu() override { return main_.DeviceMenu; }
     QMenu* DomainMenu() override { return main_.DomainMenu; }
-    void UpdateMenus(CNode* node, bool, CNode*) override
+    // The pane's flag is the rules' flag: set when the current object is the domain the list shows
+    // with none of its items chosen, clear for a node clicked in the tree or an item of the list.
+    void UpdateMenus(CNode* node, bool noItemChosen, CNode*) override
     {
-        main_.SelectionInList = SelectionPane == ListPaneCode;
-        if (main_.TreeViewForm)
-            main_.CurrentTreeNode = main_.TreeViewForm->Tree()->selected();
-        main_.UpdateMenus(node, main_.SelectionInList);
+        main_.SelectionInList = noItemChosen;
+        // The current domain's tree node: the pane has just set it (never a device's node).
+        if (CurrentDomainNode)
+            main_.CurrentTreeNode = CurrentDomainNode;
+        main_.UpdateMenus(node, noItemChosen);
     }
 
     void RunDeviceModule(CNode* node) override

@@ -257,25 +257,17 @@ Tree TreeViewForm::Snapshot() const
 
 plat::TreeNode* TreeViewForm::FindDomainNode(int mapID) const
 {
-    const int n = treeView->items().count();
-    for (int i = 0; i < n; ++i) {
-        plat::TreeNode* item = treeView->items().item(i);
-        if (NodeOf(item)->GetMapID() == mapID)
-            return item;
-    }
-    return nullptr;
+    const plat::TreeNodes& items = treeView->items();
+    const int i = netmgr::FindNodeIndex(items.count(), [&](int k) { return NodeOf(items.item(k)); }, SameMap(mapID));
+    return i < 0 ? nullptr : items.item(i);
 }
 
 plat::TreeNode* TreeViewForm::FindTreeNode(int mapID, int deviceID, int parentMapID) const
 {
-    const int n = treeView->items().count();
-    for (int i = 0; i < n; ++i) {
-        plat::TreeNode* item = treeView->items().item(i);
-        const CNode* c = NodeOf(item);
-        if (c->GetMapID() == mapID && c->GetDeviceID() == deviceID && c->GetParentMapID() == parentMapID)
-            return item;
-    }
-    return nullptr;
+    const plat::TreeNodes& items = treeView->items();
+    const int i = netmgr::FindNodeIndex(items.count(), [&](int k) { return NodeOf(items.item(k)); },
+                                SameNode(mapID, deviceID, parentMapID));
+    return i < 0 ? nullptr : items.item(i);
 }
 
 plat::TreeNode* TreeViewForm::FindParentNode(const CNode* node) const

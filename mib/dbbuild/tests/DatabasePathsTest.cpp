@@ -4,6 +4,7 @@
 #include <TestSupport.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/db/Database.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ TEST_F(RegistryFixture, PathsFollowTheInstallationValue)
         const DatabasePaths& p = GetDatabasePaths();
         EXPECT_EQ(p.databasePath, c.databasePath) << c.value;
         EXPECT_EQ(databasePaths().databasePath, c.databasePath);
+        EXPECT_EQ(plat::db::aliasPath("SMIDB").value_or(""), c.databasePath);
+        EXPECT_EQ(plat::db::aliasPath("mib_database").value_or(""), c.databasePath);
     }
     EXPECT_EQ(databasePaths().creationToolPath, "C:/Tools/Mib/createdb.exe");
     EXPECT_EQ(databasePaths().sourceFolder(), "C:/Tools/Mib/SMIDB/");

@@ -995,22 +995,11 @@ int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsig
             out << "# SNMPv3 engine boots: <engine ID in hexadecimal> <count>\n";
         out << want << ' ' << boots << '\n';
     }
-    std::string tmp = fileName + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::trunc | std::ios::binary);
-        if (!f)
-            return SNMPv3_FILEWRITE_ERROR;
-        f << out.str();
-        f.flush();
-        if (!f) {
-            std::remove(tmp.c_str());
-            return SNMPv3_FILEWRITE_ERROR;
-        }
-    }
-    if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    plat::PendingFile file(fileName);
+    if (!file.write(out.str()) || !file.sync())
+        return SNMPv3_FILEWRITE_ERROR;
+    if (!file.commit())
         return SNMPv3_FILERENAME_ERROR;
-    }
     return SNMPv3_OK;
 }
 

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <plat/Text.h>
+
 namespace snmppp {
 
 namespace {
@@ -39,17 +41,6 @@ std::string_view trim(std::string_view s)
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
         s.remove_suffix(1);
     return s;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool parseDottedQuad(const std::string& text, unsigned char out[4])
@@ -175,7 +166,7 @@ OctetStr OctetStr::from_hex_string(std::string_view hex)
     for (char c : hex) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
             continue;
-        int d = hexDigit(c);
+        int d = plat::hexDigit(c);
         if (d < 0) {
             out.bytes_.clear();
             out.valid_ = false;

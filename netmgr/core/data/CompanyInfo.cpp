@@ -1,17 +1,10 @@
 #include "CompanyInfo.h"
 
-#include <plat/Registry.h>
-
 #include <plat/Paths.h>
+#include <plat/Settings.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <fstream>
-#include <unistd.h>
 
 namespace netmgr {
 
@@ -178,45 +171,20 @@ bool ReadCommunities(const std::string& path, std::string& readCommunity, std::s
 }
 
 bool WriteCommunities(const std::string& path, const std::string& readCommunity,
-                      const std::string& writeCommunity)
+                      const std::string& writeCommunity, std::string* error)
 {
-    const std::string content = readCommunity + "\n" + writeCommunity;
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0600);
-    std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    // The communities are secrets: the file is its owner's only.
+    return plat::writeFileAtomic(path, readCommunity + "\n" + writeCommunity, error, plat::PrivateFile);
 }
 
 std::string DefaultReadCommunity()
 {
-    return plat::regReadString(plat::Hive::LocalMachine, DefaultCommunitiesKey, "Read Community");
+    return plat::readSetting(DefaultCommunitiesKey, ReadCommunityValue);
 }
 
 std::string DefaultWriteCommunity()
 {
-    return plat::regReadString(plat::Hive::LocalMachine, DefaultCommunitiesKey, "Write Community");
+    return plat::readSetting(DefaultCommunitiesKey, WriteCommunityValue);
 }
 
 } // namespace netmgr

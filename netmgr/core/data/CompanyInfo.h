@@ -4,6 +4,8 @@
 // window reads it into CCompanyInfo (look-up by id, list of names for the icons); the discovery
 // engine reads it into a CCompanyChain (look-up by sysObjectID). Also the default communities of
 // discovery (commstring.ini).
+#include "NetmgrSettings.h"
+
 #include <string>
 #include <vector>
 
@@ -76,7 +78,6 @@ private:
 // Default communities of discovery before the file has been read. They are installation settings
 // (values "Read Community" and "Write Community" of DefaultCommunitiesKey), never built in; a
 // missing value gives an empty community.
-inline constexpr const char* DefaultCommunitiesKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\SNMP Defaults";
 std::string DefaultReadCommunity();
 std::string DefaultWriteCommunity();
 inline constexpr std::size_t MaxCommunityLength = 32;
@@ -87,8 +88,9 @@ inline constexpr const char* CommunityFileWriteErrorMessage = "Create CommINI Fi
 // False when the file cannot be opened; the arguments are then left as they are.
 bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity);
 // Writes the read community, a line feed and the write community (no line feed after it). The file
-// is replaced as a whole and readable by its owner only. False when it cannot be written.
+// is replaced as a whole and readable by its owner only. False (with the reason in `error`) when
+// it cannot be written.
 bool WriteCommunities(const std::string& path, const std::string& readCommunity,
-                      const std::string& writeCommunity);
+                      const std::string& writeCommunity, std::string* error = nullptr);
 
 } // namespace netmgr

@@ -3,15 +3,13 @@
 // "\SOFTWARE\Corvane\Modules\ModuleInfo", named by the sysObjectID of the devices it manages,
 // holding "role;module name;web path;company". At every start the descriptions are copied into
 // DeviceUtilitiesMapTab, where the icons, the module type dialog and the tree loader find them.
+#include "NetmgrSettings.h"
+
 #include <array>
 #include <string>
 #include <vector>
 
 namespace netmgr {
-
-inline constexpr const char* ModuleInfoKey = "\\SOFTWARE\\Corvane\\Modules\\ModuleInfo";
-inline constexpr const char* ModuleIconPathKey = "\\SOFTWARE\\Corvane\\Modules\\IconPath";
-inline constexpr const char* ModuleExePathKey = "\\SOFTWARE\\Corvane\\Modules\\ExePath";
 
 // One DeviceUtilitiesMapTab row.
 struct ModuleRow {

@@ -3,7 +3,9 @@
 #include "NetAddress.h"
 #include "NodeIcons.h"
 
+#include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/Settings.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/NetworkSchema.h>
 
@@ -39,18 +41,9 @@ std::optional<long long> MaxOf(Database& db, const char* table, const char* colu
 template <typename F>
 void InTransaction(Database& db, F&& work)
 {
-    if (db.inTransaction()) {
-        work();
-        return;
-    }
-    db.startTransaction();
-    try {
-        work();
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    plat::db::Transaction transaction(db, plat::db::Transaction::JoinOpen);
+    work();
+    transaction.commit();
 }
 
 std::uint32_t StoredAddress(const std::string& dotted)
@@ -72,8 +65,22 @@ Database OpenNetworkDatabase(const std::string& path)
     return db;
 }
 
+void SetNetworkDatabaseAliases()
+{
+    std::string folder = plat::readSetting(DatabasePathKey, PathValue);
+    if (folder.empty())
+        return;
+    folder = plat::resolvePath(folder);
+    if (folder.back() != '/')
+        folder += '/';
+    for (const char* alias : NetworkDatabaseAliases)
+        plat::db::setAlias(alias, folder + NetworkDatabaseFileName);
+}
+
 Database OpenNetworkDatabase()
 {
+    if (!plat::db::aliasPath(NetworkDatabaseAlias))
+        SetNetworkDatabaseAliases();
     auto path = plat::db::aliasPath(NetworkDatabaseAlias);
     if (!path || path->empty())
         throw DbError(fmt::format("Unknown database alias: {}", NetworkDatabaseAlias));

@@ -25,7 +25,8 @@ class PictureLoader;
 
 inline constexpr const char* NetworkDatabaseFileName = "NodeInfoDB.mdb";
 inline constexpr const char* NetworkDatabaseAlias = "OrvantoDB5.1";
-inline constexpr const char* DatabasePathKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath";
+// Every alias of the network database the programs know.
+inline constexpr const char* NetworkDatabaseAliases[] = {"OrvantoDB5.1", "VirtualOrvantoDB", "OrvantoDB"};
 
 // Records owned by a list (the deleted-node list, the loader's results).
 using NodeList = std::vector<std::unique_ptr<CNode>>;
@@ -33,7 +34,10 @@ using NodeList = std::vector<std::unique_ptr<CNode>>;
 // Opens the network database file; a missing file is created with every table first (readable and
 // writable by its owner only), and an empty file gets every table. Errors are thrown as plat::db::DbError.
 plat::db::Database OpenNetworkDatabase(const std::string& path);
-// The same for the file the alias "OrvantoDB5.1" names (the DatabasePath registry folder).
+// Points the network database's aliases at NodeInfoDB.mdb in the folder of the DatabasePath
+// setting (a Windows-style path is resolved); nothing is set when the setting is empty.
+void SetNetworkDatabaseAliases();
+// The same for the file the alias "OrvantoDB5.1" names (set from the settings when it is not set).
 plat::db::Database OpenNetworkDatabase();
 
 // Identities handed out by the program: one above the largest stored key, 1 on an empty table.

@@ -119,6 +119,9 @@ TEST(CompanyInfoTest, CommunitiesFileRoundTrip)
     EXPECT_EQ(writeComm, std::string(32, 'w'));
 
     EXPECT_FALSE(WriteCommunities(dir.file("no/such/folder/commstring.ini"), "a", "b"));
+    std::string error;
+    EXPECT_FALSE(WriteCommunities(dir.file("no/such/folder/commstring.ini"), "a", "b", &error));
+    EXPECT_NE(error.find("no/such/folder/commstring.ini"), std::string::npos) << error;
     EXPECT_FALSE(ReadCommunities(dir.path(), readComm, writeComm));   // a folder, not a file
     EXPECT_EQ(readComm, "r0");
 }

@@ -4,6 +4,7 @@
 #include "NodeIcons.h"
 
 #include <TestSupport.h>
+#include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/db/Dataset.h>
 
@@ -90,6 +91,27 @@ TEST(NetworkDatabaseTest, CreatedFileHoldsTheEightTablesForItsOwnerOnly)
     EXPECT_EQ(empty.tableNames().size(), 8u);
     n.dir.write("junk.mdb", "this is not a database file at all, not even close to one.....");
     EXPECT_THROW(OpenNetworkDatabase(n.dir.file("junk.mdb")), plat::db::DbError);
+}
+
+TEST(NetworkDatabaseTest, AliasesComeFromTheDatabasePathSetting)
+{
+    NetworkDb n;
+    // the installation's registry store names the database folder (a Windows-style path)
+    n.dir.write("root/etc/registry.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\n\"Path\"=\"" +
+                                             n.dir.path() + "\\\\\"\n");
+    plat::makeDirs(n.dir.file("user"));
+    ::setenv("ORV_ROOT", n.dir.file("root").c_str(), 1);
+    ::setenv("ORV_USER_DIR", n.dir.file("user").c_str(), 1);
+    plat::db::clearAliases();
+    EXPECT_TRUE(OpenNetworkDatabase().tableExists("GeneralInfoTab"));
+    EXPECT_EQ(plat::db::aliasPath("VirtualOrvantoDB").value_or(""), n.path);
+    EXPECT_TRUE(Database::openAlias("OrvantoDB").tableExists("GeneralInfoTab"));
+    // an alias set directly wins over the setting
+    plat::db::setAlias("OrvantoDB5.1", "/elsewhere/NodeInfoDB.mdb");
+    EXPECT_EQ(plat::db::aliasPath("orvantodb5.1").value_or(""), "/elsewhere/NodeInfoDB.mdb");
+    plat::db::clearAliases();
+    ::unsetenv("ORV_ROOT");
+    ::unsetenv("ORV_USER_DIR");
 }
 
 TEST(NetworkDatabaseTest, RebuildFromTheDeviceTable)

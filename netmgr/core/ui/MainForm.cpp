@@ -4,8 +4,8 @@
 #include "StandIns.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstdio>
-#include <fstream>
 
 #include <QAction>
 #include <QListWidget>
@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include <plat/QtText.h>
 #include <plat/Registry.h>
 #include <plat/Rtl.h>
+#include <plat/Settings.h>
 #include <plat/TreeView.h>
 #include <plat/WindowDirectory.h>
 #include <plat/db/Dataset.h>
@@ -43,11 +45,6 @@ TmainForm* mainForm = nullptr;
 
 namespace {
 
-constexpr const char* OrvantoKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\";
-constexpr const char* BrowserAppPathKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE";
-constexpr const char* MibBrowserKey = "\\SOFTWARE\\Corvane\\Corvane Mib Browser\\ExePath";
-constexpr const char* MibCompilerKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath";
-constexpr const char* ViewColorFile = "ViewColor.ini";
 
 // A folder value from the registry with a file name after it, with or without a trailing separator.
 std::string InFolder(const std::string& folder, const std::string& file)
@@ -80,11 +77,6 @@ CNode* RecordOf(const plat::TreeNode* node)
 
 // ---- drawing tool bar ----------------------------------------------------------------------------
 
-const char* const TDrawToolForm::ButtonNames[11] = {
-    "LineToolButton", "RoundRecBitBtn", "DomainToolButton", "EllipseToolButton", "CirBitBtn", "RecBitBtn",
-    "BrushStyBtn",    "ToolButton1",    "MoveBtn",          "MultiToolButton",   "ToolButton7",
-};
-
 TDrawToolForm::TDrawToolForm(QWidget* owner) : plat::Form(owner)
 {
     setObjectName("DrawToolForm");
@@ -97,9 +89,9 @@ TDrawToolForm::TDrawToolForm(QWidget* owner) : plat::Form(owner)
                                           "Brush Style", "Text", "Move", "Multi Select", "Link"};
     for (int i = 0; i < 11; ++i) {
         QAction* a = DrawToolBar->addAction(QString::fromLatin1(hints[i]));
-        a->setObjectName(ButtonNames[i]);
+        a->setObjectName(DrawingButtonNames[i]);
         a->setEnabled(false);
-        Buttons[ButtonNames[i]] = a;
+        Buttons[DrawingButtonNames[i]] = a;
     }
     PublicToolBar = new QToolBar(client());
     PublicToolBar->setObjectName("PublicToolBar");
@@ -140,14 +132,7 @@ TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(o
     resize(1024, 720);
     BuildControls();
     // The company table and the discovery engine live as long as the window.
-    plat::Registry registry;
-    std::string resources;
-    try {
-        if (registry.openKeyReadOnly(std::string(OrvantoKey) + "ResourcePath"))
-            resources = registry.readString("Path");
-    } catch (const std::exception&) {
-    }
-    CompanyInfo = CCompanyInfo(InFolder(resources, CompanyTableFileName));
+    CompanyInfo = CCompanyInfo(InFolder(plat::readSetting(ResourcePathKey, PathValue), CompanyTableFileName));
     if (const auto& make = GetPaneFactory().CreateDiscover)
         F_Discover = make(*this);
     if (!F_Discover)
@@ -218,16 +203,22 @@ std::vector<std::string> TmainForm::ItemNames() const
     return names;
 }
 
+QAction* TmainForm::KnownItem(const std::string& name) const
+{
+    QAction* a = Item(name);
+    if (!a)
+        throw std::logic_error("main window: no menu item or button " + name);
+    return a;
+}
+
 void TmainForm::Enable(const char* name, bool on)
 {
-    if (QAction* a = Item(name))
-        a->setEnabled(on);
+    KnownItem(name)->setEnabled(on);
 }
 
 void TmainForm::Show(const char* name, bool on)
 {
-    if (QAction* a = Item(name))
-        a->setVisible(on);
+    KnownItem(name)->setVisible(on);
 }
 
 void TmainForm::BuildControls()
@@ -311,10 +302,56 @@ void TmainForm::BuildPages()
 }
 
 namespace {
-// The trap management commands of the main menu and of the trap list's pop-up menu; the suffix
-// tells the two apart (2 main menu, 1 pop-up).
 struct TrapItem { const char* name; const char* caption; };
+
+// The trap management commands, once for System > "Trap Management" and once for the trap list's
+// pop-up menu: the item names differ between the two places, and two captions too.
+struct TrapMenuRow {
+    int level;                    // 0 in the menu, 1 in the submenu opened by the row before
+    const char* mainName;
+    const char* popupName;
+    const char* caption;
+    const char* popupCaption;     // null: the same caption
+    bool submenu = false;
+    bool checkable = false;
+    void (TmainForm::*onClick)() = nullptr;
+};
+const TrapMenuRow TrapMenuRows[] = {
+    {0, "TrapEditor2", "TrapEditor1", "Trap Editor", nullptr},
+    {0, "Clear2", "Clear1", "Clear", nullptr},
+    {0, "SortBy2", "Sortby1", "Sort By", "Sort by", true},
+    {1, "Time2", "Time1", "Time", nullptr},
+    {1, "ReceiveFrom2", "ReceiveFrom1", "Receive From", nullptr},
+    {1, "Messages2", "Messages1", "Trap Messages", nullptr},
+    {0, "TrapViewProperties2", "TrapViewProperties1", "Trap Type Properties", nullptr},
+    {0, "TrapViewFilters2", "TrapViewFilters1", "Trap View Filter Setting", nullptr},
+    {0, "Log2", "Log1", "Log", nullptr, true},
+    {1, "LogOn2", "LogOn1", "Log On", nullptr, false, true},
+    {1, "LogOff2", "LogOff1", "Log Off", nullptr, false, true, &TmainForm::LogOff2Click},
+    {1, "ViewLog2", "Viewlog1", "View Log", "View log"},
+    {0, "TrapMailSMTPSetting1", "TrapMailSMTPSetting2", "Trap Mail SMTP Setting", nullptr},
+    {0, "TrapMailSetting1", "TrapMailSetting2", "Trap Mail Setting", nullptr},
+};
 } // namespace
+
+void TmainForm::BuildTrapMenu(QMenu* menu, TrapMenuPlace place)
+{
+    const bool popup = place == TrapMenuPlace::Popup;
+    QMenu* sub = nullptr;
+    for (const TrapMenuRow& row : TrapMenuRows) {
+        const char* name = popup ? row.popupName : row.mainName;
+        const char* caption = popup && row.popupCaption ? row.popupCaption : row.caption;
+        QMenu* into = row.level == 0 ? menu : sub;
+        if (row.submenu) {
+            sub = AddSubmenu(into, name, caption);
+            continue;
+        }
+        std::function<void()> onClick = [] {};
+        if (row.onClick)
+            onClick = [this, f = row.onClick] { (this->*f)(); };
+        AddItem(into, name, caption, onClick)->setCheckable(row.checkable);
+    }
+}
 
 void TmainForm::BuildMenus()
 {
@@ -337,21 +374,7 @@ void TmainForm::BuildMenus()
     AddItem(system, "Save1", "&Save To Database", none);
     AddItem(system, "ClearDBS1", "&Clear Database", none);
     system->addSeparator();
-    QMenu* traps = AddSubmenu(system, "TrapManagement1", "Trap Management");
-    AddItem(traps, "TrapEditor2", "Trap Editor", none);
-    AddItem(traps, "Clear2", "Clear", none);
-    QMenu* sortBy = AddSubmenu(traps, "SortBy2", "Sort By");
-    AddItem(sortBy, "Time2", "Time", none);
-    AddItem(sortBy, "ReceiveFrom2", "Receive From", none);
-    AddItem(sortBy, "Messages2", "Trap Messages", none);
-    AddItem(traps, "TrapViewProperties2", "Trap Type Properties", none);
-    AddItem(traps, "TrapViewFilters2", "Trap View Filter Setting", none);
-    QMenu* log = AddSubmenu(traps, "Log2", "Log");
-    AddItem(log, "LogOn2", "Log On", none)->setCheckable(true);
-    AddItem(log, "LogOff2", "Log Off", [this] { LogOff2Click(); })->setCheckable(true);
-    AddItem(log, "ViewLog2", "View Log", none);
-    AddItem(traps, "TrapMailSMTPSetting1", "Trap Mail SMTP Setting", none);
-    AddItem(traps, "TrapMailSetting1", "Trap Mail Setting", none);
+    BuildTrapMenu(AddSubmenu(system, "TrapManagement1", "Trap Management"), TrapMenuPlace::MainMenu);
     AddItem(system, "ManagerInfoManagement1", "ManagerInfoManagement", none)->setVisible(false);
     system->addSeparator();
     QMenu* print = AddSubmenu(system, "Print1", "Print");
@@ -462,6 +485,8 @@ void TmainForm::BuildMenus()
     AddItem(window, "TileHorizontally1", "Tile &Horizontally", [this] { TileHorizontally1Click(); });
     AddItem(window, "TileVertically1", "Tile &Vertically", [this] { TileVertically1Click(); });
     AddItem(window, "MinimizeAll1", "&Minimize All", [this] { MinimizeAll1Click(); });
+    // The open MDI windows follow the commands, listed afresh whenever the menu opens.
+    connect(window, &QMenu::aboutToShow, this, [this, window] { ListMdiWindows(window); });
 
     QMenu* help = bar->addMenu("&Help");
     help->setObjectName("Help1");
@@ -571,20 +596,7 @@ void TmainForm::BuildPopupMenus()
 
     trapMenu1 = new QMenu(this);
     trapMenu1->setObjectName("trapMenu1");
-    AddItem(trapMenu1, "TrapEditor1", "Trap Editor", none);
-    AddItem(trapMenu1, "Clear1", "Clear", none);
-    QMenu* sortBy = AddSubmenu(trapMenu1, "Sortby1", "Sort by");
-    AddItem(sortBy, "Time1", "Time", none);
-    AddItem(sortBy, "ReceiveFrom1", "Receive From", none);
-    AddItem(sortBy, "Messages1", "Trap Messages", none);
-    AddItem(trapMenu1, "TrapViewProperties1", "Trap Type Properties", none);
-    AddItem(trapMenu1, "TrapViewFilters1", "Trap View Filter Setting", none);
-    QMenu* log = AddSubmenu(trapMenu1, "Log1", "Log");
-    AddItem(log, "LogOn1", "Log On", none)->setCheckable(true);
-    AddItem(log, "LogOff1", "Log Off", [this] { LogOff2Click(); })->setCheckable(true);
-    AddItem(log, "Viewlog1", "View log", none);
-    AddItem(trapMenu1, "TrapMailSMTPSetting2", "Trap Mail SMTP Setting", none);
-    AddItem(trapMenu1, "TrapMailSetting2", "Trap Mail Setting", none);
+    BuildTrapMenu(trapMenu1, TrapMenuPlace::Popup);
 
     MessageMenu1 = new QMenu(this);
     MessageMenu1->setObjectName("MessageMenu1");
@@ -617,22 +629,14 @@ void TmainForm::FormCreate()
 std::string TmainForm::ReadRegistryPath(const std::string& key)
 {
     // Reading never creates the key: a missing key reads as empty text.
-    try {
-        plat::Registry registry;
-        if (!registry.openKeyReadOnly(key))
-            return {};
-        return registry.readString("Path");
-    } catch (const std::exception&) {
-        return {};
-    }
+    return plat::readSetting(key, PathValue);
 }
 
 void TmainForm::ReadRegistryPaths()
 {
-    const std::string base = OrvantoKey;
-    MibFilePath = ReadRegistryPath(base + "MibFile");
-    BitmapsPath = ReadRegistryPath(base + "Bitmaps");
-    TopologyPath = ReadRegistryPath(base + "TopologyPath");
+    MibFilePath = ReadRegistryPath(MibFileKey);
+    BitmapsPath = ReadRegistryPath(BitmapsKey);
+    TopologyPath = ReadRegistryPath(TopologyPathKey);
     std::string browser = ReadRegistryPath(BrowserAppPathKey);
     if (!browser.empty()) {
         BrowserCommand = browser.substr(0, browser.find(';')) + "\\IEXPLORE.EXE ";
@@ -640,8 +644,8 @@ void TmainForm::ReadRegistryPaths()
         BrowserCommand.clear();
         plat::ShowMessage("No IE Browser");
     }
-    ResourcePath = ReadRegistryPath(base + "ResourcePath");
-    HelpPath = ReadRegistryPath(base + "HelpPath");
+    ResourcePath = ReadRegistryPath(ResourcePathKey);
+    HelpPath = ReadRegistryPath(HelpPathKey);
 }
 
 void TmainForm::StartTrapReceiver()
@@ -825,22 +829,15 @@ void TmainForm::LoadNodeIcons()
 
 void TmainForm::CheckMibTools()
 {
-    try {
-        plat::Registry registry;
-        if (!registry.keyExists(MibBrowserKey)) {
-            Enable("MIBTool1", false);
-            Enable("MIBsTool1", false);
-            return;
-        }
-        std::string folder;
-        plat::Registry compiler;
-        if (compiler.openKeyReadOnly(MibCompilerKey))
-            folder = compiler.readString("ExecutePathNoName");
-        if (plat::fileExists(InFolder(folder, "smidb.mdb"))) {
-            Enable("MIBTool1", true);
-            Enable("MIBsTool1", true);
-        }
-    } catch (const std::exception&) {
+    if (!plat::settingKeyExists(MibBrowserKey)) {
+        Enable("MIBTool1", false);
+        Enable("MIBsTool1", false);
+        return;
+    }
+    const std::string folder = plat::readSetting(MibCompilerKey, ExecutePathNoNameValue);
+    if (plat::fileExists(InFolder(folder, "smidb.mdb"))) {
+        Enable("MIBTool1", true);
+        Enable("MIBsTool1", true);
     }
 }
 
@@ -941,13 +938,9 @@ plat::TreeNode* TmainForm::FindTreeNode(const CNode* node) const
     if (!TreeViewForm || !node)
         return nullptr;
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
-    for (int i = 0; i < nodes.count(); ++i) {
-        CNode* record = RecordOf(nodes.item(i));
-        if (record && record->GetDeviceID() == node->GetDeviceID() && record->GetMapID() == node->GetMapID() &&
-            record->GetParentMapID() == node->GetParentMapID())
-            return nodes.item(i);
-    }
-    return nullptr;
+    const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
+                                SameNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID()));
+    return i < 0 ? nullptr : nodes.item(i);
 }
 
 plat::TreeNode* TmainForm::FindParentTreeNode(const CNode* node) const
@@ -962,13 +955,12 @@ plat::TreeNode* TmainForm::FindCurrentDomainNode() const
         return CurrentTreeNode;
     if (!TreeViewForm || !CurrentNode)
         return nullptr;
+    // A device has no MapID of its own (-1 on every device): its domain is the one it sits in.
+    const int mapID = CurrentNode->IsDevice() ? CurrentNode->GetParentMapID() : CurrentNode->GetMapID();
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
-    for (int i = 0; i < nodes.count(); ++i) {
-        CNode* record = RecordOf(nodes.item(i));
-        if (record && record->GetMapID() == CurrentNode->GetMapID())
-            return nodes.item(i);
-    }
-    return nullptr;
+    const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
+                                [mapID](const CNode& n) { return !n.IsDevice() && n.GetMapID() == mapID; });
+    return i < 0 ? nullptr : nodes.item(i);
 }
 
 void TmainForm::RefreshNodeItem(plat::TreeNode* node)
@@ -1060,357 +1052,50 @@ bool TmainForm::ActiveTopologyWindow() const
 
 // ---- menu state --------------------------------------------------------------------------------------------
 
-void TmainForm::EnableDrawingButtons(bool withPublicToolBar)
+views::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
 {
-    if (withPublicToolBar)
-        Enable("PublicToolBar", true);
-    for (const char* name : TDrawToolForm::ButtonNames)
-        Enable(name, true);
+    views::MenuFacts f;
+    f.Given = node;
+    f.FromView = fromView;
+    if (plat::TreeNode* selection = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr) {
+        views::MenuSelection s;
+        s.Node = RecordOf(selection);
+        s.Level = selection->level();
+        s.HasChildren = selection->hasChildren();
+        for (int i = 0; i < selection->count() && !s.HasDeviceChild; ++i)
+            if (CNode* child = RecordOf(selection->item(i)))
+                s.HasDeviceChild = child->IsDevice();
+        s.Parent = RecordOf(selection->parent());
+        f.Selection = s;
+    }
+    f.ActivePane = ActivePane;
+    f.SelectionPane = SelectionPane;
+    // "Tree View" hides the panel that holds the tree pane.
+    f.TreePaneHidden = TreeViewForm && (TreeViewForm->isHidden() || TreeViewPanel->isHidden());
+    f.ListPaneExists = ListViewForm != nullptr;
+    if (ListViewForm)
+        f.ListSelectionCount = ListViewForm->List()->selCount();
+    plat::Form* active = plat::activeMdiChild(MdiArea);
+    f.ListPaneActive = active && active->objectName() == ListViewFormName;
+    f.PagesHidden = PageControl1->isHidden();
+    f.Clipboard.assign(ClipboardNodes.begin(), ClipboardNodes.end());
+    return f;
+}
+
+void TmainForm::ApplyMenuState(const views::MenuState& state)
+{
+    for (const auto& [name, item] : state) {
+        QAction* a = KnownItem(name);
+        if (item.Shown)
+            a->setVisible(*item.Shown);
+        if (item.Enabled)
+            a->setEnabled(*item.Enabled);
+    }
 }
 
 void TmainForm::UpdateMenus(CNode* given, bool fromView)
 {
-    // Step 1: reset.
-    Show("BasicInfomation1", true);
-    for (const char* n : {"MIBs1", "AddSubDomain1", "ToolButtonAddDomain", "ToolButtonRepolling", "MapNode1",
-                          "AddDevice1", "ToolButtonAddDevice", "Copy1", "Paste1", "Delete1", "EditDomain1",
-                          "EditDevice1", "AddSubDomain2", "AddDevice2", "Copy4", "Paste2", "Delete4", "Excute1",
-                          "MIBsTool1", "MIBTool1", "MIBBrowser2", "MIBBrowser1"})
-        Enable(n, true);
-    Show("TopologyView1", false);
-    for (const char* n : {"AddSubDomain1", "AddDevice1", "Excute1", "MIBsTool1", "NodeInfo1", "BasicInformation1",
-                          "AddModify1", "Color1", "SendToBack1", "BringToFront1"})
-        Show(n, true);
-    for (const char* n : {"UpToolButton", "ToolButtonRepolling", "TopoToolButton", "Topology2", "ListView1",
-                          "ListView3"})
-        Enable(n, true);
-    for (const char* n : {"Rename1", "Rename2", "MapNode1"})
-        Show(n, true);
-    for (const char* n : {"Rename1", "Rename2", "BasicInfomation1"})
-        Enable(n, true);
-    Show("AddDevice1", true);
-    Show("AddSubDomain1", true);
-    for (const char* n : {"Modify1", "ListView2", "TreeView2", "Topology1", "Messages3", "TrapMessage1"})
-        Enable(n, true);
-
-    // Step 2: print and fixed items.
-    if (!ListViewForm)
-        Enable("ListView2", false);
-    if (TreeViewForm && TreeViewForm->isHidden())
-        Enable("TreeView2", false);
-    if (plat::Form* active = plat::activeMdiChild(MdiArea); active && active->objectName() == ListViewFormName)
-        Enable("Topology1", false);
-    if (PageControl1->isHidden()) {
-        Enable("Messages3", false);
-        Enable("TrapMessage1", false);
-    }
-    for (const char* n : {"Layer3Utilities1", "SnmpConfiguration1", "SNMPV3DEMO1", "Bridge1", "VLANMgmtCtrl1",
-                          "TrafficStatistics1", "Vadra1", "TFTP1", "BootTp1", "PING1", "A2",
-                          "TrapMailSMTPSetting1", "TrapMailSetting1"})
-        Enable(n, false);
-    if (SelectionPane == TopologyPaneCode) {
-        Show("Copy2", false);
-        Show("Copy3", false);
-    } else {
-        Show("Copy2", true);
-        Show("Copy3", true);
-        Show("Color1", false);
-        Show("SendToBack1", false);
-        Show("BringToFront1", false);
-    }
-
-    plat::TreeNode* selection = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr;
-    CNode* selected = RecordOf(selection);
-    const bool manySelected =
-        ListViewForm && ListViewForm->List()->selCount() > 1;
-    auto clipboardRule = [this] {
-        for (CNode* n : ClipboardNodes) {
-            if (n && n->GetNodeKind() == MapNodeKind) {
-                Enable("Paste1", false);
-                Enable("Paste2", false);
-                break;
-            }
-        }
-    };
-    // Drawing order belongs to the topology pane; pasting needs something on the clipboard.
-    auto paneAndClipboardRules = [this] {
-        if (ActivePane != TopologyPaneCode) {
-            Show("Color1", false);
-            Show("SendToBack1", false);
-            Show("BringToFront1", false);
-        }
-        if (ClipboardNodes.empty()) {
-            Enable("Paste1", false);
-            Enable("Paste2", false);
-        }
-    };
-    auto rootRule = [this] {
-        for (const char* n : {"BasicInfomation1", "Copy1", "Paste1", "Delete1", "AddDevice1", "AddSubDomain1"})
-            Show(n, false);
-        for (const char* n : {"EditDomain1", "ToolButtonAddDevice", "ToolButtonAddDomain", "UpToolButton"})
-            Enable(n, false);
-        Show("MapNode1", false);
-        Enable("ToolButtonRepolling", false);
-        Show("Rename1", false);
-    };
-    auto renameRules = [&] {
-        if (selection->level() < 2) {
-            Enable("Rename1", false);
-            Enable("Rename2", false);
-            Show("Rename1", false);
-        }
-        if (selection->level() == 2 &&
-            (selected->GetMapType() == EthernetMapType || selected->GetMapType() == CompanyMapType)) {
-            Enable("Rename1", false);
-            Enable("Rename2", false);
-        }
-    };
-    auto repollRule = [&] {
-        Enable("ToolButtonRepolling", false);
-        Enable("MapNode1", false);
-        for (int i = 0; i < selection->count(); ++i) {
-            CNode* child = RecordOf(selection->item(i));
-            if (child && child->IsDevice()) {
-                Enable("ToolButtonRepolling", true);
-                Enable("MapNode1", true);
-                break;
-            }
-        }
-    };
-
-    if (!fromView) {
-        // Step 3A: the given node.
-        CNode* n = given;
-        if (!n)
-            return;
-        const std::string alias = n->GetAliasName();
-        if (n->IsDevice()) {
-            for (const char* x : {"EditDomain1", "ToolButtonAddDomain", "ToolButtonRepolling"})
-                Enable(x, false);
-            if (n->GetDeviceType() != 1)
-                for (const char* x : {"MIBs1", "Excute1", "MIBBrowser1", "MIBBrowser2"})
-                    Enable(x, false);
-            Enable("ToolButtonAddDevice", false);
-        } else {
-            for (const char* x : {"MIBBrowser2", "EditDevice1", "MIBs1", "Excute1"})
-                Enable(x, false);
-        }
-        if (n->GetMapType() > 3) {
-            Show("AddSubDomain1", false);
-            Show("AddDevice1", false);
-            for (const char* x : {"EditDomain1", "ToolButtonAddDevice", "ToolButtonAddDomain", "Copy1", "Paste1"})
-                Enable(x, false);
-            Enable("Topology2", true);
-            if (alias == "Topology") {
-                Show("AddTopology1", true);
-                Enable("TopoToolButton", true);
-                Enable("Topology2", true);
-                Enable("ToolButtonRepolling", false);
-                Show("AddSubDomain1", false);
-                Show("AddDevice1", false);
-                Enable("Rename1", false);
-                Enable("Rename2", false);
-            } else {
-                Show("AddTopology1", false);
-                Enable("TopoToolButton", false);
-                Enable("Topology2", false);
-            }
-        } else {
-            Show("TopologyView1", false);
-            Show("AddTopology1", false);
-            Enable("Topology2", false);
-            Enable("TopoToolButton", false);
-        }
-        if (alias == "Root") {
-            rootRule();
-        } else {
-            for (const char* x : {"BasicInfomation1", "Copy1", "Paste1", "Delete1", "MapNode1"})
-                Show(x, true);
-        }
-        if (alias == "CompanyGroup") {
-            Enable("Paste1", false);
-            Enable("Paste2", false);
-        }
-        if (n->GetParentMapID() < 4 && alias != "Favorite") {
-            Enable("Paste2", false);
-            Enable("Paste1", false);
-        }
-        if (alias == "Favorite") {
-            Show("Copy1", false);
-            Enable("Copy4", false);
-        }
-        if (alias == "Ethernet") {
-            Enable("Paste2", false);
-            Enable("Paste1", false);
-        }
-        if (n->GetMapType() == CompanyMapType) {
-            Enable("MIBs1", false);
-            if (n->GetParentMapID() == CompanyGroupMapID) {
-                Enable("Paste1", false);
-                Enable("Paste2", false);
-            }
-        }
-        if (SelectionPane == ListPaneCode && manySelected) {
-            for (const char* x : {"Excute1", "MIBsTool1", "NodeInfo1", "BasicInformation1", "AddModify1"})
-                Show(x, false);
-            for (const char* x : {"Modify1", "MIBBrowser2", "MIBBrowser1"})
-                Enable(x, false);
-        }
-        if (n->GetMapType() == TopologyMapType && alias != "Topology") {
-            EnableDrawingButtons(true);
-            Enable("ListView1", false);
-            Enable("ListView3", false);
-            Show("AddDevice1", false);
-            Show("AddSubDomain1", false);
-        }
-        if (n->GetDeviceType() == 1 && selection && selection->parent()) {
-            CNode* parent = RecordOf(selection->parent());
-            if (parent && parent->GetMapType() == TopologyMapType && parent->GetAliasName() != "Topology") {
-                EnableDrawingButtons(false);
-                Enable("ListView1", false);
-                Enable("ListView3", false);
-            }
-        }
-        paneAndClipboardRules();
-        if (alias == "Topology") {
-            Show("AddSubDomain1", false);
-            Show("AddDevice1", false);
-            for (const char* x : {"AddSubDomain2", "AddDevice2", "ToolButtonAddDomain", "ToolButtonAddDevice"})
-                Enable(x, false);
-            clipboardRule();
-        }
-        if (selection && selected) {
-            renameRules();
-            if (!selection->hasChildren()) {
-                Enable("ToolButtonRepolling", false);
-                Enable("MapNode1", false);
-                if (selected->GetNodeKind() == MapNodeKind)
-                    Enable("BasicInfomation1", false);
-                if (selection->level() == 0) {
-                    Enable("Copy1", false);
-                    Enable("Copy4", false);
-                }
-                if (selection->level() < 2) {
-                    Enable("Delete1", false);
-                    Enable("Delete4", false);
-                }
-                if (selected->GetAliasName() == "Favorite") {
-                    Enable("Copy1", false);
-                    Enable("Copy4", false);
-                }
-            } else {
-                repollRule();
-            }
-        }
-    } else {
-        // Step 3B: the tree pane's selection, or the given node without one.
-        CNode* n = selected ? selected : given;
-        if (!n)
-            return;
-        const std::string alias = n->GetAliasName();
-        if (n->GetMapType() > 3) {
-            Show("AddSubDomain1", false);
-            Show("AddDevice1", false);
-            for (const char* x : {"EditDomain1", "ToolButtonAddDevice", "ToolButtonAddDomain", "ToolButtonRepolling",
-                                  "Copy1", "Paste1"})
-                Enable(x, false);
-            Enable("Topology2", true);
-            if (alias == "Topology") {
-                Show("AddTopology1", true);
-                Enable("TopoToolButton", true);
-                Enable("Topology2", true);
-                Enable("ToolButtonRepolling", false);
-                Show("Rename1", false);
-                Enable("Rename2", false);
-                Show("AddSubDomain1", false);
-                Show("AddDevice1", false);
-                for (const char* x : {"AddSubDomain2", "AddDevice2", "EditDomain1"})
-                    Enable(x, false);
-            } else {
-                Show("Rename1", true);
-                Show("AddTopology1", false);
-                Enable("TopoToolButton", false);
-                Enable("Topology2", false);
-            }
-        } else {
-            Show("TopologyView1", false);
-            Show("AddTopology1", false);
-            Enable("TopoToolButton", false);
-            Enable("Topology2", false);
-        }
-        if (alias == "Root") {
-            rootRule();
-        } else {
-            for (const char* x : {"BasicInfomation1", "Copy1", "Paste1", "Delete1", "AddDevice1", "AddSubDomain1",
-                                  "MapNode1"})
-                Show(x, true);
-        }
-        if (n->GetMapID() == EthernetMapID || n->GetMapID() == CompanyGroupMapID) {
-            Enable("Copy1", false);
-            Enable("Copy4", false);
-        }
-        if (alias == "CompanyGroup" || alias == "Ethernet") {
-            Enable("Paste1", false);
-            Enable("Paste2", false);
-        }
-        if (n->GetParentMapID() < 4 && alias != "Favorite") {
-            Enable("Paste2", false);
-            Enable("Paste1", false);
-        }
-        if (alias == "Favorite")
-            Enable("Copy1", false);
-        if (ActivePane == ListPaneCode && manySelected) {
-            for (const char* x : {"AddModify1", "Excute1", "MIBsTool1", "NodeInfo1", "BasicInformation1"})
-                Show(x, false);
-            Enable("Modify1", false);
-        }
-        paneAndClipboardRules();
-        if (alias == "Topology") {
-            Show("AddSubDomain1", false);
-            Show("AddDevice1", false);
-            for (const char* x : {"AddSubDomain2", "AddDevice2", "EditDomain1"})
-                Enable(x, false);
-            Show("Copy1", false);
-            Enable("Copy4", false);
-            clipboardRule();
-        }
-        if (n->GetMapType() == TopologyMapType && alias != "Topology") {
-            EnableDrawingButtons(true);
-            Show("AddSubDomain1", false);
-            Show("AddDevice1", false);
-            for (const char* x : {"AddSubDomain2", "AddDevice2", "ToolButtonAddDomain", "ToolButtonAddDevice",
-                                  "ListView3", "ListView1"})
-                Enable(x, false);
-        }
-        if (selection && selected) {
-            renameRules();
-            if (!selection->hasChildren()) {
-                if (selected->GetNodeKind() == MapNodeKind)
-                    Enable("BasicInfomation1", false);
-                Enable("ToolButtonRepolling", false);
-                Enable("MapNode1", false);
-                if (selection->level() < 2)
-                    for (const char* x : {"Copy1", "Copy4", "Delete1", "Delete4"})
-                        Enable(x, false);
-            } else {
-                repollRule();
-            }
-        }
-        for (const char* x : {"EditDevice1", "MIBs1", "MIBBrowser2"})
-            Enable(x, false);
-        // Without a tree selection this rule has nothing to look at.
-        if (ActivePane == ListPaneCode && ListViewForm && ListViewForm->List()->selCount() == 0 && selected) {
-            if (selected->IsDevice())
-                Enable("EditDomain1", false);
-            else
-                Enable("EditDevice1", false);
-        }
-    }
-
-    // Step 4.
-    Enable("TopoToolButton", true);
-    Enable("AddTopology1", true);
-    Enable("Topology2", true);
+    ApplyMenuState(views::ComputeMenuState(MenuFactsFor(given, fromView)));
 }
 
 void TmainForm::UpToolButtonClick()
@@ -1539,7 +1224,7 @@ plat::TColor TmainForm::PaneColor(PaneColorTarget target) const
     case PaneColorTarget::Tree: return treeColor_;
     case PaneColorTarget::Messages: return messagesColor_;
     case PaneColorTarget::Traps: return trapsColor_;
-    case PaneColorTarget::List: return listColor_;
+    case PaneColorTarget::List: return listColor_.value_or(plat::clWindow);
     }
     return plat::clWindow;
 }
@@ -1604,12 +1289,11 @@ void TmainForm::WritePaneColors()
 {
     if (ResourcePath.empty())
         return;
-    std::string content = fmt::format("{}\n{}\n{}\n", treeColor_, messagesColor_, trapsColor_);
-    if (ListViewForm)
-        content += fmt::format("{}\n", listColor_);
-    std::string error;
-    // Written whole or not at all: a reader never sees half a file.
-    if (!plat::writeFileAtomic(InFolder(ResourcePath, ViewColorFile), content, &error))
+    // The list colour is kept as read or as last chosen, so a change of another pane never drops it.
+    ViewColorLines lines = {treeColor_, messagesColor_, trapsColor_, std::nullopt};
+    if (listColor_)
+        lines[ListColorLine] = *listColor_;
+    if (!WriteViewColors(InFolder(ResourcePath, ViewColorFileName), lines))
         plat::ShowMessage("Write ViewColor.ini error");
 }
 
@@ -1617,26 +1301,57 @@ void TmainForm::ReadPaneColors()
 {
     if (ResourcePath.empty())
         return;
-    const std::string path = InFolder(ResourcePath, ViewColorFile);
-    std::ifstream in(path);
-    if (!in) {
+    const std::string path = InFolder(ResourcePath, ViewColorFileName);
+    const ViewColors colors = ReadViewColors(path);
+    if (!colors.Found) {
         plat::ShowMessage("Can not find file " + path + " to initial Orvanto background color");
         return;
     }
-    const PaneColorTarget order[3] = {PaneColorTarget::Tree, PaneColorTarget::Messages, PaneColorTarget::Traps};
-    for (PaneColorTarget target : order) {
-        std::string line;
-        if (!std::getline(in, line))
-            break;   // fewer lines: the colours there are stay, the rest keep their defaults
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        try {
-            std::int64_t value = plat::StrToInt64(line);
-            SetPaneColor(target, static_cast<plat::TColor>(static_cast<std::uint32_t>(value)));
-        } catch (const std::exception&) {
+    // The list pane paints its own line when it is activated; the window only keeps it.
+    if (const auto& list = colors.Lines[ListColorLine])
+        listColor_ = static_cast<plat::TColor>(static_cast<std::uint32_t>(*list));
+    const std::pair<ViewColorLine, PaneColorTarget> order[3] = {{TreeColorLine, PaneColorTarget::Tree},
+                                                                {MessagesColorLine, PaneColorTarget::Messages},
+                                                                {TrapsColorLine, PaneColorTarget::Traps}};
+    for (const auto& [line, target] : order) {
+        if (colors.Bad[line]) {
             plat::ShowMessage("ViewColor.ini eroor can not initial Orvanto background");
             return;
         }
+        if (!colors.Lines[line])
+            break;   // fewer lines: the colours there are stay, the rest keep their defaults
+        SetPaneColor(target, static_cast<plat::TColor>(static_cast<std::uint32_t>(*colors.Lines[line])));
+    }
+}
+
+void TmainForm::ListMdiWindows(QMenu* window)
+{
+    for (QAction* a : window->actions())
+        if (a->property("mdiWindowEntry").toBool()) {
+            window->removeAction(a);
+            a->deleteLater();
+        }
+    // In the order the windows were opened, as the platform's window menus list them.
+    std::vector<plat::Form*> children;
+    for (QMdiSubWindow* sub : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* form = qobject_cast<plat::Form*>(sub->widget()); form && sub->isVisible())
+            children.push_back(form);
+    if (children.empty())
+        return;
+    plat::Form* active = plat::activeMdiChild(MdiArea);
+    QAction* separator = window->addSeparator();
+    separator->setProperty("mdiWindowEntry", true);
+    int number = 0;
+    for (plat::Form* child : children) {
+        QAction* a = window->addAction(plat::toQ(fmt::format("&{} {}", ++number, child->caption())));
+        a->setProperty("mdiWindowEntry", true);
+        a->setCheckable(true);
+        a->setChecked(child == active);
+        QPointer<plat::Form> target(child);
+        connect(a, &QAction::triggered, this, [target] {
+            if (target)
+                target->showForm();
+        });
     }
 }
 

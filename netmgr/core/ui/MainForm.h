@@ -4,16 +4,19 @@
 // dialogs and topology windows; start-up (first activation) and the close with its save question.
 #include "CNode.h"
 #include "CompanyInfo.h"
+#include "MenuRules.h"
 #include "NetworkDatabase.h"
 #include "NodeIcons.h"
 #include "NodeTree.h"
 #include "Panes.h"
 #include "ShapeRecord.h"
+#include "ViewColors.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +42,6 @@ class WindowRegistration;
 }
 
 namespace netmgr {
-
-// Pane codes of ActivePane and SelectionPane.
-enum PaneCode : int { TreePaneCode = 1, ListPaneCode = 2, TopologyPaneCode = 3 };
 
 // The list pane's form name; every other MDI child of the main window is a topology window.
 inline constexpr const char* ListViewFormName = "ListViewForm";
@@ -136,7 +136,11 @@ public:
     std::vector<std::string> ItemNames() const;
 
     // ---- operations the panes and dialogs call --------------------------------------------------
+    // Runs the menu rules (MenuRules.h) for the node and applies what they set.
     void UpdateMenus(CNode* node, bool fromView);
+    // What the rules see of the window now.
+    views::MenuFacts MenuFactsFor(CNode* node, bool fromView) const;
+    void ApplyMenuState(const views::MenuState& state);
     void SetActivePane(int pane) { ActivePane = pane; SelectionPane = pane; }
     void SetSelectionPane(int pane) { SelectionPane = pane; }
     int GetActivePane() const { return ActivePane; }
@@ -206,6 +210,8 @@ public:
     void WritePaneColors();
     plat::TColor PaneColor(PaneColorTarget target) const;
     void SetPaneColor(PaneColorTarget target, plat::TColor color);
+    // The "Window" menu's list of the open MDI windows ("&1 caption", the active one checked).
+    void ListMdiWindows(QMenu* window);
     void Cascade1Click();
     void TileHorizontally1Click();
     void TileVertically1Click();
@@ -222,13 +228,16 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void BuildPopupMenus();
+    enum class TrapMenuPlace { MainMenu, Popup };
+    void BuildTrapMenu(QMenu* menu, TrapMenuPlace place);
     void BuildPages();
     QAction* AddItem(QMenu* menu, const std::string& name, const std::string& caption,
                      std::function<void()> onClick = {});
     QMenu* AddSubmenu(QMenu* menu, const std::string& name, const std::string& caption);
+    // An unknown item name is a programming error: std::logic_error.
     void Enable(const char* name, bool on);
     void Show(const char* name, bool on);
-    void EnableDrawingButtons(bool withPublicToolBar);
+    QAction* KnownItem(const std::string& name) const;
     void SetCheckedStyle(int style);
     void CloseCompanionWindows();
     bool ActiveTopologyWindow() const;
@@ -241,7 +250,7 @@ private:
     plat::TColor treeColor_ = plat::clWindow;
     plat::TColor messagesColor_ = plat::clWindow;
     plat::TColor trapsColor_ = plat::clWindow;
-    plat::TColor listColor_ = plat::clWindow;
+    std::optional<plat::TColor> listColor_;     // unknown until read or chosen
     bool activating_ = false;
 };
 
@@ -256,9 +265,8 @@ public:
     explicit TDrawToolForm(QWidget* owner = nullptr);
     QToolBar* PublicToolBar = nullptr;
     QToolBar* DrawToolBar = nullptr;
-    // The eleven drawing buttons by name ("LineToolButton" ... "ToolButton7").
+    // The eleven drawing buttons by name (DrawingButtonNames).
     std::map<std::string, QAction*> Buttons;
-    static const char* const ButtonNames[11];
 };
 
 } // namespace netmgr

@@ -60,20 +60,13 @@ int Level2Index(const Tree& tree, int i)
 
 int FindMapIndex(const Tree& tree, int mapID)
 {
-    for (int i = 0; i < int(tree.size()); ++i)
-        if (at(tree, i).GetMapID() == mapID)
-            return i;
-    return -1;
+    return netmgr::FindNodeIndex(int(tree.size()), [&](int i) { return tree[i].Node; }, SameMap(mapID));
 }
 
 int FindNodeIndex(const Tree& tree, int mapID, int deviceID, int parentMapID)
 {
-    for (int i = 0; i < int(tree.size()); ++i) {
-        const CNode& n = at(tree, i);
-        if (n.GetMapID() == mapID && n.GetDeviceID() == deviceID && n.GetParentMapID() == parentMapID)
-            return i;
-    }
-    return -1;
+    return netmgr::FindNodeIndex(int(tree.size()), [&](int i) { return tree[i].Node; },
+                                 SameNode(mapID, deviceID, parentMapID));
 }
 
 bool IsBelow(const Tree& tree, int inner, int outer)
@@ -221,24 +214,6 @@ int CompareRowCells(const std::vector<std::string>& a, const std::vector<std::st
     const std::string& y = column >= 0 && column < int(b.size()) ? b[std::size_t(column)] : empty;
     const int c = CompareText(x, y);
     return descending ? -c : c;
-}
-
-std::optional<std::int64_t> ReadViewColor(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string line;
-    for (int i = 0; i < 4; ++i)
-        if (!std::getline(in, line))
-            return std::nullopt;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.pop_back();
-    try {
-        return plat::StrToInt64(line);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 std::optional<SearchKind> SearchKindFromText(const std::string& text)

@@ -78,10 +78,6 @@ int CompareText(const std::string& a, const std::string& b);
 int CompareRowCells(const std::vector<std::string>& a, const std::vector<std::string>& b, int column,
                     bool descending);
 
-// The fourth line of ViewColor.ini as a colour; nothing when the file cannot be read or the line
-// is not a number.
-std::optional<std::int64_t> ReadViewColor(const std::string& path);
-
 // ---- find ----
 enum class SearchKind { AliasName, IPAddress, ModuleName };
 std::optional<SearchKind> SearchKindFromText(const std::string& text);

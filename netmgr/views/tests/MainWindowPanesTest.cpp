@@ -50,11 +50,9 @@ struct Installation : netmgrtest::Installation {
     }
 };
 
-} // namespace
-
-TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
+// The main window with the real panes, after its first activation.
+std::unique_ptr<TmainForm> StartMainWindow(Installation& inst)
 {
-    Installation inst;
     RegisterViewPanes();
     plat::testing::ScriptedResponder r;
     r.onModal([](QWidget&) {}, "FindWaitingForm");
@@ -62,6 +60,16 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
     form->resize(1000, 650);
     form->showForm();
     form->FormActivate();
+    return form;
+}
+
+} // namespace
+
+TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
+{
+    Installation inst;
+    auto form = StartMainWindow(inst);
+    plat::testing::ScriptedResponder r;
 
     auto* tree = dynamic_cast<views::TreeViewForm*>(form->TreeViewForm);
     ASSERT_NE(tree, nullptr);
@@ -116,6 +124,62 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
         if (auto* f = dynamic_cast<plat::Form*>(w); f && f != form.get() && f->isVisible())
             f->closeForm();
     plat::testing::processEvents(20);
+
+    form->OnClose = nullptr;
+    form.reset();
+    SetPaneFactory({});
+}
+
+TEST(MainWindowPanesTest, MenusFollowTheFlagOfTheRealPanes)
+{
+    Installation inst;
+    auto form = StartMainWindow(inst);
+    plat::testing::ScriptedResponder r;
+    auto* tree = dynamic_cast<views::TreeViewForm*>(form->TreeViewForm);
+    ASSERT_NE(tree, nullptr);
+    tree->treeView->expandAll();
+    plat::testing::processEvents(20);
+    plat::TreeNode* net10 = tree->treeView->items().item(2);
+    ASSERT_EQ(net10->text(), "Net10");
+    auto enabled = [&](const char* name) { return form->Item(name)->isEnabled(); };
+    auto shown = [&](const char* name) { return form->Item(name)->isVisible(); };
+
+    // A click on the domain in the tree.
+    QTest::mouseClick(tree->treeView->viewport(), Qt::LeftButton, {},
+                      tree->treeView->visualItemRect(net10->qtItem()).center());
+    auto* list = dynamic_cast<views::ListViewForm*>(form->ListViewForm);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->listView->items().count(), 2);
+    EXPECT_FALSE(form->SelectionInList);
+    EXPECT_FALSE(enabled("Excute1"));
+    EXPECT_TRUE(enabled("EditDomain1"));
+    EXPECT_EQ(form->FindCurrentDomainNode(), net10);
+
+    // A click on the SNMP device "core" in the list: the rules look at its domain with the flag
+    // clear, so "Execute" is off although the tree now shows the device selected.
+    plat::ListItem* core = list->listView->items().item(0);
+    ASSERT_EQ(views::TreeViewForm::NodeOf(tree->treeView->selected()), views::TreeViewForm::NodeOf(net10));
+    core->setSelected(true);
+    list->listViewClick();
+    EXPECT_FALSE(form->SelectionInList);
+    EXPECT_TRUE(views::TreeViewForm::NodeOf(tree->treeView->selected())->IsDevice());
+    EXPECT_FALSE(enabled("Excute1"));
+    EXPECT_EQ(form->CurrentTreeNode, net10) << "the current domain stays the domain";
+    EXPECT_EQ(form->FindCurrentDomainNode(), net10) << "a device's domain, never the device's own node";
+
+    // Both items: the single-device commands go.
+    list->listView->items().item(1)->setSelected(true);
+    list->listViewClick();
+    EXPECT_FALSE(shown("Excute1"));
+    EXPECT_FALSE(shown("AddModify1"));
+    EXPECT_FALSE(enabled("Modify1"));
+
+    // Empty space of the list: the domain shown is the current object.
+    list->listView->clearSelection();
+    list->listViewClick();
+    EXPECT_TRUE(form->SelectionInList);
+    EXPECT_EQ(form->FindCurrentDomainNode(), tree->treeView->selected());
+    EXPECT_FALSE(views::TreeViewForm::NodeOf(form->FindCurrentDomainNode())->IsDevice());
 
     form->OnClose = nullptr;
     form.reset();

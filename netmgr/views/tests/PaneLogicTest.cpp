@@ -176,21 +176,6 @@ TEST(ListSort, ColumnsCompareWithoutCaseAndMissingCellsAsEmpty)
     EXPECT_EQ(CompareRowCells({"a"}, {"b"}, 7, false), 0);
 }
 
-TEST(ViewColorFile, FourthLineIsTheListColour)
-{
-    orvtest::TempDir dir;
-    auto write = [&](const std::string& body) {
-        const std::string path = dir.path() + "/ViewColor.ini";
-        std::ofstream(path, std::ios::binary) << body;
-        return ReadViewColor(path);
-    };
-    EXPECT_EQ(write("1\r\n2\r\n3\r\n16777215\r\n"), 16777215);
-    EXPECT_EQ(write("1\n2\n3\n255"), 255);   // no line end after the last line: no digit lost
-    EXPECT_EQ(write("1\n2\n3\nblue\n"), std::nullopt);
-    EXPECT_EQ(write("1\n2\n"), std::nullopt);
-    EXPECT_EQ(ReadViewColor(dir.path() + "/missing.ini"), std::nullopt);
-}
-
 TEST(FindRules, MatchesInTreeOrderWithDomainAndRole)
 {
     SampleTree s;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -500,6 +501,24 @@ TEST_F(PanesTest, ListPaneStylesSortDropsColourAndRecreation)
     EXPECT_EQ(host.ListView->listView->viewStyle(), plat::vsSmallIcon);
     EXPECT_TRUE(host.ListView->mdiSubWindow()->isMaximized());
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"edge", "radius 802.1X"}));
+}
+
+TEST_F(PanesTest, ListColumnsAreSizedToTheirTexts)
+{
+    NetworkFixture net;
+    host.style = plat::vsReport;
+    load(net);
+    const std::string longName(60, 'W');
+    TreeViewForm::NodeOf(item("printer"))->SetAliasName(longName);
+    click(item("Net10"));
+    ListViewForm* list = host.ListView;
+    ASSERT_TRUE(list);
+    tree->FillListView(item("Net10"));
+    plat::testing::processEvents(20);
+    const QFontMetrics metrics(list->listView->reportView()->font());
+    EXPECT_GE(list->listView->columnWidth(0), metrics.horizontalAdvance(QString::fromStdString(longName)));
+    EXPECT_GE(list->listView->columnWidth(1), metrics.horizontalAdvance("Location"));
+    EXPECT_LT(list->listView->columnWidth(2), list->listView->columnWidth(0));
 }
 
 TEST_F(PanesTest, ListRowsKeepTheTreeInStepAndStartModules)

@@ -41,8 +41,47 @@ bool makeDirs(const std::string& path);
 bool fileExists(const std::string& path);
 bool dirExists(const std::string& path);
 
+// Permission bits of a file written whole: a new file gets `bits` (less the umask unless
+// `exact`); an existing file keeps its own unless `exact` is set.
+struct FileMode {
+    mode_t bits = 0644;
+    bool exact = false;
+};
+// A file only its owner may read or write, whatever the umask or the file's earlier mode.
+inline constexpr FileMode PrivateFile{0600, true};
+
+// A whole file written beside its final place and put there in one step. The content goes to a
+// temporary file in the same folder; commit() syncs it and renames it over the final name. A
+// pending file that is never committed is removed, so a reader sees the old file or the new one,
+// never half of it. Errors name the file and the reason.
+class PendingFile {
+public:
+    explicit PendingFile(std::string path, FileMode mode = {});
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // False (with error()) when the temporary file could not be made or written.
+    bool write(std::string_view content);
+    // Syncs the content to disk without putting it in place yet.
+    bool sync();
+    bool commit();
+    void discard();
+    const std::string& error() const { return error_; }
+    const std::string& path() const { return path_; }
+
+private:
+    bool fail(const char* what, int err);
+    std::string path_;
+    std::string temp_;
+    std::string error_;
+    int fd_ = -1;
+    bool synced_ = false;
+};
+
 // Writes a file atomically (temporary file in the same folder, fsync, rename).
-bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
+bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr,
+                     FileMode mode = {});
 // True when a file last changed so long ago that a change made now would show in its time stamp:
 // only then may a reader trust (inode, size, time) to tell that the content is unchanged.
 bool stableStamp(const struct stat& st);

@@ -1,6 +1,7 @@
 #pragma once
-// Text comparison as the programs' names and keys need it: ASCII letters compare without regard to
-// case, every other byte as it is (section and key names, registry paths, SQL words, labels).
+// Text helpers every layer shares. Comparison as the programs' names and keys need it: ASCII
+// letters compare without regard to case, every other byte as it is (section and key names,
+// registry paths, SQL words, labels).
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,18 @@ inline std::string lowerText(std::string s)
     for (char& c : s)
         c = lowerAscii(c);
     return s;
+}
+
+// The value of a hexadecimal digit of either case; -1 for any other character.
+inline int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace plat

@@ -233,48 +233,106 @@ bool dirExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error)
+PendingFile::PendingFile(std::string path, FileMode mode) : path_(std::move(path))
 {
-    auto fail = [&](const std::string& what) {
-        if (error)
-            *error = fmt::format("{} {}: {}", what, path, std::strerror(errno));
-        return false;
-    };
-    std::string tmp = fmt::format("{}.tmp{}", path, ::getpid());
-    int mode = 0644;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 0777;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        return fail("cannot create");
-    std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = e;
-            return fail("cannot write");
-        }
-        done += static_cast<std::size_t>(n);
+    const bool exists = ::stat(path_.c_str(), &st) == 0;
+    // "<name>.tmp<pid>", or with a number after it while another writer of this process (or a
+    // leftover of an earlier one) holds that name.
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = attempt == 0 ? fmt::format("{}.tmp{}", path_, ::getpid())
+                             : fmt::format("{}.tmp{}.{}", path_, ::getpid(), attempt);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.bits);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        errno = e;
-        return fail("cannot write");
+    if (fd_ < 0) {
+        fail("cannot create", errno);
+        temp_.clear();
+        return;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        errno = e;
-        return fail("cannot replace");
+    if (mode.exact)
+        ::fchmod(fd_, mode.bits);
+    else if (exists)
+        ::fchmod(fd_, st.st_mode & 07777);
+}
+
+PendingFile::~PendingFile()
+{
+    discard();
+}
+
+bool PendingFile::fail(const char* what, int err)
+{
+    error_ = fmt::format("{} {}: {}", what, path_, std::strerror(err));
+    discard();
+    return false;
+}
+
+bool PendingFile::write(std::string_view content)
+{
+    if (fd_ < 0)
+        return false;
+    synced_ = false;
+    while (!content.empty()) {
+        ssize_t n = ::write(fd_, content.data(), content.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail("cannot write", errno);
+        content.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+bool PendingFile::sync()
+{
+    if (fd_ < 0)
+        return false;
+    if (::fsync(fd_) != 0)
+        return fail("cannot write", errno);
+    synced_ = true;
+    return true;
+}
+
+bool PendingFile::commit()
+{
+    if (fd_ < 0)
+        return false;
+    if (!synced_ && !sync())
+        return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int err = errno;
+        return fail("cannot write", err);
+    }
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+        const int err = errno;
+        return fail("cannot replace", err);
+    }
+    temp_.clear();
+    return true;
+}
+
+void PendingFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error, FileMode mode)
+{
+    PendingFile file(path, mode);
+    if (file.write(content) && file.commit())
+        return true;
+    if (error)
+        *error = file.error();
+    return false;
 }
 
 bool stableStamp(const struct stat& st)

@@ -49,17 +49,6 @@ std::string escape(std::string_view s)
     return out;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads a quoted string starting at s[pos] == '"'; leaves pos after the closing quote.
 bool readQuoted(std::string_view s, std::size_t& pos, std::string& out)
 {
@@ -120,43 +109,16 @@ void writeStore(const std::string& path, const std::string& content, mode_t crea
     std::string dir = path.substr(0, path.find_last_of('/'));
     if (!dir.empty())
         makeDirs(dir);
-    std::string tmp = fmt::format("{}.tmp{}", path, ::getpid());
-    struct stat st;
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : createMode;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        throw RegistryError(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
-    auto writeAll = [&](const char* p, std::size_t n) {
-        while (n > 0) {
-            ssize_t w = ::write(fd, p, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                return false;
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return true;
-    };
-    bool ok = true;
-    std::size_t half = content.size() / 2;
+    PendingFile file(path, FileMode{createMode, false});
     if (const char* stall = std::getenv("ORV_REGISTRY_WRITE_STALL"); stall && *stall == '1') {
-        ok = writeAll(content.data(), half);
-        ::fsync(fd);
+        file.write(std::string_view(content).substr(0, content.size() / 2));
+        file.sync();
         ::write(STDERR_FILENO, "registry: write stalled\n", 24);
         for (;;)
             ::pause();
     }
-    ok = ok && writeAll(content.data(), content.size());
-    ok = ok && ::fsync(fd) == 0;
-    int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (ok)
-            err = errno;
-        ::unlink(tmp.c_str());
-        throw RegistryError(fmt::format("cannot write {}: {}", path, std::strerror(err)));
-    }
+    if (!file.write(content) || !file.commit())
+        throw RegistryError(file.error());
 }
 
 } // namespace

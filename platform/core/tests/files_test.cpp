@@ -156,6 +156,49 @@ TEST(PathTest, WindowsRelativePathsReachTheInstallationFolders)
         EXPECT_EQ(cleanPath(in), want) << in;
 }
 
+TEST(PathTest, WholeFileWritesReplaceInOneStepAndKeepOrSetTheMode)
+{
+    orvtest::TempDir tmp;
+    const std::string file = tmp.file("a.ini");
+    auto modeOf = [](const std::string& path) {
+        struct stat st{};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    auto entries = [&] {
+        std::vector<std::string> names;
+        orvtest::RunResult ls = orvtest::run({"ls", "-A", tmp.path()});
+        std::string name;
+        for (char c : ls.out)
+            if (c == '\n') { names.push_back(name); name.clear(); } else name += c;
+        return names;
+    };
+    const mode_t old = ::umask(022);
+    ASSERT_TRUE(writeFileAtomic(file, "one"));
+    EXPECT_EQ(modeOf(file), 0644u);
+    ::chmod(file.c_str(), 0664);
+    ASSERT_TRUE(writeFileAtomic(file, "two"));
+    EXPECT_EQ(slurp(file), "two");
+    EXPECT_EQ(modeOf(file), 0664u) << "an existing file keeps its mode";
+    ASSERT_TRUE(writeFileAtomic(file, "secret", nullptr, PrivateFile));
+    EXPECT_EQ(modeOf(file), 0600u);
+    ::umask(old);
+
+    {
+        // Never committed: the old content stays and no temporary file is left.
+        PendingFile pending(file);
+        ASSERT_TRUE(pending.write("half"));
+        EXPECT_EQ(entries().size(), 2u);
+    }
+    EXPECT_EQ(slurp(file), "secret");
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.ini"});
+
+    std::string error;
+    EXPECT_FALSE(writeFileAtomic(tmp.file("missing/b.ini"), "x", &error));
+    EXPECT_NE(error.find("missing/b.ini"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
 TEST(ProcessTest, ArgumentsArriveUnsplit)
 {
     orvtest::TempDir tmp;

@@ -15,6 +15,7 @@
 #include "plat/Paths.h"
 #include "plat/Registry.h"
 #include "plat/SecretBox.h"
+#include "plat/Settings.h"
 
 using namespace plat;
 
@@ -320,6 +321,30 @@ TEST(InstallRegistryTest, WritesTheValuesProgramsReadAndRerunsCleanly)
 }
 
 } // namespace
+
+TEST_F(RegistryTest, SettingsReadWithDefaultsAndReportAnUnreadableStoreOnce)
+{
+    const std::string key = "\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath";
+    EXPECT_EQ(readSetting(key, "Path"), "/opt/orv/db/");
+    EXPECT_EQ(readSetting(key, "Missing", "fallback"), "fallback");
+    EXPECT_EQ(readSetting("\\SOFTWARE\\Corvane\\Modules\\ExePath", "Bad Type", "text only"), "text only");
+    EXPECT_EQ(readSettingInteger("\\SOFTWARE\\Corvane\\Fieldnet", "First Time Running", 7), 1);
+    EXPECT_EQ(readSettingInteger(key, "Path", 7), 7);
+    EXPECT_TRUE(settingKeyExists(key));
+    EXPECT_FALSE(settingKeyExists("\\SOFTWARE\\Corvane\\Nowhere"));
+
+    // A per-user store that cannot be read (a folder in its place): defaults, and one report.
+    std::vector<std::string> reports;
+    SettingsReporter before = setSettingsReporter([&](const std::string& m) { reports.push_back(m); });
+    makeDirs(userStorePath());
+    EXPECT_EQ(readSetting(key, "Path", "fallback"), "fallback");
+    EXPECT_EQ(readSettingInteger("\\SOFTWARE\\Corvane\\Fieldnet", "First Time Running", 7), 7);
+    EXPECT_FALSE(settingKeyExists(key));
+    setSettingsReporter(before);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(userStorePath()), std::string::npos) << reports[0];
+    ::rmdir(userStorePath().c_str());
+}
 
 namespace {
 

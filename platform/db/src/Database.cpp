@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -278,8 +279,6 @@ void clearAliases()
     aliasMap().clear();
 }
 
-std::optional<std::string> registryAliasPath(const std::string& alias);   // AliasRegistry.cpp
-
 std::optional<std::string> aliasPath(const std::string& alias)
 {
     {
@@ -287,7 +286,7 @@ std::optional<std::string> aliasPath(const std::string& alias)
         const auto it = aliasMap().find(detail::upper(alias));
         if (it != aliasMap().end()) return it->second;
     }
-    return registryAliasPath(alias);
+    return std::nullopt;
 }
 
 // ---- connection ------------------------------------------------------------------------------
@@ -456,6 +455,39 @@ void Database::rollback()
 }
 
 bool Database::inTransaction() const { return need(impl_).inTransaction; }
+
+Transaction::Transaction(Database& db, Mode mode) : db_(db)
+{
+    if (mode == JoinOpen && db_.inTransaction()) return;
+    db_.startTransaction();
+    open_ = true;
+}
+
+Transaction::~Transaction()
+{
+    if (!open_ || !db_.connected() || !db_.inTransaction()) return;
+    try {
+        db_.rollback();
+    } catch (const DbError& e) {
+        // Already unwinding from the work's own error, which is the one to report; SQLite ends the
+        // transaction itself when the connection closes.
+        std::fprintf(stderr, "rollback of %s failed: %s\n", db_.path().c_str(), e.what());
+    }
+}
+
+void Transaction::commit()
+{
+    if (!open_) return;
+    db_.commit();
+    open_ = false;
+}
+
+void Transaction::rollback()
+{
+    if (!open_) return;
+    open_ = false;
+    db_.rollback();
+}
 
 int Database::execute(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params)
 {

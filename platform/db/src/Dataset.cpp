@@ -3,6 +3,7 @@
 #include "Internal.h"
 #include "plat/db/Error.h"
 #include "plat/db/Sql.h"
+#include "plat/Paths.h"
 
 #include <fmt/format.h>
 
@@ -272,11 +273,9 @@ void Field::loadFromFile(const std::string& path)
 void Field::saveToFile(const std::string& path) const
 {
     const Bytes data = asBytes();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw DbError(fmt::format("Cannot create file {}: {}", path, std::strerror(errno)));
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) throw DbError(fmt::format("Cannot write file {}", path));
+    std::string error;
+    if (!plat::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &error))
+        throw DbError(error);
 }
 
 // ---- Dataset ---------------------------------------------------------------------------------

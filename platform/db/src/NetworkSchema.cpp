@@ -73,22 +73,16 @@ const std::vector<TableSchema>& networkSchema()
 
 void createSchema(Database& db, const std::vector<TableSchema>& schema)
 {
-    const bool own = !db.inTransaction();
-    if (own) db.startTransaction();
-    try {
-        for (const TableSchema& t : schema) {
-            db.createTable(t.name, t.fields, t.primaryKey);
-            int n = 0;
-            for (const auto& fields : t.indexes) {
-                std::string name = t.name + "_idx" + std::to_string(++n);
-                db.createIndex(name, t.name, fields);
-            }
+    Transaction transaction(db, Transaction::JoinOpen);
+    for (const TableSchema& t : schema) {
+        db.createTable(t.name, t.fields, t.primaryKey);
+        int n = 0;
+        for (const auto& fields : t.indexes) {
+            std::string name = t.name + "_idx" + std::to_string(++n);
+            db.createIndex(name, t.name, fields);
         }
-        if (own) db.commit();
-    } catch (...) {
-        if (own) db.rollback();
-        throw;
     }
+    transaction.commit();
 }
 
 Database createNetworkDatabase(const std::string& path)

@@ -118,7 +118,7 @@ TEST(NetworkDatabase, CreatedWithItsEightTablesForItsOwnerOnly)
     EXPECT_THROW(createNetworkDatabase(path), DbError);   // never over an existing file
 }
 
-TEST(Aliases, SetDirectlyOrReadFromTheRegistry)
+TEST(Aliases, SetByTheProgram)
 {
     orvtest::TempDir dir;
     createNetworkDatabase(dir.file("NodeInfoDB.mdb"));
@@ -128,27 +128,14 @@ TEST(Aliases, SetDirectlyOrReadFromTheRegistry)
     EXPECT_TRUE(db.tableExists("MapTab"));
     removeAlias("OrvantoDB5.1");
     EXPECT_THROW(Database::openAlias("NoSuchAlias"), DbError);
-
-    // the installation's registry store names the database folder (a Windows-style path)
-    ::mkdir(dir.file("root").c_str(), 0700);
-    ::mkdir(dir.file("root/etc").c_str(), 0700);
-    ::mkdir(dir.file("user").c_str(), 0700);
-    dir.write("root/etc/registry.reg",
-              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\n\"Path\"=\"" + dir.path() +
-                  "\\\\\"\n"
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath]\n\"ExecutePathNoName\"=\"" +
-                  dir.path() + "/mib\"\n");
-    ::setenv("ORV_ROOT", dir.file("root").c_str(), 1);
-    ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
-    EXPECT_EQ(aliasPath("VirtualOrvantoDB").value_or(""), dir.file("NodeInfoDB.mdb"));
-    EXPECT_EQ(aliasPath("SMIDB").value_or(""), dir.file("mib/smidb.mdb"));
-    EXPECT_TRUE(Database::openAlias("OrvantoDB").tableExists("GeneralInfoTab"));
-    // an alias set directly wins over the registry
+    // The data layer knows no alias of its own: the programs set them from their settings.
+    EXPECT_FALSE(aliasPath("OrvantoDB5.1").has_value());
+    EXPECT_FALSE(aliasPath("SMIDB").has_value());
+    // the last setting wins
+    setAlias("SMIDB", dir.file("mib/smidb.mdb"));
     setAlias("SMIDB", "/elsewhere/smidb.mdb");
     EXPECT_EQ(aliasPath("smidb").value_or(""), "/elsewhere/smidb.mdb");
     clearAliases();
-    ::unsetenv("ORV_ROOT");
-    ::unsetenv("ORV_USER_DIR");
 }
 
 } // namespace

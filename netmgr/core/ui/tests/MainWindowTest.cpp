@@ -12,6 +12,7 @@
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
+#include <plat/Mdi.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/TreeView.h>
@@ -19,6 +20,7 @@
 #include <plat/db/Database.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -29,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 
@@ -251,69 +255,34 @@ TEST(MainWindowStartup, MissingDatabaseFileEndsWithItsErrorAndNonZero)
 
 // ---- menu state ---------------------------------------------------------------------------------
 
-namespace {
-
-struct MenuRow {
-    const char* item;
-    const char* cells[11];
-};
-
-// Click in the tree on each node kind (flag false, tree pane active, list pane open, clipboard
-// empty): on/off = enabled state of a shown item, hidden = not shown, "-" = not touched.
-const char* const MenuColumns[11] = {"Root", "Ethernet", "10.0.0.0", "CompanyGroup", "Zeta", "Favorite",
-                                     "Lab", "Topology", "Floor map", "core-switch", "printer"};
-const MenuRow MenuTable[] = {
-    {"UpToolButton", {"off", "on", "on", "on", "on", "on", "on", "on", "on", "on", "on"}},
-    {"ToolButtonRepolling", {"off", "off", "on", "off", "on", "off", "on", "off", "off", "off", "off"}},
-    {"ToolButtonAddDomain", {"off", "on", "on", "on", "on", "on", "on", "off", "off", "off", "off"}},
-    {"ToolButtonAddDevice", {"off", "on", "on", "on", "on", "on", "on", "off", "off", "off", "off"}},
-    {"TopoToolButton", {"on", "on", "on", "on", "on", "on", "on", "on", "on", "on", "on"}},
-    {"EditDevice1", {"off", "off", "off", "off", "off", "off", "off", "off", "off", "on", "on"}},
-    {"EditDomain1", {"off", "on", "on", "on", "on", "on", "on", "off", "off", "off", "off"}},
-    {"MIBs1", {"off", "off", "off", "off", "off", "off", "off", "off", "off", "on", "off"}},
-    {"BasicInfomation1", {"hidden", "on", "on", "on", "on", "off", "on", "on", "off", "on", "on"}},
-    {"AddDevice1", {"hidden", "on", "on", "on", "on", "on", "on", "hidden", "hidden", "on", "on"}},
-    {"AddSubDomain1", {"hidden", "on", "on", "on", "on", "on", "on", "hidden", "hidden", "on", "on"}},
-    {"AddTopology1", {"hidden", "hidden", "hidden", "hidden", "hidden", "hidden", "hidden", "on", "hidden", "hidden", "hidden"}},
-    {"Copy1", {"hidden", "on", "on", "on", "on", "hidden", "on", "off", "off", "on", "on"}},
-    {"Delete1", {"hidden", "on", "on", "on", "on", "off", "on", "on", "on", "on", "on"}},
-    {"Rename1", {"hidden", "hidden", "off", "hidden", "off", "hidden", "on", "hidden", "on", "on", "on"}},
-    {"MapNode1", {"hidden", "off", "on", "off", "on", "off", "on", "off", "off", "off", "off"}},
-    {"Excute1", {"off", "off", "off", "off", "off", "off", "off", "off", "off", "on", "off"}},
-    {"ListView3", {"on", "on", "on", "on", "on", "on", "on", "on", "off", "on", "on"}},
-    {"PublicToolBar", {"-", "-", "-", "-", "-", "-", "-", "-", "on", "-", "-"}},
-};
-
-std::string StateOf(QAction* a)
-{
-    if (!a->isVisible())
-        return "hidden";
-    return a->isEnabled() ? "on" : "off";
-}
-
-} // namespace
-
-TEST(MainWindowMenus, StateTableForATreeClickOnEachNodeKind)
+TEST(MainWindowMenus, TheFormAppliesTheRulesForATreeClick)
 {
     Installation inst;
     inst.fixture();
     Window w(inst);
     w.form->SetListStyle(plat::vsReport);
-    for (int column = 0; column < 11; ++column) {
-        w.tree()->setSelected(w.node(MenuColumns[column]));
-        ASSERT_EQ(w.form->CurrentNode, w.record(MenuColumns[column]));
-        for (const MenuRow& row : MenuTable) {
-            if (std::string(row.cells[column]) == "-")
-                continue;
-            EXPECT_EQ(StateOf(w.item(row.item)), row.cells[column]) << row.item << " on " << MenuColumns[column];
+    // Every item the rules may set is an item of the window.
+    const std::vector<std::string> names = w.form->ItemNames();
+    for (const std::string& name : views::MenuItemNames())
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    // (Root first would be no click: it is selected already.)
+    for (const char* column : {"Ethernet", "Root", "10.0.0.0", "CompanyGroup", "Zeta", "Favorite", "Lab", "Topology",
+                               "Floor map", "core-switch", "printer"}) {
+        w.tree()->setSelected(w.node(column));
+        ASSERT_EQ(w.form->CurrentNode, w.record(column));
+        const views::MenuState state = views::ComputeMenuState(w.form->MenuFactsFor(w.record(column), false));
+        for (const auto& [name, item] : state) {
+            if (item.Shown)
+                EXPECT_EQ(w.item(name.c_str())->isVisible(), *item.Shown) << name << " on " << column;
+            // (A hidden action reads as disabled.)
+            if (item.Enabled && item.Shown.value_or(true))
+                EXPECT_EQ(w.item(name.c_str())->isEnabled(), *item.Enabled) << name << " on " << column;
         }
-        // Items that are always off, and both "New Topology" commands that are always on.
-        for (const char* off : {"Vadra1", "TFTP1", "BootTp1", "PING1", "A2", "Bridge1", "VLANMgmtCtrl1",
-                                "TrafficStatistics1", "Layer3Utilities1", "SnmpConfiguration1", "SNMPV3DEMO1",
-                                "TrapMailSMTPSetting1", "TrapMailSetting1", "Paste1", "Paste2"})
-            EXPECT_FALSE(w.item(off)->isEnabled()) << off << " on " << MenuColumns[column];
-        EXPECT_TRUE(w.item("Topology2")->isEnabled());
     }
+    EXPECT_TRUE(w.item("EditDevice1")->isEnabled()) << "the last click was on a device";
+    EXPECT_FALSE(w.item("Excute1")->isEnabled()) << "... that is not an SNMP device";
+    // An item the window does not have is a programming error, not a silent no-op.
+    EXPECT_THROW(w.form->ApplyMenuState({{"NoSuchItem", {true, true}}}), std::logic_error);
 }
 
 TEST(MainWindowMenus, SeveralListItemsHideTheSingleDeviceItems)
@@ -502,6 +471,81 @@ TEST(MainWindowPanes, ListColourChangeWritesFourLines)
     ASSERT_NE(w.form->ListViewForm, nullptr);
     EXPECT_EQ(ReadAll(inst.resources + "ViewColor.ini"), "255\n-2147483643\n-2147483643\n65280\n");
     EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+}
+
+TEST(MainWindowPanes, ListColourSurvivesAColourChangeOfAnotherPane)
+{
+    Installation inst;
+    inst.fixture();
+    inst.root.write("conf/Resources/ViewColor.ini", "1\n2\n3\n65280\n");
+    Window w(inst);
+    EXPECT_EQ(w.form->PaneColor(TmainForm::PaneColorTarget::List), plat::TColor(65280));
+    ScriptedResponder r;
+    r.answerColor(plat::clRed);
+    w.item("TreeViewColor1")->trigger();
+    EXPECT_EQ(ReadAll(inst.resources + "ViewColor.ini"), "255\n2\n3\n65280\n") << "without a list pane";
+    w.form->SetListStyle(plat::vsReport);
+    ASSERT_NE(w.form->ListViewForm, nullptr);
+    r.answerColor(plat::clBlue);
+    w.item("MessagesColor1")->trigger();
+    EXPECT_EQ(ReadAll(inst.resources + "ViewColor.ini"), "255\n16711680\n3\n65280\n") << "with the list pane open";
+    EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+}
+
+TEST(MainWindowPanes, PrintTreeViewIsOffWhileTheTreePaneIsHidden)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.tree()->setSelected(w.node("Ethernet"));
+    EXPECT_TRUE(w.item("TreeView2")->isEnabled());
+    w.item("TreeView1")->trigger();
+    ASSERT_FALSE(w.form->TreeViewPanel->isVisible());
+    w.form->UpdateMenus(w.record("Ethernet"), false);
+    EXPECT_FALSE(w.item("TreeView2")->isEnabled());
+    w.item("TreeView1")->trigger();
+    w.form->UpdateMenus(w.record("Ethernet"), false);
+    EXPECT_TRUE(w.item("TreeView2")->isEnabled());
+}
+
+TEST(MainWindowPanes, WindowMenuListsTheOpenWindows)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    QMenu* window = w.item("Window1")->menu();
+    ASSERT_NE(window, nullptr);
+    auto entries = [&] {
+        std::vector<QAction*> out;
+        for (QAction* a : window->actions())
+            if (!a->isSeparator() && a->objectName().isEmpty())
+                out.push_back(a);
+        return out;
+    };
+    Q_EMIT window->aboutToShow();
+    EXPECT_TRUE(entries().empty());
+
+    w.tree()->setSelected(w.node("CompanyGroup"));
+    w.form->SetListStyle(plat::vsReport);
+    ASSERT_NE(w.form->ListViewForm, nullptr);
+    auto* other = new plat::Form(nullptr);
+    other->setObjectName("TopologyForm");
+    other->setCaption("Floor map");
+    other->setMdiParent(w.form->MdiArea);
+    other->showForm();
+    plat::testing::processEvents(20);
+    Q_EMIT window->aboutToShow();
+    Q_EMIT window->aboutToShow();   // listed afresh, not twice
+    std::vector<QAction*> listed = entries();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0]->text().toStdString(), "&1 " + w.form->ListViewForm->caption());
+    EXPECT_EQ(listed[1]->text().toStdString(), "&2 Floor map");
+    EXPECT_TRUE(listed[1]->isChecked());
+    EXPECT_FALSE(listed[0]->isChecked());
+    listed[0]->trigger();
+    plat::testing::processEvents(20);
+    EXPECT_EQ(plat::activeMdiChild(w.form->MdiArea), w.form->ListViewForm);
+    other->closeForm();
 }
 
 TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)

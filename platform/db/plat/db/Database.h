@@ -52,10 +52,8 @@ std::string quoteIdentifier(const std::string& name);
 bool isValidIdentifier(const std::string& name);
 
 // ---- aliases ---------------------------------------------------------------------------------
-// An alias names a database file. Names are compared without regard to case. An alias set here
-// wins; otherwise the suite's well-known aliases are resolved from the registry store:
-//   "OrvantoDB5.1", "VirtualOrvantoDB", "OrvantoDB"  -> <DatabasePath\Path>/NodeInfoDB.mdb
-//   "SMIDB", "Mib_Database"                           -> <Corvane Mib Compiler\ExePath\ExecutePathNoName>/smidb.mdb
+// An alias names a database file. Names are compared without regard to case. The programs set
+// the aliases they use from their own settings at start-up; the data layer knows none itself.
 void setAlias(const std::string& alias, const std::string& path);
 void removeAlias(const std::string& alias);
 void clearAliases();
@@ -123,6 +121,25 @@ public:
 private:
     explicit Database(std::shared_ptr<Impl> impl);
     std::shared_ptr<Impl> impl_;
+};
+
+// A transaction that is rolled back unless it is committed: work that throws half way leaves the
+// database as it was. With JoinOpen, a transaction already open on the connection is joined instead:
+// its owner commits or rolls it back, and this guard does neither.
+class Transaction {
+public:
+    enum Mode { Own, JoinOpen };
+    explicit Transaction(Database& db, Mode mode = Own);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    // Rolls back now (a rollback error is thrown here, not swallowed as in the destructor).
+    void rollback();
+
+private:
+    Database& db_;
+    bool open_ = false;
 };
 
 } // namespace plat::db
