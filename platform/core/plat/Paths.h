@@ -16,8 +16,10 @@ std::string programPath();   // the running program's file
 std::string programDir();    // its folder
 std::string rootDir();       // $ORV_ROOT, else the parent of programDir()
 std::string binDir();        // rootDir()/bin
-// The per-user settings folder: $ORV_USER_DIR, else $XDG_CONFIG_HOME/orvanto, else ~/.config/orvanto.
-// Created (0700) on first use.
+// The per-user settings folder: $ORV_USER_DIR, else $XDG_CONFIG_HOME/orvanto, else
+// ~/.config/orvanto (the home folder from the password database when HOME is not set). Created
+// 0700 on first use; throws std::runtime_error when it exists but is not a folder, belongs to
+// another user or is open to others, or when the user has no home folder.
 std::string userDir();
 // The per-user runtime folder for the window directory: $ORV_RUNTIME_DIR, else
 // $XDG_RUNTIME_DIR/orvanto, else /tmp/orvanto-<uid>. Created 0700; throws std::runtime_error when
