@@ -4,9 +4,11 @@
 #include "NodeIcons.h"
 
 #include <plat/Registry.h>
+#include <plat/Text.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/NetworkSchema.h>
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -60,12 +62,39 @@ std::uint32_t StoredAddress(const std::string& dotted)
 
 } // namespace
 
+namespace {
+
+// Refuses a database file that is not a network database: one with tables, but not every table
+// and column of the network schema. A file without any table is an empty network database.
+void CheckNetworkDatabase(const Database& db)
+{
+    if (db.tableNames().empty())
+        return;
+    for (const plat::db::TableSchema& table : plat::db::networkSchema()) {
+        if (!db.tableExists(table.name))
+            throw DbError(fmt::format("Cannot open the network database {}: it is not a network database (it has "
+                                      "no table {})", db.path(), table.name));
+        const std::vector<plat::db::FieldDef> stored = db.fieldDefs(table.name);
+        for (const plat::db::FieldDef& field : table.fields) {
+            const bool found = std::any_of(stored.begin(), stored.end(),
+                                           [&](const auto& f) { return plat::sameText(f.name, field.name); });
+            if (!found)
+                throw DbError(fmt::format("Cannot open the network database {}: it is not a network database "
+                                          "(table {} has no column {})", db.path(), table.name, field.name));
+        }
+    }
+}
+
+} // namespace
+
 Database OpenNetworkDatabase(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return plat::db::createNetworkDatabase(path);
-    Database db = Database::open(path);
+    if (S_ISDIR(st.st_mode))
+        throw DbError(fmt::format("Cannot open the network database {}: it is a folder, not a database file", path));
+    Database db = Database::open(path, CheckNetworkDatabase);
     // An empty file (laid out by an installation without content) gets the tables too.
     if (db.tableNames().empty())
         plat::db::createSchema(db, plat::db::networkSchema());
@@ -253,6 +282,49 @@ void LoadNodeIcons(NodeIconRegistry& icons, const std::string& bitmapsPath, cons
                         IconPathsFromRegistry(registry), loader);
 }
 
+namespace {
+
+// Reads the values of one stored row. A value that cannot be read leaves the row out: the
+// reason, with the table, the row's key and the column, goes to `skipped`, and the load goes on.
+class RowReader {
+public:
+    RowReader(const char* table, plat::db::Field& key, std::vector<std::string>& skipped)
+        : table_(table), key_(key), skipped_(skipped)
+    {
+    }
+    int Int(plat::db::Field& f) { return column_ = &f, f.asInteger(); }
+    double Float(plat::db::Field& f) { return column_ = &f, f.isNull() ? 0.0 : f.asFloat(); }
+    std::string Text(plat::db::Field& f) { return column_ = &f, f.asString(); }
+    // Runs `read` on the current row; false when the row is left out.
+    template <typename F>
+    bool Read(F&& read)
+    {
+        column_ = nullptr;
+        try {
+            read(*this);
+            return true;
+        } catch (const DbError& e) {
+            std::string key;
+            try {
+                key = key_.asString();
+            } catch (const DbError&) {
+                key = "?";
+            }
+            skipped_.push_back(fmt::format("{}: the row with {} {} is left out: column {}: {}", table_, key_.name(),
+                                           key, column_ ? column_->name() : key_.name(), e.what()));
+            return false;
+        }
+    }
+
+private:
+    const char* table_;
+    plat::db::Field& key_;
+    std::vector<std::string>& skipped_;
+    plat::db::Field* column_ = nullptr;
+};
+
+} // namespace
+
 LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,
                           const LoadProgress& progress)
 {
@@ -267,10 +339,6 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     maps.setIndexFieldNames("MapID");
     maps.open();
     std::unordered_map<int, std::string> mapNames;
-    if (!maps.isEmpty()) {
-        maps.last();
-        net.NextMapID = maps.fieldByName("MapID").asInteger() + 1;
-    }
     plat::db::Field& mapID = maps.fieldByName("MapID");
     plat::db::Field& mapName = maps.fieldByName("MapName");
     plat::db::Field& mapType = maps.fieldByName("MapType");
@@ -278,24 +346,31 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     plat::db::Field& parentID = maps.fieldByName("ParentID");
     plat::db::Field& mapRole = maps.fieldByName("MapRole");
     plat::db::Field& mapManager = maps.fieldByName("ManagerID");
+    RowReader mapRow("MapTab", mapID, net.Skipped);
     for (maps.first(); !maps.eof(); maps.next()) {
         auto node = std::make_unique<CNode>();
         const bool root = net.Domains.empty();
-        const std::string name = mapName.asString();
+        std::string name;
+        const bool read = mapRow.Read([&](RowReader& r) {
+            name = r.Text(mapName);
+            node->SetMapID(r.Int(mapID));
+            node->SetMapType(r.Int(mapType));
+            node->SetMapNumber(r.Int(mapNumber));
+            node->SetMapRole(r.Int(mapRole));
+            node->SetParentMapID(root ? -1 : r.Int(parentID));
+            if (root)
+                node->SetManagerID(r.Int(mapManager));
+        });
+        if (!read)
+            continue;
+        net.NextMapID = std::max(net.NextMapID, node->GetMapID() + 1);
         show(1, "Creating Map " + name);
-        node->SetMapID(mapID.asInteger());
         node->SetDeviceID(-1);
         node->SetNodeKind(MapNodeKind);
-        node->SetMapType(mapType.asInteger());
-        node->SetMapNumber(mapNumber.asInteger());
-        node->SetMapRole(mapRole.asInteger());
         if (root) {
-            node->SetParentMapID(-1);
-            node->SetManagerID(mapManager.asInteger());
             node->SetImageIndexes(RootIcon, RootIcon);
             node->SetListTexts(name, "None", "None", "None");
         } else {
-            node->SetParentMapID(parentID.asInteger());
             const int image = MapNodeImageIndex(icons, node->GetMapID(), node->GetMapRole(), name);
             node->SetImageIndexes(image, image);
             node->SetListTexts(name, "", "", "");
@@ -329,12 +404,14 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         plat::db::Field& iasAddress = q.fieldByName("IASAddress");
         plat::db::Field& oid = q.fieldByName("OID");
         general.reserve(std::size_t(q.recordCount()));
+        RowReader row("GeneralInfoTab", id, net.Skipped);
         for (q.first(); !q.eof(); q.next()) {
-            General g{id.asInteger(), manager.asInteger(), type.asInteger(), role.asInteger(),
-                      company.asInteger(), support.asInteger(), ias.asInteger(),
-                      AddressFromColumn(ip.isNull() ? 0.0 : ip.asFloat()).value_or(0),
-                      mac.asString(), ipx.asString(), alias.asString(), iasAddress.asString(), oid.asString()};
-            general.emplace(g.DeviceID, std::move(g));
+            row.Read([&](RowReader& r) {
+                General g{r.Int(id), r.Int(manager), r.Int(type), r.Int(role), r.Int(company), r.Int(support),
+                          r.Int(ias), AddressFromColumn(r.Float(ip)).value_or(0), r.Text(mac), r.Text(ipx),
+                          r.Text(alias), r.Text(iasAddress), r.Text(oid)};
+                general.emplace(g.DeviceID, std::move(g));
+            });
         }
     }
     struct Snmp {
@@ -358,14 +435,16 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         plat::db::Field& services = q.fieldByName("sysService");
         plat::db::Field& version = q.fieldByName("Version");
         snmp.reserve(std::size_t(q.recordCount()));
+        RowReader row("IPDeviceSysInfoTab", ip, net.Skipped);
         for (q.first(); !q.eof(); q.next()) {
-            auto address = AddressFromColumn(ip.isNull() ? 0.0 : ip.asFloat());
-            if (!address)
-                continue;
-            snmp.emplace(*address, Snmp{module.asString(), sysName.asString(), upTime.asString(),
-                                        contact.asString(), descr.asString(), readComm.asString(),
-                                        writeComm.asString(), location.asString(), services.asInteger(),
-                                        version.asInteger()});
+            row.Read([&](RowReader& r) {
+                auto address = AddressFromColumn(r.Float(ip));
+                if (!address)
+                    return;
+                snmp.emplace(*address, Snmp{r.Text(module), r.Text(sysName), r.Text(upTime), r.Text(contact),
+                                            r.Text(descr), r.Text(readComm), r.Text(writeComm), r.Text(location),
+                                            r.Int(services), r.Int(version)});
+            });
         }
     }
     std::unordered_map<int, std::vector<int>> members;   // MapID -> DeviceIDs in stored order
@@ -375,8 +454,12 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         q.open();
         plat::db::Field& mid = q.fieldByName("MapID");
         plat::db::Field& did = q.fieldByName("DeviceID");
+        RowReader row("DeviceMapRelationTab", mid, net.Skipped);
         for (q.first(); !q.eof(); q.next())
-            members[mid.asInteger()].push_back(did.asInteger());
+            row.Read([&](RowReader& r) {
+                const int map = r.Int(mid);
+                members[map].push_back(r.Int(did));
+            });
     }
 
     for (const auto& domain : net.Domains) {
