@@ -94,7 +94,6 @@ int main(int argc, char** argv)
     plat::setApplicationTitle(netmgr::ApplicationTitle);
     // A settings store that cannot be used is named once, with its file and line.
     plat::setRegistryReporter([](const std::string& problem) {
-        std::fprintf(stderr, "orvanto51: %s\n", problem.c_str());
         plat::messageBox(problem, netmgr::ApplicationTitle, plat::MsgIcon::Error);
     });
 

@@ -85,6 +85,42 @@ void CheckNetworkDatabase(const Database& db)
     }
 }
 
+// Files made before number columns were indexed with their own comparison hold indexes that a
+// look-up by number cannot use (every save then reads whole tables): they are made again.
+void RepairNumberIndexes(Database& db)
+{
+    std::vector<std::pair<std::string, const plat::db::TableSchema*>> stale;
+    for (const plat::db::TableSchema& table : plat::db::networkSchema()) {
+        int n = 0;
+        for (const auto& fields : table.indexes) {
+            const std::string name = table.name + "_idx" + std::to_string(++n);
+            Query q(db);
+            q.setSql("select sql from sqlite_master where type='index' and name=:Name");
+            q.paramByName("Name").setAsString(name);
+            q.open();
+            if (q.isEmpty())
+                continue;
+            const bool numbers = std::none_of(fields.begin(), fields.end(), [&](const std::string& f) {
+                for (const auto& def : table.fields)
+                    if (plat::sameText(def.name, f))
+                        return def.type == plat::db::FieldType::String || def.type == plat::db::FieldType::Memo;
+                return true;
+            });
+            if (numbers && q.fieldByName("sql").asString().find("COLLATE NOCASE") != std::string::npos)
+                stale.emplace_back(name, &table);
+        }
+    }
+    if (stale.empty())
+        return;
+    InTransaction(db, [&] {
+        for (const auto& [name, table] : stale) {
+            db.execute(fmt::format("DROP INDEX {}", plat::db::quoteIdentifier(name)));
+            const std::size_t n = std::stoul(name.substr(name.rfind("_idx") + 4));
+            db.createIndex(name, table->name, table->indexes[n - 1]);
+        }
+    });
+}
+
 } // namespace
 
 Database OpenNetworkDatabase(const std::string& path)
@@ -98,6 +134,8 @@ Database OpenNetworkDatabase(const std::string& path)
     // An empty file (laid out by an installation without content) gets the tables too.
     if (db.tableNames().empty())
         plat::db::createSchema(db, plat::db::networkSchema());
+    else
+        RepairNumberIndexes(db);
     return db;
 }
 
@@ -388,7 +426,8 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     std::unordered_map<int, General> general;
     {
         Query q(db);
-        q.setSql("select * from GeneralInfoTab");
+        q.setSql("select DeviceID, ManagerID, DeviceType, DeviceRole, CompanyID, Support1X, IASStatus, IP, MACAddress, "
+                 "IPX, AliasName, IASAddress, OID from GeneralInfoTab");
         q.open();
         plat::db::Field& id = q.fieldByName("DeviceID");
         plat::db::Field& manager = q.fieldByName("ManagerID");
@@ -421,7 +460,8 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     std::unordered_map<std::uint32_t, Snmp> snmp;
     {
         Query q(db);
-        q.setSql("select * from IPDeviceSysInfoTab");
+        q.setSql("select IP, ModuleName, sysName, sysUptime, sysContact, sysDescr, ReadComm, WriteComm, sysLocation, "
+                 "sysService, Version from IPDeviceSysInfoTab");
         q.open();
         plat::db::Field& ip = q.fieldByName("IP");
         plat::db::Field& module = q.fieldByName("ModuleName");
@@ -597,40 +637,58 @@ const char* const InsertSnmpRow =
     "sysLocation, sysService, MacAddress, ReadComm, WriteComm) values (:Ip, :Module, :SysName, :SysOid, "
     ":Contact, :UpTime, :Location, :Services, :Mac, :Read, :Write)";
 
-bool RowExists(Database& db, const std::string& sql, const Params& params)
+// The statements a save runs for every device, each translated once per save.
+struct DeviceStatements {
+    explicit DeviceStatements(Database& db)
+        : relationExists(db), insertRelation(db), generalRow(db), insertGeneral(db), snmpExists(db), insertSnmp(db)
+    {
+        relationExists.setSql("select MapID from DeviceMapRelationTab where MapID=:Mid and DeviceID=:Did");
+        insertRelation.setSql("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)");
+        generalRow.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
+        insertGeneral.setSql("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
+                             "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress) values (:Did, :Mac, :Ip, "
+                             ":Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress)");
+        snmpExists.setSql("select IP from IPDeviceSysInfoTab where IP=:Ip");
+        insertSnmp.setSql(InsertSnmpRow);
+    }
+    Query relationExists, insertRelation, generalRow, insertGeneral, snmpExists, insertSnmp;
+};
+
+Query& WithParams(Query& q, const Params& params)
 {
-    Query q(db);
-    q.setSql(sql);
     for (const auto& [name, value] : params)
         q.paramByName(name).setValue(value);
-    q.open();
-    return !q.isEmpty();
+    return q;
 }
 
-void WriteDeviceNode(Database& db, const CNode& node, int previousState)
+bool RowExists(Query& q, const Params& params)
+{
+    WithParams(q, params).open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
+
+void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int previousState)
 {
     const Params pair = {{"Mid", node.GetParentMapID()}, {"Did", node.GetDeviceID()}};
-    if (!RowExists(db, "select MapID from DeviceMapRelationTab where MapID=:Mid and DeviceID=:Did", pair))
-        db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)", pair);
+    if (!RowExists(st.relationExists, pair))
+        WithParams(st.insertRelation, pair).execute();
 
     const double address = AddressToColumn(StoredAddress(node.GetIPAddress()));
-    Query row(db);
-    row.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
-    row.paramByName("Did").setAsInteger(node.GetDeviceID());
-    row.open();
+    Query& row = st.generalRow;
+    WithParams(row, {{"Did", node.GetDeviceID()}}).open();
     if (row.isEmpty()) {
-        db.execute("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
-                   "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress) values (:Did, :Mac, :Ip, "
-                   ":Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress)",
-                   GeneralColumns(node, address));
-        if (node.GetDeviceType() == 1
-            && !RowExists(db, "select IP from IPDeviceSysInfoTab where IP=:Ip", {{"Ip", address}}))
-            db.execute(InsertSnmpRow, SnmpColumns(node, address));
+        row.close();
+        WithParams(st.insertGeneral, GeneralColumns(node, address)).execute();
+        if (node.GetDeviceType() == 1 && !RowExists(st.snmpExists, {{"Ip", address}}))
+            WithParams(st.insertSnmp, SnmpColumns(node, address)).execute();
         return;
     }
+    const double storedAddress = row.fieldByName("IP").isNull() ? 0.0 : row.fieldByName("IP").asFloat();
+    row.close();
     if (previousState != NodeChanged)
         return;
-    const double storedAddress = row.fieldByName("IP").isNull() ? 0.0 : row.fieldByName("IP").asFloat();
     db.execute("update GeneralInfoTab set MacAddress=:Mac, IP=:Ip, HostName=:Host, AliasName=:Alias, "
                "DeviceType=:Type, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, Support1X=:Support, "
                "IASStatus=:IasStatus, IASAddress=:IasAddress where DeviceID=:Did",
@@ -661,6 +719,7 @@ void SaveNetworkChanges(Database& db, const std::vector<CNode*>& treeNodes, Node
     // States are set back only when everything is written: after a failure the model still
     // shows every change as unsaved, so nothing is lost.
     std::vector<CNode*> written;
+    DeviceStatements statements(db);
     InTransaction(db, [&] {
         for (const auto& node : deletedNodes)
             if (node->GetChangeState() == NodeDeleted)
@@ -672,7 +731,7 @@ void SaveNetworkChanges(Database& db, const std::vector<CNode*>& treeNodes, Node
             if (node->GetNodeKind() == MapNodeKind)
                 WriteMapNode(db, *node);
             else
-                WriteDeviceNode(db, *node, state);
+                WriteDeviceNode(db, statements, *node, state);
             written.push_back(node);
         }
     });

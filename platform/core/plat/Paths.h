@@ -49,6 +49,22 @@ bool writeFileAtomic(const std::string& path, std::string_view content, std::str
 // only then may a reader trust (inode, size, time) to tell that the content is unchanged.
 bool stableStamp(const struct stat& st);
 
+// A new folder that only the running user can enter, with a name nobody can guess, below $TMPDIR
+// (else /tmp); removed with everything in it when the object goes. Throws std::runtime_error when
+// it cannot be made.
+class PrivateTempDir {
+public:
+    explicit PrivateTempDir(std::string_view prefix);
+    ~PrivateTempDir();
+    PrivateTempDir(const PrivateTempDir&) = delete;
+    PrivateTempDir& operator=(const PrivateTempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+
 // Reads a whole file; false when it cannot be read.
 bool readFile(const std::string& path, std::string& content);
 

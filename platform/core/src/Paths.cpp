@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -316,6 +317,21 @@ bool stableStamp(const struct stat& st)
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec - st.st_mtim.tv_sec >= 2;
+}
+
+PrivateTempDir::PrivateTempDir(std::string_view prefix)
+{
+    std::string base = envOr("TMPDIR");
+    std::string pattern = fmt::format("{}/{}.XXXXXX", base.empty() ? "/tmp" : base, prefix);
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error(fmt::format("Cannot create a temporary folder {}: {}", pattern, std::strerror(errno)));
+    path_ = pattern;
+}
+
+PrivateTempDir::~PrivateTempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 bool readFile(const std::string& path, std::string& content)

@@ -550,8 +550,14 @@ void Database::createIndex(const std::string& index, const std::string& table,
     if (fields.empty()) throw DbError(fmt::format("Index {} needs at least one field", index));
     std::string sql = fmt::format("CREATE {}INDEX {} ON {} (", unique ? "UNIQUE " : "", quoteIdentifier(index),
                                   quoteIdentifier(table));
-    for (size_t i = 0; i < fields.size(); ++i)
-        sql += (i ? ", " : "") + quoteIdentifier(fields[i]) + " COLLATE NOCASE";
+    // Text compares without regard to case; a number column keeps its own comparison, or a
+    // look-up by number could not use the index.
+    const std::vector<FieldDef> defs = fieldDefs(table);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto def = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& d) { return plat::sameText(d.name, fields[i]); });
+        const bool text = def == defs.end() || def->type == FieldType::String || def->type == FieldType::Memo;
+        sql += (i ? ", " : "") + quoteIdentifier(fields[i]) + (text ? " COLLATE NOCASE" : "");
+    }
     sql += ")";
     detail::exec(need(impl_).db, sql);
 }
