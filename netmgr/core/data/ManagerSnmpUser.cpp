@@ -2,20 +2,28 @@
 
 #include <plat/db/Dataset.h>
 
+#include <fmt/format.h>
+#include <stdexcept>
+
 namespace netmgr {
 
 namespace {
 
-std::string Seal(const plat::SecretBox& box, const std::string& password, const char* column)
+std::string Seal(const plat::SecretBox& box, const std::string& password)
 {
-    return password.empty() ? std::string() : box.seal(password, std::string("ManagerInfoTab.") + column);
+    return password.empty() ? std::string() : box.seal(password);
 }
 
-std::string Open(const plat::SecretBox& box, const std::string& stored, const char* column)
+std::string Open(const plat::SecretBox& box, const std::string& stored, int managerID, const char* column)
 {
-    if (!plat::SecretBox::isSealed(stored))
-        return stored;
-    return box.open(stored, std::string("ManagerInfoTab.") + column);
+    if (stored.empty())
+        return {};
+    auto plain = box.open(stored);
+    if (!plain)
+        throw std::runtime_error(fmt::format("The SNMPv3 password in ManagerInfoTab.{} of manager {} cannot be read "
+                                             "with this user's key ({})",
+                                             column, managerID, box.keyFile()));
+    return *plain;
 }
 
 } // namespace
@@ -23,8 +31,8 @@ std::string Open(const plat::SecretBox& box, const std::string& stored, const ch
 bool SetManagerSnmpUser(plat::db::Database& db, int managerID, const ManagerSnmpUser& user,
                         const plat::SecretBox& box)
 {
-    const std::string auth = Seal(box, user.AuthPassword, "AuthPassword");
-    const std::string priv = Seal(box, user.PrivPassword, "PrivPassword");
+    const std::string auth = Seal(box, user.AuthPassword);
+    const std::string priv = Seal(box, user.PrivPassword);
     return db.execute("update ManagerInfoTab set SnmpUserName=:User, ContextName=:Context, AuthPassword=:Auth, "
                       "PrivPassword=:Priv, AuthProtocol=:AuthProtocol, PrivProtocol=:PrivProtocol "
                       "where ManagerID=:Id",
@@ -49,8 +57,8 @@ std::optional<ManagerSnmpUser> ReadManagerSnmpUser(plat::db::Database& db, int m
     ManagerSnmpUser user;
     user.UserName = q.fieldByName("SnmpUserName").asString();
     user.ContextName = q.fieldByName("ContextName").asString();
-    user.AuthPassword = Open(box, q.fieldByName("AuthPassword").asString(), "AuthPassword");
-    user.PrivPassword = Open(box, q.fieldByName("PrivPassword").asString(), "PrivPassword");
+    user.AuthPassword = Open(box, q.fieldByName("AuthPassword").asString(), managerID, "AuthPassword");
+    user.PrivPassword = Open(box, q.fieldByName("PrivPassword").asString(), managerID, "PrivPassword");
     user.AuthProtocol = q.fieldByName("AuthProtocol").asString();
     user.PrivProtocol = q.fieldByName("PrivProtocol").asString();
     return user;

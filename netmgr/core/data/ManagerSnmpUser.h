@@ -1,8 +1,8 @@
 #pragma once
 // The SNMPv3 user of a manager (ManagerInfoTab: SnmpUserName, ContextName, AuthPassword,
 // PrivPassword, AuthProtocol, PrivProtocol). The two passwords are stored sealed under the user's
-// own key (plat::SecretBox, the context being the column name), never in the clear; they are read
-// back only by the programs of the user who stored them, and never logged or shown.
+// own key (plat::SecretBox), never in the clear; they are read back only by the programs of the
+// user who stored them, and never logged or shown.
 #include <plat/SecretBox.h>
 #include <plat/db/Database.h>
 
@@ -21,13 +21,13 @@ struct ManagerSnmpUser {
 };
 
 // Stores the user in the manager's row; false when no row has that ManagerID. Throws
-// plat::SecretError when the key file may not be used (nothing is written then).
+// std::runtime_error when the key file cannot be read or made (nothing is written then).
 bool SetManagerSnmpUser(plat::db::Database& db, int managerID, const ManagerSnmpUser& user,
-                        const plat::SecretBox& box = plat::SecretBox::forUser());
-// The user of the manager's row; nothing when no row has that ManagerID. Throws plat::SecretError
-// when a stored password does not open with this user's key. A password that an older program
-// stored in the clear is read as it stands (and sealed at the next store).
+                        const plat::SecretBox& box = plat::SecretBox());
+// The user of the manager's row; nothing when no row has that ManagerID. Throws
+// std::runtime_error, naming the manager and the column (never the value), when a stored password
+// does not open with this user's key.
 std::optional<ManagerSnmpUser> ReadManagerSnmpUser(plat::db::Database& db, int managerID,
-                                                   const plat::SecretBox& box = plat::SecretBox::forUser());
+                                                   const plat::SecretBox& box = plat::SecretBox());
 
 } // namespace netmgr

@@ -533,9 +533,16 @@ TEST(NetworkDatabaseTest, SnmpV3PasswordsAreStoredSealedAndReadBack)
     EXPECT_EQ(back->PrivProtocol, "AES");
     EXPECT_FALSE(ReadManagerSnmpUser(db, 4, box));
 
-    // Swapped columns, or another user's key, give no password.
-    db.execute("update ManagerInfoTab set PrivPassword=AuthPassword where ManagerID=3");
-    EXPECT_THROW(ReadManagerSnmpUser(db, 3, box), plat::SecretError);
+    // A password stored in the clear by hand, or another user's key, gives no password.
+    db.execute("update ManagerInfoTab set PrivPassword='typed in' where ManagerID=3");
+    EXPECT_THROW(ReadManagerSnmpUser(db, 3, box), std::runtime_error);
     ASSERT_TRUE(SetManagerSnmpUser(db, 3, user, box));
-    EXPECT_THROW(ReadManagerSnmpUser(db, 3, plat::SecretBox(n.dir.file("other.key"))), plat::SecretError);
+    EXPECT_THROW(ReadManagerSnmpUser(db, 3, plat::SecretBox(n.dir.file("other.key"))), std::runtime_error);
+    plat::SecretBox(n.dir.file("other.key")).seal("x");
+    try {
+        ReadManagerSnmpUser(db, 3, plat::SecretBox(n.dir.file("other.key")));
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).find("Secret"), std::string::npos) << "never shown: " << e.what();
+    }
 }
