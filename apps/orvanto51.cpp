@@ -43,7 +43,8 @@ private:
 };
 
 // The database folder (DatabasePath\Path); empty when the key is missing. A value of the wrong
-// kind is reported once and start-up goes on.
+// kind is reported once and start-up goes on; a store that cannot be read has been reported by
+// the registry itself (its file and line), and the default folder is used.
 std::string ReadDatabaseFolder()
 {
     try {
@@ -58,6 +59,8 @@ std::string ReadDatabaseFolder()
             return {};
         }
         return value->text;
+    } catch (const plat::RegistryError&) {
+        return {};
     } catch (const std::exception&) {
         plat::ShowMessage("Read Database Path Error");
         return {};
@@ -78,6 +81,10 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     plat::setApplicationTitle(netmgr::ApplicationTitle);
+    // A settings store that cannot be used is named once, with its file and line.
+    plat::setRegistryReporter([](const std::string& problem) {
+        plat::messageBox(problem, netmgr::ApplicationTitle, plat::MsgIcon::Error);
+    });
 
     plat::SingleInstance instance(netmgr::ApplicationTitle);
     if (!instance.acquire())
@@ -89,7 +96,7 @@ int main(int argc, char** argv)
                                       : InFolder(plat::resolvePath(folder), netmgr::NetworkDatabaseFileName);
     plat::db::Database database;
     try {
-        if (!plat::fileExists(path))
+        if (!plat::fileExists(path) && !plat::dirExists(path))
             throw std::runtime_error("Cannot open the network database " + path + ": the file does not exist");
         database = netmgr::OpenNetworkDatabase(path);
     } catch (const std::exception& e) {

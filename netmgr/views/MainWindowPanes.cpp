@@ -45,7 +45,13 @@ public:
     {
     }
 
-    LoadedNetwork ReadNetwork() override { return LoadNetwork(main_.NodeDatabase, main_.IconList, main_.CompanyInfo); }
+    LoadedNetwork ReadNetwork() override
+    {
+        LoadedNetwork net = LoadNetwork(main_.NodeDatabase, main_.IconList, main_.CompanyInfo);
+        for (const std::string& skipped : net.Skipped)
+            main_.AddMessage(skipped);
+        return net;
+    }
     plat::TreeNode* FindCurrentDomainNode() override { return main_.FindCurrentDomainNode(); }
     views::ListViewForm* NewListPane() override { return dynamic_cast<views::ListViewForm*>(main_.EnsureListPane()); }
 

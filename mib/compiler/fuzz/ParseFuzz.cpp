@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the import scanner, the lexer and the parser as one MIB source file.
 #include "Compiler.h"
 
+#include <plat/Paths.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,7 +12,8 @@ namespace {
 
 std::string InputPath()
 {
-    static const std::string path = "/tmp/mibc_parse_fuzz." + std::to_string(getpid()) + ".mib";
+    static const plat::PrivateTempDir scratch("mibc_parse_fuzz");
+    static const std::string path = scratch.file("input.mib");
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include "DbWriter.h"
 
 #include <BuildDatabase.h>
+#include <plat/Paths.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,8 @@
 namespace {
 
 struct State {
-    std::string dir = "/tmp/mibc_store_fuzz." + std::to_string(getpid());
+    plat::PrivateTempDir scratch{"mibc_store_fuzz"};
+    std::string dir = scratch.path();
     std::string input = dir + "/input.mib";
     mibc::SilentCompilerUi ui;
     mibc::Compiler compiler{ui};
@@ -23,7 +25,6 @@ struct State {
 
     State()
     {
-        mkdir(dir.c_str(), 0700);
         mkdir((dir + "/SMIDB").c_str(), 0700);
         const std::string db = dir + "/smidb.mdb";
         std::remove(db.c_str());

@@ -8,6 +8,8 @@
 
 #include "Snmp.h"
 
+#include <plat/Paths.h>
+
 using namespace snmppp;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c.valid() && Counter64::from_string(c.get_printable()).value() != c.value())
         std::abort();
 
-    static const std::string file = "/tmp/snmpreq_text_fuzz." + std::to_string(::getpid());
+    static const plat::PrivateTempDir scratch("snmpreq_text_fuzz");
+    static const std::string file = scratch.file("boots");
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << text;

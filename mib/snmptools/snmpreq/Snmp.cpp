@@ -1005,8 +1005,11 @@ int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsig
 
 std::string snmpStateDir()
 {
-    std::string dir = plat::userDir();
-    return plat::dirExists(dir) ? dir : std::string();
+    try {
+        return plat::userDir();
+    } catch (const std::exception&) {
+        return {};   // a folder that may not be used holds no state either
+    }
 }
 
 } // namespace snmppp

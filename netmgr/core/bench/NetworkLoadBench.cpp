@@ -1,12 +1,13 @@
-// Start-up cost of the network manager's data half: rebuilding the maps of a database that holds
-// devices only, and loading domains and devices into model records, for 10,000 devices in 200
-// subnets.
+// The network manager's data half: rebuilding the maps of a database that holds devices only and
+// loading domains and devices into model records, for 10,000 devices in 200 subnets; and one save
+// that stores 10,000 new devices (goal: under 1 s). The figures end in one table with their goals.
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 #include "NodeIcons.h"
 
 #include <plat/db/Dataset.h>
 
+#include <GoalTable.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,55 @@ void BM_RebuildAndLoad(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildAndLoad)->Unit(benchmark::kMillisecond);
 
+// 10,000 new devices (found by a discovery, say), each in a subnet domain, stored by one save.
+void BM_SaveNewDevices(benchmark::State& state)
+{
+    BenchDb& b = Db();
+    int next = 0;
+    b.clearMaps();
+    RebuildMaps(b.db, b.companies, next);
+    constexpr int NewDevices = 10000;
+    constexpr int FirstID = 1000000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NodeList nodes;
+        std::vector<CNode*> tree;
+        for (int i = 0; i < NewDevices; ++i) {
+            auto node = std::make_unique<CNode>();
+            node->SetNodeKind(DeviceNodeKind);
+            node->SetMapID(-1);
+            node->SetParentMapID(6 + i % Subnets);
+            node->SetDeviceID(FirstID + i);
+            node->SetDeviceType(1);
+            node->SetIPAddress(FormatAddress((10u << 24) | std::uint32_t(i + 1)));
+            node->SetAliasName("new-" + std::to_string(i));
+            node->SetSysName("new-" + std::to_string(i));
+            node->SetSysObjectID("1.3.6.1.4.1.32473.1");
+            node->SetReadComm("public");
+            node->SetWriteComm("private");
+            node->SetChangeState(NodeNew);
+            tree.push_back(node.get());
+            nodes.push_back(std::move(node));
+        }
+        NodeList deleted;
+        state.ResumeTiming();
+        SaveNetworkChanges(b.db, tree, deleted);
+        state.PauseTiming();
+        const std::vector<std::pair<std::string, plat::db::Value>> first = {{"First", FirstID}};
+        b.db.execute("Delete * From DeviceMapRelationTab Where DeviceID>=:First", first);
+        b.db.execute("Delete * From GeneralInfoTab Where DeviceID>=:First", first);
+        b.db.execute("Delete * From IPDeviceSysInfoTab Where sysName like 'new-%'");
+        state.ResumeTiming();
+    }
+    state.counters["devices"] = NewDevices;
+}
+BENCHMARK(BM_SaveNewDevices)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return orvbench::RunWithGoals(argc, argv,
+                                  {{"BM_SaveNewDevices", "save of 10,000 new devices", 1000.0, "ms", ""},
+                                   {"BM_RebuildAndLoad", "rebuild and load of 10,000 devices", 0, "ms", ""}});
+}

@@ -6,9 +6,11 @@
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/Settings.h>
+#include <plat/Text.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/NetworkSchema.h>
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -53,15 +55,80 @@ std::uint32_t StoredAddress(const std::string& dotted)
 
 } // namespace
 
+namespace {
+
+// Refuses a database file that is not a network database: one with tables, but not every table
+// and column of the network schema. A file without any table is an empty network database.
+void CheckNetworkDatabase(const Database& db)
+{
+    if (db.tableNames().empty())
+        return;
+    for (const plat::db::TableSchema& table : plat::db::networkSchema()) {
+        if (!db.tableExists(table.name))
+            throw DbError(fmt::format("Cannot open the network database {}: it is not a network database (it has "
+                                      "no table {})", db.path(), table.name));
+        const std::vector<plat::db::FieldDef> stored = db.fieldDefs(table.name);
+        for (const plat::db::FieldDef& field : table.fields) {
+            const bool found = std::any_of(stored.begin(), stored.end(),
+                                           [&](const auto& f) { return plat::sameText(f.name, field.name); });
+            if (!found)
+                throw DbError(fmt::format("Cannot open the network database {}: it is not a network database "
+                                          "(table {} has no column {})", db.path(), table.name, field.name));
+        }
+    }
+}
+
+// Files made before number columns were indexed with their own comparison hold indexes that a
+// look-up by number cannot use (every save then reads whole tables): they are made again.
+void RepairNumberIndexes(Database& db)
+{
+    std::vector<std::pair<std::string, const plat::db::TableSchema*>> stale;
+    for (const plat::db::TableSchema& table : plat::db::networkSchema()) {
+        int n = 0;
+        for (const auto& fields : table.indexes) {
+            const std::string name = table.name + "_idx" + std::to_string(++n);
+            Query q(db);
+            q.setSql("select sql from sqlite_master where type='index' and name=:Name");
+            q.paramByName("Name").setAsString(name);
+            q.open();
+            if (q.isEmpty())
+                continue;
+            const bool numbers = std::none_of(fields.begin(), fields.end(), [&](const std::string& f) {
+                for (const auto& def : table.fields)
+                    if (plat::sameText(def.name, f))
+                        return def.type == plat::db::FieldType::String || def.type == plat::db::FieldType::Memo;
+                return true;
+            });
+            if (numbers && q.fieldByName("sql").asString().find("COLLATE NOCASE") != std::string::npos)
+                stale.emplace_back(name, &table);
+        }
+    }
+    if (stale.empty())
+        return;
+    InTransaction(db, [&] {
+        for (const auto& [name, table] : stale) {
+            db.execute(fmt::format("DROP INDEX {}", plat::db::quoteIdentifier(name)));
+            const std::size_t n = std::stoul(name.substr(name.rfind("_idx") + 4));
+            db.createIndex(name, table->name, table->indexes[n - 1]);
+        }
+    });
+}
+
+} // namespace
+
 Database OpenNetworkDatabase(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return plat::db::createNetworkDatabase(path);
-    Database db = Database::open(path);
+    if (S_ISDIR(st.st_mode))
+        throw DbError(fmt::format("Cannot open the network database {}: it is a folder, not a database file", path));
+    Database db = Database::open(path, CheckNetworkDatabase);
     // An empty file (laid out by an installation without content) gets the tables too.
     if (db.tableNames().empty())
         plat::db::createSchema(db, plat::db::networkSchema());
+    else
+        RepairNumberIndexes(db);
     return db;
 }
 
@@ -260,6 +327,49 @@ void LoadNodeIcons(NodeIconRegistry& icons, const std::string& bitmapsPath, cons
                         IconPathsFromRegistry(registry), loader);
 }
 
+namespace {
+
+// Reads the values of one stored row. A value that cannot be read leaves the row out: the
+// reason, with the table, the row's key and the column, goes to `skipped`, and the load goes on.
+class RowReader {
+public:
+    RowReader(const char* table, plat::db::Field& key, std::vector<std::string>& skipped)
+        : table_(table), key_(key), skipped_(skipped)
+    {
+    }
+    int Int(plat::db::Field& f) { return column_ = &f, f.asInteger(); }
+    double Float(plat::db::Field& f) { return column_ = &f, f.isNull() ? 0.0 : f.asFloat(); }
+    std::string Text(plat::db::Field& f) { return column_ = &f, f.asString(); }
+    // Runs `read` on the current row; false when the row is left out.
+    template <typename F>
+    bool Read(F&& read)
+    {
+        column_ = nullptr;
+        try {
+            read(*this);
+            return true;
+        } catch (const DbError& e) {
+            std::string key;
+            try {
+                key = key_.asString();
+            } catch (const DbError&) {
+                key = "?";
+            }
+            skipped_.push_back(fmt::format("{}: the row with {} {} is left out: column {}: {}", table_, key_.name(),
+                                           key, column_ ? column_->name() : key_.name(), e.what()));
+            return false;
+        }
+    }
+
+private:
+    const char* table_;
+    plat::db::Field& key_;
+    std::vector<std::string>& skipped_;
+    plat::db::Field* column_ = nullptr;
+};
+
+} // namespace
+
 LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,
                           const LoadProgress& progress)
 {
@@ -274,10 +384,6 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     maps.setIndexFieldNames("MapID");
     maps.open();
     std::unordered_map<int, std::string> mapNames;
-    if (!maps.isEmpty()) {
-        maps.last();
-        net.NextMapID = maps.fieldByName("MapID").asInteger() + 1;
-    }
     plat::db::Field& mapID = maps.fieldByName("MapID");
     plat::db::Field& mapName = maps.fieldByName("MapName");
     plat::db::Field& mapType = maps.fieldByName("MapType");
@@ -285,24 +391,31 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     plat::db::Field& parentID = maps.fieldByName("ParentID");
     plat::db::Field& mapRole = maps.fieldByName("MapRole");
     plat::db::Field& mapManager = maps.fieldByName("ManagerID");
+    RowReader mapRow("MapTab", mapID, net.Skipped);
     for (maps.first(); !maps.eof(); maps.next()) {
         auto node = std::make_unique<CNode>();
         const bool root = net.Domains.empty();
-        const std::string name = mapName.asString();
+        std::string name;
+        const bool read = mapRow.Read([&](RowReader& r) {
+            name = r.Text(mapName);
+            node->SetMapID(r.Int(mapID));
+            node->SetMapType(r.Int(mapType));
+            node->SetMapNumber(r.Int(mapNumber));
+            node->SetMapRole(r.Int(mapRole));
+            node->SetParentMapID(root ? -1 : r.Int(parentID));
+            if (root)
+                node->SetManagerID(r.Int(mapManager));
+        });
+        if (!read)
+            continue;
+        net.NextMapID = std::max(net.NextMapID, node->GetMapID() + 1);
         show(1, "Creating Map " + name);
-        node->SetMapID(mapID.asInteger());
         node->SetDeviceID(-1);
         node->SetNodeKind(MapNodeKind);
-        node->SetMapType(mapType.asInteger());
-        node->SetMapNumber(mapNumber.asInteger());
-        node->SetMapRole(mapRole.asInteger());
         if (root) {
-            node->SetParentMapID(-1);
-            node->SetManagerID(mapManager.asInteger());
             node->SetImageIndexes(RootIcon, RootIcon);
             node->SetListTexts(name, "None", "None", "None");
         } else {
-            node->SetParentMapID(parentID.asInteger());
             const int image = MapNodeImageIndex(icons, node->GetMapID(), node->GetMapRole(), name);
             node->SetImageIndexes(image, image);
             node->SetListTexts(name, "", "", "");
@@ -320,7 +433,8 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     std::unordered_map<int, General> general;
     {
         Query q(db);
-        q.setSql("select * from GeneralInfoTab");
+        q.setSql("select DeviceID, ManagerID, DeviceType, DeviceRole, CompanyID, Support1X, IASStatus, IP, MACAddress, "
+                 "IPX, AliasName, IASAddress, OID from GeneralInfoTab");
         q.open();
         plat::db::Field& id = q.fieldByName("DeviceID");
         plat::db::Field& manager = q.fieldByName("ManagerID");
@@ -336,12 +450,14 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         plat::db::Field& iasAddress = q.fieldByName("IASAddress");
         plat::db::Field& oid = q.fieldByName("OID");
         general.reserve(std::size_t(q.recordCount()));
+        RowReader row("GeneralInfoTab", id, net.Skipped);
         for (q.first(); !q.eof(); q.next()) {
-            General g{id.asInteger(), manager.asInteger(), type.asInteger(), role.asInteger(),
-                      company.asInteger(), support.asInteger(), ias.asInteger(),
-                      AddressFromColumn(ip.isNull() ? 0.0 : ip.asFloat()).value_or(0),
-                      mac.asString(), ipx.asString(), alias.asString(), iasAddress.asString(), oid.asString()};
-            general.emplace(g.DeviceID, std::move(g));
+            row.Read([&](RowReader& r) {
+                General g{r.Int(id), r.Int(manager), r.Int(type), r.Int(role), r.Int(company), r.Int(support),
+                          r.Int(ias), AddressFromColumn(r.Float(ip)).value_or(0), r.Text(mac), r.Text(ipx),
+                          r.Text(alias), r.Text(iasAddress), r.Text(oid)};
+                general.emplace(g.DeviceID, std::move(g));
+            });
         }
     }
     struct Snmp {
@@ -351,7 +467,8 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     std::unordered_map<std::uint32_t, Snmp> snmp;
     {
         Query q(db);
-        q.setSql("select * from IPDeviceSysInfoTab");
+        q.setSql("select IP, ModuleName, sysName, sysUptime, sysContact, sysDescr, ReadComm, WriteComm, sysLocation, "
+                 "sysService, Version from IPDeviceSysInfoTab");
         q.open();
         plat::db::Field& ip = q.fieldByName("IP");
         plat::db::Field& module = q.fieldByName("ModuleName");
@@ -365,14 +482,16 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         plat::db::Field& services = q.fieldByName("sysService");
         plat::db::Field& version = q.fieldByName("Version");
         snmp.reserve(std::size_t(q.recordCount()));
+        RowReader row("IPDeviceSysInfoTab", ip, net.Skipped);
         for (q.first(); !q.eof(); q.next()) {
-            auto address = AddressFromColumn(ip.isNull() ? 0.0 : ip.asFloat());
-            if (!address)
-                continue;
-            snmp.emplace(*address, Snmp{module.asString(), sysName.asString(), upTime.asString(),
-                                        contact.asString(), descr.asString(), readComm.asString(),
-                                        writeComm.asString(), location.asString(), services.asInteger(),
-                                        version.asInteger()});
+            row.Read([&](RowReader& r) {
+                auto address = AddressFromColumn(r.Float(ip));
+                if (!address)
+                    return;
+                snmp.emplace(*address, Snmp{r.Text(module), r.Text(sysName), r.Text(upTime), r.Text(contact),
+                                            r.Text(descr), r.Text(readComm), r.Text(writeComm), r.Text(location),
+                                            r.Int(services), r.Int(version)});
+            });
         }
     }
     std::unordered_map<int, std::vector<int>> members;   // MapID -> DeviceIDs in stored order
@@ -382,8 +501,12 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         q.open();
         plat::db::Field& mid = q.fieldByName("MapID");
         plat::db::Field& did = q.fieldByName("DeviceID");
+        RowReader row("DeviceMapRelationTab", mid, net.Skipped);
         for (q.first(); !q.eof(); q.next())
-            members[mid.asInteger()].push_back(did.asInteger());
+            row.Read([&](RowReader& r) {
+                const int map = r.Int(mid);
+                members[map].push_back(r.Int(did));
+            });
     }
 
     for (const auto& domain : net.Domains) {
@@ -521,40 +644,58 @@ const char* const InsertSnmpRow =
     "sysLocation, sysService, MacAddress, ReadComm, WriteComm) values (:Ip, :Module, :SysName, :SysOid, "
     ":Contact, :UpTime, :Location, :Services, :Mac, :Read, :Write)";
 
-bool RowExists(Database& db, const std::string& sql, const Params& params)
+// The statements a save runs for every device, each translated once per save.
+struct DeviceStatements {
+    explicit DeviceStatements(Database& db)
+        : relationExists(db), insertRelation(db), generalRow(db), insertGeneral(db), snmpExists(db), insertSnmp(db)
+    {
+        relationExists.setSql("select MapID from DeviceMapRelationTab where MapID=:Mid and DeviceID=:Did");
+        insertRelation.setSql("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)");
+        generalRow.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
+        insertGeneral.setSql("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
+                             "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress) values (:Did, :Mac, :Ip, "
+                             ":Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress)");
+        snmpExists.setSql("select IP from IPDeviceSysInfoTab where IP=:Ip");
+        insertSnmp.setSql(InsertSnmpRow);
+    }
+    Query relationExists, insertRelation, generalRow, insertGeneral, snmpExists, insertSnmp;
+};
+
+Query& WithParams(Query& q, const Params& params)
 {
-    Query q(db);
-    q.setSql(sql);
     for (const auto& [name, value] : params)
         q.paramByName(name).setValue(value);
-    q.open();
-    return !q.isEmpty();
+    return q;
 }
 
-void WriteDeviceNode(Database& db, const CNode& node, int previousState)
+bool RowExists(Query& q, const Params& params)
+{
+    WithParams(q, params).open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
+
+void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int previousState)
 {
     const Params pair = {{"Mid", node.GetParentMapID()}, {"Did", node.GetDeviceID()}};
-    if (!RowExists(db, "select MapID from DeviceMapRelationTab where MapID=:Mid and DeviceID=:Did", pair))
-        db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)", pair);
+    if (!RowExists(st.relationExists, pair))
+        WithParams(st.insertRelation, pair).execute();
 
     const double address = AddressToColumn(StoredAddress(node.GetIPAddress()));
-    Query row(db);
-    row.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
-    row.paramByName("Did").setAsInteger(node.GetDeviceID());
-    row.open();
+    Query& row = st.generalRow;
+    WithParams(row, {{"Did", node.GetDeviceID()}}).open();
     if (row.isEmpty()) {
-        db.execute("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
-                   "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress) values (:Did, :Mac, :Ip, "
-                   ":Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress)",
-                   GeneralColumns(node, address));
-        if (node.GetDeviceType() == 1
-            && !RowExists(db, "select IP from IPDeviceSysInfoTab where IP=:Ip", {{"Ip", address}}))
-            db.execute(InsertSnmpRow, SnmpColumns(node, address));
+        row.close();
+        WithParams(st.insertGeneral, GeneralColumns(node, address)).execute();
+        if (node.GetDeviceType() == 1 && !RowExists(st.snmpExists, {{"Ip", address}}))
+            WithParams(st.insertSnmp, SnmpColumns(node, address)).execute();
         return;
     }
+    const double storedAddress = row.fieldByName("IP").isNull() ? 0.0 : row.fieldByName("IP").asFloat();
+    row.close();
     if (previousState != NodeChanged)
         return;
-    const double storedAddress = row.fieldByName("IP").isNull() ? 0.0 : row.fieldByName("IP").asFloat();
     db.execute("update GeneralInfoTab set MacAddress=:Mac, IP=:Ip, HostName=:Host, AliasName=:Alias, "
                "DeviceType=:Type, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, Support1X=:Support, "
                "IASStatus=:IasStatus, IASAddress=:IasAddress where DeviceID=:Did",
@@ -585,6 +726,7 @@ void SaveNetworkChanges(Database& db, const std::vector<CNode*>& treeNodes, Node
     // States are set back only when everything is written: after a failure the model still
     // shows every change as unsaved, so nothing is lost.
     std::vector<CNode*> written;
+    DeviceStatements statements(db);
     InTransaction(db, [&] {
         for (const auto& node : deletedNodes)
             if (node->GetChangeState() == NodeDeleted)
@@ -596,7 +738,7 @@ void SaveNetworkChanges(Database& db, const std::vector<CNode*>& treeNodes, Node
             if (node->GetNodeKind() == MapNodeKind)
                 WriteMapNode(db, *node);
             else
-                WriteDeviceNode(db, *node, state);
+                WriteDeviceNode(db, statements, *node, state);
             written.push_back(node);
         }
     });

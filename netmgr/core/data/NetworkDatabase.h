@@ -76,11 +76,14 @@ void LoadNodeIcons(NodeIconRegistry& icons, const std::string& bitmapsPath, cons
 
 // The domains and devices of the database as CNode records, in the order the domain tree shows
 // them: Domains in MapTab order (the first is the root), Devices grouped by domain in MapTab order
-// and within a domain in relation-table order. Every record is in state 0.
+// and within a domain in relation-table order. Every record is in state 0. A row with a value that
+// cannot be read (text in a number column, a number out of range) is left out and the rest loads;
+// `Skipped` says for each such row the table, its key and the column.
 struct LoadedNetwork {
     NodeList Domains;
     NodeList Devices;
     int NextMapID = 1;
+    std::vector<std::string> Skipped;
 };
 using LoadProgress = std::function<void(int panel, const std::string& text)>;
 LoadedNetwork LoadNetwork(plat::db::Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,

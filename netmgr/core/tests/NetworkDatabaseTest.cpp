@@ -1,4 +1,5 @@
 #include "ManagerPassword.h"
+#include "ManagerSnmpUser.h"
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 #include "NodeIcons.h"
@@ -8,6 +9,7 @@
 #include <plat/Registry.h>
 #include <plat/db/Dataset.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -439,4 +441,129 @@ TEST(NetworkDatabaseTest, ManagerPasswordsAreSaltedHashes)
     auto dump = orvtest::run({"sqlite3", n.path, "select PassWord from ManagerInfoTab"});
     EXPECT_EQ(dump.out.find("hunter2"), std::string::npos);
     EXPECT_EQ(dump.out.rfind("pbkdf2-sha256$100000$", 0), 0u) << dump.out;
+}
+
+TEST(NetworkDatabaseTest, RowWithAnUnreadableValueIsLeftOutAndTheRestLoads)
+{
+    NetworkDb n;
+    for (int id = 1; id <= 5; ++id)
+        n.addDevice(id, fmt::format("10.1.2.{}", id).c_str(), 7, 1, "dev");
+    CCompanyInfo companies = Companies(n.dir);
+    int nextMapID = 0;
+    ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
+    const size_t devicesBefore = LoadNetwork(n.db, BuiltInIconsOnly(), companies).Devices.size();
+    n.db.close();
+    struct Case {
+        const char* sql;
+        const char* message;
+    };
+    const std::vector<Case> damage = {
+        {"update MapTab set MapType='?' where MapName='10.0.0.0'",
+         "MapTab: the row with MapID 6 is left out: column MapType: '?' is not a valid integer value"},
+        {"update GeneralInfoTab set IP='not-an-ip' where DeviceID=2",
+         "GeneralInfoTab: the row with DeviceID 2 is left out: column IP: 'not-an-ip' is not a valid floating point value"},
+        {"update GeneralInfoTab set DeviceType='x' where DeviceID=3",
+         "GeneralInfoTab: the row with DeviceID 3 is left out: column DeviceType: 'x' is not a valid integer value"},
+        {"update GeneralInfoTab set CompanyID=1e308 where DeviceID=4",
+         "GeneralInfoTab: the row with DeviceID 4 is left out: column CompanyID: 1e+308 is not a valid integer value"},
+    };
+    for (const Case& c : damage) {
+        auto r = orvtest::run({"sqlite3", n.path, c.sql});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    Database db = OpenNetworkDatabase(n.path);
+    LoadedNetwork net = LoadNetwork(db, BuiltInIconsOnly(), companies);
+    ASSERT_EQ(net.Skipped.size(), damage.size());
+    for (size_t i = 0; i < damage.size(); ++i)
+        EXPECT_EQ(net.Skipped[i], damage[i].message);
+    std::set<int> shown;
+    for (const auto& d : net.Devices)
+        shown.insert(d->GetDeviceID());
+    EXPECT_EQ(shown, (std::set<int>{1, 5})) << "the other devices are shown";
+    EXPECT_EQ(net.Devices.size(), devicesBefore - 3 * 2 - 2) << "in their company domain; the subnet is gone";
+    EXPECT_GE(net.Domains.size(), 5u);
+}
+
+TEST(NetworkDatabaseTest, FileThatIsNotANetworkDatabaseIsRefusedUnchanged)
+{
+    orvtest::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* sql;   // makes the file (sqlite3, rollback journal)
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"foreign.db", "create table notes (id integer, body text); insert into notes values (1, 'keep me');",
+         "it is not a network database (it has no table GeneralInfoTab)"},
+        {"old.mdb",
+         "create table GeneralInfoTab (DeviceID integer); create table IPDeviceSysInfoTab (IP double);",
+         "it is not a network database (table GeneralInfoTab has no column MACAddress)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        auto r = orvtest::run({"sqlite3", path, c.sql});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::string before, after;
+        ASSERT_TRUE(plat::readFile(path, before));
+        try {
+            OpenNetworkDatabase(path);
+            ADD_FAILURE() << "opened";
+        } catch (const plat::db::DbError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open the network database " + path + ": " + c.message);
+        }
+        ASSERT_TRUE(plat::readFile(path, after));
+        EXPECT_EQ(after, before) << "byte for byte";
+        EXPECT_FALSE(plat::fileExists(path + "-wal"));
+        EXPECT_FALSE(plat::fileExists(path + "-journal"));
+    }
+    plat::makeDirs(dir.file("folder.mdb"));
+    try {
+        OpenNetworkDatabase(dir.file("folder.mdb"));
+        ADD_FAILURE() << "opened";
+    } catch (const plat::db::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("it is a folder"), std::string::npos) << e.what();
+    }
+}
+
+TEST(NetworkDatabaseTest, SnmpV3PasswordsAreStoredSealedAndReadBack)
+{
+    NetworkDb n;
+    n.db.execute("insert into ManagerInfoTab (ManagerID, Name) values (3, 'ops')");
+    const plat::SecretBox box(n.dir.file("user/secret.key"));
+    plat::makeDirs(n.dir.file("user"));
+    const ManagerSnmpUser user{"opsuser", "ctx", "auth-Secret-1", "priv-Secret-2", "SHA", "AES"};
+    ASSERT_TRUE(SetManagerSnmpUser(n.db, 3, user, box));
+    EXPECT_FALSE(SetManagerSnmpUser(n.db, 4, user, box));
+    n.db.close();
+
+    auto dump = orvtest::run({"sqlite3", n.path, ".dump ManagerInfoTab"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_NE(dump.out.find("opsuser"), std::string::npos);
+    EXPECT_EQ(dump.out.find("Secret"), std::string::npos) << dump.out;
+    std::string raw;
+    ASSERT_TRUE(plat::readFile(n.path, raw));
+    EXPECT_EQ(raw.find("Secret"), std::string::npos);
+
+    Database db = OpenNetworkDatabase(n.path);
+    auto back = ReadManagerSnmpUser(db, 3, box);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->AuthPassword, "auth-Secret-1");
+    EXPECT_EQ(back->PrivPassword, "priv-Secret-2");
+    EXPECT_EQ(back->UserName, "opsuser");
+    EXPECT_EQ(back->PrivProtocol, "AES");
+    EXPECT_FALSE(ReadManagerSnmpUser(db, 4, box));
+
+    // A password stored in the clear by hand, or another user's key, gives no password.
+    db.execute("update ManagerInfoTab set PrivPassword='typed in' where ManagerID=3");
+    EXPECT_THROW(ReadManagerSnmpUser(db, 3, box), std::runtime_error);
+    ASSERT_TRUE(SetManagerSnmpUser(db, 3, user, box));
+    EXPECT_THROW(ReadManagerSnmpUser(db, 3, plat::SecretBox(n.dir.file("other.key"))), std::runtime_error);
+    plat::SecretBox(n.dir.file("other.key")).seal("x");
+    try {
+        ReadManagerSnmpUser(db, 3, plat::SecretBox(n.dir.file("other.key")));
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).find("Secret"), std::string::npos) << "never shown: " << e.what();
+    }
 }

@@ -47,6 +47,8 @@ void BasicTreePane::LoadDomains()
 {
     LoadedNetwork net = LoadNetwork(main_.NodeDatabase, main_.IconList, main_.CompanyInfo,
                                     [this](int, const std::string& text) { main_.SetStartupStatus(text); });
+    for (const std::string& skipped : net.Skipped)
+        main_.AddMessage(skipped);
     domains_ = std::move(net.Domains);
     devices_ = std::move(net.Devices);
     main_.NextMapID = net.NextMapID;

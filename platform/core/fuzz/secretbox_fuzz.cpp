@@ -6,11 +6,13 @@
 
 #include <unistd.h>
 
+#include "plat/Paths.h"
 #include "plat/SecretBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const plat::SecretBox box("/tmp/orv-secretbox-fuzz-" + std::to_string(::getuid()) + ".key");
+    static const plat::PrivateTempDir scratch("orv-secretbox-fuzz");
+    static const plat::SecretBox box(scratch.file("secret.key"));
     const std::string text(reinterpret_cast<const char*>(data), size);
     (void)box.open(text);
     if (box.open(box.seal(text)) != text)

@@ -16,8 +16,10 @@ std::string programPath();   // the running program's file
 std::string programDir();    // its folder
 std::string rootDir();       // $ORV_ROOT, else the parent of programDir()
 std::string binDir();        // rootDir()/bin
-// The per-user settings folder: $ORV_USER_DIR, else $XDG_CONFIG_HOME/orvanto, else ~/.config/orvanto.
-// Created (0700) on first use.
+// The per-user settings folder: $ORV_USER_DIR, else $XDG_CONFIG_HOME/orvanto, else
+// ~/.config/orvanto (the home folder from the password database when HOME is not set). Created
+// 0700 on first use; throws std::runtime_error when it exists but is not a folder, belongs to
+// another user or is open to others, or when the user has no home folder.
 std::string userDir();
 // The per-user runtime folder for the window directory: $ORV_RUNTIME_DIR, else
 // $XDG_RUNTIME_DIR/orvanto, else /tmp/orvanto-<uid>. Created 0700; throws std::runtime_error when
@@ -85,6 +87,22 @@ bool writeFileAtomic(const std::string& path, std::string_view content, std::str
 // True when a file last changed so long ago that a change made now would show in its time stamp:
 // only then may a reader trust (inode, size, time) to tell that the content is unchanged.
 bool stableStamp(const struct stat& st);
+
+// A new folder that only the running user can enter, with a name nobody can guess, below $TMPDIR
+// (else /tmp); removed with everything in it when the object goes. Throws std::runtime_error when
+// it cannot be made.
+class PrivateTempDir {
+public:
+    explicit PrivateTempDir(std::string_view prefix);
+    ~PrivateTempDir();
+    PrivateTempDir(const PrivateTempDir&) = delete;
+    PrivateTempDir& operator=(const PrivateTempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
 
 // Reads a whole file; false when it cannot be read.
 bool readFile(const std::string& path, std::string& content);

@@ -87,12 +87,17 @@ private:
     std::vector<Key> keys_;
 };
 
-// One store file with locking and atomic replacement. Reads re-load the file when it changed.
+// One store file with locking and atomic replacement. The process parses each store file once
+// and again only when its content changed. A store that cannot be parsed is reported once through
+// the registry reporter ("<file>: line N: ...") and every use of it throws RegistryError.
 class RegistryFile {
 public:
     // `createMode`: permissions of the file when it is first written (the per-user store is
     // private to its user: it holds settings such as SNMP users).
     explicit RegistryFile(std::string path, unsigned createMode = 0644);
+    // A store that may not be used (its folder belongs to another user ...): every read and write
+    // reports `reason` once and throws it as RegistryError.
+    static RegistryFile refused(std::string reason);
     const std::string& path() const { return path_; }
     // The current content (a missing file reads as empty). Throws RegistryError when unreadable.
     std::shared_ptr<const RegistryData> data() const;
@@ -104,9 +109,14 @@ public:
 private:
     std::string path_;
     unsigned createMode_;
-    mutable std::shared_ptr<const RegistryData> cache_;
-    mutable std::string stamp_;
+    std::string refusal_;
 };
+
+// Where a store that cannot be used is reported, once per process and problem. The default writes
+// "<program>: <problem>" to standard error; programs with windows show it in a message box; an
+// empty reporter keeps quiet (tools that print the RegistryError themselves).
+using RegistryReporter = std::function<void(const std::string& problem)>;
+RegistryReporter setRegistryReporter(RegistryReporter report);   // returns the previous one
 
 // Paths of the machine and per-user store files.
 std::string machineStorePath();   // rootDir()/etc/registry.reg

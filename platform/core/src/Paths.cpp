@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -90,6 +92,38 @@ std::string binDir()
     return root == "/" ? "/bin" : root + "/bin";
 }
 
+namespace {
+
+// The home folder the password database gives for the running user; empty when it has none.
+std::string passwdHome()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? std::size_t(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == ERANGE && buf.size() < (1u << 20))
+        buf.resize(buf.size() * 2);
+    return found && found->pw_dir && *found->pw_dir ? std::string(found->pw_dir) : std::string();
+}
+
+// A folder that holds what only its user may read or change: it must be a folder (not a link to
+// one), belong to the running user and be closed to everybody else.
+void checkPrivateFolder(const std::string& dir, const char* what)
+{
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0)
+        throw std::runtime_error(fmt::format("The {} {} cannot be used: {}", what, dir, std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        throw std::runtime_error(fmt::format("The {} {} is not a folder", what, dir));
+    if (st.st_uid != ::getuid())
+        throw std::runtime_error(fmt::format("The {} {} belongs to another user", what, dir));
+    if ((st.st_mode & 0077) != 0)
+        throw std::runtime_error(
+            fmt::format("The {} {} is open to other users (mode {:04o}; it must be 0700)", what, dir, st.st_mode & 07777));
+}
+
+} // namespace
+
 std::string userDir()
 {
     std::string dir = envOr("ORV_USER_DIR");
@@ -97,15 +131,22 @@ std::string userDir()
         std::string base = envOr("XDG_CONFIG_HOME");
         if (base.empty()) {
             std::string home = envOr("HOME");
-            base = (home.empty() ? std::string("/tmp") : home) + "/.config";
+            if (home.empty())
+                home = passwdHome();
+            if (home.empty())
+                throw std::runtime_error("No per-user settings folder: HOME is not set and the user has no home folder");
+            base = home + "/.config";
         }
         dir = base + "/orvanto";
     }
     dir = cleanPath(dir);
-    if (!dirExists(dir)) {
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0) {
         makeDirs(parentOf(dir));
-        ::mkdir(dir.c_str(), 0700);
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error(fmt::format("Cannot create the per-user settings folder {}: {}", dir, std::strerror(errno)));
     }
+    checkPrivateFolder(dir, "per-user settings folder");
     return dir;
 }
 
@@ -118,14 +159,8 @@ std::string runtimeDir()
     }
     dir = cleanPath(dir);
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error(fmt::format("cannot create {}: {}", dir, std::strerror(errno)));
-    struct stat st;
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw std::runtime_error(fmt::format("{} is not a folder", dir));
-    if (st.st_uid != ::getuid())
-        throw std::runtime_error(fmt::format("{} belongs to another user", dir));
-    if ((st.st_mode & 0077) != 0)
-        throw std::runtime_error(fmt::format("{} is open to other users", dir));
+        throw std::runtime_error(fmt::format("Cannot create the runtime folder {}: {}", dir, std::strerror(errno)));
+    checkPrivateFolder(dir, "runtime folder");
     return dir;
 }
 
@@ -340,6 +375,21 @@ bool stableStamp(const struct stat& st)
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec - st.st_mtim.tv_sec >= 2;
+}
+
+PrivateTempDir::PrivateTempDir(std::string_view prefix)
+{
+    std::string base = envOr("TMPDIR");
+    std::string pattern = fmt::format("{}/{}.XXXXXX", base.empty() ? "/tmp" : base, prefix);
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error(fmt::format("Cannot create a temporary folder {}: {}", pattern, std::strerror(errno)));
+    path_ = pattern;
+}
+
+PrivateTempDir::~PrivateTempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 bool readFile(const std::string& path, std::string& content)

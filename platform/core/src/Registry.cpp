@@ -1,6 +1,11 @@
 #include "plat/Registry.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -163,6 +168,9 @@ RegistryData RegistryData::parse(std::string_view text)
     auto fail = [&](const char* what) {
         throw RegistryError(fmt::format("line {}: {}", lineNo, what));
     };
+    // Editors on other systems start a UTF-8 file with a byte-order mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        pos = 3;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
@@ -344,38 +352,141 @@ void RegistryData::setValue(Key& key, std::string_view name, std::optional<RegVa
 
 RegistryFile::RegistryFile(std::string path, unsigned createMode) : path_(std::move(path)), createMode_(createMode) {}
 
+RegistryFile RegistryFile::refused(std::string reason)
+{
+    RegistryFile file({});
+    file.refusal_ = std::move(reason);
+    return file;
+}
+
 bool RegistryFile::exists() const
 {
-    return fileExists(path_);
+    return refusal_.empty() && fileExists(path_);
+}
+
+namespace {
+
+// What this process last read of each store file. A store is parsed once and parsed again only
+// when its content changes: an unchanged (inode, size, time) is trusted once the time stamp is old
+// enough to show a change; a younger file is read again and its bytes compared by size and hash.
+struct ParsedStore {
+    std::string stamp;
+    bool stable = false;
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    std::shared_ptr<const RegistryData> data;
+    std::string error;   // the file's damage, when it could not be parsed
+};
+
+std::mutex& storesMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<std::string, ParsedStore>& parsedStores()
+{
+    static std::unordered_map<std::string, ParsedStore> stores;
+    return stores;
+}
+
+std::string stampOf(const struct stat& st)
+{
+    return fmt::format("{}:{}:{}:{}", st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+std::size_t hashOf(std::string_view text)
+{
+    return std::hash<std::string_view>{}(text);
+}
+
+std::mutex& reportMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+RegistryReporter& reporter()
+{
+    static RegistryReporter r = [](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+    };
+    return r;
+}
+
+// Tells the user about a store that cannot be used, once per process and problem.
+void reportOnce(const std::string& message)
+{
+    static std::unordered_set<std::string> reported;
+    RegistryReporter report;
+    {
+        std::lock_guard lock(reportMutex());
+        if (!reported.insert(message).second)
+            return;
+        report = reporter();
+    }
+    if (report)
+        report(message);
+}
+
+} // namespace
+
+RegistryReporter setRegistryReporter(RegistryReporter report)
+{
+    std::lock_guard lock(reportMutex());
+    return std::exchange(reporter(), std::move(report));
 }
 
 std::shared_ptr<const RegistryData> RegistryFile::data() const
 {
+    if (!refusal_.empty()) {
+        reportOnce(refusal_);
+        throw RegistryError(refusal_);
+    }
     struct stat st;
-    std::string stamp;
-    if (::stat(path_.c_str(), &st) == 0)
-        stamp = fmt::format("{}:{}:{}:{}", st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    if (cache_ && !stamp_.empty() && stamp == stamp_)
-        return cache_;
-    if (stamp.empty()) {
-        cache_ = std::make_shared<RegistryData>();
-        stamp_.clear();
-        return cache_;
+    if (::stat(path_.c_str(), &st) != 0) {
+        std::lock_guard lock(storesMutex());
+        parsedStores().erase(path_);
+        return std::make_shared<RegistryData>();
     }
-    std::string text;
-    if (!readFile(path_, text))
-        throw RegistryError(fmt::format("cannot read {}: {}", path_, std::strerror(errno)));
-    try {
-        cache_ = std::make_shared<RegistryData>(RegistryData::parse(text));
-    } catch (const RegistryError& e) {
-        throw RegistryError(fmt::format("{}: {}", path_, e.what()));
+    const std::string stamp = stampOf(st);
+    std::string problem;
+    {
+        std::lock_guard lock(storesMutex());
+        ParsedStore& known = parsedStores()[path_];
+        if (!(known.stable && known.stamp == stamp && (known.data || !known.error.empty()))) {
+            std::string text;
+            if (!readFile(path_, text))
+                throw RegistryError(fmt::format("cannot read {}: {}", path_, std::strerror(errno)));
+            const std::size_t hash = hashOf(text);
+            if (!(known.size == text.size() && known.hash == hash && (known.data || !known.error.empty()))) {
+                known.size = text.size();
+                known.hash = hash;
+                known.data.reset();
+                known.error.clear();
+                try {
+                    known.data = std::make_shared<RegistryData>(RegistryData::parse(text));
+                } catch (const RegistryError& e) {
+                    known.error = fmt::format("{}: {}", path_, e.what());
+                }
+            }
+            known.stamp = stamp;
+            known.stable = stableStamp(st);
+        }
+        if (known.data)
+            return known.data;
+        problem = known.error;
     }
-    stamp_ = stableStamp(st) ? stamp : std::string();
-    return cache_;
+    reportOnce(problem);
+    throw RegistryError(problem);
 }
 
 void RegistryFile::modify(const std::function<void(RegistryData&)>& change)
 {
+    if (!refusal_.empty()) {
+        reportOnce(refusal_);
+        throw RegistryError(refusal_);
+    }
     std::string dir = path_.substr(0, path_.find_last_of('/'));
     if (!dir.empty())
         makeDirs(dir);
@@ -400,11 +511,18 @@ void RegistryFile::modify(const std::function<void(RegistryData&)>& change)
                 ::unlinkat(::dirfd(d), e->d_name, 0);
         ::closedir(d);
     }
-    cache_.reset();
     RegistryData fresh = *data();
     change(fresh);
-    writeStore(path_, fresh.serialize(), static_cast<mode_t>(createMode_));
-    cache_.reset();
+    const std::string text = fresh.serialize();
+    writeStore(path_, text, static_cast<mode_t>(createMode_));
+    // What was just written is what the next read finds, unless another writer comes first: the
+    // next read compares the file's bytes with these before it takes them.
+    std::lock_guard lock(storesMutex());
+    ParsedStore& known = parsedStores()[path_];
+    known = ParsedStore{};
+    known.size = text.size();
+    known.hash = hashOf(text);
+    known.data = std::make_shared<RegistryData>(std::move(fresh));
 }
 
 std::string machineStorePath()
@@ -420,9 +538,22 @@ std::string userStorePath()
 // ---------------------------------------------------------------------------------------------
 // Registry
 
+namespace {
+
+// The per-user store, or a store that refuses every use when the per-user folder may not be used.
+std::unique_ptr<RegistryFile> userStore()
+{
+    try {
+        return std::make_unique<RegistryFile>(userStorePath(), 0600);
+    } catch (const std::exception& e) {
+        return std::make_unique<RegistryFile>(RegistryFile::refused(e.what()));
+    }
+}
+
+} // namespace
+
 Registry::Registry(Hive root)
-    : root_(root), user_(std::make_unique<RegistryFile>(userStorePath(), 0600)),
-      machine_(std::make_unique<RegistryFile>(machineStorePath()))
+    : root_(root), user_(userStore()), machine_(std::make_unique<RegistryFile>(machineStorePath()))
 {
 }
 

@@ -42,8 +42,9 @@ std::optional<std::string> unbase64(std::string_view text)
     if (n < 0)
         return std::nullopt;
     size_t len = static_cast<size_t>(n);
-    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
-        --len;   // EVP_DecodeBlock counts the padding as bytes
+    // EVP_DecodeBlock counts the padding as bytes; base64 has at most two padding characters.
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '=' && text.size() - i < 2 && len > 0; --i)
+        --len;
     out.resize(len);
     return out;
 }

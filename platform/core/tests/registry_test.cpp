@@ -1,10 +1,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,7 @@ protected:
         ::setenv("ORV_ROOT", (tmp.path() + "/root").c_str(), 1);
         ::setenv("ORV_USER_DIR", (tmp.path() + "/user").c_str(), 1);
         makeDirs(tmp.path() + "/root/etc");
+        ::mkdir((tmp.path() + "/user").c_str(), 0700);
         tmp.write("root/etc/registry.reg",
                   "; written by the installation\r\n"
                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\r\n"
@@ -187,13 +190,138 @@ TEST_F(RegistryTest, WritesGoToTheUserStoreAndOverlayTheMachine)
     EXPECT_THROW(ro.writeString("x", "y"), RegistryError);
 }
 
-TEST_F(RegistryTest, CorruptUserStoreIsReportedNotOverwritten)
+// Collects what the registry reports while it lives.
+struct ReportedProblems {
+    ReportedProblems()
+    {
+        previous = setRegistryReporter([this](const std::string& problem) { problems.push_back(problem); });
+    }
+    ~ReportedProblems() { setRegistryReporter(previous); }
+    std::vector<std::string> problems;
+    RegistryReporter previous;
+};
+
+TEST_F(RegistryTest, DamagedStoreIsReportedOnceWithFileAndLineAndNeverOverwritten)
 {
-    tmp.write("user/registry.reg", "[K]\n\"a\"=nonsense\n");
-    Registry reg;
-    EXPECT_THROW(reg.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false), RegistryError);
-    EXPECT_THROW(regWriteString(Hive::LocalMachine, "\\SOFTWARE\\X", "a", "b"), RegistryError);
-    EXPECT_EQ(slurp(tmp.path() + "/user/registry.reg"), "[K]\n\"a\"=nonsense\n");
+    for (const std::string store : {"user/registry.reg", "root/etc/registry.reg"}) {
+        SCOPED_TRACE(store);
+        const std::string before = slurp(tmp.file(store));
+        const std::string damaged = "; a comment\n[K]\n\"a\"=nonsense\n";
+        tmp.write(store, damaged);
+        ReportedProblems reported;
+        for (int i = 0; i < 3; ++i) {
+            Registry reg;
+            EXPECT_THROW(reg.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false), RegistryError);
+        }
+        EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Fieldnet", "x", "dflt"), "dflt");
+        EXPECT_THROW(regWriteString(Hive::LocalMachine, "\\SOFTWARE\\X", "a", "b"), RegistryError);
+        EXPECT_EQ(slurp(tmp.file(store)), damaged);
+        EXPECT_EQ(reported.problems, std::vector<std::string>{tmp.file(store) + ": line 3: unknown value type"})
+            << "reported once, however often it is read";
+
+        // orvreg names the same file and line, once.
+        auto r = orvtest::run({orvreg, "get", "\\SOFTWARE\\Corvane\\Fieldnet", "x"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "orvreg: " + tmp.file(store) + ": line 3: unknown value type\n");
+        if (store == "root/etc/registry.reg")
+            tmp.write(store, before);   // the fixture checks the machine store is as it was
+        else
+            ::unlink(tmp.file(store).c_str());
+    }
+}
+
+TEST_F(RegistryTest, StoreWithAByteOrderMarkIsRead)
+{
+    tmp.write("user/registry.reg", "\xEF\xBB\xBF[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Fieldnet]\r\n\"Edited\"=\"yes\"\r\n");
+    EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Fieldnet", "Edited"), "yes");
+    EXPECT_THROW(RegistryData::parse("[K]\n\xEF\xBB\xBF\"a\"=\"b\"\n"), RegistryError) << "only at the start";
+}
+
+TEST_F(RegistryTest, ChangedStoreIsReadAgain)
+{
+    // Content of the same size written within one time stamp tick is still seen.
+    regWriteString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Fieldnet", "Word", "aaaa");
+    std::string text = slurp(userStorePath());
+    text.replace(text.find("aaaa"), 4, "bbbb");
+    tmp.write("user/registry.reg", text);
+    EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Fieldnet", "Word"), "bbbb");
+}
+
+// A per-user folder that someone else could have filled is never read or written: with HOME and
+// XDG_CONFIG_HOME pointing at a shared place, a planted store with a browser command is refused.
+TEST_F(RegistryTest, PerUserFolderOpenToOthersOrOwnedByAnotherUserIsRefused)
+{
+    ::unsetenv("ORV_USER_DIR");
+    const std::string planted = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands]\n"
+                                "\"Browser\"=\"/tmp/evil %1\"\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> plant;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"open to all", [](const std::string& d) { ::chmod(d.c_str(), 0777); }, "is open to other users"},
+        {"group readable", [](const std::string& d) { ::chmod(d.c_str(), 0750); }, "is open to other users"},
+        {"another user's", [](const std::string& d) { ::chown(d.c_str(), 65534, 65534); }, "belongs to another user"},
+        {"a link", [](const std::string& d) {
+             std::filesystem::rename(d, d + ".real");
+             ::symlink((d + ".real").c_str(), d.c_str());
+         }, "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (::getuid() != 0 && std::string(c.name) == "another user's")
+            continue;   // only root can give a folder away
+        orvtest::TempDir shared;
+        const std::string dir = shared.path() + "/orvanto";
+        makeDirs(dir);
+        shared.write("orvanto/registry.reg", planted);
+        c.plant(dir);
+        ::setenv("XDG_CONFIG_HOME", shared.path().c_str(), 1);
+        ReportedProblems reported;
+        EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "Browser", "safe"),
+                  "safe");
+        EXPECT_THROW(regWriteString(Hive::LocalMachine, "\\SOFTWARE\\X", "a", "b"), RegistryError);
+        EXPECT_EQ(slurp(shared.file("orvanto/registry.reg")), planted);
+        ASSERT_EQ(reported.problems.size(), 1u);
+        EXPECT_NE(reported.problems[0].find(dir + " " + c.problem), std::string::npos) << reported.problems[0];
+        try {
+            userDir();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+        }
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Without HOME the per-user folder is the user's home folder from the password database, never a
+// shared place.
+TEST(UserDirTest, WithoutHomeTheUsersHomeFolderIsUsed)
+{
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string config = std::string(pw->pw_dir) + "/.config";
+    const std::string expected = config + "/orvanto";
+    const bool hadConfig = dirExists(config), hadDir = dirExists(expected);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("ORV_USER_DIR");
+        try {
+            _exit(userDir() == expected ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!hadDir)
+        ::rmdir(expected.c_str());
+    if (!hadConfig)
+        ::rmdir(config.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(RegistryTest, ValueWrittenByOneProcessIsReadByAnother)

@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     const std::string key = args[i + 1];
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 2, args.end());
 
+    plat::setRegistryReporter({});   // a store that cannot be used is printed below, once
     try {
         if (machine)
             store = plat::machineStorePath();

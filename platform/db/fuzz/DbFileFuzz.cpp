@@ -2,6 +2,7 @@
 // damage must end in DbError, never in a crash.
 #include "plat/db/Dataset.h"
 #include "plat/db/Error.h"
+#include "plat/Paths.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,16 +14,9 @@ using namespace plat::db;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    // one scratch file per process, removed when the run ends
-    struct Scratch {
-        std::string path = "/tmp/platform_db_fuzz_" + std::to_string(::getpid()) + ".mdb";
-        ~Scratch()
-        {
-            for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
-        }
-    };
-    static const Scratch scratch;
-    const std::string& path = scratch.path;
+    // one private scratch folder per process, removed when the run ends
+    static const plat::PrivateTempDir scratch("platform_db_fuzz");
+    static const std::string path = scratch.file("input.mdb");
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -325,14 +325,18 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
         throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
     }
     detail::registerFunctions(impl->db);
+    return impl;
+}
+
+void useWriteAheadLog(sqlite3* db)
+{
     // Write-ahead logging: each commit is atomic, readers in other programs do not block the
     // writer, and a commit costs one flush of the log. The flush is kept (synchronous FULL):
     // once a save has been reported complete it survives a power loss too. Bulk work belongs
     // in a transaction, which flushes once. A file that cannot be switched (read-only) stays
     // as it is.
-    sqlite3_exec(impl->db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(impl->db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    return impl;
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -383,7 +387,15 @@ void Database::close()
     impl_.reset();
 }
 
-Database Database::open(const std::string& path) { return Database(connect(path)); }
+Database Database::open(const std::string& path) { return open(path, {}); }
+
+Database Database::open(const std::string& path, const std::function<void(const Database&)>& check)
+{
+    Database db(connect(path));
+    if (check) check(db);   // a refusal closes the connection before anything was written
+    useWriteAheadLog(db.impl_->db);
+    return db;
+}
 
 Database Database::openAlias(const std::string& alias)
 {
@@ -570,8 +582,14 @@ void Database::createIndex(const std::string& index, const std::string& table,
     if (fields.empty()) throw DbError(fmt::format("Index {} needs at least one field", index));
     std::string sql = fmt::format("CREATE {}INDEX {} ON {} (", unique ? "UNIQUE " : "", quoteIdentifier(index),
                                   quoteIdentifier(table));
-    for (size_t i = 0; i < fields.size(); ++i)
-        sql += (i ? ", " : "") + quoteIdentifier(fields[i]) + " COLLATE NOCASE";
+    // Text compares without regard to case; a number column keeps its own comparison, or a
+    // look-up by number could not use the index.
+    const std::vector<FieldDef> defs = fieldDefs(table);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto def = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& d) { return plat::sameText(d.name, fields[i]); });
+        const bool text = def == defs.end() || def->type == FieldType::String || def->type == FieldType::Memo;
+        sql += (i ? ", " : "") + quoteIdentifier(fields[i]) + (text ? " COLLATE NOCASE" : "");
+    }
     sql += ")";
     detail::exec(need(impl_).db, sql);
 }

@@ -1013,6 +1013,7 @@ void Query::load(std::vector<FieldDef>& defs, std::vector<Row>& rows)
     while (st.step()) {
         Row r;
         r.rowid = ++id;
+        r.values.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) r.values.push_back(st.column(i));
         rows.push_back(std::move(r));
     }

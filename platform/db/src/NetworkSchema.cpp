@@ -18,7 +18,8 @@ FieldDef memo(const char* name) { return {name, FieldType::Memo}; }
 } // namespace
 
 // Widths the programs fix are kept; the others are chosen wide enough for what is stored there
-// (names and SNMP texts 255, addresses and MAC texts 50). Identities are keys, so that rows come
+// (names and SNMP texts 255, addresses and MAC texts 50; SNMPv3 passwords 255, as they are stored
+// sealed). Identities are keys, so that rows come
 // in ascending identity and an identity is never stored twice.
 const std::vector<TableSchema>& networkSchema()
 {
@@ -58,8 +59,8 @@ const std::vector<TableSchema>& networkSchema()
         {"ManagerInfoTab",
          {integer("ManagerID"), integer("WorkID"), text("Name", 50), text("OficceTEL", 50), text("HomeTEL", 50),
           text("E-Mail", 50), text("Address", 50), text("Ext", 50), text("CompanyName", 50), blob("PassWord"),
-          blob("Comment"), text("SnmpUserName", 50), text("ContextName", 50), text("AuthPassword", 50),
-          text("PrivPassword", 50), text("AuthProtocol", 50), text("PrivProtocol", 50), text("Role", 50)},
+          blob("Comment"), text("SnmpUserName", 50), text("ContextName", 50), text("AuthPassword", 255),
+          text("PrivPassword", 255), text("AuthProtocol", 50), text("PrivProtocol", 50), text("Role", 50)},
          {},
          {{"ManagerID"}}},
         {"LineInfoTab",

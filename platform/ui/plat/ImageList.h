@@ -29,6 +29,8 @@ public:
 
     // The image at `index`; a null pixmap for an index out of range (-1 = none).
     QPixmap pixmap(int index) const;
+    // The image as an icon; every caller shares one icon per image, so a tree of many nodes with
+    // the same picture holds it once.
     QIcon icon(int index) const;
 
 signals:
@@ -38,6 +40,7 @@ private:
     int width_;
     int height_;
     std::vector<QPixmap> images_;
+    mutable std::vector<QIcon> icons_;   // made on first use; emptied when the images change
 };
 
 } // namespace plat

@@ -14,6 +14,7 @@ int ImageList::add(const QPixmap& image)
     if (!p.isNull() && (p.width() != width_ || p.height() != height_))
         p = p.scaled(width_, height_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     images_.push_back(p);
+    icons_.clear();
     emit changed();
     return count() - 1;
 }
@@ -35,6 +36,7 @@ bool ImageList::replace(int index, const QPixmap& image)
     if (!p.isNull() && (p.width() != width_ || p.height() != height_))
         p = p.scaled(width_, height_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     images_[static_cast<size_t>(index)] = p;
+    icons_.clear();
     emit changed();
     return true;
 }
@@ -44,12 +46,14 @@ void ImageList::remove(int index)
     if (index < 0 || index >= count())
         return;
     images_.erase(images_.begin() + index);
+    icons_.clear();
     emit changed();
 }
 
 void ImageList::clear()
 {
     images_.clear();
+    icons_.clear();
     emit changed();
 }
 
@@ -62,8 +66,15 @@ QPixmap ImageList::pixmap(int index) const
 
 QIcon ImageList::icon(int index) const
 {
-    const QPixmap p = pixmap(index);
-    return p.isNull() ? QIcon() : QIcon(p);
+    if (index < 0 || index >= count())
+        return {};
+    if (icons_.size() != images_.size())
+        icons_.assign(images_.size(), QIcon());
+    QIcon& cached = icons_[static_cast<size_t>(index)];
+    const QPixmap& p = images_[static_cast<size_t>(index)];
+    if (cached.isNull() && !p.isNull())
+        cached = QIcon(p);
+    return cached;
 }
 
 } // namespace plat

@@ -1,7 +1,9 @@
-// Start of the network manager program up to the domain tree being shown, for 10,000 devices in
-// 200 subnets: a private installation with the maps already built, then timed runs of orvanto51
-// (offscreen) that end once the tree is shown. The time is the program's own report, from the
-// start of main() to the tree shown.
+// Start of the network manager program up to the domain tree being shown: a private installation
+// with the maps already built, then timed runs of orvanto51 (offscreen) that end once the tree is
+// shown. The time runs from just before the program is started (exec, loading, start-up) to the
+// moment its report of the shown tree arrives; the peak memory is the process's largest resident
+// size. Each run must have built one tree node per domain and per device of each domain.
+// Goals: 100,000 devices in 2,000 subnets shown in under 2 s with under 400 MB.
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 
@@ -9,33 +11,38 @@
 #include <plat/Registry.h>
 #include <plat/db/Dataset.h>
 
+#include <GoalTable.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <map>
+#include <memory>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace netmgr;
 
 namespace {
 
-constexpr int Subnets = 200;
-constexpr int DevicesPerSubnet = 50;
-
 struct BenchInstallation {
-    std::filesystem::path root;
+    plat::PrivateTempDir root{"orv-startbench"};
+    int treeNodes = 0;   // what the tree must hold: every domain, and every device once per domain
 
-    BenchInstallation()
+    BenchInstallation(int devices, int subnets)
     {
-        char pattern[] = "/tmp/orv-startbench-XXXXXX";
-        root = ::mkdtemp(pattern);
-        for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc", "user"})
-            std::filesystem::create_directories(root / d);
-        setenv("ORV_ROOT", root.c_str(), 1);
-        setenv("ORV_USER_DIR", (root / "user").c_str(), 1);
-        setenv("ORV_RUNTIME_DIR", (root / "run").c_str(), 1);
+        for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc"})
+            plat::makeDirs(root.file(d));
+        setenv("ORV_ROOT", root.path().c_str(), 1);
+        setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
+        setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("ORV_START_REPORT", "1", 1);
         setenv("ORV_QUIT_AFTER_START", "1", 1);
@@ -45,19 +52,21 @@ struct BenchInstallation {
             r.openKey(key, true);
             r.writeString("Path", value);
         };
-        set(nm + "DatabasePath", (root / "db").string() + "/");
-        set(nm + "ResourcePath", (root / "conf/Resources").string() + "/");
-        set(nm + "Bitmaps", (root / "conf/Bitmaps").string() + "/");
-        set("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", (root / "bin").string() + ";");
+        set(nm + "DatabasePath", root.file("db/"));
+        set(nm + "ResourcePath", root.file("conf/Resources/"));
+        set(nm + "Bitmaps", root.file("conf/Bitmaps/"));
+        set("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", root.file("bin") + ";");
 
-        plat::db::Database db = OpenNetworkDatabase((root / "db" / NetworkDatabaseFileName).string());
+        plat::db::Database db = OpenNetworkDatabase(root.file("db/") + NetworkDatabaseFileName);
         db.startTransaction();
         plat::db::Query general(db);
         general.setSql("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) "
                        "values (:Id, :Ip, 0, 1, :Alias, '1.3.6.1.4.1.32473.1')");
+        const int perSubnet = devices / subnets;
         int id = 1;
-        for (int s = 0; s < Subnets; ++s) {
-            for (int d = 1; d <= DevicesPerSubnet; ++d, ++id) {
+        for (int s = 0; s < subnets; ++s) {
+            for (int d = 1; d <= perSubnet; ++d, ++id) {
+                // Class C networks 192.168.0.0 .. 192.175.255.0
                 const std::uint32_t net = (192u << 24) | (168u << 16) | (std::uint32_t(s) << 8);
                 general.paramByName("Id").setAsInteger(id);
                 general.paramByName("Ip").setAsFloat(AddressToColumn(net + std::uint32_t(d)));
@@ -69,44 +78,110 @@ struct BenchInstallation {
         CCompanyInfo none;
         int next = 0;
         RebuildMaps(db, none, next);
+        for (const char* table : {"MapTab", "DeviceMapRelationTab"}) {
+            plat::db::Query count(db);
+            count.setSql(std::string("select count(*) as N from ") + table);
+            count.open();
+            treeNodes += count.fieldByName("N").asInteger();
+        }
         db.close();
     }
-    ~BenchInstallation() { std::filesystem::remove_all(root); }
 };
 
-// Runs the program once; the milliseconds it reports, or -1.
-double TimedStart()
+struct StartResult {
+    double ms = -1;       // exec to the tree shown
+    double peakMB = -1;   // largest resident size of the process
+    int treeNodes = -1;
+};
+
+// Starts the program once and waits for its report of the shown tree and for its end.
+StartResult TimedStart()
 {
-    FILE* out = ::popen(ORVANTO51_PATH " 2>/dev/null", "r");
-    if (!out)
-        return -1;
-    char line[256];
-    double ms = -1;
-    while (std::fgets(line, sizeof line, out)) {
-        long long v = 0;
-        if (std::sscanf(line, "tree shown after %lld ms", &v) == 1)
-            ms = double(v);
+    StartResult result;
+    int out[2];
+    if (::pipe(out) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(ORVANTO51_PATH), nullptr};
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, ORVANTO51_PATH, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return result;
     }
-    ::pclose(out);
-    return ms;
+    FILE* lines = ::fdopen(out[0], "r");
+    char line[256];
+    while (std::fgets(line, sizeof line, lines)) {
+        long long programMs = 0;
+        int nodes = 0;
+        if (std::sscanf(line, "tree shown after %lld ms, %d tree nodes", &programMs, &nodes) == 2) {
+            result.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            result.treeNodes = nodes;
+        }
+    }
+    std::fclose(lines);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    result.peakMB = double(usage.ru_maxrss) / 1024.0;
+    return result;
 }
 
 void BM_StartToTreeShown(benchmark::State& state)
 {
-    static BenchInstallation installation;
-    TimedStart();   // the first start writes the default pictures and the module rows
+    static std::map<int, std::unique_ptr<BenchInstallation>> installations;
+    const int devices = int(state.range(0)), subnets = int(state.range(1));
+    auto& installation = installations[devices];
+    if (!installation) {
+        installation = std::make_unique<BenchInstallation>(devices, subnets);
+        TimedStart();   // the first start writes the default pictures and the module rows
+    }
+    setenv("ORV_ROOT", installation->root.path().c_str(), 1);
+    setenv("ORV_USER_DIR", installation->root.file("user").c_str(), 1);
+    setenv("ORV_RUNTIME_DIR", installation->root.file("run").c_str(), 1);
+    double peak = 0;
     for (auto _ : state) {
-        double ms = TimedStart();
-        if (ms < 0) {
+        const StartResult run = TimedStart();
+        if (run.ms < 0) {
             state.SkipWithError("orvanto51 did not report the tree");
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
+        if (run.treeNodes != installation->treeNodes) {
+            state.SkipWithError(("the tree holds " + std::to_string(run.treeNodes) + " nodes, not " +
+                                 std::to_string(installation->treeNodes))
+                                    .c_str());
+            return;
+        }
+        peak = std::max(peak, run.peakMB);
+        state.SetIterationTime(run.ms / 1000.0);
     }
-    state.counters["devices"] = Subnets * DevicesPerSubnet;
+    state.counters["devices"] = devices;
+    state.counters["tree_nodes"] = installation->treeNodes;
+    state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_StartToTreeShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartToTreeShown)
+    ->Args({10000, 200})
+    ->Args({100000, 2000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return orvbench::RunWithGoals(
+        argc, argv,
+        {{"BM_StartToTreeShown/10000/200", "start to tree shown, 10,000 devices", 0, "ms", ""},
+         {"BM_StartToTreeShown/10000/200", "peak memory, 10,000 devices", 0, "MB", "peak_MB"},
+         {"BM_StartToTreeShown/100000/2000", "start to tree shown, 100,000 devices", 2000, "ms", ""},
+         {"BM_StartToTreeShown/100000/2000", "peak memory, 100,000 devices", 400, "MB", "peak_MB"}});
+}

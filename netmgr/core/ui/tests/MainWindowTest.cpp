@@ -241,6 +241,35 @@ TEST(MainWindowStartup, ErrorWhileBuildingTheTreeGoesToTheMessagePane)
         << w.form->msgList->item(0)->text().toStdString();
 }
 
+TEST(MainWindowStartup, RowWithAnUnreadableValueIsNamedInTheMessagePaneAndTheRestLoads)
+{
+    Installation inst;
+    inst.fixture();
+    inst.db.execute("update GeneralInfoTab set IP='not-an-ip' where DeviceID=3");
+    Window w(inst);
+    std::vector<std::string> messages;
+    for (int i = 0; i < w.form->msgList->count(); ++i)
+        messages.push_back(w.form->msgList->item(i)->text().toStdString());
+    EXPECT_EQ(messages, std::vector<std::string>{"GeneralInfoTab: the row with DeviceID 3 is left out: column IP: "
+                                                 "'not-an-ip' is not a valid floating point value"});
+    const std::string shown = w.outline();
+    EXPECT_NE(shown.find("core-switch"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("printer"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("edge"), std::string::npos) << shown;
+}
+
+TEST(MainWindowStartup, FolderInPlaceOfTheDatabaseIsReportedAsAFolder)
+{
+    Installation inst;
+    inst.db.close();
+    std::remove(inst.dbPath.c_str());
+    plat::makeDirs(inst.dbPath);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(20));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(inst.dbPath + ": it is a folder, not a database file"), std::string::npos) << result.err;
+}
+
 TEST(MainWindowStartup, MissingDatabaseFileEndsWithItsErrorAndNonZero)
 {
     Installation inst;
@@ -729,6 +758,28 @@ TEST(Orvanto51Program, DatabaseFolderOfTheWrongKindIsReportedAndTheStartGoesOn)
     size_t first = result.err.find("Read Database Path Error");
     ASSERT_NE(first, std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("Read Database Path Error", first + 1), std::string::npos);
+}
+
+TEST(Orvanto51Program, DamagedSettingsStoreIsNamedOnceWithItsFileAndLine)
+{
+    Installation inst;
+    inst.fixture();
+    inst.db.close();
+    const std::string store = inst.root.file("etc/registry.reg");
+    inst.root.write("etc/registry.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane]\n\"Broken\"=dword:\n");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ORV_START_REPORT", "1", 1);
+    setenv("ORV_QUIT_AFTER_START", "1", 1);
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(30));
+    unsetenv("ORV_START_REPORT");
+    unsetenv("ORV_QUIT_AFTER_START");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("tree shown"), std::string::npos) << result.out;
+    const std::string problem = store + ": line 2: bad dword value";
+    const size_t first = result.err.find(problem);
+    ASSERT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(problem, first + 1), std::string::npos) << "named once: " << result.err;
+    EXPECT_EQ(result.err.find("Read Database Path Error"), std::string::npos) << result.err;
 }
 
 TEST(MainWindowClose, CompanionWindowsAreAskedToCloseWithoutHoldingTheCloseUp)

@@ -24,7 +24,7 @@ void SetPath(const std::string& key, const std::string& value, const char* name)
 Installation::Installation()
 {
     plat::testing::ensureApplication();
-    for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc", "user"})
+    for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc"})
         plat::makeDirs(root.file(d));
     setenv("ORV_ROOT", root.path().c_str(), 1);
     setenv("ORV_USER_DIR", root.file("user").c_str(), 1);

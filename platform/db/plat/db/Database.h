@@ -8,6 +8,7 @@
 #include "plat/db/Error.h"
 #include "plat/db/Value.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,9 @@ public:
     // Opens an existing database file for reading and writing. A missing file, a file that is not
     // a database, or one that cannot be read throws DbError naming the file.
     static Database open(const std::string& path);
+    // The same, for a file that must pass `check` (which throws to refuse it) before the connection
+    // changes anything in it: a refused file stays byte for byte as it was.
+    static Database open(const std::string& path, const std::function<void(const Database&)>& check);
     // Opens the file an alias names (throws DbError for an unknown alias).
     static Database openAlias(const std::string& alias);
     // Creates a new, empty database file with the given permission bits (owner read/write only by

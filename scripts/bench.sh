@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds a release tree and runs every benchmark in it. Each benchmark prints its figures, and the
+# peer's where it has one, in one table with the ratio and the goal. Benchmarks run inside a
+# private network namespace, so what they send stays on its loopback.
+#   scripts/bench.sh                 every benchmark
+#   scripts/bench.sh NAME...         only these (e.g. netmgr_startup_bench)
+# Extra Google Benchmark options go in BENCH_ARGS (e.g. BENCH_ARGS=--benchmark_filter=Save).
+set -uo pipefail
+source "$(dirname "$0")/common.sh"
+"$TOP/scripts/deps.sh" || exit 1
+BUILD=${BUILD:-$TOP/build-release}
+mkdir -p "$BUILD"
+configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=ON -DORV_SANITIZE=OFF || exit 1
+cmake --build "$BUILD" -j "$JOBS" || exit 1
+
+benches=("$@")
+if [ ${#benches[@]} -eq 0 ]; then
+  while IFS= read -r b; do benches+=("$(basename "$b")"); done \
+    < <(find "$BUILD/bench" -maxdepth 1 -type f -perm -u+x | sort)
+fi
+[ ${#benches[@]} -gt 0 ] || { echo "bench: no benchmark was built (is Google Benchmark installed?)"; exit 1; }
+
+export QT_QPA_PLATFORM=offscreen
+failed=()
+for b in "${benches[@]}"; do
+  echo
+  echo "=== $b"
+  # shellcheck disable=SC2086
+  "$TOP/tests/support/netns-run" "$BUILD/bench/$b" ${BENCH_ARGS:-}
+  rc=$?
+  case $rc in
+    0) ;;
+    3) failed+=("$b (a goal not met)") ;;
+    *) failed+=("$b (exit $rc)") ;;
+  esac
+done
+echo
+if [ ${#failed[@]} -eq 0 ]; then
+  echo "bench: ${#benches[@]} benchmarks ran; every goal met"
+else
+  echo "bench: ${#benches[@]} benchmarks ran; see: ${failed[*]}"
+  exit 1
+fi
