@@ -102,6 +102,7 @@ TEST(NetworkDatabaseTest, AliasesComeFromTheDatabasePathSetting)
     n.dir.write("root/etc/registry.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath]\n\"Path\"=\"" +
                                              n.dir.path() + "\\\\\"\n");
     plat::makeDirs(n.dir.file("user"));
+    ::chmod(n.dir.file("user").c_str(), 0700);   // a per-user folder must be private
     ::setenv("ORV_ROOT", n.dir.file("root").c_str(), 1);
     ::setenv("ORV_USER_DIR", n.dir.file("user").c_str(), 1);
     plat::db::clearAliases();

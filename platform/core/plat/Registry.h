@@ -117,6 +117,8 @@ private:
 // empty reporter keeps quiet (tools that print the RegistryError themselves).
 using RegistryReporter = std::function<void(const std::string& problem)>;
 RegistryReporter setRegistryReporter(RegistryReporter report);   // returns the previous one
+// Reports a problem with a store through the reporter, once per process and problem.
+void reportRegistryProblem(const std::string& problem);
 
 // Paths of the machine and per-user store files.
 std::string machineStorePath();   // rootDir()/etc/registry.reg

@@ -19,8 +19,8 @@ std::string readSetting(std::string_view key, std::string_view name, const std::
 std::int32_t readSettingInteger(std::string_view key, std::string_view name, std::int32_t def);
 bool settingKeyExists(std::string_view key);
 
-// Where unreadable stores are reported; an empty function restores standard error. Returns the
-// reporter it replaces.
+// Where unreadable stores are reported (the store layer's reporter, see setRegistryReporter).
+// Returns the reporter it replaces.
 using SettingsReporter = std::function<void(const std::string& message)>;
 SettingsReporter setSettingsReporter(SettingsReporter reporter);
 

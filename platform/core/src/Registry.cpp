@@ -431,6 +431,11 @@ void reportOnce(const std::string& message)
 
 } // namespace
 
+void reportRegistryProblem(const std::string& problem)
+{
+    reportOnce(problem);
+}
+
 RegistryReporter setRegistryReporter(RegistryReporter report)
 {
     std::lock_guard lock(reportMutex());

@@ -1,37 +1,11 @@
 #include "plat/Settings.h"
 
 #include <cstdio>
-#include <mutex>
-#include <set>
 #include <utility>
 
 namespace plat {
 
 namespace {
-
-std::mutex reportMutex;
-SettingsReporter& reporter()
-{
-    static SettingsReporter r;
-    return r;
-}
-
-// Each distinct problem once: a program reads many values from one damaged store.
-void reportOnce(const std::string& message)
-{
-    static std::set<std::string> reported;
-    SettingsReporter report;
-    {
-        std::lock_guard lock(reportMutex);
-        if (!reported.insert(message).second)
-            return;
-        report = reporter();
-    }
-    if (report)
-        report(message);
-    else
-        std::fprintf(stderr, "settings: %s\n", message.c_str());
-}
 
 template <typename F>
 auto guarded(F&& read, decltype(read()) fallback)
@@ -39,7 +13,7 @@ auto guarded(F&& read, decltype(read()) fallback)
     try {
         return read();
     } catch (const RegistryError& e) {
-        reportOnce(e.what());
+        reportRegistryProblem(e.what());
         return fallback;
     }
 }
@@ -77,8 +51,8 @@ bool settingKeyExists(std::string_view key)
 
 SettingsReporter setSettingsReporter(SettingsReporter r)
 {
-    std::lock_guard lock(reportMutex);
-    return std::exchange(reporter(), std::move(r));
+    // One reporter for the whole store layer, so a problem is never told twice.
+    return setRegistryReporter(std::move(r));
 }
 
 } // namespace plat
