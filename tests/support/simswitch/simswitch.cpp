@@ -365,23 +365,27 @@ void logPdu(netsnmp_pdu* pdu)
     std::fflush(g.log);
 }
 
-// Where a new instance may be created: the existing instances of the same column (same OID up to
-// the instance, same length).
+// Where a new instance may be created: the existing instance of the same column (same length,
+// the longest shared prefix with the new OID among its two neighbours).
 const Value* columnNeighbour(const Oid& o)
 {
     auto it = g.data.lower_bound(o);
+    const Value* best = nullptr;
+    size_t bestCommon = 0;
     for (auto cand : {it, it == g.data.begin() ? g.data.end() : std::prev(it)}) {
         if (cand == g.data.end() || cand->first.size() != o.size())
             continue;
         size_t common = 0;
         while (common < o.size() && cand->first[common] == o[common])
             ++common;
-        // Same table column: everything but the instance is shared, and a column sits at least
-        // at entry.column below a table (8 sub-identifiers of the enterprise or MIB-2 tree).
-        if (common >= 8 && common < o.size())
-            return &cand->second;
+        // A column sits at least at entry.column below a table (8 sub-identifiers of the
+        // enterprise or MIB-2 tree); everything but the instance is shared.
+        if (common >= 8 && common < o.size() && common > bestCommon) {
+            best = &cand->second;
+            bestCommon = common;
+        }
     }
-    return nullptr;
+    return best;
 }
 
 Value fromVarbind(const netsnmp_variable_list* vb, bool hex)
