@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -118,17 +119,6 @@ bool startsWith(const Oid& o, const Oid& prefix)
     return o.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), o.begin());
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 long parseLong(const std::string& s)
 {
     size_t used = 0;
@@ -152,12 +142,10 @@ Value parseValue(const std::string& tag, const std::string& text)
         v.hex = true;
         if (text.size() % 2)
             throw std::runtime_error("odd hex string");
-        for (size_t i = 0; i < text.size(); i += 2) {
-            int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-            if (hi < 0 || lo < 0)
-                throw std::runtime_error("bad hex string \"" + text + "\"");
-            v.octets += char(hi * 16 + lo);
-        }
+        if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            throw std::runtime_error("bad hex string \"" + text + "\"");
+        for (size_t i = 0; i < text.size(); i += 2)
+            v.octets += char(std::stoi(text.substr(i, 2), nullptr, 16));
     } else if (tag == "5") {
         v.type = ASN_NULL;
     } else if (tag == "6") {
@@ -186,7 +174,8 @@ Value parseValue(const std::string& tag, const std::string& text)
     return v;
 }
 
-void loadData(const std::string& path)
+// Calls `take` for each line of a file, naming file and line in the error of a line it refuses.
+void forEachLine(const std::string& path, const std::function<void(const std::string&)>& take)
 {
     std::ifstream in(path);
     if (!in)
@@ -197,51 +186,48 @@ void loadData(const std::string& path)
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
         try {
-            const size_t a = line.find('|');
-            const size_t b = a == std::string::npos ? a : line.find('|', a + 1);
-            if (b == std::string::npos)
-                throw std::runtime_error("expected OID|TAG|VALUE");
-            g.data[parseOid(line.substr(0, a))] = parseValue(line.substr(a + 1, b - a - 1), line.substr(b + 1));
+            take(line);
         } catch (const std::exception& e) {
             throw std::runtime_error(path + ":" + std::to_string(number) + ": " + e.what());
         }
     }
 }
 
+void loadData(const std::string& path)
+{
+    forEachLine(path, [](const std::string& line) {
+        if (line.empty() || line[0] == '#')
+            return;
+        const size_t a = line.find('|');
+        const size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+        if (b == std::string::npos)
+            throw std::runtime_error("expected OID|TAG|VALUE");
+        g.data[parseOid(line.substr(0, a))] = parseValue(line.substr(a + 1, b - a - 1), line.substr(b + 1));
+    });
+}
+
 void loadRules(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error(path + ": cannot be read");
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
+    forEachLine(path, [](const std::string& line) {
         std::stringstream ss(line);
         std::string kind, a, b;
         ss >> kind >> a >> b;
         if (kind.empty() || kind[0] == '#')
-            continue;
-        try {
-            if (kind == "state")
-                g.states.emplace_back(parseOid(a), parseLong(b));
-            else if (kind == "threshold")
-                g.thresholds.emplace_back(parseOid(a), parseOid(b));
-            else if (kind == "restart")
-                g.restarts.emplace_back(parseOid(a), b);
-            else if (kind == "return-copy")
-                g.returnCopies.emplace_back(parseOid(a), parseOid(b));
-            else if (kind == "counter")
-                g.counters.push_back({parseOid(a), std::stod(b)});
-            else
-                throw std::runtime_error("unknown rule \"" + kind + "\"");
-        } catch (const std::exception& e) {
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": " + e.what());
-        }
-    }
+            return;
+        if (kind == "state")
+            g.states.emplace_back(parseOid(a), parseLong(b));
+        else if (kind == "threshold")
+            g.thresholds.emplace_back(parseOid(a), parseOid(b));
+        else if (kind == "restart")
+            g.restarts.emplace_back(parseOid(a), b);
+        else if (kind == "return-copy")
+            g.returnCopies.emplace_back(parseOid(a), parseOid(b));
+        else if (kind == "counter")
+            g.counters.push_back({parseOid(a), std::stod(b)});
+        else
+            throw std::runtime_error("unknown rule \"" + kind + "\"");
+    });
 }
 
 // The value as answered now (counters grow with the time).
