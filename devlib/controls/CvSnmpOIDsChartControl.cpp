@@ -351,7 +351,7 @@ void CvSnmpOIDsChartControl::SetHistory(uint32_t length, uint32_t intervalSecond
     ResetSeries();
     interval_ = intervalSeconds;
     if (pollTimer_)
-        pollTimer_->setInterval(int(interval_ * 1000));
+        pollTimer_->setInterval(interval_ * 1000);
     if (running) {
         pollTimer_->start();
         Refresh(1);
@@ -361,10 +361,9 @@ void CvSnmpOIDsChartControl::SetHistory(uint32_t length, uint32_t intervalSecond
 void CvSnmpOIDsChartControl::StartPolling()
 {
     if (!pollTimer_) {
-        pollTimer_ = new QTimer(Owner());
-        QObject::connect(pollTimer_, &QTimer::timeout, this, [this] { pollTick(); });
+        pollTimer_ = std::make_unique<CvTimer>([this] { pollTick(); });
     }
-    pollTimer_->setInterval(int(interval_ * 1000));
+    pollTimer_->setInterval(interval_ * 1000);
     pollTimer_->start();
     Refresh(1);
 }

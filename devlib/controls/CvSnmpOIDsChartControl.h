@@ -6,11 +6,13 @@
 // walk may deliver the samples instead, one table row per sample.
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include <QPointer>
 
 #include "CvSnmpOIDsControl.h"
+#include "CvTimer.h"
 #include "plat/Color.h"
 #include "plat/Controls.h"
 
@@ -18,7 +20,6 @@ class QAbstractAxis;
 class QBarSet;
 class QChartView;
 class QLabel;
-class QTimer;
 class QValueAxis;
 class QXYSeries;
 
@@ -114,7 +115,7 @@ private:
     uint32_t position_ = 0;
     std::vector<uint64_t> previous_;
     bool firstSample_ = true;
-    QPointer<QTimer> pollTimer_;
+    std::unique_ptr<CvTimer> pollTimer_;
 };
 
 }  // namespace devlib

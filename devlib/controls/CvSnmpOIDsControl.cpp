@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "CvTimer.h"
 #include "plat/Controls.h"
 #include "plat/Dialogs.h"
 #include "plat/Form.h"
@@ -640,21 +641,21 @@ void CvSnmpOIDsVisualControl::ShowWaitDialog(const std::string& caption, const s
         const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
         box->move(origin.x() + (parent->width() - w) / 2, origin.y() + (parent->height() - h) / 2);
     }
-    auto* timer = new QTimer(box);
-    timer->setInterval(int(interval));
     QPointer<CvSnmpOIDsVisualControl> self(this);
-    QObject::connect(timer, &QTimer::timeout, box, [self] {
+    auto timer = std::make_unique<CvTimer>([self] {
         if (self)
             self->OnWaitTimer();
     });
+    timer->setInterval(interval);
     waitBox_ = box;
     waitBar_ = bar;
-    waitTimer_ = timer;
+    waitTimer_ = timer.get();
     waitReread_ = reread;
     waitLimit_ = limit;
     waitTicks_ = 0;
     timer->start();
     box->showModal();
+    timer.reset();
     if (box)
         box->deleteLater();
     if (self) {

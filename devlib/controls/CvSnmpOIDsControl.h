@@ -21,13 +21,14 @@
 
 class QLabel;
 class QProgressBar;
-class QTimer;
 
 namespace plat {
 class Form;
 }
 
 namespace devlib {
+
+class CvTimer;
 
 constexpr int CV_MODE_SCALAR = 1;
 constexpr int CV_MODE_TABLE = 2;
@@ -92,6 +93,8 @@ public:
     void SetIndexCount(int n) { indexCount_ = n; }
     void SetIndex(const std::string& text) { index_ = text; }
     void SetSubIndex(const std::string& text) { subIndex_ = text; }
+    // The first part of the fixed instance text, as SetIndex set it.
+    void GetIndex(std::string& out) const { out = index_; }
     void SetRowFilter(const std::string& text) { rowFilter_ = text; }
     CvSnmpOIDsControl& SetFlags(uint32_t bits);
     CvSnmpOIDsControl& ClearFlags(uint32_t bits);
@@ -208,7 +211,7 @@ private:
     QWidget* counter_ = nullptr;
     plat::Form* waitBox_ = nullptr;
     QProgressBar* waitBar_ = nullptr;
-    QTimer* waitTimer_ = nullptr;
+    CvTimer* waitTimer_ = nullptr;
     uint8_t waitReread_ = 0;
     uint32_t waitLimit_ = 0;
     uint32_t waitTicks_ = 0;

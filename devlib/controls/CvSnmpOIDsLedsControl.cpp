@@ -1,7 +1,6 @@
 #include <plat/Text.h>
 #include "CvSnmpOIDsLedsControl.h"
 
-#include <QTimer>
 
 #include "plat/Form.h"
 
@@ -72,15 +71,12 @@ void CvSnmpSVIOIDsLedsControl::EnableLed(int led, bool enable)
 void CvSnmpSVIOIDsLedsControl::StartPolling(uint32_t readMs, uint32_t blinkMs, uint32_t blinkCount)
 {
     if (!pollTimer_) {
-        pollTimer_ = new QTimer(Owner());
-        QPointer<CvSnmpSVIOIDsLedsControl> self(this);
-        QObject::connect(pollTimer_, &QTimer::timeout, this, [this] { pollTick(); });
-        blinkTimer_ = new QTimer(Owner());
-        QObject::connect(blinkTimer_, &QTimer::timeout, this, [this] { blinkTick(); });
+        pollTimer_ = std::make_unique<CvTimer>([this] { pollTick(); });
+        blinkTimer_ = std::make_unique<CvTimer>([this] { blinkTick(); });
     }
-    pollTimer_->setInterval(int(readMs));
+    pollTimer_->setInterval(readMs);
     pollTimer_->start();
-    blinkTimer_->setInterval(int(blinkMs));
+    blinkTimer_->setInterval(blinkMs);
     blinkTimer_->stop();
     blinkCount_ = blinkCount;
     Refresh(1);

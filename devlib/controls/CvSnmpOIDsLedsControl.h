@@ -11,10 +11,10 @@
 #include <QPointer>
 
 #include "CvSnmpOIDsControl.h"
+#include "CvTimer.h"
 #include "plat/Color.h"
 #include "plat/Controls.h"
 
-class QTimer;
 
 namespace devlib {
 
@@ -73,8 +73,8 @@ private:
 
     std::vector<LedRecord> leds_;
     plat::TColor offColour_ = plat::clGray;
-    QPointer<QTimer> pollTimer_;
-    QPointer<QTimer> blinkTimer_;
+    std::unique_ptr<CvTimer> pollTimer_;
+    std::unique_ptr<CvTimer> blinkTimer_;
     uint32_t blinkCount_ = 6;
     uint32_t blinkStep_ = 0;
     bool blinking_ = false;

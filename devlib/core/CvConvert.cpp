@@ -64,40 +64,73 @@ bool ParseDecimal32(const std::string& text, uint32_t& value)
 
 CvOptionList::CvOptionList() = default;
 
-void CvOptionList::Add(int32_t value, const std::string& text)
+const char* CvOptionList::keep(const std::string& text)
 {
     texts_.push_back(text);
-    keys_.emplace_back();
-    values_.push_back(value);
-    textValue_.push_back(false);
+    return texts_.back().c_str();
+}
+
+void CvOptionList::Add(int32_t value, const std::string& text)
+{
+    items_.push_back(Item{value, keep(text), nullptr});
     rebuild();
 }
 
 void CvOptionList::AddText(const std::string& value, const std::string& text)
 {
-    texts_.push_back(text);
-    keys_.push_back(value);
-    values_.push_back(0);
-    textValue_.push_back(true);
+    items_.push_back(Item{0, keep(text), keep(value)});
     rebuild();
 }
 
 void CvOptionList::Clear()
 {
-    texts_.clear();
-    keys_.clear();
-    values_.clear();
-    textValue_.clear();
-    entries_.clear();
+    items_.clear();
+}
+
+void CvOptionList::Remove(const std::string& text)
+{
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (plat::sameText(it->text, text)) {
+            items_.erase(it);
+            if (!items_.empty())
+                rebuild();
+            return;
+        }
+    }
+}
+
+CvOptionList& CvOptionList::Assign(const CvOptionList& source)
+{
+    if (&source == this)
+        return *this;
+    Clear();
+    for (const Item& item : source.items_)
+        items_.push_back(Item{item.value, keep(item.text), item.key ? keep(item.key) : nullptr});
+    if (!items_.empty())
+        rebuild();
+    return *this;
+}
+
+const OidLabel* CvOptionList::Entries() const
+{
+    if (items_.empty())
+        return nullptr;
+    handedOut_ = true;
+    return tables_.back().data();
 }
 
 void CvOptionList::rebuild()
 {
-    entries_.clear();
-    entries_.reserve(texts_.size() + 1);
-    for (size_t i = 0; i < texts_.size(); ++i)
-        entries_.push_back(OidLabel{values_[i], texts_[i].c_str(), textValue_[i] ? keys_[i].c_str() : nullptr});
-    entries_.push_back(OidLabel{});
+    // A table nobody has seen yet is replaced; one handed out stays as it is.
+    if (!tables_.empty() && !handedOut_)
+        tables_.pop_back();
+    handedOut_ = false;
+    std::vector<OidLabel> table;
+    table.reserve(items_.size() + 1);
+    for (const Item& item : items_)
+        table.push_back(OidLabel{item.value, item.text, item.key});
+    table.push_back(OidLabel{});
+    tables_.push_back(std::move(table));
 }
 
 // ---------------------------------------------------------------- binary strings

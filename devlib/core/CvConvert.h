@@ -3,6 +3,7 @@
 // lists parsed from separated texts, option lists that serve as label tables, byte strings
 // exchanged as hex text, and the text forms of MAC addresses, IPv4 addresses and time ticks.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -89,6 +90,9 @@ private:
 };
 
 // A growable label table of integer values (or text values, kept in the entries' key).
+// A label table taken from the list (Entries()) stays readable until the list itself goes: a
+// change builds a new table and keeps the earlier ones, so a form that still shows an old table
+// never reads freed texts.
 class CvOptionList {
 public:
     CvOptionList();
@@ -98,18 +102,27 @@ public:
     void Add(int32_t value, const std::string& text);
     void AddText(const std::string& value, const std::string& text);
     void Clear();
-    int Count() const { return static_cast<int>(texts_.size()); }
-    // The entries as a label table ended by an entry without label; valid until the next Add or Clear.
-    // Null while the list is empty.
-    const OidLabel* Entries() const { return texts_.empty() ? nullptr : entries_.data(); }
+    // Removes the first entry whose text equals `text` without regard to letter case; nothing
+    // happens when none does.
+    void Remove(const std::string& text);
+    // Makes this list an independent copy of `source` and returns it.
+    CvOptionList& Assign(const CvOptionList& source);
+    int Count() const { return static_cast<int>(items_.size()); }
+    // The entries as a label table ended by an entry without label. Null while the list is empty.
+    const OidLabel* Entries() const;
 
 private:
+    struct Item {
+        int32_t value = 0;
+        const char* text = nullptr;
+        const char* key = nullptr;   // set for an entry with a text value
+    };
+    const char* keep(const std::string& text);
     void rebuild();
-    std::vector<std::string> texts_;
-    std::vector<std::string> keys_;
-    std::vector<int32_t> values_;
-    std::vector<bool> textValue_;
-    std::vector<OidLabel> entries_;
+    std::vector<Item> items_;
+    std::deque<std::string> texts_;                 // every text ever held; addresses never move
+    std::deque<std::vector<OidLabel>> tables_;      // the current table last, earlier ones kept
+    mutable bool handedOut_ = false;                // the current table was given to a caller
 };
 
 // A length-counted byte string, exchanged as hex text.

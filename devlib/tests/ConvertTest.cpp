@@ -226,3 +226,45 @@ TEST(MessageTable, LookUpById)
     const MessageEntry noDefault[] = {{1, "one"}, {2, "two"}, {0, ""}};
     EXPECT_STREQ("two", MessageText(noDefault, CV_MESSAGE_DEFAULT));
 }
+
+TEST(OptionList, RemoveAndAssign)
+{
+    CvOptionList ports;
+    ports.Add(0, "All Port");
+    ports.Add(1, "Port 1");
+    ports.Add(2, "PORT 3");
+    ports.Add(3, "S1P1");
+    const OidLabel* shown = ports.Entries();
+
+    ports.Remove("Port 3");   // letter case ignored
+    ports.Remove("Port 9");   // no such entry: nothing happens
+    ASSERT_EQ(3, ports.Count());
+    EXPECT_EQ("S1P1", LabelOfValue(ports.Entries(), 3));
+    EXPECT_EQ(-1, IndexOfLabel(ports.Entries(), "PORT 3"));
+    // A table handed out before the change is still readable.
+    EXPECT_STREQ("PORT 3", shown[2].label);
+
+    CvOptionList free;
+    free.Add(0, "All Port");
+    EXPECT_EQ(&free, &free.Assign(ports));
+    ports.Remove("Port 1");
+    ASSERT_EQ(3, free.Count());
+    EXPECT_EQ("Port 1", LabelOfValue(free.Entries(), 1));
+    EXPECT_EQ(nullptr, free.Entries()[3].label);
+
+    CvOptionList one;
+    one.Add(5, "Port 5");
+    one.Remove("port 5");
+    EXPECT_EQ(0, one.Count());
+    EXPECT_EQ(nullptr, one.Entries());
+    CvOptionList empty;
+    free.Assign(empty);
+    EXPECT_EQ(0, free.Count());
+    EXPECT_EQ(nullptr, free.Entries());
+
+    CvOptionList texts;
+    texts.AddText("1.3.6", "Entry");
+    CvOptionList copy;
+    copy.Assign(texts);
+    EXPECT_STREQ("1.3.6", copy.Entries()[0].key);
+}

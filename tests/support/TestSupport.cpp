@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +316,67 @@ Snmpd::Snmpd(const SnmpdConfig& cfg, const std::string& netns)
 }
 
 Snmpd::~Snmpd() { proc_.stop(); }
+
+std::string SimSwitch::dataFile(const std::string& model)
+{
+    return sourceDir() + "/tests/support/simswitch/data/" + model + ".snmprec";
+}
+
+SimSwitch::SimSwitch(const std::string& model, const SimSwitchOptions& options)
+{
+    const std::string data = sourceDir() + "/tests/support/simswitch/data/" + model;
+    std::vector<std::string> argv = {binaryDir() + "/bin/simswitch", "--data", data + ".snmprec",
+                                     "--listen", options.listen, "--read", options.readCommunity,
+                                     "--write", options.writeCommunity, "--control", dir_.file("control"),
+                                     "--log", dir_.file("pdu.log"), "--restart-seconds",
+                                     std::to_string(options.restartSeconds)};
+    if (fs::exists(data + ".rules"))
+        argv.insert(argv.end(), {"--rules", data + ".rules"});
+    proc_ = Process(argv, dir_.file("out.log"));
+    const int port = firstPort(options.listen);
+    const bool up = waitFor([&] { return (udpPortBound(port) && fs::exists(dir_.file("control"))) || !proc_.running(); },
+                            std::chrono::seconds(10)) && proc_.running();
+    if (!up)
+        throw std::runtime_error("simswitch did not start: " + readFile(dir_.file("out.log")));
+}
+
+SimSwitch::~SimSwitch() { proc_.stop(); }
+
+std::string SimSwitch::control(const std::string& command) const
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = dir_.file("control");
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return "error: no control socket";
+    }
+    const std::string line = command + "\n";
+    (void)!write(fd, line.data(), line.size());
+    std::string answer;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        answer.append(buf, size_t(n));
+    close(fd);
+    while (!answer.empty() && answer.back() == '\n')
+        answer.pop_back();
+    return answer;
+}
+
+std::vector<std::string> SimSwitch::log() const
+{
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(dir_.file("pdu.log")));
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
 
 std::string Snmpd::log() const { return readFile(log_); }
 

@@ -113,6 +113,33 @@ private:
     Process proc_;
 };
 
+// simswitch, the simulated switch of the switch modules, serving a model's data and rules from
+// tests/support/simswitch/data (model "vsm7421g", "vsm7421g-base", "vsm9000", "brantel").
+struct SimSwitchOptions {
+    std::string listen = "udp:127.0.0.1:161";
+    std::string readCommunity = "public";
+    std::string writeCommunity = "private";
+    int restartSeconds = 6;
+};
+
+class SimSwitch {
+public:
+    explicit SimSwitch(const std::string& model, const SimSwitchOptions& options = {});
+    ~SimSwitch();
+    // The data file of a model.
+    static std::string dataFile(const std::string& model);
+    // A command on the control socket ("silent on", "error PREFIX STATUS", "reboot 5", "delay 200",
+    // "set OID TAG VALUE", "counter PREFIX RATE"); the agent's answer ("ok" or "error: ...").
+    std::string control(const std::string& command) const;
+    // The request PDUs received so far, one JSON line each.
+    std::vector<std::string> log() const;
+    void stop() { proc_.stop(); }
+    bool running() const { return proc_.running(); }
+private:
+    TempDir dir_;
+    Process proc_;
+};
+
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.
 class SmtpServer {
 public:

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 
+#include "CvSnmpOIDsLedsControl.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "TestSupport.h"
@@ -446,3 +447,37 @@ TEST_F(ControlsTest, RequestThatCannotBeSentEndsAtOnce)
 }
 
 } // namespace
+
+// LED polls run on the platform's timers: under the manual clock, 3000 ms give exactly one poll.
+TEST_F(ControlsTest, LedPollFollowsTheManualClock)
+{
+    class CountingLeds : public CvSnmpSVIOIDsLedsControl {
+    public:
+        using CvSnmpSVIOIDsLedsControl::CvSnmpSVIOIDsLedsControl;
+        bool CanRefresh() override
+        {
+            ++reads;
+            return false;   // count the poll, send nothing
+        }
+        int reads = 0;
+    };
+    static OidDescriptor leds[] = {{"1.3.6.1.4.1.32473.11.24.1.1", "Leds", CV_TYPE_BINARY, CV_ACCESS_READ}, {}};
+    plat::enableManualClock();
+    {
+        plat::Form form;
+        CountingLeds control(&form, &form);
+        control.Bind(leds, plat::clSilver);
+        control.StartPolling(3000, 30, 6);
+        EXPECT_EQ(1, control.reads);   // the first read goes at once
+        plat::advanceClock(2999);
+        EXPECT_EQ(1, control.reads);
+        plat::advanceClock(1);
+        EXPECT_EQ(2, control.reads);
+        plat::advanceClock(3000);
+        EXPECT_EQ(3, control.reads);
+        control.StopPolling();
+        plat::advanceClock(6000);
+        EXPECT_EQ(3, control.reads);
+    }
+    plat::disableManualClock();
+}

@@ -1,0 +1,256 @@
+#include "FormSpec.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <CvOidRows.h>
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/Controls.h>
+#include <plat/Form.h>
+#include <plat/ListView.h>
+
+namespace modules {
+
+using devlib::CvSnmpOIDsControl;
+using devlib::CvSnmpOIDsVisualControl;
+
+QWidget* BuiltForm::widget(const std::string& name) const
+{
+    auto it = widgets.find(name);
+    return it == widgets.end() ? nullptr : it->second;
+}
+
+CvSnmpOIDsVisualControl* BuiltForm::control(const std::string& name) const
+{
+    auto it = controls.find(name);
+    return it == controls.end() ? nullptr : it->second;
+}
+
+void RefreshControl(CvSnmpOIDsControl* control)
+{
+    if (control)
+        control->Refresh(1);
+}
+
+void ApplyControl(CvSnmpOIDsControl* control)
+{
+    if (!control)
+        return;
+    // A table is read again after a successful Set; a scalar group keeps what it shows.
+    control->Apply(1, control->Mode() == devlib::CV_MODE_SCALAR ? 0 : 1, 0);
+}
+
+void ApplyEntryState(CvSnmpOIDsControl* control, int stateRow, bool valid)
+{
+    if (!control || !control->Table() || stateRow < 0 || stateRow >= devlib::CountDescriptors(control->Table()))
+        return;
+    devlib::OidDescriptor& row = control->Table()[stateRow];
+    control->CollectValues();
+    if (row.value) {
+        const int labels = devlib::CountOptions(row.labels);
+        const int pick = valid ? 1 : 0;
+        *row.value = pick < labels ? row.labels[pick].label : std::to_string(valid ? 1 : 2);
+    }
+    // The editors have been collected; the state row keeps the value set here.
+    control->Apply(0, 1, 0);
+}
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kButtonWidth = 90;
+constexpr int kButtonHeight = 25;
+constexpr int kRowHeight = 24;
+constexpr int kMemoHeight = 64;
+
+template <typename T>
+T* named(BuiltForm& built, QWidget* parent, const char* name)
+{
+    auto* w = new T(parent);
+    w->setObjectName(name);
+    built.widgets[name] = w;
+    return w;
+}
+
+QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int x, int y, int width)
+{
+    QWidget* w = nullptr;
+    switch (e.kind) {
+    case EditorKind::Edit:
+        w = named<QLineEdit>(built, parent, e.name);
+        break;
+    case EditorKind::Combo:
+        w = named<QComboBox>(built, parent, e.name);
+        break;
+    case EditorKind::Check: {
+        auto* box = named<QCheckBox>(built, parent, e.name);
+        if (e.caption)
+            box->setText(e.caption);
+        w = box;
+        break;
+    }
+    case EditorKind::Static:
+        w = named<plat::StaticText>(built, parent, e.name);
+        break;
+    case EditorKind::IpPanel:
+        w = named<plat::Panel>(built, parent, e.name);
+        break;
+    }
+    const bool labelled = e.caption && e.kind != EditorKind::Check;
+    if (labelled) {
+        auto* label = new QLabel(QString::fromUtf8(e.caption), parent);
+        label->setGeometry(x, y + 3, 150, kRowHeight - 4);
+    }
+    w->setGeometry(labelled ? x + 155 : x, y, labelled ? width - 155 : width, kRowHeight - 2);
+    w->setVisible(!e.hidden);
+    return w;
+}
+
+// One page: the list view (or nothing for a scalar group), the editors under it, the buttons at
+// the right.
+void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, int height, QWidget* memo)
+{
+    plat::Form* form = built.form;
+    const int contentWidth = width - kButtonWidth - 3 * kMargin;
+    int editorCount = 0;
+    for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e)
+        if (!e->hidden)
+            ++editorCount;
+    const int editorsHeight = editorCount * kRowHeight;
+    CvSnmpOIDsVisualControl* control = nullptr;
+    int y = kMargin;
+    if (c.kind == ControlKind::Listview) {
+        auto* lv = new devlib::CvSnmpOIDsListviewControl(form, form);
+        auto* list = named<plat::ListView>(built, page, c.listName ? c.listName : "LV_List");
+        list->setGeometry(kMargin, y, contentWidth, std::max(80, height - editorsHeight - 2 * kMargin - 4));
+        y = list->geometry().bottom() + 6;
+        lv->Attach(list, c.table, c.mode, c.maxRows);
+        control = lv;
+    } else if (c.kind == ControlKind::Edits) {
+        auto* edits = new devlib::CvSnmpSVIOIDsEditsControl(form, form);
+        edits->Bind(c.table);
+        control = edits;
+    } else {
+        control = new CvSnmpOIDsVisualControl(form, form);
+        control->Bind(c.table, c.mode, c.maxRows);
+    }
+    control->setObjectName(c.name);
+    built.controls[c.name] = control;
+    for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e) {
+        QWidget* w = makeEditor(built, page, *e, kMargin, y, std::min(contentWidth, 360));
+        if (!e->hidden)
+            y += kRowHeight;
+        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control))
+            lv->AttachEditor(e->row, w);
+        else if (auto* edits = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(control))
+            edits->AttachControl(e->row, w);
+    }
+    for (const RuleSpec* r = c.rules; r && r->row >= 0; ++r) {
+        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control))
+            lv->AddRowConstraint(r->row, r->length, r->minimum, r->maximum, r->hex);
+        else if (auto* edits = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(control))
+            edits->AddRowConstraint(r->row, r->length, r->minimum, r->maximum, r->hex);
+    }
+    if (c.indexCount != 1)
+        control->SetIndexCount(c.indexCount);
+
+    int by = kMargin;
+    const int bx = width - kButtonWidth - kMargin;
+    QWidget* counter = nullptr;
+    if (c.countLabel && c.kind == ControlKind::Listview) {
+        auto* count = named<plat::StaticText>(built, page, "ST_Count");
+        count->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        count->setAlignment(Qt::AlignCenter);
+        count->setGeometry(bx, by, kButtonWidth, kButtonHeight);
+        auto* sample = new QLabel("Sample", page);
+        sample->setGeometry(bx, by + kButtonHeight, kButtonWidth, 18);
+        sample->setAlignment(Qt::AlignCenter);
+        counter = count;
+        by += kButtonHeight + 26;
+    }
+    control->SetStatusTarget(c.statusName ? c.statusName : "", memo, counter);
+    control->SetFlags(c.flags);
+    for (const ButtonSpec* b = c.buttons; b && b->name; ++b) {
+        auto* button = named<QPushButton>(built, page, b->name);
+        button->setText(QString::fromUtf8(b->caption ? b->caption : ""));
+        button->setGeometry(bx, by, kButtonWidth, kButtonHeight);
+        by += kButtonHeight + 6;
+        const int stateRow = c.stateRow;
+        switch (b->role) {
+        case ButtonRole::Refresh:
+            QObject::connect(button, &QPushButton::clicked, control, [control] { RefreshControl(control); });
+            break;
+        case ButtonRole::Set:
+            QObject::connect(button, &QPushButton::clicked, control, [control] { ApplyControl(control); });
+            break;
+        case ButtonRole::AddUpdate:
+        case ButtonRole::Delete: {
+            const bool valid = b->role == ButtonRole::AddUpdate;
+            QObject::connect(button, &QPushButton::clicked, control,
+                             [control, stateRow, valid] { ApplyEntryState(control, stateRow, valid); });
+            break;
+        }
+        case ButtonRole::Close:
+            QObject::connect(button, &QPushButton::clicked, form, [form] { form->closeForm(); });
+            break;
+        case ButtonRole::None:
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+BuiltForm BuildForm(plat::Form* form, const FormSpec& spec)
+{
+    BuiltForm built;
+    built.form = form;
+    if (spec.caption)
+        form->setCaption(spec.caption);
+    form->setClientSize(spec.width, spec.height);
+    QWidget* client = form->client();
+    auto* memo = named<QPlainTextEdit>(built, client, spec.memoName ? spec.memoName : "Memo_Information");
+    memo->setGeometry(kMargin, spec.height - kMemoHeight - kMargin, spec.width - 2 * kMargin, kMemoHeight);
+    const int pageHeight = spec.height - kMemoHeight - 2 * kMargin;
+
+    int count = 0;
+    for (const ControlSpec* c = spec.controls; c && c->name; ++c)
+        ++count;
+    std::vector<CvSnmpOIDsVisualControl*> order;
+    if (count <= 1) {
+        auto* page = new QWidget(client);
+        page->setGeometry(0, 0, spec.width, pageHeight);
+        if (count == 1) {
+            buildPage(built, page, spec.controls[0], spec.width, pageHeight, memo);
+            order.push_back(built.controls[spec.controls[0].name]);
+        }
+    } else {
+        auto* pages = named<QTabWidget>(built, client, "PageControl");
+        pages->setGeometry(kMargin / 2, kMargin / 2, spec.width - kMargin, pageHeight - kMargin / 2);
+        for (const ControlSpec* c = spec.controls; c && c->name; ++c) {
+            const std::string pageName = std::string("TS_") + c->name;
+            auto* page = new QWidget;
+            page->setObjectName(QString::fromStdString(pageName));
+            built.widgets[pageName] = page;
+            buildPage(built, page, *c, spec.width - kMargin - 4, pageHeight - 40, memo);
+            pages->addTab(page, QString::fromUtf8(c->statusName ? c->statusName : c->name));
+            order.push_back(built.controls[c->name]);
+        }
+        // Selecting a page reads the control of that page only.
+        QObject::connect(pages, &QTabWidget::currentChanged, form, [order](int i) {
+            if (i >= 0 && size_t(i) < order.size())
+                RefreshControl(order[size_t(i)]);
+        });
+    }
+    if (!order.empty())
+        RefreshControl(order.front());
+    return built;
+}
+
+}  // namespace modules

@@ -1,0 +1,101 @@
+#pragma once
+// Data-described settings forms. A form that only binds descriptor tables is a static FormSpec:
+// its controls, per control the table, mode, limits, flags, status name, editors and buttons.
+// BuildForm makes the widgets (each named as the form design names it), creates and binds the
+// OID-bound controls, and wires the standard buttons; what a form does beyond that goes in its
+// own handlers, which find the widgets and controls through the BuiltForm.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <OidDescriptor.h>
+
+class QPushButton;
+class QWidget;
+
+namespace plat {
+class Form;
+}
+
+namespace devlib {
+class CvSnmpOIDsControl;
+class CvSnmpOIDsVisualControl;
+}
+
+namespace modules {
+
+enum class ControlKind { Edits, Listview, Plain };
+enum class EditorKind { Edit, Combo, Check, Static, IpPanel };
+enum class ButtonRole { None, Refresh, Set, AddUpdate, Delete, Close };
+
+// One editor of a row (name as in the form design, e.g. "ED_Name", "CB_State", "CK_State").
+struct EditorSpec {
+    int row = -1;                 // -1 ends the list
+    EditorKind kind = EditorKind::Edit;
+    const char* name = nullptr;
+    const char* caption = nullptr;      // the label beside the editor (none when null)
+    bool hidden = false;                // a state box driven by Add/Update and Delete
+};
+
+// An input rule of a row (CvSnmpOIDsListviewControl::AddRowConstraint).
+struct RuleSpec {
+    int row = -1;                 // -1 ends the list
+    int length = 0;
+    double minimum = 0;
+    double maximum = 0;
+    bool hex = false;
+};
+
+// A button of the control's column (name and caption as in the form design).
+struct ButtonSpec {
+    const char* name = nullptr;   // null ends the list
+    const char* caption = nullptr;
+    ButtonRole role = ButtonRole::None;
+};
+
+struct ControlSpec {
+    const char* name = nullptr;              // the control's name; null ends the list
+    ControlKind kind = ControlKind::Listview;
+    devlib::OidDescriptor* table = nullptr;
+    int mode = 1;
+    uint32_t maxRows = 0;
+    int indexCount = 1;
+    uint32_t flags = 0;
+    const char* listName = nullptr;          // the list view ("LV_..."); Listview only
+    const char* statusName = nullptr;        // shown in the status lines
+    const EditorSpec* editors = nullptr;
+    const RuleSpec* rules = nullptr;
+    const ButtonSpec* buttons = nullptr;
+    int stateRow = -1;                       // the row-status column that Add/Update and Delete set
+    bool countLabel = true;                  // an `ST_Count` static text beside the buttons
+};
+
+struct FormSpec {
+    const char* caption = nullptr;
+    int width = 520;
+    int height = 380;
+    const ControlSpec* controls = nullptr;   // one page per control when more than one
+    const char* memoName = "Memo_Information";
+};
+
+// What BuildForm made, by name.
+struct BuiltForm {
+    plat::Form* form = nullptr;
+    std::map<std::string, QWidget*> widgets;
+    std::map<std::string, devlib::CvSnmpOIDsVisualControl*> controls;
+    QWidget* widget(const std::string& name) const;
+    devlib::CvSnmpOIDsVisualControl* control(const std::string& name) const;
+};
+
+// Builds the form's widgets and controls into `form` and starts the first read (first page only).
+BuiltForm BuildForm(plat::Form* form, const FormSpec& spec);
+
+// The standard button actions, for handlers that do the same after their own checks.
+void RefreshControl(devlib::CvSnmpOIDsControl* control);
+void ApplyControl(devlib::CvSnmpOIDsControl* control);
+// Add/Update (valid = true) or Delete: the state row gets its label of a valid or an invalid
+// entry (the second or the first label), then the control applies and reads again.
+void ApplyEntryState(devlib::CvSnmpOIDsControl* control, int stateRow, bool valid);
+
+}  // namespace modules

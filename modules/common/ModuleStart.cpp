@@ -1,0 +1,127 @@
+#include "ModuleStart.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <plat/Dialogs.h>
+#include <plat/Form.h>
+#include <plat/Paths.h>
+#include <plat/Process.h>
+#include <plat/WindowDirectory.h>
+
+namespace modules {
+
+namespace {
+
+// The main window as the window directory reaches it.
+class MainWindowEndpoint : public plat::WindowEndpoint {
+public:
+    explicit MainWindowEndpoint(plat::Form* w) : w_(w) {}
+    void raise() override
+    {
+        if (!w_)
+            return;
+        w_->showNormal();
+        w_->raise();
+        w_->activateWindow();
+        if (std::getenv("ORV_START_REPORT")) {
+            std::printf("raised by another start\n");
+            std::fflush(stdout);
+        }
+    }
+    void close() override
+    {
+        if (w_)
+            w_->closeForm();
+    }
+
+private:
+    QPointer<plat::Form> w_;
+};
+
+// ORV_START_REPORT prints the title once the window shows, ORV_START_PNG grabs it,
+// ORV_QUIT_AFTER_START ends the run there.
+void reportStart(plat::Form* window, std::chrono::steady_clock::time_point started)
+{
+    QTimer::singleShot(0, window, [window, started] {
+        if (std::getenv("ORV_START_REPORT")) {
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            std::printf("window shown after %lld ms: %s\n", static_cast<long long>(ms.count()),
+                        window->caption().c_str());
+            std::fflush(stdout);
+        }
+        if (const char* png = std::getenv("ORV_START_PNG"))
+            window->grab().save(QString::fromLocal8Bit(png), "PNG");
+        if (std::getenv("ORV_QUIT_AFTER_START"))
+            QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
+    });
+}
+
+}  // namespace
+
+std::string ModuleTitle(const ModuleArguments& args, const char* defaultName)
+{
+    const std::string name = args.name.empty() ? std::string(defaultName) : args.name;
+    return name + " : " + args.address;
+}
+
+int RunModule(int argc, char** argv, const ModuleProgram& program)
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> list;
+    for (int i = 1; i < argc; ++i)
+        list.emplace_back(argv[i]);
+    const ModuleArguments args = ReadModuleArguments(list);
+    HideCommunities(argc, argv);
+    for (std::string& s : list)
+        std::fill(s.begin(), s.end(), '\0');
+
+    QApplication app(argc, argv);
+    if (program.requireAgent && !HasAgentArguments(args)) {
+        plat::ShowMessage(kOnlyFromManagerMessage);
+        return 1;
+    }
+    const std::string title = ModuleTitle(args, program.defaultName);
+    std::unique_ptr<plat::SingleInstance> instance;
+    if (program.singleInstance) {
+        instance = std::make_unique<plat::SingleInstance>(title);
+        if (!instance->acquire())
+            return 0;
+    }
+    plat::Form* window = program.createMainWindow ? program.createMainWindow(args, title) : nullptr;
+    if (!window)
+        return 1;
+    MainWindowEndpoint endpoint(window);
+    std::unique_ptr<plat::WindowRegistration> registration;
+    try {
+        registration = plat::registerWindow(title, endpoint);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
+    }
+    QObject::connect(window, &QObject::destroyed, &app, &QApplication::quit);
+    window->setAttribute(Qt::WA_QuitOnClose, true);
+    reportStart(window, started);
+    app.exec();
+    registration.reset();
+    delete window;
+    return 0;
+}
+
+void OpenHelpFile(const std::string& path)
+{
+    if (!plat::fileExists(path)) {
+        plat::ShowMessage("Cannot find the help file " + path + ".");
+        return;
+    }
+    std::string error;
+    if (plat::openDocument(path, &error) < 0)
+        plat::ShowMessage(error.empty() ? "Cannot open the help file " + path + "." : error);
+}
+
+}  // namespace modules

@@ -1,0 +1,133 @@
+// A data-described form against a real agent: the builder makes the named widgets, the first read
+// shows the agent's values, Set writes what was typed (read back with snmpget), and a table with
+// a row limit refuses a new row beyond it without a request.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <functional>
+
+#include "CvSnmpOIDsControl.h"
+#include "FormSpec.h"
+#include "TestSupport.h"
+#include "plat/Form.h"
+#include "plat/ListView.h"
+#include "plat/testing/GuiTest.h"
+
+using namespace modules;
+using namespace devlib;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+OidDescriptor g_system[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                            {}};
+const EditorSpec g_systemEditors[] = {{0, EditorKind::Edit, "ED_Contact", "Contact"},
+                                      {1, EditorKind::Edit, "ED_Name", "Name"},
+                                      {2, EditorKind::Edit, "ED_Location", "Location"},
+                                      {}};
+const RuleSpec g_systemRules[] = {{1, 31}, {}};
+const ButtonSpec g_systemButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                                      {"BT_Set", "Set", ButtonRole::Set},
+                                      {"BT_Close", "Close", ButtonRole::Close},
+                                      {}};
+
+// The interfaces table with a limit of one row fewer than the agent has.
+OidDescriptor g_interfaces[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                {}};
+const EditorSpec g_interfaceEditors[] = {{0, EditorKind::Edit, "ED_Index", "Index"},
+                                         {2, EditorKind::Edit, "ED_Admin", "Admin"},
+                                         {}};
+const ButtonSpec g_interfaceButtons[] = {{"BT_IfRefresh", "Refresh", ButtonRole::Refresh},
+                                         {"BT_IfSet", "Set", ButtonRole::Set},
+                                         {}};
+
+const ControlSpec g_controls[] = {
+    {"SystemControl", ControlKind::Edits, g_system, CV_MODE_SCALAR, 0, 1, CV_FLAG_SCALAR0, nullptr, "System",
+     g_systemEditors, g_systemRules, g_systemButtons},
+    {"InterfaceControl", ControlKind::Listview, g_interfaces, CV_MODE_TABLE_LIMITED, 1, 1,
+     CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, "LV_Interfaces", "Interfaces", g_interfaceEditors, nullptr,
+     g_interfaceButtons},
+    {}};
+const FormSpec g_demoForm = {"Demo Form", 560, 400, g_controls};
+
+bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        plat::testing::processEvents(10);
+    }
+    return true;
+}
+
+class FormBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        CreateSnmpSession("127.0.0.1", "public", "private");
+    }
+    void TearDown() override { DestroySnmpSession(); }
+};
+
+TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
+{
+    orvtest::Snmpd agent;   // the system group is writable: the configuration sets none of it
+    ASSERT_TRUE(orvtest::waitFor([] { return orvtest::udpPortBound(161); }, 10s));
+
+    plat::Form form;
+    BuiltForm built = BuildForm(&form, g_demoForm);
+    EXPECT_EQ("Demo Form", form.caption());
+    auto* name = qobject_cast<QLineEdit*>(built.widget("ED_Name"));
+    auto* location = qobject_cast<QLineEdit*>(built.widget("ED_Location"));
+    auto* memo = qobject_cast<QPlainTextEdit*>(built.widget("Memo_Information"));
+    ASSERT_TRUE(name && location && memo);
+    CvSnmpOIDsVisualControl* system = built.control("SystemControl");
+    ASSERT_TRUE(pumpUntil([&] { return system->Idle(); }, 10s));
+    const auto shownName = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.5.0"});
+    EXPECT_EQ(shownName.out, "\"" + name->text().toStdString() + "\"\n");
+    EXPECT_TRUE(memo->toPlainText().contains("Get:Ok!.Request:System."));
+
+    // Set writes what was typed; snmpget reads it back.
+    plat::testing::typeText(location, "Rack 7");
+    ASSERT_TRUE(plat::testing::clickButton(*form.client(), "Set"));
+    ASSERT_TRUE(pumpUntil([&] { return system->Idle(); }, 10s));
+    EXPECT_TRUE(memo->toPlainText().contains("Set:Ok!.")) << memo->toPlainText().toStdString();
+    auto got = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.6.0"});
+    EXPECT_NE(std::string::npos, got.out.find("Rack 7")) << got.out << got.err;
+
+    // The second page reads when it is selected; the list holds its one allowed row.
+    auto* pages = built.widget("PageControl");
+    ASSERT_NE(nullptr, pages);
+    QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 1));
+    CvSnmpOIDsVisualControl* interfaces = built.control("InterfaceControl");
+    ASSERT_TRUE(pumpUntil([&] { return interfaces->Idle(); }, 10s));
+    auto* list = dynamic_cast<plat::ListView*>(built.widget("LV_Interfaces"));
+    ASSERT_NE(nullptr, list);
+    ASSERT_GE(list->items().count(), 1);
+
+    // A new index over the limit: "Too many items!", and no request goes out.
+    plat::testing::typeText(qobject_cast<QLineEdit*>(built.widget("ED_Index")), "999");
+    plat::testing::typeText(qobject_cast<QLineEdit*>(built.widget("ED_Admin")), "2");
+    ASSERT_TRUE(plat::testing::clickButton(*built.widget("TS_InterfaceControl"), "Set"));
+    ASSERT_TRUE(pumpUntil([&] { return interfaces->Idle(); }, 5s));
+    EXPECT_EQ(-4, interfaces->LastResult().status);
+    EXPECT_TRUE(memo->toPlainText().contains("Set:Too many items!."));
+
+    QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 0));
+    ASSERT_TRUE(pumpUntil([&] { return system->Idle(); }, 10s));
+    form.show();
+    EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/modules-DemoForm.png"));
+}
+
+}  // namespace

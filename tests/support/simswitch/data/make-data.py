@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Writes the simulated switches' data files (.snmprec: OID|TAG|VALUE, sorted by OID).
+
+Each model's objects carry the values and types the device modules expect: 2 INTEGER, 4 OCTET
+STRING, 4x OCTET STRING given in hex (fixed length), 6 OBJECT IDENTIFIER, 64 IpAddress,
+65 Counter32, 67 TimeTicks. Run it from this folder after changing a model; the files are checked in.
+"""
+import os
+
+E = "1.3.6.1.4.1.32473"
+
+
+def system(descr, object_id, name):
+    return [
+        ("1.3.6.1.2.1.1.1.0", "4", descr),
+        ("1.3.6.1.2.1.1.2.0", "6", object_id),
+        ("1.3.6.1.2.1.1.3.0", "67", "123456"),
+        ("1.3.6.1.2.1.1.4.0", "4", "admin"),
+        ("1.3.6.1.2.1.1.5.0", "4", name),
+        ("1.3.6.1.2.1.1.6.0", "4", "lab"),
+        ("1.3.6.1.2.1.11.30.0", "2", "2"),
+    ]
+
+
+def vsm7421g(slot_ports):
+    """slot_ports: {module: (port count, port type)} for modules 2 and 3 (slot 1 and slot 2)."""
+    rows = system("VSM-7421G Stackable Switch", E + ".10.24.1.1", "VSM7421G")
+    modules = {1: (22, 2)}
+    modules.update(slot_ports)
+    for m, (count, kind) in sorted(modules.items()):
+        for p in range(1, count + 1):
+            i = f"{m}.{p}"
+            info = E + ".11.24.3.1.1"
+            ctrl = E + ".11.24.3.2.1"
+            rows += [
+                (f"{info}.1.{i}", "2", str(m)), (f"{info}.2.{i}", "2", str(p)),
+                (f"{info}.3.{i}", "2", str(kind)), (f"{info}.4.{i}", "2", "2" if p % 3 else "3"),
+                (f"{info}.5.{i}", "2", "7" if m > 1 else "5"), (f"{info}.6.{i}", "2", "3"),
+                (f"{ctrl}.3.{i}", "2", "3"), (f"{ctrl}.4.{i}", "2", "2"), (f"{ctrl}.5.{i}", "2", "2"),
+                (f"{ctrl}.6.{i}", "2", "3"), (f"{ctrl}.7.{i}", "2", "3"), (f"{ctrl}.8.{i}", "2", "2"),
+                (f"{ctrl}.9.{i}", "2", "2"), (f"{ctrl}.12.{i}", "2", "500"), (f"{ctrl}.13.{i}", "2", "100"),
+                (f"{ctrl}.14.{i}", "2", "2"), (f"{ctrl}.15.{i}", "2", "2"), (f"{ctrl}.16.{i}", "2", "0"),
+            ]
+    rows += [
+        (E + ".11.24.5.1.1.0", "2", "2"), (E + ".11.24.5.1.2.0", "2", "2"), (E + ".11.24.5.1.3.0", "2", "1"),
+        (E + ".11.24.1.2.5.0", "2", "0"), (E + ".11.1.2.6.0", "2", "4"),
+        # front panel LEDs: system byte string, one byte a port for base, slot and gigabit rows
+        (E + ".11.24.1.1.7.0", "4x", "8281"),
+        (E + ".11.24.2.1.1.6.1", "4x", "82" * 22),
+        (E + ".11.24.2.1.1.6.2", "4x", "8281" if 2 in slot_ports else "0000"),
+        (E + ".11.24.2.1.1.6.3", "4x", "8281" if 3 in slot_ports else "0000"),
+    ]
+    return rows
+
+
+# Module kinds of the VSM-9000 chassis: type OID suffix and port count.
+KINDS_9000 = {"tx": (1, 16), "12fx": (2, 12), "sx": (3, 2), "top": (8, 0)}
+
+
+def vsm9000(slots):
+    """slots: {module index 2..9: kind}."""
+    rows = system("VSM-9000 Chassis Switch", E + ".10.28.1.1", "VSM9000")
+    rows += [(E + ".11.28.1.1.1.0", "4x", "0102030405060708"), (E + ".11.28.1.1.4.0", "4x", "E005")]
+    table = E + ".11.28.1.2.1"
+    for s, kind in sorted(slots.items()):
+        suffix, ports = KINDS_9000[kind]
+        i = f"1.{s}"
+        rows += [
+            (f"{table}.1.{i}", "2", "1"), (f"{table}.2.{i}", "2", str(s)),
+            (f"{table}.3.{i}", "6", f"{E}.10.28.4.{suffix}"),
+            (f"{table}.6.{i}", "2", str(ports)),
+            (f"{table}.8.{i}", "4x", "22" * max(1, ports // 2)),
+        ]
+    trunk = E + ".11.28.2.6.1.1"
+    rows += [
+        (f"{trunk}.1.1", "2", "1"), (f"{trunk}.2.1", "2", "1"), (f"{trunk}.3.1", "2", "2"),
+        (f"{trunk}.4.1", "4", "trunk1"), (f"{trunk}.5.1", "4x", "C0" + "00" * 15), (f"{trunk}.6.1", "2", "3"),
+    ]
+    vlan = E + ".11.28.2.8.1"
+    rows += [(f"{vlan}.1.0", "2", "2"), (f"{vlan}.2.0", "2", "2"), (f"{vlan}.3.0", "2", "1"),
+             (E + ".11.1.2.11.0", "2", "0"), (E + ".11.1.2.6.0", "2", "4")]
+    return rows
+
+
+def brantel():
+    rows = system("VSM-7422 Stackable Switch", E + ".10.36.1.11", "VSM7422")
+    ent = "1.3.6.1.2.1.47.1.1.1.1"
+    entities = [("Chassis", 3), ("Module", 9)] + [(f"Port {n}", 10) for n in range(1, 25)] + [("S1P1", 10), ("S1P2", 10)]
+    for idx, (name, cls) in enumerate(entities, start=1):
+        rows += [(f"{ent}.2.{idx}", "4", name), (f"{ent}.3.{idx}", "6", "0.0"), (f"{ent}.5.{idx}", "2", str(cls)),
+                 (f"{ent}.7.{idx}", "4", name)]
+    trunk = E + ".12.2.1.3.1"
+    for t, (name, master, members, state) in enumerate([("T1", 1, "C0000000", 1), ("T2", 5, "00000080", 2)], 1):
+        rows += [(f"{trunk}.1.{t}", "2", str(t)), (f"{trunk}.2.{t}", "4", name), (f"{trunk}.3.{t}", "2", str(master)),
+                 (f"{trunk}.4.{t}", "4x", members), (f"{trunk}.5.{t}", "2", str(state))]
+    return rows
+
+
+def key(oid):
+    return [int(x) for x in oid.split(".")]
+
+
+def write(name, rows):
+    with open(name, "w") as f:
+        for oid, tag, value in sorted(rows, key=lambda r: key(r[0])):
+            f.write(f"{oid}|{tag}|{value}\n")
+
+
+if __name__ == "__main__":
+    os.chdir(os.path.dirname(os.path.abspath(__file__)))
+    write("vsm7421g.snmprec", vsm7421g({2: (2, 5), 3: (2, 2)}))
+    write("vsm7421g-base.snmprec", vsm7421g({}))
+    write("vsm9000.snmprec", vsm9000({2: "tx", 3: "12fx", 5: "sx"}))
+    write("brantel.snmprec", brantel())
