@@ -109,6 +109,7 @@ TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
     setBorderStyle(plat::bsDialog);
     setPosition(plat::poDesktopCenter);
     buildLayout();
+    setClientSize(480, 400);
 
     qApp->setObjectName("Application");
     setAgentCaption();
