@@ -16,6 +16,11 @@ if [ -d "$TOP/install/conf" ]; then
     [ -e "$ROOT/conf/$f" ] || { mkdir -p "$(dirname "$ROOT/conf/$f")"; cp "$TOP/install/conf/$f" "$ROOT/conf/$f"; }
   done
 fi
+# The access point utility reads its INI, message and option files from its own folder; they live
+# in conf/ and bin/ points at them.
+for f in Skylane.ini transmitrate_opt.txt; do
+  [ -e "$ROOT/bin/$f" ] || [ ! -e "$ROOT/conf/$f" ] || ln -s "../conf/$f" "$ROOT/bin/$f"
+done
 # Machine registry values the programs read.
 if [ -x "$TOP/install/registry.sh" ]; then
   "$TOP/install/registry.sh" "$ROOT"

@@ -175,6 +175,15 @@ void CvEditConstraint::AddTimeTicks(QLineEdit* days, QLineEdit* hours, QLineEdit
     AddUnsignedRange(seconds, 0, 59);
 }
 
+void CvEditConstraint::SetLimits(QWidget* control, double minimum, double maximum, int length)
+{
+    if (EditConstraint_s* rule = FindEditConstraint(rules_, control)) {
+        rule->minimum = minimum;
+        rule->maximum = maximum;
+        rule->length = length;
+    }
+}
+
 void CvEditConstraint::Accept(QLineEdit* edit)
 {
     if (EditConstraint_s* r = FindEditConstraint(rules_, edit))

@@ -57,6 +57,9 @@ public:
     void AddMacBytes(QLineEdit* const edits[6]);
     void AddTimeTicks(QLineEdit* days, QLineEdit* hours, QLineEdit* minutes, QLineEdit* seconds);
 
+    // Changes the limits of the edit's rule; nothing happens for an edit without one.
+    void SetLimits(QWidget* control, double minimum, double maximum, int length);
+
     void Accept(QLineEdit* edit);
     void AcceptAll();
     const std::vector<std::unique_ptr<EditConstraint_s>>& Rules() const { return rules_; }

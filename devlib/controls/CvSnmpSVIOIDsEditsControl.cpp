@@ -1,5 +1,7 @@
 #include "CvSnmpSVIOIDsEditsControl.h"
 
+#include <QLineEdit>
+
 #include "plat/Form.h"
 
 namespace devlib {
@@ -30,6 +32,34 @@ void CvSnmpSVIOIDsEditsControl::AddRowConstraint(int row, int length, double min
     if (!Table() || row < 0 || row >= controls_.Rows())
         return;
     controls_.AddConstraint(*rules_, Table()[row], row, length, minimum, maximum, exact);
+}
+
+void CvSnmpSVIOIDsEditsControl::SetControlLimits(int row, int position, int length, double minimum, double maximum)
+{
+    if (row < 0 || row >= controls_.Rows())
+        return;
+    const std::vector<QWidget*>& e = controls_.Editors(row);
+    if (position >= 0 && position < static_cast<int>(e.size()))
+        rules_->SetLimits(e[position], minimum, maximum, length);
+}
+
+bool CvSnmpSVIOIDsEditsControl::IsRowModified(int row) const
+{
+    if (row < 0 || row >= controls_.Rows())
+        return false;
+    for (QWidget* w : controls_.Editors(row))
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isModified())
+            return true;
+    return false;
+}
+
+void CvSnmpSVIOIDsEditsControl::ClearRowModified(int row)
+{
+    if (row < 0 || row >= controls_.Rows())
+        return;
+    for (QWidget* w : controls_.Editors(row))
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setModified(false);
 }
 
 void CvSnmpSVIOIDsEditsControl::CollectValues()

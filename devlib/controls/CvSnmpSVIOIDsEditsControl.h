@@ -19,6 +19,12 @@ public:
     void AttachControl(int row, QWidget* control, const std::vector<QWidget*>& further = {}, int panelEdits = 0);
     void AddRowConstraint(int row, int length, double minimum, double maximum, bool exact);
 
+    // Changes the rule limits of the row's editor at `position` (from 0).
+    void SetControlLimits(int row, int position, int length, double minimum, double maximum);
+    // Whether an edit of the row carries the modified mark; clearing removes the marks.
+    bool IsRowModified(int row) const;
+    void ClearRowModified(int row);
+
     void CollectValues() override;
     void OnValuesReceived(OidDescriptor* table) override;
     void AfterResult(const CvSnmpError& result) override;

@@ -6,6 +6,9 @@
 #include <cctype>
 #include <plat/Text.h>
 #include <cstring>
+#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 
 namespace devlib {
 
@@ -117,6 +120,78 @@ const OidLabel* CvOptionList::Entries() const
         return nullptr;
     handedOut_ = true;
     return tables_.back().data();
+}
+
+bool CvOptionList::LoadFromFile(const std::string& path, bool textValues)
+{
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return false;
+    Clear();
+    auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, f)) {
+        std::string line(buf);
+        size_t b = 0, e = line.size();
+        while (b < e && isTrimmed(line[b]))
+            ++b;
+        while (e > b && isTrimmed(line[e - 1]))
+            --e;
+        line = line.substr(b, e - b);
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        std::string name = line.substr(comma + 1);
+        b = 0;
+        e = name.size();
+        while (b < e && isTrimmed(name[b]))
+            ++b;
+        while (e > b && isTrimmed(name[e - 1]))
+            --e;
+        name = name.substr(b, e - b);
+        if (textValues) {
+            AddText(line.substr(0, comma), name);
+        } else {
+            int64_t n = 0;
+            for (size_t i = 0; i < comma && line[i] >= '0' && line[i] <= '9'; ++i)
+                n = std::min<int64_t>(n * 10 + (line[i] - '0'), INT32_MAX);
+            Add(static_cast<int32_t>(n), name);
+        }
+    }
+    std::fclose(f);
+    return true;
+}
+
+int CvOptionList::IndexOfValue(const OidLabel* entries, int32_t value)
+{
+    for (int i = 0; entries && entries[i].label; ++i)
+        if (!entries[i].key && entries[i].value == value)
+            return i;
+    return -1;
+}
+
+int CvOptionList::IndexOfTextValue(const OidLabel* entries, const std::string& value)
+{
+    for (int i = 0; entries && entries[i].label; ++i)
+        if (entries[i].key && plat::sameText(entries[i].key, value))
+            return i;
+    return -1;
+}
+
+void SplitText(const std::string& text, std::vector<std::string>& out, char separator)
+{
+    if (text.empty())
+        return;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        if (at == std::string::npos) {
+            out.push_back(text.substr(start));
+            return;
+        }
+        out.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
 }
 
 void CvOptionList::rebuild()

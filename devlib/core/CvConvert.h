@@ -107,6 +107,15 @@ public:
     void Remove(const std::string& text);
     // Makes this list an independent copy of `source` and returns it.
     CvOptionList& Assign(const CvOptionList& source);
+    // Replaces the options by the lines "value,name" of a text file (each line trimmed; the value
+    // is the text before the first comma as it stands, the name the trimmed rest; lines without a
+    // comma are skipped). Text values, or decimal numbers (leading digits, 0 without) when
+    // `textValues` is false. A file that cannot be opened leaves the list as it was (false).
+    bool LoadFromFile(const std::string& path, bool textValues);
+    // Position of the first option with this number (-1 when none or no entries).
+    static int IndexOfValue(const OidLabel* entries, int32_t value);
+    // Position of the first option whose text value equals `value` without regard to case.
+    static int IndexOfTextValue(const OidLabel* entries, const std::string& value);
     int Count() const { return static_cast<int>(items_.size()); }
     // The entries as a label table ended by an entry without label. Null while the list is empty.
     const OidLabel* Entries() const;
@@ -124,6 +133,10 @@ private:
     std::deque<std::vector<OidLabel>> tables_;      // the current table last, earlier ones kept
     mutable bool handedOut_ = false;                // the current table was given to a caller
 };
+
+// Appends the pieces of `text` between separators to `out`, empty pieces included ("a,,b," gives
+// "a", "", "b", ""); an empty text appends nothing.
+void SplitText(const std::string& text, std::vector<std::string>& out, char separator = ',');
 
 // A length-counted byte string, exchanged as hex text.
 class CvBinaryString {

@@ -563,6 +563,12 @@ void SetSessionAgent(const std::string& agent)
     defaults().agent = agent;
 }
 
+void SetSessionCommunities(const std::string& readCommunity, const std::string& writeCommunity)
+{
+    defaults().readCommunity = readCommunity;
+    defaults().writeCommunity = writeCommunity;
+}
+
 const std::string& SessionDefaultAgent()
 {
     return defaults().agent;

@@ -134,6 +134,8 @@ CvSnmpControl* CreateSnmpSession(const std::string& agent, const std::string& re
 CvSnmpControl* SnmpSession();
 void DestroySnmpSession();
 void SetSessionAgent(const std::string& agent);
+// The communities later requests of controls without their own use.
+void SetSessionCommunities(const std::string& readCommunity, const std::string& writeCommunity);
 const std::string& SessionDefaultAgent();
 const std::string& SessionDefaultReadCommunity();
 const std::string& SessionDefaultWriteCommunity();

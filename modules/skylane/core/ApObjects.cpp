@@ -1,0 +1,254 @@
+#include "ApObjects.h"
+
+namespace skylane {
+
+using devlib::OidDescriptor;
+using devlib::OidLabel;
+using namespace devlib;
+
+const OidLabel kOnOffLabels[] = {{2, "Disabled"}, {1, "Enabled"}, {}};
+const OidLabel kPortLabels[] = {{1, "Ethernet"}, {2, "Wireless"}, {}};
+const OidLabel kBridgeModeLabels[] = {{1, "WBPoint to Multipoint"}, {2, "AP"}, {3, "AP Client"},
+                                      {4, "WBPoint to Point"}, {5, "Repeater"}, {}};
+const OidLabel kPreambleLabels[] = {{1, "Short Preamble"}, {2, "Long Preamble"}, {}};
+const OidLabel kAuthenticationLabels[] = {{1, "Open System"}, {2, "Shared Key"}, {3, "Both"}, {}};
+const OidLabel kWepTypeLabels[] = {{2, "Disabled"}, {1, "Enable 64"}, {3, "Enable 128"}, {}};
+const OidLabel kKeyIdLabels[] = {{0, "None"}, {1, "WEP Key 1"}, {2, "WEP Key 2"}, {3, "WEP Key 3"},
+                                 {4, "WEP Key 4"}, {}};
+const OidLabel kRegulatoryDomainLabels[] = {{0x10, "FCC"}, {0x20, "DOC"}, {0x30, "ETSI"}, {0x31, "SPAIN"},
+                                            {0x32, "FRANCE"}, {0x40, "MKK"}, {0x41, "MKK1"}, {}};
+
+#define AP_OID(tail) "1.3.6.1.4.1.410.1." tail
+
+OidDescriptor SystemResetOids[] = {
+    {AP_OID("1.1.2"), "System Reset", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {}};
+OidDescriptor LoadDefaultOids[] = {
+    {AP_OID("1.1.4"), "System Load Default", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {}};
+OidDescriptor SystemInfoOids[] = {
+    {AP_OID("1.1.1"), "System Info", CV_TYPE_OCTETS, CV_ACCESS_READ},
+    {AP_OID("1.1.5"), "System Structure", CV_TYPE_BINARY, CV_ACCESS_READ},
+    {AP_OID("1.2.3"), "Mac Address", CV_TYPE_MAC, CV_ACCESS_READ},
+    {}};
+OidDescriptor TrapEnableOids[] = {
+    {AP_OID("1.1.3"), "Trap Enable", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
+    {}};
+OidDescriptor UserPasswordOids[] = {
+    {AP_OID("1.9.1"), "User Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {}};
+OidDescriptor AdminPasswordOids[] = {
+    {AP_OID("1.9.2"), "Admin Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {AP_OID("1.9.3"), "Manufacture Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {}};
+OidDescriptor IpConfigOids[] = {
+    {AP_OID("1.2.1"), "IP Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {AP_OID("1.2.2"), "Netmask", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {AP_OID("1.2.4"), "Getway", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {AP_OID("1.2.5"), "DHCP", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
+    {AP_OID("1.2.6"), "Primary Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortLabels},
+    {}};
+OidDescriptor EthernetPacketOids[] = {
+    {AP_OID("1.7.1"), "Rx Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
+    {AP_OID("1.7.2"), "Tx Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
+    {}};
+OidDescriptor WirelessPacketOids[] = {
+    {AP_OID("2.3.1"), "Wireless Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
+    {}};
+OidDescriptor AssociatedStationOids[] = {
+    {AP_OID("2.5.1"), "Associated Station Number", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {AP_OID("2.5.2"), "Associated Station Info", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {}};
+// The Channel ID row takes its labels from the channel list of the regulatory domain at run time.
+OidDescriptor WirelessGroupOids[] = {
+    {AP_OID("2.1.1"), "Channel ID", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {AP_OID("2.1.3"), "ESS ID", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {AP_OID("2.1.8"), "Basic Rates", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {AP_OID("2.1.9"), "Auto Rate Fallback", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {AP_OID("2.1.10"), "Access Point Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {AP_OID("1.4.1"), "Bridge Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kBridgeModeLabels},
+    {AP_OID("1.4.2"), "BSSID", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {AP_OID("2.1.2"), "ESSID Length", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {}};
+OidDescriptor PrivacyGroupOids[] = {
+    {AP_OID("2.2.1"), "WEP Key1", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {AP_OID("2.2.2"), "WEP Key2", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {AP_OID("2.2.3"), "WEP Key3", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {AP_OID("2.2.4"), "WEP Key4", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {AP_OID("2.2.6"), "WEP Key ID", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kKeyIdLabels},
+    {AP_OID("2.2.5"), "WEP Enabled", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kWepTypeLabels},
+    {AP_OID("2.1.7"), "Authentication Type", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kAuthenticationLabels},
+    {}};
+OidDescriptor AdvancedOids[] = {
+    {AP_OID("2.1.4"), "RTS Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {AP_OID("2.1.5"), "Fragmentation Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {AP_OID("2.1.6"), "PreambleType", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPreambleLabels},
+    {AP_OID("2.1.11"), "SSID Broadcast", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
+    {AP_OID("2.6.1"), "Enable Auth Mac", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
+    {}};
+OidDescriptor AuthorizedMacOids[] = {
+    {AP_OID("2.6.2"), "Authorized Mac Tab", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {}};
+OidDescriptor SiteSurveyOids[] = {
+    {AP_OID("1.4.1"), "Bridge Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kBridgeModeLabels},
+    {AP_OID("1.1.6"), "System Upload", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {AP_OID("2.7.1"), "Known APs", CV_TYPE_BINARY, CV_ACCESS_READ},
+    {}};
+
+#undef AP_OID
+
+const std::vector<ApObjectGroup>& ApObjectGroups()
+{
+    static const std::vector<ApObjectGroup> groups = {
+        {"System Reset", SystemResetOids},
+        {"Load Default", LoadDefaultOids},
+        {"System Info", SystemInfoOids},
+        {"Trap Enable", TrapEnableOids},
+        {"User Password", UserPasswordOids},
+        {"Admin Password", AdminPasswordOids},
+        {"IP Config", IpConfigOids},
+        {"Ethernet Packet", EthernetPacketOids},
+        {"Wireless Packet", WirelessPacketOids},
+        {"Associated Station", AssociatedStationOids},
+        {"Wireless Group", WirelessGroupOids},
+        {"Privacy Group", PrivacyGroupOids},
+        {"", AdvancedOids},
+        {"", AuthorizedMacOids},
+        {"", SiteSurveyOids},
+    };
+    return groups;
+}
+
+namespace {
+
+uint32_t le32(const std::string& b, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+uint16_t le16(const std::string& b, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+std::array<uint8_t, 6> mac6(const std::string& b, size_t at)
+{
+    std::array<uint8_t, 6> m{};
+    for (size_t i = 0; i < 6; ++i)
+        m[i] = static_cast<uint8_t>(b[at + i]);
+    return m;
+}
+
+}  // namespace
+
+std::optional<uint32_t> RegulatoryDomainCode(const std::string& structure)
+{
+    if (structure.size() < 16)
+        return std::nullopt;
+    return le32(structure, 12);
+}
+
+std::string RegulatoryDomainText(uint32_t code)
+{
+    for (const OidLabel* l = kRegulatoryDomainLabels; l->label; ++l)
+        if (static_cast<uint32_t>(l->value) == code)
+            return l->label;
+    return std::to_string(code);
+}
+
+std::vector<int> ChannelsOfDomain(uint32_t code)
+{
+    auto range = [](int from, int to) {
+        std::vector<int> v;
+        for (int c = from; c <= to; ++c)
+            v.push_back(c);
+        return v;
+    };
+    switch (code) {
+    case 0x10:
+    case 0x20: return range(1, 11);
+    case 0x30: return range(1, 13);
+    case 0x31: return range(10, 11);
+    case 0x32: return range(10, 13);
+    case 0x40: return range(14, 14);
+    case 0x41: return range(1, 14);
+    default: return {};
+    }
+}
+
+void BuildChannelList(uint32_t code, devlib::CvOptionList& list)
+{
+    list.Clear();
+    int position = 0;
+    for (int channel : ChannelsOfDomain(code))
+        list.Add(++position, " " + std::to_string(channel));
+}
+
+std::vector<uint32_t> DecodeCounters(const std::string& bytes)
+{
+    std::vector<uint32_t> counters;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        counters.push_back(le32(bytes, at));
+    return counters;
+}
+
+std::vector<StationRecord> DecodeStations(const std::string& bytes, int count)
+{
+    std::vector<StationRecord> stations;
+    for (size_t at = 0; count > 0 && at + 8 <= bytes.size(); at += 8, --count)
+        stations.push_back({le16(bytes, at), mac6(bytes, at + 2)});
+    return stations;
+}
+
+std::vector<KnownApRecord> DecodeKnownAps(const std::string& bytes)
+{
+    std::vector<KnownApRecord> aps;
+    for (size_t at = 0; at + 48 <= bytes.size(); at += 48) {
+        KnownApRecord r;
+        r.bssid = mac6(bytes, at);
+        if (r.bssid == std::array<uint8_t, 6>{})
+            break;
+        r.rssi = static_cast<uint8_t>(bytes[at + 6]);
+        r.linkQuality = static_cast<uint8_t>(bytes[at + 7]);
+        r.channel = static_cast<uint8_t>(bytes[at + 8]);
+        r.flags = static_cast<uint8_t>(bytes[at + 10]);
+        const std::string ssid = bytes.substr(at + 16, 32);
+        r.ssid = ssid.substr(0, ssid.find('\0'));
+        aps.push_back(std::move(r));
+    }
+    return aps;
+}
+
+std::string AuthorizedMacWriteRecord(uint16_t total, uint16_t index, const std::array<uint8_t, 6>& mac)
+{
+    std::string r(12, '\0');
+    r[0] = 1;
+    r[2] = static_cast<char>(total >> 8);
+    r[3] = static_cast<char>(total & 0xFF);
+    r[4] = static_cast<char>(index >> 8);
+    r[5] = static_cast<char>(index & 0xFF);
+    for (size_t i = 0; i < 6; ++i)
+        r[6 + i] = static_cast<char>(mac[i]);
+    return r;
+}
+
+std::string AuthorizedMacReadRequest(uint16_t index)
+{
+    std::string r(12, '\0');
+    r[0] = 2;
+    r[4] = static_cast<char>(index & 0xFF);
+    r[5] = static_cast<char>(index >> 8);
+    return r;
+}
+
+std::optional<AuthorizedMacAnswer> DecodeAuthorizedMacAnswer(const std::string& bytes)
+{
+    if (bytes.size() < 12)
+        return std::nullopt;
+    return AuthorizedMacAnswer{le16(bytes, 2), le16(bytes, 4), mac6(bytes, 6)};
+}
+
+}  // namespace skylane

@@ -1,0 +1,146 @@
+// The start dialog and the main window, driven offscreen; the main window reads an agent that
+// lacks the access point's objects (snmpd in the test's private network namespace).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "AssignIPForm.h"
+#include "IniAppearance.h"
+#include "MainForm.h"
+#include "MessageTables.h"
+#include "StartOptions.h"
+#include "TestSupport.h"
+#include "CvSnmpControl.h"
+#include "SnmpPdu.h"
+#include "plat/Controls.h"
+#include "plat/ListView.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+using namespace skylane;
+
+namespace {
+
+class SkylaneWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        ResetMessageTables();
+    }
+};
+
+// Types into the edit key by key, as a user does (the edit's modified mark is set).
+void keyIn(QLineEdit* edit, const std::string& text)
+{
+    edit->clear();
+    for (char c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+}  // namespace
+
+TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
+{
+    orvtest::TempDir dir;
+    devlib::SnmpSetDefaultReadCommunity("kestro");   // the installation's default read community
+    TAssignIPForm form;
+    EXPECT_EQ(form.caption(), "Assign the device to configure");
+    EXPECT_EQ(form.ED_IPAddress->text().toStdString(), "0.0.0.0");
+    EXPECT_EQ(form.ED_ReadCommStr->text().toStdString(), "kestro");
+    EXPECT_TRUE(form.ED_WriteCommStr->text().isEmpty());
+    EXPECT_EQ(form.ED_WriteCommStr->echoMode(), QLineEdit::Password);
+    form.show();
+    plat::testing::processEvents(50);
+    EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/skylane-start.png"));
+
+    dir.write("Skylane.ini",
+              "[AssignIPForm Caption]\nAssignIPForm=Choose an AP\nBT_Ok=Go\n"
+              "[AssignIPForm Hidden]\nED_WriteCommStr=1\n"
+              "[AssignIPForm Width]\nAssignIPForm=abc\n[AssignIPForm Left]\nBT_Ok= -12x\n");
+    ApplyIniAppearance(&form, "AssignIPForm", dir.file("Skylane.ini"), dir.path() + "/");
+    EXPECT_EQ(form.caption(), "Choose an AP");
+    EXPECT_EQ(form.BT_Ok->text().toStdString(), "Go");
+    EXPECT_FALSE(form.ED_WriteCommStr->isVisible());
+    EXPECT_EQ(form.BT_Ok->x(), -12);
+
+    // OK closes with the OK result.
+    plat::testing::ScriptedResponder responder;
+    responder.onModal([](QWidget& w) {
+        auto& f = static_cast<TAssignIPForm&>(w);
+        plat::testing::typeText(f.ED_IPAddress, "127.0.0.2");
+        f.BT_Ok->click();
+    }, "AssignIPForm");
+    EXPECT_EQ(form.showModal(), plat::mrOk);
+    EXPECT_EQ(form.ED_IPAddress->text().toStdString(), "127.0.0.2");
+}
+
+TEST_F(SkylaneWindowTest, LeadingNumbers)
+{
+    struct Case {
+        const char* text;
+        int n;
+    } cases[] = {{"120", 120}, {"  -7px", -7}, {"+3", 3}, {"abc", 0}, {"", 0}, {"99999999999", 2147483647}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LeadingNumber(c.text), c.n) << c.text;
+}
+
+TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
+{
+    orvtest::SnmpdConfig cfg;
+    cfg.listen = "udp:127.0.0.2:161";
+    cfg.roCommunity = "public";
+    orvtest::Snmpd snmpd(cfg);
+    orvtest::TempDir dir;
+    dir.write("Skylane.ini", "[MainForm Caption]\nLB_ESSID=Network name :\nTS_About=Info\nApplication=Renamed\n");
+    dir.write("transmitrate_opt.txt", "82848B96,Auto\n82,1 Mbps\n");
+
+    SnmpData = {"127.0.0.2", "public", "private", ""};
+    SysIniInfo = {"Wireless AP SNMP Utility", false};
+    plat::testing::ScriptedResponder responder;
+    responder.answerMessage(plat::mrOk, "Retrieved data is not complete!");
+    auto* form = new TMainForm(dir.path() + "/", dir.file("Skylane.ini"));
+    form->show();
+    EXPECT_EQ(form->caption(), "Wireless AP SNMP Utility : 127.0.0.2");
+    EXPECT_EQ(form->PageControl->tabText(5).toStdString(), "Info");
+    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "Renamed");
+    EXPECT_EQ(form->CB_TransmitRate->count(), 2);
+    EXPECT_EQ(form->CB_TransmitRate->currentText().toStdString(), "Auto");
+
+    // The first read runs once the window is up; every group fails twice.
+    ASSERT_TRUE(orvtest::waitFor([&] {
+        plat::testing::processEvents(20);
+        return !responder.messages().empty();
+    }, std::chrono::seconds(60)));
+    EXPECT_EQ(responder.messageTexts().front(), "Retrieved data is not complete!");
+    EXPECT_TRUE(responder.unexpected().empty());
+    EXPECT_NE(form->StatusBar->panel(1)->text().find("No such OID"), std::string::npos)
+        << form->StatusBar->panel(1)->text();
+    for (int i = 0; i < 3; ++i) {
+        form->PageControl->setCurrentIndex(i);
+        plat::testing::processEvents(20);
+        EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-page" +
+                                                      std::to_string(i) + ".png"));
+    }
+
+    // Differing confirmations: the message, nothing sent, still modified.
+    keyIn(form->ED_ReadCommStr, "one");
+    keyIn(form->ED_ConfirmReadCommStr, "two");
+    EXPECT_TRUE(form->IsModified());
+    responder.answerMessage(plat::mrOk, "Warning : read community string inconsist!");
+    EXPECT_FALSE(form->ApplyChanges());
+    EXPECT_TRUE(form->IsModified());
+    // Closing with changes asks; No sends nothing.
+    responder.answerMessage(plat::mrNo, "You have changed some values!");
+    EXPECT_TRUE(form->closeForm());
+    EXPECT_TRUE(responder.unexpected().empty());
+    delete form;
+    devlib::DestroySnmpSession();
+}

@@ -1,0 +1,589 @@
+#include "MainForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "ApObjects.h"
+#include "CvRowEditors.h"
+#include "CvSnmpControl.h"
+#include "CvSnmpOIDsControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "IniAppearance.h"
+#include "MessageTables.h"
+#include "StartOptions.h"
+#include "plat/Controls.h"
+#include "plat/Dialogs.h"
+#include "plat/QtText.h"
+
+namespace skylane {
+
+using namespace devlib;
+
+TProgressForm::TProgressForm(QWidget* owner, const std::string& caption, const std::string& prompt)
+    : plat::Form(owner)
+{
+    setObjectName("ProgressForm");
+    setCaption(caption);
+    setBorderStyle(plat::bsDialog);
+    setPosition(plat::poOwnerFormCenter);
+    auto* box = new QVBoxLayout(client());
+    LB_Prompt = new QLabel(plat::toQ(prompt), client());
+    LB_Prompt->setObjectName("LB_Prompt");
+    ProgressBar = new QProgressBar(client());
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    box->addWidget(LB_Prompt);
+    box->addWidget(ProgressBar);
+    ProgressTimer = new QTimer(this);
+    ProgressTimer->setInterval(1000);
+    connect(ProgressTimer, &QTimer::timeout, this, [this] {
+        const int next = ProgressBar->value() + 1;
+        ProgressBar->setValue(next >= ProgressBar->maximum() ? ProgressBar->minimum() : next);
+    });
+    OnCreate = [this](QObject*) { ProgressTimer->start(); };
+    OnClose = [this](QObject*, plat::CloseAction&) { ProgressTimer->stop(); };
+    doCreate();
+}
+
+namespace {
+
+QLineEdit* communityEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(16);
+    e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QWidget* page(QTabWidget* tabs, const char* name, const char* caption)
+{
+    auto* w = new QWidget(tabs);
+    w->setObjectName(name);
+    tabs->addTab(w, caption);
+    return w;
+}
+
+template <typename T>
+T* named(QWidget* parent, const char* name)
+{
+    auto* w = new T(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+void addLabelled(QFormLayout* form, QWidget* parent, const char* labelName, const char* text, QWidget* field)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(labelName);
+    form->addRow(label, field);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
+    : programDir_(programDir), iniPath_(iniPath)
+{
+    setObjectName("MainForm");
+    setBorderStyle(plat::bsDialog);
+    setPosition(plat::poDesktopCenter);
+    buildLayout();
+    setClientSize(480, 400);
+
+    qApp->setObjectName("Application");
+    setAgentCaption();
+    ApplyIniAppearance(qApp, "MainForm", iniPath_, programDir_);
+
+    transmitRates_.LoadFromFile(programDir_ + "transmitrate_opt.txt", true);
+    for (const OidLabel* e = transmitRates_.Entries(); e && e->label; ++e)
+        CB_TransmitRate->addItem(plat::toQ(e->label));
+    CB_TransmitRate->setCurrentIndex(CB_TransmitRate->count() ? 0 : -1);
+
+    CreateSnmpSession(SnmpData.agentAddress, SnmpData.readCommunity, SnmpData.writeCommunity);
+    bindControls();
+
+    PageControl->setCurrentIndex(0);
+    for (int i = 0; i < PC_System->count(); ++i) {
+        if (PC_System->isTabVisible(i)) {
+            PC_System->setCurrentIndex(i);
+            break;
+        }
+    }
+    try {
+        registration_ = plat::registerWindow(caption(), *this);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Skylane: a second start will not find this window: %s\n", e.what());
+    }
+    OnCloseQuery = [this](QObject*, bool&) {
+        ApplyEnableTimer->stop();
+        TimerStatic->stop();
+        if (!IsModified())
+            return;
+        if (plat::messageBox(UtilityMessageTable[umApplyQuestion], UtilityMessageTable[umApplyQuestionCaption],
+                             plat::MsgIcon::Question, plat::MsgButtons::YesNo) == plat::mrYes &&
+            !ApplyChanges())
+            plat::ShowMessage(UtilityMessageTable[umApplyFailed]);
+    };
+    QTimer::singleShot(0, this, [this] { InitialRetrieve(); });
+    doCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    registration_.reset();
+}
+
+void TMainForm::buildLayout()
+{
+    auto* outer = new QVBoxLayout(client());
+    PageControl = named<QTabWidget>(client(), "PageControl");
+    outer->addWidget(PageControl);
+
+    // System page
+    QWidget* sys = page(PageControl, "TS_System", "System");
+    auto* sysBox = new QVBoxLayout(sys);
+    auto* commands = new QHBoxLayout;
+    BT_SysReset = button(sys, "BT_SysReset", "System Reset");
+    BT_LoadDefault = button(sys, "BT_LoadDefault", "Load Default");
+    commands->addWidget(BT_SysReset);
+    commands->addWidget(BT_LoadDefault);
+    commands->addStretch();
+    sysBox->addLayout(commands);
+    auto* info = named<QGroupBox>(sys, "GB_DeviceInformation");
+    info->setTitle("Device Information");
+    auto* infoForm = new QFormLayout(info);
+    ED_SysDescription = named<QLineEdit>(info, "ED_SysDescription");
+    ED_SysMacAddress = named<QLineEdit>(info, "ED_SysMacAddress");
+    ED_SysRequlationDomain = named<QLineEdit>(info, "ED_SysRequlationDomain");
+    for (QLineEdit* e : {ED_SysDescription, ED_SysMacAddress, ED_SysRequlationDomain})
+        e->setReadOnly(true);
+    addLabelled(infoForm, info, "LB_SysDescription", "Description :", ED_SysDescription);
+    addLabelled(infoForm, info, "LB_SysMacAddress", "Mac Address :", ED_SysMacAddress);
+    addLabelled(infoForm, info, "LB_SysRequlationDomain", "Regulation Domain :", ED_SysRequlationDomain);
+    sysBox->addWidget(info);
+    PC_System = named<QTabWidget>(sys, "PC_System");
+    QWidget* trap = page(PC_System, "TS_Trap", "Trap Enable");
+    CB_TrapEnable = named<QComboBox>(trap, "CB_TrapEnable");
+    (new QFormLayout(trap))->addRow("Trap :", CB_TrapEnable);
+    QWidget* readPage = page(PC_System, "TS_ReadCommStr", "Read Community String");
+    ED_ReadCommStr = communityEdit(readPage, "ED_ReadCommStr");
+    ED_ConfirmReadCommStr = communityEdit(readPage, "ED_ConfirmReadCommStr");
+    auto* readForm = new QFormLayout(readPage);
+    addLabelled(readForm, readPage, "LB_ReadCommStr", "Community String :", ED_ReadCommStr);
+    addLabelled(readForm, readPage, "LB_ConfirmReadCommStr", "Confirm :", ED_ConfirmReadCommStr);
+    QWidget* writePage = page(PC_System, "TS_WriteCommStr", "Write Community String");
+    ED_WriteCommStr = communityEdit(writePage, "ED_WriteCommStr");
+    ED_ConfirmWriteCommStr = communityEdit(writePage, "ED_ConfirmWriteCommStr");
+    auto* writeForm = new QFormLayout(writePage);
+    addLabelled(writeForm, writePage, "LB_WriteCommStr", "Community String :", ED_WriteCommStr);
+    addLabelled(writeForm, writePage, "LB_ConfirmWriteCommStr", "Confirm :", ED_ConfirmWriteCommStr);
+    sysBox->addWidget(PC_System);
+
+    // IP Config page
+    QWidget* ip = page(PageControl, "TS_IPConfig", "IP Config");
+    auto* ipBox = new QVBoxLayout(ip);
+    auto* bridging = named<QGroupBox>(ip, "GB_BridgingLevel");
+    bridging->setTitle("Bridging Level");
+    auto* ipForm = new QFormLayout(bridging);
+    auto ipPanel = [&](const char* name) {
+        auto* p = named<plat::Panel>(bridging, name);
+        p->setMinimumSize(180, 24);
+        return p;
+    };
+    PL_IPAddress = ipPanel("PL_IPAddress");
+    PL_Netmask = ipPanel("PL_Netmask");
+    PL_Gateway = ipPanel("PL_Gateway");
+    CB_DHCPEnabled = named<QComboBox>(bridging, "CB_DHCPEnabled");
+    CB_PrimaryPort = named<QComboBox>(bridging, "CB_PrimaryPort");
+    addLabelled(ipForm, bridging, "LB_IPAddress", "IP address :", PL_IPAddress);
+    addLabelled(ipForm, bridging, "LB_Netmask", "Subnet mask :", PL_Netmask);
+    addLabelled(ipForm, bridging, "LB_Gateway", "Gateway :", PL_Gateway);
+    addLabelled(ipForm, bridging, "LB_DHCPEnabled", "DHCP Client :", CB_DHCPEnabled);
+    addLabelled(ipForm, bridging, "LB_PrimaryPort", "Primary port :", CB_PrimaryPort);
+    ipBox->addWidget(bridging);
+    ipBox->addStretch();
+
+    // Wireless Setting page
+    QWidget* wl = page(PageControl, "TS_WirelessSetting", "Wireless Setting");
+    auto* wlForm = new QFormLayout(wl);
+    ED_APName = named<QLineEdit>(wl, "ED_APName");
+    ED_ESSID = named<QLineEdit>(wl, "ED_ESSID");
+    CB_ChannelID = named<QComboBox>(wl, "CB_ChannelID");
+    CB_TransmitRate = named<QComboBox>(wl, "CB_TransmitRate");
+    CB_OPMode = named<QComboBox>(wl, "CB_OPMode");
+    ED_BSSID = named<QLineEdit>(wl, "ED_BSSID");
+    addLabelled(wlForm, wl, "LB_APName", "Access Point Name :", ED_APName);
+    addLabelled(wlForm, wl, "LB_ESSID", "SSID :", ED_ESSID);
+    addLabelled(wlForm, wl, "LB_ChannelID", "Channel :", CB_ChannelID);
+    addLabelled(wlForm, wl, "LB_TransmitRate", "Transmit Rate :", CB_TransmitRate);
+    addLabelled(wlForm, wl, "LB_OPMode", "Operational Mode :", CB_OPMode);
+    addLabelled(wlForm, wl, "LB_BSSID", "Preferred BSSID :", ED_BSSID);
+    auto* wlButtons = new QHBoxLayout;
+    BT_LinkQuality = button(wl, "BT_LinkQuality", "Link Quality");
+    BT_SiteSurvey = button(wl, "BT_SiteSurvey", "Site Survey");
+    BT_OPAdvanced = button(wl, "BT_OPAdvanced", "Advanced...");
+    BT_LinkQuality->setEnabled(false);
+    BT_SiteSurvey->setEnabled(false);
+    wlButtons->addWidget(BT_LinkQuality);
+    wlButtons->addWidget(BT_SiteSurvey);
+    wlButtons->addWidget(BT_OPAdvanced);
+    wlForm->addRow(wlButtons);
+
+    page(PageControl, "TS_Encryption", "Encryption");
+    page(PageControl, "TS_Statistic", "Statistic");
+    QWidget* about = page(PageControl, "TS_About", "About");
+    auto* aboutBox = new QVBoxLayout(about);
+    for (const char* line : {"Wireless access point utility", "Configures one access point over SNMPv1", ""}) {
+        auto* l = new QLabel(line, about);
+        l->setAlignment(Qt::AlignCenter);
+        aboutBox->addWidget(l);
+    }
+
+    // Bottom panel and status bar
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    BT_Refresh = button(client(), "BT_Refresh", "Refresh");
+    BT_Apply = button(client(), "BT_Apply", "Apply");
+    bottom->addWidget(BT_Refresh);
+    bottom->addWidget(BT_Apply);
+    outer->addLayout(bottom);
+    StatusBar = named<plat::StatusBar>(this, "StatusBar");
+    StatusBar->addPanel(50)->setText("Message");
+    StatusBar->addPanel(150);
+    setStatusBar(StatusBar);
+
+    TimerStatic = new QTimer(this);
+    TimerStatic->setObjectName("TimerStatic");
+    ApplyEnableTimer = new QTimer(this);
+    ApplyEnableTimer->setObjectName("ApplyEnableTimer");
+    ApplyEnableTimer->setInterval(500);
+    connect(ApplyEnableTimer, &QTimer::timeout, this, [this] { BT_Apply->setEnabled(IsModified()); });
+    ApplyEnableTimer->start();
+
+    connect(CB_TrapEnable, qOverload<int>(&QComboBox::activated), this, [this] { TrapChanged = true; });
+    connect(CB_DHCPEnabled, qOverload<int>(&QComboBox::activated), this, [this] { IpConfigChanged = true; });
+    connect(CB_PrimaryPort, qOverload<int>(&QComboBox::activated), this, [this] { IpConfigChanged = true; });
+    connect(CB_ChannelID, qOverload<int>(&QComboBox::activated), this, [this] { WirelessChanged = true; });
+    connect(CB_TransmitRate, qOverload<int>(&QComboBox::activated), this, [this] { WirelessChanged = true; });
+    connect(CB_OPMode, qOverload<int>(&QComboBox::activated), this, [this] {
+        OperationalModeRule();
+        WirelessChanged = true;
+    });
+    connect(BT_Refresh, &QPushButton::clicked, this, [this] {
+        RetrieveAll(UtilityMessageTable[umRetrieveCaption], UtilityMessageTable[umRetrieving]);
+    });
+    connect(BT_Apply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
+    connect(BT_SysReset, &QPushButton::clicked, this, [this] { SystemResetCommand(); });
+    connect(BT_LoadDefault, &QPushButton::clicked, this, [this] { LoadDefaultCommand(); });
+}
+
+void TMainForm::bindControls()
+{
+    QWidget* status = StatusBar->panel(1);
+    auto plain = [&](OidDescriptor* table, const char* name) {
+        auto* c = new CvSnmpOIDsVisualControl(this, this);
+        c->Bind(table, CV_MODE_SCALAR, 0);
+        c->SetStatusTarget(name, status, nullptr);
+        c->SetFlags(CV_FLAG_SCALAR0);
+        c->hide();
+        return c;
+    };
+    auto edits = [&](OidDescriptor* table, const char* name) {
+        auto* c = new CvSnmpSVIOIDsEditsControl(this, this);
+        c->Bind(table);
+        c->SetStatusTarget(name, status, nullptr);
+        c->SetFlags(CV_FLAG_SCALAR0);
+        c->hide();
+        return c;
+    };
+    resetControl_ = plain(SystemResetOids, "System Reset");
+    loadDefaultControl_ = plain(LoadDefaultOids, "Load Default");
+    systemInfo_ = edits(SystemInfoOids, "System Info");
+    systemInfo_->AttachControl(0, ED_SysDescription);
+    systemInfo_->AttachControl(2, ED_SysMacAddress);
+    trapEnable_ = edits(TrapEnableOids, "Trap Enable");
+    trapEnable_->AttachControl(0, CB_TrapEnable);
+    userPassword_ = edits(UserPasswordOids, "User Password");
+    userPassword_->AttachControl(0, ED_ReadCommStr);
+    adminPassword_ = edits(AdminPasswordOids, "Admin Password");
+    adminPassword_->AttachControl(0, ED_WriteCommStr);
+    ipConfig_ = edits(IpConfigOids, "IP Config");
+    ipConfig_->AttachControl(0, PL_IPAddress);
+    ipConfig_->AttachControl(1, PL_Netmask);
+    ipConfig_->AttachControl(2, PL_Gateway);
+    ipConfig_->AttachControl(3, CB_DHCPEnabled);
+    ipConfig_->AttachControl(4, CB_PrimaryPort);
+    TimerStatic->stop();
+    TimerStatic->setInterval(3000);
+    wireless_ = edits(WirelessGroupOids, "Wireless Group");
+    wireless_->AttachControl(wgChannel, CB_ChannelID);
+    wireless_->AttachControl(wgEssId, ED_ESSID);
+    wireless_->AttachControl(wgApName, ED_APName);
+    wireless_->AttachControl(wgBridgeMode, CB_OPMode);
+    wireless_->AttachControl(wgBssid, ED_BSSID);
+}
+
+void TMainForm::setAgentCaption()
+{
+    const std::string title = WindowTitle(SysIniInfo.title, SnmpData.agentAddress);
+    QApplication::setApplicationDisplayName(plat::toQ(title));
+    setCaption(title);
+    if (registration_)
+        registration_->setTitle(title);
+}
+
+void TMainForm::raise()
+{
+    showNormal();
+    QMainWindow::raise();
+    activateWindow();
+}
+
+void TMainForm::close()
+{
+    closeForm();
+}
+
+bool TMainForm::readGroup(CvSnmpOIDsVisualControl* control)
+{
+    control->Refresh(0);
+    return control->Wait(1, 0) == CV_STATE_DONE;
+}
+
+bool TMainForm::setGroup(CvSnmpOIDsVisualControl* control)
+{
+    control->Apply(1, 0, 0);
+    return control->Wait(1, 0) != CV_STATE_FAILED;
+}
+
+bool TMainForm::ReadSystemInfo()
+{
+    const bool ok = readGroup(systemInfo_);
+    if (ok) {
+        const std::string* structure = SystemInfoOids[1].value;
+        CvBinaryString bytes(structure ? *structure : std::string());
+        const std::string raw(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
+        const uint32_t code = RegulatoryDomainCode(raw).value_or(0);
+        ED_SysRequlationDomain->setText(plat::toQ(RegulatoryDomainText(code)));
+        BuildChannelList(code, channels_);
+        WirelessGroupOids[wgChannel].labels = channels_.Entries();
+        FillComboFromLabels(CB_ChannelID, channels_.Entries());
+    }
+    trapEnable_->Refresh(0);
+    for (QLineEdit* e : {ED_ReadCommStr, ED_ConfirmReadCommStr, ED_WriteCommStr, ED_ConfirmWriteCommStr})
+        e->clear();
+    return ok;
+}
+
+bool TMainForm::ReadIPConfig()
+{
+    return readGroup(ipConfig_);
+}
+
+bool TMainForm::ReadWirelessGroup()
+{
+    if (!readGroup(wireless_))
+        return false;
+    const std::string arf = WirelessGroupOids[wgAutoRateFallback].value ? *WirelessGroupOids[wgAutoRateFallback].value : "";
+    const std::string rates = WirelessGroupOids[wgBasicRates].value ? *WirelessGroupOids[wgBasicRates].value : "";
+    if (arf == "1")
+        CB_TransmitRate->setCurrentIndex(0);
+    else
+        CB_TransmitRate->setCurrentIndex(CvOptionList::IndexOfTextValue(transmitRates_.Entries(), rates));
+    OperationalModeRule();
+    return true;
+}
+
+void TMainForm::OperationalModeRule()
+{
+    const bool enable = CB_OPMode->currentIndex() >= 2;
+    ED_BSSID->setEnabled(enable);
+    BT_LinkQuality->setEnabled(enable);
+    BT_SiteSurvey->setEnabled(enable);
+}
+
+bool TMainForm::RetrieveAll(const std::string& caption, const std::string& prompt)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto* progress = new TProgressForm(this, caption, prompt);
+    progress->showForm();
+    bool complete = true;
+    const std::function<bool()> reads[] = {[this] { return ReadSystemInfo(); }, [this] { return ReadIPConfig(); },
+                                           [this] { return ReadWirelessGroup(); }};
+    for (const auto& read : reads)
+        if (!read() && !read())
+            complete = false;
+    while (clock.elapsed() < kRetrieveMinimumMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    progress->closeForm();
+    delete progress;
+    TrapChanged = IpConfigChanged = WirelessChanged = AdvancedChanged = PrivacyChanged = false;
+    if (!complete)
+        plat::ShowMessage(UtilityMessageTable[umNotComplete]);
+    return complete;
+}
+
+void TMainForm::InitialRetrieve()
+{
+    RetrieveAll(UtilityMessageTable[umRetrieveCaption], UtilityMessageTable[umRetrieving]);
+    for (int row : {0, 2}) {
+        ipConfig_->AddRowConstraint(row, 0, 0, 0, false);
+        ipConfig_->SetControlLimits(row, 0, 3, 1, 223);
+    }
+    ipConfig_->AddRowConstraint(1, 0, 0, 0, false);
+    wireless_->AddRowConstraint(wgEssId, 32, 0, 0, false);
+    wireless_->AddRowConstraint(wgApName, 32, 0, 0, false);
+    wireless_->AddRowConstraint(wgBssid, 12, 0, 0, true);
+}
+
+bool TMainForm::ipRowsModified() const
+{
+    for (int row : {0, 1, 2})
+        if (ipConfig_->IsRowModified(row))
+            return true;
+    return false;
+}
+
+bool TMainForm::IsModified() const
+{
+    auto changed = [](QLineEdit* a, QLineEdit* b) { return (a->isModified() || b->isModified()) && !a->text().isEmpty(); };
+    return TrapChanged || changed(ED_ReadCommStr, ED_ConfirmReadCommStr) ||
+           changed(ED_WriteCommStr, ED_ConfirmWriteCommStr) || WirelessChanged || ED_ESSID->isModified() ||
+           ED_APName->isModified() || ED_BSSID->isModified() || AdvancedChanged || PrivacyChanged ||
+           IpConfigChanged || ipRowsModified();
+}
+
+void TMainForm::SetTransmitRateValues()
+{
+    const std::string shown = plat::fromQ(CB_TransmitRate->currentText());
+    std::string value = shown;
+    for (const OidLabel* e = transmitRates_.Entries(); e && e->label; ++e)
+        if (e->key && plat::fromQ(QString(e->label).toLower()) == plat::fromQ(CB_TransmitRate->currentText().toLower())) {
+            value = e->key;
+            break;
+        }
+    *WirelessGroupOids[wgBasicRates].value = value;
+    *WirelessGroupOids[wgAutoRateFallback].value = value == "82848B96" ? "1" : "2";
+}
+
+void TMainForm::giveSessionCommunities()
+{
+    SetSessionCommunities(SnmpData.readCommunity, SnmpData.writeCommunity);
+}
+
+bool TMainForm::ApplyChanges()
+{
+    auto touched = [](QLineEdit* a, QLineEdit* b) { return a->isModified() || b->isModified(); };
+    if (touched(ED_ReadCommStr, ED_ConfirmReadCommStr) && ED_ReadCommStr->text() != ED_ConfirmReadCommStr->text()) {
+        plat::ShowMessage(UtilityMessageTable[umReadCommunityInconsistent]);
+        return false;
+    }
+    if (touched(ED_WriteCommStr, ED_ConfirmWriteCommStr) &&
+        ED_WriteCommStr->text() != ED_ConfirmWriteCommStr->text()) {
+        plat::ShowMessage(UtilityMessageTable[umWriteCommunityInconsistent]);
+        return false;
+    }
+    if (TrapChanged) {
+        if (!setGroup(trapEnable_))
+            return false;
+        TrapChanged = false;
+    }
+    auto writeRead = [this] {
+        if (!setGroup(userPassword_))
+            return false;
+        ED_ReadCommStr->setModified(false);
+        ED_ConfirmReadCommStr->setModified(false);
+        SnmpData.readCommunity = plat::fromQ(ED_ReadCommStr->text());
+        giveSessionCommunities();
+        return true;
+    };
+    if (touched(ED_ReadCommStr, ED_ConfirmReadCommStr) && !ED_ReadCommStr->text().isEmpty() && !writeRead())
+        return false;
+    if (touched(ED_WriteCommStr, ED_ConfirmWriteCommStr) && !ED_WriteCommStr->text().isEmpty()) {
+        if (!setGroup(adminPassword_))
+            return false;
+        ED_WriteCommStr->setModified(false);
+        ED_ConfirmWriteCommStr->setModified(false);
+        SnmpData.writeCommunity = plat::fromQ(ED_WriteCommStr->text());
+        giveSessionCommunities();
+        if (SysIniInfo.onlyWriteCommunity) {
+            ED_ReadCommStr->setText(ED_WriteCommStr->text());
+            ED_ConfirmReadCommStr->setText(ED_WriteCommStr->text());
+            if (!writeRead())
+                return false;
+        }
+    }
+    if (WirelessChanged || ED_ESSID->isModified() || ED_APName->isModified() || ED_BSSID->isModified()) {
+        wireless_->CollectValues();
+        SetTransmitRateValues();
+        *WirelessGroupOids[wgEssIdLength].value = std::to_string(ED_ESSID->text().toUtf8().size());
+        wireless_->Apply(0, 0, 0);
+        if (wireless_->Wait(1, 0) == CV_STATE_FAILED)
+            return false;
+        WirelessChanged = false;
+        for (QLineEdit* e : {ED_ESSID, ED_APName, ED_BSSID})
+            e->setModified(false);
+    }
+    if (IpConfigChanged || ipRowsModified()) {
+        if (!setGroup(ipConfig_))
+            return false;
+        IpConfigChanged = false;
+        for (int row : {0, 1, 2})
+            ipConfig_->ClearRowModified(row);
+        *SystemResetOids[0].value = "1";
+        resetControl_->Apply(0, 0, 0);
+        if (resetControl_->Wait(1, 0) != CV_STATE_FAILED) {
+            SnmpData.agentAddress = *IpConfigOids[0].value;
+            SetSessionAgent(SnmpData.agentAddress);
+            setAgentCaption();
+        }
+    } else {
+        *SystemResetOids[0].value = "1";
+        resetControl_->Apply(0, 0, 0);
+    }
+    AdvancedChanged = false;
+    return true;
+}
+
+void TMainForm::SystemResetCommand()
+{
+    *SystemResetOids[0].value = "1";
+    resetControl_->Apply(0, 0, 0);
+    if (resetControl_->Wait(1, 0) != CV_STATE_FAILED)
+        RetrieveAll(UtilityMessageTable[umResetCaption], UtilityMessageTable[umResetRetrieving]);
+}
+
+void TMainForm::LoadDefaultCommand()
+{
+    if (plat::messageBox(UtilityMessageTable[umLoadDefaultQuestion], UtilityMessageTable[umLoadDefaultCaption],
+                         plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
+        return;
+    *LoadDefaultOids[0].value = "1";
+    loadDefaultControl_->Apply(0, 0, 0);
+    if (loadDefaultControl_->Wait(1, 0) != CV_STATE_FAILED)
+        RetrieveAll(UtilityMessageTable[umLoadDefaultProgressCaption], UtilityMessageTable[umLoadDefaultRetrieving]);
+}
+
+}  // namespace skylane

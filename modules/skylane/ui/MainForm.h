@@ -1,0 +1,133 @@
+#pragma once
+// The access point window: the settings pages, one OID-bound control per group of objects, the
+// read of every group behind a progress window, and Apply, which writes the changed groups in a
+// fixed order ending with a System Reset.
+#include <memory>
+#include <string>
+
+#include "CvConvert.h"
+#include "plat/Form.h"
+#include "plat/WindowDirectory.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QLabel;
+class QProgressBar;
+
+namespace plat {
+class Panel;
+class StatusBar;
+}
+
+namespace devlib {
+class CvSnmpOIDsVisualControl;
+class CvSnmpSVIOIDsEditsControl;
+}
+
+namespace skylane {
+
+// The small progress window shown inside the main window while groups are read.
+class TProgressForm : public plat::Form {
+    Q_OBJECT
+public:
+    TProgressForm(QWidget* owner, const std::string& caption, const std::string& prompt);
+    QLabel* LB_Prompt = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QTimer* ProgressTimer = nullptr;
+};
+
+class TMainForm : public plat::Form, public plat::WindowEndpoint {
+    Q_OBJECT
+public:
+    // `programDir` ends with a separator; `iniPath` is the program's INI file.
+    TMainForm(const std::string& programDir, const std::string& iniPath);
+    ~TMainForm() override;
+
+    // Reads every group; false when one failed twice (after the message box).
+    bool RetrieveAll(const std::string& caption, const std::string& prompt);
+    bool ApplyChanges();
+    bool IsModified() const;
+    void InitialRetrieve();
+    void SystemResetCommand();
+    void LoadDefaultCommand();
+    // The minimum time RetrieveAll keeps its progress window up.
+    static constexpr int kRetrieveMinimumMs = 2000;
+
+    // WindowEndpoint
+    void raise() override;
+    void close() override;
+
+    QTabWidget* PageControl = nullptr;
+    QTabWidget* PC_System = nullptr;
+    QPushButton* BT_Refresh = nullptr;
+    QPushButton* BT_Apply = nullptr;
+    QPushButton* BT_SysReset = nullptr;
+    QPushButton* BT_LoadDefault = nullptr;
+    QPushButton* BT_LinkQuality = nullptr;
+    QPushButton* BT_SiteSurvey = nullptr;
+    QPushButton* BT_OPAdvanced = nullptr;
+    QLineEdit* ED_SysDescription = nullptr;
+    QLineEdit* ED_SysMacAddress = nullptr;
+    QLineEdit* ED_SysRequlationDomain = nullptr;
+    QComboBox* CB_TrapEnable = nullptr;
+    QLineEdit* ED_ReadCommStr = nullptr;
+    QLineEdit* ED_ConfirmReadCommStr = nullptr;
+    QLineEdit* ED_WriteCommStr = nullptr;
+    QLineEdit* ED_ConfirmWriteCommStr = nullptr;
+    plat::Panel* PL_IPAddress = nullptr;
+    plat::Panel* PL_Netmask = nullptr;
+    plat::Panel* PL_Gateway = nullptr;
+    QComboBox* CB_DHCPEnabled = nullptr;
+    QComboBox* CB_PrimaryPort = nullptr;
+    QLineEdit* ED_APName = nullptr;
+    QLineEdit* ED_ESSID = nullptr;
+    QComboBox* CB_ChannelID = nullptr;
+    QComboBox* CB_TransmitRate = nullptr;
+    QComboBox* CB_OPMode = nullptr;
+    QLineEdit* ED_BSSID = nullptr;
+    plat::StatusBar* StatusBar = nullptr;
+    QTimer* ApplyEnableTimer = nullptr;
+    QTimer* TimerStatic = nullptr;
+
+    bool TrapChanged = false;
+    bool IpConfigChanged = false;
+    bool WirelessChanged = false;
+    bool AdvancedChanged = false;
+    bool PrivacyChanged = false;
+
+    const devlib::CvOptionList& TransmitRates() const { return transmitRates_; }
+    const devlib::CvOptionList& Channels() const { return channels_; }
+
+private:
+    void buildLayout();
+    void bindControls();
+    bool readGroup(devlib::CvSnmpOIDsVisualControl* control);
+    bool setGroup(devlib::CvSnmpOIDsVisualControl* control);
+    bool ReadSystemInfo();
+    bool ReadIPConfig();
+    bool ReadWirelessGroup();
+    void SetTransmitRateValues();
+    void OperationalModeRule();
+    void setAgentCaption();
+    void giveSessionCommunities();
+    bool ipRowsModified() const;
+
+    std::string programDir_;
+    std::string iniPath_;
+    devlib::CvOptionList transmitRates_;
+    devlib::CvOptionList channels_;
+    devlib::CvSnmpOIDsVisualControl* resetControl_ = nullptr;
+    devlib::CvSnmpOIDsVisualControl* loadDefaultControl_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* systemInfo_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* trapEnable_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* userPassword_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* adminPassword_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* ipConfig_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* wireless_ = nullptr;
+    std::unique_ptr<plat::WindowRegistration> registration_;
+};
+
+}  // namespace skylane

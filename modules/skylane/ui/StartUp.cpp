@@ -1,0 +1,88 @@
+#include "StartUp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "AssignIPForm.h"
+#include "CvSnmpControl.h"
+#include "IniAppearance.h"
+#include "MainForm.h"
+#include "MessageTables.h"
+#include "StartOptions.h"
+#include "plat/Dialogs.h"
+#include "plat/Paths.h"
+#include "plat/QtText.h"
+#include "plat/WindowDirectory.h"
+
+namespace skylane {
+
+namespace {
+
+std::string programBaseName()
+{
+    std::string name = plat::programPath();
+    name = name.substr(name.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+int run(int argc, char** argv)
+{
+    std::string dir = plat::programDir();
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    const std::string iniPath = dir + programBaseName() + ".ini";
+    LoadMessageFiles(dir);
+
+    const int switches = ScanCommandLine(argc, argv, SnmpData);
+    QApplication app(argc, argv);
+    ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);
+    QApplication::setApplicationDisplayName(plat::toQ(SysIniInfo.title));
+
+    if (switches < 4) {
+        TAssignIPForm dialog;
+        ApplyIniAppearance(&dialog, "AssignIPForm", iniPath, dir);
+        if (dialog.showModal() != plat::mrOk)
+            return 0;
+        SnmpData.agentAddress = plat::fromQ(dialog.ED_IPAddress->text());
+        SnmpData.readCommunity = plat::fromQ(dialog.ED_ReadCommStr->text());
+        SnmpData.writeCommunity = plat::fromQ(dialog.ED_WriteCommStr->text());
+        if (SysIniInfo.onlyWriteCommunity)
+            SnmpData.readCommunity = SnmpData.writeCommunity;
+    }
+
+    // One window per access point: a second start for the same address raises the first.
+    const std::string title = WindowTitle(SysIniInfo.title, SnmpData.agentAddress);
+    plat::SingleInstance single(title);
+    if (!single.acquire())
+        return 0;
+
+    auto* mainForm = new TMainForm(dir, iniPath);
+    mainForm->setAttribute(Qt::WA_DeleteOnClose);
+    mainForm->OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caFree; };
+    mainForm->showForm();
+    QApplication::exec();
+    devlib::DestroySnmpSession();
+    return 0;
+}
+
+}  // namespace
+
+int SkylaneMain(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        if (QApplication::instance())
+            plat::ShowMessage(e.what());
+        else
+            std::fprintf(stderr, "Skylane: %s\n", e.what());
+    }
+    return 0;
+}
+
+}  // namespace skylane
