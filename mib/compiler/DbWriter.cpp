@@ -597,6 +597,9 @@ bool ModuleStore::SaveCompiledModules()
     stored_.clear();
     bool ok = true;
     IndexRun();
+    // Each module is its own transaction, but the run is reported complete only at its end:
+    // the modules' commits are flushed to disk once, before that report.
+    db_.beginBatch();
     for (size_t i = 0; i < c_.stored.size() && i < static_cast<size_t>(c_.storedCount); ++i) {
         try {
             if (!SaveModule(i)) {
@@ -614,6 +617,13 @@ bool ModuleStore::SaveCompiledModules()
         catalogue_ = ReadCatalogue(db_);
     } catch (const std::exception& e) {
         c_.OutputCompileStatus(fmt::format("The module list could not be read: {}", e.what()), kOutputError);
+        ok = false;
+    }
+    try {
+        db_.flushBatch();
+    } catch (const std::exception& e) {
+        c_.OutputCompileStatus(fmt::format("The stored modules could not be written to disk: {}", e.what()),
+                               kOutputError);
         ok = false;
     }
     if (ok)

@@ -384,6 +384,13 @@ void Database::close()
         sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
         impl_->inTransaction = false;
     }
+    if (impl_->handles == 0 && impl_->batch) {
+        try {
+            flushBatch();
+        } catch (const DbError&) {
+            // closing cannot report it; the connection's own close still checkpoints the log
+        }
+    }
     impl_.reset();
 }
 
@@ -499,6 +506,33 @@ void Transaction::rollback()
     if (!open_) return;
     open_ = false;
     db_.rollback();
+}
+
+void Database::beginBatch()
+{
+    Impl& c = need(impl_);
+    // With write-ahead logging, NORMAL still flushes the log before each checkpoint copies it
+    // into the file, so the file is never damaged; only the per-commit flush is left out.
+    detail::exec(c.db, "PRAGMA synchronous = NORMAL");
+    c.batch = true;
+}
+
+void Database::flushBatch()
+{
+    Impl& c = need(impl_);
+    if (!c.batch) return;
+    c.batch = false;
+    detail::exec(c.db, "PRAGMA synchronous = FULL");
+    // The log holds the commits not yet copied into the file; the file those copied already.
+    // Both go through SQLite's own open files: opening and closing the file here would drop
+    // the connection's locks on it.
+    for (const int op : {SQLITE_FCNTL_JOURNAL_POINTER, SQLITE_FCNTL_FILE_POINTER}) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(c.db, "main", op, &file) != SQLITE_OK || !file || !file->pMethods) continue;
+        const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+        if (rc != SQLITE_OK)
+            throw DbError(fmt::format("Cannot write database file {} to disk: {}", c.path, sqlite3_errstr(rc)));
+    }
 }
 
 int Database::execute(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params)

@@ -18,6 +18,7 @@ struct Database::Impl {
     sqlite3* db = nullptr;
     std::string path;
     bool inTransaction = false;
+    bool batch = false;   // commits are not flushed one by one (beginBatch)
     int handles = 0;                    // Database handles that share this connection
     std::vector<Dataset*> datasets;     // open row sets, refreshed after a rollback
     ~Impl();

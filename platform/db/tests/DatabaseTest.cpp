@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace plat::db;
@@ -78,6 +79,42 @@ TEST(DatabaseFile, MissingOrDamagedFilesGiveAClearError)
     Database none;
     EXPECT_THROW(none.startTransaction(), DbError);
     EXPECT_THROW(Table(none, "T").open(), DbError);
+}
+
+int synchronousLevel(Database& db)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.handle(), "PRAGMA synchronous", -1, &st, nullptr);
+    const int level = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    return level;
+}
+
+TEST(DatabaseFile, ABatchOfCommitsIsFlushedOnceAtItsEnd)
+{
+    orvtest::TempDir dir;
+    Database db = Database::create(dir.file("batch.mdb"));
+    db.createTable("T", {{"A", FieldType::Integer}});
+    EXPECT_EQ(synchronousLevel(db), 2);   // every commit flushed
+    EXPECT_NO_THROW(db.flushBatch());     // no batch: nothing to do
+    db.beginBatch();
+    EXPECT_EQ(synchronousLevel(db), 1);
+    for (int i = 0; i < 3; ++i) {
+        db.startTransaction();
+        db.execute("INSERT INTO T (A) VALUES (:a)", {{"a", i}});
+        db.commit();
+    }
+    db.flushBatch();
+    EXPECT_EQ(synchronousLevel(db), 2);
+    // a batch left open is flushed when the last handle closes; the rows stay
+    db.beginBatch();
+    db.startTransaction();
+    db.execute("INSERT INTO T (A) VALUES (3)");
+    db.commit();
+    db.close();
+    Database again = Database::open(dir.file("batch.mdb"));
+    EXPECT_EQ(synchronousLevel(again), 2);
+    EXPECT_EQ(again.execute("UPDATE T SET A = A"), 4);
 }
 
 TEST(NetworkDatabase, CreatedWithItsEightTablesForItsOwnerOnly)

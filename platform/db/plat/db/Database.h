@@ -95,6 +95,15 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // A run of many commits that is reported complete only at its end (a compile storing many
+    // modules): between beginBatch and flushBatch each commit is atomic and the file stays
+    // consistent, but commits are not flushed one by one; a power loss can lose the run's last
+    // commits, never corrupt the file. flushBatch writes everything committed so far to disk
+    // (throws DbError when that fails) and restores a flush per commit. A handle whose batch
+    // is still open at close flushes it.
+    void beginBatch();
+    void flushBatch();
+
     // Runs one statement of the suite's SQL (see Sql.h) with named parameters bound from `params`
     // (":Mid" -> params {"Mid", 5}); returns the number of rows changed.
     int execute(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});
