@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <QImage>
+
 using namespace netmgr;
 
 namespace {

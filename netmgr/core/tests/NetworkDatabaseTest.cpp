@@ -7,6 +7,7 @@
 #include <plat/Registry.h>
 #include <plat/db/Dataset.h>
 
+#include <QImage>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <QAction>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
