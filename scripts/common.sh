@@ -1,4 +1,4 @@
-# Shared by run.sh and test.sh: where things are, and the build steps.
+# Shared by run.sh and test.sh: where things are, the build steps and the phase clock.
 TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
 
@@ -6,6 +6,50 @@ configure() { # configure BUILD_DIR [cmake args...]; the output stays in BUILD_D
   local dir=$1; shift
   mkdir -p "$dir"
   local gen=()
-  [ -f "$dir/build.ninja" ] || gen=(-G Ninja)
+  [ -f "$dir/CMakeCache.txt" ] || gen=(-G Ninja)
   cmake -S "$TOP" -B "$dir" "${gen[@]}" "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
+}
+
+# The test build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, the libraries
+# instrumented for libFuzzer, so the tests and the fuzz targets come from one build. A folder
+# configured before with another compiler is configured afresh (its objects are rebuilt anyway).
+configure_test() { # configure_test BUILD_DIR [cmake args...]
+  local dir=$1; shift
+  local fresh=()
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+    fresh=(--fresh -G Ninja)
+  fi
+  configure "$dir" "${fresh[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DORV_SANITIZE=ON -DORV_FUZZ=ON "$@"
+}
+
+# Phase clock: `phase NAME` ends the running phase and starts NAME; `phase_report` (run on exit)
+# prints each phase's wall-clock and CPU time (the CPU time of the commands it waited for).
+_phase_name="" _phase_t0=0 _phase_c0=0 _phase_rows=()
+_phase_cpu() { # centiseconds of CPU used by the finished children of this shell
+  local s; s=$(cat /proc/$$/stat); s=${s##*) }
+  local f=($s)
+  echo $(( (f[13] + f[14]) * 100 / $(getconf CLK_TCK) ))
+}
+_phase_end() {
+  [ -n "$_phase_name" ] || return 0
+  local t=${EPOCHREALTIME/[.,]/} c; c=$(_phase_cpu)
+  _phase_rows+=("$_phase_name $(( (t - _phase_t0) / 10000 )) $(( c - _phase_c0 ))")
+  _phase_name=""
+}
+phase() {
+  _phase_end
+  _phase_name=$1 _phase_t0=${EPOCHREALTIME/[.,]/} _phase_c0=$(_phase_cpu)
+}
+phase_report() {
+  _phase_end
+  [ ${#_phase_rows[@]} -gt 0 ] || return 0
+  local row name wall cpu tw=0 tc=0
+  echo "== phase times on $(nproc) cores: wall-clock s, CPU s"
+  for row in "${_phase_rows[@]}"; do
+    read -r name wall cpu <<<"$row"
+    printf '   %-10s %8d.%02d %8d.%02d\n' "$name" $((wall / 100)) $((wall % 100)) $((cpu / 100)) $((cpu % 100))
+    tw=$((tw + wall)) tc=$((tc + cpu))
+  done
+  printf '   %-10s %8d.%02d %8d.%02d\n' total $((tw / 100)) $((tw % 100)) $((tc / 100)) $((tc % 100))
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   libssl-dev libfmt-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   smitools snmpsim python3 python3-aiosmtpd
   iproute2 util-linux procps psmisc libcap2-bin
 )

@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the suite and its tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer, lays out an installation, runs the fuzz targets for a bounded time,
-# then every test. Pass CTest arguments to narrow it, e.g.: scripts/test.sh -L devlib
+# Installs what is needed, builds the suite and its tests once (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, the libraries instrumented for libFuzzer), lays out an installation,
+# runs all fuzz targets within one time budget (FUZZ_BUDGET seconds, 180 by default), then every
+# test, in parallel, and prints the time of each phase. Pass CTest arguments to narrow it, e.g.:
+# scripts/test.sh -L devlib (a narrowed run does not fuzz).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-"$TOP/scripts/deps.sh"
+trap phase_report EXIT
 BUILD=${BUILD:-$TOP/build-test}
-mkdir -p "$BUILD"
-configure "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORV_SANITIZE=ON
+
+phase deps
+"$TOP/scripts/deps.sh"
+
+phase configure
+configure_test "$BUILD"
+
+phase build
 cmake --build "$BUILD" -j "$JOBS"
 "$TOP/scripts/install.sh" "$BUILD" "$BUILD/root"
 
 if [ "${ORV_SKIP_FUZZ:-0}" != 1 ] && [ $# -eq 0 ]; then
-  FUZZ=${FUZZ_BUILD:-$TOP/build-fuzz}
-  mkdir -p "$FUZZ"
-  configure "$FUZZ" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_TESTS=OFF -DORV_BENCH=OFF
-  cmake --build "$FUZZ" -j "$JOBS" --target fuzz_all
-  "$TOP/fuzz/run-all.sh" "$FUZZ" "${FUZZ_SECONDS:-30}"
+  phase fuzz
+  "$TOP/fuzz/run-all.sh" "$BUILD" "${FUZZ_BUDGET:-180}"
 fi
 
+phase tests
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS" "$@"

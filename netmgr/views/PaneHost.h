@@ -57,7 +57,12 @@ struct PaneState {
 class PaneHost {
 public:
     // The state is kept here.
-    PaneHost() : PaneHost(own_) {}
+    PaneHost()
+        : CurrentNode(own_.CurrentNode), CurrentMapID(own_.CurrentMapID), CurrentDomainNode(own_.CurrentDomainNode),
+          NoItemChosen(own_.NoItemChosen), ActivePane(own_.ActivePane), SelectionPane(own_.SelectionPane),
+          NextMapID(own_.NextMapID), ListSortDescending(own_.ListSortDescending)
+    {
+    }
     // The state is kept by the main window: the members below refer to its variables.
     PaneHost(CNode*& currentNode, int& currentMapID, plat::TreeNode*& currentDomainNode, int& activePane,
              int& selectionPane, int& nextMapID, bool& listSortDescending)
@@ -121,13 +126,7 @@ public:
     int TakeNextMapID() { return NextMapID++; }
 
 private:
-    explicit PaneHost(PaneState& s)
-        : CurrentNode(s.CurrentNode), CurrentMapID(s.CurrentMapID), CurrentDomainNode(s.CurrentDomainNode),
-          NoItemChosen(s.NoItemChosen), ActivePane(s.ActivePane), SelectionPane(s.SelectionPane),
-          NextMapID(s.NextMapID), ListSortDescending(s.ListSortDescending)
-    {
-    }
-    PaneState own_;
+    PaneState own_; // declared before the references below, so it is built before they bind to it
 
 public:
     CNode*& CurrentNode;

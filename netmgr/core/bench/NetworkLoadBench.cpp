@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <QImage>
+
 using namespace netmgr;
 
 namespace {

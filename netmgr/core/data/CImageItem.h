@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include <QImage>
+class QImage; // only held here: users of the model need no Qt Gui headers
 
 namespace netmgr {
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <QImage>
+
 namespace netmgr {
 
 const BuiltInIcon BuiltInIcons[BuiltInIconCount] = {

@@ -7,6 +7,7 @@
 #include <TestSupport.h>
 #include <plat/Registry.h>
 
+#include <QImage>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <limits>

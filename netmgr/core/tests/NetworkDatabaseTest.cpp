@@ -9,6 +9,7 @@
 #include <plat/Registry.h>
 #include <plat/db/Dataset.h>
 
+#include <QImage>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <set>

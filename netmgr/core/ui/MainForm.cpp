@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <QAction>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>

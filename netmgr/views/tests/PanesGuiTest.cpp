@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>

@@ -1,1 +1,0 @@
-// anchors the shared precompiled Qt header
