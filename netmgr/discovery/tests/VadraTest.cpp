@@ -168,9 +168,10 @@ TEST_F(VadraTest, BadRepliesStatusesAndEveryValueType)
 
 TEST_F(VadraTest, RequestsRefusedBeforeSending)
 {
-    CvVadraControl vadra;
+    // The tables outlive the control: it empties the value texts of its tables when it goes.
     VadraEntry odd[] = {{"Odd", 20, 9, kVadraWritten}, {}};
     VadraEntry badIp[] = {{"Gateway", 13, kVadraIpAddress, kVadraWritten}, {}};
+    CvVadraControl vadra;
     badIp[0].value = "10.1.2";   // the table's value texts are emptied when it is registered
     EXPECT_EQ(kVadraNoMemory, vadra.SendRequest(odd, kVadraSet, nullptr));   // not registered
     vadra.AddRequestTable(odd);
