@@ -1,4 +1,4 @@
-#include "FormSpec.h"
+#include "FormDescription.h"
 
 #include <QCheckBox>
 #include <QComboBox>

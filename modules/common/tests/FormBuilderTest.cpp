@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "CvSnmpOIDsControl.h"
-#include "FormSpec.h"
+#include "FormDescription.h"
 #include "TestSupport.h"
 #include "plat/Form.h"
 #include "plat/ListView.h"
