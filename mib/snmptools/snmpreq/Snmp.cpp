@@ -978,10 +978,12 @@ int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsig
         std::ifstream in(fileName);
         std::string line;
         while (in && std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            std::string_view id = std::string_view(line).substr(0, line.find(' '));
-            if (!line.empty() && line[0] != '#' && sameHex(id, want)) {
+            // Judge the line as the reader does, but keep every other line exactly as it stands.
+            std::string_view text(line);
+            if (!text.empty() && text.back() == '\r')
+                text.remove_suffix(1);
+            std::string_view id = text.substr(0, text.find(' '));
+            if (!text.empty() && text[0] != '#' && sameHex(id, want)) {
                 if (!written)
                     out << want << ' ' << boots << '\n';
                 written = true;

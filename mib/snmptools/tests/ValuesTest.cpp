@@ -267,6 +267,13 @@ TEST(SnmpBoots, ReadAndRewriteEntries)
     EXPECT_EQ(getBootCounter(file, "snmpWalk", boots), SNMPv3_FILEREAD_ERROR);
     dir.write("boots", "736e6d7057616c6b x\n");
     EXPECT_EQ(getBootCounter(file, "snmpWalk", boots), SNMPv3_FILEREAD_ERROR);
+    // A line with stray carriage returns is another engine's entry and stays byte for byte, so a rewrite
+    // never turns it into a broken entry of ours.
+    dir.write("boots", "736E6D7057616C6B\r\r\n736E6D7057616C6B 7\n");
+    EXPECT_EQ(getBootCounter(file, "snmpWalk", boots), SNMPv3_OK);
+    EXPECT_EQ(saveBootCounter(file, "snmpWalk", 8), SNMPv3_OK);
+    EXPECT_EQ(getBootCounter(file, "snmpWalk", boots), SNMPv3_OK);
+    EXPECT_EQ(boots, 8u);
     std::string longId(33, 'x');
     EXPECT_EQ(getBootCounter(file, OctetStr(longId), boots), SNMPv3_TOO_LONG_ERROR);
     EXPECT_EQ(saveBootCounter(dir.file("missing/dir/boots"), "snmpWalk", 1), SNMPv3_FILEWRITE_ERROR);
