@@ -106,9 +106,7 @@ int main(int argc, char** argv)
     }
 
     const std::string resources = plat::readSetting(netmgr::ResourcePathKey, netmgr::PathValue);
-    netmgr::CCompanyInfo companies(InFolder(resources, netmgr::CompanyTableFileName));
-    netmgr::WriteMissingDefaults(resources, plat::readSetting(netmgr::BitmapsKey, netmgr::PathValue),
-                                 companies.GetCompanyNames());
+    netmgr::WriteMissingDefaults(resources);
     // The SNMP codec reads no settings: it gets the installation's default read community here.
     devlib::SnmpSetDefaultReadCommunity(netmgr::DefaultReadCommunity());
     netmgr::RegisterViewPanes();

@@ -11,7 +11,7 @@ export ORV_ROOT="$ROOT"
 set_str() { "$REG" --machine set "$1" "$2" "$3"; }
 set_int() { "$REG" --machine set-int "$1" "$2" "$3"; }
 
-mkdir -p "$ROOT"/{db/Topology/MAP,db/Topology/PublicUserDefineObj,conf/Bitmaps,conf/Resources,conf/Help,conf/MBF,bin/Icons,bin/MIBs,etc}
+mkdir -p "$ROOT"/{db/Topology/MAP,db/Topology/PublicUserDefineObj,conf/Resources,conf/Help,conf/MBF,bin/Icons,bin/MIBs,etc}
 # The network manager's database: an empty file gets its tables at the program's first start.
 [ -e "$ROOT/db/NodeInfoDB.mdb" ] || (umask 077 && : > "$ROOT/db/NodeInfoDB.mdb")
 
@@ -19,7 +19,7 @@ mkdir -p "$ROOT"/{db/Topology/MAP,db/Topology/PublicUserDefineObj,conf/Bitmaps,c
 NM='\SOFTWARE\Corvane\Orvanto5.1'
 set_str "$NM\\DatabasePath" Path "$ROOT/db/"
 set_str "$NM\\MibFile"      Path "$ROOT/conf/MBF/"
-set_str "$NM\\Bitmaps"      Path "$ROOT/conf/Bitmaps/"
+set_str "$NM\\Bitmaps"      Path "$ROOT/bin/Icons/"
 set_str "$NM\\TopologyPath" Path "$ROOT/db/Topology/"
 set_str "$NM\\ResourcePath" Path "$ROOT/conf/Resources/"
 set_str "$NM\\HelpPath"     Path "$ROOT/conf/Help/"

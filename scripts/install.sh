@@ -25,6 +25,11 @@ done
 if [ -x "$TOP/install/registry.sh" ]; then
   "$TOP/install/registry.sh" "$ROOT"
 fi
+# Node icons and tool-bar images, rendered from the icon theme (pictures the user put there stay).
+if [ -x "$ROOT/bin/orvpictures" ]; then
+  "$ROOT/bin/orvpictures" "$TOP/install/pictures.txt" /usr/share/icons/Adwaita "$ROOT/bin/Icons" ||
+    echo "install: some pictures could not be rendered; the programs show letter pictures for them"
+fi
 # The MIB database with its tables and base modules (an existing one is kept).
 "$ROOT/bin/mibdbinit" "$ROOT/db/smidb.mdb"
 # Discovery and repolling send ICMP echoes from a raw socket, which needs CAP_NET_RAW; a copied

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <QImage>
+#include <QImageReader>
 
 namespace netmgr {
 
@@ -56,9 +57,11 @@ IconLoadError::IconLoadError(const std::string& path)
 
 NodePicture FilePictureLoader::Load(const std::string& path)
 {
-    QImage image;
-    const std::string file = plat::resolvePath(path);
-    if (!image.load(QString::fromLocal8Bit(file.c_str())) || image.isNull())
+    // Read by content: an installed "Root.ico" may hold a PNG.
+    QImageReader reader(QString::fromLocal8Bit(plat::resolvePath(path).c_str()));
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
         return nullptr;
     return std::make_shared<const QImage>(std::move(image));
 }

@@ -1,16 +1,13 @@
 #pragma once
 // Files the network manager needs in its installation, written at start when they are missing:
-// the pane colours (ViewColor.ini), an empty user tool menu (NewMenu.ini) and plain pictures for
-// the built-in node icons.
+// the pane colours (ViewColor.ini) and an empty user tool menu (NewMenu.ini). Pictures are the
+// install step's; a missing one shows as its letter picture.
 #include <string>
-#include <vector>
 
 namespace netmgr {
 
-// Writes only what is missing; never replaces a file. Folders given as the registry holds them
-// (with or without a trailing separator); an empty folder is skipped. `companyNames` get pictures
-// of their own (the company domains' icons).
-void WriteMissingDefaults(const std::string& resourcePath, const std::string& bitmapsPath,
-                          const std::vector<std::string>& companyNames = {});
+// Writes only what is missing; never replaces a file. The folder as the registry holds it (with or
+// without a trailing separator); an empty folder is skipped.
+void WriteMissingDefaults(const std::string& resourcePath);
 
 } // namespace netmgr

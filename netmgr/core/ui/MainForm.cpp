@@ -4,6 +4,7 @@
 #include "StandIns.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <cstdio>
 
@@ -30,6 +31,7 @@
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/Process.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
@@ -504,35 +506,40 @@ void TmainForm::BuildToolBar()
 {
     ToolBar2 = addToolBar("ToolBar2");
     ToolBar2->setObjectName("ToolBar2");
-    ToolBar2->setIconSize(QSize(22, 20));
+    ToolBar2->setIconSize(QSize(20, 20));
     ToolBar2->setMovable(false);
-    struct Button { const char* name; const char* hint; std::function<void()> onClick; };
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    struct Button { const char* name; const char* hint; int image; std::function<void()> onClick; };
     const Button buttons[] = {
-        {"ToolButton3", "Orvanto  Home  Page", [] {}},
-        {"UpToolButton", "UP", [this] { UpToolButtonClick(); }},
-        {"SaveToolButton", "Save To Database", [] {}},
-        {"ToolButtonRepolling", "Repolling Domain", [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); }},
-        {"ToolButtonAddDomain", "New SubDomain", [] {}},
-        {"ToolButtonAddDevice", "Add Device", [this] { DeviceDialogMode = 2; }},
-        {"ToolButtonRizOvaziler", "MIB Compiler", [] {}},
-        {"DiscoverToolButton", "Discover", [this] { F_Discover->ShowDiscoverDialog(); }},
-        {"FinToolButton", "Find Object", [] {}},
-        {"TopoToolButton", "Add Topology", [this] { Topology2Click(); }},
-        {"ToolButtonMibEditor", "", [] {}},
+        {"ToolButton3", "Orvanto  Home  Page", 8, [] {}},
+        {"UpToolButton", "UP", 9, [this] { UpToolButtonClick(); }},
+        {"SaveToolButton", "Save To Database", 11, [] {}},
+        {"ToolButtonRepolling", "Repolling Domain", 0, [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); }},
+        {"ToolButtonAddDomain", "New SubDomain", 1, [] {}},
+        {"ToolButtonAddDevice", "Add Device", 2, [this] { DeviceDialogMode = 2; }},
+        {"ToolButtonRizOvaziler", "MIB Compiler", 7, [] {}},
+        {"DiscoverToolButton", "Discover", 10, [this] { F_Discover->ShowDiscoverDialog(); }},
+        {"FinToolButton", "Find Object", 6, [] {}},
+        {"TopoToolButton", "Add Topology", 4, [this] { Topology2Click(); }},
+        {"ToolButtonMibEditor", "", 8, [] {}},
     };
-    // Two rows: the second starts after "New SubDomain".
+    // Two rows: the second starts after "New SubDomain". Buttons show their picture only; the hint
+    // is the tool tip.
     QToolBar* row = ToolBar2;
     for (const auto& b : buttons) {
-        QAction* a = row->addAction(plat::toQ(b.hint));
+        QAction* a = row->addAction(plat::listPicture("ToolBar2", b.image, b.hint), plat::toQ(b.hint));
         a->setObjectName(b.name);
         a->setToolTip(plat::toQ(b.hint));
         connect(a, &QAction::triggered, this, [f = b.onClick] { f(); });
+        if (QWidget* button = row->widgetForAction(a))
+            button->setFixedSize(28, 26);
         items_[b.name] = a;
         if (std::string(b.name) == "ToolButtonAddDomain") {
             addToolBarBreak();
             row = addToolBar("ToolBar2Row2");
             row->setObjectName("ToolBar2Row2");
             row->setIconSize(ToolBar2->iconSize());
+            row->setToolButtonStyle(Qt::ToolButtonIconOnly);
             row->setMovable(false);
         }
     }
@@ -805,12 +812,53 @@ void TmainForm::RunFirstDiscovery()
     F_Discover->RunFirstDiscovery();
 }
 
+namespace {
+
+// The node pictures the registry cannot do without (built-in, company and general ones): one that
+// is missing shows as its letter picture; one that is there but unreadable too, and the first such
+// file is reported once. Module pictures keep their own fallbacks.
+class NodePictureLoader : public PictureLoader {
+public:
+    NodePictureLoader(const std::string& folder, const std::vector<std::string>& companies)
+        : folder_(plat::toSlashes(folder))
+    {
+        for (const auto& b : BuiltInIcons)
+            stems_.insert(b.FileStem);
+        stems_.insert("SnmpGeneralDevice");
+        stems_.insert(companies.begin(), companies.end());
+    }
+
+    NodePicture Load(const std::string& path) override
+    {
+        NodePicture picture = files_.Load(path);
+        if (picture || path.size() < folder_.size() + 4 || path.compare(0, folder_.size(), folder_) != 0)
+            return picture;
+        const std::string stem = path.substr(folder_.size(), path.size() - folder_.size() - 4);
+        if (!stems_.count(stem))
+            return picture;
+        if (Unreadable.empty() && plat::fileExists(plat::resolvePath(path)))
+            Unreadable = path;
+        return std::make_shared<const QImage>(plat::letterPicture(stem, 32));
+    }
+
+    std::string Unreadable;
+
+private:
+    std::string folder_;
+    std::set<std::string> stems_;
+    FilePictureLoader files_;
+};
+
+} // namespace
+
 void TmainForm::LoadNodeIcons()
 {
     try {
         plat::Registry registry;
-        FilePictureLoader loader;
+        NodePictureLoader loader(BitmapsPath, CompanyInfo.GetCompanyNames());
         netmgr::LoadNodeIcons(IconList, BitmapsPath, CompanyInfo, NodeDatabase, registry, loader);
+        if (!loader.Unreadable.empty())
+            plat::ShowMessage(fmt::format("Can not load the picture file {}", loader.Unreadable));
     } catch (const IconLoadError& e) {
         plat::ShowMessage(fmt::format("Can not load the picture file {}", e.path()));
     } catch (const std::exception& e) {

@@ -90,7 +90,7 @@ struct Installation : netmgrtest::Installation {
         device(2, "10.0.0.2", 7, 0, "printer");
         device(3, "192.168.5.9", 7, 1, "edge");
         CCompanyInfo table(resources + "CompanyIDTab.ini");
-        WriteMissingDefaults(resources, bitmaps, table.GetCompanyNames());
+        WriteMissingDefaults(resources);
         int next = 0;
         ASSERT_TRUE(RebuildMaps(db, table, next));
         map(next, "Lab", 3, 2);
@@ -836,5 +836,4 @@ TEST(Orvanto51Program, StartsFromTheInstallationLayoutWithoutAMissingFileBox)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("tree shown"), std::string::npos) << result.out;
     EXPECT_EQ(result.err.find("message box"), std::string::npos) << result.err;
-    EXPECT_TRUE(plat::fileExists(root.file("conf/Bitmaps/Root.ico")));
 }

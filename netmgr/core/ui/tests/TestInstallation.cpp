@@ -34,7 +34,7 @@ Installation::Installation()
     SetPath(nm + "ResourcePath", resources);
     SetPath(nm + "Bitmaps", bitmaps);
     SetPath(nm + "TopologyPath", root.path() + "/db/Topology/");
-    netmgr::WriteMissingDefaults(resources, bitmaps);
+    netmgr::WriteMissingDefaults(resources);
     db = netmgr::OpenNetworkDatabase(root.path() + "/db/NodeInfoDB.mdb");
 }
 

@@ -1,0 +1,229 @@
+// The network manager's pictures on an installation laid out as the install step lays it out: the
+// tool bar's buttons and the node icons come from bin/Icons/, a picture the user replaced shows as
+// replaced, an unreadable one as its letter picture with the message. The window is also grabbed
+// in a real X server (Xvfb) when one is installed.
+#include "MainForm.h"
+#include "StandIns.h"
+
+#include <TestSupport.h>
+#include <plat/Paths.h>
+#include <plat/Pictures.h>
+#include <plat/db/Database.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <NetworkDatabase.h>
+
+#include <fmt/format.h>
+
+#include <QAction>
+#include <QImage>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace netmgr;
+using plat::testing::ScriptedResponder;
+
+namespace {
+
+const std::string Theme = "/usr/share/icons/Adwaita";
+
+struct Hint {
+    const char* button;
+    const char* hint;
+    int image;
+};
+const Hint ToolBarHints[] = {
+    {"ToolButton3", "Orvanto  Home  Page", 8}, {"UpToolButton", "UP", 9},
+    {"SaveToolButton", "Save To Database", 11}, {"ToolButtonRepolling", "Repolling Domain", 0},
+    {"ToolButtonAddDomain", "New SubDomain", 1}, {"ToolButtonAddDevice", "Add Device", 2},
+    {"ToolButtonRizOvaziler", "MIB Compiler", 7}, {"DiscoverToolButton", "Discover", 10},
+    {"FinToolButton", "Find Object", 6}, {"TopoToolButton", "Add Topology", 4},
+};
+
+// Pictures compared pixel for pixel in the form pixmaps hold them.
+QImage Argb(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// bin/ with the registry tool, the machine registry and the rendered pictures, and a network
+// database with one device so that start-up asks nothing.
+struct LaidOutInstallation {
+    orvtest::TempDir root;
+    plat::db::Database db;
+
+    LaidOutInstallation()
+    {
+        plat::testing::ensureApplication();
+        plat::makeDirs(root.file("bin"));
+        EXPECT_EQ(orvtest::run({"cp", ORVREG_PATH, root.file("bin")}).exitCode, 0);
+        EXPECT_EQ(orvtest::run({"cp", "-r", std::string(ORV_SOURCE_TREE) + "/install/conf", root.path()}).exitCode, 0);
+        setenv("ORV_ROOT", root.path().c_str(), 1);
+        setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
+        setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
+        auto layout = orvtest::run({"bash", std::string(ORV_SOURCE_TREE) + "/install/registry.sh", root.path()},
+                                   std::chrono::minutes(3));
+        EXPECT_EQ(layout.exitCode, 0) << layout.err;
+        auto pictures = orvtest::run(
+            {ORVPICTURES_PATH, std::string(ORV_SOURCE_TREE) + "/install/pictures.txt", Theme, root.file("bin/Icons")},
+            std::chrono::minutes(2));
+        EXPECT_EQ(pictures.exitCode, 0) << pictures.err;
+        db = OpenNetworkDatabase(root.file("db/NodeInfoDB.mdb"));
+        db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+                   "(1, 167772161, 0, 1, 'core', '1.3.6.1.4.1.32473.1')");
+    }
+    ~LaidOutInstallation()
+    {
+        for (const char* v : {"ORV_ROOT", "ORV_USER_DIR", "ORV_RUNTIME_DIR"})
+            unsetenv(v);
+    }
+    std::string icons(const std::string& file) { return root.file("bin/Icons/" + file); }
+};
+
+struct Started {
+    std::unique_ptr<TmainForm> form;
+    std::vector<std::string> messages;
+
+    // `pictureMessage`: the one message start-up is expected to show.
+    explicit Started(LaidOutInstallation& inst, const std::string& pictureMessage = {})
+    {
+        SetPaneFactory({{}, {}, [](TmainForm&) { return new RecordingDiscover; }});
+        ScriptedResponder r;
+        if (!pictureMessage.empty())
+            r.answerMessage(plat::mrOk, pictureMessage);
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        form = std::make_unique<TmainForm>(inst.db);
+        form->resize(900, 600);
+        form->showForm();
+        form->FormActivate();
+        plat::testing::processEvents(50);
+        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+        messages = r.messageTexts();
+    }
+    ~Started()
+    {
+        form->OnClose = nullptr;
+        form.reset();
+        SetPaneFactory({});
+    }
+};
+
+// Share of pure black pixels in a grab.
+double BlackShare(const QImage& grab)
+{
+    const QImage image = grab.convertToFormat(QImage::Format_RGB32);
+    long black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            black += (image.pixel(x, y) & 0xFFFFFF) == 0;
+    return double(black) / double(std::max(1, image.width() * image.height()));
+}
+
+} // namespace
+
+TEST(Pictures, ToolBarAndNodeIconsComeFromTheInstalledPictures)
+{
+    LaidOutInstallation inst;
+    // The user's own picture for a disconnected device, and a damaged favourites picture.
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(inst.icons("Disconnect.ico")), "PNG"));
+    ASSERT_TRUE(plat::writeFileAtomic(inst.icons("Favorite.ico"), "not a picture"));
+
+    const std::string message = "Can not load the picture file " + inst.icons("Favorite.ico");
+    Started w(inst, message);
+    EXPECT_EQ(w.messages, std::vector<std::string>{message});
+
+    for (const Hint& h : ToolBarHints) {
+        SCOPED_TRACE(h.button);
+        auto* action = w.form->findChild<QAction*>(h.button);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->toolTip().toStdString(), h.hint);
+        ASSERT_FALSE(action->icon().isNull());
+        const QImage expected = plat::readPicture(inst.icons(fmt::format("ToolBar2-{:02}.png", h.image)));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(Argb(action->icon().pixmap(20, 20).toImage()), Argb(expected));
+        QToolButton* button = nullptr;
+        for (auto* bar : w.form->findChildren<QToolBar*>())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+                button = b;
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_EQ(button->size(), QSize(28, 26));
+    }
+    EXPECT_FALSE(w.form->findChild<QAction*>("ToolButtonMibEditor")->isVisible());
+
+    ASSERT_GE(w.form->IconList.Count(), BuiltInIconCount);
+    for (int i = 0; i < BuiltInIconCount; ++i) {
+        const std::string stem = BuiltInIcons[i].FileStem;
+        SCOPED_TRACE(stem);
+        const CImageItem* item = w.form->IconList.At(i);
+        ASSERT_TRUE(item->GetIcon());
+        ASSERT_TRUE(item->GetBitmap());
+        if (stem == "Favorite") {
+            EXPECT_EQ(Argb(*item->GetIcon()), Argb(plat::letterPicture("Favorite", 32)));
+            continue;
+        }
+        EXPECT_EQ(Argb(*item->GetIcon()), Argb(plat::readPicture(inst.icons(stem + ".ico"))));
+        EXPECT_EQ(Argb(*item->GetBitmap()), Argb(plat::readPicture(inst.icons(stem + ".bmp"))));
+    }
+    EXPECT_EQ(w.form->IconList.At(7)->GetIcon()->pixelColor(16, 16), QColor(Qt::red));
+
+    const QImage grab = w.form->grab().toImage();
+    EXPECT_TRUE(plat::testing::grabToPng(*w.form, plat::testing::outputDir() + "/netmgr-pictures-offscreen.png"));
+    EXPECT_LT(BlackShare(grab), 0.05);
+}
+
+TEST(Pictures, MissingPicturesShowAsLetterPicturesWithoutAMessage)
+{
+    LaidOutInstallation inst;
+    for (const char* file : {"Root.ico", "Root.bmp", "ToolBar2-09.png"})
+        ::unlink(inst.icons(file).c_str());
+    Started w(inst);
+    EXPECT_EQ(w.messages, std::vector<std::string>{});
+    EXPECT_EQ(Argb(*w.form->IconList.At(0)->GetIcon()), Argb(plat::letterPicture("Root", 32)));
+    auto* up = w.form->findChild<QAction*>("UpToolButton");
+    EXPECT_EQ(Argb(up->icon().pixmap(20, 20).toImage()), Argb(plat::letterPicture("UP", 20)));
+}
+
+// Run in a child process by the next test, with the X platform on an Xvfb display.
+TEST(Pictures, GrabbedInARealXServer)
+{
+    const char* out = std::getenv("ORV_XSERVER_GRAB");
+    if (!out)
+        GTEST_SKIP() << "runs inside the Xvfb test";
+    LaidOutInstallation inst;
+    Started w(inst);
+    plat::testing::processEvents(300);
+    ASSERT_TRUE(plat::testing::grabToPng(*w.form, out));
+    EXPECT_LT(BlackShare(w.form->grab().toImage()), 0.05);
+}
+
+TEST(Pictures, RealXServer)
+{
+    if (std::getenv("ORV_XSERVER_GRAB"))
+        GTEST_SKIP();
+    if (!plat::fileExists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    const std::string display = ":" + std::to_string(70 + getpid() % 200);
+    orvtest::Process xvfb({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                          plat::testing::outputDir() + "/netmgr-pictures-xvfb.log");
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    ASSERT_TRUE(orvtest::waitFor([&] { return ::access(socket.c_str(), F_OK) == 0; }, std::chrono::seconds(30)))
+        << "Xvfb did not start on " << display;
+    const std::string png = plat::testing::outputDir() + "/netmgr-pictures-xvfb.png";
+    ::unlink(png.c_str());
+    // The X libraries keep a few allocations to the end of the process: no leak check in the child.
+    auto child = orvtest::run({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0",
+                               "ORV_XSERVER_GRAB=" + png,
+                               plat::programPath(), "--gtest_filter=Pictures.GrabbedInARealXServer"},
+                              std::chrono::minutes(2));
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_TRUE(plat::fileExists(png));
+}
