@@ -110,7 +110,7 @@ public:
     void RunDeviceModule(CNode* node) override
     {
         if (node)
-            main_.RunDeviceModule(main_.FindTreeNode(node));
+            main_.RunDeviceModule(*node);
     }
     // The delete command comes with the domain tree editing commands.
     void DeleteSelection() override {}

@@ -441,33 +441,27 @@ void TmainForm::BuildMenus()
     QMenu* mibs = bar->addMenu("&MIBs");
     mibs->setObjectName("MIBs1");
     items_["MIBs1"] = mibs->menuAction();
-    AddItem(mibs, "SnmpConfiguration1", "Device SNMP Configuration", none);
+    AddItem(mibs, "SnmpConfiguration1", "Device SNMP Configuration", [this] { SnmpConfiguration1Click(); });
     mibs->addSeparator();
-    static const TrapItem viewers[] = {
-        {"MIBII1", "MIB II"}, {"IFMIB1", "IF-MIB"}, {"Entity1", "Entity"}, {"Bridge8021d1", "Bridge 802.1D"},
-        {"SpanningTree1", "Spanning Tree"}, {"TransparentBridge1", "Transparent Bridge"}, {"RMON1", "RMON"},
-        {"Bridge1", "802.1P"}, {"VLANMgmtCtrl1", "802.1Q"}, {"TrafficStatistics1", "Traffic Statistics"},
-        {"Layer3Utilities1", "Layer3 Utilities"}, {"SNMPV3DEMO1", "SNMP V3 Configuration"},
-    };
-    for (const auto& v : viewers)
-        AddItem(mibs, v.name, v.caption, none);
+    BuildMibViewerMenu(mibs);
 
     QMenu* tools = bar->addMenu("&Tools");
     tools->setObjectName("Tools1");
     items_["Tools1"] = tools->menuAction();
+    ToolsMenu = tools;
     QMenu* mibTools = AddSubmenu(tools, "MIBTool1", "MIB Tools");
-    AddItem(mibTools, "MIBBrowser2", "MIB Browser", none);
-    AddItem(mibTools, "RizOvaziler1", "MIB Compiler", none);
-    AddItem(mibTools, "MIBEditor1", "MIB Editor", none)->setVisible(false);
+    AddItem(mibTools, "MIBBrowser2", "MIB Browser", [this] { MIBBrowser1Click(); });
+    AddItem(mibTools, "RizOvaziler1", "MIB Compiler", [this] { MibCompiler1Click(); });
+    AddItem(mibTools, "MIBEditor1", "MIB Editor", [this] { MibEditorClick(MibEditorPlace::ToolsMenu); })->setVisible(false);
     AddItem(tools, "Vadra1", "Vadra", none);
     AddItem(tools, "TFTP1", "TFTP Server", none);
     AddItem(tools, "BootTp1", "BOOTP", none);
     AddItem(tools, "PING1", "PING", [this] { F_Discover->ShowPingTool(); });
-    AddItem(tools, "Telnet1", "TELNET", none);
+    AddItem(tools, "Telnet1", "TELNET", [this] { Telnet1Click(); });
     QAction* splitter = tools->addSeparator();
     splitter->setObjectName("NewAppSpliter");
     items_["NewAppSpliter"] = splitter;
-    AddItem(tools, "TestMenu1", "Test Menu", none)->setVisible(false);
+    AddItem(tools, "TestMenu1", "Test Menu", [this] { Test1Click(); })->setVisible(false);
 
     QMenu* account = bar->addMenu("Account");
     account->setObjectName("A2");
@@ -494,7 +488,7 @@ void TmainForm::BuildMenus()
     QMenu* help = bar->addMenu("&Help");
     help->setObjectName("Help1");
     items_["Help1"] = help->menuAction();
-    AddItem(help, "Orvanto51Help1", "Orvanto 5.1 Help", none);
+    AddItem(help, "Orvanto51Help1", "Orvanto 5.1 Help", [this] { Orvanto51Help1Click(); });
     help->addSeparator();
     AddItem(help, "a1", "About ", [this] {
         TVersionInformationForm about;
@@ -511,17 +505,17 @@ void TmainForm::BuildToolBar()
     ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
     struct Button { const char* name; const char* hint; int image; std::function<void()> onClick; };
     const Button buttons[] = {
-        {"ToolButton3", "Orvanto  Home  Page", 8, [] {}},
+        {"ToolButton3", "Orvanto  Home  Page", 8, [this] { ToolButton3Click(); }},
         {"UpToolButton", "UP", 9, [this] { UpToolButtonClick(); }},
         {"SaveToolButton", "Save To Database", 11, [] {}},
         {"ToolButtonRepolling", "Repolling Domain", 0, [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); }},
         {"ToolButtonAddDomain", "New SubDomain", 1, [] {}},
         {"ToolButtonAddDevice", "Add Device", 2, [this] { DeviceDialogMode = 2; }},
-        {"ToolButtonRizOvaziler", "MIB Compiler", 7, [] {}},
+        {"ToolButtonRizOvaziler", "MIB Compiler", 7, [this] { MibCoplierToolButtonClick(); }},
         {"DiscoverToolButton", "Discover", 10, [this] { F_Discover->ShowDiscoverDialog(); }},
         {"FinToolButton", "Find Object", 6, [] {}},
         {"TopoToolButton", "Add Topology", 4, [this] { Topology2Click(); }},
-        {"ToolButtonMibEditor", "", 8, [] {}},
+        {"ToolButtonMibEditor", "", 8, [this] { MibEditorClick(MibEditorPlace::Button); }},
     };
     // Two rows: the second starts after "New SubDomain". Buttons show their picture only; the hint
     // is the tool tip.
@@ -590,13 +584,13 @@ void TmainForm::BuildPopupMenus()
             F_Discover->PollDevice(*CurrentNode);
     });
     QMenu* mibTools = AddSubmenu(DeviceMenu, "MIBsTool1", "MIB Tools");
-    AddItem(mibTools, "MIBBrowser1", "MIB Browser", none);
-    AddItem(mibTools, "MIBCompiler1", "MIB Compiler", none);
-    AddItem(mibTools, "MIBEditor2", "MIB Editor", none)->setVisible(false);
+    AddItem(mibTools, "MIBBrowser1", "MIB Browser", [this] { MIBBrowser1Click(); });
+    AddItem(mibTools, "MIBCompiler1", "MIB Compiler", [this] { MibCompiler1Click(); });
+    AddItem(mibTools, "MIBEditor2", "MIB Editor", [this] { MibEditorClick(MibEditorPlace::Popup); })->setVisible(false);
     QMenu* execute = AddSubmenu(DeviceMenu, "Excute1", "Execute");
-    AddItem(execute, "WebConfigure1", "Web Configure", none);
-    AddItem(execute, "OrvantoModule1", "Orvanto Module", none);
-    AddItem(execute, "Telnet2", "Telnet", none);
+    AddItem(execute, "WebConfigure1", "Web Configure", [this] { WebConfiger1Click(); });
+    AddItem(execute, "OrvantoModule1", "Orvanto Module", [this] { OrvantoModule1Click(); });
+    AddItem(execute, "Telnet2", "Telnet", [this] { Telnet2Click(); });
     DeviceMenu->addSeparator();
     AddItem(DeviceMenu, "Color1", "Color", none);
     AddItem(DeviceMenu, "SendToBack1", "Send To Back", none);
@@ -890,11 +884,6 @@ void TmainForm::CheckMibTools()
     }
 }
 
-void TmainForm::BuildUserToolMenu()
-{
-    // The user tools of NewMenu.ini come with the tools menu's own work.
-}
-
 // ---- close ---------------------------------------------------------------------------------------------
 
 bool TmainForm::HasUnsavedNodes() const
@@ -1081,11 +1070,6 @@ void TmainForm::SetStartupStatus(const std::string& text)
 void TmainForm::OpenTopologyView()
 {
     // Topology windows come with the map views.
-}
-
-void TmainForm::RunDeviceModule(plat::TreeNode*)
-{
-    // Device modules are started by the module starter.
 }
 
 void TmainForm::NewDeviceDialog()

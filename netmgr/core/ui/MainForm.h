@@ -172,7 +172,26 @@ public:
     void SetStartupStatus(const std::string& text);
     // Opens the topology window of CurrentNode (a topology) once the views provide it.
     void OpenTopologyView();
-    void RunDeviceModule(plat::TreeNode* node);
+    // ---- starting programs: device modules, MIB viewers, MIB tools, outside and user tools -------
+    void RunDeviceModule(const CNode& node);
+    void OrvantoModule1Click();
+    // Starts the MIB viewer of a view switch ("/TMIB_IFTable": bin/MIBs/MIB) for CurrentNode.
+    void RunMibViewer(const std::string& viewSwitch);
+    // The fourteen SNMPv3 switches of the device's agent file, or none when it has no AgentIP.
+    std::vector<std::string> BuildSnmpV3Arguments(const std::string& address) const;
+    void SnmpConfiguration1Click();
+    void MibCompiler1Click();                    // both "MIB Compiler" menu items
+    void MibCoplierToolButtonClick();
+    enum class MibEditorPlace { ToolsMenu, Popup, Button };
+    void MibEditorClick(MibEditorPlace place);
+    void MIBBrowser1Click();                     // both "MIB Browser" items
+    void Telnet1Click();                         // "&Tools" > "TELNET"
+    void Telnet2Click();                         // device pop-up "Telnet"
+    void WebConfiger1Click();
+    void Orvanto51Help1Click();
+    void ToolButton3Click();
+    void UserToolMenuItemClick(const std::string& section);
+    void Test1Click();
     void NewDeviceDialog();
     void RunFirstDiscovery();
     // True while something waits for the save (pending deletions count even with an empty tree).
@@ -231,6 +250,15 @@ private:
     enum class TrapMenuPlace { MainMenu, Popup };
     void BuildTrapMenu(QMenu* menu, TrapMenuPlace place);
     void BuildPages();
+    void BuildMibViewerMenu(QMenu* mibs);
+    // A start that failed where no message box is due: one message-pane line with the program and
+    // the reason (never the arguments, which may hold communities).
+    void ReportStartFailure(const std::string& program, const std::string& reason);
+    // The device's address as dotted text, or empty after a message-pane line when it is no address.
+    std::string CheckedAddress(const CNode& node, const std::string& command);
+    // The browser command with one argument; " IE Browser Error" when it cannot start.
+    void StartBrowser(const std::string& target);
+    QMenu* ToolsMenu = nullptr;
     QAction* AddItem(QMenu* menu, const std::string& name, const std::string& caption,
                      std::function<void()> onClick = {});
     QMenu* AddSubmenu(QMenu* menu, const std::string& name, const std::string& caption);
