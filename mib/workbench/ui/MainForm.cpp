@@ -646,7 +646,36 @@ void TMainForm::CloseModuleWindows(const std::string& moduleName, bool firstOnly
 void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
 {
     CloseModuleWindows(moduleName, false);
-    Adopt(new TMDIChild(nullptr, treeFlag, moduleName), moduleName);
+    TreeWindowHandlers h;
+    h.enableInfoTable = [this](bool info, bool table) {
+        for (const char* a : {"Info", "tool:Info"})
+            action(a)->setEnabled(info);
+        for (const char* a : {"Table View", "tool:Table View"})
+            action(a)->setEnabled(table);
+    };
+    h.expandButtons = [this](bool expand, bool collapse) {
+        action("tool:Expand tree")->setEnabled(expand);
+        action("tool:Collapse tree")->setEnabled(collapse);
+    };
+    h.agentAddress = [this] { return plat::fromQ(CB_IP->currentText()); };
+    h.info = [this] { InfoCommand(0); };
+    h.tableView = [this] { InfoCommand(1); };
+    h.nodePropertyShown = [this] { return action("tool:Node Property")->isChecked(); };
+    h.nodeProperty = [this] {
+        QAction* a = action("tool:Node Property");
+        a->setChecked(!a->isChecked());
+        for (plat::Form* f : childForms())
+            if (auto* t = qobject_cast<TMDIChild*>(f))
+                t->ShowPropertyPane(a->isChecked());
+    };
+    TMDIChild* child = nullptr;
+    try {
+        child = new TMDIChild(nullptr, treeFlag, moduleName, db(), std::move(h));
+    } catch (const std::exception& e) {
+        plat::messageBox(e.what(), "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return;
+    }
+    Adopt(child, moduleName);
 }
 
 void TMainForm::CreateMIB_SRC_Form(const std::string& path, int line)
