@@ -120,7 +120,7 @@ TEST_F(TreeWindow, IfMibTreeAndPane)
     EXPECT_TRUE(Contains(pane, "     Descriptiion")) << pane;
 
     pane = Click(*w, "MIB Tree");
-    EXPECT_EQ(pane, "No information");
+    EXPECT_EQ(pane, "No information\n");
     EXPECT_FALSE(main->action("Info")->isEnabled());
 
     // The runs keep their colours: the caption navy, its value black.
@@ -180,9 +180,9 @@ TEST_F(TreeWindow, ComplianceClausesNumberedAcrossTheModule)
             ++n;
         EXPECT_EQ(n, static_cast<size_t>(c.components)) << c.node;
         for (const char* s : c.with)
-            EXPECT_TRUE(Contains(pane, std::string("\t") + s + "\n")) << c.node << " " << s;
+            EXPECT_TRUE(Contains(pane, std::string(":") + s + "\n")) << c.node << " " << s;
         for (const char* s : c.without)
-            EXPECT_FALSE(Contains(pane, std::string("\t") + s + "\n")) << c.node << " " << s;
+            EXPECT_FALSE(Contains(pane, std::string(":") + s + "\n")) << c.node << " " << s;
     }
 }
 

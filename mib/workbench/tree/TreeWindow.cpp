@@ -127,9 +127,9 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     add("Get Walk", &h_.getWalk);
     PopupMenu1->addSeparator();
     add("&Find... ", &h_.find, QKeySequence("Ctrl+F"));
-    add("Find &Next", &h_.findNext, QKeySequence("F3"));
+    FindNext1 = add("Find &Next", &h_.findNext, QKeySequence("F3"));
     PopupMenu1->addSeparator();
-    add("&Print", &h_.print);
+    connect(PopupMenu1->addAction("&Print"), &QAction::triggered, this, [this] { Print1Click(); });
     PopupMenu1->addSeparator();
     NodeProperty1 = add("&Node Properties", &h_.nodeProperty);
     NodeProperty1->setCheckable(true);
@@ -144,8 +144,16 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     connect(property_memo, &QWidget::customContextMenuRequested, this,
             [this, copyMenu](const QPoint& p) { copyMenu->popup(property_memo->mapToGlobal(p)); });
 
+    PrintTree1.TreeSource = MibTree;
+    PrintTree1.PenStyle = Qt::SolidLine;
     BuildTree();
     ShowPropertyPane(!h_.nodePropertyShown || h_.nodePropertyShown());
+    OnActivate = [this](QObject*) {
+        if (h_.activated)
+            h_.activated();
+        FindNext1->setEnabled(h_.findTextGiven && h_.findTextGiven());
+        MibTreeClick();
+    };
     doCreate();
 }
 
@@ -154,11 +162,16 @@ TMDIChild::~TMDIChild() = default;
 void TMDIChild::BuildTree()
 {
     TProgress_Form* progress = nullptr;
+    std::unique_ptr<TProgress_Form> own;
     mibtree::LoadProgress lp;
     int done = 0;
     if (treeFlag_) {
         lp.start = [&](int max) {
-            progress = new TProgress_Form(nullptr);
+            progress = h_.progressForm ? h_.progressForm() : nullptr;
+            if (!progress) {
+                own = std::make_unique<TProgress_Form>(nullptr);
+                progress = own.get();
+            }
             BeginProgress(progress, module_, max);
             progress->setCaption("Loading compiled MIB module [ " + module_ + " ]");
         };
@@ -170,7 +183,8 @@ void TMDIChild::BuildTree()
     try {
         roots = mibtree::LoadModuleTree(db_, module_, treeFlag_, lp);
     } catch (...) {
-        delete progress;
+        if (progress)
+            progress->hide();
         throw;
     }
     std::function<void(plat::TreeNode*, const mibtree::Node&)> addChildren = [&](plat::TreeNode* parent,
@@ -191,9 +205,18 @@ void TMDIChild::BuildTree()
         addChildren(root, r);
     }
     MibTree->expandAll();
-    delete progress;
+    if (progress)
+        progress->hide();
     if (MibTree->topLevelItemCount() > 0)
         MibTree->scrollToItem(MibTree->topLevelItem(0));
+    if (treeFlag_ && h_.treeLook)
+        h_.treeLook(MibTree);
+}
+
+void TMDIChild::Print1Click()
+{
+    if (PrintTree1.printer().setup(this))
+        PrintTree1.Print();
 }
 
 std::string TMDIChild::selectedText() const

@@ -10,8 +10,10 @@
 #include <plat/db/Database.h>
 
 #include "MibTreeData.h"
+#include "PrintTree.h"
 
 class QMenu;
+class TProgress_Form;
 class QAction;
 class QSplitter;
 class QTextEdit;
@@ -21,8 +23,12 @@ struct TreeWindowHandlers {
     std::function<void(bool info, bool tableView)> enableInfoTable;
     std::function<void(bool expand, bool collapse)> expandButtons;
     std::function<std::string()> agentAddress;     // the agent address box
-    std::function<void()> info, tableView, getWalk, oidTable, find, findNext, print, nodeProperty;
+    std::function<void()> info, tableView, getWalk, oidTable, find, findNext, nodeProperty;
     std::function<bool()> nodePropertyShown;       // the main window's Node Property button
+    std::function<TProgress_Form*()> progressForm; // the program's progress window (own one when unset)
+    std::function<void(plat::TreeView*)> treeLook; // the program's tree colour and font
+    std::function<bool()> findTextGiven;           // the tree search holds a text (Find Next enabled)
+    std::function<void()> activated;               // the window became the active child
 };
 
 class TMDIChild : public plat::Form {
@@ -45,6 +51,7 @@ public:
     QAction* Info_Menu = nullptr;
     QAction* TableView_Menu = nullptr;
     QAction* NodeProperty1 = nullptr;
+    QAction* FindNext1 = nullptr;
 
     // Refreshes the pane and the commands for the selected node.
     void MibTreeClick();
@@ -52,6 +59,10 @@ public:
     void ShowPropertyPane(bool on);
     // The context menu's rules at a right button press; returns the menu when it may open.
     QMenu* PreparePopup(Qt::MouseButton button);
+    // "&Print": the print dialog, then the whole tree on the printer.
+    void Print1Click();
+    TPrintTree PrintTree1;
+
     // The text of the selected node, empty when none.
     std::string selectedText() const;
 
