@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -75,6 +76,9 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     MibTree->setImages(ImageList2);
     MibTree->setIndentation(19);
     MibTree->setHeaderHidden(true);
+    // Long labels scroll sideways instead of being cut.
+    MibTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    MibTree->header()->setStretchLastSection(false);
     MibTree->setFont(QFont("Times New Roman", -1));
     MibTree->viewport()->installEventFilter(this);
     MibTree->installEventFilter(this);
