@@ -85,7 +85,11 @@ TWalk_Form::TWalk_Form(QWidget* owner, WalkContext context) : plat::Form(owner),
         BT_Stop->setEnabled(true);
         ObjectLimit = 100000000;
         // After the activation has returned: the window is up while it walks.
-        QMetaObject::invokeMethod(this, [this] { RunWalk(); }, Qt::QueuedConnection);
+        walkPending_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            walkPending_ = false;
+            RunWalk();
+        }, Qt::QueuedConnection);
     };
     OnClose = [this](QObject*, plat::CloseAction& action) {
         if (walkRunning_) {
@@ -119,6 +123,9 @@ void TWalk_Form::OwnerClosing()
 void TWalk_Form::ShowWalkStatus(int panel, const std::string& text)
 {
     StatusBar1->panel(panel)->setText(text);
+    // The walk's messages run over several lines; the panel shows their start, the tip all of them.
+    if (panel == 3)
+        StatusBar1->panel(3)->setToolTip(plat::toQ(text));
     StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
 }
 

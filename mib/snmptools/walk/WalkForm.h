@@ -37,6 +37,8 @@ public:
 
     int walkState() const { return walkState_; }
     bool walkRunning() const { return walkRunning_; }
+    // The walk has been started and has returned.
+    bool walked() const { return activated_ && !inWalk_ && !walkPending_; }
     std::uint32_t ObjectLimit = 100000000;
 
     // The walk (run by the first activation).
@@ -54,5 +56,6 @@ private:
     bool walkRunning_ = false;
     bool activated_ = false;
     bool inWalk_ = false;
+    bool walkPending_ = false;
     bool freeAfterWalk_ = false;
 };

@@ -1104,9 +1104,11 @@ void TMainForm::GetWalkCommand(TMDIChild* tree)
     if (!tree || !CheckAgentAddress())
         return;
     WalkContext ctx;
-    ctx.agentText = [this] { return plat::fromQ(CB_IP->currentText()); };
-    ctx.selection = [this](std::string& module, std::string& node) {
-        TMDIChild* t = activeTree();
+    ctx.agentText = [self = QPointer<TMainForm>(this)] {
+        return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
+    };
+    ctx.selection = [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
+        TMDIChild* t = self ? self->activeTree() : nullptr;
         plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
         if (!n)
             return false;
