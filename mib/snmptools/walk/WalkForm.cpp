@@ -1,8 +1,10 @@
 #include "WalkForm.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +22,7 @@ using namespace snmppp;
 namespace {
 
 constexpr const char* kWalkEngineId = "snmpWalk";
+constexpr qint64 kEventsInterval = 50;   // ms
 
 // Inside the subtree: the start OID is a prefix of the binding's OID by whole sub-identifiers.
 bool InSubtree(const Oid& start, const Oid& oid)
@@ -269,6 +272,9 @@ void TWalk_Form::RunWalk()
                std::to_string(objects);
     };
     Oid asked = startOid;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    qint64 eventsInterval = kEventsInterval;
     for (;;) {
         const int st = session.get_bulk(pdu, *target, 0, 10);
         if (st != 0) {
@@ -286,9 +292,19 @@ void TWalk_Form::RunWalk()
             }
             return;
         }
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
+        // Pending window messages (Stop, Close, repainting the list) are handled between
+        // requests, though not after every answer: a repaint costs more than an answer from a
+        // fast agent, so they wait until ten times the last round's cost has passed, 50 ms at
+        // least. Stop is thus seen within a fraction of a second.
+        if (sinceEvents.elapsed() >= eventsInterval) {
+            QElapsedTimer cost;
+            cost.start();
+            QCoreApplication::processEvents();
+            if (!self)
+                return;
+            eventsInterval = std::max<qint64>(kEventsInterval, 10 * cost.elapsed());
+            sinceEvents.restart();
+        }
         if (!walkRunning_) {
             walkState_ = Stopped;
             BT_Stop->setEnabled(false);

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <CompilerSettings.h>
 #include <MainForm.h>
 #include <TreeWindow.h>
 #include <WalkForm.h>
@@ -38,30 +37,8 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
     return done();
 }
 
-struct Settings {
-    const char* version;
-    const char* community;
-    const char* user;
-    const char* authProtocol;   // "1" HMAC-MD5, "2" HMAC-SHA
-    const char* authPassword;
-    const char* privPassword;
-};
-
-void Store(const Settings& s)
-{
-    kelvrin::WriteKeyValue(kelvrin::kAgentIpKey, "0", "127.0.0.1");
-    kelvrin::WriteKeyValue(kelvrin::kReadCommunityKey, "0", s.community);
-    kelvrin::WriteKeyValue(kelvrin::kUserDataKey, kelvrin::kVersionValue, s.version);
-    kelvrin::WriteKeyValue(kelvrin::kUserDataKey, kelvrin::kUserValue, s.user);
-    if (*s.user) {
-        const std::string key = std::string(kelvrin::kUserDataKey) + "\\" + s.user;
-        kelvrin::WriteKeyValue(key, "Auth Protocol", s.authProtocol);
-        kelvrin::WriteKeyValue(key, "Priv Protocol", "1");
-        kelvrin::WriteKeyValue(key, "Security Level", "2");
-        kelvrin::WriteUserPassword(s.user, kelvrin::kAuthPasswordValue, s.authPassword);
-        kelvrin::WriteUserPassword(s.user, kelvrin::kPrivPasswordValue, s.privPassword);
-    }
-}
+using Settings = kelvrintest::SnmpSettings;
+const auto Store = kelvrintest::StoreSnmpSettings;
 
 class GetWalk : public ::testing::Test {
 protected:
@@ -218,7 +195,7 @@ TEST_F(GetWalk, CloseAndStopDuringTheWalk)
 {
     Store({"1", "public", "", "", "", ""});
     std::string refused;
-    Run r = Start("system", [&](TWalk_Form& w) {
+    Run r = Start("internet", [&](TWalk_Form& w) {
         // Once the first answer is listed: Close (refused while walking), Stop, Close again, all
         // handled by the walk's own message processing before its next request.
         QObject::connect(w.ListView1->reportView()->model(), &QAbstractItemModel::rowsInserted, &w, [&w, &refused] {

@@ -224,6 +224,16 @@ TEST_F(TreeWindow, MacroModuleWithoutTree)
     EXPECT_EQ(Click(*w, "No MIB tree node"), "");
 }
 
+TEST_F(TreeWindow, MissingTablesGiveTheErrorBoxAndAWindowWithWhatWasRead)
+{
+    responder->answerMessage(plat::mrOk, "no such table");
+    TMDIChild* w = Open("NO-SUCH-MIB", 1);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(Contains(responder->messages().back().text, "no such table")) << responder->messages().back().text;
+    EXPECT_EQ(Roots(*w).size(), 4u);
+    w->closeForm();
+}
+
 TEST_F(TreeWindow, RepeatedLabelsFollowTheRowsOids)
 {
     plat::db::Database db = plat::db::Database::open(inst->databasePath());
@@ -237,7 +247,8 @@ TEST_F(TreeWindow, RepeatedLabelsFollowTheRowsOids)
     for (const R& r : rows)
         db.execute("INSERT INTO \"LOOP-MIB\" (Label, OID, Parent_OID, Mib_Syntax) VALUES (:l, :o, :p, 16)",
                    {{"l", std::string(r.label)}, {"o", std::string(r.oid)}, {"p", std::string(r.parent)}});
-    const auto roots = mibtree::LoadModuleTree(db, "LOOP-MIB", 1);
+    std::vector<mibtree::Node> roots;
+    mibtree::LoadModuleTree(db, "LOOP-MIB", 1, roots);
     ASSERT_EQ(roots[0].children.size(), 1u);
     const auto& top = roots[0].children[0];
     ASSERT_EQ(top.children.size(), 2u);

@@ -71,6 +71,16 @@ struct Writer {
         put(value, Colour::Black);
         end();
     }
+    // The caption in navy, then each line as a tab, its number and `after` in navy and the line in green.
+    void numbered(const char* cap, const std::vector<std::string>& lines, const char* after)
+    {
+        put(cap, Colour::Navy);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            put(fmt::format("\t{}{}", i + 1, after), Colour::Navy);
+            put(lines[i], Colour::Green);
+            end(Colour::Green);
+        }
+    }
     void listField(const std::string& cap, const std::string& text)
     {
         const auto items = SplitItems(text);
@@ -326,34 +336,19 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
     if (compliance)
         ComplianceModules(db, module, label, w);
     const auto seqLines = SplitLines(sequence);
-    if (object && (code == 0 || code == 2) && !seqLines.empty()) {
-        w.put("Value list", Colour::Navy);
-        for (size_t i = 0; i < seqLines.size(); ++i) {
-            w.put(fmt::format("\t{} : ", i + 1), Colour::Navy);
-            w.put(seqLines[i], Colour::Green);
-            w.end(Colour::Green);
-        }
-    }
-    if (object && code == 14) {
-        w.put("Sequence", Colour::Navy);
-        for (size_t i = 0; i < seqLines.size(); ++i) {
-            w.put(fmt::format("\t{}:", i + 1), Colour::Navy);
-            w.put(seqLines[i], Colour::Green);
-            w.end(Colour::Green);
-        }
-    }
+    if (object && (code == 0 || code == 2) && !seqLines.empty())
+        w.numbered("Value list", seqLines, " : ");
+    if (object && code == 14)
+        w.numbered("Sequence", seqLines, ":");
     if (object && code == 15) {
-        w.put("Index", Colour::Navy);
         auto items = SplitItems(index);
         if (items.empty())
             items.push_back("INTEGER");
-        for (size_t i = 0; i < items.size(); ++i) {
-            w.put(fmt::format("\t{}.", i + 1), Colour::Navy);
-            const std::string& it = items[i];
-            const size_t dash = it.find(" - ");
-            w.put(it.size() > 3 && dash != std::string::npos ? it.substr(0, dash) : it, Colour::Green);
-            w.end(Colour::Green);
-        }
+        // An item "name - syntax" shows its name alone.
+        for (std::string& it : items)
+            if (const size_t dash = it.find(" - "); it.size() > 3 && dash != std::string::npos)
+                it.resize(dash);
+        w.numbered("Index", items, ".");
     }
     if (!compliance) {
         w.end();
@@ -521,10 +516,10 @@ std::string Pane::plainText() const
     return s;
 }
 
-std::vector<Node> LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag,
-                                 const LoadProgress& progress)
+void LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag, std::vector<Node>& roots,
+                    const LoadProgress& progress)
 {
-    std::vector<Node> roots(4);
+    roots.assign(4, Node{});
     roots[0].text = kRootMibTree;
     if (treeFlag)
         roots[0].image = ImgRoot;
@@ -537,7 +532,7 @@ std::vector<Node> LoadModuleTree(plat::db::Database& db, const std::string& modu
     Definitions(db, module, roots[2], "Type = 1", ImgTypeAssignment, "No Type Assignments");
     Definitions(db, module, roots[3], "Type = 2", ImgTextualConvention, "No Textual Conventions");
     if (!treeFlag)
-        return roots;
+        return;
 
     const std::string table = Table(module);
     std::vector<std::pair<std::string, std::string>> tops;   // label, OID
@@ -558,14 +553,10 @@ std::vector<Node> LoadModuleTree(plat::db::Database& db, const std::string& modu
         progress.start(rowCount);
     Loader loader{db, table, progress, {}};
     for (const auto& [label, oid] : tops) {
-        Node n;
-        n.text = label;
-        loader.children(n, oid);
-        roots[0].children.push_back(std::move(n));
+        roots[0].children.push_back(Node{label, ImgNone, ImgNone, -1, {}});
+        loader.children(roots[0].children.back(), oid);
     }
-    return roots;
 }
-
 
 Pane DescribeNode(plat::db::Database& db, const std::string& module, const std::string& text,
                   const std::string& parentText, bool isRoot)

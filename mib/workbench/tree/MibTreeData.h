@@ -33,16 +33,17 @@ struct Node {
 // The image of an OID node by its syntax code.
 int ImageOfCode(int code);
 
-// Builds the four roots of module `module`. With treeFlag 0 the OID tree is left out. progress is
-// told the row count of the object table first (max) and then once per node added below the top
-// level. Children come in stored row order and are found by the OID of their parent's row; an OID
-// met twice on one path is not followed again. Throws plat::db::DbError on database failures.
+// Builds the four roots of module `module` into `roots`. With treeFlag 0 the OID tree is left
+// out. progress is told the row count of the object table first (max) and then once per node
+// added below the top level. Children come in stored row order and are found by the OID of their
+// parent's row; an OID met twice on one path is not followed again. Throws plat::db::DbError on
+// database failures, `roots` then holding what was read until then.
 struct LoadProgress {
     std::function<void(int max)> start;
     std::function<void()> step;
 };
-std::vector<Node> LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag,
-                                 const LoadProgress& progress = {});
+void LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag, std::vector<Node>& roots,
+                    const LoadProgress& progress = {});
 
 // ---- the property pane ----
 enum class Colour { Navy, Black, Highlight, Green, Teal, Olive, Grey };

@@ -13,6 +13,7 @@
 
 #include <ProgressForm.h>
 #include <RpnGauge.h>
+#include <plat/Dialogs.h>
 #include <plat/ImageList.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>
@@ -183,13 +184,13 @@ void TMDIChild::BuildTree()
             if (progress) SetProgress(progress, ++done);
         };
     }
+    // A failing statement ends the reading; the window keeps what was read and says why.
     std::vector<mibtree::Node> roots;
+    std::string failure;
     try {
-        roots = mibtree::LoadModuleTree(db_, module_, treeFlag_, lp);
-    } catch (...) {
-        if (progress)
-            progress->hide();
-        throw;
+        mibtree::LoadModuleTree(db_, module_, treeFlag_, roots, lp);
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     std::function<void(plat::TreeNode*, const mibtree::Node&)> addChildren = [&](plat::TreeNode* parent,
                                                                                  const mibtree::Node& n) {
@@ -215,6 +216,8 @@ void TMDIChild::BuildTree()
         MibTree->scrollToItem(MibTree->topLevelItem(0));
     if (treeFlag_ && h_.treeLook)
         h_.treeLook(MibTree);
+    if (!failure.empty())
+        plat::messageBox(failure, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
 }
 
 void TMDIChild::Print1Click()
@@ -248,8 +251,13 @@ void TMDIChild::MibTreeClick()
     if (!n)
         return;
     plat::TreeNode* parent = n->parent();
-    const mibtree::Pane pane =
-        mibtree::DescribeNode(db_, module_, n->text(), parent ? parent->text() : std::string(), !parent);
+    mibtree::Pane pane;
+    try {
+        pane = mibtree::DescribeNode(db_, module_, n->text(), parent ? parent->text() : std::string(), !parent);
+    } catch (const std::exception& e) {
+        plat::messageBox(e.what(), "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return;
+    }
     Info_Menu->setEnabled(pane.info);
     TableView_Menu->setEnabled(pane.tableView);
     if (h_.enableInfoTable)

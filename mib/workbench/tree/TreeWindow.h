@@ -35,7 +35,7 @@ class TMDIChild : public plat::Form {
     Q_OBJECT
 public:
     // treeFlag 1: the module has an OID tree of its own; 0: it has none. Builds the tree at once;
-    // a database failure throws plat::db::DbError.
+    // a database failure is shown in an error box and the tree keeps what was read before it.
     TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName, plat::db::Database db,
               TreeWindowHandlers handlers = {});
     ~TMDIChild() override;
