@@ -183,6 +183,14 @@ TEST_F(TreeWindow, IfMibTreeAndPane)
     w->MibTree->setSelected(Find(*w, "InterfaceIndex"));
     EXPECT_FALSE(w->PreparePopup(Qt::RightButton));
 
+    // "&Node Properties" hides the pane of every tree window, the tool button shows it again.
+    w->NodeProperty1->trigger();
+    EXPECT_FALSE(w->property_memo->isVisibleTo(w));
+    EXPECT_FALSE(main->action("tool:Node Property")->isChecked());
+    main->action("tool:Node Property")->trigger();
+    EXPECT_TRUE(w->property_memo->isVisibleTo(w));
+    EXPECT_TRUE(w->NodeProperty1->isChecked());
+
     Click(*w, "ifTable");
     w->resize(900, 600);
     ASSERT_TRUE(plat::testing::grabToPng(*w, plat::testing::outputDir() + "/kelvrin-tree.png"));

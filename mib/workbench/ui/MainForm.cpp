@@ -275,6 +275,12 @@ void TMainForm::BuildToolBars()
     QAction* property = add({"Node Property", QStyle::SP_FileDialogInfoView, {}});
     property->setCheckable(true);
     property->setChecked(true);
+    // The latching button shows or hides the property pane of every tree window.
+    connect(property, &QAction::toggled, this, [this](bool on) {
+        for (plat::Form* f : childForms())
+            if (auto* t = qobject_cast<TMDIChild*>(f))
+                t->ShowPropertyPane(on);
+    });
     ToolBar2->addSeparator();
     add({"Find", QStyle::SP_FileDialogContentsView, [this] { FindTreeCommand(); }, true, false});
     add({"Find Next", QStyle::SP_ArrowForward, [this] { FindNextTreeCommand(); }, true, false});
@@ -702,13 +708,7 @@ void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
             if (auto* t = qobject_cast<TMDIChild*>(f); t && t->caption() == moduleName)
                 GetWalkCommand(t);
     };
-    h.nodeProperty = [this] {
-        QAction* a = action("tool:Node Property");
-        a->setChecked(!a->isChecked());
-        for (plat::Form* f : childForms())
-            if (auto* t = qobject_cast<TMDIChild*>(f))
-                t->ShowPropertyPane(a->isChecked());
-    };
+    h.nodeProperty = [this] { action("tool:Node Property")->toggle(); };
     TMDIChild* child = nullptr;
     try {
         child = new TMDIChild(nullptr, treeFlag, moduleName, db(), std::move(h));
