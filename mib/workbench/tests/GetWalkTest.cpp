@@ -70,7 +70,7 @@ protected:
         TMDIChild* tree = nullptr;
         QPointer<TWalk_Form> walk;
     };
-    Run Start(const std::string& node, const std::function<void(TWalk_Form&)>& whileWalking = {})
+    Run Start(const std::string& node, const std::function<void(TWalk_Form&, TMDIChild&)>& whileWalking = {})
     {
         Run r;
         r.main = std::make_unique<TMainForm>();
@@ -92,7 +92,7 @@ protected:
         if (!r.walk)
             return r;
         if (whileWalking)
-            whileWalking(*r.walk);
+            whileWalking(*r.walk, *r.tree);
         EXPECT_TRUE(PumpUntil([&] { return !r.walk || r.walk->walked(); }));
         return r;
     }
@@ -195,7 +195,7 @@ TEST_F(GetWalk, CloseAndStopDuringTheWalk)
 {
     Store({"1", "public", "", "", "", ""});
     std::string refused;
-    Run r = Start("internet", [&](TWalk_Form& w) {
+    Run r = Start("internet", [&](TWalk_Form& w, TMDIChild&) {
         // Once the first answer is listed: Close (refused while walking), Stop, Close again, all
         // handled by the walk's own message processing before its next request.
         QObject::connect(w.ListView1->reportView()->model(), &QAbstractItemModel::rowsInserted, &w, [&w, &refused] {
@@ -212,6 +212,24 @@ TEST_F(GetWalk, CloseAndStopDuringTheWalk)
     });
     EXPECT_EQ(refused, "Process is running, please click Stop button first!");
     // Closed once the walk had returned.
+    EXPECT_TRUE(PumpUntil([&] { return r.walk.isNull(); }, 5000));
+
+    // The tree window closed during the walk: the walk window goes too, but only once its walk,
+    // stopped here, has returned.
+    bool walkingWhenTreeGone = false;
+    r = Start("internet", [&](TWalk_Form& w, TMDIChild& tree) {
+        QObject::connect(w.ListView1->reportView()->model(), &QAbstractItemModel::rowsInserted, &w, [&] {
+            if (w.property("pressed").toBool())
+                return;
+            w.setProperty("pressed", true);
+            QTimer::singleShot(0, &tree, [&tree] { tree.closeForm(); });
+            QTimer::singleShot(5, &w, [&w, &walkingWhenTreeGone] {
+                walkingWhenTreeGone = w.walkRunning();
+                w.BT_Stop->click();
+            });
+        });
+    });
+    EXPECT_TRUE(walkingWhenTreeGone);
     EXPECT_TRUE(PumpUntil([&] { return r.walk.isNull(); }, 5000));
 }
 
