@@ -153,6 +153,10 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     PrintTree1.PenStyle = Qt::SolidLine;
     BuildTree();
     ShowPropertyPane(!h_.nodePropertyShown || h_.nodePropertyShown());
+    OnShow = [this](QObject*) {
+        if (h_.enableInfoTable)
+            h_.enableInfoTable(false, false);
+    };
     OnActivate = [this](QObject*) {
         if (h_.activated)
             h_.activated();
