@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core adwaita-icon-theme xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
-  smitools snmpsim python3 python3-aiosmtpd
+  smitools snmpsim python3 python3-aiosmtpd poppler-utils
   iproute2 util-linux procps psmisc libcap2-bin
 )
 

@@ -19,6 +19,7 @@
 
 #include "BenchTable.h"
 #include "CvSnmpControl.h"
+#include "ProcessWalk.h"
 #include "TestSupport.h"
 
 using namespace devlib;
@@ -66,40 +67,6 @@ int walk(const char* agent, const char* community, const char* column)
     return status == 0 && rows > 0 ? 0 : 4;
 }
 
-// Runs argv as a child whose output goes into a pipe; the wall time in seconds and the lines it
-// printed.
-bool timeProcess(const std::vector<std::string>& args, double& seconds, long& lines)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return false;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    lines = 0;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
-        for (ssize_t i = 0; i < n; ++i)
-            lines += buf[i] == '\n';
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool makeInterfaces()
 {
     std::string batch;
@@ -119,16 +86,8 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "--walk") == 0)
         return walk(argv[2], argv[3], argv[4]);
 
-    // Everything below runs in a private network namespace, made here when not already in one.
-    if (const char* in = std::getenv("ORV_IN_NETNS"); !in || std::strcmp(in, "1") != 0) {
-        std::vector<char*> args = {const_cast<char*>(ORV_SOURCE_DIR "/tests/support/netns-run")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        std::perror("netns-run");
-        return 2;
-    }
+    // Everything below runs in a private network namespace.
+    orvbench::enterPrivateNetwork(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv);
     const int repetitions = argc > 1 ? std::atoi(argv[1]) : 5;
     if (!makeInterfaces()) {
         std::fprintf(stderr, "could not make the interfaces of the table\n");
@@ -146,38 +105,22 @@ int main(int argc, char** argv)
         return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m", "", "-On", "-v1", "-c", "public",
                                         "127.0.0.1", oid};
     };
-    struct Side {
-        std::vector<std::string> longWalk, shortWalk;
-        double longBest = 1e300, shortBest = 1e300;
-        long longRows = 0, shortRows = 0;
-    } sides[2] = {{oursOf(kColumn), oursOf(kOneRow)}, {theirsOf(kColumn), theirsOf(kOneRow)}};
-    for (int r = 0; r <= repetitions; ++r) {   // the first round warms the agent's caches
-        for (Side& side : sides) {   // the sides take turns, so drift hits both
-            double longTime = 0, shortTime = 0;
-            if (!timeProcess(side.longWalk, longTime, side.longRows)
-                || !timeProcess(side.shortWalk, shortTime, side.shortRows)) {
-                std::fprintf(stderr, "a walk failed: %s\n", side.longWalk[0].c_str());
-                return 2;
-            }
-            if (r > 0) {
-                side.longBest = std::min(side.longBest, longTime);
-                side.shortBest = std::min(side.shortBest, shortTime);
-            }
-        }
-    }
-    const Side& o = sides[0];
-    const Side& t = sides[1];
+    std::vector<orvbench::WalkSide> sides = {{oursOf(kColumn), oursOf(kOneRow)},
+                                             {theirsOf(kColumn), theirsOf(kOneRow)}};
+    if (!orvbench::timeWalks(sides, repetitions))
+        return 2;
+    const orvbench::WalkSide& o = sides[0];
+    const orvbench::WalkSide& t = sides[1];
     if (o.longRows != t.longRows || o.longRows < 1000 || o.shortRows != 1 || t.shortRows != 1) {
         std::fprintf(stderr, "the walks saw %ld / %ld and %ld / %ld rows\n", o.longRows, o.shortRows, t.longRows,
                      t.shortRows);
         return 2;
     }
-    auto perRow = [](const Side& s) { return (s.longBest - s.shortBest) * 1e6 / double(s.longRows - s.shortRows); };
     std::printf("rows walked: %ld (ifDescr); whole processes, least of %d runs\n", o.longRows, repetitions);
     devlibbench::printTable(
         "GetNext walk of one column against snmpd", "", "snmpwalk",
         {{"one-row walk with start-up (ms)", o.shortBest * 1e3, t.shortBest * 1e3, 0},
          {"walk of " + std::to_string(o.longRows) + " rows (ms)", o.longBest * 1e3, t.longBest * 1e3, 0},
-         {"per row beyond the first (us)", perRow(o), perRow(t), 1.05}});
+         {"per row beyond the first (us)", o.perRow(), t.perRow(), 1.05}});
     return 0;   // a missed goal is shown in the table
 }

@@ -825,6 +825,9 @@ bool ModuleStore::SaveModule(size_t index)
 
     // ---- compliance statements ----
     std::vector<Row> compRows, compModuleRows, compComponentRows;
+    // MODULE clauses are numbered across the whole module, so each statement finds only its own
+    // refinements by the clause number.
+    int compIdx = 0;
     for (const SmiCompliance* comp : mod->compliances) {
         const std::string& name = Text(comp->name);
         Row* own = objects.find(name);
@@ -838,7 +841,6 @@ bool ModuleStore::SaveModule(size_t index)
         row.set("Status", Text(comp->status));
         row.set("Description", comp->description);
         compRows.push_back(std::move(row));
-        int idx = 0;
         for (const SmiComplianceModule& cm : comp->modules) {
             const std::string moduleName = cm.moduleName ? cm.moduleName->text : M;
             std::string mandatory;
@@ -848,7 +850,7 @@ bool ModuleStore::SaveModule(size_t index)
             mrow.set("Module_Name", moduleName);
             mrow.set("Mandatory_Group", mandatory);
             mrow.set("Module_Comp_Name", name);
-            mrow.set("Idx", idx);
+            mrow.set("Idx", compIdx);
             compModuleRows.push_back(std::move(mrow));
             for (const SmiComplianceRef& ref : cm.refinements) {
                 Row crow;
@@ -863,10 +865,10 @@ bool ModuleStore::SaveModule(size_t index)
                 }
                 crow.set("Description", ref.description);
                 crow.set("Component_Name", Text(ref.name));
-                crow.set("Idx", idx);
+                crow.set("Idx", compIdx);
                 compComponentRows.push_back(std::move(crow));
             }
-            ++idx;
+            ++compIdx;
         }
     }
 

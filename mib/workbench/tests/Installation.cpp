@@ -32,6 +32,22 @@ std::string Installation::mib(const std::string& name)
     return orvtest::sourceDir() + "/tests/data/mibs/" + (name.rfind("IANA", 0) == 0 ? "iana/" : "ietf/") + name;
 }
 
+void StoreSnmpSettings(const SnmpSettings& s)
+{
+    kelvrin::WriteKeyValue(kelvrin::kAgentIpKey, "0", "127.0.0.1");
+    kelvrin::WriteKeyValue(kelvrin::kReadCommunityKey, "0", s.community);
+    kelvrin::WriteKeyValue(kelvrin::kUserDataKey, kelvrin::kVersionValue, s.version);
+    kelvrin::WriteKeyValue(kelvrin::kUserDataKey, kelvrin::kUserValue, s.user);
+    if (!*s.user)
+        return;
+    const std::string key = std::string(kelvrin::kUserDataKey) + "\\" + s.user;
+    kelvrin::WriteKeyValue(key, "Auth Protocol", s.authProtocol);
+    kelvrin::WriteKeyValue(key, "Priv Protocol", "1");
+    kelvrin::WriteKeyValue(key, "Security Level", "2");
+    kelvrin::WriteUserPassword(s.user, kelvrin::kAuthPasswordValue, s.authPassword);
+    kelvrin::WriteUserPassword(s.user, kelvrin::kPrivPasswordValue, s.privPassword);
+}
+
 std::string Installation::userStore() const
 {
     std::string s;

@@ -27,4 +27,18 @@ public:
     std::unique_ptr<mibctest::FreshDatabase> fresh;
 };
 
+// Stores the SNMP settings the main window loads at start-up: agent 127.0.0.1 with the read
+// community, the version ("0" v1, "1" v2c, other v3) and, with a user, that user's protocols as
+// the configuration dialog stores them, as list indexes (authProtocol "1" HMAC-MD5, "2" HMAC-SHA;
+// "1" CBC-DES privacy; "2" authPriv), and passwords.
+struct SnmpSettings {
+    const char* version;
+    const char* community;
+    const char* user;
+    const char* authProtocol;
+    const char* authPassword;
+    const char* privPassword;
+};
+void StoreSnmpSettings(const SnmpSettings& s);
+
 } // namespace kelvrintest

@@ -101,8 +101,6 @@ TEST(SnmpDefaults, StoredVersionsAndUsersReachTheAgent)
                  {"shades", "SHA", "shapassword", "DES", "shaprivpass"}};
     orvtest::Snmpd agent(cfg);
 
-    kelvrin::WriteKeyValue(kelvrin::kAgentIpKey, "0", "127.0.0.1");
-    kelvrin::WriteKeyValue(kelvrin::kReadCommunityKey, "0", "public");
     kelvrin::WriteKeyValue(kelvrin::kWriteCommunityKey, "0", "private");
     const Case cases[] = {
         {"0", "", "", "", "", ""},
@@ -114,17 +112,7 @@ TEST(SnmpDefaults, StoredVersionsAndUsersReachTheAgent)
     int start = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("version ") + c.version + " user " + c.user + " " + c.authPassword);
-        kelvrin::WriteKeyValue(kelvrin::kUserDataKey, kelvrin::kVersionValue, c.version);
-        kelvrin::WriteKeyValue(kelvrin::kUserDataKey, kelvrin::kUserValue, c.user);
-        if (*c.user) {
-            const std::string key = std::string(kelvrin::kUserDataKey) + "\\" + c.user;
-            kelvrin::WriteKeyValue(key, "Auth Protocol", c.authProtocol);
-            // As the configuration dialog stores them: list indexes, "1" CBC-DES and "2" authPriv.
-            kelvrin::WriteKeyValue(key, "Priv Protocol", "1");
-            kelvrin::WriteKeyValue(key, "Security Level", "2");
-            kelvrin::WriteUserPassword(c.user, kelvrin::kAuthPasswordValue, c.authPassword);
-            kelvrin::WriteUserPassword(c.user, kelvrin::kPrivPasswordValue, c.privPassword);
-        }
+        kelvrintest::StoreSnmpSettings({c.version, "public", c.user, c.authProtocol, c.authPassword, c.privPassword});
         // Every start counts the engine's boots on from the per-user state folder.
         TMainForm w;
         ++start;

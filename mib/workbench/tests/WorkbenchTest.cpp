@@ -358,13 +358,14 @@ TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
 TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
 {
     TMainForm& w = Start();
-    w.CreateMDIChild("IF-MIB", 1);
+    // Modules of the fresh database: the tree windows read them.
+    w.CreateMDIChild("SNMPv2-SMI", 1);
     w.CreateMIB_SRC_Form(Installation::mib("SNMPv2-MIB"), 0);
     w.CreateMDIChild("SNMPv2-TC", 0);
-    EXPECT_EQ(w.tabCaptions(), (std::vector<std::string>{"IF-MIB", "SNMPv2-MIB", "SNMPv2-TC"}));
+    EXPECT_EQ(w.tabCaptions(), (std::vector<std::string>{"SNMPv2-SMI", "SNMPv2-MIB", "SNMPv2-TC"}));
     w.ApplyToTabWindow(1, 0);   // "&Close" on the second tab
     PumpUntil([&] { return w.childForms().size() == 2; }, 5000);
-    w.CreateMDIChild("IANAifType-MIB", 1);
+    w.CreateMDIChild("SNMPv2-CONF", 0);
     EXPECT_EQ(w.tabNames(), (std::vector<std::string>{"Page0", "Page2", "Page3"}));
     w.ToggleFileTabs();
     EXPECT_TRUE(w.PageControl1->isHidden());

@@ -2,25 +2,12 @@
 
 #include <stdexcept>
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <plat/Paths.h>
 #include <plat/QtText.h>
-
-TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName)
-    : plat::Form(owner), treeFlag_(treeFlag)
-{
-    setObjectName("TMDIChild");
-    setCaption(moduleName);
-    auto* layout = new QVBoxLayout(client());
-    auto* label = new QLabel(plat::toQ(treeFlag ? "MIB Tree" : "No MIB tree node"), client());
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(label);
-    doCreate();
-}
 
 TMIB_Source_Form::TMIB_Source_Form(QWidget* owner, int line, const std::string& path)
     : plat::Form(owner), errorLine(line)

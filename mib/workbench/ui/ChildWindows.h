@@ -1,26 +1,17 @@
 #pragma once
 // The main window's MDI children: the tree window of a stored module and the source window of a
 // MIB file. Both carry the window number of their tab as their tag and leave their tab when they
-// close. This is their plain form: the module's caption and the file's text.
+// close. The tree window is TMDIChild (TreeWindow.h), shared with the MIB browser.
 #include <string>
 
 #include <plat/Form.h>
+
+#include <TreeWindow.h>
 
 class QPlainTextEdit;
 
 // Sent to a source window: select the error line it was given.
 inline constexpr unsigned SRC_SELECT_ERROR_LINE = 0x8191;
-
-class TMDIChild : public plat::Form {
-    Q_OBJECT
-public:
-    // treeFlag 1: the module has an OID tree of its own; 0: it has none.
-    TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName);
-    int treeFlag() const { return treeFlag_; }
-
-private:
-    int treeFlag_;
-};
 
 class TMIB_Source_Form : public plat::Form {
     Q_OBJECT

@@ -9,8 +9,10 @@
 #include <CompilerSettings.h>
 #include <DatabasePaths.h>
 #include <DbWriter.h>
+#include <FindDialog.h>
 #include <ProgressForm.h>
 #include <SnmpDefaults.h>
+#include <WalkForm.h>
 
 #include <CvSNMPSession.h>
 
@@ -42,6 +44,7 @@
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
+#include <plat/TreeView.h>
 #include <plat/db/Dataset.h>
 #include <plat/Controls.h>
 #include <plat/Events.h>
@@ -92,6 +95,11 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* owner)
     BuildMenus();
     BuildToolBars();
     BuildPanels();
+    Form_Find = new TForm_Find(nullptr);
+    Form_Find->OnSearch = [this](const std::string& text, int direction, bool matchCase, bool wholeWord) {
+        if (TMDIChild* t = activeTree())
+            FindInModuleTree(*t, *Form_Find, text, direction, matchCase, wholeWord);
+    };
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnCloseQuery = [this](QObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
@@ -103,6 +111,7 @@ TMainForm::~TMainForm()
     // The children go first: their tabs and counts belong to this window.
     for (plat::Form* f : childForms())
         delete f;
+    delete Form_Find;
 }
 
 void TMainForm::setCompanions(TProgress_Form* progress, TModule_Edit_Form* moduleEdit, TAbout_Form* about)
@@ -167,7 +176,7 @@ void TMainForm::BuildMenus()
         // Saving and printing come with the source and tree windows that they act on.
         {"&Save", QKeySequence("Ctrl+S"), {}, false},
         {"Save As...", {}, {}, false},
-        {"&Print...", QKeySequence("Ctrl+P"), {}, false},
+        {"&Print...", QKeySequence("Ctrl+P"), [this] { PrintCommand(); }, false},
         {"Print Preview", {}, {}, false},
         {"Delete MIB", {}, [this, selected] { if (!selected().empty()) RemoveModule(selected()); }, false},
         {"Add MIB...", {}, [this] { CompileCommand(); }, true, false},
@@ -258,17 +267,23 @@ void TMainForm::BuildToolBars()
     add({"Print MIB source", QStyle::SP_FileDialogDetailedView, {}, false});
     add({"Print Preview", QStyle::SP_FileDialogContentsView, {}, false});
     ToolBar2->addSeparator();
-    add({"Expand tree", QStyle::SP_ArrowDown, {}, false});
-    add({"Collapse tree", QStyle::SP_ArrowUp, {}, false});
+    add({"Expand tree", QStyle::SP_ArrowDown, [this] { ExpandTreeCommand(true); }, false});
+    add({"Collapse tree", QStyle::SP_ArrowUp, [this] { ExpandTreeCommand(false); }, false});
     ToolBar2->addSeparator();
     add({"Info", QStyle::SP_MessageBoxInformation, [this] { InfoCommand(0); }, false});
     add({"Table View", QStyle::SP_FileDialogListView, [this] { InfoCommand(1); }, false});
     QAction* property = add({"Node Property", QStyle::SP_FileDialogInfoView, {}});
     property->setCheckable(true);
     property->setChecked(true);
+    // The latching button shows or hides the property pane of every tree window.
+    connect(property, &QAction::toggled, this, [this](bool on) {
+        for (plat::Form* f : childForms())
+            if (auto* t = qobject_cast<TMDIChild*>(f))
+                t->ShowPropertyPane(on);
+    });
     ToolBar2->addSeparator();
-    add({"Find", QStyle::SP_FileDialogContentsView, {}, true, false});
-    add({"Find Next", QStyle::SP_ArrowForward, {}, true, false});
+    add({"Find", QStyle::SP_FileDialogContentsView, [this] { FindTreeCommand(); }, true, false});
+    add({"Find Next", QStyle::SP_ArrowForward, [this] { FindNextTreeCommand(); }, true, false});
     ToolBar2->addSeparator()->setVisible(false);
     add({"Visit Corvane web site", QStyle::SP_DriveNetIcon, [this] { VisitWebSite(); }});
     add({"Help", QStyle::SP_DialogHelpButton, {}, true, false});
@@ -613,11 +628,21 @@ void TMainForm::Adopt(plat::Form* child, const std::string& tabText)
     plat::setTag(child, tag);
     child->setMdiParent(MdiArea);
     child->OnClose = [](QObject*, plat::CloseAction& a) { a = plat::caFree; };
-    child->OnActivate = [this, tag](QObject*) { SelectWindowTab(tag); };
+    child->OnActivate = [this, tag, own = child->OnActivate](QObject* sender) {
+        SelectWindowTab(tag);
+        if (own)
+            own(sender);
+    };
     const bool tree = qobject_cast<TMDIChild*>(child) != nullptr;
     (tree ? treeWindowCount_ : sourceWindowCount_)++;
     connect(child, &QObject::destroyed, this, [this, tag, tree] {
         (tree ? treeWindowCount_ : sourceWindowCount_)--;
+        if (tree)
+            for (const char* a : {"Info", "tool:Info", "Table View", "tool:Table View"})
+                action(a)->setEnabled(false);
+        if (treeWindowCount_ + sourceWindowCount_ == 0)
+            for (const char* a : {"tool:Expand tree", "tool:Collapse tree"})
+                action(a)->setEnabled(false);
         RemoveWindowTab(tag);
         QTimer::singleShot(0, this, [this] { UpdateWindowMenu(); });
     });
@@ -646,7 +671,52 @@ void TMainForm::CloseModuleWindows(const std::string& moduleName, bool firstOnly
 void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
 {
     CloseModuleWindows(moduleName, false);
-    Adopt(new TMDIChild(nullptr, treeFlag, moduleName), moduleName);
+    TreeWindowHandlers h;
+    h.enableInfoTable = [this](bool info, bool table) {
+        for (const char* a : {"Info", "tool:Info"})
+            action(a)->setEnabled(info);
+        for (const char* a : {"Table View", "tool:Table View"})
+            action(a)->setEnabled(table);
+    };
+    h.expandButtons = [this](bool expand, bool collapse) {
+        action("tool:Expand tree")->setEnabled(expand);
+        action("tool:Collapse tree")->setEnabled(collapse);
+    };
+    h.agentAddress = [this] { return plat::fromQ(CB_IP->currentText()); };
+    h.info = [this] { InfoCommand(0); };
+    h.tableView = [this] { InfoCommand(1); };
+    h.nodePropertyShown = [this] { return action("tool:Node Property")->isChecked(); };
+    h.progressForm = [this] { return progress_; };
+    h.treeLook = [this](plat::TreeView* tree) {
+        QPalette pal = tree->palette();
+        pal.setColor(QPalette::Base, plat::toQColor(ColorDialog2));
+        tree->setPalette(pal);
+        tree->setFont(FontDialog2.font);
+    };
+    h.findTextGiven = [this] { return !Form_Find->ED_Find->text().isEmpty(); };
+    h.activated = [this] {
+        StatusBar1->panel(1)->setText("");
+        StatusBar1->panel(5)->setText("");
+        for (const char* a : {"&Print...", "Print Preview", "&Save", "Save As...", "tool:Print MIB source",
+                              "tool:Print Preview", "tool:Save MIB file", "Find...", "Go to Line..."})
+            action(a)->setEnabled(false);
+    };
+    h.find = [this] { FindTreeCommand(); };
+    h.findNext = [this] { FindNextTreeCommand(); };
+    h.getWalk = [this, moduleName] {
+        for (plat::Form* f : childForms())
+            if (auto* t = qobject_cast<TMDIChild*>(f); t && t->caption() == moduleName)
+                GetWalkCommand(t);
+    };
+    h.nodeProperty = [this] { action("tool:Node Property")->toggle(); };
+    TMDIChild* child = nullptr;
+    try {
+        child = new TMDIChild(nullptr, treeFlag, moduleName, db(), std::move(h));
+    } catch (const std::exception& e) {
+        plat::messageBox(e.what(), "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return;
+    }
+    Adopt(child, moduleName);
 }
 
 void TMainForm::CreateMIB_SRC_Form(const std::string& path, int line)
@@ -990,6 +1060,67 @@ bool TMainForm::CheckAgentAddress()
         if (edit->text().isEmpty())
             LoadControlText(edit, key);
     return false;
+}
+
+TMDIChild* TMainForm::activeTree() const
+{
+    return qobject_cast<TMDIChild*>(plat::activeMdiChild(MdiArea));
+}
+
+void TMainForm::FindTreeCommand()
+{
+    Form_Find->Open(this);
+}
+
+void TMainForm::FindNextTreeCommand()
+{
+    if (TMDIChild* t = activeTree())
+        FindInModuleTree(*t, *Form_Find, Form_Find->text(), Form_Find->direction(), Form_Find->matchCase(),
+                         Form_Find->wholeWord());
+}
+
+void TMainForm::ExpandTreeCommand(bool expand)
+{
+    TMDIChild* t = activeTree();
+    plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
+    if (!n)
+        return;
+    if (expand)
+        n->expand(true);
+    else
+        n->collapse(true);
+    action("tool:Expand tree")->setEnabled(n->hasChildren() && !n->expanded());
+    action("tool:Collapse tree")->setEnabled(n->hasChildren() && n->expanded());
+}
+
+void TMainForm::PrintCommand()
+{
+    if (TMDIChild* t = activeTree())
+        t->Print1Click();
+}
+
+void TMainForm::GetWalkCommand(TMDIChild* tree)
+{
+    if (!tree || !CheckAgentAddress())
+        return;
+    WalkContext ctx;
+    ctx.agentText = [self = QPointer<TMainForm>(this)] {
+        return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
+    };
+    ctx.selection = [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
+        TMDIChild* t = self ? self->activeTree() : nullptr;
+        plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
+        if (!n)
+            return false;
+        module = t->caption();
+        node = n->text();
+        return true;
+    };
+    ctx.db = db();
+    // The walk window goes with its tree window, but never before its walk has returned.
+    auto* walk = new TWalk_Form(nullptr, std::move(ctx));
+    connect(tree, &QObject::destroyed, walk, [walk] { walk->OwnerClosing(); });
+    walk->showForm();
 }
 
 void TMainForm::InfoCommand(int mode)

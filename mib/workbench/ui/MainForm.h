@@ -27,6 +27,7 @@ class QTabBar;
 class QToolBar;
 class QToolButton;
 class TAbout_Form;
+class TForm_Find;
 class TMDIChild;
 class TMIB_Source_Form;
 class TModule_Edit_Form;
@@ -74,6 +75,10 @@ public:
     TFontChoice FontDialog1, FontDialog2, FontDialog3;      // module list, trees and output, sources
     plat::TColor ColorDialog1 = 13611160, ColorDialog2 = plat::clSilver, ColorDialog3 = plat::clWindow;
 
+    // The tree search dialog, made with the window and kept for the whole run.
+    TForm_Find* Form_Find = nullptr;
+    TProgress_Form* progressForm() const { return progress_; }
+
     // A menu item or tool button by its caption or hint ("&Compile...", "Delete MIB", "Compile" ...).
     QAction* action(const std::string& name) const;
 
@@ -111,6 +116,17 @@ public:
     void ShowAbout();
     bool CheckAgentAddress();
     void InfoCommand(int mode);          // 0 Info, 1 Table View
+    // The active child when it is a tree window, else null.
+    TMDIChild* activeTree() const;
+    // The tree search of the active tree window: open the dialog, search again.
+    void FindTreeCommand();
+    void FindNextTreeCommand();
+    // "Expand tree" / "Collapse tree": the selected node with all its descendants.
+    void ExpandTreeCommand(bool expand);
+    // File "&Print...": the active tree window's tree.
+    void PrintCommand();
+    // "Get Walk" of a tree window: the agent check, then a walk window of the selected node.
+    void GetWalkCommand(TMDIChild* tree);
     void AgentAddressEnter();
     void ConfigurationButton();
     // The hand-over of a second start (and the first paint's command line).

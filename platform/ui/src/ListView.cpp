@@ -257,7 +257,9 @@ ListItem* ListItems::item(int i) const
 
 int ListItems::indexOf(const ListItem* item) const
 {
-    for (size_t i = 0; i < items_.size(); ++i)
+    // From the end: the item just added, which its caption and cells are set on next, is found
+    // at once however long the list has grown.
+    for (size_t i = items_.size(); i-- > 0;)
         if (items_[i].get() == item)
             return static_cast<int>(i);
     return -1;

@@ -1,0 +1,364 @@
+#include "WalkForm.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <CvSNMPSession.h>
+#include <Snmp.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/db/Dataset.h>
+
+using namespace snmppp;
+
+namespace {
+
+constexpr const char* kWalkEngineId = "snmpWalk";
+constexpr qint64 kEventsInterval = 50;   // ms
+
+// Inside the subtree: the start OID is a prefix of the binding's OID by whole sub-identifiers.
+bool InSubtree(const Oid& start, const Oid& oid)
+{
+    return oid.len() >= start.len() && oid.nCompare(start.len(), start) == 0;
+}
+
+} // namespace
+
+TWalk_Form::TWalk_Form(QWidget* owner, WalkContext context) : plat::Form(owner), ctx_(std::move(context))
+{
+    setObjectName("Walk_Form");
+    setCaption("Walk_Form");
+    setPosition(plat::poMainFormCenter);
+    resize(780, 460);
+    auto* layout = new QVBoxLayout(client());
+    layout->setContentsMargins(0, 0, 0, 0);
+    ListView1 = new plat::ListView(client());
+    ListView1->setObjectName("ListView1");
+    ListView1->setViewStyle(plat::vsReport);
+    ListView1->setGridLines(true);
+    ListView1->setRowSelect(true);
+    ListView1->addColumn("OID", 250);
+    ListView1->addColumn("Value", 480);
+    layout->addWidget(ListView1, 1);
+    auto* panel = new QWidget(client());
+    panel->setObjectName("Panel1");
+    auto* buttons = new QHBoxLayout(panel);
+    buttons->addStretch(1);
+    BT_Stop = new QPushButton("Stop", panel);
+    BT_Stop->setObjectName("BT_Stop");
+    BT_Close = new QPushButton("Close", panel);
+    BT_Close->setObjectName("BT_Close");
+    buttons->addWidget(BT_Stop);
+    buttons->addWidget(BT_Close);
+    layout->addWidget(panel);
+    StatusBar1 = new plat::StatusBar(this);
+    setStatusBar(StatusBar1);
+    for (int w : {100, 200, 100, -1})
+        StatusBar1->addPanel(w);
+
+    connect(BT_Stop, &QPushButton::clicked, this, [this] {
+        walkRunning_ = false;
+        BT_Stop->setEnabled(false);
+    });
+    connect(BT_Close, &QPushButton::clicked, this, [this] { closeForm(); });
+
+    const int version = CvSNMPDefaultSecurity.version;
+    ShowWalkStatus(1, version == 0 ? "Access Mode : SNMP V1"
+                      : version == 1 ? "Access Mode : SNMP V2c"
+                                     : "Access Mode : SNMP V3");
+    ShowWalkStatus(2, "Port : " + std::to_string(CvSNMPDefaultDevice.port));
+    std::string module, node;
+    if (ctx_.selection && ctx_.selection(module, node))
+        setCaption(caption() + "    Node : " + node);
+
+    OnActivate = [this](QObject*) {
+        if (activated_)
+            return;
+        activated_ = true;
+        walkState_ = Walking;
+        walkRunning_ = true;
+        BT_Stop->setEnabled(true);
+        ObjectLimit = 100000000;
+        // After the activation has returned: the window is up while it walks.
+        walkPending_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            walkPending_ = false;
+            RunWalk();
+        }, Qt::QueuedConnection);
+    };
+    OnClose = [this](QObject*, plat::CloseAction& action) {
+        if (walkRunning_) {
+            ShowWalkStatus(3, "Process is running, please click Stop button first!");
+            action = plat::caNone;
+            return;
+        }
+        if (inWalk_) {
+            // Asked for from the walk's own message processing: freed once the walk returns.
+            freeAfterWalk_ = true;
+            action = plat::caHide;
+            return;
+        }
+        action = plat::caFree;
+    };
+    doCreate();
+}
+
+TWalk_Form::~TWalk_Form() = default;
+
+void TWalk_Form::OwnerClosing()
+{
+    if (inWalk_) {
+        freeAfterWalk_ = true;
+        hide();
+    } else {
+        deleteLater();
+    }
+}
+
+void TWalk_Form::ShowWalkStatus(int panel, const std::string& text)
+{
+    StatusBar1->panel(panel)->setText(text);
+    // The walk's messages run over several lines; the panel shows their start, the tip all of them.
+    if (panel == 3)
+        StatusBar1->panel(3)->setToolTip(plat::toQ(text));
+    StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
+}
+
+void TWalk_Form::Fail()
+{
+    BT_Stop->setEnabled(false);
+    walkState_ = Failed;
+}
+
+bool TWalk_Form::LookupStartOid(const std::string& node, std::string& oid)
+{
+    std::string module, selected;
+    if (ctx_.selection)
+        ctx_.selection(module, selected);
+    if (module.empty()) {
+        ShowWalkStatus(3, "Query Failed!");
+        walkState_ = Failed;
+        return false;
+    }
+    plat::db::Query q(ctx_.db);
+    q.setSql("SELECT * FROM " + plat::db::quoteIdentifier(module) + " WHERE StrComp(Label, :l, 0) = 0");
+    q.paramByName("l").setValue(node);
+    q.open();
+    q.first();
+    if (q.eof() || q.fieldByName("OID").isNull() || q.fieldByName("OID").asString().empty()) {
+        // A node without a row has no OID to start from: nothing is sent.
+        ShowWalkStatus(3, "Query Failed!");
+        walkState_ = Failed;
+        return false;
+    }
+    oid = q.fieldByName("OID").asString();
+    return true;
+}
+
+void TWalk_Form::RunWalk()
+{
+    QPointer<TWalk_Form> self(this);
+    inWalk_ = true;
+    struct Leave {
+        QPointer<TWalk_Form> w;
+        ~Leave()
+        {
+            if (!w)
+                return;
+            w->inWalk_ = false;
+            w->walkRunning_ = false;
+            if (w->freeAfterWalk_)
+                w->deleteLater();
+        }
+    } leave{self};
+
+    walkRunning_ = false;
+    const std::string agentText = ctx_.agentText ? ctx_.agentText() : std::string();
+    UdpAddress address(agentText);
+    if (!address.valid()) {
+        ShowWalkStatus(3, "Invalid Address or DNS Name, " + agentText);
+        Fail();
+        return;
+    }
+    std::string module, node;
+    if (!ctx_.selection || !ctx_.selection(module, node)) {
+        Fail();
+        return;
+    }
+    std::string startText;
+    try {
+        if (!LookupStartOid(node, startText)) {
+            Fail();
+            return;
+        }
+    } catch (const std::exception&) {
+        ShowWalkStatus(3, "Initial oid Table error!");
+        Fail();
+        freeAfterWalk_ = true;
+        hide();
+        return;
+    }
+    const Oid startOid(startText);
+    const CvSNMPSecurity sec = CvSNMPDefaultSecurity;
+    const CvSNMPScope scope = CvSNMPDefaultScope;
+    address.set_port(CvSNMPDefaultDevice.port);
+
+    int status = 0;
+    Snmp session(status);
+    if (status != 0) {
+        ShowWalkStatus(3, "Session Create Fail, ");
+        Fail();
+        return;
+    }
+    Pdu pdu;
+    pdu += Vb(startOid);
+    std::unique_ptr<SnmpTarget> target;
+    if (sec.version == 0 || sec.version == 1) {
+        auto c = std::make_unique<CTarget>(address);
+        c->set_version(sec.version == 0 ? version1 : version2c);
+        c->set_readcommunity(sec.readCommunity.c_str());
+        target = std::move(c);
+    } else {
+        auto u = std::make_unique<UTarget>(address);
+        u->set_version(version3);
+        u->set_security_model(SNMP_SECURITY_MODEL_USM);
+        u->set_security_name(sec.securityName.c_str());
+        pdu.set_security_level(sec.securityLevel);
+        pdu.set_context_name(scope.contextName.c_str());
+        pdu.set_context_engine_id(scope.contextEngineId.c_str());
+        target = std::move(u);
+    }
+    target->set_retry(1);
+    target->set_timeout(300);
+
+    if (sec.version != 0 && sec.version != 1) {
+        const std::string bootFile = CvSNMPBootFilePath(snmpStateDir());
+        unsigned boots = 0;
+        const int got = getBootCounter(bootFile, kWalkEngineId, boots);
+        if (got < SNMPv3_FILEOPEN_ERROR) {
+            ShowWalkStatus(3, "Error loading snmpEngineBoots counter: " + std::to_string(got));
+            Fail();
+            return;
+        }
+        if (got != SNMPv3_OK)
+            boots = 0;
+        ++boots;
+        if (int saved = saveBootCounter(bootFile, kWalkEngineId, boots); saved != SNMPv3_OK) {
+            ShowWalkStatus(3, "Error saving snmpEngineBoots counter: " + std::to_string(saved));
+            Fail();
+            return;
+        }
+        mpInit(&session, kWalkEngineId, boots);
+        usmAddUserName(sec.securityName.c_str(), sec.authProtocol, sec.privProtocol, sec.authPassword.c_str(),
+                       sec.privPassword.c_str());
+    }
+
+    ListView1->items().clear();
+    unsigned long requests = 0, objects = 0;
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+    walkRunning_ = true;
+    auto totals = [&](const char* between) {
+        return "Total # of Requests = " + std::to_string(requests) + between + "Total # of Objects  = " +
+               std::to_string(objects);
+    };
+    Oid asked = startOid;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    qint64 eventsInterval = kEventsInterval;
+    for (;;) {
+        const int st = session.get_bulk(pdu, *target, 0, 10);
+        if (st != 0) {
+            if (!walkRunning_) {
+                walkState_ = Stopped;
+            } else if (st == SNMP_ERROR_NO_SUCH_NAME) {
+                walkState_ = Finished;
+                walkRunning_ = false;
+                BT_Stop->setEnabled(false);
+            } else {
+                ShowWalkStatus(3, "Error, " + Snmp::error_msg(st) + "\n" + totals(""));
+                walkState_ = Failed;
+                walkRunning_ = false;
+                BT_Stop->setEnabled(false);
+            }
+            return;
+        }
+        // Pending window messages (Stop, Close, repainting the list) are handled between
+        // requests, though not after every answer: a repaint costs more than an answer from a
+        // fast agent, so they wait until ten times the last round's cost has passed, 50 ms at
+        // least. Stop is thus seen within a fraction of a second.
+        if (sinceEvents.elapsed() >= eventsInterval) {
+            QElapsedTimer cost;
+            cost.start();
+            QCoreApplication::processEvents();
+            if (!self)
+                return;
+            eventsInterval = std::max<qint64>(kEventsInterval, 10 * cost.elapsed());
+            sinceEvents.restart();
+        }
+        if (!walkRunning_) {
+            walkState_ = Stopped;
+            BT_Stop->setEnabled(false);
+            return;
+        }
+        if (objects > ObjectLimit) {
+            walkRunning_ = false;
+            BT_Stop->setEnabled(false);
+            walkState_ = Finished;
+            return;
+        }
+        ++requests;
+        const int count = pdu.get_vb_count();
+        for (int i = 0; i < count; ++i) {
+            Vb vb = pdu.vb(i);
+            if (pdu.get_type() == sNMP_PDU_REPORT) {
+                plat::ListItem* item = ListView1->items().add();
+                item->setCaption(vb.get_printable_oid());
+                item->addSubItem(vb.get_printable_value());
+                ShowWalkStatus(0, std::string());
+                walkRunning_ = false;
+                BT_Stop->setEnabled(false);
+                walkState_ = Failed;
+                return;
+            }
+            ++objects;
+            // Outside the subtree, or not past what was asked (an agent that would make the walk
+            // go round): the end of the walk.
+            if (!InSubtree(startOid, vb.get_oid()) || !(asked < vb.get_oid())) {
+                vb.set_syntax(sNMP_SYNTAX_ENDOFMIBVIEW);
+                --objects;
+            }
+            if (vb.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW) {
+                ShowWalkStatus(3, "End of MIB Reached\n" + totals("\n"));
+                walkRunning_ = false;
+                BT_Stop->setEnabled(false);
+                walkState_ = Finished;
+                return;
+            }
+            plat::ListItem* item = ListView1->items().add();
+            item->setCaption(vb.get_printable_oid());
+            item->addSubItem(vb.get_printable_value());
+            StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
+        }
+        if (count == 0) {
+            // An answer without bindings cannot move the walk on.
+            ShowWalkStatus(3, "End of MIB Reached\n" + totals("\n"));
+            walkRunning_ = false;
+            BT_Stop->setEnabled(false);
+            walkState_ = Finished;
+            return;
+        }
+        const Vb last = pdu.vb(count - 1);
+        asked = last.get_oid();
+        pdu.set_vblist(&last, 1);
+    }
+}

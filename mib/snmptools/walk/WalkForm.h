@@ -1,0 +1,61 @@
+#pragma once
+// The "Get Walk" window: walks the agent's objects below one MIB node with synchronous get-bulk
+// requests (GetNext for SNMPv1) on a session of its own, listing each object's OID and value,
+// until the subtree or the agent's MIB ends, the user presses Stop, or a request fails. The agent
+// address comes from the program's agent box, everything else from the request layer's default
+// settings; the start OID is the node's row in the module's object table.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <plat/Form.h>
+#include <plat/db/Database.h>
+
+class QPushButton;
+namespace plat { class ListView; class StatusBar; }
+
+// What the walk asks of the program around it.
+struct WalkContext {
+    std::function<std::string()> agentText;   // the agent address box
+    // The active tree window's module and selected node; false when there is none.
+    std::function<bool(std::string& module, std::string& node)> selection;
+    plat::db::Database db;
+};
+
+class TWalk_Form : public plat::Form {
+    Q_OBJECT
+public:
+    enum State { Finished = 0, Walking = 1, Failed = 2, Stopped = 3 };
+
+    TWalk_Form(QWidget* owner, WalkContext context);
+    ~TWalk_Form() override;
+
+    plat::ListView* ListView1 = nullptr;
+    plat::StatusBar* StatusBar1 = nullptr;
+    QPushButton* BT_Stop = nullptr;
+    QPushButton* BT_Close = nullptr;
+
+    int walkState() const { return walkState_; }
+    bool walkRunning() const { return walkRunning_; }
+    // The walk has been started and has returned.
+    bool walked() const { return activated_ && !inWalk_ && !walkPending_; }
+    std::uint32_t ObjectLimit = 100000000;
+
+    // The walk (run by the first activation).
+    void RunWalk();
+    // The window's owner goes away: the window is freed once its walk has returned.
+    void OwnerClosing();
+
+private:
+    void ShowWalkStatus(int panel, const std::string& text);
+    bool LookupStartOid(const std::string& node, std::string& oid);
+    void Fail();
+
+    WalkContext ctx_;
+    int walkState_ = Finished;
+    bool walkRunning_ = false;
+    bool activated_ = false;
+    bool inWalk_ = false;
+    bool walkPending_ = false;
+    bool freeAfterWalk_ = false;
+};

@@ -1,0 +1,134 @@
+// "Get Walk" of 10,000 objects beside `snmpbulkwalk -Cr10` of the same objects, both against
+// snmpsimd in a private network namespace. Both sides are timed as whole processes from fork to
+// exit, each printing one line per object into a pipe the benchmark reads, taking the least of
+// several runs. The cost per object is what the long walk takes beyond a walk of one object, so
+// each side's start-up drops out of it. The walk asks for ten objects a request, as
+// snmpbulkwalk -Cr10 does, and goes on at once when an answer is listed: it pays no timer tick
+// per answer.
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <CvSNMPSession.h>
+#include <WalkForm.h>
+#include <plat/ListView.h>
+#include <plat/db/Database.h>
+
+#include "ProcessWalk.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr const char* kBase = "1.3.6.1.4.1.99999";
+constexpr int kObjects = 10000;
+constexpr const char* kCommunity = "bench";
+
+// The walking side: a walk window on the node "bench" (kBase) or "one" (its first object).
+int walk(const char* database, const char* node)
+{
+    int argc = 1;
+    char name[] = "getwalk";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    CvSNMPDefaultDevice.port = 161;
+    CvSNMPDefaultSecurity.version = 1;
+    CvSNMPDefaultSecurity.readCommunity = kCommunity;
+    WalkContext ctx;
+    ctx.agentText = [] { return std::string("127.0.0.1"); };
+    ctx.selection = [node](std::string& module, std::string& selected) {
+        module = "BENCH-MIB";
+        selected = node;
+        return true;
+    };
+    ctx.db = plat::db::Database::open(database);
+    auto* w = new TWalk_Form(nullptr, std::move(ctx));
+    w->showForm();
+    QElapsedTimer t;
+    t.start();
+    while (!w->walked() && t.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const int rows = w->ListView1->items().count();
+    for (int i = 0; i < rows; ++i) {
+        plat::ListItem* item = w->ListView1->items().item(i);
+        std::printf("%s = %s\n", item->caption().c_str(), item->subItem(0).c_str());
+    }
+    std::fflush(stdout);
+    const bool ok = w->walkState() == TWalk_Form::Finished;
+    delete w;
+    return ok ? 0 : 4;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--walk") == 0)
+        return walk(argv[2], argv[3]);
+
+    // Everything below runs in a private network namespace.
+    orvbench::enterPrivateNetwork(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int repetitions = argc > 1 ? std::atoi(argv[1]) : 3;
+
+    orvtest::TempDir dir;
+    // The walk's state (its engine-boots file, Net-SNMP's folder) stays in the benchmark's folder.
+    ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
+    {
+        std::ofstream rec(dir.file(std::string(kCommunity) + ".snmprec"));
+        for (int i = 1; i <= kObjects; ++i)
+            rec << kBase << ".1." << i << "|4|object number " << i << "\n";
+        rec << kBase << "9.1|2|1\n";   // the first object past the subtree
+    }
+    const std::string database = dir.file("bench.db");
+    {
+        plat::db::Database db = plat::db::Database::create(database);
+        db.execute("CREATE TABLE \"BENCH-MIB\" (Label TEXT, OID TEXT, Parent_OID TEXT)");
+        db.execute("INSERT INTO \"BENCH-MIB\" VALUES ('bench', :o, 'NULL')", {{"o", std::string(kBase)}});
+        db.execute("INSERT INTO \"BENCH-MIB\" VALUES ('one', :o, :p)",
+                   {{"o", std::string(kBase) + ".1.1"}, {"p", std::string(kBase)}});
+    }
+    orvtest::SnmpSim sim(dir.path(), "127.0.0.1:161");
+
+    char exe[4096];
+    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0)
+        return 2;
+    exe[len] = 0;
+    auto oursOf = [&](const char* node) { return std::vector<std::string>{exe, "--walk", database, node}; };
+    auto theirsOf = [](const std::string& oid) {
+        return std::vector<std::string>{"snmpbulkwalk", "-M", "/dev/null", "-m", "", "-On", "-v2c", "-c", kCommunity,
+                                        "-Cr10", "127.0.0.1", oid};
+    };
+    std::vector<orvbench::WalkSide> sides = {{oursOf("bench"), oursOf("one")},
+                                             {theirsOf(kBase), theirsOf(std::string(kBase) + ".1.1")}};
+    if (!orvbench::timeWalks(sides, repetitions))
+        return 2;
+    const orvbench::WalkSide& o = sides[0];
+    const orvbench::WalkSide& t = sides[1];
+    // A walk of a scalar-like leaf lists the one object below it for snmpbulkwalk and nothing for
+    // the walk window (which starts after its node): both short walks stay near empty.
+    if (o.longRows != kObjects || t.longRows != kObjects) {
+        std::fprintf(stderr, "the walks saw %ld and %ld objects\n", o.longRows, t.longRows);
+        return 2;
+    }
+    const double ratio = o.perRow() / t.perRow();
+    constexpr double kGoal = 1.1;
+    std::printf("\nGet Walk of %d objects against snmpsimd; whole processes, least of %d runs\n", kObjects,
+                repetitions);
+    std::printf("%-34s %14s %14s %8s %6s\n", "case", "Get Walk", "snmpbulkwalk", "ratio", "goal");
+    std::printf("%-34s %14.1f %14.1f %8.3f %6s\n", "short walk with start-up (ms)", o.shortBest * 1e3,
+                t.shortBest * 1e3, o.shortBest / t.shortBest, "-");
+    std::printf("%-34s %14.1f %14.1f %8.3f %6s\n", "walk of 10,000 objects (ms)", o.longBest * 1e3,
+                t.longBest * 1e3, o.longBest / t.longBest, "-");
+    std::printf("%-34s %14.2f %14.2f %8.3f %6.2f %s\n", "per object (us)", o.perRow(), t.perRow(), ratio, kGoal,
+                ratio <= kGoal ? "met" : "NOT MET");
+    return ratio <= kGoal ? 0 : 3;
+}

@@ -1,0 +1,582 @@
+#include "MibTreeData.h"
+
+#include <set>
+
+#include <fmt/format.h>
+
+#include <DbWriter.h>
+#include <plat/db/Dataset.h>
+
+namespace mibtree {
+namespace {
+
+using plat::db::Query;
+
+constexpr const char* kSeparator = "@@==Seperate==@@";
+
+std::string Table(const std::string& module, const char* suffix = "")
+{
+    return plat::db::quoteIdentifier(module + suffix);
+}
+
+int IntField(Query& q, const char* name)
+{
+    const auto& f = q.fieldByName(name);
+    if (f.isNull() || f.asString().empty())
+        return 0;
+    try {
+        return f.asInteger();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string StrField(Query& q, const char* name)
+{
+    const auto& f = q.fieldByName(name);
+    return f.isNull() ? std::string() : f.asString();
+}
+
+std::string LTrim(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    return s.substr(i);
+}
+
+std::vector<std::string> SplitItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t cut = text.find(';', start);
+        if (cut == std::string::npos)
+            cut = text.size();
+        if (cut > start)
+            items.push_back(text.substr(start, cut - start));
+        start = cut + 1;
+    }
+    return items;
+}
+
+struct Writer {
+    Pane& pane;
+    void put(const std::string& text, Colour c) { pane.runs.push_back({text, c}); }
+    void end(Colour c = Colour::Black) { put("\n", c); }
+    void caption(const std::string& text) { put(text + "\t", Colour::Navy); }
+    void field(const std::string& cap, const std::string& value)
+    {
+        caption(cap);
+        put(value, Colour::Black);
+        end();
+    }
+    // The caption in navy, then each line as a tab, its number and `after` in navy and the line in green.
+    void numbered(const char* cap, const std::vector<std::string>& lines, const char* after)
+    {
+        put(cap, Colour::Navy);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            put(fmt::format("\t{}{}", i + 1, after), Colour::Navy);
+            put(lines[i], Colour::Green);
+            end(Colour::Green);
+        }
+    }
+    void listField(const std::string& cap, const std::string& text)
+    {
+        const auto items = SplitItems(text);
+        if (text.empty())
+            return;
+        put(cap + "\t", Colour::Navy);
+        for (size_t i = 0; i < items.size(); ++i) {
+            put(i == 0 ? std::string("1. ") : fmt::format("\t{}. ", i + 1), Colour::Navy);
+            put(LTrim(items[i]), Colour::Green);
+            end(Colour::Green);
+        }
+    }
+    void description(const std::string& text, bool captionAlways)
+    {
+        const auto lines = SplitLines(text);
+        if (lines.empty() && !captionAlways)
+            return;
+        put("Description", Colour::Navy);
+        for (const auto& l : lines) {
+            put("\t" + LTrim(l), Colour::Teal);
+            end(Colour::Teal);
+        }
+    }
+};
+
+struct Loader {
+    plat::db::Database& db;
+    std::string table;
+    const LoadProgress& progress;
+    std::set<std::string> path;
+
+    void children(Node& parent, const std::string& oid)
+    {
+        if (oid.empty() || !path.insert(oid).second)
+            return;
+        struct Child { std::string label, oid; int code; };
+        std::vector<Child> rows;
+        {
+            Query q(db);
+            q.setSql(fmt::format("SELECT * FROM {} WHERE Parent_OID = :o", table));
+            q.paramByName("o").setValue(oid);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                rows.push_back({StrField(q, "Label"), StrField(q, "OID"), IntField(q, "Mib_Syntax")});
+        }
+        for (const Child& c : rows) {
+            if (progress.step)
+                progress.step();
+            Node n;
+            n.text = c.label;
+            n.code = c.code;
+            n.image = n.selectedImage = ImageOfCode(c.code);
+            children(n, c.oid);
+            parent.children.push_back(std::move(n));
+        }
+        path.erase(oid);
+    }
+};
+
+void Definitions(plat::db::Database& db, const std::string& module, Node& root, const char* where, int image,
+                 const char* placeholder)
+{
+    Query q(db);
+    q.setSql(fmt::format("SELECT * FROM {} WHERE {}", Table(module, "_Trap"), where));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        root.children.push_back({StrField(q, "Name"), image, image, -1, {}});
+    if (root.children.empty())
+        root.children.push_back({placeholder, ImgPlaceholder, ImgPlaceholder, -1, {}});
+}
+
+void ComplianceModules(plat::db::Database& db, const std::string& module, const std::string& name, Writer& w)
+{
+    struct Clause { std::string module, groups; int idx; };
+    std::vector<Clause> clauses;
+    {
+        Query q(db);
+        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Module_Comp_Name, :n, 0) = 0",
+                             Table(module, "_Module_Comp_Module")));
+        q.paramByName("n").setValue(name);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            clauses.push_back({StrField(q, "Module_Name"), StrField(q, "Mandatory_Group"), IntField(q, "Idx")});
+    }
+    w.put("Modules:\n", Colour::Navy);
+    int m = 0;
+    for (const Clause& c : clauses) {
+        ++m;
+        w.put(fmt::format("\t{}.Modules name:\t{}\n\tMand. groups:\n", m, c.module), Colour::Black);
+        const auto groups = SplitItems(c.groups);
+        for (size_t g = 0; g < groups.size(); ++g) {
+            w.put(fmt::format("\t{}.", g + 1), Colour::Highlight);
+            w.put(groups[g], Colour::Green);
+            w.end(Colour::Green);
+        }
+        Query q(db);
+        q.setSql(fmt::format("SELECT * FROM {} WHERE Idx = :i", Table(module, "_Module_Comp_Component")));
+        q.paramByName("i").setValue(plat::db::Value(static_cast<std::int64_t>(c.idx)));
+        q.open();
+        int n = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            ++n;
+            const bool object = IntField(q, "Type") != 0;
+            w.put("\tComponents:\n", Colour::Black);
+            w.put(fmt::format("\t{}. Type: ", n), Colour::Highlight);
+            w.put(object ? "Object\n" : "Group\n", Colour::Grey);
+            w.put(object ? "\tObject:" : "\tGroup:", Colour::Highlight);
+            w.put(StrField(q, "Component_Name") + "\n", Colour::Grey);
+            if (IntField(q, "Type") == 1) {
+                w.put("\tMin access: ", Colour::Highlight);
+                w.put(StrField(q, "MinAccess") + "\n", Colour::Grey);
+            }
+            w.put("\tDescription:\n", Colour::Highlight);
+            for (const auto& l : SplitLines(StrField(q, "Description")))
+                w.put("\t" + l + "\n", Colour::Black);
+        }
+        w.end();
+    }
+}
+
+void ModuleIdentity(const std::string& description, const std::string& ref, Writer& w)
+{
+    const auto lines = SplitLines(description);
+    size_t sep[4] = {0, 0, 0, 0};
+    int found = 0;
+    for (size_t i = 0; i < lines.size() && found < 4; ++i)
+        if (lines[i] == kSeparator)
+            sep[found++] = i;
+    auto section = [&](const char* cap, bool tab, size_t from, size_t to, Colour c, bool lead) {
+        w.end(Colour::Navy);
+        w.put(cap, Colour::Navy);
+        for (size_t i = from; i < to && i < lines.size(); ++i) {
+            if (lines[i] == kSeparator) {
+                w.put("\t", c);
+                w.end(c);
+                continue;
+            }
+            w.put((lead ? "\t" : "") + LTrim(lines[i]), c);
+            w.end(c);
+        }
+        (void)tab;
+    };
+    section("Last updated\t", true, 0, sep[0], Colour::Olive, false);
+    section("Organization", false, sep[0] + 1, sep[1], Colour::Olive, true);
+    section("Contact info", false, sep[1] + 1, sep[2], Colour::Olive, true);
+    section("Description", false, sep[2] + 1, lines.size(), Colour::Teal, true);
+
+    const auto refs = SplitLines(ref);
+    int r = 0;
+    for (size_t i = 0; i < refs.size();) {
+        if (refs[i] != kSeparator) {
+            ++i;
+            continue;
+        }
+        ++r;
+        w.put(fmt::format("Revision {}:\n     Date\t", r), Colour::Navy);
+        w.put(i + 1 < refs.size() ? refs[i + 1] : std::string(), Colour::Olive);
+        w.put("\n     Descriptiion", Colour::Navy);
+        size_t j = i + 2;
+        for (; j < refs.size() && refs[j] != kSeparator; ++j) {
+            w.put("\t" + LTrim(refs[j]), Colour::Teal);
+            w.end(Colour::Teal);
+        }
+        w.end(Colour::Teal);
+        i = j;
+    }
+}
+
+void ObjectView(plat::db::Database& db, const std::string& module, const std::string& label,
+                const std::string& parentText, Pane& pane)
+{
+    Writer w{pane};
+    const std::string table = Table(module);
+    std::string oid, moduleName, composed, sequence, index, description, ref, nodeLabel;
+    int code = 0, access = 0, status = 0;
+    {
+        Query q(db);
+        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Label, :l, 0) = 0", table));
+        q.paramByName("l").setValue(label);
+        q.open();
+        q.first();
+        if (!q.eof()) {
+            nodeLabel = StrField(q, "Label");
+            oid = StrField(q, "OID");
+            code = IntField(q, "Mib_Syntax");
+            moduleName = StrField(q, "MIB_Module_Name");
+            composed = StrField(q, "Composed_Syntax");
+            access = IntField(q, "Access");
+            status = IntField(q, "Status");
+            sequence = StrField(q, "Sequence_Clause");
+            index = StrField(q, "Index_Clause");
+            description = StrField(q, "Description");
+            ref = StrField(q, "ref");
+        }
+    }
+    std::string firstChild = "None";
+    bool infoFromChildren = false;
+    {
+        Query q(db);
+        q.setSql(fmt::format("SELECT Label, Mib_Syntax FROM {} WHERE Parent_OID = :o", table));
+        q.paramByName("o").setValue(oid);
+        q.open();
+        q.first();
+        if (!q.eof())
+            firstChild = StrField(q, "Label");
+        for (; !q.eof(); q.next()) {
+            const int c = IntField(q, "Mib_Syntax");
+            if (c != 3 && c != 14 && c != 15 && c != 16) {
+                infoFromChildren = true;
+                break;
+            }
+        }
+    }
+    pane.info = pane.tableView = false;
+    if (code == 14 || code == 15)
+        pane.info = pane.tableView = true;
+    else if (code == 16)
+        pane.info = infoFromChildren;
+    else
+        pane.info = true;
+    pane.selectedImage = ImageOfCode(code);
+
+    const bool group = code == 18 || code == 19;
+    const bool compliance = code == 20;
+    const bool notification = code == 21;
+    const bool object = !group && !notification;   // objects and compliance statements
+
+    std::string compStatus, compDescription;
+    if (compliance) {
+        Query q(db);
+        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Module_Comp_Name, :n, 0) = 0",
+                             Table(module, "_Module_Comp")));
+        q.paramByName("n").setValue(label);
+        q.open();
+        q.first();
+        if (!q.eof()) {
+            compStatus = StrField(q, "Status");
+            compDescription = StrField(q, "Description");
+        }
+    }
+
+    w.field("Object name", nodeLabel);
+    w.field("Object ID", oid);
+    w.field("Module", moduleName);
+    w.end();
+    w.field("Base syntax", BaseSyntaxText(code, firstChild));
+    if (object) {
+        if (!composed.empty())
+            w.field("Composed syntax", composed);
+        w.field("Access", AccessText(access));
+        w.field("Status", compliance ? compStatus : StatusText(status));
+    }
+    if (compliance)
+        ComplianceModules(db, module, label, w);
+    const auto seqLines = SplitLines(sequence);
+    if (object && (code == 0 || code == 2) && !seqLines.empty())
+        w.numbered("Value list", seqLines, " : ");
+    if (object && code == 14)
+        w.numbered("Sequence", seqLines, ":");
+    if (object && code == 15) {
+        auto items = SplitItems(index);
+        if (items.empty())
+            items.push_back("INTEGER");
+        // An item "name - syntax" shows its name alone.
+        for (std::string& it : items)
+            if (const size_t dash = it.find(" - "); it.size() > 3 && dash != std::string::npos)
+                it.resize(dash);
+        w.numbered("Index", items, ".");
+    }
+    if (!compliance) {
+        w.end();
+        w.put("Parent node\t", Colour::Navy);
+        w.put(parentText, Colour::Black);
+        w.end();
+    }
+    if (object && !compliance)
+        w.field("First child", firstChild);
+    if (group) {
+        w.put(code == 18 ? "Objects:" : "Notifications:", Colour::Navy);
+        int n = 0;
+        for (const auto& l : seqLines)
+            w.put(fmt::format("\t{}.{}\n", ++n, l), Colour::Highlight);
+    }
+    if (notification) {
+        Query q(db);
+        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Name, :n, 0) = 0 AND Version = 2",
+                             Table(module, "_Trap")));
+        q.paramByName("n").setValue(label);
+        q.open();
+        q.first();
+        if (!q.eof())
+            w.listField("Objects:", StrField(q, "Size_List"));
+        Query d(db);
+        d.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Name, :n, 0) = 0 AND Type = 0", Table(module, "_Trap")));
+        d.paramByName("n").setValue(label);
+        d.open();
+        d.first();
+        description = d.eof() ? std::string() : StrField(d, "Description");
+    }
+    if (code == 16)
+        return;
+    if (code == 17) {
+        ModuleIdentity(description, ref, w);
+        return;
+    }
+    w.description(compliance ? compDescription : description, true);
+}
+
+void DefinitionView(plat::db::Database& db, const std::string& module, const std::string& name, int type,
+                    Pane& pane)
+{
+    Writer w{pane};
+    static const char* const placeholders[] = {"No Traps", "No Type Assignments", "No Textual Conventions"};
+    if (name == placeholders[type]) {
+        w.put("No information\t", Colour::Navy);
+        w.end(Colour::Navy);
+        return;
+    }
+    Query q(db);
+    q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Name, :n, 0) = 0 AND Type = :t", Table(module, "_Trap")));
+    q.paramByName("n").setValue(name);
+    q.paramByName("t").setValue(plat::db::Value(static_cast<std::int64_t>(type)));
+    q.open();
+    q.first();
+    if (q.eof())
+        return;
+    w.field(type == 0 ? "Trap name" : "Name", StrField(q, "Name"));
+    w.field("Type", type == 0 ? "Trap type" : type == 1 ? "Type assignments" : "Textual convention");
+    w.field("Module", StrField(q, "MIB_Module_Name"));
+    if (type == 0) {
+        w.end();
+        w.field("Enterprise", StrField(q, "Enterprise"));
+        w.field("Number", std::to_string(IntField(q, "Number")));
+        w.end();
+        w.listField("Variables", StrField(q, "Size_List"));
+        w.description(StrField(q, "Description"), false);
+        return;
+    }
+    w.field("Base syntax", DefinitionSyntaxName(IntField(q, "Base_Syntax")));
+    w.field("Composed syntax", DefinitionSyntaxName(IntField(q, "Composed_Syntax")));
+    if (type == 1)
+        return;
+    // Base-module rows store "1" for current; rows the compiler wrote store 1 and 2 for
+    // deprecated and obsolete. Other values give no status line.
+    const std::string status = StrField(q, "Status");
+    const bool base = mibc::IsBaseModuleName(module);
+    const char* name2 = nullptr;
+    if (status == "1")
+        name2 = base ? "current" : "deprecated";
+    else if (status == "2" && !base)
+        name2 = "obsolete";
+    if (name2)
+        w.field("Status", name2);
+    w.listField("Size list", StrField(q, "Size_List"));
+    if (const std::string hint = StrField(q, "Display_Hint"); !hint.empty())
+        w.field("Display hint", hint);
+    w.description(StrField(q, "Description"), false);
+}
+
+} // namespace
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t cut = text.find('\n', start);
+        if (cut == std::string::npos)
+            cut = text.size();
+        std::string line = text.substr(start, cut - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = cut + 1;
+    }
+    return lines;
+}
+
+int ImageOfCode(int code)
+{
+    switch (code) {
+    case 14: return ImgTable;
+    case 15: return ImgRow;
+    case 16: return ImgObjectId;
+    case 17: return ImgModuleIdentity;
+    case 18: return ImgObjectGroup;
+    case 19: return ImgNotificationGroup;
+    case 20: return ImgCompliance;
+    case 21: return ImgTrap;
+    default: return ImgObject;
+    }
+}
+
+std::string BaseSyntaxText(int code, const std::string& firstChild)
+{
+    static const char* const names[] = {"Integer", "Bit String", "Octet String", "Object Identifier",
+        "Network Address", "IP Address", "Counter", "Gauge", "TimeTicks", "Opaque", "NSAP Address", "Counter64",
+        "UInteger32", "", "", "Sequence", "Object Identifier", "Module Identity", "Object Group",
+        "Notification Group", "Module Compliance", "Notification Type"};
+    if (code == 14)
+        return "Sequence Of " + firstChild;
+    if (code < 0 || code > 21)
+        return {};
+    return names[code];
+}
+
+std::string AccessText(int code)
+{
+    static const char* const names[] = {"Not_Accessible", "Accessible_For_Notify", "Read-Only", "Read-Write",
+                                        "Write-Only", "Read-Create"};
+    return code >= 0 && code <= 5 ? names[code] : "";
+}
+
+std::string StatusText(int code)
+{
+    static const char* const names[] = {"Mandatory", "Optional", "Obsolete", "Deprecated", "Current"};
+    return code >= 0 && code <= 4 ? names[code] : "";
+}
+
+std::string DefinitionSyntaxName(int code)
+{
+    static const char* const names[] = {"INTEGER", "BIT_STRING", "OCTET STRING", "OBJECT IDENTIFIER",
+        "NETWORK ADDRESS", "IpAddress", "COUNTER", "GAUGE", "TimeTicks", "Opaque", "NsapAddress", "Counter64",
+        "UInteger32", "BITS", "SEQUENCE OF", "SEQUENCE"};
+    return code >= 0 && code <= 15 ? names[code] : "";
+}
+
+std::string Pane::plainText() const
+{
+    std::string s;
+    for (const Run& r : runs)
+        s += r.text;
+    return s;
+}
+
+void LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag, std::vector<Node>& roots,
+                    const LoadProgress& progress)
+{
+    roots.assign(4, Node{});
+    roots[0].text = kRootMibTree;
+    if (treeFlag)
+        roots[0].image = ImgRoot;
+    else
+        roots[0].children.push_back({"No MIB tree node", ImgPlaceholder, ImgPlaceholder, -1, {}});
+    roots[1] = {kRootTraps, ImgRoot, ImgNone, -1, {}};
+    roots[2] = {kRootTypes, ImgRoot, ImgNone, -1, {}};
+    roots[3] = {kRootTcs, ImgRoot, ImgNone, -1, {}};
+    Definitions(db, module, roots[1], "Type = 0 AND Version = 1", ImgTrap, "No Traps");
+    Definitions(db, module, roots[2], "Type = 1", ImgTypeAssignment, "No Type Assignments");
+    Definitions(db, module, roots[3], "Type = 2", ImgTextualConvention, "No Textual Conventions");
+    if (!treeFlag)
+        return;
+
+    const std::string table = Table(module);
+    std::vector<std::pair<std::string, std::string>> tops;   // label, OID
+    int rowCount = 0;
+    {
+        Query q(db);
+        q.setSql(fmt::format("SELECT * FROM {} WHERE Parent_OID = 'NULL'", table));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            tops.emplace_back(StrField(q, "Label"), StrField(q, "OID"));
+        Query c(db);
+        c.setSql(fmt::format("SELECT COUNT(*) AS N FROM {}", table));
+        c.open();
+        c.first();
+        rowCount = c.eof() ? 0 : IntField(c, "N");
+    }
+    if (progress.start)
+        progress.start(rowCount);
+    Loader loader{db, table, progress, {}};
+    for (const auto& [label, oid] : tops) {
+        roots[0].children.push_back(Node{label, ImgNone, ImgNone, -1, {}});
+        loader.children(roots[0].children.back(), oid);
+    }
+}
+
+Pane DescribeNode(plat::db::Database& db, const std::string& module, const std::string& text,
+                  const std::string& parentText, bool isRoot)
+{
+    Pane pane;
+    if (isRoot) {
+        Writer{pane}.put("No information\n", Colour::Navy);
+        return pane;
+    }
+    if (parentText == kRootMibTree && text == "No MIB tree node")
+        return pane;
+    if (parentText == kRootTraps)
+        DefinitionView(db, module, text, 0, pane);
+    else if (parentText == kRootTypes)
+        DefinitionView(db, module, text, 1, pane);
+    else if (parentText == kRootTcs)
+        DefinitionView(db, module, text, 2, pane);
+    else
+        ObjectView(db, module, text, parentText, pane);
+    return pane;
+}
+
+} // namespace mibtree

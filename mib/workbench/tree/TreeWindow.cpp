@@ -1,0 +1,347 @@
+#include "TreeWindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QSplitter>
+#include <QTextEdit>
+
+#include <ProgressForm.h>
+#include <RpnGauge.h>
+#include <plat/Dialogs.h>
+#include <plat/ImageList.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+
+namespace {
+
+QColor ColourOf(mibtree::Colour c)
+{
+    switch (c) {
+    case mibtree::Colour::Navy: return QColor(0, 0, 128);
+    case mibtree::Colour::Black: return Qt::black;
+    case mibtree::Colour::Highlight: return QApplication::palette().color(QPalette::Highlight);
+    case mibtree::Colour::Green: return QColor(0, 128, 0);
+    case mibtree::Colour::Teal: return QColor(0, 128, 128);
+    case mibtree::Colour::Olive: return QColor(128, 128, 0);
+    case mibtree::Colour::Grey: return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    }
+    return Qt::black;
+}
+
+// The 13 node images: simple coloured marks, one per node kind.
+void FillImages(plat::ImageList* list)
+{
+    static const QColor colours[] = {QColor(0, 0, 160), QColor(0, 128, 128), QColor(0, 128, 0), QColor(128, 0, 128),
+        QColor(96, 96, 96), QColor(200, 0, 0), QColor(160, 96, 0), QColor(128, 128, 0), QColor(192, 192, 192),
+        QColor(0, 96, 192), QColor(0, 160, 160), QColor(200, 80, 80), QColor(80, 0, 160)};
+    for (int i = 0; i < 13; ++i) {
+        QPixmap p(16, 16);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setBrush(colours[i]);
+        g.setPen(colours[i].darker());
+        if (i == mibtree::ImgRoot || i == mibtree::ImgTable)
+            g.drawRect(2, 2, 11, 11);
+        else
+            g.drawEllipse(3, 3, 10, 10);
+        list->add(p);
+    }
+}
+
+} // namespace
+
+TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName, plat::db::Database db,
+                     TreeWindowHandlers handlers)
+    : plat::Form(owner), treeFlag_(treeFlag), module_(moduleName), db_(std::move(db)), h_(std::move(handlers))
+{
+    setObjectName("TMDIChild");
+    setCaption(moduleName);
+    auto* layout = new QHBoxLayout(client());
+    layout->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Horizontal, client());
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(4);
+    layout->addWidget(Splitter1);
+
+    ImageList2 = new plat::ImageList(16, 16, this);
+    FillImages(ImageList2);
+    MibTree = new plat::TreeView(Splitter1);
+    MibTree->setObjectName("MibTree");
+    MibTree->setImages(ImageList2);
+    MibTree->setIndentation(19);
+    MibTree->setHeaderHidden(true);
+    // Long labels scroll sideways instead of being cut.
+    MibTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    MibTree->header()->setStretchLastSection(false);
+    MibTree->setFont(QFont("Times New Roman", -1));
+    MibTree->viewport()->installEventFilter(this);
+    MibTree->installEventFilter(this);
+    connect(MibTree, &QTreeWidget::itemClicked, this, [this] { MibTreeClick(); });
+    connect(MibTree, &QTreeWidget::itemExpanded, this, [this] {
+        if (h_.expandButtons) h_.expandButtons(false, true);
+    });
+    connect(MibTree, &QTreeWidget::itemCollapsed, this, [this] {
+        if (h_.expandButtons) h_.expandButtons(true, false);
+    });
+
+    property_memo = new QTextEdit(Splitter1);
+    property_memo->setObjectName("property_memo");
+    property_memo->setReadOnly(true);
+    property_memo->setLineWrapMode(QTextEdit::NoWrap);
+    property_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    property_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette pal = property_memo->palette();
+    pal.setColor(QPalette::Base, QColor(192, 192, 192));
+    property_memo->setPalette(pal);
+    QFont mono("Courier New");
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(13);
+    property_memo->setFont(mono);
+    property_memo->setTabStopDistance(100.0 * property_memo->logicalDpiX() / 72.0);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    auto add = [this](const char* text, const std::function<void()>* run, QKeySequence key = {}) {
+        QAction* a = PopupMenu1->addAction(QString::fromUtf8(text));
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this, [run] { if (*run) (*run)(); });
+        return a;
+    };
+    OIDTable1 = add("OID Table", &h_.oidTable);
+    Expand1 = PopupMenu1->addAction("&Expand");
+    connect(Expand1, &QAction::triggered, this, [this] {
+        if (plat::TreeNode* n = MibTree->selected()) n->expand(true);
+        MibTreeClick();
+    });
+    Collapse1 = PopupMenu1->addAction("&Collapse");
+    connect(Collapse1, &QAction::triggered, this, [this] {
+        if (plat::TreeNode* n = MibTree->selected()) n->collapse(true);
+        MibTreeClick();
+    });
+    PopupMenu1->addSeparator();
+    Info_Menu = add("Info", &h_.info);
+    TableView_Menu = add("Table View", &h_.tableView);
+    PopupMenu1->addSeparator();
+    add("Get Walk", &h_.getWalk);
+    PopupMenu1->addSeparator();
+    add("&Find... ", &h_.find, QKeySequence("Ctrl+F"));
+    FindNext1 = add("Find &Next", &h_.findNext, QKeySequence("F3"));
+    PopupMenu1->addSeparator();
+    connect(PopupMenu1->addAction("&Print"), &QAction::triggered, this, [this] { Print1Click(); });
+    PopupMenu1->addSeparator();
+    NodeProperty1 = add("&Node Properties", &h_.nodeProperty);
+    NodeProperty1->setCheckable(true);
+    NodeProperty1->setChecked(true);
+    Info_Menu->setEnabled(false);
+    TableView_Menu->setEnabled(false);
+
+    auto* copyMenu = new QMenu(this);
+    connect(copyMenu->addAction("Copy"), &QAction::triggered, property_memo, &QTextEdit::copy);
+    connect(copyMenu->addAction("SelecteAll"), &QAction::triggered, property_memo, &QTextEdit::selectAll);
+    property_memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(property_memo, &QWidget::customContextMenuRequested, this,
+            [this, copyMenu](const QPoint& p) { copyMenu->popup(property_memo->mapToGlobal(p)); });
+
+    PrintTree1.TreeSource = MibTree;
+    PrintTree1.PenStyle = Qt::SolidLine;
+    BuildTree();
+    ShowPropertyPane(!h_.nodePropertyShown || h_.nodePropertyShown());
+    OnShow = [this](QObject*) {
+        if (h_.enableInfoTable)
+            h_.enableInfoTable(false, false);
+    };
+    OnActivate = [this](QObject*) {
+        if (h_.activated)
+            h_.activated();
+        FindNext1->setEnabled(h_.findTextGiven && h_.findTextGiven());
+        MibTreeClick();
+    };
+    doCreate();
+}
+
+TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::BuildTree()
+{
+    TProgress_Form* progress = nullptr;
+    std::unique_ptr<TProgress_Form> own;
+    mibtree::LoadProgress lp;
+    int done = 0;
+    if (treeFlag_) {
+        lp.start = [&](int max) {
+            progress = h_.progressForm ? h_.progressForm() : nullptr;
+            if (!progress) {
+                own = std::make_unique<TProgress_Form>(nullptr);
+                progress = own.get();
+            }
+            BeginProgress(progress, module_, max);
+            progress->setCaption("Loading compiled MIB module [ " + module_ + " ]");
+        };
+        lp.step = [&] {
+            if (progress) SetProgress(progress, ++done);
+        };
+    }
+    // A failing statement ends the reading; the window keeps what was read and says why.
+    std::vector<mibtree::Node> roots;
+    std::string failure;
+    try {
+        mibtree::LoadModuleTree(db_, module_, treeFlag_, roots, lp);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    std::function<void(plat::TreeNode*, const mibtree::Node&)> addChildren = [&](plat::TreeNode* parent,
+                                                                                 const mibtree::Node& n) {
+        for (const mibtree::Node& c : n.children) {
+            plat::TreeNode* node = MibTree->items().addChild(parent, c.text);
+            if (c.image != mibtree::ImgNone) {
+                node->setImageIndex(c.image);
+                node->setSelectedIndex(c.selectedImage);
+            }
+            addChildren(node, c);
+        }
+    };
+    for (const mibtree::Node& r : roots) {
+        plat::TreeNode* root = MibTree->items().add(nullptr, r.text);
+        if (r.image != mibtree::ImgNone)
+            root->setImageIndex(r.image);
+        addChildren(root, r);
+    }
+    MibTree->expandAll();
+    if (progress)
+        progress->hide();
+    if (MibTree->topLevelItemCount() > 0)
+        MibTree->scrollToItem(MibTree->topLevelItem(0));
+    if (treeFlag_ && h_.treeLook)
+        h_.treeLook(MibTree);
+    if (!failure.empty())
+        plat::messageBox(failure, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+}
+
+void TMDIChild::Print1Click()
+{
+    if (PrintTree1.printer().setup(this))
+        PrintTree1.Print();
+}
+
+std::string TMDIChild::selectedText() const
+{
+    plat::TreeNode* n = MibTree->selected();
+    return n ? n->text() : std::string();
+}
+
+void TMDIChild::UpdateExpandButtons()
+{
+    if (!h_.expandButtons)
+        return;
+    plat::TreeNode* n = MibTree->selected();
+    if (!n || !n->hasChildren())
+        h_.expandButtons(false, false);
+    else
+        h_.expandButtons(!n->expanded(), n->expanded());
+}
+
+void TMDIChild::MibTreeClick()
+{
+    UpdateExpandButtons();
+    property_memo->clear();
+    plat::TreeNode* n = MibTree->selected();
+    if (!n)
+        return;
+    plat::TreeNode* parent = n->parent();
+    mibtree::Pane pane;
+    try {
+        pane = mibtree::DescribeNode(db_, module_, n->text(), parent ? parent->text() : std::string(), !parent);
+    } catch (const std::exception& e) {
+        plat::messageBox(e.what(), "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return;
+    }
+    Info_Menu->setEnabled(pane.info);
+    TableView_Menu->setEnabled(pane.tableView);
+    if (h_.enableInfoTable)
+        h_.enableInfoTable(pane.info, pane.tableView);
+    if (pane.selectedImage != mibtree::ImgNone)
+        n->setSelectedIndex(pane.selectedImage);
+    WritePane(pane);
+}
+
+void TMDIChild::WritePane(const mibtree::Pane& pane)
+{
+    QTextCursor cur(property_memo->document());
+    cur.movePosition(QTextCursor::End);
+    for (const mibtree::Run& r : pane.runs) {
+        QTextCharFormat f;
+        f.setForeground(ColourOf(r.colour));
+        f.setFontPointSize(9);
+        cur.insertText(plat::toQ(r.text), f);
+    }
+    property_memo->moveCursor(QTextCursor::Start);
+}
+
+void TMDIChild::ShowPropertyPane(bool on)
+{
+    NodeProperty1->setChecked(on);
+    property_memo->setVisible(on);
+    if (on) {
+        const int w = std::max(2, Splitter1->width());
+        Splitter1->setSizes({w / 2, w - w / 2});
+    }
+}
+
+QMenu* TMDIChild::PreparePopup(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return nullptr;
+    plat::TreeNode* n = MibTree->selected();
+    if (!n || !n->parent())
+        return nullptr;
+    const std::string p = n->parent()->text();
+    if (p == mibtree::kRootTcs || p == mibtree::kRootTraps || p == mibtree::kRootTypes)
+        return nullptr;
+    if (!n->hasChildren()) {
+        Expand1->setEnabled(false);
+        Collapse1->setEnabled(false);
+    } else {
+        Expand1->setEnabled(!n->expanded());
+        Collapse1->setEnabled(n->expanded());
+    }
+    OIDTable1->setVisible(h_.agentAddress && h_.agentAddress() == "531.642.753.864");
+    return PopupMenu1;
+}
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MibTree->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton) {
+            // A right press never moves the selection; the menu acts on the selected node.
+            if (QMenu* m = PreparePopup(me->button()))
+                m->popup(me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if (watched == MibTree && event->type() == QEvent::KeyRelease) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down)
+            MibTreeClick();
+    }
+    if (watched == MibTree && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const bool ctrl = ke->modifiers() & Qt::ControlModifier;
+        if (ctrl && (ke->key() == Qt::Key_F || (ke->key() == Qt::Key_0 && (ke->modifiers() & Qt::KeypadModifier)))) {
+            if (h_.find) h_.find();
+            return true;
+        }
+        if (ke->key() == Qt::Key_F3) {
+            if (h_.findNext) h_.findNext();
+            return true;
+        }
+    }
+    return plat::Form::eventFilter(watched, event);
+}

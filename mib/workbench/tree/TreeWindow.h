@@ -1,0 +1,83 @@
+#pragma once
+// The tree window of a stored module: the module's OID tree with its traps, type assignments and
+// textual conventions, and the property pane of the selected node. What it asks of the program
+// around it (command states, the SNMP tools, the search) goes through TreeWindowHandlers, so the
+// MIB compiler and the MIB browser run the same window with their own commands.
+#include <functional>
+#include <string>
+
+#include <plat/Form.h>
+#include <plat/db/Database.h>
+
+#include "MibTreeData.h"
+#include "PrintTree.h"
+
+class QMenu;
+class TProgress_Form;
+class QAction;
+class QSplitter;
+class QTextEdit;
+namespace plat { class TreeView; class TreeNode; class ImageList; }
+
+struct TreeWindowHandlers {
+    std::function<void(bool info, bool tableView)> enableInfoTable;
+    std::function<void(bool expand, bool collapse)> expandButtons;
+    std::function<std::string()> agentAddress;     // the agent address box
+    std::function<void()> info, tableView, getWalk, oidTable, find, findNext, nodeProperty;
+    std::function<bool()> nodePropertyShown;       // the main window's Node Property button
+    std::function<TProgress_Form*()> progressForm; // the program's progress window (own one when unset)
+    std::function<void(plat::TreeView*)> treeLook; // the program's tree colour and font
+    std::function<bool()> findTextGiven;           // the tree search holds a text (Find Next enabled)
+    std::function<void()> activated;               // the window became the active child
+};
+
+class TMDIChild : public plat::Form {
+    Q_OBJECT
+public:
+    // treeFlag 1: the module has an OID tree of its own; 0: it has none. Builds the tree at once;
+    // a database failure is shown in an error box and the tree keeps what was read before it.
+    TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName, plat::db::Database db,
+              TreeWindowHandlers handlers = {});
+    ~TMDIChild() override;
+    int treeFlag() const { return treeFlag_; }
+    const std::string& moduleName() const { return module_; }
+
+    plat::TreeView* MibTree = nullptr;
+    QTextEdit* property_memo = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* OIDTable1 = nullptr;
+    QAction* Expand1 = nullptr;
+    QAction* Collapse1 = nullptr;
+    QAction* Info_Menu = nullptr;
+    QAction* TableView_Menu = nullptr;
+    QAction* NodeProperty1 = nullptr;
+    QAction* FindNext1 = nullptr;
+
+    // Refreshes the pane and the commands for the selected node.
+    void MibTreeClick();
+    // Shows or hides the property pane.
+    void ShowPropertyPane(bool on);
+    // The context menu's rules at a right button press; returns the menu when it may open.
+    QMenu* PreparePopup(Qt::MouseButton button);
+    // "&Print": the print dialog, then the whole tree on the printer.
+    void Print1Click();
+    TPrintTree PrintTree1;
+
+    // The text of the selected node, empty when none.
+    std::string selectedText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildTree();
+    void UpdateExpandButtons();
+    void WritePane(const mibtree::Pane& pane);
+
+    int treeFlag_;
+    std::string module_;
+    plat::db::Database db_;
+    TreeWindowHandlers h_;
+    QSplitter* Splitter1 = nullptr;
+    plat::ImageList* ImageList2 = nullptr;
+};
