@@ -119,16 +119,9 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "--walk") == 0)
         return walk(argv[2], argv[3], argv[4]);
 
-    // Everything below runs in a private network namespace, made here when not already in one.
-    if (const char* in = std::getenv("ORV_IN_NETNS"); !in || std::strcmp(in, "1") != 0) {
-        std::vector<char*> args = {const_cast<char*>(ORV_SOURCE_DIR "/tests/support/netns-run")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        std::perror("netns-run");
+    // Everything runs in a private network namespace, made here when not already in one.
+    if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
         return 2;
-    }
     const int repetitions = argc > 1 ? std::atoi(argv[1]) : 5;
     if (!makeInterfaces()) {
         std::fprintf(stderr, "could not make the interfaces of the table\n");

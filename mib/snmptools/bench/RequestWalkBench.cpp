@@ -108,15 +108,8 @@ double snmpwalkOnce(const std::string& oid, long& values)
 int main(int argc, char** argv)
 {
     // Everything runs in a private network namespace, made here when not already in one.
-    if (const char* in = std::getenv("ORV_IN_NETNS"); !in || std::strcmp(in, "1") != 0) {
-        std::vector<char*> args = {const_cast<char*>(ORV_SOURCE_DIR "/tests/support/netns-run")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        std::perror("netns-run");
+    if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
         return 2;
-    }
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     orvtest::TempDir state;
     setenv("ORV_USER_DIR", state.path().c_str(), 1);

@@ -20,59 +20,31 @@
 #include <thread>
 
 #include "CvSNMPRequest.h"
+#include "AgentTestSupport.h"
 #include "TestSupport.h"
 
 using namespace snmppp;
 
 namespace {
 
-class AgentEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        stateDir = std::make_unique<orvtest::TempDir>();
-        setenv("ORV_USER_DIR", stateDir->path().c_str(), 1);
-        static int argc = 1;
-        static char name[] = "snmptools_request_agent";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-        // More interfaces make ifTable a table of several rows (without the right to add them
-        // the walk covers loopback alone).
-        orvtest::run({"ip", "link", "add", "walk1", "type", "veth", "peer", "name", "walk2"});
-        orvtest::SnmpdConfig cfg;
-        cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
-                     {"shades", "SHA", "shapassword", "DES", "shaprivpass"}};
-        cfg.extraLines = {"view ifcols included .1.3.6.1.2.1.2.2.1.1", "view ifcols included .1.3.6.1.2.1.2.2.1.10",
-                          "rocommunity ifcols default -V ifcols"};
-        agent = std::make_unique<orvtest::Snmpd>(cfg);
-        CvSNMPInitialize("");
-    }
-    void TearDown() override
-    {
-        agent.reset();
-        app.reset();
-        stateDir.reset();
-    }
-    static inline std::unique_ptr<orvtest::TempDir> stateDir;
-    static inline std::unique_ptr<QCoreApplication> app;
-    static inline std::unique_ptr<orvtest::Snmpd> agent;
-};
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
-
-bool runUntil(const std::function<bool()>& done, int ms = 10000)
+orvtest::SnmpdConfig agentConfig()
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
+    // More interfaces make ifTable a table of several rows (without the right to add them the
+    // walk covers loopback alone).
+    orvtest::run({"ip", "link", "add", "walk1", "type", "veth", "peer", "name", "walk2"});
+    orvtest::SnmpdConfig cfg;
+    cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
+                 {"shades", "SHA", "shapassword", "DES", "shaprivpass"}};
+    cfg.extraLines = {"view ifcols included .1.3.6.1.2.1.2.2.1.1", "view ifcols included .1.3.6.1.2.1.2.2.1.10",
+                      "rocommunity ifcols default -V ifcols"};
+    return cfg;
 }
+
+const auto* const kEnv =
+    ::testing::AddGlobalTestEnvironment(new snmptoolstest::AgentEnvironment(agentConfig(), [] { CvSNMPInitialize(""); }));
+
+using snmptoolstest::raisedCode;
+using snmptoolstest::runUntil;
 
 struct Security {
     const char* name;
@@ -452,21 +424,13 @@ TEST_F(RequestAgent, RequestsThatCannotGoOut)
     configure(r, kSecurities[1]);
     r.varList = CvSNMPVarList(kSystem, SVT_SV, 0);
     r.device.address = "no.such.host.invalid";
-    auto codeOf = [&](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const CvSNMPException& e) {
-            return e.helpContext();
-        }
-        return 0;
-    };
-    EXPECT_EQ(codeOf([&] { CvSNMPGet(r, collect, nullptr, true); }), -509);
+    EXPECT_EQ(raisedCode([&] { CvSNMPGet(r, collect, nullptr, true); }), -509);
     r.device.address = "127.0.0.1";
     r.varList.itemType = 9;
-    EXPECT_EQ(codeOf([&] { CvSNMPGet(r, collect, nullptr, true); }), -514);
+    EXPECT_EQ(raisedCode([&] { CvSNMPGet(r, collect, nullptr, true); }), -514);
     r.varList.itemType = SVT_SV;
     r.enabled = false;
-    EXPECT_EQ(codeOf([&] { CvSNMPGet(r, collect, nullptr, true); }), 0);
+    EXPECT_EQ(raisedCode([&] { CvSNMPGet(r, collect, nullptr, true); }), 0);
     runUntil([] { return false; }, 100);
     EXPECT_TRUE(g_collector.got.empty());
 

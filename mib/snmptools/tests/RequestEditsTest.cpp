@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include "AgentTestSupport.h"
 #include "CvSNMPRequest2Edits.h"
 #include "plat/Controls.h"
 #include "plat/Form.h"
@@ -38,15 +39,7 @@ CvSNMPVar kRows[] = {
     {nullptr},
 };
 
-int codeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CvSNMPException& e) {
-        return e.helpContext();
-    }
-    return 0;
-}
+int codeOf(const std::function<void()>& f) { return snmptoolstest::raisedCode(f); }
 
 class RequestEdits : public ::testing::Test {
 protected:

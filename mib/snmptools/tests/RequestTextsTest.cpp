@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "AgentTestSupport.h"
 #include "CvSNMPRequest.h"
 #include "plat/Rtl.h"
 
@@ -17,15 +18,7 @@ CvOptionList kStatus(kStatusRows, CV_NUM_VALUE_OPTION);
 CvOption kTextRows[] = {{"up", "Running"}, {"down", "Stopped"}, {0, nullptr}};
 CvOptionList kTextExact(kTextRows, CV_STR_VALUE_OPTION, true);
 
-int codeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CvSNMPException& e) {
-        return e.helpContext();
-    }
-    return 0;
-}
+int codeOf(const std::function<void()>& f) { return snmptoolstest::raisedCode(f); }
 
 // A request over one variable of each given syntax.
 struct Fixture {
