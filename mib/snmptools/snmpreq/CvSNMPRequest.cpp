@@ -110,6 +110,7 @@ struct CvSNMPSend {
     CvSNMPRequest* request = nullptr;
     bool read = true;
     bool isSet = false;
+    bool firstStep = false;   // a new query: what earlier walks received does not count
     CvSNMPCallback callback = nullptr;
     QPointer<QObject> owner;
     bool hadOwner = false;
@@ -241,8 +242,9 @@ void takeReply(CvSNMPRequest* request, const CvSNMPSend* s, const snmppp::Pdu& p
             std::string base = list.BaseOid(k);
             std::string oid = received < pdu.get_vb_count() ? pdu.vb(received).get_printable_oid() : std::string();
             CvSNMPVarItem& item = list.Item(k);
-            bool ended_ = received >= pdu.get_vb_count() || request->IsEndOfColumn(base, item.receivedOid, oid);
-            if (ended_) {
+            const std::string previous = s->firstStep ? std::string() : item.receivedOid;
+            bool columnEnded = received >= pdu.get_vb_count() || request->IsEndOfColumn(base, previous, oid);
+            if (columnEnded) {
                 ++ended;
                 item.value = "(NOTDONE)";
             } else {
@@ -337,6 +339,7 @@ void CvSNMPGet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, 
     auto target = buildTarget(request);
     snmppp::Pdu pdu = emptyPdu(request);
     auto s = newSend(callback, owner, true);
+    s->firstStep = firstStep;
     for (int k = 0; k < list.Count(); ++k) {
         if (!list.IsReadable(k))
             continue;

@@ -865,7 +865,15 @@ std::string EncodePartialData(const std::string& value, int syntax)
     case CV_SNMP_TIMETICKS: return littleEndian(snmppp::TimeTicks(std::string_view(value)).value(), 4);
     case CV_SNMP_COUNTER64: return littleEndian(snmppp::Counter64::from_string(value).value(), 8);
     case CV_SNMP_DOUBLE: return doubleBytes(std::strtod(value.c_str(), nullptr));
-    case CV_SNMP_DATETIME: return doubleBytes(plat::StrToDateTime(value));
+    case CV_SNMP_DATETIME:
+        // An emptied value (before controls are collected) holds no date yet.
+        if (value.empty())
+            return {};
+        try {
+            return doubleBytes(plat::StrToDateTime(value));
+        } catch (const plat::EConvertError&) {
+            CvSNMPRaise(-517);
+        }
     case CV_SNMP_DISPLAY_STR: return value;
     case CV_SNMP_P_BOOL8: return flag(1);
     case CV_SNMP_P_INT8:

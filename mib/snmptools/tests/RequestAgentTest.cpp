@@ -310,6 +310,16 @@ TEST_F(RequestAgent, TableWalkOneCompletionPerRow)
         EXPECT_TRUE(last.finished);
         EXPECT_EQ(last.code, 0);
         EXPECT_EQ(last.values, std::vector<std::string>(4, "(NOTDONE)"));
+
+        // A walk given up after its first row and started again begins with that row anew.
+        g_collector = Collector{};
+        for (int start = 0; start < 2; ++start)
+            CvSNMPGet(r, collect, nullptr, true);
+        EXPECT_TRUE(runUntil([] { return g_collector.got.size() == 2; }));
+        for (const Completion& c : g_collector.got) {
+            EXPECT_FALSE(c.finished);
+            EXPECT_EQ(c.values[0], indexes[0]);
+        }
     }
 }
 

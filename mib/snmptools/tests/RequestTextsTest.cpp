@@ -296,6 +296,9 @@ TEST(RequestTexts, BytesOfBoundControls)
     EXPECT_EQ(EncodePartialData("10.0.0.1", CV_SNMP_IPADDRESS), std::string("\x0A\x00\x00\x01", 4));
     EXPECT_EQ(EncodePartialData("(NULL)", CV_SNMP_INTEGER), "");
     EXPECT_EQ(EncodePartialData("true", CV_SNMP_P_BOOL16), std::string("\x01\x00", 2));
+    EXPECT_EQ(EncodePartialData("", CV_SNMP_DATETIME), "");
+    EXPECT_EQ(codeOf([] { EncodePartialData("someday", CV_SNMP_DATETIME); }), -517);
+    EXPECT_EQ(codeOf([] { EncodePartialData("0G", CV_SNMP_OCTET_STR); }), -517);
     EXPECT_EQ(DecodePartialData(std::string("\xFF", 1), CV_SNMP_P_INT8), "-1");
     EXPECT_EQ(DecodePartialData(std::string("\xFF", 1), CV_SNMP_P_UINT8), "255");
     EXPECT_EQ(DecodePartialData(std::string("\xFE\xFF", 2), CV_SNMP_P_INT16), "-2");
