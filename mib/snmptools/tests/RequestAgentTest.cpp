@@ -276,6 +276,9 @@ TEST_F(RequestAgent, ScalarListGetsReadableItemsOnly)
     ASSERT_GE(requests.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         const std::string& pdu = requests[std::size_t(i)];
+        auto community = pdu.find("public");
+        ASSERT_NE(community, std::string::npos);
+        EXPECT_EQ(static_cast<unsigned char>(pdu[community + 6]), 0xA0);   // a GetRequest
         EXPECT_NE(pdu.find(berOid({6, 1, 2, 1, 1, 1, 0})), std::string::npos);
         EXPECT_NE(pdu.find(berOid({6, 1, 2, 1, 1, 3, 0})), std::string::npos);
         EXPECT_EQ(pdu.find(berOid({6, 1, 2, 1, 1, 9})), std::string::npos);
