@@ -1,6 +1,6 @@
 #pragma once
-// For benchmarks that time a walk as a whole process beside a peer tool: runs in a private
-// network namespace, and times a child process while counting the lines it prints.
+// For benchmarks that time a walk as a whole process beside a peer tool: times a child process
+// while counting the lines it prints.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,21 +13,6 @@
 #include <vector>
 
 namespace orvbench {
-
-// Unless already inside one, runs this program again in a private network namespace through
-// netns-run (`netnsRun` is its path) and does not return; returns when already inside.
-inline void enterPrivateNetwork(const char* netnsRun, int argc, char** argv)
-{
-    if (const char* in = std::getenv("ORV_IN_NETNS"); in && std::strcmp(in, "1") == 0)
-        return;
-    std::vector<char*> args = {const_cast<char*>(netnsRun)};
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    std::perror("netns-run");
-    std::exit(2);
-}
 
 // Runs argv as a child whose output goes into a pipe; the wall time in seconds and the lines it
 // printed. False when it did not end with status 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -246,6 +247,19 @@ static bool portInTable(const char* file, int port, const char* state)
 
 bool udpPortBound(int port) { return portInTable("/proc/net/udp", port, nullptr) || portInTable("/proc/net/udp6", port, nullptr); }
 bool tcpPortListening(int port) { return portInTable("/proc/net/tcp", port, "0A") || portInTable("/proc/net/tcp6", port, "0A"); }
+
+bool enterPrivateNetns(const char* netnsRun, int argc, char** argv)
+{
+    if (const char* in = std::getenv("ORV_IN_NETNS"); in && std::strcmp(in, "1") == 0)
+        return true;
+    std::vector<char*> args = {const_cast<char*>(netnsRun)};
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    std::perror("netns-run");
+    return false;
+}
 
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
 {

@@ -71,6 +71,11 @@ bool tcpPortListening(int port);
 // Polls `pred` every 20 ms until it holds or the time is up.
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
 
+// For programs run by hand (benchmarks): unless already inside a private network namespace, runs
+// the program again inside one through `netnsRun` (tests/support/netns-run) and does not return;
+// false when that could not be started.
+bool enterPrivateNetns(const char* netnsRun, int argc, char** argv);
+
 // Net-SNMP's agent with a generated configuration.
 struct SnmpdConfig {
     std::string listen = "udp:127.0.0.1:161";   // agentaddress; several separated by commas

@@ -1,7 +1,9 @@
 #include "CvSNMPSession.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <set>
 
 #include <map>
 
@@ -225,11 +227,17 @@ SnmpEventProcessor& SnmpEventProcessor::instance()
 
 SnmpEventProcessor::~SnmpEventProcessor()
 {
+    snmppp::SNMPSetSocketsChangedHook({});
     // Static objects go after the application object: only a timer of a live application is stopped.
-    if (timer_ && QCoreApplication::instance()) {
-        timer_->stop();
-        delete timer_;
+    if (QCoreApplication::instance()) {
+        for (auto& [fd, n] : notifiers_)
+            delete n;
+        if (timer_) {
+            timer_->stop();
+            delete timer_;
+        }
     }
+    notifiers_.clear();
     timer_ = nullptr;
 }
 
@@ -240,24 +248,69 @@ void SnmpEventProcessor::start()
         timer_->setInterval(20);
         timer_->setSingleShot(false);
         QObject::connect(timer_, &QTimer::timeout, [this] { tick(); });
+        snmppp::SNMPSetSocketsChangedHook([this] { watchSockets(); });
     }
     timer_->start();
+    watchSockets();
+    enableWatch(!busy_);
 }
 
 void SnmpEventProcessor::stop()
 {
     if (timer_)
         timer_->stop();
+    enableWatch(false);
 }
 
 bool SnmpEventProcessor::active() const { return timer_ && timer_->isActive(); }
 
+// Keeps one read notifier per socket of the requests waiting; a notifier of a socket that closed
+// is switched off at once and deleted when control is back in the event loop.
+void SnmpEventProcessor::watchSockets()
+{
+    if (!timer_)
+        return;
+    auto fds = snmppp::SNMPPendingSockets();
+    std::set<int> want(fds.begin(), fds.end());
+    for (auto it = notifiers_.begin(); it != notifiers_.end();) {
+        if (!want.count(it->first)) {
+            it->second->setEnabled(false);
+            it->second->deleteLater();
+            it = notifiers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int fd : want) {
+        if (notifiers_.count(fd))
+            continue;
+        auto* n = new QSocketNotifier(fd, QSocketNotifier::Read);
+        n->setEnabled(!busy_ && timer_->isActive());
+        QObject::connect(n, &QSocketNotifier::activated, [this] { tick(); });
+        notifiers_.emplace(fd, n);
+    }
+}
+
+void SnmpEventProcessor::enableWatch(bool on)
+{
+    for (auto& [fd, n] : notifiers_)
+        n->setEnabled(on);
+}
+
 void SnmpEventProcessor::tick()
 {
+    if (busy_)
+        return;
+    busy_ = true;
     if (timer_)
         timer_->stop();
+    enableWatch(false);
     if (g_session)
         snmppp::SNMPProcessPendingEvents();
-    if (timer_)
+    busy_ = false;
+    if (timer_) {
         timer_->start();
+        watchSockets();
+        enableWatch(true);
+    }
 }

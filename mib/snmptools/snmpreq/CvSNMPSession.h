@@ -6,12 +6,14 @@
 // Every error of the layer is raised as CvSNMPException: the code's text as message, the code as
 // help context.
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 
 #include "Snmp.h"
 
 class QTimer;
+class QSocketNotifier;
 
 // Agent address (IPv4 dotted text or DNS name) and UDP port.
 struct CvSNMPDevice {
@@ -89,8 +91,9 @@ void CvSNMPInitialize(const std::string& directory);
 // The global session (null before CvSNMPInitialize; kept even when its creation failed).
 snmppp::Snmp* CvSNMPGlobalSession();
 
-// The event pump: a 20 ms timer that handles SNMP replies and time-outs and runs the completion
-// callbacks. It never nests: the timer is off while the callbacks run.
+// The event pump: handles SNMP replies as soon as a request's socket is readable, and retries and
+// time-outs on a 20 ms timer, running the completion callbacks. It never nests: the timer and the
+// socket watch are off while the callbacks run.
 class SnmpEventProcessor {
 public:
     static SnmpEventProcessor& instance();
@@ -103,5 +106,9 @@ public:
 private:
     SnmpEventProcessor() = default;
     ~SnmpEventProcessor();
+    void watchSockets();
+    void enableWatch(bool on);
     QTimer* timer_ = nullptr;
+    bool busy_ = false;
+    std::map<int, QSocketNotifier*> notifiers_;
 };

@@ -8,7 +8,10 @@
 #include <net-snmp/library/snmpv3.h>
 #include <net-snmp/library/transform_oids.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/select.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -80,6 +84,13 @@ std::map<std::string, UsmUser>& usmUsers()
     return u;
 }
 std::uint64_t g_nextToken = 1;
+std::function<void()> g_socketsChanged;
+
+void socketsChanged()
+{
+    if (g_socketsChanged)
+        g_socketsChanged();
+}
 
 int netsnmpCallback(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pdu, void* magic);
 
@@ -339,6 +350,25 @@ int checkUserTarget(const UTarget& t, int level)
     return 0;
 }
 
+// Connects the request's socket to the agent's address and port, so that only datagrams from
+// there reach it: an answer from anywhere else is never taken for the agent's, and the request
+// ends in its time-out. 0 or SNMP_CLASS_TL_FAILED.
+int bindToPeer(Request& r)
+{
+    netsnmp_transport* t = snmp_sess_transport(r.sess);
+    if (!t || t->sock < 0)
+        return SNMP_CLASS_TL_FAILED;
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    std::memcpy(&peer.sin_addr, r.target->get_address().ip().bytes(), 4);
+    peer.sin_port = htons(r.target->get_address().get_port());
+    if (::connect(t->sock, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0)
+        return SNMP_CLASS_TL_FAILED;
+    if (!r.sync)
+        socketsChanged();
+    return 0;
+}
+
 // Opens the session that carries the request itself. 0 or the status of the failure.
 int openRequestSession(Request& r)
 {
@@ -410,7 +440,7 @@ int openRequestSession(Request& r)
         int st = statusFromNetSnmpError(s.s_snmp_errno ? s.s_snmp_errno : snmp_errno);
         return st ? st : SNMP_CLASS_TL_FAILED;
     }
-    return 0;
+    return bindToPeer(r);
 }
 
 // Opens a session for engine-ID discovery: SNMPv3 without user or security.
@@ -431,7 +461,7 @@ int openProbeSession(Request& r)
         int st = statusFromNetSnmpError(s.s_snmp_errno ? s.s_snmp_errno : snmp_errno);
         return st ? st : SNMP_CLASS_TL_FAILED;
     }
-    return 0;
+    return bindToPeer(r);
 }
 
 void closeSession(Request& r)
@@ -439,6 +469,8 @@ void closeSession(Request& r)
     if (r.sess) {
         snmp_sess_close(r.sess);
         r.sess = nullptr;
+        if (!r.sync)
+            socketsChanged();
     }
 }
 
@@ -881,6 +913,20 @@ int SNMPProcessPendingEvents()
     }
     return ran;
 }
+
+std::vector<int> SNMPPendingSockets()
+{
+    std::vector<int> fds;
+    for (auto& [token, r] : requests()) {
+        if (r->sync || !r->sess || r->stage == Stage::Done)
+            continue;
+        if (netsnmp_transport* t = snmp_sess_transport(r->sess); t && t->sock >= 0)
+            fds.push_back(t->sock);
+    }
+    return fds;
+}
+
+void SNMPSetSocketsChangedHook(std::function<void()> hook) { g_socketsChanged = std::move(hook); }
 
 int mpInit(Snmp* session, const OctetStr& engineId, unsigned boots)
 {

@@ -21,9 +21,11 @@
 // Net-SNMP is set up once per process to read no configuration or MIB files and to save no state;
 // its persistent folder is the folder "netsnmp" in the per-user state folder.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SnmpStatus.h"
 #include "SnmpValues.h"
@@ -136,6 +138,13 @@ private:
 // Handles every reply, retry and time-out that is due on all sessions, and runs the callbacks of
 // the requests that completed. Never blocks. Returns the number of callbacks run.
 int SNMPProcessPendingEvents();
+
+// The sockets of the asynchronous requests still waiting: a caller that watches them for reading
+// can call SNMPProcessPendingEvents() as soon as an answer is there. Each socket is connected to
+// its agent's address and port, so only the agent's datagrams reach it.
+std::vector<int> SNMPPendingSockets();
+// Called whenever that set of sockets changes (one hook per process; an empty one removes it).
+void SNMPSetSocketsChangedHook(std::function<void()> hook);
 
 // Sets the session's local SNMPv3 engine ID and boots count. 0, or SNMP_CLASS_INVALID for a null
 // session or an engine ID that is empty or longer than 32 bytes.

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "CvSNMPSession.h"
+#include "AgentTestSupport.h"
 #include "TestSupport.h"
 #include "plat/Registry.h"
 
@@ -30,36 +31,20 @@ const char* kSysOrTable = "1.3.6.1.2.1.1.9";   // a table of several rows in eve
 const char* kSysDescr = "1.3.6.1.2.1.1.1.0";
 const char* kSysContact = "1.3.6.1.2.1.1.4.0";
 
-// A Qt application, the per-user folder in a temporary place, and one agent for all tests.
-class AgentEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        stateDir = std::make_unique<orvtest::TempDir>();
-        setenv("ORV_USER_DIR", stateDir->path().c_str(), 1);
-        static int argc = 1;
-        static char name[] = "snmpreq_session";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-        orvtest::SnmpdConfig cfg;
-        cfg.engineId = kEngineId;
-        cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
-                     {"shades", "SHA", "shapassword", "DES", "shaprivpass"},
-                     {"shaonly", "SHA", "shapassword", "", ""}};
-        agent = std::make_unique<orvtest::Snmpd>(cfg);
-    }
-    void TearDown() override
-    {
-        agent.reset();
-        app.reset();
-        stateDir.reset();
-    }
-    static inline std::unique_ptr<orvtest::TempDir> stateDir;
-    static inline std::unique_ptr<QCoreApplication> app;
-    static inline std::unique_ptr<orvtest::Snmpd> agent;
-};
+orvtest::SnmpdConfig agentConfig()
+{
+    orvtest::SnmpdConfig cfg;
+    cfg.engineId = kEngineId;
+    cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
+                 {"shades", "SHA", "shapassword", "DES", "shaprivpass"},
+                 {"shaonly", "SHA", "shapassword", "", ""}};
+    return cfg;
+}
 
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
+using snmptoolstest::AgentEnvironment;
+using snmptoolstest::runUntil;
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new AgentEnvironment(agentConfig()));
 
 // What one asynchronous request delivered.
 struct Outcome {
@@ -76,21 +61,6 @@ void record(int reason, Snmp*, Pdu& pdu, SnmpTarget& target, void* data)
     o->reason = reason;
     o->pdu = pdu;
     o->address = target.get_address().get_printable();
-}
-
-// Runs Qt's event loop (and with it the 20 ms event pump) until `done` holds or the time is up.
-bool runUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
 }
 
 UdpAddress agentAddress(const char* ip = "127.0.0.1")

@@ -74,7 +74,8 @@ int main(int argc, char** argv)
         return walk(argv[2], argv[3]);
 
     // Everything below runs in a private network namespace.
-    orvbench::enterPrivateNetwork(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv);
+    if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
+        return 2;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int repetitions = argc > 1 ? std::atoi(argv[1]) : 3;
 

@@ -34,7 +34,8 @@ std::string FormatDateTime(const std::string& format, TDateTime t);
 std::string TimeToStr(TDateTime t);                   // long time format
 std::string DateToStr(TDateTime t);                   // short date format
 std::string DateTimeToStr(TDateTime t);               // "c"
-// Reads "m/d/yyyy[ h:nn[:ss][ AM|PM]]" (also "yyyy-mm-dd hh:nn:ss"); raises
+// Reads "m/d/yyyy[ h:nn[:ss][ AM|PM]]" (also "yyyy-mm-dd hh:nn:ss" and, with the year in front,
+// "yyyy/mm/dd hh:nn:ss am"); raises
 // EConvertError "'%s' is not a valid date and time" otherwise.
 TDateTime StrToDateTime(const std::string& s);
 

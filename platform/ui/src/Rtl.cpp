@@ -381,6 +381,11 @@ TDateTime StrToDateTime(const std::string& text)
         year = a;
         month = b;
         day = c;
+    } else if (std::sscanf(s.c_str(), "%d/%d/%d%n", &a, &b, &c, &used) == 3 && a > 31) {
+        // A year in front reads year, month, day ("2024/03/05").
+        year = a;
+        month = b;
+        day = c;
     } else if (std::sscanf(s.c_str(), "%d/%d/%d%n", &a, &b, &c, &used) == 3) {
         if (c >= 0 && c < 100)
             c += c < 50 ? 2000 : 1900;

@@ -45,6 +45,7 @@ TEST(Rtl, DateTimeRoundTripAndParse)
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", StrToDateTime("3/5/2026 2:07:09 PM")), "2026-03-05 14:07:09");
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", StrToDateTime("2026-03-05 14:07:09")), "2026-03-05 14:07:09");
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", StrToDateTime("12/31/1999")), "1999-12-31 00:00:00");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", StrToDateTime("2026/03/05 02:07:09 pm")), "2026-03-05 14:07:09");
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd", StrToDateTime("2/29/2000")), "2000-02-29");
     for (const char* bad : {"", "yesterday", "13/1/2000", "2/30/2026", "2/29/2100", "1/1/-5", "1/1/2000 25:00", "1/1/2000 10:00 XM"}) {
         try {
