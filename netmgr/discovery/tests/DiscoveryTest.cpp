@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QListWidget>
 
 #include "DiscoverEngine.h"
@@ -267,6 +268,23 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
         EXPECT_EQ(c->GetDeviceID(), device(n, n == 12 ? "NetSnmp" : "Corvane")->GetDeviceID());
     }
     EXPECT_NE(device(12, "192.168.77.0")->GetDeviceID(), device(13, "192.168.77.0")->GetDeviceID());
+
+    // "Repolling Now" of a device asks first; answered Yes it polls the device by SNMP and selects it.
+    form->CurrentNode = core;
+    form->TreeViewForm->Tree()->setSelected(nullptr);
+    r.answerMessage(plat::mrNo, "Repolling Now");
+    form->Item("NodeInfo1")->trigger();
+    EXPECT_FALSE(HasLine(PaneLines(form->msgList), "Discover : "));
+    r.answerMessage(plat::mrYes, "Repolling Now");
+    form->Item("NodeInfo1")->trigger();
+    EXPECT_EQ(0, r.pending());
+    EXPECT_TRUE(HasLine(PaneLines(form->msgList), "Discover : 192.168.77.11 at "));
+    ASSERT_NE(nullptr, tree->selected());
+    EXPECT_EQ(core, tree->selected()->data());
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > kSweepDone; }, 5s));
+    EXPECT_EQ(core, device(11, "192.168.77.0"));
+    EXPECT_EQ("agent11", core->GetSysName());
+    EXPECT_EQ(alias, core->GetAliasName());
 
     // The save (the close question answered Yes) removes the old relation row.
     r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "MsgYesNOForm");

@@ -242,7 +242,7 @@ TEST_F(EngineTest, WithoutAnIcmpSocketCyclesGoOn)
     ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", "net.ipv4.ping_group_range=1 0"}).exitCode);
     ::setenv("ORV_ENGINE_CHILD", "1", 1);
     auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--",
-                           selfExe(), "--gtest_filter=EngineChild.*"}, 120s);
+                           selfExe(), "--gtest_filter=EngineChild.NoIcmpSocket"}, 120s);
     ::unsetenv("ORV_ENGINE_CHILD");
     EXPECT_EQ(0, r.exitCode) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
@@ -280,6 +280,59 @@ TEST(EngineChild, NoIcmpSocket)
         for (int i = 0; i < tree->items().count(); ++i)
             down += tree->items().item(i)->imageIndex() == kDisconnectImage;
         EXPECT_EQ(3, down);
+        // The ICMP sweep's echoes cannot go out: each step ends at once and the sweep ends.
+        engine->ActivePage = DiscoverPage::ICMP;
+        engine->BT_DiscoverClick();
+        EXPECT_EQ("0", engine->Edit1);
+        EXPECT_TRUE(engine->IcmpAddresses().empty());
+        EXPECT_TRUE(engine->RepollingEnabled);
     }
     plat::disableManualClock();
+}
+
+// A host with nothing but loopback: the sweeps send to 255.255.255.255 alone and end.
+TEST_F(EngineTest, OnlyLoopbackSweepsEnd)
+{
+    ::setenv("ORV_ENGINE_CHILD", "1", 1);
+    auto r = orvtest::run({"unshare", "-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$1\"", selfExe(),
+                           "--gtest_filter=EngineChild.OnlyLoopback"},
+                          120s);
+    ::unsetenv("ORV_ENGINE_CHILD");
+    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+}
+
+TEST(EngineChild, OnlyLoopback)
+{
+    if (!std::getenv("ORV_ENGINE_CHILD"))
+        GTEST_SKIP() << "run by EngineTest.OnlyLoopbackSweepsEnd";
+    ensureApp();
+    netmgr::RegisterViewPanes();
+    RegisterDiscoveryEngine();
+    EXPECT_TRUE(LocalIPv4Addresses().empty());
+    netmgrtest::Installation inst;
+    plat::testing::ScriptedResponder r;
+    r.onModal([](QWidget&) {}, "FindWaitingForm");
+    auto form = std::make_unique<netmgr::TmainForm>(inst.db);
+    form->showForm();
+    form->FormActivate();
+    auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+    ASSERT_NE(nullptr, engine);
+    EXPECT_EQ("0", engine->GetDirectedBroadcast(0));
+    for (DiscoverPage page : {DiscoverPage::ICMP, DiscoverPage::Snmp}) {
+        engine->ActivePage = page;
+        engine->BT_DiscoverClick();
+    }
+    engine->WaitForDiscovery();
+    EXPECT_GE(engine->SweepState, kSweepDone);
+    EXPECT_FALSE(engine->SweepRunning);
+    const auto lines = PaneLines(form->msgList);
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.rfind("SNMP Ping : ", 0) == 0 && l.find("  at ") != std::string::npos; }))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("SNMP Ping : 255.255.255.255  at ", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("ICMP Ping : 255.255.255.255", 0) == 0; }))
+        << ::testing::PrintToString(lines);
 }
