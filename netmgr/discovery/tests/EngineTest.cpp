@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTimer>
 
 #include "DiscoverEngine.h"
 #include "MainForm.h"
@@ -232,6 +233,27 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
     engine->RepollingEnabled = true;
     plat::advanceClock(start + 3 * kRepollTickMs - plat::tickCount64());   // just the next tick
     EXPECT_EQ(50, farEchoes());
+
+    // A sweep started mid-batch takes the control over; repolling starts afresh at the next tick.
+    ASSERT_NE(0, engine->BatchPosition);
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [] { plat::advanceClock(300); });
+    clock.start(20);
+    engine->ActivePage = DiscoverPage::ICMP;
+    engine->BT_DiscoverClick();
+    clock.stop();
+    EXPECT_EQ(0, engine->BatchPosition);
+    EXPECT_EQ(0, engine->RepollTimeouts);
+    EXPECT_TRUE(engine->RepollingEnabled);
+    EXPECT_EQ(0, engine->PingResultMode);
+    const std::vector<std::string> replied = engine->IcmpAddresses();
+    for (int n : {11, 12, 13})
+        EXPECT_NE(replied.end(), std::find(replied.begin(), replied.end(), Installation::addr(n)))
+            << ::testing::PrintToString(replied);
+    farEchoes();
+    plat::advanceClock(kRepollTickMs - (plat::tickCount64() - start) % kRepollTickMs);
+    EXPECT_EQ(50, farEchoes());
+    EXPECT_EQ(1, engine->PingResultMode);
     orvtest::run({"ip", "route", "del", "192.168.78.0/24"});
 }
 
