@@ -363,60 +363,73 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool 
         }
     };
 
-    for (plat::TreeNode* top : TopDomains) {
-        netmgr::CNode* t = NodeOf(top);
-        if (!t || t->GetAliasName() != "Ethernet")
-            continue;
+    // Scans a top domain: `onDevice` decides for a device node of D's address (true: placed, the
+    // scan ends); a domain of MapID 5 or more that `domainMatches` becomes the chosen one (a later
+    // match replaces an earlier one).
+    struct Scan {
         bool placed = false;
         plat::TreeNode* chosen = nullptr;
+    };
+    auto scan = [&](plat::TreeNode* top, const std::function<bool(plat::TreeNode*, netmgr::CNode&)>& onDevice,
+                    const std::function<bool(const netmgr::CNode&)>& domainMatches) {
+        Scan out;
         subtree(top, [&](plat::TreeNode* node) {
             netmgr::CNode* n = NodeOf(node);
             if (!n)
                 return false;
             if (n->GetNodeKind() != netmgr::MapNodeKind) {
-                if (!sameAddress(*n))
-                    return false;
-                if (update) {
-                    if (!notSnmp) {
-                        d.SetParentMapID(n->GetParentMapID());
-                        UpdateTreeDevice(node, d);
-                    }
-                } else {
-                    d.SetDeviceID(n->GetDeviceID());
-                    d.SetParentMapID(n->GetParentMapID());
-                    d.SetListTexts(n->GetAliasName(), d.GetSysLocation(), d.GetRoleText(), d.GetCompanyName());
-                    d.SetSupport1X(n->GetSupport1X());
-                    d.SetIASAddress(n->GetIASAddress());
-                    d.SetIASStatus(n->GetIASStatus());
-                    if (!n->GetReadComm().empty())
-                        d.SetReadComm(n->GetReadComm());
-                    if (!n->GetWriteComm().empty())
-                        d.SetWriteComm(n->GetWriteComm());
-                    UpdateTreeDevice(node, d);
-                }
-                placed = true;
-                return true;
+                out.placed = sameAddress(*n) && onDevice(node, *n);
+                return out.placed;
             }
-            if (n->GetMapID() >= netmgr::TopologyMapID) {
-                const uint32_t net = netmgr::ParseAddress(n->GetAliasName()).value_or(0xFFFFFFFFu);
-                if (net <= *address && *address <= netmgr::SubnetUpperBound(net)) {
-                    chosen = node;
-                    d.SetParentMapID(n->GetMapID());
-                }
+            if (n->GetMapID() >= netmgr::TopologyMapID && domainMatches(*n)) {
+                out.chosen = node;
+                d.SetParentMapID(n->GetMapID());
             }
             return false;
         });
-        if (placed)
+        return out;
+    };
+
+    for (plat::TreeNode* top : TopDomains) {
+        netmgr::CNode* t = NodeOf(top);
+        if (!t || t->GetAliasName() != "Ethernet")
             continue;
-        if (chosen) {
-            if (!update && d.GetDeviceID() == 0)
-                d.SetDeviceID(main_.NextDeviceID++);
-            AddDeviceUnder(chosen, d);
-        } else {
-            if (!update && d.GetDeviceID() == 0)
-                d.SetDeviceID(main_.NextDeviceID++);
+        const Scan found = scan(
+            top,
+            [&](plat::TreeNode* node, netmgr::CNode& n) {
+                if (update) {
+                    // A device shown as no SNMP device keeps its node; it counts as placed.
+                    if (!notSnmp) {
+                        d.SetParentMapID(n.GetParentMapID());
+                        UpdateTreeDevice(node, d);
+                    }
+                    return true;
+                }
+                d.SetDeviceID(n.GetDeviceID());
+                d.SetParentMapID(n.GetParentMapID());
+                d.SetListTexts(n.GetAliasName(), d.GetSysLocation(), d.GetRoleText(), d.GetCompanyName());
+                d.SetSupport1X(n.GetSupport1X());
+                d.SetIASAddress(n.GetIASAddress());
+                d.SetIASStatus(n.GetIASStatus());
+                if (!n.GetReadComm().empty())
+                    d.SetReadComm(n.GetReadComm());
+                if (!n.GetWriteComm().empty())
+                    d.SetWriteComm(n.GetWriteComm());
+                UpdateTreeDevice(node, d);
+                return true;
+            },
+            [&](const netmgr::CNode& domain) {
+                const uint32_t net = netmgr::ParseAddress(domain.GetAliasName()).value_or(0xFFFFFFFFu);
+                return net <= *address && *address <= netmgr::SubnetUpperBound(net);
+            });
+        if (found.placed)
+            continue;
+        if (!update && d.GetDeviceID() == 0)
+            d.SetDeviceID(main_.NextDeviceID++);
+        if (found.chosen)
+            AddDeviceUnder(found.chosen, d);
+        else
             AddSubnetDomain(top, d);
-        }
     }
 
     for (plat::TreeNode* top : TopDomains) {
@@ -424,41 +437,29 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool 
         if (!t || t->GetAliasName() == "Ethernet")
             continue;
         const bool companyGroup = t->GetAliasName() == "CompanyGroup";
-        bool placed = false;
-        plat::TreeNode* chosen = nullptr;
-        subtree(top, [&](plat::TreeNode* node) {
-            netmgr::CNode* n = NodeOf(node);
-            if (!n)
-                return false;
-            if (n->GetNodeKind() != netmgr::MapNodeKind) {
-                if (!sameAddress(*n))
-                    return false;
-                const bool sameCompany = n->GetCompanyName() == d.GetCompanyName();
-                if (companyGroup && !sameCompany) {
+        const Scan found = scan(
+            top,
+            [&](plat::TreeNode* node, netmgr::CNode& n) {
+                if (companyGroup && n.GetCompanyName() != d.GetCompanyName()) {
+                    // Made by another company now: it leaves that company's domain.
                     if (!update || !notSnmp)
                         RemoveTreeDevice(node);
                     return false;
                 }
                 if (!companyGroup && update && notSnmp)
                     return false;
-                d.SetParentMapID(n->GetParentMapID());
-                d.SetSupport1X(n->GetSupport1X());
-                d.SetIASAddress(n->GetIASAddress());
-                d.SetIASStatus(n->GetIASStatus());
+                d.SetParentMapID(n.GetParentMapID());
+                d.SetSupport1X(n.GetSupport1X());
+                d.SetIASAddress(n.GetIASAddress());
+                d.SetIASStatus(n.GetIASStatus());
                 UpdateTreeDevice(node, d);
-                placed = true;
                 return true;
-            }
-            if (n->GetMapID() >= netmgr::TopologyMapID && n->GetAliasName() == d.GetCompanyName()) {
-                chosen = node;
-                d.SetParentMapID(n->GetMapID());
-            }
-            return false;
-        });
-        if (placed)
+            },
+            [&](const netmgr::CNode& domain) { return domain.GetAliasName() == d.GetCompanyName(); });
+        if (found.placed)
             continue;
-        if (chosen)
-            AddDeviceUnder(chosen, d);
+        if (found.chosen)
+            AddDeviceUnder(found.chosen, d);
         else if (companyGroup)
             AddCompanyDomain(top, d);
     }

@@ -13,6 +13,7 @@
 #include <QListWidget>
 
 #include "DiscoverEngine.h"
+#include "EngineSupport.h"
 #include "MainForm.h"
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
@@ -72,14 +73,6 @@ struct Peers {
     std::unique_ptr<orvtest::SnmpSim> sim;
     std::unique_ptr<VadraResponder> vadra;
 };
-
-std::vector<std::string> PaneLines(QListWidget* pane)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < pane->count(); ++i)
-        lines.push_back(pane->item(i)->text().toStdString());
-    return lines;
-}
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
 {
@@ -147,11 +140,7 @@ TEST_F(DiscoveryTest, FirstRunWritesEveryKindOfDeviceIntoTheDatabase)
     WriteFiles(inst);
     plat::testing::ScriptedResponder r;
     r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
-    r.onModal([](QWidget&) {}, "FindWaitingForm");
-    auto form = std::make_unique<netmgr::TmainForm>(inst.db);
-    form->resize(1000, 650);
-    form->showForm();
-    form->FormActivate();
+    auto form = StartMainWindow(inst.db, r);
     EXPECT_EQ(0, r.pending());
     pumpFor(1500ms);   // the last 802.1X and IAS answers
 
@@ -214,12 +203,8 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
         inst.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, 40)", {{"M", map}});
 
     plat::testing::ScriptedResponder r;
-    r.onModal([](QWidget&) {}, "FindWaitingForm");
-    auto form = std::make_unique<netmgr::TmainForm>(inst.db);
-    form->resize(1000, 650);
-    form->showForm();
-    form->FormActivate();
-    auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+    auto form = StartMainWindow(inst.db, r);
+    auto* engine = EngineOf(*form);
     ASSERT_NE(nullptr, engine);
     const int nextDeviceID = form->NextDeviceID;
     EXPECT_EQ(41, nextDeviceID);

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "DiscoverEngine.h"
+#include "EngineSupport.h"
 #include "MainForm.h"
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
@@ -67,12 +68,26 @@ struct Installation : netmgrtest::Installation {
     static std::string addr(int n) { return std::string(kSubnet) + "." + std::to_string(n); }
 };
 
-std::vector<std::string> PaneLines(QListWidget* pane)
+// Runs one EngineChild test in a child process (`prefix` sets up its privileges or namespace).
+void RunChild(std::vector<std::string> argv, const std::string& test)
 {
-    std::vector<std::string> lines;
-    for (int i = 0; i < pane->count(); ++i)
-        lines.push_back(pane->item(i)->text().toStdString());
-    return lines;
+    argv.push_back("--gtest_filter=EngineChild." + test);
+    ::setenv("ORV_ENGINE_CHILD", "1", 1);
+    auto r = orvtest::run(argv, std::chrono::seconds(120));
+    ::unsetenv("ORV_ENGINE_CHILD");
+    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+}
+
+// The child's side: the application and the engine installed; false when not run as a child.
+bool StartChild()
+{
+    if (!std::getenv("ORV_ENGINE_CHILD"))
+        return false;
+    ensureApp();
+    netmgr::RegisterViewPanes();
+    RegisterDiscoveryEngine();
+    return true;
 }
 
 }  // namespace
@@ -91,12 +106,7 @@ protected:
     {
         plat::enableManualClock();
         plat::testing::ScriptedResponder r;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        auto form = std::make_unique<netmgr::TmainForm>(inst.db);
-        form->resize(1000, 650);
-        form->showForm();
-        form->FormActivate();
-        return form;
+        return StartMainWindow(inst.db, r);
     }
 };
 
@@ -262,30 +272,19 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
 TEST_F(EngineTest, WithoutAnIcmpSocketCyclesGoOn)
 {
     ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", "net.ipv4.ping_group_range=1 0"}).exitCode);
-    ::setenv("ORV_ENGINE_CHILD", "1", 1);
-    auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--",
-                           selfExe(), "--gtest_filter=EngineChild.NoIcmpSocket"}, 120s);
-    ::unsetenv("ORV_ENGINE_CHILD");
-    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+    RunChild({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--", selfExe()}, "NoIcmpSocket");
 }
 
 TEST(EngineChild, NoIcmpSocket)
 {
-    if (!std::getenv("ORV_ENGINE_CHILD"))
+    if (!StartChild())
         GTEST_SKIP() << "run by EngineTest.WithoutAnIcmpSocketCyclesGoOn";
-    ensureApp();
-    netmgr::RegisterViewPanes();
-    RegisterDiscoveryEngine();
     Installation inst;
     plat::enableManualClock();
     {
         plat::testing::ScriptedResponder r;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        auto form = std::make_unique<netmgr::TmainForm>(inst.db);
-        form->showForm();
-        form->FormActivate();
-        auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+        auto form = StartMainWindow(inst.db, r);
+        auto* engine = EngineOf(*form);
         ASSERT_NE(nullptr, engine);
         EXPECT_FALSE(engine->SweepPing().HasSocket());
         auto lines = PaneLines(form->msgList);
@@ -315,30 +314,18 @@ TEST(EngineChild, NoIcmpSocket)
 // A host with nothing but loopback: the sweeps send to 255.255.255.255 alone and end.
 TEST_F(EngineTest, OnlyLoopbackSweepsEnd)
 {
-    ::setenv("ORV_ENGINE_CHILD", "1", 1);
-    auto r = orvtest::run({"unshare", "-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$1\"", selfExe(),
-                           "--gtest_filter=EngineChild.OnlyLoopback"},
-                          120s);
-    ::unsetenv("ORV_ENGINE_CHILD");
-    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+    RunChild({"unshare", "-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$1\"", selfExe()}, "OnlyLoopback");
 }
 
 TEST(EngineChild, OnlyLoopback)
 {
-    if (!std::getenv("ORV_ENGINE_CHILD"))
+    if (!StartChild())
         GTEST_SKIP() << "run by EngineTest.OnlyLoopbackSweepsEnd";
-    ensureApp();
-    netmgr::RegisterViewPanes();
-    RegisterDiscoveryEngine();
     EXPECT_TRUE(LocalIPv4Addresses().empty());
     netmgrtest::Installation inst;
     plat::testing::ScriptedResponder r;
-    r.onModal([](QWidget&) {}, "FindWaitingForm");
-    auto form = std::make_unique<netmgr::TmainForm>(inst.db);
-    form->showForm();
-    form->FormActivate();
-    auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+    auto form = StartMainWindow(inst.db, r);
+    auto* engine = EngineOf(*form);
     ASSERT_NE(nullptr, engine);
     EXPECT_EQ("0", engine->GetDirectedBroadcast(0));
     for (DiscoverPage page : {DiscoverPage::ICMP, DiscoverPage::Snmp}) {
