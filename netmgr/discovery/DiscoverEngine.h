@@ -15,6 +15,7 @@
 
 #include "CompanyInfo.h"
 #include "CvSnmpControl.h"
+#include "DiscoveryAddress.h"
 #include "Panes.h"
 #include "VadraWire.h"
 #include "plat/MessageWindow.h"
@@ -92,14 +93,6 @@ constexpr int kSweepDirected = 1;
 constexpr int kSweepDone = 2;
 constexpr int kSweepNotSent = 255;
 
-// The host's IPv4 interface addresses (up, not loopback), in the order the system lists them,
-// as numbers with the first octet most significant.
-std::vector<uint32_t> LocalIPv4Addresses();
-// The classful broadcast of address n of `addresses`; "0" past the last.
-std::string DirectedBroadcast(const std::vector<uint32_t>& addresses, int n);
-// An address an agent reports for itself: four numbers of up to three digits, the first 1 to
-// 223, the others 0 to 255, the last three not all 0.
-bool AcceptableDeviceAddress(const std::string& text, uint32_t* address = nullptr);
 // True when every row of an answered table holds the object it asked for (a GetNext that left a
 // row's subtree, or an agent that answered another object, leaves rows of an earlier answer).
 bool WholeAnswer(const devlib::OidDescriptor* table);
