@@ -271,6 +271,27 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     EXPECT_EQ("agent11", core->GetSysName());
     EXPECT_EQ(alias, core->GetAliasName());
 
+    // A silent device polled by a device dialog (placeholder flag set) shows "Unknown" values and is
+    // down; without the flag only its reachability changes.
+    peers.agents[2]->stop();
+    for (bool placeholder : {false, true}) {
+        netmgr::CNode* silent = device(13, "192.168.77.0");
+        ASSERT_NE(nullptr, silent);
+        silent->SetAlive(true);
+        const int state = engine->SweepState;
+        engine->InsertOnTimeout = placeholder;
+        engine->CollectTopDomains();
+        engine->PollDevice(*silent);
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 5s));
+        silent = device(13, "192.168.77.0");
+        ASSERT_NE(nullptr, silent);
+        EXPECT_FALSE(silent->GetAlive());
+        EXPECT_EQ(placeholder ? "Unknown" : "agent13", silent->GetSysName());
+        if (placeholder)
+            EXPECT_EQ("NULL", silent->GetSysDescr());
+    }
+    engine->InsertOnTimeout = false;
+
     // The save (the close question answered Yes) removes the old relation row.
     r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "MsgYesNOForm");
     r.answerMessage(plat::mrOk, "Save Complete");
