@@ -104,6 +104,9 @@ void TF_DiscoverEngine::RunFirstDiscovery()
 {
     ActivePage = DiscoverPage::Vadra;
     BT_DiscoverClick();
+    // The Vadra answers are written once the request has ended: without a special search to wait
+    // through, none would have come in yet.
+    PumpWhile([this] { return vadra_->PendingCount() > 0; });
     BT_InsertClick();
     ActivePage = DiscoverPage::ICMP;
     BT_DiscoverClick();

@@ -3,6 +3,7 @@
 // special-search objects, 802.1X's SystemControl and a RADIUS server address, the Vadra responder on
 // .15 and a host that only answers echoes on .16.
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -133,11 +134,16 @@ protected:
 
 ProbeNetwork* DiscoveryTest::network_ = nullptr;
 
-TEST_F(DiscoveryTest, FirstRunWritesEveryKindOfDeviceIntoTheDatabase)
+class FirstRunTest : public DiscoveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
 {
     Peers peers(*network_);
     netmgrtest::Installation inst;
     WriteFiles(inst);
+    // Without a special search the first run still waits for the Vadra answers.
+    if (GetParam())
+        std::remove(inst.root.file("bin/VtSearch.ini").c_str());
     plat::testing::ScriptedResponder r;
     r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
     auto form = StartMainWindow(inst.db, r);
@@ -154,10 +160,13 @@ TEST_F(DiscoveryTest, FirstRunWritesEveryKindOfDeviceIntoTheDatabase)
     EXPECT_EQ("|1|agent11|1.3.6.1.4.1.32473.10.36|7|72||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
     EXPECT_EQ("|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|72|||1|192.168.77.12", at(12));
     EXPECT_EQ("|1|agent13|1.3.6.1.4.1.32473.20.1|7|72||||192.168.77.13", at(13));
-    EXPECT_EQ("|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14", at(14));
+    if (!GetParam())
+        EXPECT_EQ("|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14", at(14));
     EXPECT_EQ("0011223344AA|||||||||192.168.77.15", at(15));
     EXPECT_EQ("|||||||||192.168.77.16", at(16));
     EXPECT_EQ(6u, general.size());
+    if (GetParam())
+        return;
 
     auto sys = Sqlite(db, "select cast(IP as integer), sysName, sysObjectID, sysContact, sysLocation, sysService, "
                           "ReadComm, WriteComm, Version, length(sysDescr) > 0 from IPDeviceSysInfoTab");
@@ -176,6 +185,9 @@ TEST_F(DiscoveryTest, FirstRunWritesEveryKindOfDeviceIntoTheDatabase)
         EXPECT_NE(nullptr, FindNode(tree, [&](plat::TreeNode* n, netmgr::CNode*) { return n->text() == name; }))
             << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(SpecialSearch, FirstRunTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "WithoutVtSearch" : "WithVtSearch"; });
 
 // A sweep with a populated tree: new devices come in as new nodes under their subnet and company
 // domains; a device found again keeps what the user gave it; one whose company changed moves.
