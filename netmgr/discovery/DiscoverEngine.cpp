@@ -1,5 +1,6 @@
 #include "DiscoverEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -7,8 +8,10 @@
 #include <QListWidget>
 
 #include "MainForm.h"
+#include "CvVadraControl.h"
 #include "PingControl.h"
 #include "plat/Dialogs.h"
+#include "plat/ListView.h"
 #include "plat/Form.h"
 #include "plat/Paths.h"
 #include "plat/QtText.h"
@@ -19,7 +22,6 @@ namespace discovery {
 
 namespace {
 
-constexpr uintptr_t kRepollTimer = 1;
 // Echoes that could not go out for want of an ICMP socket end as their time-out would, one
 // message later, so that batches and cycles go on.
 constexpr uint32_t WM_UNSENT_ECHO = plat::WM_USER + 20;
@@ -40,9 +42,40 @@ std::string TimeOfDay()
 TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
     : main_(main), form_(std::make_unique<plat::Form>())
 {
+    using devlib::OidDescriptor;
+    const OidDescriptor sweep[] = {{"1.3.6.1.2.1.4.20.1.1", "IP", 64, 1},
+                                   {"1.3.6.1.2.1.1.1", "System Description", 4, 1},
+                                   {"1.3.6.1.2.1.1.2", "System Object ID", 6, 1},
+                                   {"1.3.6.1.2.1.1.3", "System Uptime", 67, 1},
+                                   {"1.3.6.1.2.1.1.4", "System Contact", 4, 3},
+                                   {"1.3.6.1.2.1.1.5", "System Name", 4, 3},
+                                   {"1.3.6.1.2.1.1.6", "System Location", 4, 3},
+                                   {"1.3.6.1.2.1.1.7", "sysServices", 2, 1},
+                                   {}};
+    std::copy(std::begin(sweep), std::end(sweep), sweepTable_);
+    std::copy(std::begin(sweep) + 1, std::end(sweep), probeTable_);
+    specialTable_[0] = {"", "IP Address", 64, 3};
+    specialTable_[1] = {"", "Description", 4, 1};
+    dot1xTable_[0] = {kDot1xOid, "SystemControl", 2, 3};
+    iasTable_[0] = {kRadiusServerOid, "Radius Server Address", 64, 1};
+    vadraSubs_[0] = {"Module Name", 1, kVadraString};
+    vadraSubs_[1] = {"Mac Address", 2, kVadraMac};
+    vadraSubs_[2] = {"IP Address", 3, kVadraIpAddress};
+    vadraSubs_[3] = {"Netmask", 4, kVadraIpAddress};
+    vadraTable_[0] = {"Discovery", 0, 0, kVadraAsked, nullptr, vadraSubs_};
+
+    FoundDevices = std::make_unique<std::vector<DataList>>();
+    vadra_ = std::make_unique<CvVadraControl>();
+    vadra_->AddRequestTable(vadraTable_);
+
+    listView1_ = new plat::ListView(form_->client());
+    listView1_->setObjectName("ListView1");
+    listView1_->addColumn("Device ID");
+    listView1_->addColumn("IP Address");
     sweepPing_ = std::make_unique<PingControl>(form_.get());
     sweepPing_->SetLength("32");
     sweepPing_->SetTimeout(1000);
+    sweepPing_->BindListView(listView1_);
     sweepPing_->BindProgress(main_.msgList, nullptr);
     sweepPing_->OnResult = [this](int code, const std::string& a) { OnSweepPingResult(code, a); };
     nodePing_ = std::make_unique<PingControl>(form_.get());
@@ -52,10 +85,37 @@ TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
     nodePing_->OnResult = [this](int code, const std::string& a) { OnPingNodeResult(code, a); };
     if (!sweepPing_->HasSocket())
         AddPaneLine("ICMP unavailable: " + sweepPing_->SocketError());
+
+    ReadComm = netmgr::DefaultReadCommunity();
+    WriteComm = netmgr::DefaultWriteCommunity();
+    if (!devlib::SnmpSession()) {
+        devlib::CreateSnmpSession("255.255.255.255", ReadComm, WriteComm);
+        ownsSession_ = true;
+    }
+    Companies.ReadCompanyTable(netmgr::CompanyTablePath());
+    ReadCommunities();
+    auto session = [](devlib::OidDescriptor* table, const std::string& agent, const std::string& readComm,
+                      const std::string& writeComm, uint32_t timeout, bool broadcast) {
+        auto s = std::make_unique<devlib::CvSnmpControl>();
+        s->RegisterTable(table);
+        s->SetAgent(agent, readComm, writeComm);
+        s->SetTimeout(timeout);
+        s->SetBroadcast(broadcast ? 1 : 0);
+        return s;
+    };
+    sweepSnmp_ = session(sweepTable_, "255.255.255.255", ReadComm, WriteComm, kSweepSnmpTimeoutMs, true);
+    specialSnmp_ = session(specialTable_, "255.255.255.255", ReadComm, WriteComm, kProbeTimeoutMs, true);
+    probeSnmp_ = session(probeTable_, "1.0.0.0", ReadComm, WriteComm, kProbeTimeoutMs, false);
+    dot1xSnmp_ = session(dot1xTable_, "255.255.255.255", ReadComm, WriteComm, kSweepSnmpTimeoutMs, true);
+    iasSnmp_ = session(iasTable_, "255.255.255.255", ReadComm, WriteComm, kProbeTimeoutMs, false);
     RepollingEnabled = true;
-    timer_ = std::make_unique<plat::MessageWindow>([this](uint32_t msg, plat::WParam, plat::LParam) -> plat::LResult {
-        if (msg == plat::WM_TIMER)
+    timer_ = std::make_unique<plat::MessageWindow>([this](uint32_t msg, plat::WParam w, plat::LParam) -> plat::LResult {
+        if (msg == plat::WM_TIMER && w == kRepollTimer)
             Time_RepollingTimer();
+        else if (msg == plat::WM_TIMER && w == kProbeTimer)
+            Timer1Timer();
+        else if (msg == plat::WM_TIMER && w == kSpecialTimer)
+            Timer2Timer();
         else if (msg == WM_UNSENT_ECHO && !unsent_.empty()) {
             UnsentEcho e = unsent_.front();
             unsent_.pop_front();
@@ -67,16 +127,15 @@ TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
         return 0;
     });
     timer_->setTimer(kRepollTimer, kRepollTickMs);
+    timer_->setTimer(kProbeTimer, 1000);
 }
 
 TF_DiscoverEngine::~TF_DiscoverEngine()
 {
     unsent_.clear();
+    if (ownsSession_)
+        devlib::DestroySnmpSession();
 }
-
-void TF_DiscoverEngine::RunFirstDiscovery() {}
-void TF_DiscoverEngine::WaitForDiscovery() {}
-void TF_DiscoverEngine::PollDevice(const netmgr::CNode&) {}
 
 plat::TreeView* TF_DiscoverEngine::Tree() const
 {
@@ -251,6 +310,8 @@ void TF_DiscoverEngine::OnSweepPingResult(int code, const std::string& address)
 {
     if (PingResultMode == 1)
         OnRepollResult(code, address);
+    else
+        sweepPing_->DefaultHandling(code, address);
 }
 
 void TF_DiscoverEngine::OnRepollResult(int code, const std::string& address)

@@ -1,24 +1,38 @@
 #pragma once
-// The network manager's discovery engine: a hidden form that lives for the whole run. It keeps
-// the reachability of the devices of the "Ethernet" subtree current (a 30 s tick shows the changes
-// seen since the last tick and pings the devices in batches of 50), repolls a domain's devices on
-// request, and writes the message pane's and message.log's lines of repolling.
+// The network manager's discovery engine: a hidden form that lives for the whole run. It finds
+// devices (the Vadra, ICMP and SNMP sweeps, the special search, the 802.1X and IAS probes) and
+// writes them into the network database (first run) or the domain tree; it keeps the reachability
+// of the devices of the "Ethernet" subtree current (a 30 s tick shows the changes seen since the
+// last tick and pings the devices in batches of 50), repolls a domain's devices on request, and
+// writes the message pane's and message.log's lines.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CompanyInfo.h"
+#include "CvSnmpControl.h"
+#include "DiscoveryAddress.h"
 #include "Panes.h"
+#include "VadraWire.h"
 #include "plat/MessageWindow.h"
 
 class QListWidget;
 
 namespace plat {
 class Form;
+class ListView;
 class TreeNode;
 class TreeView;
 }  // namespace plat
+
+namespace discovery {
+class CvVadraControl;
+struct CvVadraError;
+}  // namespace discovery
 
 namespace discovery {
 
@@ -28,6 +42,60 @@ constexpr unsigned kRepollTickMs = 30000;
 constexpr int kRepollBatch = 50;
 constexpr int kDisconnectImage = 7;
 constexpr int kMessagePaneLines = 100;
+constexpr uint32_t kVadraSweepTimeoutMs = 6000;
+constexpr uint32_t kSweepSnmpTimeoutMs = 3000;
+constexpr uint32_t kProbeTimeoutMs = 1000;
+constexpr uint32_t kSpecialWaitMs = 3000;
+constexpr uint64_t kDiscoveryWaitMs = 300000;
+constexpr int kNotSnmpImage = 5;
+// The engine's timers: the repolling tick, the pending-probe sweep, the special search's wait.
+constexpr uintptr_t kRepollTimer = 1;
+constexpr uintptr_t kProbeTimer = 2;
+constexpr uintptr_t kSpecialTimer = 3;
+inline constexpr const char* kDot1xOid = "1.0.8802.1.1.1.1.1.1.0";
+inline constexpr const char* kRadiusServerOid = "1.3.6.1.4.1.32473.12.3.5.3.1.2.0";
+
+// One found device (kinds: 0 Vadra answer, 1 ICMP reply, 2 SNMP answer).
+enum FoundKind : int { FoundByVadra = 0, FoundByIcmp = 1, FoundBySnmp = 2 };
+struct DataList {
+    int DeviceID = 0;
+    std::string MacAddress;
+    uint32_t IP = 0;
+    std::string SysName, SysObjectID, SysContact, SysUpTime, SysLocation;
+    uint32_t SysServices = 0;
+    std::string SysDescr;
+    std::string ReadComm, WriteComm;
+    int Version = 1;
+    int Kind = FoundBySnmp;
+};
+
+// A Vadra answer ("MAC Address", "Device Name", "IP Address", "Netmask").
+struct VadraRow {
+    std::string Mac, Name, IP, Netmask;
+};
+// An SNMP answer: the running number, the address, the system group's values.
+struct SnmpRow {
+    int Number = 0;
+    std::string IP;
+    std::vector<std::string> Values;
+};
+// A special device: the section's SearchIPOID, the device's address, its description.
+struct SearchRow {
+    std::string OID, IP, Description;
+};
+
+// The page of the engine that chooses the sweep.
+enum class DiscoverPage { Vadra, ICMP, Snmp };
+
+// Sweep states of the SNMP sweep.
+constexpr int kSweepLimited = 0;
+constexpr int kSweepDirected = 1;
+constexpr int kSweepDone = 2;
+constexpr int kSweepNotSent = 255;
+
+// True when every row of an answered table holds the object it asked for (a GetNext that left a
+// row's subtree, or an agent that answered another object, leaves rows of an earlier answer).
+bool WholeAnswer(const devlib::OidDescriptor* table);
 
 class TF_DiscoverEngine : public netmgr::TF_Discover {
 public:
@@ -42,6 +110,60 @@ public:
     void SetMessageLog(bool on) override;
     void RepollDomain() override;
     void PingNodeNow() override;
+
+    // Sweeps.
+    void BT_DiscoverClick();
+    void BT_InsertClick();
+    void SNMP_InsertClick();
+    void VadraSweep();
+    void IcmpSweep();
+    void SnmpSweep();
+    void OnVadraAnswer(const CvVadraError& result, VadraEntry* table);
+    void OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
+    void ProbeIcmpResults();
+    void OnProbeAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
+    std::string FindProbeTarget(uint32_t requestId) const;
+    void Timer1Timer();
+    int PollAddress(const std::string& address, const std::string& readComm, const std::string& writeComm);
+    std::string GetDirectedBroadcast(int n) const;
+
+    // Found devices into the database and the tree.
+    void ShowSaveProgress(const std::string& address);
+    void InsertAnswersIntoTree();
+    void InsertDeviceNode(std::unique_ptr<netmgr::CNode> device);
+    void UpdateDeviceNode(std::unique_ptr<netmgr::CNode> device);
+    void AddSubnetDomain(plat::TreeNode* ethernet, const netmgr::CNode& device);
+    void AddCompanyDomain(plat::TreeNode* companyGroup, const netmgr::CNode& device);
+    static void CopyNode(const netmgr::CNode& source, netmgr::CNode& target);
+    std::string FindModuleName(const std::string& sysObjectID);
+    void ReadCommunities();
+    void SetCommunities(const std::string& readComm, const std::string& writeComm);
+
+    // Special search, 802.1X and IAS probes.
+    void SpecialSearch();
+    void OnSpecialAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
+    void Timer2Timer();
+    void InsertSpecialDevices();
+    void Probe8021X(int mode);
+    void On8021XAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
+    void OnIasAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
+
+    DiscoverPage ActivePage = DiscoverPage::Vadra;
+    int SweepState = kSweepDone;
+    bool SweepRunning = false;
+    int TargetAnswers = 0;
+    bool InsertSuppressed = false;
+    std::string Edit1 = "255.255.255.255";
+    std::string ReadComm, WriteComm;
+    netmgr::CCompanyChain Companies;
+    std::unique_ptr<std::vector<DataList>> FoundDevices;
+    std::vector<VadraRow> DeviceListView;
+    std::vector<SnmpRow> ListView2;
+    std::vector<SearchRow> LV_Search;
+    std::string SearchIPOID, SearchDescOID;
+    bool SpecialWaiting = false;
+    // The addresses of ListView1 (the sweep ICMP control's replies), newest first.
+    std::vector<std::string> IcmpAddresses() const;
 
     // Repolling.
     void Time_RepollingTimer();
@@ -74,6 +196,28 @@ public:
     PingControl& NodePing() { return *nodePing_; }
 
 private:
+    struct ProbeTarget {
+        std::string Address;
+        uint32_t RequestId = 0;
+    };
+    struct PendingProbe {
+        std::string Address;
+        uint64_t Deadline = 0;
+    };
+    void AddFound(DataList record);
+    // A found-device record of kind 2 from a system group table whose first row is `first`; false
+    // when a value cannot be read (a sysServices that is no number).
+    static bool RecordFromTable(const devlib::OidDescriptor* first, uint32_t address, DataList& record);
+    std::unique_ptr<netmgr::CNode> NodeFromRecord(const DataList& record);
+    // Places a device in the tree; `update` is the re-placing of a polled device.
+    void PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool update);
+    plat::TreeNode* AddDomainWithDevice(plat::TreeNode* top, const netmgr::CNode& device, int parentMapID,
+                                        int mapType, const std::string& name, int image);
+    void AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNode& device);
+    void UpdateTreeDevice(plat::TreeNode* node, const netmgr::CNode& device);
+    void RemoveTreeDevice(plat::TreeNode* node);
+    void PumpWhile(const std::function<bool()>& busy);
+    void Message(const std::string& pane, const std::string& logged);
     plat::TreeView* Tree() const;
     // Walks from tree index `from` sending echoes; true when a full batch stopped the walk.
     bool SendBatch(int from);
@@ -86,6 +230,28 @@ private:
 
     netmgr::TmainForm& main_;
     std::unique_ptr<plat::Form> form_;
+    // Descriptor tables (each session owns the value texts of its own copy).
+    devlib::OidDescriptor sweepTable_[9];
+    devlib::OidDescriptor probeTable_[8];
+    std::string specialIpOid_, specialDescOid_;
+    devlib::OidDescriptor specialTable_[3];
+    devlib::OidDescriptor dot1xTable_[2];
+    devlib::OidDescriptor iasTable_[2];
+    VadraSubEntry vadraSubs_[5];
+    VadraEntry vadraTable_[2];
+    std::unique_ptr<CvVadraControl> vadra_;
+    std::unique_ptr<devlib::CvSnmpControl> sweepSnmp_;
+    std::unique_ptr<devlib::CvSnmpControl> specialSnmp_;
+    std::unique_ptr<devlib::CvSnmpControl> probeSnmp_;
+    std::unique_ptr<devlib::CvSnmpControl> dot1xSnmp_;
+    std::unique_ptr<devlib::CvSnmpControl> iasSnmp_;
+    plat::ListView* listView1_ = nullptr;
+    std::list<ProbeTarget> probeTargets_;
+    std::list<PendingProbe> pendingProbes_;
+    bool probeRunActive_ = false;
+    int probesOutstanding_ = 0;
+    int snmpRowNumber_ = 0;
+    bool ownsSession_ = false;
     std::unique_ptr<PingControl> sweepPing_;
     std::unique_ptr<PingControl> nodePing_;
     std::unique_ptr<plat::MessageWindow> timer_;

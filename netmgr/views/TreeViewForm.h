@@ -67,9 +67,9 @@ public:
     static CNode* NodeOf(const plat::TreeNode* item);
 
     // Records: the pane owns every record hung on its nodes.
-    CNode* Adopt(std::unique_ptr<CNode> node);
+    CNode* Adopt(std::unique_ptr<CNode> node) override;
     // Hands a record over (the delete command moves it to the deleted-node list); null when unknown.
-    std::unique_ptr<CNode> Release(CNode* node);
+    std::unique_ptr<CNode> Release(CNode* node) override;
 
     // Handlers (public so that the main window's menu commands can reuse them).
     void treeViewClick();

@@ -401,7 +401,7 @@ RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args
     return run(argv, timeout);
 }
 
-SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint)
+SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const std::string& netns)
 {
     // snmpsimd refuses to run as root: it drops to nobody, so its data and cache must be
     // reachable by that user. The data files are copied into a folder of the simulator's own.
@@ -419,6 +419,8 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint)
         argv.push_back("--process-user=nobody");
         argv.push_back("--process-group=nogroup");
     }
+    if (!netns.empty())
+        argv.insert(argv.begin(), {"ip", "netns", "exec", netns});
     proc_ = Process(argv, dir_.file("out.log"));
     // Ready once it answers for the first data file's community.
     std::string community;
@@ -428,13 +430,18 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint)
             break;
         }
     auto colon = endpoint.rfind(':');
-    const std::string host = endpoint.substr(0, colon);
+    std::string host = endpoint.substr(0, colon);
     const std::string port = endpoint.substr(colon + 1);
+    if (host == "0.0.0.0")
+        host = "127.0.0.1";
     bool up = waitFor([&] {
         if (!proc_.running())
             return true;
-        return snmpTool("snmpgetnext", {"-v2c", "-c", community, "-t", "1", "-r", "0", host + ":" + port, "1.3.6"},
-                        std::chrono::seconds(3)).exitCode == 0;
+        std::vector<std::string> check = {"snmpgetnext", "-M", "/dev/null", "-m", "", "-On", "-Le", "-v2c", "-c",
+                                          community, "-t", "1", "-r", "0", host + ":" + port, "1.3.6"};
+        if (!netns.empty())
+            check.insert(check.begin(), {"ip", "netns", "exec", netns});
+        return run(check, std::chrono::seconds(3)).exitCode == 0;
     }, std::chrono::seconds(30)) && proc_.running();
     if (!up)
         throw std::runtime_error("snmpsimd did not start: " + readFile(dir_.file("out.log")));
@@ -525,6 +532,8 @@ std::string TestNetwork::addHost(int n, const TestHostOptions& options)
     mustRun({"ip", "netns", "exec", ns, "ip", "addr", "add", address(n) + "/24", "brd", broadcast(), "dev", "eth0"});
     mustRun({"ip", "netns", "exec", ns, "ip", "link", "set", "eth0", "up"});
     mustRun({"ip", "netns", "exec", ns, "ip", "link", "set", "lo", "up"});
+    if (options.noLoopbackAddress)
+        mustRun({"ip", "netns", "exec", ns, "ip", "addr", "del", "127.0.0.1/8", "dev", "lo"});
     if (options.answerBroadcastEcho)
         mustRun({"ip", "netns", "exec", ns, "sysctl", "-qw", "net.ipv4.icmp_echo_ignore_broadcasts=0"});
     return ns;

@@ -110,7 +110,8 @@ RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args
 // snmpsimd serving the .snmprec files of `dataDir` on `endpoint` (community = file name without .snmprec).
 class SnmpSim {
 public:
-    SnmpSim(const std::string& dataDir, const std::string& endpoint = "127.0.0.1:161");
+    // With `netns`, it runs in that network namespace (see TestNetwork).
+    SnmpSim(const std::string& dataDir, const std::string& endpoint = "127.0.0.1:161", const std::string& netns = {});
     ~SnmpSim();
     void stop() { proc_.stop(); }
 private:
@@ -164,6 +165,7 @@ private:
 // with the argv from wrap().
 struct TestHostOptions {
     bool answerBroadcastEcho = false;   // the host answers echoes sent to a broadcast address
+    bool noLoopbackAddress = false;     // loopback is up without 127.0.0.1 (an agent's first address is its own)
 };
 
 class TestNetwork {

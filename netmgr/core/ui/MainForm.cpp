@@ -579,9 +579,24 @@ void TmainForm::BuildPopupMenus()
     AddItem(DeviceMenu, "Delete2", "Delete", none);
     DeviceMenu->addSeparator();
     AddItem(DeviceMenu, "NodeInfo1", "Repolling", [this] {
+        if (plat::messageBox("Repolling Now", {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
+            return;
         F_Discover->CollectTopDomains();
-        if (CurrentNode)
-            F_Discover->PollDevice(*CurrentNode);
+        if (!CurrentNode)
+            return;
+        const int parent = CurrentNode->GetParentMapID();
+        const int device = CurrentNode->GetDeviceID();
+        F_Discover->PollDevice(*CurrentNode);
+        plat::TreeView* tree = TreeViewForm ? TreeViewForm->Tree() : nullptr;
+        for (int i = 0; tree && i < tree->items().count(); ++i) {
+            plat::TreeNode* node = tree->items().item(i);
+            CNode* record = RecordOf(node);
+            if (record && record->GetParentMapID() == parent && record->GetDeviceID() == device) {
+                RefreshNodeItem(node);
+                tree->setSelected(node);
+                break;
+            }
+        }
     });
     QMenu* mibTools = AddSubmenu(DeviceMenu, "MIBsTool1", "MIB Tools");
     AddItem(mibTools, "MIBBrowser1", "MIB Browser", [this] { MIBBrowser1Click(); });

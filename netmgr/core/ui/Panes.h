@@ -5,6 +5,7 @@
 #include "CNode.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <plat/Form.h>
@@ -35,6 +36,10 @@ public:
     virtual void FillListView(plat::TreeNode* node) = 0;
     // True when `domain` already holds `node` (same DeviceID and MapID, or a domain of that name).
     virtual bool ExistsInDomain(CNode* domain, CNode* node) = 0;
+    // Records: the pane owns every record hung on its nodes. Adopt takes one over; Release hands
+    // one back (null when the pane does not hold it).
+    virtual CNode* Adopt(std::unique_ptr<CNode> node) = 0;
+    virtual std::unique_ptr<CNode> Release(CNode* node) = 0;
 };
 
 // The list pane: an MDI child of the main window whose form name is "ListViewForm".

@@ -1,5 +1,7 @@
 #include "StandIns.h"
 
+#include <algorithm>
+
 #include "MainForm.h"
 
 #include <unordered_map>
@@ -130,6 +132,25 @@ void BasicTreePane::FillListView(plat::TreeNode* node)
             item->setSubItems({child->GetSysLocation(), child->GetRoleText(), child->GetCompanyName()});
     }
     list->items().endUpdate();
+}
+
+CNode* BasicTreePane::Adopt(std::unique_ptr<CNode> node)
+{
+    adopted_.push_back(std::move(node));
+    return adopted_.back().get();
+}
+
+std::unique_ptr<CNode> BasicTreePane::Release(CNode* node)
+{
+    for (NodeList* list : {&domains_, &devices_, &adopted_}) {
+        auto it = std::find_if(list->begin(), list->end(), [node](const auto& p) { return p.get() == node; });
+        if (it != list->end()) {
+            std::unique_ptr<CNode> out = std::move(*it);
+            list->erase(it);
+            return out;
+        }
+    }
+    return nullptr;
 }
 
 bool BasicTreePane::ExistsInDomain(CNode* domain, CNode* node)

@@ -24,6 +24,8 @@ public:
     void LoadDevices() override;
     void FillListView(plat::TreeNode* node) override;
     bool ExistsInDomain(CNode* domain, CNode* node) override;
+    CNode* Adopt(std::unique_ptr<CNode> node) override;
+    std::unique_ptr<CNode> Release(CNode* node) override;
 
 private:
     void Clicked(plat::TreeNode* node);
@@ -31,6 +33,7 @@ private:
     plat::TreeView* tree_;
     NodeList domains_;
     NodeList devices_;
+    NodeList adopted_;
     bool loaded_ = false;
 };
 

@@ -84,6 +84,10 @@ public:
 
     // Appends "<date> <time>     <text>" to the log file.
     void WriteLog(const std::string& text);
+    // What a result does without a handler: the reply row, the status and progress texts, the
+    // counter, and at the time-out the end of Wait(). A handler that shares the control passes
+    // the results it does not take itself here.
+    void DefaultHandling(int code, const std::string& address);
 
 protected:
     virtual std::string TargetText() const { return target_; }
@@ -100,7 +104,6 @@ private:
     void OnSocketReadable();
     void OnTimer();
     void Report(int code, CvIcmpReqData& request);
-    void DefaultHandling(int code, const std::string& address);
     // Shows the status text (and logs it with the log switch on).
     void Progress(bool always);
     void SendFailed(int state, const std::string& text);

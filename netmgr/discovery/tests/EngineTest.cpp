@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTimer>
 
 #include "DiscoverEngine.h"
+#include "EngineSupport.h"
 #include "MainForm.h"
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
@@ -66,12 +68,26 @@ struct Installation : netmgrtest::Installation {
     static std::string addr(int n) { return std::string(kSubnet) + "." + std::to_string(n); }
 };
 
-std::vector<std::string> PaneLines(QListWidget* pane)
+// Runs one EngineChild test in a child process (`prefix` sets up its privileges or namespace).
+void RunChild(std::vector<std::string> argv, const std::string& test)
 {
-    std::vector<std::string> lines;
-    for (int i = 0; i < pane->count(); ++i)
-        lines.push_back(pane->item(i)->text().toStdString());
-    return lines;
+    argv.push_back("--gtest_filter=EngineChild." + test);
+    ::setenv("ORV_ENGINE_CHILD", "1", 1);
+    auto r = orvtest::run(argv, std::chrono::seconds(120));
+    ::unsetenv("ORV_ENGINE_CHILD");
+    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+}
+
+// The child's side: the application and the engine installed; false when not run as a child.
+bool StartChild()
+{
+    if (!std::getenv("ORV_ENGINE_CHILD"))
+        return false;
+    ensureApp();
+    netmgr::RegisterViewPanes();
+    RegisterDiscoveryEngine();
+    return true;
 }
 
 }  // namespace
@@ -90,12 +106,7 @@ protected:
     {
         plat::enableManualClock();
         plat::testing::ScriptedResponder r;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        auto form = std::make_unique<netmgr::TmainForm>(inst.db);
-        form->resize(1000, 650);
-        form->showForm();
-        form->FormActivate();
-        return form;
+        return StartMainWindow(inst.db, r);
     }
 };
 
@@ -232,6 +243,27 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
     engine->RepollingEnabled = true;
     plat::advanceClock(start + 3 * kRepollTickMs - plat::tickCount64());   // just the next tick
     EXPECT_EQ(50, farEchoes());
+
+    // A sweep started mid-batch takes the control over; repolling starts afresh at the next tick.
+    ASSERT_NE(0, engine->BatchPosition);
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [] { plat::advanceClock(300); });
+    clock.start(20);
+    engine->ActivePage = DiscoverPage::ICMP;
+    engine->BT_DiscoverClick();
+    clock.stop();
+    EXPECT_EQ(0, engine->BatchPosition);
+    EXPECT_EQ(0, engine->RepollTimeouts);
+    EXPECT_TRUE(engine->RepollingEnabled);
+    EXPECT_EQ(0, engine->PingResultMode);
+    const std::vector<std::string> replied = engine->IcmpAddresses();
+    for (int n : {11, 12, 13})
+        EXPECT_NE(replied.end(), std::find(replied.begin(), replied.end(), Installation::addr(n)))
+            << ::testing::PrintToString(replied);
+    farEchoes();
+    plat::advanceClock(kRepollTickMs - (plat::tickCount64() - start) % kRepollTickMs);
+    EXPECT_EQ(50, farEchoes());
+    EXPECT_EQ(1, engine->PingResultMode);
     orvtest::run({"ip", "route", "del", "192.168.78.0/24"});
 }
 
@@ -240,30 +272,19 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
 TEST_F(EngineTest, WithoutAnIcmpSocketCyclesGoOn)
 {
     ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", "net.ipv4.ping_group_range=1 0"}).exitCode);
-    ::setenv("ORV_ENGINE_CHILD", "1", 1);
-    auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--",
-                           selfExe(), "--gtest_filter=EngineChild.*"}, 120s);
-    ::unsetenv("ORV_ENGINE_CHILD");
-    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+    RunChild({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--", selfExe()}, "NoIcmpSocket");
 }
 
 TEST(EngineChild, NoIcmpSocket)
 {
-    if (!std::getenv("ORV_ENGINE_CHILD"))
+    if (!StartChild())
         GTEST_SKIP() << "run by EngineTest.WithoutAnIcmpSocketCyclesGoOn";
-    ensureApp();
-    netmgr::RegisterViewPanes();
-    RegisterDiscoveryEngine();
     Installation inst;
     plat::enableManualClock();
     {
         plat::testing::ScriptedResponder r;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        auto form = std::make_unique<netmgr::TmainForm>(inst.db);
-        form->showForm();
-        form->FormActivate();
-        auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+        auto form = StartMainWindow(inst.db, r);
+        auto* engine = EngineOf(*form);
         ASSERT_NE(nullptr, engine);
         EXPECT_FALSE(engine->SweepPing().HasSocket());
         auto lines = PaneLines(form->msgList);
@@ -280,6 +301,47 @@ TEST(EngineChild, NoIcmpSocket)
         for (int i = 0; i < tree->items().count(); ++i)
             down += tree->items().item(i)->imageIndex() == kDisconnectImage;
         EXPECT_EQ(3, down);
+        // The ICMP sweep's echoes cannot go out: each step ends at once and the sweep ends.
+        engine->ActivePage = DiscoverPage::ICMP;
+        engine->BT_DiscoverClick();
+        EXPECT_EQ("0", engine->Edit1);
+        EXPECT_TRUE(engine->IcmpAddresses().empty());
+        EXPECT_TRUE(engine->RepollingEnabled);
     }
     plat::disableManualClock();
+}
+
+// A host with nothing but loopback: the sweeps send to 255.255.255.255 alone and end.
+TEST_F(EngineTest, OnlyLoopbackSweepsEnd)
+{
+    RunChild({"unshare", "-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$1\"", selfExe()}, "OnlyLoopback");
+}
+
+TEST(EngineChild, OnlyLoopback)
+{
+    if (!StartChild())
+        GTEST_SKIP() << "run by EngineTest.OnlyLoopbackSweepsEnd";
+    EXPECT_TRUE(LocalIPv4Addresses().empty());
+    netmgrtest::Installation inst;
+    plat::testing::ScriptedResponder r;
+    auto form = StartMainWindow(inst.db, r);
+    auto* engine = EngineOf(*form);
+    ASSERT_NE(nullptr, engine);
+    EXPECT_EQ("0", engine->GetDirectedBroadcast(0));
+    for (DiscoverPage page : {DiscoverPage::ICMP, DiscoverPage::Snmp}) {
+        engine->ActivePage = page;
+        engine->BT_DiscoverClick();
+    }
+    engine->WaitForDiscovery();
+    EXPECT_GE(engine->SweepState, kSweepDone);
+    EXPECT_FALSE(engine->SweepRunning);
+    const auto lines = PaneLines(form->msgList);
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.rfind("SNMP Ping : ", 0) == 0 && l.find("  at ") != std::string::npos; }))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("SNMP Ping : 255.255.255.255  at ", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("ICMP Ping : 255.255.255.255", 0) == 0; }))
+        << ::testing::PrintToString(lines);
 }

@@ -31,11 +31,12 @@ std::string readFile(const std::string& path)
 
 }  // namespace
 
-ProbeNetwork::ProbeNetwork()
+ProbeNetwork::ProbeNetwork(int lastHost, bool ownAddressesOnly)
 {
     orvtest::TestHostOptions answering;
     answering.answerBroadcastEcho = true;
-    for (int n : {11, 12, 13})
+    answering.noLoopbackAddress = ownAddressesOnly;
+    for (int n = 11; n <= lastHost; ++n)
         hosts.push_back(net.addHost(n, answering));
     // No default route in this namespace: the limited broadcast goes to the bridge.
     auto r = orvtest::run({"ip", "route", "add", "255.255.255.255/32", "dev", "orvbr0"});

@@ -1,0 +1,396 @@
+// The engine's sweeps: the Vadra broadcast, ICMP echoes and SNMP GetNexts to the limited and the
+// classful directed broadcasts, the SNMP probes of the echo answerers, the first-run discovery and
+// the poll of one device.
+#include "DiscoverEngine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <strings.h>
+
+
+#include <QCoreApplication>
+
+#include "CvVadraControl.h"
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "PingControl.h"
+#include "plat/Dialogs.h"
+#include "plat/ListView.h"
+#include "plat/Rtl.h"
+#include "plat/TreeView.h"
+
+namespace discovery {
+
+namespace {
+
+std::string TimeOfDay()
+{
+    return plat::TimeToStr(plat::Now());
+}
+
+constexpr const char* kLimitedBroadcast = "255.255.255.255";
+
+bool SameAddress(const std::string& a, const std::string& b)
+{
+    return ::strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+bool WholeAnswer(const devlib::OidDescriptor* table)
+{
+    if (!table || !table->oid)
+        return false;
+    for (const devlib::OidDescriptor* r = table; r->oid; ++r)
+        if (!r->matched || !r->value || *r->matched != r->oid)
+            return false;
+    return true;
+}
+
+std::string TF_DiscoverEngine::GetDirectedBroadcast(int n) const
+{
+    return DirectedBroadcast(LocalIPv4Addresses(), n);
+}
+
+void TF_DiscoverEngine::Message(const std::string& pane, const std::string& logged)
+{
+    AddPaneLine(pane);
+    if (MessageLogOn && !logged.empty())
+        WriteMessageLog(logged);
+}
+
+void TF_DiscoverEngine::PumpWhile(const std::function<bool()>& busy)
+{
+    // The engine's one-second timer wakes the loop, so no wait outlasts its condition by more.
+    while (busy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+void TF_DiscoverEngine::AddFound(DataList record)
+{
+    if (!FoundDevices)
+        FoundDevices = std::make_unique<std::vector<DataList>>();
+    FoundDevices->push_back(std::move(record));
+}
+
+bool TF_DiscoverEngine::RecordFromTable(const devlib::OidDescriptor* rows, uint32_t address, DataList& record)
+{
+    auto value = [&](int i) { return rows[i].value ? *rows[i].value : std::string(); };
+    record = DataList{};
+    record.IP = address;
+    record.SysDescr = value(0);
+    record.SysObjectID = value(1);
+    record.SysUpTime = value(2);
+    record.SysContact = value(3) == " " ? "Unknown" : value(3);
+    record.SysName = value(4);
+    record.SysLocation = value(5) == " " ? "Unknown" : value(5);
+    const std::string services = value(6);
+    if (!services.empty()) {
+        char* end = nullptr;
+        const long long n = std::strtoll(services.c_str(), &end, 10);
+        if (*end != '\0' || n < 0 || n > 0xFFFFFFFFLL)
+            return false;
+        record.SysServices = static_cast<uint32_t>(n);
+    }
+    record.Version = 1;
+    record.Kind = FoundBySnmp;
+    return true;
+}
+
+void TF_DiscoverEngine::RunFirstDiscovery()
+{
+    ActivePage = DiscoverPage::Vadra;
+    BT_DiscoverClick();
+    // The Vadra answers are written once the request has ended: without a special search to wait
+    // through, none would have come in yet.
+    PumpWhile([this] { return vadra_->PendingCount() > 0; });
+    BT_InsertClick();
+    ActivePage = DiscoverPage::ICMP;
+    BT_DiscoverClick();
+    BT_InsertClick();
+    ActivePage = DiscoverPage::Snmp;
+    BT_DiscoverClick();
+}
+
+void TF_DiscoverEngine::WaitForDiscovery()
+{
+    const uint64_t deadline = plat::tickCount64() + kDiscoveryWaitMs;
+    while (SweepState < kSweepDone || SweepRunning) {
+        if (plat::tickCount64() >= deadline) {
+            plat::messageBox("Discover is too long to repsond, please check your network link");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+void TF_DiscoverEngine::BT_DiscoverClick()
+{
+    switch (ActivePage) {
+    case DiscoverPage::Vadra: VadraSweep(); break;
+    case DiscoverPage::ICMP: IcmpSweep(); break;
+    case DiscoverPage::Snmp: SnmpSweep(); break;
+    }
+}
+
+// ---- Vadra ---------------------------------------------------------------------------------------
+
+void TF_DiscoverEngine::VadraSweep()
+{
+    DeviceListView.clear();
+    vadra_->SetTimeout(kVadraSweepTimeoutMs);
+    vadra_->SetTarget("000000000000", "");
+    const int sent = vadra_->SendRequest(vadraTable_, kVadraDiscovery,
+                                         [this](const CvVadraError& r, VadraEntry* t) { OnVadraAnswer(r, t); });
+    if (sent < 0)
+        AddPaneLine("Vadra : " + VadraErrorText(sent));
+    SpecialSearch();
+}
+
+void TF_DiscoverEngine::OnVadraAnswer(const CvVadraError& result, VadraEntry* table)
+{
+    if (result.code != 0 || !table || !table->subs)
+        return;
+    const VadraSubEntry* s = table->subs;
+    VadraRow row{s[1].value, s[0].value, s[2].value, s[3].value};
+    for (const VadraRow& r : DeviceListView)
+        if (r.Mac == row.Mac)
+            return;
+    DeviceListView.insert(DeviceListView.begin(), std::move(row));
+}
+
+// ---- ICMP ----------------------------------------------------------------------------------------
+
+std::vector<std::string> TF_DiscoverEngine::IcmpAddresses() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; listView1_ && i < listView1_->items().count(); ++i)
+        out.push_back(listView1_->items().item(i)->subItem(0));
+    return out;
+}
+
+void TF_DiscoverEngine::IcmpSweep()
+{
+    PingResultMode = 0;
+    // The sweep takes the control over: the repolling batch in flight is dropped and the next
+    // tick starts a new one once the sweep is done.
+    BatchPosition = 0;
+    RepollTimeouts = 0;
+    const bool repolling = RepollingEnabled;
+    RepollingEnabled = false;
+    Edit1 = kLimitedBroadcast;
+    listView1_->items().clear();
+    ListView2.clear();
+    snmpRowNumber_ = 0;
+    sweepPing_->SetOptions(kPingProgressOption);
+    auto echo = [this] {
+        sweepPing_->SetTarget(Edit1);
+        sweepPing_->Send();
+        sweepPing_->Wait();
+    };
+    echo();
+    int n = 0;
+    for (Edit1 = GetDirectedBroadcast(n); Edit1 != "0"; Edit1 = GetDirectedBroadcast(++n))
+        echo();
+    sweepPing_->ClearOptions(kPingProgressOption);
+    RepollingEnabled = repolling;
+    ProbeIcmpResults();
+}
+
+void TF_DiscoverEngine::ProbeIcmpResults()
+{
+    if (probeRunActive_)
+        return;
+    probeRunActive_ = true;
+    probesOutstanding_ = 0;
+    for (const std::string& address : IcmpAddresses()) {
+        bool answered = false;
+        for (const SnmpRow& r : ListView2)
+            answered = answered || SameAddress(r.IP, address);
+        if (answered || !AcceptableDeviceAddress(address))
+            continue;
+        probeSnmp_->SetAgent(address, ReadComm, WriteComm);
+        probeTargets_.push_back({address, 0});
+        pendingProbes_.push_back({address, plat::tickCount64() + kProbeTimeoutMs});
+        ++probesOutstanding_;
+        uint32_t id = 0;
+        const int32_t sent = probeSnmp_->SendRequest(
+            probeTable_, "", "", "", devlib::SNMP_PDU_GETNEXT,
+            [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnProbeAnswer(r, t); }, -1, &id);
+        if (sent < 0) {
+            // Not sent: it ends here as its time-out would.
+            probeTargets_.pop_back();
+            --probesOutstanding_;
+        } else {
+            probeTargets_.back().RequestId = id;
+        }
+        AddPaneLine("SNMP Ping : " + address + " at " + TimeOfDay());
+        if (pendingProbes_.size() > 20)
+            PumpWhile([this] { return !pendingProbes_.empty(); });
+    }
+    probeRunActive_ = false;
+    if (probesOutstanding_ == 0)
+        probeTargets_.clear();
+}
+
+std::string TF_DiscoverEngine::FindProbeTarget(uint32_t requestId) const
+{
+    for (const ProbeTarget& t : probeTargets_)
+        if (t.RequestId == requestId)
+            return t.Address;
+    return "0";
+}
+
+void TF_DiscoverEngine::OnProbeAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
+{
+    if (result.status != 0 && result.status != devlib::CVSNMP_TIMEOUT)
+        return;
+    if (result.status == 0) {
+        const std::string address = FindProbeTarget(result.requestId);
+        bool listed = false;
+        for (const SnmpRow& r : ListView2)
+            listed = listed || SameAddress(r.IP, address);
+        uint32_t ip = 0;
+        DataList record;
+        if (address != "0" && !listed && netmgr::ParseAddress(address) && WholeAnswer(table)) {
+            ip = *netmgr::ParseAddress(address);
+            if (RecordFromTable(table, ip, record)) {
+                record.ReadComm = ReadComm;
+                record.WriteComm = WriteComm;
+                SnmpRow row{++snmpRowNumber_, address, {}};
+                for (const devlib::OidDescriptor* r = table; r->oid; ++r)
+                    row.Values.push_back(r->value ? *r->value : std::string());
+                ListView2.push_back(std::move(row));
+                AddFound(std::move(record));
+                AddPaneLine("Find Device! IP = " + address + " at " + TimeOfDay());
+            }
+        }
+    }
+    // With broadcast mode off a probe ends with its answer or its time-out, once.
+    if (--probesOutstanding_ <= 0) {
+        probesOutstanding_ = 0;
+        if (!probeRunActive_)
+            probeTargets_.clear();
+    }
+}
+
+void TF_DiscoverEngine::Timer1Timer()
+{
+    const uint64_t now = plat::tickCount64();
+    pendingProbes_.remove_if([now](const PendingProbe& p) { return p.Deadline < now; });
+}
+
+// ---- SNMP ----------------------------------------------------------------------------------------
+
+void TF_DiscoverEngine::SnmpSweep()
+{
+    TargetAnswers = 0;
+    InsertSuppressed = false;
+    PingResultMode = 0;
+    SweepRunning = true;
+    InsertOnTimeout = false;
+    auto callback = [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnSnmpAnswer(r, t); };
+    auto send = [&](const std::string& target) {
+        Message("SNMP Ping : " + target + "  at " + TimeOfDay(), "SNMP Ping : " + target);
+        sweepSnmp_->SetAgent(target, ReadComm, WriteComm);
+        return sweepSnmp_->SendRequest(sweepTable_, "", "", "", devlib::SNMP_PDU_GETNEXT, callback, -1);
+    };
+    if (send(kLimitedBroadcast) < 0) {
+        SweepState = kSweepNotSent;
+        SweepRunning = false;
+        return;
+    }
+    SweepState = kSweepLimited;
+    PumpWhile([this] { return SweepState == kSweepLimited; });
+    int n = 0;
+    for (std::string target = GetDirectedBroadcast(n); target != "0"; target = GetDirectedBroadcast(++n)) {
+        TargetAnswers = 0;
+        if (send(target) < 0) {
+            // Not sent: the step ends as its time-out would.
+            devlib::CvSnmpError timeout;
+            timeout.status = devlib::CVSNMP_TIMEOUT;
+            timeout.agent = target;
+            OnSnmpAnswer(timeout, sweepTable_);
+        }
+        PumpWhile([this] { return SweepState == kSweepDirected; });
+        SweepState = kSweepDirected;
+    }
+    SweepState = kSweepDone;
+    SweepRunning = false;
+}
+
+void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
+{
+    if (result.status == 0) {
+        if (!WholeAnswer(table))
+            return;
+        const std::string address = *table[0].value;
+        uint32_t ip = 0;
+        if (!AcceptableDeviceAddress(address, &ip))
+            return;
+        DataList record;
+        if (!RecordFromTable(table + 1, ip, record))
+            return;
+        Message("Find Device! IP = " + address + " at " + TimeOfDay(), "SNMP : Find Device! IP = " + address);
+        ++TargetAnswers;
+        record.ReadComm = ReadComm;
+        record.WriteComm = WriteComm;
+        SnmpRow row{++snmpRowNumber_, address, {}};
+        for (const devlib::OidDescriptor* r = table + 1; r->oid; ++r)
+            row.Values.push_back(r->value ? *r->value : std::string());
+        ListView2.push_back(std::move(row));
+        AddFound(std::move(record));
+        return;
+    }
+    if (result.status != devlib::CVSNMP_TIMEOUT)
+        return;
+    plat::TreeView* tree = Tree();
+    const bool treeHasNodes = tree && tree->items().count() > 0;
+    if (TargetAnswers == 0) {
+        if (InsertOnTimeout && treeHasNodes) {
+            if (table && table[0].value && *table[0].value == "0.0.0.0")
+                return;
+            if (auto ip = netmgr::ParseAddress(Edit1)) {
+                DataList record;
+                record.IP = *ip;
+                record.SysName = record.SysObjectID = record.SysContact = record.SysUpTime = record.SysLocation =
+                    "Unknown";
+                record.SysDescr = "NULL";
+                record.ReadComm = ReadComm;
+                record.WriteComm = WriteComm;
+                AddFound(std::move(record));
+                InsertAnswersIntoTree();
+            }
+            FoundDevices.reset();
+        }
+        SetAliveByIP(Edit1, false);
+        if (PingResultMode == 0)
+            Message("SNMP Ping : TimeOut", "SNMP Ping : TimeOut");
+    } else if (!treeHasNodes) {
+        SNMP_InsertClick();
+    } else {
+        InsertAnswersIntoTree();
+        FoundDevices.reset();
+    }
+    ++SweepState;
+}
+
+int TF_DiscoverEngine::PollAddress(const std::string& address, const std::string& readComm,
+                                   const std::string& writeComm)
+{
+    InsertSuppressed = true;
+    TargetAnswers = 0;
+    Edit1 = address;
+    sweepSnmp_->SetAgent(address, readComm, writeComm);
+    Message("Discover : " + address + " at " + TimeOfDay(), "SNMP Discover : " + address);
+    sweepSnmp_->SendRequest(sweepTable_, "", "", "", devlib::SNMP_PDU_GETNEXT,
+                            [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnSnmpAnswer(r, t); },
+                            -1);
+    return 1;
+}
+
+}  // namespace discovery

@@ -1,0 +1,498 @@
+// Found devices into the network model: on the first run into GeneralInfoTab and
+// IPDeviceSysInfoTab, later into the domain tree under their subnet and company domains; the
+// "Repolling Now" of one device; the default communities.
+#include "DiscoverEngine.h"
+
+#include <plat/db/Dataset.h>
+
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "NetworkDatabase.h"
+#include "PingControl.h"
+#include "plat/Dialogs.h"
+#include "plat/ListView.h"
+#include "plat/MessageWindow.h"
+#include "plat/TreeView.h"
+
+namespace discovery {
+
+namespace {
+
+using Params = std::vector<std::pair<std::string, plat::db::Value>>;
+
+netmgr::CNode* NodeOf(plat::TreeNode* n)
+{
+    return n ? static_cast<netmgr::CNode*>(n->data()) : nullptr;
+}
+
+double Column(uint32_t address)
+{
+    return netmgr::AddressToColumn(address);
+}
+
+// The stored DeviceID the writes count on from (0 on an empty table).
+int LargestDeviceID(plat::db::Database& db)
+{
+    return netmgr::NextDeviceID(db) - 1;
+}
+
+bool GeneralRowExists(plat::db::Database& db, uint32_t address)
+{
+    plat::db::Query q(db);
+    q.setSql("select DeviceID from GeneralInfoTab where IP=:Ip");
+    q.paramByName("Ip").setValue(Column(address));
+    q.open();
+    return !q.isEmpty();
+}
+
+}  // namespace
+
+void TF_DiscoverEngine::ShowSaveProgress(const std::string& address)
+{
+    main_.SetStartupStatus(" ");
+    const size_t dots = address.size() + 1 >= 14 ? 0 : 14 - (address.size() + 1);
+    main_.SetStartupStatus("Save  Device : (" + address + ")" + std::string(dots, '.') + " into DataBase");
+    plat::processMessages();
+}
+
+void TF_DiscoverEngine::BT_InsertClick()
+{
+    plat::db::Database& db = main_.NodeDatabase;
+    int d = LargestDeviceID(db);
+    auto append = [&](int id, const std::string& mac, uint32_t ip, const std::string& alias) {
+        db.execute("insert into GeneralInfoTab (DeviceID, MACAddress, IP, AliasName) values (:Did, :Mac, :Ip, :Alias)",
+                   {{"Did", id}, {"Mac", mac}, {"Ip", Column(ip)}, {"Alias", alias}});
+        ShowSaveProgress(alias);
+    };
+    if (ActivePage == DiscoverPage::Vadra) {
+        for (const VadraRow& row : std::vector<VadraRow>(DeviceListView)) {
+            const auto ip = netmgr::ParseAddress(row.IP);
+            if (!ip || !AcceptableDeviceAddress(row.IP))
+                continue;
+            DataList record;
+            record.DeviceID = ++d;
+            record.MacAddress = row.Mac;
+            record.IP = *ip;
+            record.Kind = FoundByVadra;
+            AddFound(std::move(record));
+            if (!GeneralRowExists(db, *ip))
+                append(d, row.Mac, *ip, row.IP);
+        }
+        InsertSpecialDevices();
+    } else if (ActivePage == DiscoverPage::ICMP) {
+        for (const std::string& address : IcmpAddresses()) {
+            const auto ip = netmgr::ParseAddress(address);
+            if (!ip || !AcceptableDeviceAddress(address))
+                continue;
+            DataList record;
+            record.DeviceID = ++d;
+            record.IP = *ip;
+            record.Kind = FoundByIcmp;
+            AddFound(std::move(record));
+            if (!GeneralRowExists(db, *ip))
+                append(d, "", *ip, address);
+        }
+    }
+}
+
+void TF_DiscoverEngine::SNMP_InsertClick()
+{
+    plat::db::Database& db = main_.NodeDatabase;
+    if (!InsertSuppressed) {
+        if (!FoundDevices)
+            return;
+        int d = LargestDeviceID(db);
+        // The list may grow while progress is shown: the records written are those of now.
+        std::unique_ptr<std::vector<DataList>> found = std::move(FoundDevices);
+        for (const DataList& r : *found) {
+            if (r.IP == 0 || r.Kind != FoundBySnmp)
+                continue;
+            const std::string a = netmgr::FormatAddress(r.IP);
+            Params general = {{"Ip", Column(r.IP)},
+                              {"Role", static_cast<double>(r.SysServices)},
+                              {"Company", Companies.FindCompanyID(r.SysObjectID)},
+                              {"Oid", r.SysObjectID},
+                              {"Name", r.SysName}};
+            if (GeneralRowExists(db, r.IP)) {
+                db.execute("update GeneralInfoTab set DeviceType=1, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, "
+                           "DeviceName=:Name where IP=:Ip",
+                           general);
+            } else {
+                general.push_back({"Did", ++d});
+                general.push_back({"Alias", a});
+                db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName, DeviceType, DeviceRole, CompanyID, "
+                           "OID, DeviceName) values (:Did, :Ip, :Alias, 1, :Role, :Company, :Oid, :Name)",
+                           general);
+            }
+            ShowSaveProgress(a);
+            std::string mac;
+            {
+                plat::db::Query q(db);
+                q.setSql("select MACAddress from GeneralInfoTab where IP=:Ip");
+                q.paramByName("Ip").setValue(Column(r.IP));
+                q.open();
+                if (!q.isEmpty() && !q.fieldByName("MACAddress").isNull())
+                    mac = q.fieldByName("MACAddress").asString();
+            }
+            const Params snmp = {{"Ip", Column(r.IP)},        {"Module", FindModuleName(r.SysObjectID)},
+                                 {"Descr", r.SysDescr},       {"Oid", r.SysObjectID},
+                                 {"UpTime", r.SysUpTime},     {"Contact", r.SysContact},
+                                 {"Name", r.SysName},         {"Location", r.SysLocation},
+                                 {"Services", static_cast<double>(r.SysServices)},
+                                 {"Mac", mac},                {"Read", r.ReadComm},
+                                 {"Write", r.WriteComm},      {"Version", r.Version}};
+            if (db.execute("update IPDeviceSysInfoTab set ModuleName=:Module, sysDescr=:Descr, sysObjectID=:Oid, "
+                           "sysUptime=:UpTime, sysContact=:Contact, sysName=:Name, sysLocation=:Location, "
+                           "sysService=:Services, MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write, "
+                           "Version=:Version where IP=:Ip",
+                           snmp) == 0)
+                db.execute("insert into IPDeviceSysInfoTab (IP, ModuleName, sysDescr, sysObjectID, sysUptime, "
+                           "sysContact, sysName, sysLocation, sysService, MacAddress, ReadComm, WriteComm, Version) "
+                           "values (:Ip, :Module, :Descr, :Oid, :UpTime, :Contact, :Name, :Location, :Services, :Mac, "
+                           ":Read, :Write, :Version)",
+                           snmp);
+            ShowSaveProgress(a);
+        }
+    }
+    Probe8021X(1);
+}
+
+std::string TF_DiscoverEngine::FindModuleName(const std::string& sysObjectID)
+{
+    try {
+        plat::db::Query q(main_.NodeDatabase);
+        q.setSql("select ModuleName from DeviceUtilitiesMapTab where OID=:Oid");
+        q.paramByName("Oid").setValue(sysObjectID);
+        q.open();
+        if (!q.isEmpty() && !q.fieldByName("ModuleName").isNull())
+            return q.fieldByName("ModuleName").asString();
+    } catch (const std::exception&) {
+    }
+    return "Unknown";
+}
+
+// ---- the tree ----------------------------------------------------------------------------------
+
+std::unique_ptr<netmgr::CNode> TF_DiscoverEngine::NodeFromRecord(const DataList& r)
+{
+    auto d = std::make_unique<netmgr::CNode>();
+    d->SetMapID(-1);
+    d->SetDeviceID(0);
+    d->SetNodeKind(netmgr::DeviceNodeKind);
+    d->SetDeviceType(1);
+    d->SetIPAddress(netmgr::FormatAddress(r.IP));
+    const std::string role = r.SysServices != 0 ? main_.GetRoleText(static_cast<int>(r.SysServices)) : "Unknown";
+    d->SetCompanyID(Companies.FindCompanyID(r.SysObjectID));
+    d->SetModuleName(FindModuleName(r.SysObjectID));
+    const int image = main_.GetImageIndexForOID(r.SysObjectID);
+    d->SetImageIndexes(image, image);
+    d->SetListTexts(d->GetIPAddress(), r.SysLocation, role, Companies.FindCompanyName(r.SysObjectID));
+    d->SetAlive(true);
+    d->SetSysObjectID(r.SysObjectID);
+    d->SetSysUpTime(r.SysUpTime);
+    d->SetSysDescr(r.SysDescr);
+    d->SetMacAddress(r.MacAddress);
+    d->SetSysServices(static_cast<int>(r.SysServices));
+    d->SetSysContact(r.SysContact);
+    d->SetSysName(r.SysName);
+    d->SetReadComm(r.ReadComm);
+    d->SetWriteComm(r.WriteComm);
+    d->SetVersion(r.Version);
+    d->SetDeviceRole(static_cast<int>(r.SysServices));
+    d->SetSupport1X(0);
+    d->SetIASAddress("0");
+    d->SetIASStatus(0);
+    return d;
+}
+
+void TF_DiscoverEngine::InsertAnswersIntoTree()
+{
+    if (!FoundDevices)
+        return;
+    std::unique_ptr<std::vector<DataList>> found = std::move(FoundDevices);
+    CollectTopDomains();
+    for (const DataList& r : *found)
+        InsertDeviceNode(NodeFromRecord(r));
+}
+
+void TF_DiscoverEngine::InsertDeviceNode(std::unique_ptr<netmgr::CNode> device)
+{
+    PlaceDevice(std::move(device), false);
+}
+
+void TF_DiscoverEngine::UpdateDeviceNode(std::unique_ptr<netmgr::CNode> device)
+{
+    PlaceDevice(std::move(device), true);
+}
+
+void TF_DiscoverEngine::CopyNode(const netmgr::CNode& s, netmgr::CNode& t)
+{
+    t.SetDeviceType(s.GetDeviceType());
+    t.SetMapID(s.GetMapID());
+    t.SetDeviceID(s.GetDeviceID());
+    t.SetParentMapID(s.GetParentMapID());
+    t.SetNodeKind(s.GetNodeKind());
+    t.SetAlive(s.GetAlive());
+    t.SetChangeState(s.GetChangeState());
+    t.SetMapType(s.GetMapType());
+    t.SetSysName(s.GetSysName());
+    t.SetIPAddress(s.GetIPAddress());
+    t.SetImageIndexes(s.GetImageIndex(), s.GetSelectedIndex());
+    t.SetModuleName(s.GetModuleName());
+    t.SetReadComm(s.GetReadComm());
+    t.SetWriteComm(s.GetWriteComm());
+    t.SetVersion(s.GetVersion());
+    t.SetListTexts(s.GetAliasName(), s.GetSysLocation(), s.GetRoleText(), s.GetCompanyName());
+    t.SetSysObjectID(s.GetSysObjectID());
+    t.SetSysUpTime(s.GetSysUpTime());
+    t.SetSysDescr(s.GetSysDescr());
+    t.SetMacAddress(s.GetMacAddress());
+    t.SetDeviceRole(s.GetDeviceRole());
+    t.SetSysServices(s.GetSysServices());
+    t.SetSysContact(s.GetSysContact());
+    t.SetCompanyID(s.GetCompanyID());
+    t.SetSupport1X(s.GetSupport1X());
+    t.SetIASAddress(s.GetIASAddress());
+    t.SetIASStatus(s.GetIASStatus());
+}
+
+void TF_DiscoverEngine::UpdateTreeDevice(plat::TreeNode* node, const netmgr::CNode& device)
+{
+    netmgr::CNode* n = NodeOf(node);
+    // A record not yet in the database stays new.
+    const bool isNew = n->GetChangeState() == netmgr::NodeNew;
+    CopyNode(device, *n);
+    n->SetChangeState(isNew ? netmgr::NodeNew : netmgr::NodeChanged);
+    node->setImageIndex(device.GetImageIndex());
+    node->setSelectedIndex(device.GetSelectedIndex());
+    node->setText(device.GetAliasName());
+}
+
+void TF_DiscoverEngine::RemoveTreeDevice(plat::TreeNode* node)
+{
+    netmgr::CNode* n = NodeOf(node);
+    if (main_.CurrentNode == n)
+        main_.CurrentNode = nullptr;
+    node->remove();
+    if (std::unique_ptr<netmgr::CNode> record = main_.TreeViewForm->Release(n))
+        netmgr::MoveToDeleted(std::move(record), main_.DeletedNodes);
+}
+
+void TF_DiscoverEngine::AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNode& device)
+{
+    auto record = std::make_unique<netmgr::CNode>(device);
+    record->SetParentMapID(NodeOf(domain)->GetMapID());
+    record->SetChangeState(netmgr::NodeNew);
+    netmgr::CNode* raw = main_.TreeViewForm->Adopt(std::move(record));
+    plat::TreeNode* node = Tree()->items().addChildObject(domain, device.GetAliasName(), raw);
+    node->setImageIndex(device.GetImageIndex());
+    node->setSelectedIndex(device.GetSelectedIndex());
+    NodeOf(domain)->SetMapNumber(domain->count());
+}
+
+plat::TreeNode* TF_DiscoverEngine::AddDomainWithDevice(plat::TreeNode* top, const netmgr::CNode& device,
+                                                       int parentMapID, int mapType, const std::string& name,
+                                                       int image)
+{
+    auto domain = std::make_unique<netmgr::CNode>();
+    domain->SetMapID(main_.NextMapID);
+    domain->SetDeviceID(-1);
+    domain->SetParentMapID(parentMapID);
+    domain->SetNodeKind(netmgr::MapNodeKind);
+    domain->SetMapType(mapType);
+    domain->SetMapNumber(1);
+    domain->SetImageIndexes(image, image);
+    domain->SetChangeState(netmgr::NodeNew);
+    domain->SetListTexts(name, "None", "None", "None");
+    netmgr::CNode* raw = main_.TreeViewForm->Adopt(std::move(domain));
+    plat::TreeNode* node = Tree()->items().addChildObject(top, name, raw);
+    node->setImageIndex(image);
+    node->setSelectedIndex(image);
+    ++main_.NextMapID;
+    AddDeviceUnder(node, device);
+    top->alphaSort(false);
+    return node;
+}
+
+void TF_DiscoverEngine::AddSubnetDomain(plat::TreeNode* ethernet, const netmgr::CNode& device)
+{
+    const auto ip = netmgr::ParseAddress(device.GetIPAddress());
+    if (!ip)
+        return;
+    netmgr::CNode d(device);
+    if (d.GetDeviceID() == 0)
+        d.SetDeviceID(main_.NextDeviceID++);
+    constexpr int kGroupImage = 4;
+    AddDomainWithDevice(ethernet, d, netmgr::EthernetMapID, netmgr::EthernetMapType,
+                        netmgr::FormatAddress(netmgr::ClassfulNetwork(*ip)), kGroupImage);
+}
+
+void TF_DiscoverEngine::AddCompanyDomain(plat::TreeNode* companyGroup, const netmgr::CNode& device)
+{
+    netmgr::CNode d(device);
+    if (d.GetDeviceID() == 0)
+        d.SetDeviceID(main_.NextDeviceID++);
+    AddDomainWithDevice(companyGroup, d, netmgr::CompanyGroupMapID, netmgr::CompanyMapType, d.GetCompanyName(),
+                        main_.GetImageIndexByName(d.GetCompanyName()));
+}
+
+void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool update)
+{
+    plat::TreeView* tree = Tree();
+    const auto address = netmgr::ParseAddress(device->GetIPAddress());
+    if (!tree || !main_.TreeViewForm || !address)
+        return;
+    netmgr::CNode& d = *device;
+    const bool notSnmp = d.GetSelectedIndex() == kNotSnmpImage;
+    auto sameAddress = [&](const netmgr::CNode& n) {
+        const auto a = netmgr::ParseAddress(n.GetIPAddress());
+        return a && *a == *address;
+    };
+    // Each top domain's subtree is the run of nodes after it below level 1.
+    auto subtree = [&](plat::TreeNode* top, const std::function<bool(plat::TreeNode*)>& visit) {
+        for (int i = top->absoluteIndex() + 1; i < tree->items().count();) {
+            plat::TreeNode* n = tree->items().item(i);
+            if (n->level() <= 1)
+                break;
+            plat::TreeNode* before = n;
+            if (visit(n))
+                return;
+            // A removed node leaves its follower at the same index.
+            if (i < tree->items().count() && tree->items().item(i) == before)
+                ++i;
+        }
+    };
+
+    // Scans a top domain: `onDevice` decides for a device node of D's address (true: placed, the
+    // scan ends); a domain of MapID 5 or more that `domainMatches` becomes the chosen one (a later
+    // match replaces an earlier one).
+    struct Scan {
+        bool placed = false;
+        plat::TreeNode* chosen = nullptr;
+    };
+    auto scan = [&](plat::TreeNode* top, const std::function<bool(plat::TreeNode*, netmgr::CNode&)>& onDevice,
+                    const std::function<bool(const netmgr::CNode&)>& domainMatches) {
+        Scan out;
+        subtree(top, [&](plat::TreeNode* node) {
+            netmgr::CNode* n = NodeOf(node);
+            if (!n)
+                return false;
+            if (n->GetNodeKind() != netmgr::MapNodeKind) {
+                out.placed = sameAddress(*n) && onDevice(node, *n);
+                return out.placed;
+            }
+            if (n->GetMapID() >= netmgr::TopologyMapID && domainMatches(*n)) {
+                out.chosen = node;
+                d.SetParentMapID(n->GetMapID());
+            }
+            return false;
+        });
+        return out;
+    };
+
+    for (plat::TreeNode* top : TopDomains) {
+        netmgr::CNode* t = NodeOf(top);
+        if (!t || t->GetAliasName() != "Ethernet")
+            continue;
+        const Scan found = scan(
+            top,
+            [&](plat::TreeNode* node, netmgr::CNode& n) {
+                if (update) {
+                    // A device shown as no SNMP device keeps its node; it counts as placed.
+                    if (!notSnmp) {
+                        d.SetParentMapID(n.GetParentMapID());
+                        UpdateTreeDevice(node, d);
+                    }
+                    return true;
+                }
+                d.SetDeviceID(n.GetDeviceID());
+                d.SetParentMapID(n.GetParentMapID());
+                d.SetListTexts(n.GetAliasName(), d.GetSysLocation(), d.GetRoleText(), d.GetCompanyName());
+                d.SetSupport1X(n.GetSupport1X());
+                d.SetIASAddress(n.GetIASAddress());
+                d.SetIASStatus(n.GetIASStatus());
+                if (!n.GetReadComm().empty())
+                    d.SetReadComm(n.GetReadComm());
+                if (!n.GetWriteComm().empty())
+                    d.SetWriteComm(n.GetWriteComm());
+                UpdateTreeDevice(node, d);
+                return true;
+            },
+            [&](const netmgr::CNode& domain) {
+                const uint32_t net = netmgr::ParseAddress(domain.GetAliasName()).value_or(0xFFFFFFFFu);
+                return net <= *address && *address <= netmgr::SubnetUpperBound(net);
+            });
+        if (found.placed)
+            continue;
+        if (!update && d.GetDeviceID() == 0)
+            d.SetDeviceID(main_.NextDeviceID++);
+        if (found.chosen)
+            AddDeviceUnder(found.chosen, d);
+        else
+            AddSubnetDomain(top, d);
+    }
+
+    for (plat::TreeNode* top : TopDomains) {
+        netmgr::CNode* t = NodeOf(top);
+        if (!t || t->GetAliasName() == "Ethernet")
+            continue;
+        const bool companyGroup = t->GetAliasName() == "CompanyGroup";
+        const Scan found = scan(
+            top,
+            [&](plat::TreeNode* node, netmgr::CNode& n) {
+                if (companyGroup && n.GetCompanyName() != d.GetCompanyName()) {
+                    // Made by another company now: it leaves that company's domain.
+                    if (!update || !notSnmp)
+                        RemoveTreeDevice(node);
+                    return false;
+                }
+                if (!companyGroup && update && notSnmp)
+                    return false;
+                d.SetParentMapID(n.GetParentMapID());
+                d.SetSupport1X(n.GetSupport1X());
+                d.SetIASAddress(n.GetIASAddress());
+                d.SetIASStatus(n.GetIASStatus());
+                UpdateTreeDevice(node, d);
+                return true;
+            },
+            [&](const netmgr::CNode& domain) { return domain.GetAliasName() == d.GetCompanyName(); });
+        if (found.placed)
+            continue;
+        if (found.chosen)
+            AddDeviceUnder(found.chosen, d);
+        else if (companyGroup)
+            AddCompanyDomain(top, d);
+    }
+}
+
+void TF_DiscoverEngine::PollDevice(const netmgr::CNode& node)
+{
+    // The record may be the tree's own: what the poll needs is taken before the tree changes.
+    const std::string address = node.GetIPAddress();
+    const std::string r = node.GetReadComm().empty() ? ReadComm : node.GetReadComm();
+    const std::string w = node.GetWriteComm().empty() ? WriteComm : node.GetWriteComm();
+    auto d = std::make_unique<netmgr::CNode>();
+    CopyNode(node, *d);
+    UpdateDeviceNode(std::move(d));
+    PollAddress(address, r, w);
+}
+
+// ---- default communities ---------------------------------------------------------------------
+
+void TF_DiscoverEngine::ReadCommunities()
+{
+    // Shown in the message pane: a modal box would stop every start of an installation that has
+    // not chosen its communities yet.
+    if (!netmgr::ReadCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
+        AddPaneLine(netmgr::NoCommunityFileMessage);
+}
+
+void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::string& writeComm)
+{
+    ReadComm = readComm;
+    WriteComm = writeComm;
+    if (!netmgr::WriteCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
+        plat::messageBox(netmgr::CommunityFileWriteErrorMessage);
+}
+
+}  // namespace discovery

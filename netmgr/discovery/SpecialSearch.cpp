@@ -1,0 +1,163 @@
+// The special device search (objects named by VtSearch.ini, asked by broadcast), and the 802.1X
+// and IAS probes that mark switches with port authentication and their RADIUS servers.
+#include "DiscoverEngine.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include <plat/db/Dataset.h>
+
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "plat/IniFile.h"
+#include "plat/Paths.h"
+
+namespace discovery {
+
+namespace {
+
+constexpr const char* kSearchFile = "VtSearch.ini";
+
+}  // namespace
+
+void TF_DiscoverEngine::SpecialSearch()
+{
+    const std::string path = plat::resolvePath(kSearchFile);
+    LV_Search.clear();
+    if (!plat::fileExists(path))
+        return;
+    const plat::IniFile ini(path);
+    for (const std::string& section : ini.sections()) {
+        SearchIPOID = ini.readString(section, "SearchIPOID", "");
+        SearchDescOID = ini.readString(section, "SearchDescOID", "");
+        specialIpOid_ = SearchIPOID;
+        specialDescOid_ = SearchDescOID;
+        specialTable_[0].oid = specialIpOid_.c_str();
+        specialTable_[1].oid = specialDescOid_.c_str();
+        SpecialWaiting = true;
+        timer_->killTimer(kSpecialTimer);
+        timer_->setTimer(kSpecialTimer, kSpecialWaitMs);
+        specialSnmp_->SendRequest(specialTable_, "", "", "", devlib::SNMP_PDU_GET,
+                                  [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) {
+                                      OnSpecialAnswer(r, t);
+                                  },
+                                  -1);
+        PumpWhile([this] { return SpecialWaiting; });
+    }
+}
+
+void TF_DiscoverEngine::OnSpecialAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
+{
+    if (result.status == devlib::CVSNMP_TIMEOUT) {
+        SpecialWaiting = false;
+        return;
+    }
+    if (result.status != 0 || !WholeAnswer(table))
+        return;
+    const std::string address = *table[0].value;
+    if (!AcceptableDeviceAddress(address))
+        return;
+    for (const SearchRow& r : LV_Search)
+        if (r.IP == address)
+            return;
+    LV_Search.push_back({SearchIPOID, address, table[1].value ? *table[1].value : std::string()});
+}
+
+void TF_DiscoverEngine::Timer2Timer()
+{
+    SpecialWaiting = false;
+    timer_->killTimer(kSpecialTimer);
+}
+
+void TF_DiscoverEngine::InsertSpecialDevices()
+{
+    plat::db::Database& db = main_.NodeDatabase;
+    int d = netmgr::NextDeviceID(db) - 1;
+    for (const SearchRow& row : std::vector<SearchRow>(LV_Search)) {
+        const auto ip = netmgr::ParseAddress(row.IP);
+        if (!ip)
+            continue;
+        DataList record;
+        record.DeviceID = ++d;
+        record.IP = *ip;
+        record.SysObjectID = row.OID;
+        record.SysDescr = row.Description;
+        record.SysName = "Wireless AP";
+        record.SysServices = 3;
+        record.ReadComm = ReadComm;
+        record.WriteComm = WriteComm;
+        record.Version = 1;
+        record.Kind = FoundBySnmp;
+        AddFound(std::move(record));
+        plat::db::Query q(db);
+        q.setSql("select DeviceID from GeneralInfoTab where IP=:Ip");
+        q.paramByName("Ip").setValue(netmgr::AddressToColumn(*ip));
+        q.open();
+        if (!q.isEmpty())
+            continue;
+        q.close();
+        db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName, DeviceType, DeviceRole, CompanyID, OID, "
+                   "DeviceName) values (:Did, :Ip, :Alias, 1, 3, :Company, :Oid, :Name)",
+                   {{"Did", d},
+                    {"Ip", netmgr::AddressToColumn(*ip)},
+                    {"Alias", row.IP},
+                    {"Company", Companies.FindCompanyID(row.OID)},
+                    {"Oid", row.OID},
+                    {"Name", row.Description}});
+        ShowSaveProgress(row.IP);
+    }
+}
+
+void TF_DiscoverEngine::Probe8021X(int mode)
+{
+    if (mode != 1)
+        return;
+    dot1xSnmp_->SendRequest(dot1xTable_, "", "", "", devlib::SNMP_PDU_GET,
+                            [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { On8021XAnswer(r, t); },
+                            -1);
+}
+
+void TF_DiscoverEngine::On8021XAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
+{
+    if (result.status != 0 || !WholeAnswer(table))
+        return;
+    const std::string value = *table[0].value;
+    const auto agent = netmgr::ParseAddress(result.agent);
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (!agent || value.empty() || *end != '\0' || n < INT32_MIN || n > INT32_MAX)
+        return;
+    try {
+        main_.NodeDatabase.execute("update GeneralInfoTab set Support1X=:Value where IP=:Ip",
+                                   {{"Value", static_cast<int>(n)}, {"Ip", netmgr::AddressToColumn(*agent)}});
+    } catch (const std::exception& e) {
+        AddPaneLine(e.what());
+        return;
+    }
+    if (value != "1")
+        return;
+    iasSnmp_->SetAgent(result.agent, ReadComm, WriteComm);
+    iasSnmp_->SendRequest(iasTable_, "", "", "", devlib::SNMP_PDU_GET,
+                          [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnIasAnswer(r, t); }, -1);
+}
+
+void TF_DiscoverEngine::OnIasAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
+{
+    if (result.status != 0 || !WholeAnswer(table))
+        return;
+    const std::string radius = *table[0].value;
+    const auto agent = netmgr::ParseAddress(result.agent);
+    const auto server = netmgr::ParseAddress(radius);
+    if (!agent || !server)
+        return;
+    try {
+        main_.NodeDatabase.execute("update GeneralInfoTab set IASAddress=:Value where IP=:Ip",
+                                   {{"Value", netmgr::FormatAddress(*server)}, {"Ip", netmgr::AddressToColumn(*agent)}});
+        main_.NodeDatabase.execute("update GeneralInfoTab set IASStatus=1 where IP=:Ip",
+                                   {{"Ip", netmgr::AddressToColumn(*server)}});
+    } catch (const std::exception& e) {
+        AddPaneLine(e.what());
+    }
+}
+
+}  // namespace discovery

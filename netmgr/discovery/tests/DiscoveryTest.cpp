@@ -1,0 +1,340 @@
+// Discovery against real peers in the private test network: Net-SNMP agents on .11 to .13 (their
+// loopback without 127.0.0.1, so their first ipAdEntAddr is their own), snmpsimd on .14 serving the
+// special-search objects, 802.1X's SystemControl and a RADIUS server address, the Vadra responder on
+// .15 and a host that only answers echoes on .16.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+
+#include "DiscoverEngine.h"
+#include "EngineSupport.h"
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "NetworkDatabase.h"
+#include "ProbeSupport.h"
+#include "TestInstallation.h"
+#include "plat/TreeView.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+using namespace discovery;
+using namespace probetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Addr(int n)
+{
+    return std::string(kSubnet) + "." + std::to_string(n);
+}
+
+const char* const kCompanies = "1.3.6.1.4.1.32473\tCorvane\t7\n1.3.6.1.4.1.8072\tNetSnmp\t9\n";
+const char* const kSearch = "[Access Point]\nSearchIPOID=1.3.6.1.4.1.32473.10.2.0\n"
+                            "SearchDescOID=1.3.6.1.4.1.32473.10.1.0\n";
+const std::map<int, std::string> kObjectIDs = {
+    {11, "1.3.6.1.4.1.32473.10.36"}, {12, "1.3.6.1.4.1.8072.3.2.10"}, {13, "1.3.6.1.4.1.32473.20.1"}};
+
+// The peers of the network, started once per test.
+struct Peers {
+    explicit Peers(const ProbeNetwork& net)
+    {
+        for (int n : {11, 12, 13}) {
+            orvtest::SnmpdConfig cfg;
+            cfg.listen = "udp:161";
+            cfg.roCommunity = "kestro";
+            cfg.rwCommunity = "tamsone";
+            cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
+                              "sysLocation lab", "sysContact ops"};
+            agents.push_back(std::make_unique<orvtest::Snmpd>(cfg, net.hosts.at(size_t(n - 11))));
+        }
+        data.write("kestro.snmprec", "1.0.8802.1.1.1.1.1.1.0|2|1\n"
+                                     "1.3.6.1.4.1.32473.10.1.0|4|Skylane access point\n"
+                                     "1.3.6.1.4.1.32473.10.2.0|64|192.168.77.14\n"
+                                     "1.3.6.1.4.1.32473.12.3.5.3.1.2.0|64|192.168.77.12\n");
+        sim = std::make_unique<orvtest::SnmpSim>(data.path(), "0.0.0.0:161", net.hosts.at(3));
+        vadra = std::make_unique<VadraResponder>(net, 15, "0011223344AA", std::vector<std::string>{"--module", "VSM-7421G"});
+        for (int n : {11, 12, 13, 14})
+            EXPECT_TRUE(orvtest::waitFor(
+                [&] {
+                    return orvtest::snmpTool("snmpgetnext", {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6"})
+                               .exitCode == 0;
+                },
+                10s))
+                << n;
+    }
+    std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
+    orvtest::TempDir data;
+    std::unique_ptr<orvtest::SnmpSim> sim;
+    std::unique_ptr<VadraResponder> vadra;
+};
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+// Rows of a query through the sqlite3 program, each "a|b|c", keyed by their first column.
+std::map<std::string, std::string> Sqlite(const std::string& db, const std::string& sql)
+{
+    const auto r = orvtest::run({"sqlite3", db, sql});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    std::map<std::string, std::string> rows;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        rows[line.substr(0, line.find('|'))] = line.substr(line.find('|') + 1);
+    return rows;
+}
+
+plat::TreeNode* FindNode(plat::TreeView* tree, const std::function<bool(plat::TreeNode*, netmgr::CNode*)>& pred)
+{
+    for (int i = 0; i < tree->items().count(); ++i) {
+        plat::TreeNode* n = tree->items().item(i);
+        if (pred(n, static_cast<netmgr::CNode*>(n->data())))
+            return n;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class DiscoveryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        network_ = new ProbeNetwork(16, true);
+        // The simulator's readiness check asks it on its own loopback.
+        orvtest::run(network_->net.wrap(network_->hosts.at(3), {"ip", "addr", "add", "127.0.0.1/8", "dev", "lo"}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete network_;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ensureApp();
+        netmgr::RegisterViewPanes();
+        RegisterDiscoveryEngine();
+    }
+    static void WriteFiles(netmgrtest::Installation& inst)
+    {
+        std::ofstream(inst.resources + "CompanyIDTab.ini") << kCompanies;
+        std::ofstream(inst.resources + "commstring.ini") << "kestro\ntamsone";
+        std::ofstream(inst.root.file("bin/VtSearch.ini")) << kSearch;
+    }
+    static ProbeNetwork* network_;
+};
+
+ProbeNetwork* DiscoveryTest::network_ = nullptr;
+
+class FirstRunTest : public DiscoveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
+{
+    Peers peers(*network_);
+    netmgrtest::Installation inst;
+    WriteFiles(inst);
+    // Without a special search the first run still waits for the Vadra answers.
+    if (GetParam())
+        std::remove(inst.root.file("bin/VtSearch.ini").c_str());
+    plat::testing::ScriptedResponder r;
+    r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
+    auto form = StartMainWindow(inst.db, r);
+    EXPECT_EQ(0, r.pending());
+    pumpFor(1500ms);   // the last 802.1X and IAS answers
+
+    const std::string db = inst.root.path() + "/db/NodeInfoDB.mdb";
+    auto general = Sqlite(db, "select cast(IP as integer), coalesce(MACAddress,''), coalesce(DeviceType,''), "
+                              "coalesce(DeviceName,''), coalesce(OID,''), coalesce(CompanyID,''), "
+                              "coalesce(DeviceRole,''), coalesce(Support1X,''), coalesce(IASAddress,''), "
+                              "coalesce(IASStatus,''), AliasName from GeneralInfoTab");
+    auto at = [&](int n) { return general[std::to_string(*netmgr::ParseAddress(Addr(n)))]; };
+    EXPECT_EQ("3232255243", std::to_string(*netmgr::ParseAddress(Addr(11))));
+    EXPECT_EQ("|1|agent11|1.3.6.1.4.1.32473.10.36|7|72||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
+    EXPECT_EQ("|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|72|||1|192.168.77.12", at(12));
+    EXPECT_EQ("|1|agent13|1.3.6.1.4.1.32473.20.1|7|72||||192.168.77.13", at(13));
+    if (!GetParam())
+        EXPECT_EQ("|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14", at(14));
+    EXPECT_EQ("0011223344AA|||||||||192.168.77.15", at(15));
+    EXPECT_EQ("|||||||||192.168.77.16", at(16));
+    EXPECT_EQ(6u, general.size());
+    if (GetParam())
+        return;
+
+    auto sys = Sqlite(db, "select cast(IP as integer), sysName, sysObjectID, sysContact, sysLocation, sysService, "
+                          "ReadComm, WriteComm, Version, length(sysDescr) > 0 from IPDeviceSysInfoTab");
+    EXPECT_EQ("agent11|1.3.6.1.4.1.32473.10.36|ops|lab|72|kestro|tamsone|1|1",
+              sys[std::to_string(*netmgr::ParseAddress(Addr(11)))])
+        << ::testing::PrintToString(sys);
+    EXPECT_EQ(4u, sys.size());
+
+    const auto lines = PaneLines(form->msgList);
+    EXPECT_TRUE(HasLine(lines, "SNMP Ping : 255.255.255.255  at ")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(HasLine(lines, "Find Device! IP = 192.168.77.12 at "));
+    EXPECT_FALSE(HasLine(lines, "No CommINI Files Exsits"));
+
+    plat::TreeView* tree = form->TreeViewForm->Tree();
+    for (const char* name : {"192.168.77.0", "Corvane", "NetSnmp"})
+        EXPECT_NE(nullptr, FindNode(tree, [&](plat::TreeNode* n, netmgr::CNode*) { return n->text() == name; }))
+            << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SpecialSearch, FirstRunTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "WithoutVtSearch" : "WithVtSearch"; });
+
+// A sweep with a populated tree: new devices come in as new nodes under their subnet and company
+// domains; a device found again keeps what the user gave it; one whose company changed moves.
+TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
+{
+    Peers peers(*network_);
+    netmgrtest::Installation inst;
+    WriteFiles(inst);
+    {
+        netmgr::CCompanyInfo none;
+        int next = 0;
+        netmgr::RebuildMaps(inst.db, none, next);
+    }
+    inst.db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                    "values (6, '192.168.77.0', 1, 1, 2, 0, 0)");
+    inst.db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                    "values (7, 'General', 2, 1, 3, 0, 0)");
+    inst.db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID, Support1X, "
+                    "IASAddress, IASStatus) values (40, :Ip, 0, 1, 'core', '1.3.6.1.4.1.99.1', 1, '192.168.77.12', 0)",
+                    {{"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(Addr(11)))}});
+    inst.db.execute("insert into IPDeviceSysInfoTab (IP, sysName, sysObjectID, ReadComm, WriteComm) "
+                    "values (:Ip, 'old', '1.3.6.1.4.1.99.1', 'own', '')",
+                    {{"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(Addr(11)))}});
+    for (int map : {6, 7})
+        inst.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, 40)", {{"M", map}});
+
+    plat::testing::ScriptedResponder r;
+    auto form = StartMainWindow(inst.db, r);
+    auto* engine = EngineOf(*form);
+    ASSERT_NE(nullptr, engine);
+    const int nextDeviceID = form->NextDeviceID;
+    EXPECT_EQ(41, nextDeviceID);
+    plat::TreeView* tree = form->TreeViewForm->Tree();
+    plat::TreeNode* coreNode = FindNode(tree, [](plat::TreeNode*, netmgr::CNode* c) {
+        return c && c->IsDevice() && c->GetIPAddress() == Addr(11);
+    });
+    ASSERT_NE(nullptr, coreNode);
+    const std::string alias = static_cast<netmgr::CNode*>(coreNode->data())->GetAliasName();
+
+    engine->ActivePage = DiscoverPage::Snmp;
+    engine->BT_DiscoverClick();
+    EXPECT_EQ(kSweepDone, engine->SweepState);
+    EXPECT_FALSE(engine->SweepRunning);
+
+    auto device = [&](int n, const std::string& parentText) -> netmgr::CNode* {
+        plat::TreeNode* node = FindNode(tree, [&](plat::TreeNode* t, netmgr::CNode* c) {
+            return c && c->IsDevice() && c->GetIPAddress() == Addr(n) && t->parent() && t->parent()->text() == parentText;
+        });
+        return node ? static_cast<netmgr::CNode*>(node->data()) : nullptr;
+    };
+    // Found again: DeviceID, alias, 802.1X, IAS values and the node's own community stay.
+    netmgr::CNode* core = device(11, "192.168.77.0");
+    ASSERT_NE(nullptr, core);
+    EXPECT_EQ(40, core->GetDeviceID());
+    EXPECT_EQ(alias, core->GetAliasName());
+    EXPECT_EQ(1, core->GetSupport1X());
+    EXPECT_EQ("192.168.77.12", core->GetIASAddress());
+    EXPECT_EQ("own", core->GetReadComm());
+    EXPECT_EQ("tamsone", core->GetWriteComm());
+    EXPECT_EQ("agent11", core->GetSysName());
+    EXPECT_EQ(netmgr::NodeChanged, core->GetChangeState());
+    // Its company changed: it left "General" for a new "Corvane" domain.
+    EXPECT_EQ(nullptr, device(11, "General"));
+    netmgr::CNode* moved = device(11, "Corvane");
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(40, moved->GetDeviceID());
+    // New devices: new nodes under the subnet domain and their company domains, with icons.
+    for (int n : {12, 13}) {
+        netmgr::CNode* c = device(n, "192.168.77.0");
+        ASSERT_NE(nullptr, c) << n;
+        EXPECT_EQ(netmgr::NodeNew, c->GetChangeState());
+        EXPECT_GE(c->GetDeviceID(), nextDeviceID);
+        EXPECT_EQ(6, c->GetImageIndex());
+        ASSERT_NE(nullptr, device(n, n == 12 ? "NetSnmp" : "Corvane")) << n;
+        EXPECT_EQ(c->GetDeviceID(), device(n, n == 12 ? "NetSnmp" : "Corvane")->GetDeviceID());
+    }
+    EXPECT_NE(device(12, "192.168.77.0")->GetDeviceID(), device(13, "192.168.77.0")->GetDeviceID());
+
+    // "Repolling Now" of a device asks first; answered Yes it polls the device by SNMP and selects it.
+    form->CurrentNode = core;
+    form->TreeViewForm->Tree()->setSelected(nullptr);
+    r.answerMessage(plat::mrNo, "Repolling Now");
+    form->Item("NodeInfo1")->trigger();
+    EXPECT_FALSE(HasLine(PaneLines(form->msgList), "Discover : "));
+    r.answerMessage(plat::mrYes, "Repolling Now");
+    form->Item("NodeInfo1")->trigger();
+    EXPECT_EQ(0, r.pending());
+    EXPECT_TRUE(HasLine(PaneLines(form->msgList), "Discover : 192.168.77.11 at "));
+    ASSERT_NE(nullptr, tree->selected());
+    EXPECT_EQ(core, tree->selected()->data());
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > kSweepDone; }, 5s));
+    EXPECT_EQ(core, device(11, "192.168.77.0"));
+    EXPECT_EQ("agent11", core->GetSysName());
+    EXPECT_EQ(alias, core->GetAliasName());
+
+    // A silent device polled by a device dialog (placeholder flag set) shows "Unknown" values and is
+    // down; without the flag only its reachability changes.
+    peers.agents[2]->stop();
+    for (bool placeholder : {false, true}) {
+        netmgr::CNode* silent = device(13, "192.168.77.0");
+        ASSERT_NE(nullptr, silent);
+        silent->SetAlive(true);
+        const int state = engine->SweepState;
+        engine->InsertOnTimeout = placeholder;
+        engine->CollectTopDomains();
+        engine->PollDevice(*silent);
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 5s));
+        silent = device(13, "192.168.77.0");
+        ASSERT_NE(nullptr, silent);
+        EXPECT_FALSE(silent->GetAlive());
+        EXPECT_EQ(placeholder ? "Unknown" : "agent13", silent->GetSysName());
+        if (placeholder)
+            EXPECT_EQ("NULL", silent->GetSysDescr());
+    }
+    engine->InsertOnTimeout = false;
+
+    // The save (the close question answered Yes) removes the old relation row.
+    r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "MsgYesNOForm");
+    r.answerMessage(plat::mrOk, "Save Complete");
+    form->closeForm();
+    pumpFor(100ms);
+    const std::string db = inst.root.path() + "/db/NodeInfoDB.mdb";
+    auto relations = Sqlite(db, "select MapID || '-' || DeviceID, 1 from DeviceMapRelationTab where DeviceID=40");
+    EXPECT_EQ(0u, relations.count("7-40")) << ::testing::PrintToString(relations);
+    EXPECT_EQ(1u, relations.count("6-40"));
+    EXPECT_EQ(2u, relations.size());
+}
+
+TEST(DirectedBroadcast, ClassfulWideningAndTheEnd)
+{
+    const std::vector<uint32_t> local = {*netmgr::ParseAddress("10.20.30.40"), *netmgr::ParseAddress("172.16.5.1"),
+                                         *netmgr::ParseAddress("192.168.1.7"), *netmgr::ParseAddress("224.0.0.5")};
+    EXPECT_EQ("10.255.255.255", DirectedBroadcast(local, 0));
+    EXPECT_EQ("172.16.255.255", DirectedBroadcast(local, 1));
+    EXPECT_EQ("192.168.1.255", DirectedBroadcast(local, 2));
+    EXPECT_EQ("224.0.0.5", DirectedBroadcast(local, 3));
+    EXPECT_EQ("0", DirectedBroadcast(local, 4));
+    EXPECT_EQ("0", DirectedBroadcast({}, 0));
+}
+
+TEST(DeviceAddress, AgentsReportingNoHostAddressAreIgnored)
+{
+    for (const char* bad : {"10.0.0.0", "224.0.0.1", "0.1.2.3", "255.255.255.255", "0.0.0.0", "", "1.2.3",
+                            "1.2.3.4.5", "1.2.3.256", "01234.1.1.1", "a.b.c.d", "1.2.3.4 "})
+        EXPECT_FALSE(AcceptableDeviceAddress(bad)) << bad;
+    uint32_t a = 0;
+    EXPECT_TRUE(AcceptableDeviceAddress("10.0.0.1", &a));
+    EXPECT_EQ(*netmgr::ParseAddress("10.0.0.1"), a);
+    EXPECT_TRUE(AcceptableDeviceAddress("223.255.255.254"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The main window with the discovery engine, started as a user starts it, for the engine's tests.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QListWidget>
+
+#include "DiscoverEngine.h"
+#include "MainForm.h"
+#include "plat/testing/ScriptedResponder.h"
+
+namespace probetest {
+
+// Shows the window and runs its first activation; the start-up dialog runs inside `responder`,
+// which must have the steps of the questions start-up asks queued before it.
+inline std::unique_ptr<netmgr::TmainForm> StartMainWindow(plat::db::Database& db,
+                                                          plat::testing::ScriptedResponder& responder)
+{
+    responder.onModal([](QWidget&) {}, "FindWaitingForm");
+    auto form = std::make_unique<netmgr::TmainForm>(db);
+    form->resize(1000, 650);
+    form->showForm();
+    form->FormActivate();
+    return form;
+}
+
+inline discovery::TF_DiscoverEngine* EngineOf(netmgr::TmainForm& form)
+{
+    return dynamic_cast<discovery::TF_DiscoverEngine*>(form.F_Discover);
+}
+
+inline std::vector<std::string> PaneLines(QListWidget* pane)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < pane->count(); ++i)
+        lines.push_back(pane->item(i)->text().toStdString());
+    return lines;
+}
+
+}  // namespace probetest
