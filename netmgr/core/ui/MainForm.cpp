@@ -31,6 +31,7 @@
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
+#include <plat/Printer.h>
 #include <plat/Pictures.h>
 #include <plat/Process.h>
 #include <plat/QtText.h>
@@ -381,11 +382,11 @@ void TmainForm::BuildMenus()
     AddItem(system, "ManagerInfoManagement1", "ManagerInfoManagement", none)->setVisible(false);
     system->addSeparator();
     QMenu* print = AddSubmenu(system, "Print1", "Print");
-    AddItem(print, "ListView2", "List  View", none);
-    AddItem(print, "TreeView2", "Tree View", none);
-    AddItem(print, "Topology1", "Topology", none);
-    AddItem(print, "Messages3", "Messages", none);
-    AddItem(print, "TrapMessage1", "Trap Message", none);
+    AddItem(print, "ListView2", "List  View", [this] { ListView2Click(); });
+    AddItem(print, "TreeView2", "Tree View", [this] { TreeView2Click(); });
+    AddItem(print, "Topology1", "Topology", [this] { Topology1Click(); });
+    AddItem(print, "Messages3", "Messages", [this] { Messages3Click(); });
+    AddItem(print, "TrapMessage1", "Trap Message", [this] { TrapMessage1Click(); });
     system->addSeparator();
     AddItem(system, "Close1", "Exit", [this] { Close1Click(); });
 
@@ -1461,6 +1462,70 @@ void TmainForm::ViewLog3Click()
     const std::string log = plat::resolvePath("..\\var\\log\\message.log");
     if (plat::startCommand(plat::Command::TextEditor, log, &error) < 0)
         AddMessage(error);
+}
+
+// ---- printing ------------------------------------------------------------------------------------------
+
+// Panes and map windows print as their image on one page, to the default printer; a printer that
+// cannot be opened leaves the status bar as it was.
+void TmainForm::ListView2Click()
+{
+    if (ListViewForm && plat::printWidgetImage(*ListViewForm, ""))
+        SetStatusText(0, "List View Print Completed");
+}
+
+void TmainForm::TreeView2Click()
+{
+    if (TreeViewForm && plat::printWidgetImage(*TreeViewForm, ""))
+        SetStatusText(0, "Tree View Print Completed");
+}
+
+void TmainForm::Topology1Click()
+{
+    plat::Form* active = plat::activeMdiChild(MdiArea);
+    if (!active || active->objectName() == "ListViewForm")
+        return;
+    if (plat::printWidgetImage(*active, ""))
+        SetStatusText(0, "Topology Print Completed");
+}
+
+void TmainForm::Messages3Click()
+{
+    std::string text;
+    for (int i = 0; i < msgList->count(); ++i)
+        text += plat::fromQ(msgList->item(i)->text()) + "\n";
+    if (!plat::printPlainText(text, "")) {
+        plat::ShowMessage("Print Messages Error!");
+        return;
+    }
+    SetStatusText(0, "Message Print Completed");
+}
+
+// The header has two TABs after the first caption and one after each of the others; a row is its
+// caption and each of its own sub-items, each followed by one TAB.
+std::string TmainForm::TrapPrintText(const plat::ListView& traps)
+{
+    std::string text;
+    for (int c = 0; c < traps.columnCount(); ++c)
+        text += traps.columnCaption(c) + (c == 0 ? "\t\t" : "\t");
+    text += "\n";
+    for (int i = 0; i < traps.items().count(); ++i) {
+        const plat::ListItem* row = traps.items().item(i);
+        text += row->caption() + "\t";
+        for (const std::string& cell : row->subItems())
+            text += cell + "\t";
+        text += "\n";
+    }
+    return text;
+}
+
+void TmainForm::TrapMessage1Click()
+{
+    if (!plat::printPlainText(TrapPrintText(*TrapListView), "Trap Message")) {
+        plat::ShowMessage("Print Trap Message Error!");
+        return;
+    }
+    SetStatusText(0, "Trap Print Completed");
 }
 
 } // namespace netmgr

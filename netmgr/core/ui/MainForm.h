@@ -242,6 +242,15 @@ public:
     void UpToolButtonClick();
     void Topology2Click();                       // Edit > "New Topology"
 
+    // ---- System > "Print" ------------------------------------------------------------------------
+    void ListView2Click();
+    void TreeView2Click();
+    void Topology1Click();
+    void Messages3Click();
+    void TrapMessage1Click();
+    // The trap list as printed: the header line, then one line per row (see the .cpp).
+    static std::string TrapPrintText(const plat::ListView& traps);
+
 private:
     void BuildControls();
     void BuildMenus();

@@ -42,4 +42,13 @@ private:
     int page_ = 0;
 };
 
+// Prints plain text on the default printer (or the ORV_PRINT_PDF file) without a dialog: the whole
+// printable area of each page, no margins, headers or page numbers, the default sans-serif font,
+// TABs at the default tab stops, as many pages as the text needs. False when the printer cannot be
+// opened.
+bool printPlainText(const std::string& text, const std::string& title);
+// Prints one page holding the widget's image as it shows on the screen, scaled to the page with its
+// proportions kept. False when the printer cannot be opened.
+bool printWidgetImage(QWidget& widget, const std::string& title);
+
 } // namespace plat

@@ -1,9 +1,15 @@
 #include "plat/Printer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
+#include <QTextDocument>
+#include <QWidget>
 
 #include "plat/Dialogs.h"
 #include "plat/QtText.h"
@@ -93,6 +99,52 @@ int Printer::pageWidth() const
 int Printer::pageHeight() const
 {
     return printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
+}
+
+bool printPlainText(const std::string& text, const std::string& title)
+{
+    Printer printer;
+    printer.setTitle(title);
+    if (!printer.beginDoc())
+        return false;
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&printer.qprinter());
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setPlainText(toQ(text));
+    // A page size of its own keeps the document from adding page numbers.
+    const QSizeF page(printer.pageWidth(), printer.pageHeight());
+    doc.setPageSize(page);
+    QPainter& painter = printer.canvas();
+    const int pages = std::max(1, doc.pageCount());
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            printer.newPage();
+        painter.save();
+        painter.translate(0, -i * page.height());
+        doc.drawContents(&painter, QRectF(0, i * page.height(), page.width(), page.height()));
+        painter.restore();
+    }
+    printer.endDoc();
+    return true;
+}
+
+bool printWidgetImage(QWidget& widget, const std::string& title)
+{
+    const QPixmap image = widget.grab();
+    Printer printer;
+    printer.setTitle(title);
+    if (!printer.beginDoc())
+        return false;
+    const QSize page(printer.pageWidth(), printer.pageHeight());
+    if (!image.isNull()) {
+        const QSize size = image.size().scaled(page, Qt::KeepAspectRatio);
+        printer.canvas().drawPixmap(QRect(QPoint(0, 0), size), image);
+    }
+    printer.endDoc();
+    return true;
 }
 
 } // namespace plat
