@@ -1,5 +1,7 @@
 #include "TrapForms.h"
 
+#include "TrapReceiver.h"
+
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
@@ -280,10 +282,7 @@ bool TtrapEditForm::Fill()
     for (const auto& m : modules_) {
         plat::ListItem* row = listViewModule->items().add();
         row->setCaption(m->Name);
-        std::string oid;
-        for (std::uint32_t id : m->EnterpriseOid)
-            oid += "." + std::to_string(id);
-        row->setSubItems({oid});
+        row->setSubItems({PrintedOid(m->EnterpriseOid)});
         row->setData(m.get());
     }
     if (modules_.empty()) {

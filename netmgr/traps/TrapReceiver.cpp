@@ -92,6 +92,12 @@ void ReportFileMessage(const std::string& message)
 
 } // namespace
 
+std::string PrintedOid(const std::vector<std::uint32_t>& ids)
+{
+    std::vector<oid> full(ids.begin(), ids.end());
+    return PrintOid(full.data(), full.size());
+}
+
 CTrapd::CTrapd(TmainForm& main, int localPort)
     : main_(main), window_([this](std::uint32_t msg, plat::WParam w, plat::LParam l) { return WindowProc(msg, w, l); })
 {
@@ -238,8 +244,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
     record->SourceIp = ip;
     record->ModuleName = traps::GeneralModuleName;
     if (enterpriseSpecific) {
-        std::vector<oid> full(trapOid.begin(), trapOid.end());
-        const std::string specificText = traps::AfterLastDot(PrintOid(full.data(), full.size()));
+        const std::string specificText = traps::AfterLastDot(PrintedOid(trapOid));
         const std::int32_t specific = static_cast<std::int32_t>(std::strtol(specificText.c_str(), nullptr, 10));
         if (logOn_) {
             traps::LogRecordPieces pieces;
@@ -265,8 +270,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
         const traps::CTrapModule* module = traps::FindTrapModule(TrapModules, trapOid);
         const traps::CTrapItem* item = nullptr;
         if (module) {
-            std::vector<oid> moduleOid(module->EnterpriseOid.begin(), module->EnterpriseOid.end());
-            record->OidText = PrintOid(moduleOid.data(), moduleOid.size());
+            record->OidText = PrintedOid(module->EnterpriseOid);
             item = module->FindItem(specific);
             if (item) {
                 record->ModuleName = module->Name;

@@ -31,6 +31,9 @@ namespace netmgr {
 class TmainForm;
 class TtrapEditForm;
 
+// An object identifier as Net-SNMP prints it in full (".iso.3.6.1.4.1.99").
+std::string PrintedOid(const std::vector<std::uint32_t>& oid);
+
 class CTrapd : public TTrapReceiver {
 public:
     // Window messages of the receiver's own window.

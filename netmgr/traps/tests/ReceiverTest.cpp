@@ -210,6 +210,7 @@ TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)
          [&](QWidget& w) {
              auto& editor = static_cast<netmgr::TtrapEditForm&>(w);
              EXPECT_EQ(1, editor.listViewModule->items().count());
+             EXPECT_EQ(".iso.3.6.1.4.1.32473", editor.listViewModule->items().item(0)->subItem(0));
              EXPECT_EQ(1, editor.listViewObject->items().count());
              EXPECT_EQ(" A port changed .", editor.REdescript->toPlainText().toStdString());
              editor.listViewObject->setSelected(editor.listViewObject->items().item(0));
