@@ -20,7 +20,7 @@ constexpr const char* Delimiters = "<>{}=;:,.";
 
 bool EndsWord(char c)
 {
-    return std::strchr(Delimiters, c) != nullptr || c == '\t' || c == '\r' || c == ' ';
+    return (c != '\0' && std::strchr(Delimiters, c) != nullptr) || c == '\t' || c == '\r' || c == ' ';
 }
 
 // Leading decimal digits with an optional sign; the rest is ignored. Kept within 32 bits.

@@ -164,6 +164,10 @@ TEST(TrapFiles, ReaderDetails)
     EXPECT_FALSE(cell.HasSyntax);
     EXPECT_EQ(" a , b .", a.FindItem(7)->Description);
     EXPECT_EQ("Last", p.modules[1]->Name);
+    // A NUL byte is part of a word like any other character.
+    Parsed nul = Parse(std::string("TRAP_MODUL\0E A { OBJECT_ID { 1 } }\nTRAP_MODULE B { OBJECT_ID { 2 } }", 68));
+    ASSERT_EQ(1u, nul.modules.size());
+    EXPECT_EQ("B", nul.modules[0]->Name);
 }
 
 TEST(TrapFiles, WriterLayoutAndRoundTrip)
