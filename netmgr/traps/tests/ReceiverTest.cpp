@@ -197,6 +197,9 @@ TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)
         << log;
     EXPECT_EQ(receiver_->ListView->items().item(0)->caption(), m[1].str());
 
+    // Off and on again: later records go to the same file.
+    form->Item("LogOff2")->trigger();
+    form->Item("LogOn2")->trigger();
     // Time ticks over a day, and more variables than the instance has cells: every variable shows.
     V1Trap("10.0.0.5", "6", "5", "8640500", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3", "1.3.6.1.2.1.1.3.0", "t", "8640500"});
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 2; }));
@@ -248,6 +251,12 @@ TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)
     V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 3; }));
     EXPECT_EQ("[ PortTraps ] Enterprise Specific [5] Uptime:0:01:02: Port Number(INTEGER:3)", RowText(0));
+    const std::string fullLog = ReadText(inst_.root.file("var/log/traps.log"));
+    std::size_t records = 0;
+    for (std::size_t at = 0; (at = fullLog.find("Enterprise Specific Trap (5)", at)) != std::string::npos; ++at)
+        ++records;
+    EXPECT_EQ(3u, records);
+    EXPECT_EQ(0u, fullLog.find(log));
     EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
 }
 
@@ -259,6 +268,19 @@ TEST_F(TrapReceiverTest, GenericV2cTrapsAndInforms)
     V1Trap("10.77.0.2", "0", "0", "100");
     ASSERT_TRUE(PumpUntil([&] { return Rows() == 1; }));
     EXPECT_EQ("Cold Start Trap (0) Uptime: 0:00:01", RowText(0));
+    receiver_->ListView->setSelected(receiver_->ListView->items().item(0));
+    receiver_->ListView->OnDblClick(receiver_->ListView);
+    ASSERT_EQ(1u, receiver_->DetailWindows.size());
+    auto* details = static_cast<netmgr::TTrapMessage*>(receiver_->DetailWindows[0]);
+    EXPECT_EQ("General SNMP Module", details->EditModuleName->text().toStdString());
+    EXPECT_EQ(".iso.3.6.1.4.1.32473", details->EditOid->text().toStdString());
+    EXPECT_EQ("0", details->EditNumber->text().toStdString());
+    EXPECT_EQ(0, details->listTrapMsg->items().count());
+    EXPECT_EQ("Description:\nCold Start Trap (0) Uptime: 0:00:01", details->trapMsgMemo->toPlainText().toStdString());
+    // Nothing selected: a double click opens nothing.
+    receiver_->ListView->clearSelection();
+    receiver_->ListView->OnDblClick(receiver_->ListView);
+    EXPECT_EQ(1u, receiver_->DetailWindows.size());
     ASSERT_EQ(0, Tool("snmptrap", {"-v2c", "-c", "x", "10.77.0.1", "200", "1.3.6.1.6.3.1.1.5.3",
                                    "1.3.6.1.2.1.2.2.1.1.3", "s", "a b"})
                      .exitCode);
