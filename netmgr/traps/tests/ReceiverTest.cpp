@@ -420,6 +420,15 @@ TEST_F(TrapReceiverTest, RowCapAndBurstWhileTheWindowIsBusy)
             ASSERT_EQ(static_cast<ssize_t>(datagram.size()),
                       ::sendto(s, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
     };
+    // Undecodable datagrams and other PDU types change nothing.
+    for (const std::string junk :
+         {std::string("\x30\x03\x02\x01\x00", 5), std::string(300, '\xff'), datagram.substr(0, datagram.size() / 2)})
+        ASSERT_GT(::sendto(s, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    EXPECT_NE(
+        0, Tool("snmpget", {"-v2c", "-c", "x", "-t", "1", "-r", "0", "10.77.0.1:162", "1.3.6.1.2.1.1.1.0"}).exitCode);
+    plat::testing::processEvents(200);
+    EXPECT_EQ(0, Rows());
+    EXPECT_TRUE(notices_.empty());
     send(60);
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 60; }));
     EXPECT_EQ(50, Rows());
