@@ -34,14 +34,14 @@ int CompareText(const std::string& a, const std::string& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-} // namespace
-
 // Rows in descending order of a column's text (case-insensitive for ASCII letters).
 int CompareTrapRows(const plat::ListItem* a, const plat::ListItem* b, int column)
 {
     auto text = [column](const plat::ListItem* row) { return column == 0 ? row->caption() : row->subItem(column - 1); };
     return -CompareText(text(a), text(b));
 }
+
+} // namespace
 
 void CTrapd::ConnectCommands()
 {

@@ -125,8 +125,8 @@ CTrapd::~CTrapd()
         snmp_close(session_);
     if (logFile_)
         std::fclose(logFile_);
-    for (QWidget* w : DetailWindows)
-        delete w;
+    for (const QPointer<QWidget>& w : DetailWindows)
+        delete w.data();
 }
 
 void CTrapd::LoadTrapModules()

@@ -11,6 +11,9 @@
 
 #include <plat/MessageWindow.h>
 
+#include <QPointer>
+#include <QWidget>
+
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -83,7 +86,7 @@ public:
     // The record of a row (null for another row).
     CTrapData* RecordOf(const plat::ListItem* item) const;
     // Details windows opened so far (they stay until the main window goes).
-    std::vector<QWidget*> DetailWindows;
+    std::vector<QPointer<QWidget>> DetailWindows;
 
 private:
     void OpenSession(int localPort);

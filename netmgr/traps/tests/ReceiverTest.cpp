@@ -175,7 +175,7 @@ TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)
     receiver_->ListView->setSelected(receiver_->ListView->items().item(0));
     receiver_->ListView->OnDblClick(receiver_->ListView);
     ASSERT_EQ(1u, receiver_->DetailWindows.size());
-    auto* details = static_cast<netmgr::TTrapMessage*>(receiver_->DetailWindows[0]);
+    auto* details = static_cast<netmgr::TTrapMessage*>(receiver_->DetailWindows[0].data());
     EXPECT_EQ("10.0.0.5", details->EditAddress->text().toStdString());
     EXPECT_EQ("PortTraps", details->EditModuleName->text().toStdString());
     EXPECT_EQ(".iso.3.6.1.4.1.32473", details->EditOid->text().toStdString());
@@ -271,7 +271,7 @@ TEST_F(TrapReceiverTest, GenericV2cTrapsAndInforms)
     receiver_->ListView->setSelected(receiver_->ListView->items().item(0));
     receiver_->ListView->OnDblClick(receiver_->ListView);
     ASSERT_EQ(1u, receiver_->DetailWindows.size());
-    auto* details = static_cast<netmgr::TTrapMessage*>(receiver_->DetailWindows[0]);
+    auto* details = static_cast<netmgr::TTrapMessage*>(receiver_->DetailWindows[0].data());
     EXPECT_EQ("General SNMP Module", details->EditModuleName->text().toStdString());
     EXPECT_EQ(".iso.3.6.1.4.1.32473", details->EditOid->text().toStdString());
     EXPECT_EQ("0", details->EditNumber->text().toStdString());
