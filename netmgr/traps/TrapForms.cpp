@@ -83,6 +83,58 @@ private:
     std::function<void()> onClick_;
 };
 
+// The names and captions of one page of the filter dialog.
+struct FilterPageNames {
+    const char* page;
+    const char* tab;
+    const char* newGroup;
+    const char* newLabel;
+    const char* add;
+    const char* listGroup;
+    const char* list;
+    const char* remove;
+};
+
+// A page of the filter dialog: a group with the new entry (its edits made by `edits`) and "Add",
+// and a group with the filtered list (several lines selectable) and "Remove" (disabled at first).
+QWidget* AddFilterPage(QTabWidget* pages, const FilterPageNames& n, const std::function<void(QHBoxLayout*)>& edits,
+                       QPushButton*& add, QListWidget*& list, QPushButton*& remove)
+{
+    auto* page = new QWidget;
+    page->setObjectName(n.page);
+    auto* layout = new QVBoxLayout(page);
+    auto* newGroup = new QGroupBox(QString::fromLatin1(n.newGroup));
+    auto* newRow = new QHBoxLayout(newGroup);
+    newRow->addWidget(new QLabel(QString::fromLatin1(n.newLabel)));
+    edits(newRow);
+    add = Button(n.add, "Add");
+    newRow->addWidget(add);
+    layout->addWidget(newGroup);
+    auto* listGroup = new QGroupBox(QString::fromLatin1(n.listGroup));
+    auto* listRow = new QHBoxLayout(listGroup);
+    list = new QListWidget;
+    list->setObjectName(n.list);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listRow->addWidget(list, 1);
+    remove = Button(n.remove, "Remove");
+    remove->setEnabled(false);
+    listRow->addWidget(remove, 0, Qt::AlignTop);
+    layout->addWidget(listGroup, 1);
+    pages->addTab(page, QString::fromLatin1(n.tab));
+    return page;
+}
+
+// The large dot between two parts of an address.
+QLabel* BigDot()
+{
+    auto* dot = new QLabel(QStringLiteral("."));
+    QFont f = dot->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 6);
+    dot->setFont(f);
+    return dot;
+}
+
 void Fixed(plat::Form& form, const char* name, const char* caption)
 {
     form.setObjectName(name);
@@ -500,67 +552,32 @@ TForm_Filter2::TForm_Filter2(QWidget* owner) : plat::Form(owner)
     Pages->setObjectName("PageControl1");
     layout->addWidget(Pages, 1);
 
-    TS_IP = new QWidget;
-    TS_IP->setObjectName("TS_IP");
-    auto* ipLayout = new QVBoxLayout(TS_IP);
-    auto* newIp = new QGroupBox(QStringLiteral("IP Address"));
-    auto* newIpRow = new QHBoxLayout(newIp);
-    newIpRow->addWidget(new QLabel(QStringLiteral("New IP Address")));
-    static const char* const partNames[] = {"Edit5", "Edit6", "Edit7", "Edit8"};
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            auto* dot = new QLabel(QStringLiteral("."));
-            QFont f = dot->font();
-            f.setBold(true);
-            f.setPointSize(f.pointSize() + 6);
-            dot->setFont(f);
-            newIpRow->addWidget(dot);
-        }
-        auto* part = new QLineEdit;
-        part->setObjectName(partNames[i]);
-        part->setMaximumWidth(44);
-        IpParts[static_cast<std::size_t>(i)] = part;
-        newIpRow->addWidget(part);
-        connect(part, &QLineEdit::textChanged, this, [this, i] { Edit5Change(i); });
-    }
-    BT_AddIP = Button("BT_AddIP", "Add");
-    newIpRow->addWidget(BT_AddIP);
-    ipLayout->addWidget(newIp);
-    auto* ipListBox = new QGroupBox(QStringLiteral("Filtered IP Address"));
-    auto* ipListRow = new QHBoxLayout(ipListBox);
-    ListBox2 = new QListWidget;
-    ListBox2->setObjectName("ListBox2");
-    ListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ipListRow->addWidget(ListBox2, 1);
-    BT_RemoveIP = Button("BT_RemoveIP", "Remove");
-    BT_RemoveIP->setEnabled(false);
-    ipListRow->addWidget(BT_RemoveIP, 0, Qt::AlignTop);
-    ipLayout->addWidget(ipListBox, 1);
-    Pages->addTab(TS_IP, QStringLiteral("IP Address"));
-
-    TS_OIDs = new QWidget;
-    TS_OIDs->setObjectName("TS_OIDs");
-    auto* oidLayout = new QVBoxLayout(TS_OIDs);
-    auto* newOid = new QGroupBox(QStringLiteral("OID"));
-    auto* newOidRow = new QHBoxLayout(newOid);
-    newOidRow->addWidget(new QLabel(QStringLiteral("New OID")));
-    Edit1 = new QLineEdit;
-    Edit1->setObjectName("Edit1");
-    newOidRow->addWidget(Edit1, 1);
-    BT_AddOID = Button("BT_AddOID", "Add");
-    newOidRow->addWidget(BT_AddOID);
-    oidLayout->addWidget(newOid);
-    auto* oidListBox = new QGroupBox(QStringLiteral("Filtered OID"));
-    auto* oidListRow = new QHBoxLayout(oidListBox);
-    ListBox1 = new QListWidget;
-    ListBox1->setObjectName("ListBox1");
-    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    oidListRow->addWidget(ListBox1, 1);
-    BT_RemoveOID = Button("BT_RemoveOID", "Remove");
-    BT_RemoveOID->setEnabled(false);
-    oidListRow->addWidget(BT_RemoveOID, 0, Qt::AlignTop);
-    oidLayout->addWidget(oidListBox, 1);
-    Pages->addTab(TS_OIDs, QStringLiteral("OIDs"));
+    TS_IP = AddFilterPage(
+        Pages,
+        {"TS_IP", "IP Address", "IP Address", "New IP Address", "BT_AddIP", "Filtered IP Address", "ListBox2",
+         "BT_RemoveIP"},
+        [this](QHBoxLayout* row) {
+            static const char* const partNames[] = {"Edit5", "Edit6", "Edit7", "Edit8"};
+            for (int i = 0; i < 4; ++i) {
+                if (i > 0)
+                    row->addWidget(BigDot());
+                auto* part = new QLineEdit;
+                part->setObjectName(partNames[i]);
+                part->setMaximumWidth(44);
+                IpParts[static_cast<std::size_t>(i)] = part;
+                row->addWidget(part);
+                connect(part, &QLineEdit::textChanged, this, [this, i] { Edit5Change(i); });
+            }
+        },
+        BT_AddIP, ListBox2, BT_RemoveIP);
+    TS_OIDs = AddFilterPage(
+        Pages, {"TS_OIDs", "OIDs", "OID", "New OID", "BT_AddOID", "Filtered OID", "ListBox1", "BT_RemoveOID"},
+        [this](QHBoxLayout* row) {
+            Edit1 = new QLineEdit;
+            Edit1->setObjectName("Edit1");
+            row->addWidget(Edit1, 1);
+        },
+        BT_AddOID, ListBox1, BT_RemoveOID);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();

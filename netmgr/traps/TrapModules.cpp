@@ -207,10 +207,7 @@ CTrapInfoParser::Result CTrapInfoParser::ParseModule(const std::string& text, Tr
         if (m->Name == module->Name)
             return Duplicate;
     NextToken(); // the "{" after the name
-    for (;;) {
-        NextToken();
-        if (kind_ == Close)
-            break;
+    while (!NextIsClose()) {
         bool ok = false;
         if (kind_ == Keyword && keyword_ == 2)
             ok = ParseObjectId(*module);
@@ -228,15 +225,23 @@ CTrapInfoParser::Result CTrapInfoParser::ParseModule(const std::string& text, Tr
     return Ok;
 }
 
-bool CTrapInfoParser::ParseObjectId(CTrapModule& module)
+bool CTrapInfoParser::ExpectOpen(const char* message)
 {
     NextToken();
-    if (kind_ != Open)
-        return Fail("Bad Object_ID Description[lost { ]");
-    for (;;) {
-        NextToken();
-        if (kind_ == Close)
-            return true;
+    return kind_ == Open || Fail(message);
+}
+
+bool CTrapInfoParser::NextIsClose()
+{
+    NextToken();
+    return kind_ == Close;
+}
+
+bool CTrapInfoParser::ParseObjectId(CTrapModule& module)
+{
+    if (!ExpectOpen("Bad Object_ID Description[lost { ]"))
+        return false;
+    while (!NextIsClose()) {
         if (kind_ == Dot)
             continue;
         std::uint32_t id = 0;
@@ -244,6 +249,7 @@ bool CTrapInfoParser::ParseObjectId(CTrapModule& module)
             return Fail("Bad OID Description[Oid string]");
         module.EnterpriseOid.push_back(id);
     }
+    return true;
 }
 
 bool CTrapInfoParser::ParseInstance(CTrapModule& module)
@@ -253,15 +259,11 @@ bool CTrapInfoParser::ParseInstance(CTrapModule& module)
         return Fail("Bad Instance ID");
     auto item = std::make_unique<CTrapItem>();
     item->Number = LeadingNumber(token_);
-    NextToken();
-    if (kind_ != Open)
-        return Fail("Bad Index Block");
+    if (!ExpectOpen("Bad Index Block"))
+        return false;
     CTrapItem& ref = *item;
     module.Items.push_back(std::move(item));
-    for (;;) {
-        NextToken();
-        if (kind_ == Close)
-            return true;
+    while (!NextIsClose()) {
         bool ok = false;
         if (kind_ == Keyword && keyword_ == 4)
             ok = ParseObject(ref);
@@ -272,13 +274,13 @@ bool CTrapInfoParser::ParseInstance(CTrapModule& module)
         if (!ok)
             return false;
     }
+    return true;
 }
 
 bool CTrapInfoParser::ParseObject(CTrapItem& item)
 {
-    NextToken();
-    if (kind_ != Open)
-        return Fail("Bad Object [lost { ]");
+    if (!ExpectOpen("Bad Object [lost { ]"))
+        return false;
     auto cell = std::make_unique<CTrapCell>();
     NextToken();
     cell->Oid = token_;
@@ -319,13 +321,9 @@ bool CTrapInfoParser::ParseObject(CTrapItem& item)
 
 bool CTrapInfoParser::ParseSyntax(CTrapCell& cell)
 {
-    NextToken();
-    if (kind_ != Open)
-        return Fail("Bad Syntax");
-    for (;;) {
-        NextToken();
-        if (kind_ == Close)
-            return true;
+    if (!ExpectOpen("Bad Syntax"))
+        return false;
+    while (!NextIsClose()) {
         if (AtEnd())
             return Fail("Bad Syntax [lost } ]");
         OptionData option;
@@ -343,6 +341,7 @@ bool CTrapInfoParser::ParseSyntax(CTrapCell& cell)
         if (kind_ != Separator || AtEnd())
             return Fail("Bad Syntax [lost \",\"]");
     }
+    return true;
 }
 
 bool CTrapInfoParser::ParseDescription(CTrapItem& item)
@@ -353,10 +352,7 @@ bool CTrapInfoParser::ParseDescription(CTrapItem& item)
             return Fail("Bad Description [lost { ]");
     } while (kind_ != Open);
     std::string description;
-    for (;;) {
-        NextToken();
-        if (kind_ == Close)
-            break;
+    while (!NextIsClose()) {
         if (AtEnd())
             return Fail("Bad Description [lost } ]");
         description += " " + token_;

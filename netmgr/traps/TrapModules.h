@@ -97,6 +97,9 @@ private:
     };
     void NextToken();
     bool Fail(const char* message);
+    // The next token is "{" (else the message and false) / is "}".
+    bool ExpectOpen(const char* message);
+    bool NextIsClose();
     bool ParseObjectId(CTrapModule& module);
     bool ParseInstance(CTrapModule& module);
     bool ParseObject(CTrapItem& item);

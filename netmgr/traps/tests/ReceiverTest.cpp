@@ -54,15 +54,9 @@ const char* const PortModule = "TRAP_MODULE PortTraps {\r\n"
 
 const char* const PortTrapText = "[ PortTraps ] Enterprise Specific [5] Uptime:0:01:02: PortNo(INTEGER:3)";
 
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10s)
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        plat::testing::processEvents(10);
-    }
-    return true;
+    return plat::testing::processEventsUntil(done, static_cast<int>(limit.count()));
 }
 
 std::string ReadText(const std::string& path)
@@ -421,7 +415,7 @@ TEST_F(TrapReceiverTest, RowCapAndBurstWhileTheWindowIsBusy)
                       ::sendto(s, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
     };
     // Undecodable datagrams and other PDU types change nothing.
-    for (const std::string junk :
+    for (const std::string& junk :
          {std::string("\x30\x03\x02\x01\x00", 5), std::string(300, '\xff'), datagram.substr(0, datagram.size() / 2)})
         ASSERT_GT(::sendto(s, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
     EXPECT_NE(
