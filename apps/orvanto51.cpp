@@ -110,6 +110,7 @@ int main(int argc, char** argv)
     // The SNMP codec reads no settings: it gets the installation's default read community here.
     devlib::SnmpSetDefaultReadCommunity(netmgr::DefaultReadCommunity());
     netmgr::RegisterViewPanes();
+    netmgr::RegisterTraps();
     discovery::RegisterDiscoveryEngine();
 
     auto* window = new netmgr::TmainForm(std::move(database));

@@ -32,12 +32,14 @@ if [ -x "$ROOT/bin/orvpictures" ]; then
 fi
 # The MIB database with its tables and base modules (an existing one is kept).
 "$ROOT/bin/mibdbinit" "$ROOT/db/smidb.mdb"
-# Discovery and repolling send ICMP echoes from a raw socket, which needs CAP_NET_RAW; a copied
-# binary loses its capabilities, so they are given at every install.
+# Discovery and repolling send ICMP echoes from a raw socket, which needs CAP_NET_RAW, and the trap
+# receiver holds UDP port 162, which needs CAP_NET_BIND_SERVICE; a copied binary loses its
+# capabilities, so they are given at every install.
 if [ -x "$ROOT/bin/orvanto51" ]; then
-  if [ "$(id -u)" -eq 0 ] && command -v setcap >/dev/null 2>&1 && setcap cap_net_raw+ep "$ROOT/bin/orvanto51" 2>/dev/null; then
+  caps=cap_net_raw,cap_net_bind_service+ep
+  if [ "$(id -u)" -eq 0 ] && command -v setcap >/dev/null 2>&1 && setcap "$caps" "$ROOT/bin/orvanto51" 2>/dev/null; then
     :
   else
-    echo "install: for raw ICMP echoes run as root: setcap cap_net_raw+ep $ROOT/bin/orvanto51"
+    echo "install: for raw ICMP echoes and the trap port run as root: setcap $caps $ROOT/bin/orvanto51"
   fi
 fi

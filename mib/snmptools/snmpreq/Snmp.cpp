@@ -94,9 +94,11 @@ void socketsChanged()
 
 int netsnmpCallback(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pdu, void* magic);
 
+} // namespace
+
 // ---- Net-SNMP set-up ----
 
-bool initNetSnmp()
+bool initNetSnmp(const char* application)
 {
     static int state = 0;   // 0 not tried, 1 ready, -1 failed
     if (state != 0)
@@ -128,7 +130,7 @@ bool initNetSnmp()
     const char* oldMibs = std::getenv("MIBS");
     std::string savedMibs = oldMibs ? oldMibs : "";
     setenv("MIBS", "", 1);
-    init_snmp("orvsnmpreq");
+    init_snmp(application);
     if (oldMibs)
         setenv("MIBS", savedMibs.c_str(), 1);
     else
@@ -136,6 +138,8 @@ bool initNetSnmp()
     state = 1;
     return true;
 }
+
+namespace {
 
 // ---- building Net-SNMP sessions and PDUs ----
 

@@ -172,4 +172,8 @@ int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsig
 // in (plat::userDir()); empty when it cannot be made.
 std::string snmpStateDir();
 
+// Sets Net-SNMP up once per process under the application name: no configuration files, no
+// persistent state, no MIB files. False when the state folder cannot be used.
+bool initNetSnmp(const char* application = "orvsnmpreq");
+
 } // namespace snmppp

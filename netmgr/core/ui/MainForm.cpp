@@ -153,6 +153,9 @@ TmainForm::~TmainForm()
 {
     OnActivate = nullptr;
     OnClose = nullptr;
+    // The trap session, its socket watch and the trap log close with the window.
+    Trapd = nullptr;
+    trapReceiver_.reset();
     if (ListViewForm) {
         disconnect(ListViewForm, nullptr, this, nullptr);
         delete ListViewForm;
@@ -350,7 +353,7 @@ void TmainForm::BuildTrapMenu(QMenu* menu, TrapMenuPlace place)
             sub = AddSubmenu(into, name, caption);
             continue;
         }
-        std::function<void()> onClick = [] {};
+        std::function<void()> onClick;
         if (row.onClick)
             onClick = [this, f = row.onClick] { (this->*f)(); };
         AddItem(into, name, caption, onClick)->setCheckable(row.checkable);
@@ -668,7 +671,15 @@ void TmainForm::ReadRegistryPaths()
 
 void TmainForm::StartTrapReceiver()
 {
-    // The trap receiver comes with the traps subsystem; nothing listens here yet.
+    if (const auto& make = GetPaneFactory().CreateTrapReceiver)
+        trapReceiver_.reset(make(*this));
+    Trapd = trapReceiver_.get();
+}
+
+void TmainForm::OnTrapSocket()
+{
+    if (Trapd)
+        Trapd->ReadTraps();
 }
 
 void TmainForm::ReadSmtpSettings() {}
@@ -683,6 +694,8 @@ void TmainForm::LogOff2Click()
     for (const char* name : {"LogOff1", "LogOff2"})
         if (QAction* a = Item(name))
             a->setChecked(true);
+    if (Trapd)
+        Trapd->SetLog(false);
 }
 
 void TmainForm::FormActivate()

@@ -109,6 +109,7 @@ public:
     TListPane* ListViewForm = nullptr;           // exists from the first command that needs it
     TDrawToolForm* DrawToolForm = nullptr;
     TF_Discover* F_Discover = nullptr;
+    TTrapReceiver* Trapd = nullptr; // null when no traps library is linked
     QMdiArea* MdiArea = nullptr;
     plat::Panel* TreeViewPanel = nullptr;
     plat::Panel* DrawToolPanel = nullptr;
@@ -211,6 +212,8 @@ public:
     void ReadSmtpSettings();
     void ReadTrapMailList();
     void LogOff2Click();
+    // The trap socket can be read.
+    void OnTrapSocket();
     // The start-up dialog's work (first discovery, module registry, map rebuild, tree build).
     void RunStartup(TFindWaitingForm& dialog);
 
@@ -283,6 +286,7 @@ private:
     std::map<std::string, QAction*> items_;
     std::unique_ptr<plat::WindowRegistration> registration_;
     std::unique_ptr<TF_Discover> discover_;
+    std::unique_ptr<TTrapReceiver> trapReceiver_;
     TFindWaitingForm* startupDialog_ = nullptr;
     plat::TColor treeColor_ = plat::clWindow;
     plat::TColor messagesColor_ = plat::clWindow;

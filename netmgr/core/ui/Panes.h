@@ -76,12 +76,30 @@ public:
     bool InsertOnTimeout = false;
 };
 
+class CTrapData;
+
+// The trap receiver as the main window uses it (made once by the main window; the traps library
+// connects the trap list's commands itself).
+class TTrapReceiver {
+public:
+    virtual ~TTrapReceiver() = default;
+    // The trap log switch.
+    virtual void SetLog(bool on) = 0;
+    // Reads the datagrams waiting on the trap socket.
+    virtual void ReadTraps() = 0;
+
+    // Called once for each new trap row, after the row is complete: (CallbackOwner, record).
+    std::function<void(void* owner, CTrapData& record)> Callback;
+    void* CallbackOwner = nullptr;
+};
+
 // Factories the program installs before the main window is created. A factory left empty gives a
 // plain stand-in (see StandIns.h).
 struct PaneFactory {
     std::function<TTreePane*(TmainForm&)> CreateTreePane;
     std::function<TListPane*(TmainForm&)> CreateListPane;
     std::function<TF_Discover*(TmainForm&)> CreateDiscover;
+    std::function<TTrapReceiver*(TmainForm&)> CreateTrapReceiver;
 };
 void SetPaneFactory(PaneFactory factory);
 const PaneFactory& GetPaneFactory();
@@ -89,5 +107,7 @@ const PaneFactory& GetPaneFactory();
 // Defined by the panes' library: installs its tree and list panes. A program that links netmgr_views
 // calls it once before creating the main window.
 void RegisterViewPanes();
+// Defined by the traps library: installs the trap receiver.
+void RegisterTraps();
 
 } // namespace netmgr

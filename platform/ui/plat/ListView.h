@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "plat/Color.h"
 #include "plat/Events.h"
 #include "plat/ImageList.h"
 
@@ -100,6 +101,9 @@ using SelectItemEvent = std::function<void(QObject* sender, ListItem* item, bool
 using ColumnClickEvent = std::function<void(QObject* sender, int column)>;
 // < 0 when a comes first, 0 when equal, > 0 when b comes first.
 using ListCompareEvent = std::function<int(const ListItem* a, const ListItem* b)>;
+// Colours of an item's row (custom draw): set font and brush and return true, or return false for
+// the list's own colours. Selected rows keep the highlight colours.
+using ItemColorsEvent = std::function<bool(const ListItem* item, TColor& font, TColor& brush)>;
 
 class ListView : public QWidget {
     Q_OBJECT
@@ -150,6 +154,9 @@ public:
     ListItem* findCaption(const std::string& caption, int start = 0) const;
     ListItem* findData(const void* data) const;
 
+    // Draws every item again (after OnItemColors' answers changed).
+    void repaintItems();
+
     // Sorting: reorders the items (stable).
     void customSort(const ListCompareEvent& compare);
     // By caption (OnCompare when set).
@@ -166,6 +173,7 @@ public:
     SelectItemEvent OnSelectItem;
     ColumnClickEvent OnColumnClick;
     ListCompareEvent OnCompare;
+    ItemColorsEvent OnItemColors;
     DragOverEvent OnDragOver;
     DragDropEvent OnDragDrop;
     EndDragEvent OnEndDrag;

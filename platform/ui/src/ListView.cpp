@@ -48,6 +48,11 @@ public:
         }
         if (role == Qt::DecorationRole && index.column() == 0)
             return decoration(*item);
+        if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole) && view_->OnItemColors) {
+            TColor font = clWindowText, brush = clWindow;
+            if (view_->OnItemColors(item, font, brush))
+                return role == Qt::ForegroundRole ? toQColor(font) : toQColor(brush);
+        }
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -617,6 +622,11 @@ ListItem* ListView::findData(const void* data) const
         if (items_.item(i)->data() == data)
             return items_.item(i);
     return nullptr;
+}
+
+void ListView::repaintItems()
+{
+    model_->allChanged();
 }
 
 void ListView::customSort(const ListCompareEvent& compare)

@@ -96,4 +96,15 @@ void processEvents(int ms)
     } while (!deadline.hasExpired());
 }
 
+bool processEventsUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 } // namespace plat::testing

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for driving forms in GUI tests the way a user would, and for grabbing a window to PNG.
+#include <functional>
 #include <string>
 
 class QAbstractButton;
@@ -28,5 +29,7 @@ void enter(QWidget* widget);
 void leave(QWidget* widget);
 // Lets queued events run for about `ms` milliseconds.
 void processEvents(int ms = 0);
+// Lets queued events run until `done` holds (true) or `ms` milliseconds have passed (false).
+bool processEventsUntil(const std::function<bool()>& done, int ms);
 
 } // namespace plat::testing

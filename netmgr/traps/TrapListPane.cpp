@@ -1,0 +1,159 @@
+// The trap list pane's commands: sorting, details, clearing, the trap log switch, the trap editor,
+// the colour and filter dialogs and the trap view settings file.
+#include "TrapForms.h"
+#include "TrapReceiver.h"
+
+#include <MainForm.h>
+
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+#include <plat/Process.h>
+
+#include <QAction>
+#include <QTabWidget>
+
+namespace netmgr {
+
+namespace {
+
+std::string TrapIniPath()
+{
+    return traps::TrapFolderPath() + "/" + traps::TrapIniName;
+}
+
+int CompareText(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Rows in descending order of a column's text (case-insensitive for ASCII letters).
+int CompareTrapRows(const plat::ListItem* a, const plat::ListItem* b, int column)
+{
+    auto text = [column](const plat::ListItem* row) { return column == 0 ? row->caption() : row->subItem(column - 1); };
+    return -CompareText(text(a), text(b));
+}
+
+} // namespace
+
+void CTrapd::ConnectCommands()
+{
+    commands_ = new QObject;
+    auto on = [this](std::initializer_list<const char*> names, std::function<void()> run) {
+        for (const char* name : names)
+            if (QAction* a = main_.Item(name))
+                QObject::connect(a, &QAction::triggered, commands_, run);
+    };
+    on({"TrapEditor1", "TrapEditor2"}, [this] { TrapEditorClick(); });
+    on({"Clear1", "Clear2"}, [this] { ClearTrapList(); });
+    on({"Time1", "Time2"}, [this] { SortTrapList(0); });
+    on({"ReceiveFrom1", "ReceiveFrom2"}, [this] { SortTrapList(1); });
+    on({"Messages1", "Messages2"}, [this] { SortTrapList(2); });
+    on({"TrapViewProperties1", "TrapViewProperties2"}, [this] { TrapViewPropertiesClick(); });
+    on({"TrapViewFilters1", "TrapViewFilters2"}, [this] { TrapViewFiltersClick(); });
+    on({"LogOn1", "LogOn2"}, [this] { LogOnClick(); });
+    on({"Viewlog1", "ViewLog2"}, [this] { ViewLogClick(); });
+    if (!ListView)
+        return;
+    ListView->OnColumnClick = [this](QObject*, int column) { SortTrapList(column); };
+    ListView->OnDblClick = [this](QObject*) { TrapListViewDblClick(); };
+    ListView->OnItemColors = [this](const plat::ListItem* row, plat::TColor& font, plat::TColor& brush) {
+        const CTrapData* record = RecordOf(row);
+        return record && traps::TrapRowColors(ViewSettings, record->TrapType, font, brush);
+    };
+}
+
+void CTrapd::ReadTrapViewSettings()
+{
+    std::string content;
+    ViewSettings =
+        plat::readFile(TrapIniPath(), content) ? traps::ParseTrapViewSettings(content) : traps::TrapViewSettings{};
+}
+
+void CTrapd::WriteTrapViewSettings()
+{
+    // Not saved, without a message, when the file cannot be written.
+    plat::makeDirs(traps::TrapFolderPath());
+    plat::writeFileAtomic(TrapIniPath(), traps::FormatTrapViewSettings(ViewSettings));
+}
+
+void CTrapd::SortTrapList(int column)
+{
+    ListView->customSort(
+        [column](const plat::ListItem* a, const plat::ListItem* b) { return CompareTrapRows(a, b, column); });
+}
+
+void CTrapd::TrapListViewDblClick()
+{
+    const CTrapData* record = RecordOf(ListView->selected());
+    if (!record)
+        return;
+    auto* details = new TTrapMessage(&main_);
+    DetailWindows.push_back(details);
+    details->ShowRecord(*record);
+    details->showForm();
+}
+
+void CTrapd::LogOnClick()
+{
+    for (const char* name : {"LogOn1", "LogOn2"})
+        if (QAction* a = main_.Item(name))
+            a->setChecked(true);
+    for (const char* name : {"LogOff1", "LogOff2"})
+        if (QAction* a = main_.Item(name))
+            a->setChecked(false);
+    SetLog(true);
+}
+
+void CTrapd::ViewLogClick()
+{
+    std::string error;
+    const std::string log = plat::resolvePath(traps::TrapLogFolder) + "/" + traps::TrapLogName;
+    if (plat::startCommand(plat::Command::TextEditor, log, &error) < 0)
+        main_.AddMessage(error);
+}
+
+void CTrapd::FillTrapEditor(TtrapEditForm& editor)
+{
+    if (editor.Fill())
+        editor.showModal();
+}
+
+void CTrapd::TrapEditorClick()
+{
+    TtrapEditForm editor(&main_, TrapModules, [this](const traps::CTrapModule& m) { return WriteTrapModule(m); });
+    FillTrapEditor(editor);
+}
+
+void CTrapd::TrapViewPropertiesClick()
+{
+    {
+        TTrapProperties_Form dialog(&main_, ViewSettings, [this] { ListView->repaintItems(); });
+        dialog.showModal();
+    }
+    WriteTrapViewSettings();
+}
+
+void CTrapd::TrapViewFiltersClick()
+{
+    {
+        TForm_Filter2 dialog(&main_);
+        dialog.SetIPList(ViewSettings.IpFilters);
+        dialog.SetOIDList(ViewSettings.OidFilters);
+        dialog.showModal();
+    }
+    WriteTrapViewSettings();
+    if (main_.PageControl1 && main_.PageControl1->count() > 1) {
+        main_.PageControl1->setCurrentIndex(0);
+        main_.PageControl1->setCurrentIndex(1);
+    }
+}
+
+} // namespace netmgr

@@ -1,0 +1,413 @@
+#include "TrapReceiver.h"
+
+#include <MainForm.h>
+#include <Snmp.h>
+
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+
+#include <net-snmp/library/large_fd_set.h>
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace netmgr {
+
+namespace {
+
+// A text Net-SNMP prints into a growing buffer.
+template <typename Print>
+std::string Printed(Print print)
+{
+    size_t length = 256, out = 0;
+    auto* buffer = static_cast<u_char*>(std::calloc(length, 1));
+    if (!buffer)
+        return {};
+    print(&buffer, &length, &out);
+    std::string text(reinterpret_cast<const char*>(buffer), out);
+    std::free(buffer);
+    return text;
+}
+
+std::string PrintOid(const oid* name, size_t length)
+{
+    return Printed([&](u_char** b, size_t* l, size_t* o) { sprint_realloc_objid(b, l, o, 1, name, length); });
+}
+
+traps::PrintedVariable PrintVariable(const netsnmp_variable_list* v)
+{
+    traps::PrintedVariable p;
+    p.Name = PrintOid(v->name, v->name_length);
+    p.Value = Printed(
+        [&](u_char** b, size_t* l, size_t* o) { sprint_realloc_value(b, l, o, 1, v->name, v->name_length, v); });
+    return p;
+}
+
+std::vector<traps::PrintedVariable> PrintVariables(const netsnmp_pdu* pdu)
+{
+    std::vector<traps::PrintedVariable> vars;
+    for (const netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable)
+        vars.push_back(PrintVariable(v));
+    return vars;
+}
+
+std::string Dotted(const void* address4)
+{
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, address4, text, sizeof text);
+    return text;
+}
+
+// The datagram's source address (empty when the transport keeps no IPv4 address).
+std::string SourceAddress(const netsnmp_pdu* pdu)
+{
+    if (!pdu->transport_data || pdu->transport_data_length < static_cast<int>(sizeof(sockaddr_in)))
+        return {};
+    sockaddr_in from{};
+    std::memcpy(&from, pdu->transport_data, sizeof from);
+    return from.sin_family == AF_INET ? Dotted(&from.sin_addr) : std::string();
+}
+
+int TrapSessionCallback(int operation, netsnmp_session* session, int, netsnmp_pdu* pdu, void* magic)
+{
+    static_cast<CTrapd*>(magic)->OnTrapInput(operation, session, pdu);
+    return 1;
+}
+
+void ReportFileMessage(const std::string& message)
+{
+    plat::ShowMessage(message);
+}
+
+} // namespace
+
+std::string PrintedOid(const std::vector<std::uint32_t>& ids)
+{
+    std::vector<oid> full(ids.begin(), ids.end());
+    return PrintOid(full.data(), full.size());
+}
+
+CTrapd::CTrapd(TmainForm& main, int localPort)
+    : main_(main), window_([this](std::uint32_t msg, plat::WParam w, plat::LParam l) { return WindowProc(msg, w, l); })
+{
+    ListView = main.TrapListView;
+    CallbackOwner = this;
+    LoadTrapModules();
+    ReadTrapViewSettings();
+    ConnectCommands();
+    OpenSession(localPort);
+}
+
+CTrapd::~CTrapd()
+{
+    delete commands_;
+    if (ListView) {
+        ListView->OnColumnClick = nullptr;
+        ListView->OnDblClick = nullptr;
+        ListView->OnItemColors = nullptr;
+        for (int i = 0; i < ListView->items().count(); ++i)
+            ListView->items().item(i)->setData(nullptr);
+    }
+    if (socket_ >= 0)
+        window_.asyncSelect(socket_, TrapSocketNotify, 0);
+    if (session_)
+        snmp_close(session_);
+    if (logFile_)
+        std::fclose(logFile_);
+    for (const QPointer<QWidget>& w : DetailWindows)
+        delete w.data();
+}
+
+void CTrapd::LoadTrapModules()
+{
+    traps::CTrapInfoParser parser(ReportFileMessage);
+    parser.ParseFiles("trapInfo.cfg", TrapModules);
+}
+
+bool CTrapd::WriteTrapModule(const traps::CTrapModule& module)
+{
+    return traps::WriteTrapModuleFile(module, TrapModules, ReportFileMessage);
+}
+
+void CTrapd::OpenSession(int localPort)
+{
+    if (!snmppp::initNetSnmp("snmpTrapd")) {
+        plat::ShowMessage("Warning: The trap port has bind by other server");
+        return;
+    }
+    // Object identifiers print in full: .iso.3.6.1.4.1.99
+    netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_OID_OUTPUT_FORMAT, NETSNMP_OID_OUTPUT_FULL);
+    netsnmp_session settings;
+    snmp_sess_init(&settings);
+    settings.peername = nullptr;
+    settings.version = SNMP_DEFAULT_VERSION;
+    settings.community_len = SNMP_DEFAULT_COMMUNITY_LEN;
+    settings.callback = TrapSessionCallback;
+    settings.callback_magic = this;
+    settings.authenticator = nullptr;
+    settings.isAuthoritative = SNMP_SESS_UNKNOWNAUTH;
+    const std::string address = fmt::format("udp:0.0.0.0:{}", localPort);
+    netsnmp_transport* transport = netsnmp_transport_open_server("snmptrap", address.c_str());
+    if (transport)
+        session_ = snmp_add(&settings, transport, nullptr, nullptr);
+    if (!session_) {
+        snmp_sess_perror("snmptrapd", &settings);
+        plat::ShowMessage("Warning: The trap port has bind by other server");
+        return;
+    }
+    socket_ = transport->sock;
+    // Room for bursts while the window is busy.
+    int size = ReceiveBufferBytes;
+    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    int granted = 0;
+    socklen_t len = sizeof granted;
+    if (getsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &granted, &len) == 0 && granted < ReceiveBufferBytes)
+        setsockopt(socket_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
+    if (!window_.asyncSelect(socket_, TrapSocketNotify, plat::FD_READ))
+        plat::ShowMessage("Async Select Error");
+}
+
+plat::LResult CTrapd::WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam)
+{
+    if (msg == TrapSocketNotify) {
+        main_.OnTrapSocket();
+    } else if (msg == NewTrapNotify) {
+        if (notices_.empty())
+            return 0;
+        std::shared_ptr<CTrapData> record = std::move(notices_.front());
+        notices_.pop_front();
+        if (reinterpret_cast<plat::WParam>(record.get()) == wParam && Callback)
+            Callback(CallbackOwner, *record);
+    }
+    return 0;
+}
+
+void CTrapd::ReadTraps()
+{
+    if (!session_ || socket_ < 0)
+        return;
+    for (int i = 0; i < MaxReadsPerNotice; ++i) {
+        pollfd p{socket_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+            break;
+        netsnmp_large_fd_set set;
+        netsnmp_large_fd_set_init(&set, socket_ + 1);
+        NETSNMP_LARGE_FD_SET(socket_, &set);
+        snmp_read2(&set);
+        netsnmp_large_fd_set_cleanup(&set);
+    }
+}
+
+void CTrapd::OnTrapInput(int operation, snmp_session* session, snmp_pdu* pdu)
+{
+    if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
+        std::fprintf(stderr, "Timeout: This shouldn't happen!\n");
+        return;
+    }
+    if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || !pdu || !ListView)
+        return;
+    if (pdu->command == SNMP_MSG_TRAP)
+        V1Trap(session, pdu);
+    else if (pdu->command == SNMP_MSG_TRAP2 || pdu->command == SNMP_MSG_INFORM)
+        V2Trap(session, pdu);
+}
+
+void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
+{
+    const bool enterpriseSpecific = pdu->trap_type == SNMP_TRAP_ENTERPRISESPECIFIC;
+    std::vector<std::uint32_t> trapOid(pdu->enterprise, pdu->enterprise + pdu->enterprise_length);
+    if (enterpriseSpecific) {
+        if (!trapOid.empty() && trapOid.back() != 0)
+            trapOid.push_back(0);
+        trapOid.push_back(static_cast<std::uint32_t>(pdu->specific_type));
+    }
+    const std::vector<traps::PrintedVariable> vars = PrintVariables(pdu);
+    const std::string oidText = traps::TrapOidText(trapOid);
+    const std::string ip = Dotted(pdu->agent_addr);
+    const std::string enterprise = PrintOid(pdu->enterprise, pdu->enterprise_length);
+    if (traps::IsFiltered(ip, 0, ViewSettings.IpFilters, ViewSettings.OidFilters) ||
+        traps::IsFiltered(oidText, 1, ViewSettings.IpFilters, ViewSettings.OidFilters))
+        return;
+    const std::string uptime = traps::UptimeText(pdu->time);
+    auto record = std::make_shared<CTrapData>();
+    record->SourceIp = ip;
+    record->ModuleName = traps::GeneralModuleName;
+    if (enterpriseSpecific) {
+        const std::string specificText = traps::AfterLastDot(PrintedOid(trapOid));
+        const std::int32_t specific = static_cast<std::int32_t>(std::strtol(specificText.c_str(), nullptr, 10));
+        if (logOn_) {
+            traps::LogRecordPieces pieces;
+            pieces.Time = traps::NowText();
+            const std::string source = SourceAddress(pdu);
+            pieces.Via = !source.empty() && source != ip;
+            pieces.Enterprise = enterprise;
+            pieces.TrapType = pdu->trap_type;
+            pieces.Specific = specificText;
+            pieces.Uptime = uptime;
+            for (const auto& v : vars)
+                pieces.Variables.push_back(v.Printed());
+            AppendLog(traps::FormatLogRecord(pieces));
+        }
+        record->OidText = oidText;
+        record->SpecificText = specificText;
+        record->TrapType = 6;
+        plat::ListItem* row = InsertRow(ip, "Trap Message:", record);
+        PostAndCap(record);
+        // Naming: the first module whose identifier begins the trap's.
+        const std::string prefix =
+            fmt::format("{} [{}] Uptime:{}{}: ", traps::TrapTypeName(6), specificText, uptime, "");
+        const traps::CTrapModule* module = traps::FindTrapModule(TrapModules, trapOid);
+        const traps::CTrapItem* item = nullptr;
+        if (module) {
+            record->OidText = PrintedOid(module->EnterpriseOid);
+            item = module->FindItem(specific);
+            if (item) {
+                record->ModuleName = module->Name;
+                record->Description = item->Description;
+            }
+        } else {
+            record->OidText.clear();
+        }
+        std::vector<traps::CTrapCell> cells;
+        const std::string text = traps::NameEnterpriseTrap(vars, prefix, module, item, cells);
+        if (!vars.empty())
+            record->Cells = std::make_unique<std::vector<traps::CTrapCell>>(std::move(cells));
+        if (row && rows_.count(record.get()))
+            row->setSubItem(1, text);
+        return;
+    }
+    std::string varsText;
+    for (const auto& v : vars)
+        varsText += ", " + v.Printed();
+    const std::string text = fmt::format("{} Trap ({}) Uptime: {}{}", traps::TrapTypeName(pdu->trap_type),
+                                         pdu->specific_type, uptime, varsText);
+    record->Description = text;
+    record->SpecificText = std::to_string(pdu->specific_type);
+    record->OidText = enterprise;
+    record->TrapType = static_cast<std::int32_t>(pdu->trap_type);
+    InsertRow(ip, text, record);
+    PostAndCap(record);
+}
+
+void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
+{
+    std::string varsText;
+    for (const auto& v : PrintVariables(pdu))
+        varsText += (varsText.empty() ? "" : ", ") + v.Printed();
+    const std::string ip = SourceAddress(pdu);
+    const std::string text = fmt::format("Snmp v2x(v3) Traps[{}]: {}", ip, varsText);
+    auto record = std::make_shared<CTrapData>();
+    record->SourceIp = ip;
+    record->ModuleName = traps::V2ModuleName;
+    record->Description = text;
+    record->TrapType = 0;
+    InsertRow(ip, text, record);
+    PostAndCap(record);
+    if (pdu->command != SNMP_MSG_INFORM)
+        return;
+    netsnmp_pdu* reply = snmp_clone_pdu(pdu);
+    if (!reply) {
+        std::fprintf(stderr, "Couldn't clone PDU for response\n");
+        return;
+    }
+    reply->command = SNMP_MSG_RESPONSE;
+    reply->errstat = 0;
+    reply->errindex = 0;
+    if (!snmp_send(session, reply)) {
+        snmp_sess_perror("snmptrapd: Couldn't respond to inform pdu", session);
+        snmp_free_pdu(reply);
+    }
+}
+
+plat::ListItem* CTrapd::InsertRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record)
+{
+    plat::ListItem* row = ListView->items().insert(0);
+    row->setCaption(traps::NowText());
+    row->setSubItems({ip, text});
+    row->setImageIndex(record->TrapType);
+    row->setData(record.get());
+    rows_[record.get()] = std::move(record);
+    return row;
+}
+
+void CTrapd::PostAndCap(const std::shared_ptr<CTrapData>& record)
+{
+    notices_.push_back(record);
+    window_.post(NewTrapNotify, reinterpret_cast<plat::WParam>(record.get()));
+    while (ListView->items().count() > traps::MaxTrapRows) {
+        plat::ListItem* last = ListView->items().item(ListView->items().count() - 1);
+        const auto* data = static_cast<const CTrapData*>(last->data());
+        ListView->items().remove(last);
+        rows_.erase(data);
+    }
+}
+
+CTrapData* CTrapd::RecordOf(const plat::ListItem* item) const
+{
+    if (!item)
+        return nullptr;
+    auto it = rows_.find(static_cast<const CTrapData*>(item->data()));
+    return it == rows_.end() ? nullptr : it->second.get();
+}
+
+void CTrapd::ClearTrapList()
+{
+    ListView->items().clear();
+    rows_.clear();
+}
+
+void CTrapd::SetLog(bool on)
+{
+    if (!on) {
+        if (logFile_)
+            std::fclose(logFile_);
+        logFile_ = nullptr;
+        logOn_ = false;
+        return;
+    }
+    if (!logFile_) {
+        const std::string folder = plat::resolvePath(traps::TrapLogFolder);
+        logFile_ = std::fopen((folder + "/" + traps::TrapLogName).c_str(), "a+");
+        if (!logFile_) {
+            plat::ShowMessage("Error: log file open fail!");
+            return;
+        }
+    }
+    logOn_ = true;
+}
+
+void CTrapd::AppendLog(const std::string& record)
+{
+    if (!logFile_)
+        return;
+    // A text file with CR LF line ends.
+    std::string text;
+    text.reserve(record.size() + 16);
+    for (char c : record + "\n") {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    std::fwrite(text.data(), 1, text.size(), logFile_);
+    std::fflush(logFile_);
+}
+
+void RegisterTraps()
+{
+    PaneFactory factory = GetPaneFactory();
+    factory.CreateTrapReceiver = [](TmainForm& main) -> TTrapReceiver* { return new CTrapd(main); };
+    SetPaneFactory(factory);
+}
+
+} // namespace netmgr

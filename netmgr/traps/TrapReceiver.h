@@ -1,0 +1,112 @@
+#pragma once
+// The network manager's trap receiver: one Net-SNMP session on UDP port 162 for the whole run.
+// SNMPv1 traps pass the view filters, enterprise-specific ones are named from the trap definition
+// modules and optionally logged; every trap tops the trap list (50 rows at most) and reaches the
+// new-trap callback once; informs are answered. The trap list's commands (sort, details, clear,
+// log, editor, colours, filters) are the receiver's too.
+#include "TrapModules.h"
+#include "TrapTexts.h"
+
+#include <Panes.h>
+
+#include <plat/MessageWindow.h>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct snmp_session;
+struct snmp_pdu;
+
+namespace plat {
+class ListItem;
+class ListView;
+} // namespace plat
+
+namespace netmgr {
+
+class TmainForm;
+class TtrapEditForm;
+
+// An object identifier as Net-SNMP prints it in full (".iso.3.6.1.4.1.99").
+std::string PrintedOid(const std::vector<std::uint32_t>& oid);
+
+class CTrapd : public TTrapReceiver {
+public:
+    // Window messages of the receiver's own window.
+    static constexpr std::uint32_t TrapSocketNotify = 1025;
+    static constexpr std::uint32_t NewTrapNotify = 33269;
+    // Datagrams read on one socket notice.
+    static constexpr int MaxReadsPerNotice = 256;
+    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+    explicit CTrapd(TmainForm& main, int localPort = 162);
+    ~CTrapd() override;
+    CTrapd(const CTrapd&) = delete;
+    CTrapd& operator=(const CTrapd&) = delete;
+
+    void SetLog(bool on) override;
+    void ReadTraps() override;
+
+    bool HasSession() const { return session_ != nullptr; }
+    bool LogOn() const { return logOn_; }
+    plat::MessageWindow& Window() { return window_; }
+
+    // Loaded trap definition modules, in load order (the editor changes them in place).
+    traps::TrapModuleList TrapModules;
+    // TrapColors, TrapIpFilters and TrapOidFilters.
+    traps::TrapViewSettings ViewSettings;
+    plat::ListView* ListView = nullptr;
+
+    void LoadTrapModules();
+    bool WriteTrapModule(const traps::CTrapModule& module);
+    // Fills a new editor and shows it modally (nothing without modules).
+    void FillTrapEditor(TtrapEditForm& editor);
+
+    // One Net-SNMP event (operation, session, PDU).
+    void OnTrapInput(int operation, snmp_session* session, snmp_pdu* pdu);
+
+    // ---- the trap list pane -------------------------------------------------------------------
+    void ReadTrapViewSettings();
+    void WriteTrapViewSettings();
+    void SortTrapList(int column);
+    void TrapListViewDblClick();
+    void ClearTrapList();
+    void LogOnClick();
+    void ViewLogClick();
+    void TrapEditorClick();
+    void TrapViewPropertiesClick();
+    void TrapViewFiltersClick();
+    // The record of a row (null for another row).
+    CTrapData* RecordOf(const plat::ListItem* item) const;
+    // Details windows opened so far (they stay until the main window goes).
+    std::vector<QPointer<QWidget>> DetailWindows;
+
+private:
+    void OpenSession(int localPort);
+    void ConnectCommands();
+    plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
+    void V1Trap(snmp_session* session, snmp_pdu* pdu);
+    void V2Trap(snmp_session* session, snmp_pdu* pdu);
+    plat::ListItem* InsertRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record);
+    void PostAndCap(const std::shared_ptr<CTrapData>& record);
+    void AppendLog(const std::string& record);
+
+    TmainForm& main_;
+    plat::MessageWindow window_;
+    snmp_session* session_ = nullptr;
+    int socket_ = -1;
+    bool logOn_ = false;
+    std::FILE* logFile_ = nullptr;
+    std::unordered_map<const CTrapData*, std::shared_ptr<CTrapData>> rows_;
+    std::deque<std::shared_ptr<CTrapData>> notices_;
+    QObject* commands_ = nullptr; // context of the menu connections
+};
+
+} // namespace netmgr

@@ -1,0 +1,474 @@
+// The trap receiver in the main window against Net-SNMP's snmptrap and snmpinform, run in a host of
+// the private test network (10.77.0.2; this process is 10.77.0.1 and holds UDP port 162).
+#include "TrapForms.h"
+#include "TrapReceiver.h"
+
+#include <MainForm.h>
+#include <TestInstallation.h>
+#include <TestSupport.h>
+
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <regex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using netmgr::CTrapd;
+
+namespace {
+
+const char* const PortModule = "TRAP_MODULE PortTraps {\r\n"
+                               "OBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
+                               "\tINSTANCE 5 {\r\n"
+                               "\t\tOBJECT { ifIndex , INTEGER, <PortNo>\r\n"
+                               "\t\t\tSYNTAX {\r\n"
+                               "\t\t\t\tfirst, 1,\r\n"
+                               "\t\t\t}\r\n"
+                               "\t\t}\r\n"
+                               "\t\tDESCRIPTION {\r\n"
+                               "\t\t\t A port changed .\r\n"
+                               "\t\t}\r\n"
+                               "\t}\r\n"
+                               "}\r\n"
+                               "ENDOF_MODULE\r\n";
+
+const char* const PortTrapText = "[ PortTraps ] Enterprise Specific [5] Uptime:0:01:02: PortNo(INTEGER:3)";
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
+{
+    return plat::testing::processEventsUntil(done, static_cast<int>(limit.count()));
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::string s;
+    plat::readFile(path, s);
+    return s;
+}
+
+class TrapReceiverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        network_ = new orvtest::TestNetwork;
+        host_ = network_->addHost(2);
+    }
+    static void TearDownTestSuite()
+    {
+        delete network_;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        netmgr::RegisterTraps();
+        plat::makeDirs(inst_.root.file("conf/traps"));
+    }
+
+    // The main window on the installation, started as a user starts it; every new-trap notice is
+    // counted.
+    std::unique_ptr<netmgr::TmainForm> Start(plat::testing::ScriptedResponder* responder = nullptr)
+    {
+        std::optional<plat::testing::ScriptedResponder> own;
+        if (!responder)
+            own.emplace();
+        plat::testing::ScriptedResponder& r = responder ? *responder : *own;
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        auto form = std::make_unique<netmgr::TmainForm>(inst_.db);
+        form->resize(1000, 650);
+        form->showForm();
+        form->FormActivate();
+        receiver_ = dynamic_cast<CTrapd*>(form->Trapd);
+        if (receiver_)
+            receiver_->Callback = [this](void*, netmgr::CTrapData& record) { notices_.push_back(record.ModuleName); };
+        return form;
+    }
+
+    // Runs a Net-SNMP tool in the test host while this thread keeps the window going.
+    orvtest::RunResult Tool(const std::string& tool, std::vector<std::string> args)
+    {
+        std::vector<std::string> argv = {tool, "-M", "/dev/null", "-m", "", "-Le"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto result =
+            std::async(std::launch::async, [argv = network_->wrap(host_, argv)] { return orvtest::run(argv); });
+        PumpUntil([&] { return result.wait_for(0ms) == std::future_status::ready; }, 30s);
+        return result.get();
+    }
+    // An SNMPv1 trap to this host, and waits until the window has listed `rows` rows.
+    void V1Trap(const std::string& agent, const std::string& generic, const std::string& specific,
+                const std::string& uptime, std::vector<std::string> vars = {},
+                const std::string& enterprise = "1.3.6.1.4.1.32473")
+    {
+        std::vector<std::string> args = {"-v1", "-c", "x", "10.77.0.1", enterprise, agent, generic, specific, uptime};
+        args.insert(args.end(), vars.begin(), vars.end());
+        ASSERT_EQ(0, Tool("snmptrap", args).exitCode);
+    }
+    int Rows() const { return receiver_->ListView->items().count(); }
+    std::string RowText(int i) const { return receiver_->ListView->items().item(i)->subItem(1); }
+    std::string RowFrom(int i) const { return receiver_->ListView->items().item(i)->subItem(0); }
+    std::string TrapIni() const { return ReadText(inst_.root.file("conf/traps/trap.ini")); }
+
+    static orvtest::TestNetwork* network_;
+    static std::string host_;
+    netmgrtest::Installation inst_;
+    CTrapd* receiver_ = nullptr;
+    std::vector<std::string> notices_;
+};
+
+orvtest::TestNetwork* TrapReceiverTest::network_ = nullptr;
+std::string TrapReceiverTest::host_;
+
+} // namespace
+
+TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)
+{
+    inst_.root.write("conf/traps/port.trf", PortModule);
+    auto form = Start();
+    ASSERT_NE(nullptr, receiver_);
+    ASSERT_TRUE(receiver_->HasSession());
+    ASSERT_EQ(1u, receiver_->TrapModules.size());
+
+    // Log On from the pop-up menu checks both menus.
+    EXPECT_TRUE(form->Item("LogOff2")->isChecked());
+    form->Item("LogOn1")->trigger();
+    EXPECT_TRUE(receiver_->LogOn());
+    for (const char* on : {"LogOn1", "LogOn2"})
+        EXPECT_TRUE(form->Item(on)->isChecked()) << on;
+    for (const char* off : {"LogOff1", "LogOff2"})
+        EXPECT_FALSE(form->Item(off)->isChecked()) << off;
+
+    V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 1; }));
+    ASSERT_EQ(1, Rows());
+    EXPECT_EQ("10.0.0.5", RowFrom(0));
+    EXPECT_EQ(PortTrapText, RowText(0));
+    EXPECT_EQ("PortTraps", notices_[0]);
+    EXPECT_EQ(6, receiver_->ListView->items().item(0)->imageIndex());
+
+    // Details of the selected row.
+    receiver_->ListView->setSelected(receiver_->ListView->items().item(0));
+    receiver_->ListView->OnDblClick(receiver_->ListView);
+    ASSERT_EQ(1u, receiver_->DetailWindows.size());
+    auto* details = static_cast<netmgr::TTrapMessage*>(receiver_->DetailWindows[0].data());
+    EXPECT_EQ("10.0.0.5", details->EditAddress->text().toStdString());
+    EXPECT_EQ("PortTraps", details->EditModuleName->text().toStdString());
+    EXPECT_EQ(".iso.3.6.1.4.1.32473", details->EditOid->text().toStdString());
+    EXPECT_EQ("5", details->EditNumber->text().toStdString());
+    ASSERT_EQ(1, details->listTrapMsg->items().count());
+    EXPECT_EQ("ifIndex", details->listTrapMsg->items().item(0)->caption());
+    EXPECT_EQ("INTEGER:3", details->listTrapMsg->items().item(0)->subItem(0));
+    EXPECT_EQ("Description:\n A port changed .", details->trapMsgMemo->toPlainText().toStdString());
+
+    // The log record, line by line (the agent address is not the datagram's source: "(via ").
+    const std::string log = ReadText(inst_.root.file("var/log/traps.log"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log, m,
+                                 std::regex("(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) \\(via  "
+                                            "\\.iso\\.3\\.6\\.1\\.4\\.1\\.32473\r\n"
+                                            "\tEnterprise Specific Trap \\(5\\) Uptime: 0:01:02\r\n"
+                                            "\t\\.iso\\.3\\.6\\.1\\.2\\.1\\.2\\.2\\.1\\.1\\.3 = INTEGER: 3\r\n"
+                                            "\r\n")))
+        << log;
+    EXPECT_EQ(receiver_->ListView->items().item(0)->caption(), m[1].str());
+
+    // Off and on again: later records go to the same file.
+    form->Item("LogOff2")->trigger();
+    form->Item("LogOn2")->trigger();
+    // Time ticks over a day, and more variables than the instance has cells: every variable shows.
+    V1Trap("10.0.0.5", "6", "5", "8640500", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3", "1.3.6.1.2.1.1.3.0", "t", "8640500"});
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 2; }));
+    EXPECT_EQ("[ PortTraps ] Enterprise Specific [5] Uptime:1 day, 0:00:05: PortNo(INTEGER:3) "
+              ".iso.3.6.1.2.1.1.3.0(Timeticks:(8640500)1day,0:00:05.00)",
+              RowText(0));
+
+    // The editor: an alias changed (not saved) names the next trap; Cancel keeps an alias.
+    plat::testing::ScriptedResponder r;
+    r.onModal(
+         [&](QWidget& w) {
+             auto& editor = static_cast<netmgr::TtrapEditForm&>(w);
+             EXPECT_EQ(1, editor.listViewModule->items().count());
+             EXPECT_EQ(".iso.3.6.1.4.1.32473", editor.listViewModule->items().item(0)->subItem(0));
+             EXPECT_EQ(1, editor.listViewObject->items().count());
+             EXPECT_EQ(" A port changed .", editor.REdescript->toPlainText().toStdString());
+             editor.listViewObject->setSelected(editor.listViewObject->items().item(0));
+             EXPECT_TRUE(editor.ToolButton3->isEnabled());
+             ASSERT_EQ(1, editor.listViewData->items().count());
+             EXPECT_EQ("first", editor.listViewData->items().item(0)->caption());
+             plat::testing::grabToPng(editor, plat::testing::outputDir() + "/trap_editor.png");
+             editor.ToolButton3Click(); // OK with a new alias
+             EXPECT_EQ("Port Number", editor.listViewObject->items().item(0)->subItem(1));
+             editor.ToolButton3Click(); // Cancel after typing
+             EXPECT_EQ("Port Number", editor.listViewObject->items().item(0)->subItem(1));
+             editor.closeForm();
+         },
+         "trapEditForm")
+        .onModal(
+            [](QWidget& w) {
+                auto& dialog = static_cast<netmgr::TOKBottomDlg&>(w);
+                EXPECT_EQ("ifIndex", dialog.object->text().toStdString());
+                EXPECT_EQ("PortNo", dialog.alias->text().toStdString());
+                plat::testing::typeText(dialog.alias, "Port, Number"); // "," is no alias character
+                EXPECT_EQ("Port Number", dialog.alias->text().toStdString());
+                plat::testing::clickButton(dialog, "OK");
+            },
+            "OKBottomDlg")
+        .onModal(
+            [](QWidget& w) {
+                auto& dialog = static_cast<netmgr::TOKBottomDlg&>(w);
+                plat::testing::typeText(dialog.alias, "Other");
+                plat::testing::clickButton(dialog, "Cancel");
+            },
+            "OKBottomDlg");
+    form->Item("TrapEditor2")->trigger();
+    EXPECT_EQ(0, r.pending());
+    EXPECT_EQ(1, r.beeps());
+    V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 3; }));
+    EXPECT_EQ("[ PortTraps ] Enterprise Specific [5] Uptime:0:01:02: Port Number(INTEGER:3)", RowText(0));
+    const std::string fullLog = ReadText(inst_.root.file("var/log/traps.log"));
+    std::size_t records = 0;
+    for (std::size_t at = 0; (at = fullLog.find("Enterprise Specific Trap (5)", at)) != std::string::npos; ++at)
+        ++records;
+    EXPECT_EQ(3u, records);
+    EXPECT_EQ(0u, fullLog.find(log));
+    EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
+}
+
+TEST_F(TrapReceiverTest, GenericV2cTrapsAndInforms)
+{
+    auto form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    form->Item("LogOn2")->trigger();
+    V1Trap("10.77.0.2", "0", "0", "100");
+    ASSERT_TRUE(PumpUntil([&] { return Rows() == 1; }));
+    EXPECT_EQ("Cold Start Trap (0) Uptime: 0:00:01", RowText(0));
+    receiver_->ListView->setSelected(receiver_->ListView->items().item(0));
+    receiver_->ListView->OnDblClick(receiver_->ListView);
+    ASSERT_EQ(1u, receiver_->DetailWindows.size());
+    auto* details = static_cast<netmgr::TTrapMessage*>(receiver_->DetailWindows[0].data());
+    EXPECT_EQ("General SNMP Module", details->EditModuleName->text().toStdString());
+    EXPECT_EQ(".iso.3.6.1.4.1.32473", details->EditOid->text().toStdString());
+    EXPECT_EQ("0", details->EditNumber->text().toStdString());
+    EXPECT_EQ(0, details->listTrapMsg->items().count());
+    EXPECT_EQ("Description:\nCold Start Trap (0) Uptime: 0:00:01", details->trapMsgMemo->toPlainText().toStdString());
+    // Nothing selected: a double click opens nothing.
+    receiver_->ListView->clearSelection();
+    receiver_->ListView->OnDblClick(receiver_->ListView);
+    EXPECT_EQ(1u, receiver_->DetailWindows.size());
+    ASSERT_EQ(0, Tool("snmptrap", {"-v2c", "-c", "x", "10.77.0.1", "200", "1.3.6.1.6.3.1.1.5.3",
+                                   "1.3.6.1.2.1.2.2.1.1.3", "s", "a b"})
+                     .exitCode);
+    ASSERT_TRUE(PumpUntil([&] { return Rows() == 2; }));
+    EXPECT_EQ("10.77.0.2", RowFrom(0));
+    EXPECT_EQ("Snmp v2x(v3) Traps[10.77.0.2]: .iso.3.6.1.2.1.1.3.0 = Timeticks: (200) 0:00:02.00, "
+              ".iso.3.6.1.6.3.1.1.4.1.0 = OID: .iso.3.6.1.6.3.1.1.5.3, .iso.3.6.1.2.1.2.2.1.1.3 = STRING: \"a b\"",
+              RowText(0));
+    // Each inform is answered (the tool ends well) and listed, a retry included.
+    for (int i = 0; i < 2; ++i) {
+        const orvtest::RunResult inform =
+            Tool("snmpinform", {"-v2c", "-c", "x", "-r", "0", "10.77.0.1", "300", "1.3.6.1.6.3.1.1.5.1"});
+        EXPECT_EQ(0, inform.exitCode) << inform.err;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 4; }));
+    EXPECT_EQ(4, Rows());
+    EXPECT_EQ((std::vector<std::string>{"General SNMP Module", "SNMP v2 Module", "SNMP v2 Module", "SNMP v2 Module"}),
+              notices_);
+    // Generic and v2c traps are not logged.
+    EXPECT_EQ("", ReadText(inst_.root.file("var/log/traps.log")));
+}
+
+TEST_F(TrapReceiverTest, FiltersSortingColoursAndTrapIni)
+{
+    auto form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    // The filter dialog as a user fills it.
+    plat::testing::ScriptedResponder r;
+    r.onModal(
+        [](QWidget& w) {
+            auto& dialog = static_cast<netmgr::TForm_Filter2&>(w);
+            const char* parts[] = {"10", "0", "0", "1"};
+            for (int i = 0; i < 4; ++i)
+                plat::testing::typeText(dialog.IpParts[static_cast<std::size_t>(i)], parts[i]);
+            plat::testing::clickButton(dialog, "Add");
+            dialog.Pages->setCurrentWidget(dialog.TS_OIDs);
+            plat::testing::typeText(dialog.Edit1, "1.3.6.1.4.1.9");
+            plat::testing::clickButton(dialog, "Add");
+            plat::testing::clickButton(dialog, "OK");
+        },
+        "Form_Filter2");
+    form->Item("TrapViewFilters2")->trigger();
+    EXPECT_EQ(std::string("0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n1\n1\n10.0.0.1\n1.3.6.1.4.1.9\n"), TrapIni());
+    EXPECT_EQ(1, form->PageControl1->currentIndex());
+
+    V1Trap("10.0.0.9", "6", "1", "100", {}, "1.3.6.1.4.1.99"); // OID prefix 1.3.6.1.4.1.9: dropped
+    V1Trap("10.0.0.1", "2", "0", "100");                       // IP filter: dropped
+    V1Trap("10.0.0.10", "3", "0", "100");
+    V1Trap("10.0.0.9", "0", "0", "100");
+    ASSERT_EQ(0, Tool("snmptrap", {"-v2c", "-c", "x", "10.77.0.1", "200", "1.3.6.1.6.3.1.1.5.3"}).exitCode);
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 3; }));
+    plat::testing::processEvents(100);
+    ASSERT_EQ(3, Rows());
+    EXPECT_EQ("10.77.0.2", RowFrom(0));
+    // Descending by text: 10.0.0.9 before 10.0.0.10.
+    form->Item("ReceiveFrom1")->trigger();
+    EXPECT_EQ("10.77.0.2", RowFrom(0));
+    EXPECT_EQ("10.0.0.9", RowFrom(1));
+    EXPECT_EQ("10.0.0.10", RowFrom(2));
+    receiver_->ListView->OnColumnClick(receiver_->ListView, 2);
+    EXPECT_EQ("Snmp", RowText(0).substr(0, 4));
+    EXPECT_EQ("Link", RowText(1).substr(0, 4));
+    EXPECT_EQ("Cold", RowText(2).substr(0, 4));
+
+    // Colours: the font colour of Cold Start taken; its background refused when equal.
+    r.onModal(
+        [&](QWidget& w) {
+            auto& dialog = static_cast<netmgr::TTrapProperties_Form&>(w);
+            r.answerColor(plat::clRed)
+                .answerColor(plat::clRed)
+                .answerColor(plat::clYellow)
+                .answerColor(plat::clNavy)
+                .answerColor(std::nullopt);
+            r.answerMessage(plat::mrOk, "Font Color and BackGround Color can't be the same!");
+            plat::testing::clickButton(dialog, "..."); // font colour of Cold Start
+            dialog.StaticText1Click(8);                // its background: the same, refused
+            dialog.StaticText1Click(8);                // yellow
+            dialog.StaticText1Click(7);                // Enterprise font
+            dialog.StaticText1Click(14);               // cancelled
+            plat::testing::clickButton(dialog, "Close");
+        },
+        "TrapProperties_Form");
+    form->Item("TrapViewProperties1")->trigger();
+    EXPECT_EQ("255\n65535\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n8388608\n0\n1\n1\n10.0.0.1\n1.3.6.1.4.1.9\n", TrapIni());
+    QAbstractItemView* view = receiver_->ListView->view();
+    const QModelIndex coldRow = view->model()->index(2, 0);
+    EXPECT_EQ(QColor(255, 0, 0), view->model()->data(coldRow, Qt::ForegroundRole).value<QColor>());
+    EXPECT_EQ(QColor(255, 255, 0), view->model()->data(coldRow, Qt::BackgroundRole).value<QColor>());
+    // Link Up keeps the list's own colours (both 0).
+    EXPECT_FALSE(view->model()->data(view->model()->index(1, 0), Qt::BackgroundRole).isValid());
+    plat::testing::grabToPng(*form, plat::testing::outputDir() + "/traps_main.png");
+
+    // Closing the colour dialog without a choice still writes trap.ini.
+    ASSERT_EQ(0, ::unlink(inst_.root.file("conf/traps/trap.ini").c_str()));
+    r.onModal([](QWidget& w) { plat::testing::clickButton(w, "Close"); }, "TrapProperties_Form");
+    form->Item("TrapViewProperties2")->trigger();
+    EXPECT_EQ("255\n65535\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n8388608\n0\n1\n1\n10.0.0.1\n1.3.6.1.4.1.9\n", TrapIni());
+    EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
+
+    // A later main window reads the settings back.
+    form.reset();
+    form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    EXPECT_EQ((std::vector<std::string>{"10.0.0.1"}), receiver_->ViewSettings.IpFilters);
+    EXPECT_EQ(255, receiver_->ViewSettings.Colors[1]);
+}
+
+TEST_F(TrapReceiverTest, RowCapAndBurstWhileTheWindowIsBusy)
+{
+    inst_.root.write("conf/traps/port.trf", PortModule);
+    // One enterprise-specific trap as snmptrap sends it, recorded before the window holds 162.
+    std::string datagram;
+    {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(162);
+        ASSERT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        ASSERT_EQ(0, Tool("snmptrap", {"-v1", "-c", "x", "10.77.0.1", "1.3.6.1.4.1.32473", "10.0.0.5", "6", "5", "6200",
+                                       "1.3.6.1.2.1.2.2.1.1.3", "i", "3"})
+                         .exitCode);
+        char buffer[2048];
+        const ssize_t n = ::recv(s, buffer, sizeof buffer, MSG_DONTWAIT);
+        ::close(s);
+        ASSERT_GT(n, 0);
+        datagram.assign(buffer, static_cast<std::size_t>(n));
+    }
+    auto form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(162);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto send = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(static_cast<ssize_t>(datagram.size()),
+                      ::sendto(s, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    };
+    // Undecodable datagrams and other PDU types change nothing.
+    for (const std::string& junk :
+         {std::string("\x30\x03\x02\x01\x00", 5), std::string(300, '\xff'), datagram.substr(0, datagram.size() / 2)})
+        ASSERT_GT(::sendto(s, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    EXPECT_NE(
+        0, Tool("snmpget", {"-v2c", "-c", "x", "-t", "1", "-r", "0", "10.77.0.1:162", "1.3.6.1.2.1.1.1.0"}).exitCode);
+    plat::testing::processEvents(200);
+    EXPECT_EQ(0, Rows());
+    EXPECT_TRUE(notices_.empty());
+    send(60);
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 60; }));
+    EXPECT_EQ(50, Rows());
+    EXPECT_EQ(PortTrapText, RowText(0));
+    EXPECT_EQ(PortTrapText, RowText(49));
+    // 500 datagrams while the window's thread is held.
+    receiver_->ListView->setSelected(receiver_->ListView->items().item(10));
+    send(500);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 560; }));
+    plat::testing::processEvents(50);
+    EXPECT_EQ(560u, notices_.size());
+    EXPECT_EQ(50, Rows());
+    // Clear while notices are pending frees nothing they still need.
+    form->Item("Clear1")->trigger();
+    EXPECT_EQ(0, Rows());
+    send(5);                // loopback delivers them at once
+    receiver_->ReadTraps(); // rows in, notices posted, not yet delivered
+    EXPECT_EQ(5, Rows());
+    form->Item("Clear2")->trigger();
+    EXPECT_EQ(0, Rows());
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 565; }));
+    EXPECT_EQ("PortTraps", notices_.back());
+    ::close(s);
+}
+
+TEST_F(TrapReceiverTest, PortHeldByAnotherProgram)
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(162);
+    ASSERT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    plat::testing::ScriptedResponder r;
+    r.answerMessage(plat::mrOk, "Warning: The trap port has bind by other server");
+    auto form = Start(&r);
+    ::close(s);
+    ASSERT_NE(nullptr, receiver_);
+    EXPECT_FALSE(receiver_->HasSession());
+    int warnings = 0;
+    for (const std::string& text : r.messageTexts())
+        warnings += text == "Warning: The trap port has bind by other server";
+    EXPECT_EQ(1, warnings);
+    // The program runs on: the log switch works.
+    form->Item("LogOn2")->trigger();
+    EXPECT_TRUE(receiver_->LogOn());
+    form->Item("LogOff1")->trigger();
+    EXPECT_FALSE(receiver_->LogOn());
+}
