@@ -8,6 +8,7 @@
 #include "ApObjects.h"
 #include "CvConvert.h"
 #include "MessageTables.h"
+#include "SessionTexts.h"
 #include "StartOptions.h"
 #include "TestSupport.h"
 
@@ -124,6 +125,51 @@ TEST(SkylaneMessagesTest, FilesReplaceEntriesLineByLine)
     ResetMessageTables();
     EXPECT_EQ(UtilityMessageTable[0], "Warning : read community string inconsist!");
     EXPECT_EQ(UtilityMessageTable[7], UtilityMessageTable[13]);
+}
+
+TEST(SkylaneMessagesTest, StatusTextsComeFromTheSnmpTable)
+{
+    ResetMessageTables();
+    devlib::OidDescriptor rows[] = {
+        {"1.3.6.1.4.1.410.1.2.1.3", "ESSID", devlib::CV_TYPE_OCTETS, devlib::CV_ACCESS_READWRITE},
+        {"1.3.6.1.4.1.410.1.2.1.2", "", devlib::CV_TYPE_INTEGER, devlib::CV_ACCESS_READWRITE},
+        {}};
+    struct Case {
+        int32_t status;
+        int32_t row;
+        const char* text;
+    } cases[] = {
+        {0, 0, "Ok!"},
+        {16, 0, "Wrong community string!"},
+        {4, 0, "Can't write read-only object in filed(ESSID)!"},
+        {2, 1, "No such OID in field(1)!"},
+        {6002, 0, "Bad value type in field(ESSID)!"},
+        {6003, 0, "Timeout!"},
+        {6008, 0, "Waiting SNMP response!"},
+        {-3, 0, "Socket Error!\r\nPlease check if the network is ready and then restart the program."},
+        {-4, 0, "Too many items!"},
+        {19, 0, "Unexcept SNMP Error!"},
+        {6007, 0, "Unexcept SNMP Error!"},
+        {12345, 0, "Unexcept SNMP Error!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusText(c.status, c.row, rows), c.text) << c.status;
+
+    // Replaced texts are used as read; a field text without "(" still gets the row and ")!".
+    orvtest::TempDir dir;
+    std::string snmp;
+    for (int i = 0; i < 35; ++i)
+        snmp += i == 2 ? "Unbekannt \n" : i == 21 ? "Zeit abgelaufen!\n" : i == 30 ? "Anders\n" : i == 31 ? "R:[ERROR]\n" : "e" + std::to_string(i) + "\n";
+    dir.write("snmp_err.txt", snmp);
+    LoadMessageFiles(dir.path() + "/");
+    EXPECT_EQ(StatusText(2, 0, rows), "Unbekannt ESSID)!");
+    EXPECT_EQ(StatusText(6003, 0, rows), "Zeit abgelaufen!");
+    EXPECT_EQ(StatusText(6007, 0, rows), "Anders");
+    const devlib::CvSessionTraits traits = SessionTraits();
+    EXPECT_STREQ(devlib::MessageText(traits.statusLines, 1), "R:[ERROR]");
+    EXPECT_STREQ(devlib::MessageText(traits.statusLines, 4), "e34");
+    EXPECT_TRUE(traits.storeAnswerReportedAsRead);
+    ResetMessageTables();
 }
 
 TEST(SkylaneOptionsTest, OptionFileAndSplit)

@@ -15,14 +15,17 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 
 #include "ApObjects.h"
 #include "CvRowEditors.h"
 #include "CvSnmpControl.h"
 #include "CvSnmpOIDsControl.h"
+#include "CvConstraint.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "IniAppearance.h"
 #include "MessageTables.h"
+#include "SessionTexts.h"
 #include "StartOptions.h"
 #include "plat/Controls.h"
 #include "plat/Dialogs.h"
@@ -102,6 +105,18 @@ void addLabelled(QFormLayout* form, QWidget* parent, const char* labelName, cons
 
 }  // namespace
 
+void UseCommonMessagesForChecks()
+{
+    // The maximum-length, exact-length and number-range checks (library messages 1 to 3) speak
+    // with entries 0 to 2 of the common table.
+    for (MessageEntry* e = g_CvConstraintMessages; e->text[0]; ++e) {
+        if (e->id < 1 || e->id > 3 || size_t(e->id) > CommonMessageTable.size())
+            continue;
+        std::strncpy(e->text, CommonMessageTable[size_t(e->id - 1)].c_str(), sizeof e->text - 1);
+        e->text[sizeof e->text - 1] = '\0';
+    }
+}
+
 TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
     : programDir_(programDir), iniPath_(iniPath)
 {
@@ -120,7 +135,8 @@ TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
         CB_TransmitRate->addItem(plat::toQ(e->label));
     CB_TransmitRate->setCurrentIndex(CB_TransmitRate->count() ? 0 : -1);
 
-    CreateSnmpSession(SnmpData.agentAddress, SnmpData.readCommunity, SnmpData.writeCommunity);
+    UseCommonMessagesForChecks();
+    CreateSnmpSession(SnmpData.agentAddress, SnmpData.readCommunity, SnmpData.writeCommunity, SessionTraits());
     bindControls();
 
     PageControl->setCurrentIndex(0);

@@ -29,6 +29,10 @@ class CvSnmpSVIOIDsEditsControl;
 
 namespace skylane {
 
+// Gives the library's input checks the texts of CommonMessageTable (maximum length, exact length,
+// number range).
+void UseCommonMessagesForChecks();
+
 // The small progress window shown inside the main window while groups are read.
 class TProgressForm : public plat::Form {
     Q_OBJECT
