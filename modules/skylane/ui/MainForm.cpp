@@ -167,6 +167,8 @@ TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
 
 TMainForm::~TMainForm()
 {
+    // The channel labels belong to this window's list.
+    WirelessGroupOids[wgChannel].labels = nullptr;
     registration_.reset();
 }
 
