@@ -64,12 +64,19 @@ inline std::vector<Pdu> parseLog(const std::vector<std::string>& lines)
     return pdus;
 }
 
-// The first OID of each Set, in order.
+// Whether a Set writes something: the station list and MAC entries are read by Sets as well.
+inline bool isWrite(const Pdu& p)
+{
+    return p.type == "set" && !p.varbinds.empty() && p.varbinds.front().oid != "2.5.2.0" &&
+           !(p.varbinds.front().oid == "2.6.2.0" && p.varbinds.front().hex.rfind("02", 0) == 0);
+}
+
+// The first OID of each writing Set, in order.
 inline std::vector<std::string> setsOf(const std::vector<Pdu>& pdus)
 {
     std::vector<std::string> out;
     for (const Pdu& p : pdus)
-        if (p.type == "set" && !p.varbinds.empty())
+        if (isWrite(p))
             out.push_back(p.varbinds.front().oid);
     return out;
 }

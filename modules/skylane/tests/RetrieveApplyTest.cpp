@@ -83,9 +83,9 @@ TEST_F(RetrieveApplyTest, FirstReadFillsThePagesAndTheDomainGivesTheChannels)
                                                       std::to_string(i) + ".png"));
     }
     form->PageControl->setCurrentIndex(0);
-    // Every read of the groups goes to the access point with the read community.
+    // Reads go with the read community, the station list's store-answer Set with the write community.
     for (const Pdu& p : ap.log())
-        EXPECT_EQ(p.community, "public");
+        EXPECT_EQ(p.community, p.type == "get" ? "public" : "private");
 
     // Each domain: its label and its channels; Auto Rate Fallback 2 picks the rate by its value.
     ap.set("2.1.9.0", "2", "2");
@@ -142,7 +142,7 @@ TEST_F(RetrieveApplyTest, ApplyWritesTheChangedGroupsInOrderAndEndsWithAReset)
     const auto log = ap.log();
     std::vector<Pdu> sets;
     for (size_t i = before; i < log.size(); ++i)
-        if (log[i].type == "set")
+        if (isWrite(log[i]))
             sets.push_back(log[i]);
     ASSERT_EQ(setsOf(sets), (std::vector<std::string>{"1.1.3.0", "1.9.1.0", "2.1.1.0", "1.1.2.0"}));
     EXPECT_EQ(sets[0].varbinds[0].value, "2");
@@ -175,7 +175,8 @@ TEST_F(RetrieveApplyTest, ApplyWritesTheChangedGroupsInOrderAndEndsWithAReset)
     const auto after = ap.log();
     ASSERT_GT(after.size(), mark);
     for (size_t i = mark; i < after.size(); ++i)
-        EXPECT_EQ(after[i].community, "reader");
+        if (after[i].type == "get")
+            EXPECT_EQ(after[i].community, "reader");
     EXPECT_TRUE(responder.messages().size() == 1) << "only the inconsistent confirmation";
 
     // Closing with changes asks; No sends nothing.

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <regex>
+
 #include "AssignIPForm.h"
 #include "IniAppearance.h"
 #include "MainForm.h"
@@ -121,7 +123,10 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     }, std::chrono::seconds(60)));
     EXPECT_EQ(responder.messageTexts().front(), "Retrieved data is not complete!");
     EXPECT_TRUE(responder.unexpected().empty());
-    EXPECT_NE(form->StatusBar->panel(1)->text().find("No such OID"), std::string::npos)
+    // The last group read is the Privacy Group; snmpd names one of the rows it lacks.
+    EXPECT_TRUE(std::regex_match(form->StatusBar->panel(1)->text(),
+                                 std::regex(R"(Get:No such OID in field\((WEP Key1|Authentication Type)\)!\.Request:Privacy Group\.)"
+                                            R"(Received at \d\d:\d\d:\d\d (AM|PM)\.)")))
         << form->StatusBar->panel(1)->text();
     for (int i = 0; i < 3; ++i) {
         form->PageControl->setCurrentIndex(i);

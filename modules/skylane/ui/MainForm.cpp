@@ -268,8 +268,8 @@ void TMainForm::buildLayout()
     wlButtons->addWidget(BT_OPAdvanced);
     wlForm->addRow(wlButtons);
 
-    page(PageControl, "TS_Encryption", "Encryption");
-    page(PageControl, "TS_Statistic", "Statistic");
+    QWidget* encryption = page(PageControl, "TS_Encryption", "Encryption");
+    QWidget* statistic = page(PageControl, "TS_Statistic", "Statistic");
     QWidget* about = page(PageControl, "TS_About", "About");
     auto* aboutBox = new QVBoxLayout(about);
     for (const char* line : {"Wireless access point utility", "Configures one access point over SNMPv1", ""}) {
@@ -298,6 +298,9 @@ void TMainForm::buildLayout()
     ApplyEnableTimer->setInterval(500);
     connect(ApplyEnableTimer, &QTimer::timeout, this, [this] { BT_Apply->setEnabled(IsModified()); });
     ApplyEnableTimer->start();
+
+    buildEncryptionPage(encryption);
+    buildStatisticPage(statistic);
 
     connect(CB_TrapEnable, qOverload<int>(&QComboBox::activated), this, [this] { TrapChanged = true; });
     connect(CB_DHCPEnabled, qOverload<int>(&QComboBox::activated), this, [this] { IpConfigChanged = true; });
@@ -354,12 +357,15 @@ void TMainForm::bindControls()
     ipConfig_->AttachControl(4, CB_PrimaryPort);
     TimerStatic->stop();
     TimerStatic->setInterval(3000);
+    bindStatistics();
     wireless_ = edits(WirelessGroupOids, "Wireless Group");
     wireless_->AttachControl(wgChannel, CB_ChannelID);
     wireless_->AttachControl(wgEssId, ED_ESSID);
     wireless_->AttachControl(wgApName, ED_APName);
     wireless_->AttachControl(wgBridgeMode, CB_OPMode);
     wireless_->AttachControl(wgBssid, ED_BSSID);
+    privacy_ = edits(PrivacyGroupOids, "Privacy Group");
+    bindPrivacy();
 }
 
 void TMainForm::setAgentCaption()
@@ -449,7 +455,9 @@ bool TMainForm::RetrieveAll(const std::string& caption, const std::string& promp
     progress->showForm();
     bool complete = true;
     const std::function<bool()> reads[] = {[this] { return ReadSystemInfo(); }, [this] { return ReadIPConfig(); },
-                                           [this] { return ReadWirelessGroup(); }};
+                                           [this] { return ReadAssociatedStations(); },
+                                           [this] { return ReadWirelessGroup(); },
+                                           [this] { return ReadPrivacyGroup(); }};
     for (const auto& read : reads)
         if (!read() && !read())
             complete = false;
@@ -490,7 +498,7 @@ bool TMainForm::IsModified() const
     return TrapChanged || changed(ED_ReadCommStr, ED_ConfirmReadCommStr) ||
            changed(ED_WriteCommStr, ED_ConfirmWriteCommStr) || WirelessChanged || ED_ESSID->isModified() ||
            ED_APName->isModified() || ED_BSSID->isModified() || AdvancedChanged || PrivacyChanged ||
-           IpConfigChanged || ipRowsModified();
+           AnyWepKeyComplete() || IpConfigChanged || ipRowsModified();
 }
 
 void TMainForm::SetTransmitRateValues()
@@ -522,6 +530,12 @@ bool TMainForm::ApplyChanges()
         ED_WriteCommStr->text() != ED_ConfirmWriteCommStr->text()) {
         plat::ShowMessage(UtilityMessageTable[umWriteCommunityInconsistent]);
         return false;
+    }
+    for (int key = 1; key <= 4; ++key) {
+        if (WepKeyState(key) == 1) {
+            plat::ShowMessage(UtilityMessageTable[umWepKeyTooShort]);
+            return false;
+        }
     }
     if (TrapChanged) {
         if (!setGroup(trapEnable_))
@@ -563,6 +577,14 @@ bool TMainForm::ApplyChanges()
         WirelessChanged = false;
         for (QLineEdit* e : {ED_ESSID, ED_APName, ED_BSSID})
             e->setModified(false);
+    }
+    if (PrivacyChanged || AnyWepKeyComplete()) {
+        for (int key = 1; key <= 4; ++key)
+            PrivacyGroupOids[key - 1].selected = WepKeyState(key) == 2 ? 1 : 0;
+        if (!setGroup(privacy_))
+            return false;
+        PrivacyChanged = false;
+        ClearWepKeyModified();
     }
     if (IpConfigChanged || ipRowsModified()) {
         if (!setGroup(ipConfig_))
