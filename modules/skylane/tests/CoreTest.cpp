@@ -312,3 +312,66 @@ TEST(SkylaneObjectsTest, StructuredValues)
     EXPECT_EQ(answer->mac[0], 0x0a);
     EXPECT_FALSE(DecodeAuthorizedMacAnswer(std::string(11, '\0')));
 }
+
+// The quick key: chained CRC-32 passes, checked against python3's zlib (an independent CRC-32).
+TEST(SkylaneObjectsTest, QuickKeyDerivation)
+{
+    uint8_t out[52] = {};
+    EXPECT_EQ(QuickKeyToWepKeys("", 5, out), -1);
+    ASSERT_EQ(QuickKeyToWepKeys("123456789", 5, out), 0);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{0x26, 0x39, 0xF4, 0xCB}));
+    // Pass k continues from the previous pass's CRC (zlib's start value is the inverse of the
+    // register) over the phrase with every byte increased by k, 255 becoming 0.
+    const char* script =
+        "import sys, zlib\n"
+        "phrase = bytes.fromhex(sys.argv[1]); total = 4 * int(sys.argv[2]); out = b''; crc = 0\n"
+        "while len(out) < total:\n"
+        "    crc = zlib.crc32(phrase, crc)\n"
+        "    out += crc.to_bytes(4, 'little')[:total - len(out)]\n"
+        "    crc ^= 0xFFFFFFFF\n"
+        "    phrase = bytes((b + 1) & 0xFF for b in phrase)\n"
+        "print(out.hex().upper())\n";
+    struct Case {
+        std::string phrase;
+        int length;
+    } cases[] = {{"\xff" "a\xfe", 5}, {"secret\xff", 13}, {"x", 13}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> got(size_t(4 * c.length));
+        ASSERT_EQ(QuickKeyToWepKeys(c.phrase, c.length, got.data()), 0);
+        const std::string hex = devlib::BinaryToHexText(got.data(), got.size());
+        const auto python = orvtest::run({"python3", "-c", script,
+                                          devlib::BinaryToHexText(reinterpret_cast<const uint8_t*>(c.phrase.data()),
+                                                                  c.phrase.size()),
+                                          std::to_string(c.length)});
+        ASSERT_EQ(python.exitCode, 0) << python.err;
+        EXPECT_EQ(hex + "\n", python.out) << c.length;
+    }
+}
+
+TEST(SkylaneObjectsTest, KnownApRows)
+{
+    KnownApRecord r;
+    r.bssid = {0x00, 0x11, 0x22, 0xaa, 0xbb, 0xcc};
+    r.ssid = "office";
+    r.channel = 6;
+    struct Case {
+        uint8_t rssi, quality, flags;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {20, 0, 0x01, {"office", "001122AABBCC", "50%", "0%", "6", "No", "Infrastructure", "Long"}},
+        {60, 41, 0x14, {"office", "001122AABBCC", "100%", "100%", "6", "Yes", "", "Short"}},
+    };
+    for (const Case& c : cases) {
+        r.rssi = c.rssi;
+        r.linkQuality = c.quality;
+        r.flags = c.flags;
+        EXPECT_EQ(KnownApColumns(r), c.columns);
+    }
+    r.flags = 0;
+    EXPECT_FALSE(KnownApListed(r, 3));
+    EXPECT_TRUE(KnownApListed(r, 4));
+    EXPECT_TRUE(KnownApListed(r, 5));
+    r.flags = 1;
+    EXPECT_TRUE(KnownApListed(r, 3));
+    EXPECT_FALSE(KnownApListed(r, 2));
+}

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AdvancedForm.h"
 #include "ApObjects.h"
 #include "CvRowEditors.h"
 #include "CvSnmpControl.h"
@@ -26,6 +27,7 @@
 #include "IniAppearance.h"
 #include "MessageTables.h"
 #include "SessionTexts.h"
+#include "SiteSurveyForm.h"
 #include "StartOptions.h"
 #include "plat/Controls.h"
 #include "plat/Dialogs.h"
@@ -316,6 +318,9 @@ void TMainForm::buildLayout()
     });
     connect(BT_Apply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
     connect(BT_SysReset, &QPushButton::clicked, this, [this] { SystemResetCommand(); });
+    connect(BT_OPAdvanced, &QPushButton::clicked, this, [this] { openAdvanced(); });
+    connect(BT_SiteSurvey, &QPushButton::clicked, this, [this] { openSiteWindow(true); });
+    connect(BT_LinkQuality, &QPushButton::clicked, this, [this] { openSiteWindow(false); });
     connect(BT_LoadDefault, &QPushButton::clicked, this, [this] { LoadDefaultCommand(); });
 }
 
@@ -624,6 +629,41 @@ void TMainForm::LoadDefaultCommand()
     loadDefaultControl_->Apply(0, 0, 0);
     if (loadDefaultControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umLoadDefaultProgressCaption], UtilityMessageTable[umLoadDefaultRetrieving]);
+}
+
+void TMainForm::openAdvanced()
+{
+    TAdvancedForm form(this);
+    form.showModal();
+}
+
+void TMainForm::openSiteWindow(bool survey)
+{
+    const std::string shown = plat::fromQ(CB_OPMode->currentText());
+    int mode = std::atoi(shown.c_str());
+    for (const OidLabel* l = kBridgeModeLabels; l->label; ++l)
+        if (shown == l->label)
+            mode = l->value;
+    const std::string bssid = plat::fromQ(ED_BSSID->text());
+    if (!survey) {
+        TLinkQualityForm form(this, bssid, mode);
+        form.showModal();
+        return;
+    }
+    TSiteSurveyForm form(this, bssid, mode);
+    if (form.showModal() != plat::mrOk)
+        return;
+    const std::optional<KnownApRecord> chosen = form.SelectedRecord();
+    if (!chosen)
+        return;
+    const std::vector<std::string> columns = KnownApColumns(*chosen);
+    ED_ESSID->setText(plat::toQ(columns[0]));
+    // The channel entry is found by its text: its value is a position in the domain's list.
+    CB_ChannelID->setCurrentIndex(CB_ChannelID->findText(plat::toQ(" " + columns[4])));
+    ED_BSSID->setText(plat::toQ(columns[1]));
+    ED_ESSID->setModified(true);
+    ED_BSSID->setModified(true);
+    WirelessChanged = true;
 }
 
 }  // namespace skylane

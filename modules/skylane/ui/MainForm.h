@@ -137,6 +137,8 @@ public:
     bool AdvancedChanged = false;
     bool PrivacyChanged = false;
 
+    const std::string& IniPath() const { return iniPath_; }
+    const std::string& ProgramDir() const { return programDir_; }
     const devlib::CvOptionList& TransmitRates() const { return transmitRates_; }
     const devlib::CvOptionList& Channels() const { return channels_; }
 
