@@ -189,6 +189,12 @@ void BuildChannelList(uint32_t code, devlib::CvOptionList& list)
         list.Add(++position, " " + std::to_string(channel));
 }
 
+std::string ValueBytes(const devlib::OidDescriptor& row)
+{
+    CvBinaryString bytes(row.value ? *row.value : std::string());
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
+}
+
 std::vector<uint32_t> DecodeCounters(const std::string& bytes)
 {
     std::vector<uint32_t> counters;

@@ -63,6 +63,9 @@ std::vector<int> ChannelsOfDomain(uint32_t code);
 // Fills `list` with entry i (from 1) = " " + channel number, value i.
 void BuildChannelList(uint32_t code, devlib::CvOptionList& list);
 
+// The bytes of a binary row's value (its hex text).
+std::string ValueBytes(const devlib::OidDescriptor& row);
+
 // The 32-bit little-endian counters of a packet counter value (length / 4 of them).
 std::vector<uint32_t> DecodeCounters(const std::string& bytes);
 

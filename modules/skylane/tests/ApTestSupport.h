@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <chrono>
 #include <memory>
 #include <regex>
@@ -21,6 +23,7 @@
 #include "MessageTables.h"
 #include "StartOptions.h"
 #include "TestSupport.h"
+#include "plat/Controls.h"
 #include "plat/QtText.h"
 #include "plat/testing/GuiTest.h"
 #include "plat/testing/ScriptedResponder.h"
@@ -195,5 +198,45 @@ inline bool pumpUntil(const std::function<bool()>& pred, std::chrono::millisecon
         return pred();
     }, limit);
 }
+
+// The main window on the simulated access point, opened by each test.
+class ApWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        skylane::ResetMessageTables();
+        skylane::SnmpData = {"127.0.0.2", "public", "private", ""};
+        skylane::SysIniInfo = {"Wireless AP SNMP Utility", false};
+    }
+    // Opens the window and waits for its first read.
+    skylane::TMainForm* open()
+    {
+        form_ = new skylane::TMainForm(program.path(), program.ini());
+        watch_ = std::make_unique<ProgressWatch>(form_);
+        form_->show();
+        EXPECT_TRUE(pumpUntil([&] { return watch_->done; }));
+        return form_;
+    }
+    void TearDown() override
+    {
+        watch_.reset();
+        delete form_;
+        devlib::DestroySnmpSession();
+    }
+    std::string panel1() const { return form_->StatusBar->panel(1)->text(); }
+    std::vector<QLineEdit*> octets(QWidget* panel) const
+    {
+        auto edits = panel->findChildren<QLineEdit*>();
+        std::sort(edits.begin(), edits.end(), [](QLineEdit* a, QLineEdit* b) { return a->x() < b->x(); });
+        return {edits.begin(), edits.end()};
+    }
+
+    AccessPoint ap;
+    ProgramDir program;
+    plat::testing::ScriptedResponder responder;
+    skylane::TMainForm* form_ = nullptr;
+    std::unique_ptr<ProgressWatch> watch_;
+};
 
 }  // namespace aptest

@@ -14,44 +14,7 @@ using namespace aptest;
 
 namespace {
 
-class RetrieveApplyTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        plat::testing::ensureApplication();
-        ResetMessageTables();
-        SnmpData = {"127.0.0.2", "public", "private", ""};
-        SysIniInfo = {"Wireless AP SNMP Utility", false};
-    }
-    // Opens the window and waits for its first read.
-    TMainForm* open()
-    {
-        form_ = new TMainForm(program.path(), program.ini());
-        watch_ = std::make_unique<ProgressWatch>(form_);
-        form_->show();
-        EXPECT_TRUE(pumpUntil([&] { return watch_->done; }));
-        return form_;
-    }
-    void TearDown() override
-    {
-        watch_.reset();
-        delete form_;
-        devlib::DestroySnmpSession();
-    }
-    std::string panel1() const { return form_->StatusBar->panel(1)->text(); }
-    std::vector<QLineEdit*> octets(QWidget* panel) const
-    {
-        auto edits = panel->findChildren<QLineEdit*>();
-        std::sort(edits.begin(), edits.end(), [](QLineEdit* a, QLineEdit* b) { return a->x() < b->x(); });
-        return {edits.begin(), edits.end()};
-    }
-
-    AccessPoint ap;
-    ProgramDir program;
-    plat::testing::ScriptedResponder responder;
-    TMainForm* form_ = nullptr;
-    std::unique_ptr<ProgressWatch> watch_;
-};
+using RetrieveApplyTest = ApWindowTest;
 
 TEST_F(RetrieveApplyTest, FirstReadFillsThePagesAndTheDomainGivesTheChannels)
 {

@@ -46,12 +46,6 @@ std::string hex4(unsigned v)
     return buf;
 }
 
-std::string rowBytes(const OidDescriptor& row)
-{
-    CvBinaryString bytes(row.value ? *row.value : std::string());
-    return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
-}
-
 }  // namespace
 
 TAdvancedForm::TAdvancedForm(TMainForm* main) : plat::Form(main), main_(main)
@@ -264,12 +258,12 @@ void TAdvancedForm::GetMacs()
     };
     if (!setMacRecord(request(1), true))
         return;
-    auto answer = DecodeAuthorizedMacAnswer(rowBytes(AuthorizedMacOids[0]));
+    auto answer = DecodeAuthorizedMacAnswer(ValueBytes(AuthorizedMacOids[0]));
     unsigned count = answer ? answer->count : 0;
     for (unsigned i = 1; i <= count && i <= unsigned(kMaxEntries); ++i) {
         if (!setMacRecord(request(i), true))
             continue;
-        answer = DecodeAuthorizedMacAnswer(rowBytes(AuthorizedMacOids[0]));
+        answer = DecodeAuthorizedMacAnswer(ValueBytes(AuthorizedMacOids[0]));
         if (!answer)
             continue;
         count = answer->count;

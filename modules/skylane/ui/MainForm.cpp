@@ -410,10 +410,7 @@ bool TMainForm::ReadSystemInfo()
 {
     const bool ok = readGroup(systemInfo_);
     if (ok) {
-        const std::string* structure = SystemInfoOids[1].value;
-        CvBinaryString bytes(structure ? *structure : std::string());
-        const std::string raw(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
-        const uint32_t code = RegulatoryDomainCode(raw).value_or(0);
+        const uint32_t code = RegulatoryDomainCode(ValueBytes(SystemInfoOids[1])).value_or(0);
         ED_SysRequlationDomain->setText(plat::toQ(RegulatoryDomainText(code)));
         BuildChannelList(code, channels_);
         WirelessGroupOids[wgChannel].labels = channels_.Entries();

@@ -49,13 +49,6 @@ plat::ListView* counterList(QWidget* parent, const char* name, const char* itemC
     return list;
 }
 
-// The bytes of a binary row's value.
-std::string rowBytes(const OidDescriptor& row)
-{
-    CvBinaryString bytes(row.value ? *row.value : std::string());
-    return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
-}
-
 // Counter i into row i, as many as the list has rows.
 void putCounters(plat::ListView* list, const std::vector<uint32_t>& counters, size_t first = 0, size_t count = SIZE_MAX)
 {
@@ -153,8 +146,8 @@ bool TMainForm::ReadEthernetStatistics()
 {
     if (!readGroup(ethernet_))
         return false;
-    putCounters(LV_Rx, DecodeCounters(rowBytes(EthernetPacketOids[0])), 0, std::size(kRxRows));
-    putCounters(LV_Tx, DecodeCounters(rowBytes(EthernetPacketOids[1])), 0, std::size(kTxRows));
+    putCounters(LV_Rx, DecodeCounters(ValueBytes(EthernetPacketOids[0])), 0, std::size(kRxRows));
+    putCounters(LV_Tx, DecodeCounters(ValueBytes(EthernetPacketOids[1])), 0, std::size(kTxRows));
     return true;
 }
 
@@ -162,7 +155,7 @@ bool TMainForm::ReadWirelessStatistics()
 {
     if (!readGroup(wirelessPackets_))
         return false;
-    const std::vector<uint32_t> counters = DecodeCounters(rowBytes(WirelessPacketOids[0]));
+    const std::vector<uint32_t> counters = DecodeCounters(ValueBytes(WirelessPacketOids[0]));
     putCounters(ListViewWlTx, counters, 0, 7);
     putCounters(ListViewWlRx, counters, 7, 7);
     return true;
@@ -182,7 +175,7 @@ bool TMainForm::ReadAssociatedStations()
     if (stations_->Wait(1, 0) == CV_STATE_FAILED)
         return false;
     LV_AssociatedStations->items().clear();
-    for (const StationRecord& s : DecodeStations(rowBytes(AssociatedStationOids[1]), count)) {
+    for (const StationRecord& s : DecodeStations(ValueBytes(AssociatedStationOids[1]), count)) {
         plat::ListItem* item = LV_AssociatedStations->items().add();
         item->setCaption(std::to_string(s.number));
         item->addSubItem(MacToText(s.mac.data()));

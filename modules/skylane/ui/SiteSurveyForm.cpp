@@ -61,7 +61,7 @@ TSiteListForm::TSiteListForm(TMainForm* main, const char* name, const char* capt
     BT_Close = new QPushButton("Close", buttons_);
     BT_Close->setObjectName("BT_Close");
     plat::setButtonModalResult(BT_Close, plat::mrCancel);
-    setClientSize(560, 260);
+    setClientSize(720, 260);
 
     OnCreate = [this](QObject*) { open(); };
     OnClose = [this](QObject*, plat::CloseAction&) { restore(); };
@@ -110,8 +110,7 @@ bool TSiteListForm::Scan()
     control_->Refresh(0);
     if (control_->Wait(1, 0) == CV_STATE_FAILED)
         return false;
-    CvBinaryString bytes(*SiteSurveyOids[srKnownAps].value);
-    const std::string raw(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
+    const std::string raw = ValueBytes(SiteSurveyOids[srKnownAps]);
     LV_Sites->items().clear();
     shown_.clear();
     for (const KnownApRecord& r : DecodeKnownAps(raw)) {

@@ -105,7 +105,7 @@ def simap():
     a = "1.3.6.1.4.1.410.1"
     known = [("001122334455", 20, 30, 6, 0x01, "office"),
              ("00AABBCCDDEE", 60, 50, 11, 0x00, "adhoc-net"),
-             ("020000000001", 40, 10, 10, 0x15, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")]
+             ("0200000000AB", 40, 10, 10, 0x15, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")]
     records = ""
     for bssid, rssi, quality, channel, flags, ssid in known:
         record = bytes.fromhex(bssid) + bytes([rssi, quality, channel, 0, flags]) + bytes(5)
