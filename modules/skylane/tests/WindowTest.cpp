@@ -15,6 +15,7 @@
 #include "IniAppearance.h"
 #include "MainForm.h"
 #include "MessageTables.h"
+#include "SiteSurveyForm.h"
 #include "StartOptions.h"
 #include "TestSupport.h"
 #include "CvSnmpControl.h"
@@ -134,6 +135,33 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
         EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-page" +
                                                       std::to_string(i) + ".png"));
     }
+
+    // A failed statistics read leaves the lists and writes its status line.
+    form->PageControl->setCurrentIndex(4);
+    EXPECT_NE(form->StatusBar->panel(1)->text().find(")!.Request:Ethernet Packet."),
+              std::string::npos)
+        << form->StatusBar->panel(1)->text();
+    EXPECT_EQ(form->LV_Rx->items().item(0)->subItem(0), "0");
+    form->PageControl->setCurrentIndex(2);
+    EXPECT_FALSE(form->TimerStatic->isActive());
+
+    // The survey can't read the bridge mode: its message, nothing switched, nothing restored.
+    form->CB_OPMode->setCurrentIndex(2);
+    emit form->CB_OPMode->activated(2);
+    ASSERT_TRUE(form->BT_SiteSurvey->isEnabled());
+    responder.answerMessage(plat::mrOk, "No such OID in field(Bridge Mode)!");
+    bool surveyed = false;
+    responder.onModal([&](QWidget& w) {
+        auto& f = static_cast<TSiteSurveyForm&>(w);
+        EXPECT_EQ(f.LV_Sites->items().count(), 0);
+        EXPECT_EQ(f.SavedBridgeMode(), "");
+        surveyed = true;
+        f.BT_Close->click();
+    }, "SiteSurveyForm");
+    const size_t messagesBefore = responder.messages().size();
+    form->BT_SiteSurvey->click();
+    EXPECT_TRUE(surveyed);
+    EXPECT_EQ(responder.messages().size(), messagesBefore + 1);
 
     // Differing confirmations: the message, nothing sent, still modified.
     keyIn(form->ED_ReadCommStr, "one");
