@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QChildEvent>
 #include <QTimer>
 
 #include <algorithm>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -113,18 +115,20 @@ private:
     std::unique_ptr<orvtest::SimSwitch> sim_;
 };
 
-// Records the progress window while the main window reads: its texts and how long it was up.
-class ProgressWatch {
+// Records the progress window while the main window reads: its texts and how long it was up,
+// from the moment it joined the main window's children to its destruction.
+class ProgressWatch : public QObject {
 public:
     explicit ProgressWatch(QWidget* form)
     {
+        form->installEventFilter(this);
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this, form] {
             auto* p = form->findChild<skylane::TProgressForm*>();
-            const auto now = std::chrono::steady_clock::now();
             if (p && !seen_) {
                 seen_ = true;
-                firstSeen_ = now;
+                auto added = added_.find(p);
+                firstSeen_ = added != added_.end() ? added->second : std::chrono::steady_clock::now();
                 caption = p->caption();
                 prompt = plat::fromQ(p->LB_Prompt->text());
                 QObject::connect(p, &QObject::destroyed, [this] {
@@ -135,7 +139,17 @@ public:
         });
         timer_.start();
     }
-    void reset() { seen_ = done = false; }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded)
+            added_[static_cast<QChildEvent*>(e)->child()] = std::chrono::steady_clock::now();
+        return false;
+    }
+    void reset()
+    {
+        seen_ = done = false;
+        added_.clear();
+    }
     long upMs() const { return long(std::chrono::duration_cast<std::chrono::milliseconds>(gone_ - firstSeen_).count()); }
     bool done = false;
     std::string caption, prompt;
@@ -143,6 +157,7 @@ public:
 private:
     QTimer timer_;
     bool seen_ = false;
+    std::map<QObject*, std::chrono::steady_clock::time_point> added_;
     std::chrono::steady_clock::time_point firstSeen_, gone_;
 };
 

@@ -22,7 +22,7 @@ TEST_F(RetrieveApplyTest, FirstReadFillsThePagesAndTheDomainGivesTheChannels)
     TMainForm* form = open();
     EXPECT_EQ(watch_->caption, "Retrieve data");
     EXPECT_EQ(watch_->prompt, "Retrieving data. Please Wait ...");
-    EXPECT_GE(watch_->upMs(), 1950);
+    EXPECT_GE(watch_->upMs(), 1995);
     EXPECT_TRUE(responder.messages().empty());
     EXPECT_EQ(plat::fromQ(form->ED_SysDescription->text()), "Skylane test access point");
     EXPECT_EQ(plat::fromQ(form->ED_SysMacAddress->text()), "0060B3010203");

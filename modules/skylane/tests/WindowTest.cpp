@@ -18,6 +18,7 @@
 #include "SiteSurveyForm.h"
 #include "StartOptions.h"
 #include "TestSupport.h"
+#include "CvConstraint.h"
 #include "CvSnmpControl.h"
 #include "SnmpPdu.h"
 #include "plat/Controls.h"
@@ -83,6 +84,42 @@ TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
     }, "AssignIPForm");
     EXPECT_EQ(form.showModal(), plat::mrOk);
     EXPECT_EQ(form.ED_IPAddress->text().toStdString(), "127.0.0.2");
+}
+
+// The input checks speak with the common message table, placeholders filled.
+TEST_F(SkylaneWindowTest, InputChecksUseTheCommonMessages)
+{
+    orvtest::TempDir dir;
+    dir.write("common_err.txt", "Hoechstens [MAXLEN] Zeichen.\nGenau [LEN] Zeichen.\nZwischen [MIN] und [MAX].\n");
+    LoadMessageFiles(dir.path() + "/");
+    UseCommonMessagesForChecks();
+    plat::Form form;
+    auto* longest = new QLineEdit(form.client());
+    auto* exact = new QLineEdit(form.client());
+    auto* range = new QLineEdit(form.client());
+    devlib::CvEditConstraint rules(&form, true);
+    rules.AddMaxLength(longest, 3, false);
+    rules.AddExactLength(exact, 4, true);
+    rules.AddSignedRange(range, 128, 2346, 4);
+    rules.SetLimits(range, 1.5, 2346, 4);
+    struct Case {
+        QLineEdit* edit;
+        const char* typed;
+        const char* message;
+    } cases[] = {{exact, "abc", "Genau 4 Zeichen."}, {range, "1", "Zwischen 1.5 und 2346."}};
+    plat::testing::ScriptedResponder responder;
+    for (const Case& c : cases) {
+        responder.answerMessage(plat::mrOk, c.message);
+        plat::testing::typeText(c.edit, c.typed);
+        plat::testing::leave(c.edit);
+        EXPECT_EQ(c.edit->text().toStdString(), "") << c.message;
+    }
+    EXPECT_EQ(responder.messageTexts(), (std::vector<std::string>{"Genau 4 Zeichen.", "Zwischen 1.5 und 2346."}));
+    EXPECT_STREQ(devlib::MessageText(devlib::g_CvConstraintMessages, 1), "Hoechstens [MAXLEN] Zeichen.");
+    EXPECT_TRUE(responder.unexpected().empty());
+    ResetMessageTables();
+    UseCommonMessagesForChecks();
+    EXPECT_STREQ(devlib::MessageText(devlib::g_CvConstraintMessages, 3), "Please enter a number between [MIN] and [MAX].");
 }
 
 TEST_F(SkylaneWindowTest, LeadingNumbers)
