@@ -275,8 +275,11 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
             break;
     }
     if (t != original) {
+        // The user's change stays a change: setting the filtered text would clear the mark.
+        const bool modified = edit->isModified();
         r.filtering = true;
         edit->setText(QString::fromStdString(t));
+        edit->setModified(modified);
         r.filtering = false;
     }
     if (t.empty() && r.filter != EditConstraint_s::Filter::Length) {

@@ -488,15 +488,17 @@ void CvSnmpOIDsVisualControl::SetStatusTarget(const std::string& requestName, QW
 
 void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& result)
 {
-    // A Set whose answer is stored is a Set as well.
-    const bool isSet = result.pduType == SNMP_PDU_SET || result.pduType == SNMP_PDU_SET_STORE;
+    // A Set whose answer is stored is a Set as well, unless the session reports it as a read.
+    const CvSnmpControl* session = SnmpSession();
+    const bool storeIsRead = session && session->Traits().storeAnswerReportedAsRead;
+    const bool isSet = result.pduType == SNMP_PDU_SET || (result.pduType == SNMP_PDU_SET_STORE && !storeIsRead);
+    const MessageEntry* templates =
+        session && session->Traits().statusLines ? session->Traits().statusLines : kStatusLineTemplates;
     if (statusTarget_) {
-        std::string line = replaceFirst(MessageText(kStatusLineTemplates, isSet ? 2 : 1),
-                                        "[ERROR]", result.message);
+        std::string line = replaceFirst(MessageText(templates, isSet ? 2 : 1), "[ERROR]", result.message);
         if (!requestName_.empty())
-            line += replaceFirst(MessageText(kStatusLineTemplates, 3), "[OIDSNAME]", requestName_);
-        line += replaceFirst(MessageText(kStatusLineTemplates, 4), "[TIME]",
-                             plat::FormatDateTime("hh:nn:ss ampm", plat::Now()));
+            line += replaceFirst(MessageText(templates, 3), "[OIDSNAME]", requestName_);
+        line += replaceFirst(MessageText(templates, 4), "[TIME]", plat::FormatDateTime("hh:nn:ss ampm", plat::Now()));
         const bool show = result.status == 0 ? !(Flags() & CV_FLAG_QUIET_OK) : !(Flags() & CV_FLAG_QUIET_FAIL);
         if (show) {
             if (auto* panel = qobject_cast<plat::StatusPanel*>(statusTarget_))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CvExpression.h"
 #include "CvStatus.h"
 #include "OidDescriptor.h"
 #include "SnmpPdu.h"
@@ -50,6 +51,11 @@ struct CvSessionTraits {
     uint32_t closeWaitLimitMs = CV_CLOSE_WAIT_LIMIT;
     DisplayTypeSupport types;
     bool startsTransport = true;
+    // The status-line templates of the visual controls (entries 1 read, 2 Set, 3 request name,
+    // 4 time); null: the library's.
+    const MessageEntry* statusLines = nullptr;
+    // A Set whose answer is stored is reported as a read (never with the "OK!" box).
+    bool storeAnswerReportedAsRead = false;
 };
 
 class CvSnmpControl {

@@ -80,13 +80,18 @@ std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,
                              const OidDescriptor* descriptors)
 {
+    const StatusTextEntry* other = nullptr;
     for (const StatusTextEntry* e = table; e && e->text; ++e) {
+        if (e->code == CV_STATUS_OTHER && status != CV_STATUS_OTHER)
+            other = e;
         if (e->code != status)
             continue;
         if (!e->field)
             return e->text;
         return std::string(e->text) + StatusRowName(descriptors, row) + ")!";
     }
+    if (other)
+        return other->field ? std::string(other->text) + StatusRowName(descriptors, row) + ")!" : other->text;
     return kUnexpectedStatusText;
 }
 

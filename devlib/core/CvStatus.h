@@ -24,7 +24,10 @@ constexpr int32_t CVSNMP_SOCKET_ERROR = -3;
 constexpr int32_t CVSNMP_TOO_MANY_ITEMS = -4;
 
 // One entry of a status table; `field` texts are completed with the row's display name (or its
-// position when the name is empty) and ")!". A table ends with an entry whose text is null.
+// position when the name is empty) and ")!". A table ends with an entry whose text is null. An
+// entry with the code CV_STATUS_OTHER gives the text of every code the table doesn't list.
+constexpr int32_t CV_STATUS_OTHER = INT32_MIN;
+
 struct StatusTextEntry {
     int32_t code;
     const char* text;

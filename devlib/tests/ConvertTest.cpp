@@ -178,6 +178,17 @@ TEST(StatusTexts, LibraryTable)
         EXPECT_EQ(c.text, FormatStatusText(kLibraryStatusTexts, c.status, c.row, table)) << c.status;
 }
 
+TEST(StatusTexts, AnOtherEntryTakesEveryUnlistedCode)
+{
+    OidDescriptor table[] = {{"1.3.6.1.2.1.4.20.1.1", "IP Address", CV_TYPE_IPADDRESS, 3}, {}};
+    const StatusTextEntry texts[] = {{0, "Fine", false}, {CV_STATUS_OTHER, "Other", false}, {2, "Missing(", true},
+                                     {0, nullptr, false}};
+    EXPECT_EQ("Fine", FormatStatusText(texts, 0, 0, table));
+    EXPECT_EQ("Missing(IP Address)!", FormatStatusText(texts, 2, 0, table));
+    EXPECT_EQ("Other", FormatStatusText(texts, 19, 0, table));
+    EXPECT_EQ("Other", FormatStatusText(texts, 6007, 0, table));
+}
+
 TEST(StatusTexts, ManagerTable)
 {
     OidDescriptor table[] = {{"1.3.6.1.2.1.4.20.1.1", "IP Address", CV_TYPE_IPADDRESS, 3}, {}};

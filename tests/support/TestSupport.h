@@ -120,7 +120,8 @@ private:
 };
 
 // simswitch, the simulated switch of the switch modules, serving a model's data and rules from
-// tests/support/simswitch/data (model "vsm7421g", "vsm7421g-base", "vsm9000", "brantel").
+// tests/support/simswitch/data (model "vsm7421g", "vsm7421g-base", "vsm9000", "brantel", or "simap",
+// the access point, whose communities are its User and Admin Password objects).
 struct SimSwitchOptions {
     std::string listen = "udp:127.0.0.1:161";
     std::string readCommunity = "public";

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <deque>
@@ -264,6 +266,14 @@ TEST(InputRules, TypingFiltersAndLeaveChecks)
     EXPECT_EQ(1, CvEditConstraint::BeepCount() - beeps);
     plat::testing::typeText(text, "abcde");
     EXPECT_EQ("abcd", text->text().toStdString());
+    // Typed key by key, the cut keeps the user's change a change.
+    text->clear();
+    for (char c : std::string("abcde")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(text, &press);
+    }
+    EXPECT_EQ("abcd", text->text().toStdString());
+    EXPECT_TRUE(text->isModified());
     plat::testing::typeText(oid, ".1..3.a6");
     EXPECT_EQ("1.3.6", oid->text().toStdString());
     plat::testing::typeText(name, "x");

@@ -1,5 +1,7 @@
 #include "ApObjects.h"
 
+#include <algorithm>
+
 namespace skylane {
 
 using devlib::OidDescriptor;
@@ -187,6 +189,12 @@ void BuildChannelList(uint32_t code, devlib::CvOptionList& list)
         list.Add(++position, " " + std::to_string(channel));
 }
 
+std::string ValueBytes(const devlib::OidDescriptor& row)
+{
+    CvBinaryString bytes(row.value ? *row.value : std::string());
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
+}
+
 std::vector<uint32_t> DecodeCounters(const std::string& bytes)
 {
     std::vector<uint32_t> counters;
@@ -220,6 +228,56 @@ std::vector<KnownApRecord> DecodeKnownAps(const std::string& bytes)
         aps.push_back(std::move(r));
     }
     return aps;
+}
+
+std::vector<std::string> KnownApColumns(const KnownApRecord& r)
+{
+    auto percent = [](uint8_t v) { return std::to_string(std::min<int>(v, 40) * 100 / 40) + "%"; };
+    return {r.ssid,
+            MacToText(r.bssid.data()),
+            percent(r.rssi),
+            percent(r.linkQuality),
+            std::to_string(r.channel),
+            (r.flags & 0x10) ? "Yes" : "No",
+            (r.flags & 0x01) ? "Infrastructure" : "",
+            (r.flags & 0x04) ? "Short" : "Long"};
+}
+
+bool KnownApListed(const KnownApRecord& r, int bridgeMode)
+{
+    return (bridgeMode == 3 && (r.flags & 0x01)) || bridgeMode == 4 || bridgeMode == 5;
+}
+
+int QuickKeyToWepKeys(const std::string& phrase, int keyLength, uint8_t* out)
+{
+    if (phrase.empty())
+        return -1;
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::string work = phrase;
+    const int total = 4 * keyLength;
+    int remaining = total;
+    uint32_t crc = 0xFFFFFFFFu;
+    while (remaining > 0) {
+        for (unsigned char b : work)
+            crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+        crc = ~crc;
+        const int c = std::min(remaining, 4);
+        for (int i = 0; i < c; ++i)
+            out[total - remaining + i] = static_cast<uint8_t>(crc >> (8 * i));
+        remaining -= c;
+        for (char& b : work)
+            b = static_cast<char>(static_cast<uint8_t>(b) + 1);
+    }
+    return 0;
 }
 
 std::string AuthorizedMacWriteRecord(uint16_t total, uint16_t index, const std::array<uint8_t, 6>& mac)

@@ -63,6 +63,9 @@ std::vector<int> ChannelsOfDomain(uint32_t code);
 // Fills `list` with entry i (from 1) = " " + channel number, value i.
 void BuildChannelList(uint32_t code, devlib::CvOptionList& list);
 
+// The bytes of a binary row's value (its hex text).
+std::string ValueBytes(const devlib::OidDescriptor& row);
+
 // The 32-bit little-endian counters of a packet counter value (length / 4 of them).
 std::vector<uint32_t> DecodeCounters(const std::string& bytes);
 
@@ -83,6 +86,18 @@ struct KnownApRecord {
 };
 // The 48-byte records up to the first all-zero BSSID (or the end of the value).
 std::vector<KnownApRecord> DecodeKnownAps(const std::string& bytes);
+
+// The row texts of a record in the site survey and link quality lists: SSID, BSSID, RSSI, Link
+// Quality, Channel, WEP, Type, Preamble.
+std::vector<std::string> KnownApColumns(const KnownApRecord& record);
+// Whether a window for the bridge mode lists the record: infrastructure networks in mode 3
+// ("AP Client"), every record in modes 4 and 5.
+bool KnownApListed(const KnownApRecord& record, int bridgeMode);
+
+// The four WEP keys of `keyLength` bytes derived from a pass phrase into `out` (4 * keyLength
+// bytes): one CRC-32 pass over the phrase per four bytes, the register carried from pass to pass
+// and every phrase byte increased by one after each pass. -1 (nothing written) for an empty phrase.
+int QuickKeyToWepKeys(const std::string& phrase, int keyLength, uint8_t* out);
 
 // Authorised MAC list records (12 bytes): a write record carries the entry count and the 1-based
 // index most significant byte first, a read request the index least significant byte first.

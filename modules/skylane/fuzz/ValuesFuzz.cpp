@@ -24,7 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)skylane::DecodeCounters(value);
         break;
     case 1:
-        (void)skylane::DecodeKnownAps(value);
+        for (const auto& ap : skylane::DecodeKnownAps(value))
+            (void)skylane::KnownApColumns(ap);
+        {
+            uint8_t keys[52];
+            (void)skylane::QuickKeyToWepKeys(value, value.size() % 2 ? 5 : 13, keys);
+        }
         (void)skylane::DecodeStations(value, static_cast<int>(value.size() % 64));
         (void)skylane::DecodeAuthorizedMacAnswer(value);
         break;

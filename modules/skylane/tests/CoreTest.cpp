@@ -8,6 +8,7 @@
 #include "ApObjects.h"
 #include "CvConvert.h"
 #include "MessageTables.h"
+#include "SessionTexts.h"
 #include "StartOptions.h"
 #include "TestSupport.h"
 
@@ -124,6 +125,51 @@ TEST(SkylaneMessagesTest, FilesReplaceEntriesLineByLine)
     ResetMessageTables();
     EXPECT_EQ(UtilityMessageTable[0], "Warning : read community string inconsist!");
     EXPECT_EQ(UtilityMessageTable[7], UtilityMessageTable[13]);
+}
+
+TEST(SkylaneMessagesTest, StatusTextsComeFromTheSnmpTable)
+{
+    ResetMessageTables();
+    devlib::OidDescriptor rows[] = {
+        {"1.3.6.1.4.1.410.1.2.1.3", "ESSID", devlib::CV_TYPE_OCTETS, devlib::CV_ACCESS_READWRITE},
+        {"1.3.6.1.4.1.410.1.2.1.2", "", devlib::CV_TYPE_INTEGER, devlib::CV_ACCESS_READWRITE},
+        {}};
+    struct Case {
+        int32_t status;
+        int32_t row;
+        const char* text;
+    } cases[] = {
+        {0, 0, "Ok!"},
+        {16, 0, "Wrong community string!"},
+        {4, 0, "Can't write read-only object in filed(ESSID)!"},
+        {2, 1, "No such OID in field(1)!"},
+        {6002, 0, "Bad value type in field(ESSID)!"},
+        {6003, 0, "Timeout!"},
+        {6008, 0, "Waiting SNMP response!"},
+        {-3, 0, "Socket Error!\r\nPlease check if the network is ready and then restart the program."},
+        {-4, 0, "Too many items!"},
+        {19, 0, "Unexcept SNMP Error!"},
+        {6007, 0, "Unexcept SNMP Error!"},
+        {12345, 0, "Unexcept SNMP Error!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusText(c.status, c.row, rows), c.text) << c.status;
+
+    // Replaced texts are used as read; a field text without "(" still gets the row and ")!".
+    orvtest::TempDir dir;
+    std::string snmp;
+    for (int i = 0; i < 35; ++i)
+        snmp += i == 2 ? "Unbekannt \n" : i == 21 ? "Zeit abgelaufen!\n" : i == 30 ? "Anders\n" : i == 31 ? "R:[ERROR]\n" : "e" + std::to_string(i) + "\n";
+    dir.write("snmp_err.txt", snmp);
+    LoadMessageFiles(dir.path() + "/");
+    EXPECT_EQ(StatusText(2, 0, rows), "Unbekannt ESSID)!");
+    EXPECT_EQ(StatusText(6003, 0, rows), "Zeit abgelaufen!");
+    EXPECT_EQ(StatusText(6007, 0, rows), "Anders");
+    const devlib::CvSessionTraits traits = SessionTraits();
+    EXPECT_STREQ(devlib::MessageText(traits.statusLines, 1), "R:[ERROR]");
+    EXPECT_STREQ(devlib::MessageText(traits.statusLines, 4), "e34");
+    EXPECT_TRUE(traits.storeAnswerReportedAsRead);
+    ResetMessageTables();
 }
 
 TEST(SkylaneOptionsTest, OptionFileAndSplit)
@@ -265,4 +311,67 @@ TEST(SkylaneObjectsTest, StructuredValues)
     EXPECT_EQ(answer->index, 2);
     EXPECT_EQ(answer->mac[0], 0x0a);
     EXPECT_FALSE(DecodeAuthorizedMacAnswer(std::string(11, '\0')));
+}
+
+// The quick key: chained CRC-32 passes, checked against python3's zlib (an independent CRC-32).
+TEST(SkylaneObjectsTest, QuickKeyDerivation)
+{
+    uint8_t out[52] = {};
+    EXPECT_EQ(QuickKeyToWepKeys("", 5, out), -1);
+    ASSERT_EQ(QuickKeyToWepKeys("123456789", 5, out), 0);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{0x26, 0x39, 0xF4, 0xCB}));
+    // Pass k continues from the previous pass's CRC (zlib's start value is the inverse of the
+    // register) over the phrase with every byte increased by k, 255 becoming 0.
+    const char* script =
+        "import sys, zlib\n"
+        "phrase = bytes.fromhex(sys.argv[1]); total = 4 * int(sys.argv[2]); out = b''; crc = 0\n"
+        "while len(out) < total:\n"
+        "    crc = zlib.crc32(phrase, crc)\n"
+        "    out += crc.to_bytes(4, 'little')[:total - len(out)]\n"
+        "    crc ^= 0xFFFFFFFF\n"
+        "    phrase = bytes((b + 1) & 0xFF for b in phrase)\n"
+        "print(out.hex().upper())\n";
+    struct Case {
+        std::string phrase;
+        int length;
+    } cases[] = {{"\xff" "a\xfe", 5}, {"secret\xff", 13}, {"x", 13}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> got(size_t(4 * c.length));
+        ASSERT_EQ(QuickKeyToWepKeys(c.phrase, c.length, got.data()), 0);
+        const std::string hex = devlib::BinaryToHexText(got.data(), got.size());
+        const auto python = orvtest::run({"python3", "-c", script,
+                                          devlib::BinaryToHexText(reinterpret_cast<const uint8_t*>(c.phrase.data()),
+                                                                  c.phrase.size()),
+                                          std::to_string(c.length)});
+        ASSERT_EQ(python.exitCode, 0) << python.err;
+        EXPECT_EQ(hex + "\n", python.out) << c.length;
+    }
+}
+
+TEST(SkylaneObjectsTest, KnownApRows)
+{
+    KnownApRecord r;
+    r.bssid = {0x00, 0x11, 0x22, 0xaa, 0xbb, 0xcc};
+    r.ssid = "office";
+    r.channel = 6;
+    struct Case {
+        uint8_t rssi, quality, flags;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {20, 0, 0x01, {"office", "001122AABBCC", "50%", "0%", "6", "No", "Infrastructure", "Long"}},
+        {60, 41, 0x14, {"office", "001122AABBCC", "100%", "100%", "6", "Yes", "", "Short"}},
+    };
+    for (const Case& c : cases) {
+        r.rssi = c.rssi;
+        r.linkQuality = c.quality;
+        r.flags = c.flags;
+        EXPECT_EQ(KnownApColumns(r), c.columns);
+    }
+    r.flags = 0;
+    EXPECT_FALSE(KnownApListed(r, 3));
+    EXPECT_TRUE(KnownApListed(r, 4));
+    EXPECT_TRUE(KnownApListed(r, 5));
+    r.flags = 1;
+    EXPECT_TRUE(KnownApListed(r, 3));
+    EXPECT_FALSE(KnownApListed(r, 2));
 }

@@ -9,12 +9,16 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <regex>
+
 #include "AssignIPForm.h"
 #include "IniAppearance.h"
 #include "MainForm.h"
 #include "MessageTables.h"
+#include "SiteSurveyForm.h"
 #include "StartOptions.h"
 #include "TestSupport.h"
+#include "CvConstraint.h"
 #include "CvSnmpControl.h"
 #include "SnmpPdu.h"
 #include "plat/Controls.h"
@@ -82,6 +86,42 @@ TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
     EXPECT_EQ(form.ED_IPAddress->text().toStdString(), "127.0.0.2");
 }
 
+// The input checks speak with the common message table, placeholders filled.
+TEST_F(SkylaneWindowTest, InputChecksUseTheCommonMessages)
+{
+    orvtest::TempDir dir;
+    dir.write("common_err.txt", "Hoechstens [MAXLEN] Zeichen.\nGenau [LEN] Zeichen.\nZwischen [MIN] und [MAX].\n");
+    LoadMessageFiles(dir.path() + "/");
+    UseCommonMessagesForChecks();
+    plat::Form form;
+    auto* longest = new QLineEdit(form.client());
+    auto* exact = new QLineEdit(form.client());
+    auto* range = new QLineEdit(form.client());
+    devlib::CvEditConstraint rules(&form, true);
+    rules.AddMaxLength(longest, 3, false);
+    rules.AddExactLength(exact, 4, true);
+    rules.AddSignedRange(range, 128, 2346, 4);
+    rules.SetLimits(range, 1.5, 2346, 4);
+    struct Case {
+        QLineEdit* edit;
+        const char* typed;
+        const char* message;
+    } cases[] = {{exact, "abc", "Genau 4 Zeichen."}, {range, "1", "Zwischen 1.5 und 2346."}};
+    plat::testing::ScriptedResponder responder;
+    for (const Case& c : cases) {
+        responder.answerMessage(plat::mrOk, c.message);
+        plat::testing::typeText(c.edit, c.typed);
+        plat::testing::leave(c.edit);
+        EXPECT_EQ(c.edit->text().toStdString(), "") << c.message;
+    }
+    EXPECT_EQ(responder.messageTexts(), (std::vector<std::string>{"Genau 4 Zeichen.", "Zwischen 1.5 und 2346."}));
+    EXPECT_STREQ(devlib::MessageText(devlib::g_CvConstraintMessages, 1), "Hoechstens [MAXLEN] Zeichen.");
+    EXPECT_TRUE(responder.unexpected().empty());
+    ResetMessageTables();
+    UseCommonMessagesForChecks();
+    EXPECT_STREQ(devlib::MessageText(devlib::g_CvConstraintMessages, 3), "Please enter a number between [MIN] and [MAX].");
+}
+
 TEST_F(SkylaneWindowTest, LeadingNumbers)
 {
     struct Case {
@@ -121,7 +161,10 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     }, std::chrono::seconds(60)));
     EXPECT_EQ(responder.messageTexts().front(), "Retrieved data is not complete!");
     EXPECT_TRUE(responder.unexpected().empty());
-    EXPECT_NE(form->StatusBar->panel(1)->text().find("No such OID"), std::string::npos)
+    // The last group read is the Privacy Group; snmpd names one of the rows it lacks.
+    EXPECT_TRUE(std::regex_match(form->StatusBar->panel(1)->text(),
+                                 std::regex(R"(Get:No such OID in field\((WEP Key1|Authentication Type)\)!\.Request:Privacy Group\.)"
+                                            R"(Received at \d\d:\d\d:\d\d (AM|PM)\.)")))
         << form->StatusBar->panel(1)->text();
     for (int i = 0; i < 3; ++i) {
         form->PageControl->setCurrentIndex(i);
@@ -129,6 +172,33 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
         EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-page" +
                                                       std::to_string(i) + ".png"));
     }
+
+    // A failed statistics read leaves the lists and writes its status line.
+    form->PageControl->setCurrentIndex(4);
+    EXPECT_NE(form->StatusBar->panel(1)->text().find(")!.Request:Ethernet Packet."),
+              std::string::npos)
+        << form->StatusBar->panel(1)->text();
+    EXPECT_EQ(form->LV_Rx->items().item(0)->subItem(0), "0");
+    form->PageControl->setCurrentIndex(2);
+    EXPECT_FALSE(form->TimerStatic->isActive());
+
+    // The survey can't read the bridge mode: its message, nothing switched, nothing restored.
+    form->CB_OPMode->setCurrentIndex(2);
+    emit form->CB_OPMode->activated(2);
+    ASSERT_TRUE(form->BT_SiteSurvey->isEnabled());
+    responder.answerMessage(plat::mrOk, "No such OID in field(Bridge Mode)!");
+    bool surveyed = false;
+    responder.onModal([&](QWidget& w) {
+        auto& f = static_cast<TSiteSurveyForm&>(w);
+        EXPECT_EQ(f.LV_Sites->items().count(), 0);
+        EXPECT_EQ(f.SavedBridgeMode(), "");
+        surveyed = true;
+        f.BT_Close->click();
+    }, "SiteSurveyForm");
+    const size_t messagesBefore = responder.messages().size();
+    form->BT_SiteSurvey->click();
+    EXPECT_TRUE(surveyed);
+    EXPECT_EQ(responder.messages().size(), messagesBefore + 1);
 
     // Differing confirmations: the message, nothing sent, still modified.
     keyIn(form->ED_ReadCommStr, "one");

@@ -15,14 +15,19 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 
+#include "AdvancedForm.h"
 #include "ApObjects.h"
 #include "CvRowEditors.h"
 #include "CvSnmpControl.h"
 #include "CvSnmpOIDsControl.h"
+#include "CvConstraint.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "IniAppearance.h"
 #include "MessageTables.h"
+#include "SessionTexts.h"
+#include "SiteSurveyForm.h"
 #include "StartOptions.h"
 #include "plat/Controls.h"
 #include "plat/Dialogs.h"
@@ -102,6 +107,18 @@ void addLabelled(QFormLayout* form, QWidget* parent, const char* labelName, cons
 
 }  // namespace
 
+void UseCommonMessagesForChecks()
+{
+    // The maximum-length, exact-length and number-range checks (library messages 1 to 3) speak
+    // with entries 0 to 2 of the common table.
+    for (MessageEntry* e = g_CvConstraintMessages; e->text[0]; ++e) {
+        if (e->id < 1 || e->id > 3 || size_t(e->id) > CommonMessageTable.size())
+            continue;
+        std::strncpy(e->text, CommonMessageTable[size_t(e->id - 1)].c_str(), sizeof e->text - 1);
+        e->text[sizeof e->text - 1] = '\0';
+    }
+}
+
 TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
     : programDir_(programDir), iniPath_(iniPath)
 {
@@ -120,7 +137,8 @@ TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
         CB_TransmitRate->addItem(plat::toQ(e->label));
     CB_TransmitRate->setCurrentIndex(CB_TransmitRate->count() ? 0 : -1);
 
-    CreateSnmpSession(SnmpData.agentAddress, SnmpData.readCommunity, SnmpData.writeCommunity);
+    UseCommonMessagesForChecks();
+    CreateSnmpSession(SnmpData.agentAddress, SnmpData.readCommunity, SnmpData.writeCommunity, SessionTraits());
     bindControls();
 
     PageControl->setCurrentIndex(0);
@@ -151,6 +169,8 @@ TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
 
 TMainForm::~TMainForm()
 {
+    // The channel labels belong to this window's list.
+    WirelessGroupOids[wgChannel].labels = nullptr;
     registration_.reset();
 }
 
@@ -250,8 +270,8 @@ void TMainForm::buildLayout()
     wlButtons->addWidget(BT_OPAdvanced);
     wlForm->addRow(wlButtons);
 
-    page(PageControl, "TS_Encryption", "Encryption");
-    page(PageControl, "TS_Statistic", "Statistic");
+    QWidget* encryption = page(PageControl, "TS_Encryption", "Encryption");
+    QWidget* statistic = page(PageControl, "TS_Statistic", "Statistic");
     QWidget* about = page(PageControl, "TS_About", "About");
     auto* aboutBox = new QVBoxLayout(about);
     for (const char* line : {"Wireless access point utility", "Configures one access point over SNMPv1", ""}) {
@@ -281,6 +301,9 @@ void TMainForm::buildLayout()
     connect(ApplyEnableTimer, &QTimer::timeout, this, [this] { BT_Apply->setEnabled(IsModified()); });
     ApplyEnableTimer->start();
 
+    buildEncryptionPage(encryption);
+    buildStatisticPage(statistic);
+
     connect(CB_TrapEnable, qOverload<int>(&QComboBox::activated), this, [this] { TrapChanged = true; });
     connect(CB_DHCPEnabled, qOverload<int>(&QComboBox::activated), this, [this] { IpConfigChanged = true; });
     connect(CB_PrimaryPort, qOverload<int>(&QComboBox::activated), this, [this] { IpConfigChanged = true; });
@@ -295,6 +318,9 @@ void TMainForm::buildLayout()
     });
     connect(BT_Apply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
     connect(BT_SysReset, &QPushButton::clicked, this, [this] { SystemResetCommand(); });
+    connect(BT_OPAdvanced, &QPushButton::clicked, this, [this] { openAdvanced(); });
+    connect(BT_SiteSurvey, &QPushButton::clicked, this, [this] { openSiteWindow(true); });
+    connect(BT_LinkQuality, &QPushButton::clicked, this, [this] { openSiteWindow(false); });
     connect(BT_LoadDefault, &QPushButton::clicked, this, [this] { LoadDefaultCommand(); });
 }
 
@@ -336,12 +362,15 @@ void TMainForm::bindControls()
     ipConfig_->AttachControl(4, CB_PrimaryPort);
     TimerStatic->stop();
     TimerStatic->setInterval(3000);
+    bindStatistics();
     wireless_ = edits(WirelessGroupOids, "Wireless Group");
     wireless_->AttachControl(wgChannel, CB_ChannelID);
     wireless_->AttachControl(wgEssId, ED_ESSID);
     wireless_->AttachControl(wgApName, ED_APName);
     wireless_->AttachControl(wgBridgeMode, CB_OPMode);
     wireless_->AttachControl(wgBssid, ED_BSSID);
+    privacy_ = edits(PrivacyGroupOids, "Privacy Group");
+    bindPrivacy();
 }
 
 void TMainForm::setAgentCaption()
@@ -381,10 +410,7 @@ bool TMainForm::ReadSystemInfo()
 {
     const bool ok = readGroup(systemInfo_);
     if (ok) {
-        const std::string* structure = SystemInfoOids[1].value;
-        CvBinaryString bytes(structure ? *structure : std::string());
-        const std::string raw(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
-        const uint32_t code = RegulatoryDomainCode(raw).value_or(0);
+        const uint32_t code = RegulatoryDomainCode(ValueBytes(SystemInfoOids[1])).value_or(0);
         ED_SysRequlationDomain->setText(plat::toQ(RegulatoryDomainText(code)));
         BuildChannelList(code, channels_);
         WirelessGroupOids[wgChannel].labels = channels_.Entries();
@@ -431,7 +457,9 @@ bool TMainForm::RetrieveAll(const std::string& caption, const std::string& promp
     progress->showForm();
     bool complete = true;
     const std::function<bool()> reads[] = {[this] { return ReadSystemInfo(); }, [this] { return ReadIPConfig(); },
-                                           [this] { return ReadWirelessGroup(); }};
+                                           [this] { return ReadAssociatedStations(); },
+                                           [this] { return ReadWirelessGroup(); },
+                                           [this] { return ReadPrivacyGroup(); }};
     for (const auto& read : reads)
         if (!read() && !read())
             complete = false;
@@ -472,7 +500,7 @@ bool TMainForm::IsModified() const
     return TrapChanged || changed(ED_ReadCommStr, ED_ConfirmReadCommStr) ||
            changed(ED_WriteCommStr, ED_ConfirmWriteCommStr) || WirelessChanged || ED_ESSID->isModified() ||
            ED_APName->isModified() || ED_BSSID->isModified() || AdvancedChanged || PrivacyChanged ||
-           IpConfigChanged || ipRowsModified();
+           AnyWepKeyComplete() || IpConfigChanged || ipRowsModified();
 }
 
 void TMainForm::SetTransmitRateValues()
@@ -504,6 +532,12 @@ bool TMainForm::ApplyChanges()
         ED_WriteCommStr->text() != ED_ConfirmWriteCommStr->text()) {
         plat::ShowMessage(UtilityMessageTable[umWriteCommunityInconsistent]);
         return false;
+    }
+    for (int key = 1; key <= 4; ++key) {
+        if (WepKeyState(key) == 1) {
+            plat::ShowMessage(UtilityMessageTable[umWepKeyTooShort]);
+            return false;
+        }
     }
     if (TrapChanged) {
         if (!setGroup(trapEnable_))
@@ -546,6 +580,14 @@ bool TMainForm::ApplyChanges()
         for (QLineEdit* e : {ED_ESSID, ED_APName, ED_BSSID})
             e->setModified(false);
     }
+    if (PrivacyChanged || AnyWepKeyComplete()) {
+        for (int key = 1; key <= 4; ++key)
+            PrivacyGroupOids[key - 1].selected = WepKeyState(key) == 2 ? 1 : 0;
+        if (!setGroup(privacy_))
+            return false;
+        PrivacyChanged = false;
+        ClearWepKeyModified();
+    }
     if (IpConfigChanged || ipRowsModified()) {
         if (!setGroup(ipConfig_))
             return false;
@@ -584,6 +626,41 @@ void TMainForm::LoadDefaultCommand()
     loadDefaultControl_->Apply(0, 0, 0);
     if (loadDefaultControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umLoadDefaultProgressCaption], UtilityMessageTable[umLoadDefaultRetrieving]);
+}
+
+void TMainForm::openAdvanced()
+{
+    TAdvancedForm form(this);
+    form.showModal();
+}
+
+void TMainForm::openSiteWindow(bool survey)
+{
+    const std::string shown = plat::fromQ(CB_OPMode->currentText());
+    int mode = std::atoi(shown.c_str());
+    for (const OidLabel* l = kBridgeModeLabels; l->label; ++l)
+        if (shown == l->label)
+            mode = l->value;
+    const std::string bssid = plat::fromQ(ED_BSSID->text());
+    if (!survey) {
+        TLinkQualityForm form(this, bssid, mode);
+        form.showModal();
+        return;
+    }
+    TSiteSurveyForm form(this, bssid, mode);
+    if (form.showModal() != plat::mrOk)
+        return;
+    const std::optional<KnownApRecord> chosen = form.SelectedRecord();
+    if (!chosen)
+        return;
+    const std::vector<std::string> columns = KnownApColumns(*chosen);
+    ED_ESSID->setText(plat::toQ(columns[0]));
+    // The channel entry is found by its text: its value is a position in the domain's list.
+    CB_ChannelID->setCurrentIndex(CB_ChannelID->findText(plat::toQ(" " + columns[4])));
+    ED_BSSID->setText(plat::toQ(columns[1]));
+    ED_ESSID->setModified(true);
+    ED_BSSID->setModified(true);
+    WirelessChanged = true;
 }
 
 }  // namespace skylane

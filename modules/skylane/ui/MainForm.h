@@ -4,11 +4,13 @@
 // fixed order ending with a System Reset.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CvConvert.h"
 #include "plat/Form.h"
 #include "plat/WindowDirectory.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +20,7 @@ class QLabel;
 class QProgressBar;
 
 namespace plat {
+class ListView;
 class Panel;
 class StatusBar;
 }
@@ -28,6 +31,10 @@ class CvSnmpSVIOIDsEditsControl;
 }
 
 namespace skylane {
+
+// Gives the library's input checks the texts of CommonMessageTable (maximum length, exact length,
+// number range).
+void UseCommonMessagesForChecks();
 
 // The small progress window shown inside the main window while groups are read.
 class TProgressForm : public plat::Form {
@@ -92,18 +99,62 @@ public:
     QTimer* ApplyEnableTimer = nullptr;
     QTimer* TimerStatic = nullptr;
 
+    // Encryption page: keys typed as hexadecimal digits in one edit per key, or as thirteen byte
+    // edits (Edit1 to Edit52) when the INI file hides the key's edit; or derived from a pass phrase.
+    static constexpr int kKeyBytes = 13;
+    QComboBox* CB_WepType = nullptr;
+    QComboBox* CB_ActiveKey = nullptr;
+    QComboBox* CB_AuthType = nullptr;
+    QCheckBox* CK_QuickKey = nullptr;
+    QLineEdit* ED_QuickKey = nullptr;
+    QLineEdit* ED_Key[4] = {};
+    plat::Panel* PL_Key[4] = {};
+    QLineEdit* KeyByte[4][kKeyBytes] = {};
+    // Key k from 1: 0 untouched, 1 incomplete, 2 complete.
+    int WepKeyState(int key) const;
+    bool AnyWepKeyComplete() const;
+    void ClearWepKeyModified();
+    bool ReadPrivacyGroup();
+    void UpdateWepKeyEdits(bool resetQuickKey);
+    void ShowWepKeys(bool mark);
+    bool SingleKeyLayout(int key) const { return singleLayout_[key - 1]; }
+
+    // Statistic page
+    QTabWidget* PC_Static = nullptr;
+    plat::ListView* LV_Rx = nullptr;
+    plat::ListView* LV_Tx = nullptr;
+    plat::ListView* ListViewWlRx = nullptr;
+    plat::ListView* ListViewWlTx = nullptr;
+    plat::ListView* LV_AssociatedStations = nullptr;
+    bool ReadEthernetStatistics();
+    bool ReadWirelessStatistics();
+    bool ReadAssociatedStations();
+    void StatisticTick();
+
     bool TrapChanged = false;
     bool IpConfigChanged = false;
     bool WirelessChanged = false;
     bool AdvancedChanged = false;
     bool PrivacyChanged = false;
 
+    const std::string& IniPath() const { return iniPath_; }
+    const std::string& ProgramDir() const { return programDir_; }
     const devlib::CvOptionList& TransmitRates() const { return transmitRates_; }
     const devlib::CvOptionList& Channels() const { return channels_; }
 
 private:
     void buildLayout();
+    void buildEncryptionPage(QWidget* page);
+    void buildStatisticPage(QWidget* page);
     void bindControls();
+    void bindPrivacy();
+    void bindStatistics();
+    void statisticPageShown();
+    int wepKeyLength() const;
+    int activeKey() const;
+    std::vector<QLineEdit*> keyEdits(int index) const;
+    void openSiteWindow(bool survey);
+    void openAdvanced();
     bool readGroup(devlib::CvSnmpOIDsVisualControl* control);
     bool setGroup(devlib::CvSnmpOIDsVisualControl* control);
     bool ReadSystemInfo();
@@ -127,6 +178,12 @@ private:
     devlib::CvSnmpSVIOIDsEditsControl* adminPassword_ = nullptr;
     devlib::CvSnmpSVIOIDsEditsControl* ipConfig_ = nullptr;
     devlib::CvSnmpSVIOIDsEditsControl* wireless_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* privacy_ = nullptr;
+    devlib::CvSnmpOIDsVisualControl* ethernet_ = nullptr;
+    devlib::CvSnmpOIDsVisualControl* wirelessPackets_ = nullptr;
+    devlib::CvSnmpOIDsVisualControl* stations_ = nullptr;
+    bool singleLayout_[4] = {true, true, true, true};
+    bool quickKeyHandlers_ = true;
     std::unique_ptr<plat::WindowRegistration> registration_;
 };
 

@@ -16,21 +16,41 @@
 //                                 restart time and comes back
 //   return-copy FROM TO           on coming back, TO takes FROM's value (the restart mode)
 //   counter PREFIX RATE           Counter32 objects under PREFIX grow by RATE a second and wrap
+//   strict                        a Set never creates an object: unknown OIDs get noCreation
+//   read-only OID                 a Set of the object gets notWritable
+//   lengths OID N [N...]          the octet string lengths a Set of the object may carry
+//   communities READ WRITE        the communities are the values of these two objects, at once
+//   address OID                   answers only requests sent to the IpAddress value of OID, as it
+//                                 was at the start or at the last restart
+//   load-default OID VALUE        a Set of VALUE puts the data files' values back
+//   answer-stored OID             a Set of the object is answered with its stored value, which it
+//                                 keeps (the value sent is not stored)
+//   mac-table OID [MAC...]        the object is a list of MAC addresses read and written by 12-byte
+//                                 records: 01 00 count index (most significant byte first) MAC
+//                                 stores one entry; 02 00 00 00 index (least significant byte
+//                                 first) 00x6 is answered with the count and index (least
+//                                 significant byte first) and the entry's MAC
+//   survey KNOWN MODE UPLOAD      KNOWN is answered with the data file's value only after a Set of
+//                                 MODE 3 with UPLOAD 1 (until MODE changes); before, with 48 zeros
 //
 // Control socket (one command per connection, answer "ok" or "error: ..."):
 //   silent on|off | error PREFIX STATUS | error off | reboot SECONDS | delay MS | set OID TAG VALUE
 //   | counter PREFIX RATE
-// Log: one JSON line per request PDU: time, type, community, varbinds.
+// Log: one JSON line per request PDU: time, type, community, varbinds (OID, type, value as text and
+// as hex digits).
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 #include <net-snmp/agent/agent_callbacks.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +58,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -80,6 +101,21 @@ struct Agent {
     int delayMs = 0;
     FILE* log = nullptr;
     bool pendingRestart = false;
+    std::vector<std::string> dataFiles;
+    // Access point rules
+    bool strict = false;
+    std::set<Oid> readOnly;
+    std::map<Oid, std::vector<size_t>> lengths;
+    Oid readCommunityOid, writeCommunityOid;
+    Oid addressOid;
+    in_addr_t address = 0;                                  // network order; 0: any
+    std::vector<std::pair<Oid, long>> loadDefaults;
+    std::set<Oid> answerStored;
+    Oid macTableOid;
+    std::vector<std::string> macTableStart, macTable;       // 6-byte entries
+    Oid surveyKnown, surveyMode, surveyUpload;
+    bool surveyReady = false;
+    bool pendingLoadDefault = false;
 };
 
 Agent g;
@@ -207,6 +243,16 @@ void loadData(const std::string& path)
     });
 }
 
+std::string parseMac(const std::string& text)
+{
+    if (text.size() != 12 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        throw std::runtime_error("bad MAC \"" + text + "\"");
+    std::string mac;
+    for (size_t i = 0; i < 12; i += 2)
+        mac += char(std::stoi(text.substr(i, 2), nullptr, 16));
+    return mac;
+}
+
 void loadRules(const std::string& path)
 {
     forEachLine(path, [](const std::string& line) {
@@ -215,6 +261,9 @@ void loadRules(const std::string& path)
         ss >> kind >> a >> b;
         if (kind.empty() || kind[0] == '#')
             return;
+        std::vector<std::string> more;   // the words after b
+        for (std::string word; ss >> word;)
+            more.push_back(word);
         if (kind == "state")
             g.states.emplace_back(parseOid(a), parseLong(b));
         else if (kind == "threshold")
@@ -225,7 +274,38 @@ void loadRules(const std::string& path)
             g.returnCopies.emplace_back(parseOid(a), parseOid(b));
         else if (kind == "counter")
             g.counters.push_back({parseOid(a), std::stod(b)});
-        else
+        else if (kind == "strict")
+            g.strict = true;
+        else if (kind == "read-only")
+            g.readOnly.insert(parseOid(a));
+        else if (kind == "lengths") {
+            std::vector<size_t>& allowed = g.lengths[parseOid(a)];
+            allowed.push_back(size_t(parseLong(b)));
+            for (const std::string& n : more)
+                allowed.push_back(size_t(parseLong(n)));
+        } else if (kind == "communities") {
+            g.readCommunityOid = parseOid(a);
+            g.writeCommunityOid = parseOid(b);
+        } else if (kind == "address")
+            g.addressOid = parseOid(a);
+        else if (kind == "load-default")
+            g.loadDefaults.emplace_back(parseOid(a), parseLong(b));
+        else if (kind == "answer-stored")
+            g.answerStored.insert(parseOid(a));
+        else if (kind == "mac-table") {
+            g.macTableOid = parseOid(a);
+            if (!b.empty())
+                more.insert(more.begin(), b);
+            for (const std::string& m : more)
+                g.macTableStart.push_back(parseMac(m));
+            g.macTable = g.macTableStart;
+        } else if (kind == "survey") {
+            if (more.empty())
+                throw std::runtime_error("survey needs KNOWN MODE UPLOAD");
+            g.surveyKnown = parseOid(a);
+            g.surveyMode = parseOid(b);
+            g.surveyUpload = parseOid(more[0]);
+        } else
             throw std::runtime_error("unknown rule \"" + kind + "\"");
     });
 }
@@ -325,6 +405,20 @@ std::string logValue(const netsnmp_variable_list* vb)
     }
 }
 
+// The bytes of a string or address value in upper-case hex digits; empty for other types.
+std::string hexBytes(const netsnmp_variable_list* vb)
+{
+    if (vb->type != ASN_OCTET_STR && vb->type != ASN_IPADDRESS && vb->type != ASN_OPAQUE)
+        return {};
+    std::string out;
+    char buf[4];
+    for (size_t i = 0; i < vb->val_len; ++i) {
+        std::snprintf(buf, sizeof buf, "%02X", vb->val.string[i]);
+        out += buf;
+    }
+    return out;
+}
+
 void logPdu(netsnmp_pdu* pdu)
 {
     if (!g.log || !pdu)
@@ -344,7 +438,8 @@ void logPdu(netsnmp_pdu* pdu)
             line += ',';
         first = false;
         line += "{\"oid\":\"" + oidText(Oid(vb->name, vb->name + vb->name_length)) + "\",\"type\":" +
-                std::to_string(int(vb->type)) + ",\"value\":\"" + jsonEscape(logValue(vb)) + "\"}";
+                std::to_string(int(vb->type)) + ",\"value\":\"" + jsonEscape(logValue(vb)) + "\",\"hex\":\"" +
+                hexBytes(vb) + "\"}";
     }
     line += "]}\n";
     std::fputs(line.c_str(), g.log);
@@ -416,6 +511,39 @@ Oid withInstance(const Oid& column, const Oid& instance)
     return o;
 }
 
+// The entry count and an index of a MAC table record, most or least significant byte first.
+unsigned be16(const u_char* p) { return unsigned(p[0]) << 8 | p[1]; }
+unsigned le16(const u_char* p) { return unsigned(p[1]) << 8 | p[0]; }
+
+bool macRecordValid(const netsnmp_variable_list* vb)
+{
+    if (vb->val_len != 12)
+        return false;
+    const u_char* p = vb->val.string;
+    if (p[0] == 1 && p[1] == 0) {
+        const unsigned total = be16(p + 2), index = be16(p + 4);
+        return index >= 1 && index <= total;
+    }
+    return p[0] == 2 && p[1] == 0 && p[2] == 0 && p[3] == 0 && std::all_of(p + 6, p + 12, [](u_char c) { return !c; });
+}
+
+// Takes a MAC table record and leaves the answer in the varbind.
+void macRecord(netsnmp_variable_list* vb)
+{
+    const u_char* p = vb->val.string;
+    std::string answer(reinterpret_cast<const char*>(p), 12);
+    if (p[0] == 1) {
+        g.macTable.resize(be16(p + 2));
+        g.macTable[be16(p + 4) - 1] = answer.substr(6);
+    } else {
+        const unsigned index = le16(p + 4), count = unsigned(g.macTable.size());
+        answer[2] = char(count & 0xFF);
+        answer[3] = char(count >> 8);
+        answer.replace(6, 6, index >= 1 && index <= count ? g.macTable[index - 1] : std::string(6, '\0'));
+    }
+    snmp_set_var_typed_value(vb, ASN_OCTET_STR, answer.data(), answer.size());
+}
+
 int checkSet(netsnmp_request_info* requests, netsnmp_request_info** failed)
 {
     std::map<Oid, Value> after;
@@ -425,13 +553,23 @@ int checkSet(netsnmp_request_info* requests, netsnmp_request_info** failed)
         if (g.errorStatus && startsWith(o, g.errorPrefix))
             return g.errorStatus;
         auto it = g.data.find(o);
-        const Value* known = it != g.data.end() ? &it->second : columnNeighbour(o);
+        const Value* known = it != g.data.end() ? &it->second : g.strict ? nullptr : columnNeighbour(o);
         if (!known)
             return SNMP_ERR_NOCREATION;
+        if (g.readOnly.count(o))
+            return SNMP_ERR_NOTWRITABLE;
         if (known->type != r->requestvb->type)
             return SNMP_ERR_WRONGTYPE;
-        if (known->hex && known->octets.size() != r->requestvb->val_len)
+        auto allowed = g.lengths.find(o);
+        if (allowed != g.lengths.end()) {
+            if (std::find(allowed->second.begin(), allowed->second.end(), r->requestvb->val_len) ==
+                allowed->second.end())
+                return SNMP_ERR_WRONGLENGTH;
+        } else if (known->hex && !g.answerStored.count(o) && known->octets.size() != r->requestvb->val_len) {
             return SNMP_ERR_WRONGLENGTH;
+        }
+        if (o == g.macTableOid && !macRecordValid(r->requestvb))
+            return SNMP_ERR_WRONGVALUE;
         after[o] = fromVarbind(r->requestvb, known->hex);
     }
     *failed = requests;
@@ -464,10 +602,31 @@ int checkSet(netsnmp_request_info* requests, netsnmp_request_info** failed)
     return SNMP_ERR_NOERROR;
 }
 
+void loadData(const std::string& path);
+
 void commitSet(netsnmp_request_info* requests)
 {
+    bool surveyMode = false, surveyUpload = false;
     for (netsnmp_request_info* r = requests; r; r = r->next) {
         const Oid o(r->requestvb->name, r->requestvb->name + r->requestvb->name_length);
+        const long number = r->requestvb->type == ASN_INTEGER ? *r->requestvb->val.integer : -1;
+        for (const auto& [object, value] : g.loadDefaults)
+            if (o == object && number == value)
+                g.pendingLoadDefault = true;
+        if (!g.surveyKnown.empty() && o == g.surveyMode) {
+            surveyMode = number == 3;
+            g.surveyReady = false;
+        }
+        if (!g.surveyKnown.empty() && o == g.surveyUpload)
+            surveyUpload = number == 1;
+        if (o == g.macTableOid) {
+            macRecord(r->requestvb);
+            continue;
+        }
+        if (g.answerStored.count(o)) {
+            setVarValue(r->requestvb, g.data[o]);
+            continue;
+        }
         const Value* known = g.data.count(o) ? &g.data[o] : columnNeighbour(o);
         const bool hex = known && known->hex;
         Value v = fromVarbind(r->requestvb, hex);
@@ -494,6 +653,16 @@ void commitSet(netsnmp_request_info* requests)
             if (o == object && (value == "*" || (v.type == ASN_INTEGER && std::to_string(v.integer) == value)))
                 g.pendingRestart = true;
     }
+    if (surveyMode && surveyUpload)
+        g.surveyReady = true;
+    if (g.pendingLoadDefault) {
+        g.pendingLoadDefault = false;
+        g.data.clear();
+        for (const auto& f : g.dataFiles)
+            loadData(f);
+        g.macTable = g.macTableStart;
+        g.surveyReady = false;
+    }
 }
 
 int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_request_info* reqinfo,
@@ -519,6 +688,8 @@ int handler(netsnmp_mib_handler*, netsnmp_handler_registration*, netsnmp_agent_r
             auto it = g.data.find(o);
             if (it == g.data.end())
                 netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHINSTANCE);
+            else if (o == g.surveyKnown && !g.surveyReady)
+                snmp_set_var_typed_value(r->requestvb, ASN_OCTET_STR, std::string(48, '\0').data(), 48);
             else
                 setVarValue(r->requestvb, current(it->first, it->second));
         }
@@ -564,13 +735,33 @@ int checkCommunity(int, int, void* serverarg, void*)
     }
     const std::string community(reinterpret_cast<const char*>(pdu->community), pdu->community_len);
     const bool write = pdu->command == SNMP_MSG_SET;
+    auto valueOf = [](const Oid& o, const std::string& fallback) {
+        auto it = g.data.find(o);
+        return o.empty() || it == g.data.end() ? fallback : it->second.octets;
+    };
+    const std::string readCommunity = valueOf(g.readCommunityOid, g.readCommunity);
+    const std::string writeCommunity = valueOf(g.writeCommunityOid, g.writeCommunity);
     // Without an access control module the agent starts from "refused"; this check decides.
-    view->errorcode = community == g.writeCommunity || (!write && community == g.readCommunity) ? 0 : 1;
+    view->errorcode = community == writeCommunity || (!write && community == readCommunity) ? 0 : 1;
+    if (g.address && pdu->transport_data && pdu->transport_data_length >= int(sizeof(netsnmp_indexed_addr_pair))) {
+        const auto* pair = static_cast<const netsnmp_indexed_addr_pair*>(pdu->transport_data);
+        if (pair->local_addr.sa.sa_family == AF_INET && pair->local_addr.sin.sin_addr.s_addr != g.address)
+            view->errorcode = 1;
+    }
     return 0;
+}
+
+// The address the agent answers at: the address object's value now.
+void takeAddress()
+{
+    auto it = g.data.find(g.addressOid);
+    if (!g.addressOid.empty() && it != g.data.end() && it->second.octets.size() == 4)
+        std::memcpy(&g.address, it->second.octets.data(), 4);
 }
 
 void comeBack()
 {
+    takeAddress();
     for (const auto& [from, to] : g.returnCopies) {
         auto it = g.data.find(from);
         if (it != g.data.end())
@@ -699,8 +890,10 @@ int main(int argc, char** argv)
             throw std::runtime_error("no --data file");
         for (const auto& f : dataFiles)
             loadData(f);
+        g.dataFiles = dataFiles;
         for (const auto& f : ruleFiles)
             loadRules(f);
+        takeAddress();
         if (!controlPath.empty())
             listener = openControl(controlPath);
         if (!logPath.empty() && !(g.log = std::fopen(logPath.c_str(), "a")))

@@ -96,6 +96,49 @@ def brantel():
     return rows
 
 
+def le32s(values):
+    return "".join(v.to_bytes(4, "little").hex().upper() for v in values)
+
+
+def simap():
+    """The access point: every object a scalar at .0 under enterprise 410 (subtree .1)."""
+    a = "1.3.6.1.4.1.410.1"
+    known = [("001122334455", 20, 30, 6, 0x01, "office"),
+             ("00AABBCCDDEE", 60, 50, 11, 0x00, "adhoc-net"),
+             ("0200000000AB", 40, 10, 10, 0x15, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")]
+    records = ""
+    for bssid, rssi, quality, channel, flags, ssid in known:
+        record = bytes.fromhex(bssid) + bytes([rssi, quality, channel, 0, flags]) + bytes(5)
+        records += (record + ssid.encode().ljust(32, b"\0")).hex().upper()
+    records += "00" * 48
+    stations = "".join(n.to_bytes(2, "little").hex().upper() + mac
+                       for n, mac in [(1, "001122AABBCC"), (2, "00DEADBEEF01")])
+    rx = [100 * i + 1 for i in range(16)]
+    rx[3] = 0xFFFFFFFF
+    wireless = [0] * 14
+    wireless[0], wireless[7] = 7, 70
+    rows = [
+        ("1.1.1.1", "4", "Skylane test access point"), ("1.1.1.2", "2", "0"), ("1.1.1.3", "2", "1"),
+        ("1.1.1.4", "2", "0"), ("1.1.1.5", "4x", "000102030405060708090A0B" + le32s([0x10])[:8]),
+        ("1.1.1.6", "2", "0"),
+        ("1.1.2.1", "64", "127.0.0.2"), ("1.1.2.2", "64", "255.0.0.0"), ("1.1.2.3", "4x", "0060B3010203"),
+        ("1.1.2.4", "64", "127.0.0.1"), ("1.1.2.5", "2", "2"), ("1.1.2.6", "2", "1"),
+        ("1.1.4.1", "2", "2"), ("1.1.4.2", "4x", "0060B3A0B0C0"),
+        ("1.1.7.1", "4x", le32s(rx)), ("1.1.7.2", "4x", le32s([1000 + i for i in range(14)])),
+        ("1.1.9.1", "4", "public"), ("1.1.9.2", "4", "private"), ("1.1.9.3", "4", ""),
+        ("1.2.1.1", "2", "1"), ("1.2.1.2", "2", "8"), ("1.2.1.3", "4", "wireless"), ("1.2.1.4", "2", "2346"),
+        ("1.2.1.5", "2", "2346"), ("1.2.1.6", "2", "2"), ("1.2.1.7", "2", "1"), ("1.2.1.8", "4x", "82848B96"),
+        ("1.2.1.9", "2", "1"), ("1.2.1.10", "4", "AP-1"), ("1.2.1.11", "2", "1"),
+        ("1.2.2.1", "4x", "0102030405"), ("1.2.2.2", "4x", "00" * 5), ("1.2.2.3", "4x", "00" * 13),
+        ("1.2.2.4", "4x", "00" * 5), ("1.2.2.5", "2", "2"), ("1.2.2.6", "2", "1"),
+        ("1.2.3.1", "4x", le32s(wireless)),
+        ("1.2.5.1", "2", "2"), ("1.2.5.2", "4x", stations),
+        ("1.2.6.1", "2", "2"), ("1.2.6.2", "4x", "00" * 12),
+        ("1.2.7.1", "4x", records),
+    ]
+    return [(f"{a}.{tail[2:]}.0", tag, value) for tail, tag, value in rows]
+
+
 def key(oid):
     return [int(x) for x in oid.split(".")]
 
@@ -112,3 +155,4 @@ if __name__ == "__main__":
     write("vsm7421g-base.snmprec", vsm7421g({}))
     write("vsm9000.snmprec", vsm9000({2: "tx", 3: "12fx", 5: "sx"}))
     write("brantel.snmprec", brantel())
+    write("simap.snmprec", simap())

@@ -15,14 +15,16 @@ using namespace std::chrono_literals;
 const std::string kAgent = "127.0.0.1";
 const std::string k7421 = "1.3.6.1.4.1.32473.11.24";
 
-orvtest::RunResult get(const std::string& oid, const std::string& community = "public")
+orvtest::RunResult get(const std::string& oid, const std::string& community = "public",
+                       const std::string& agent = kAgent)
 {
-    return orvtest::snmpTool("snmpget", {"-v1", "-c", community, "-t", "1", "-r", "0", kAgent, oid});
+    return orvtest::snmpTool("snmpget", {"-v1", "-c", community, "-t", "1", "-r", "0", agent, oid});
 }
 
-orvtest::RunResult set(const std::vector<std::string>& varbinds, const std::string& community = "private")
+orvtest::RunResult set(const std::vector<std::string>& varbinds, const std::string& community = "private",
+                       const std::string& agent = kAgent)
 {
-    std::vector<std::string> args = {"-v1", "-c", community, "-t", "1", "-r", "0", kAgent};
+    std::vector<std::string> args = {"-v1", "-c", community, "-t", "1", "-r", "0", agent};
     args.insert(args.end(), varbinds.begin(), varbinds.end());
     return orvtest::snmpTool("snmpset", args);
 }
@@ -35,12 +37,16 @@ std::string walk(const std::string& host, const std::string& community)
 TEST(SimSwitch, EveryModelWalksLikeSnmpsimdOnTheSameFile)
 {
     orvtest::SnmpSim reference(orvtest::sourceDir() + "/tests/support/simswitch/data", "127.0.0.2:161");
-    for (const std::string model : {"vsm7421g", "vsm7421g-base", "vsm9000", "brantel"}) {
+    for (const std::string model : {"vsm7421g", "vsm7421g-base", "vsm9000", "brantel", "simap"}) {
         SCOPED_TRACE(model);
         orvtest::SimSwitchOptions options;
         options.readCommunity = model;
+        // The access point answers at its own address only and its community is its own object.
+        const bool ap = model == "simap";
+        if (ap)
+            options.listen = "udp:127.0.0.2:1161";
         orvtest::SimSwitch agent(model, options);
-        const std::string ours = walk(kAgent, model);
+        const std::string ours = ap ? walk("127.0.0.2:1161", "public") : walk(kAgent, model);
         const std::string theirs = walk("127.0.0.2", model);
         EXPECT_GT(ours.size(), 200u);
         EXPECT_EQ(theirs, ours);
@@ -134,6 +140,93 @@ TEST(SimSwitch, FaultsAndCountersFollowTheControlSocket)
 
     EXPECT_EQ(0u, agent.control("bogus command").rfind("error: ", 0));
     EXPECT_EQ(0u, agent.control("set 1.3.6 99 x").rfind("error: ", 0));
+}
+
+// The access point: scalars at .0, strict types and lengths, its communities in its own objects,
+// an address that moves at the System Reset, and the records of its structured objects.
+TEST(SimSwitch, AccessPointFollowsItsObjectsStrictly)
+{
+    const std::string ap = "1.3.6.1.4.1.410.1.";
+    orvtest::SimSwitchOptions options;
+    options.listen = "udp:127.0.0.2:161,udp:127.0.0.3:161";
+    options.restartSeconds = 1;
+    orvtest::SimSwitch agent("simap", options);
+    auto apGet = [&](const std::string& tail, const std::string& community = "public", const std::string& to = "127.0.0.2") {
+        return get(ap + tail, community, to);
+    };
+    auto apSet = [&](const std::vector<std::string>& varbinds, const std::string& community = "private",
+                     const std::string& to = "127.0.0.2") {
+        std::vector<std::string> full;
+        for (size_t i = 0; i < varbinds.size(); ++i)
+            full.push_back(i % 3 == 0 ? ap + varbinds[i] : varbinds[i]);
+        return set(full, community, to);
+    };
+    EXPECT_NE(std::string::npos, apGet("1.2.1.0").out.find("IpAddress: 127.0.0.2"));
+    EXPECT_NE(std::string::npos, apGet("2.1.1.0").out.find("INTEGER: 1"));
+    EXPECT_NE(std::string::npos, apGet("1.1.5.0").out.find("Hex-STRING: 00 01 02"));
+    // Only the request's own address answers.
+    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "public", "127.0.0.3").err.find("Timeout"));
+    // Unknown and read-only objects: noSuchName; wrong types and lengths: badValue.
+    struct Case {
+        std::vector<std::string> varbinds;
+        const char* error;
+    } cases[] = {
+        {{"2.1.1", "i", "1"}, "noSuchName"},
+        {{"2.1.99.0", "i", "1"}, "noSuchName"},
+        {{"1.1.1.0", "s", "x"}, "noSuchName"},
+        {{"2.7.1.0", "x", "00"}, "noSuchName"},
+        {{"2.1.1.0", "s", "1"}, "badValue"},
+        {{"1.2.1.0", "s", "1.2.3.4"}, "badValue"},
+        {{"1.4.2.0", "x", "0011223344"}, "badValue"},
+        {{"2.2.1.0", "x", "00112233"}, "badValue"},
+        {{"2.6.2.0", "x", "010000020003001122334455"}, "badValue"},   // index beyond the count
+    };
+    for (const Case& c : cases) {
+        const auto r = apSet(c.varbinds);
+        EXPECT_NE(std::string::npos, r.err.find(c.error)) << c.varbinds[0] << ": " << r.err;
+    }
+    EXPECT_EQ(0, apSet({"2.2.1.0", "x", "00112233445566778899AABBCC"}).exitCode);
+    EXPECT_EQ(0, apSet({"2.2.1.0", "x", "0011223344"}).exitCode);
+    EXPECT_NE(std::string::npos, apGet("2.2.1.0", "private").out.find("00 11 22 33 44"));
+
+    // The communities are User Password and Admin Password, at once; others get no answer.
+    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "wrong").err.find("Timeout"));
+    EXPECT_EQ(0, apSet({"1.9.1.0", "s", "reader"}).exitCode);
+    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "public").err.find("Timeout"));
+    EXPECT_EQ(0, apGet("2.1.1.0", "reader").exitCode);
+
+    // Station records answer a Set of Associated Station Info whatever it carried.
+    const auto stations = apSet({"2.5.2.0", "x", "00"});
+    EXPECT_NE(std::string::npos, stations.out.find("01 00 00 11 22 AA BB CC 02 00 00 DE AD BE EF 01")) << stations.out;
+
+    // Authorized Mac Tab: two entries written, the second read back with the count.
+    EXPECT_EQ(0, apSet({"2.6.2.0", "x", "010000020001001122334455"}).exitCode);
+    EXPECT_EQ(0, apSet({"2.6.2.0", "x", "01000002000200AABBCCDDEE"}).exitCode);
+    const auto entry = apSet({"2.6.2.0", "x", "020000000200000000000000"});
+    EXPECT_NE(std::string::npos, entry.out.find("02 00 02 00 02 00 00 AA BB CC DD EE")) << entry.out;
+
+    // Known APs: zeros until Bridge Mode 3 with System Upload 1.
+    EXPECT_NE(std::string::npos, apGet("2.7.1.0", "reader").out.find("00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(0, apSet({"1.4.1.0", "i", "3", "1.1.6.0", "i", "1"}).exitCode);
+    EXPECT_NE(std::string::npos, apGet("2.7.1.0", "reader").out.find("00 11 22 33 44 55 14 1E 06"));
+    EXPECT_NE(std::string::npos, apGet("1.4.1.0", "reader").out.find("INTEGER: 3"));
+
+    // The log holds each varbind's type and bytes.
+    bool logged = false;
+    for (const std::string& line : agent.log())
+        logged = logged || (line.find("\"type\":4,") != std::string::npos &&
+                            line.find("\"hex\":\"010000020001001122334455\"") != std::string::npos);
+    EXPECT_TRUE(logged);
+
+    // A new address applies at the System Reset; Load Default puts the file back.
+    EXPECT_EQ(0, apSet({"1.2.1.0", "a", "127.0.0.3"}).exitCode);
+    EXPECT_EQ(0, apGet("2.1.1.0", "reader").exitCode);
+    EXPECT_EQ(0, apSet({"1.1.2.0", "i", "1"}).exitCode);
+    EXPECT_TRUE(orvtest::waitFor([&] { return apGet("2.1.1.0", "reader", "127.0.0.3").exitCode == 0; }, 4s));
+    EXPECT_NE(std::string::npos, apGet("2.1.1.0", "reader").err.find("Timeout"));
+    EXPECT_EQ(0, apSet({"1.1.4.0", "i", "1"}, "private", "127.0.0.3").exitCode);
+    EXPECT_EQ(0, apGet("2.1.1.0", "public", "127.0.0.3").exitCode);
+    EXPECT_NE(std::string::npos, apGet("2.2.1.0", "public", "127.0.0.3").out.find("01 02 03 04 05"));
 }
 
 TEST(SimSwitch, UnreadableDataLineStopsTheStart)

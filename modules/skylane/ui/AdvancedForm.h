@@ -1,0 +1,66 @@
+#pragma once
+// "Wireless Advance": the radio thresholds, preamble, SSID broadcasting and the authorised MAC
+// list, which is loaded from a file, read from the access point or written to it entry by entry.
+#include <string>
+#include <vector>
+
+#include "plat/Form.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace devlib {
+class CvEditConstraint;
+class CvSnmpSVIOIDsEditsControl;
+}
+
+namespace skylane {
+
+class TMainForm;
+
+class TAdvancedForm : public plat::Form {
+    Q_OBJECT
+public:
+    explicit TAdvancedForm(TMainForm* main);
+
+    // The most entries the list holds (the record's count is 16 bits).
+    static constexpr int kMaxEntries = 65535;
+
+    QPushButton* BT_AdvancedRefresh = nullptr;
+    QPushButton* BT_AdvancedOk = nullptr;
+    QLineEdit* ED_RTS = nullptr;
+    QLineEdit* ED_Fragmentation = nullptr;
+    QComboBox* CB_PreambleType = nullptr;
+    QComboBox* CB_SSIDBroadcast = nullptr;
+    QLineEdit* ED_MacAddress = nullptr;
+    QListWidget* LB_MacAddress = nullptr;
+    QPushButton* BT_Add = nullptr;
+    QPushButton* BT_Delete = nullptr;
+    QPushButton* BT_Load = nullptr;
+    QPushButton* BT_Get = nullptr;
+    QPushButton* BT_Download = nullptr;
+    QCheckBox* CB_AuthMacEnable = nullptr;
+    bool Changed = false;
+
+    std::vector<std::string> MacList() const;
+    void AddMac();
+    void DeleteMac();
+    void LoadMacs();
+    void DownloadMacs();
+    void GetMacs();
+    void WriteSettings();
+
+private:
+    void listChanged();
+    bool setMacRecord(const std::string& hex, bool storeAnswer);
+
+    TMainForm* main_;
+    devlib::CvEditConstraint* rules_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* advanced_ = nullptr;
+    devlib::CvSnmpSVIOIDsEditsControl* macs_ = nullptr;
+};
+
+}  // namespace skylane
