@@ -1,0 +1,22 @@
+#pragma once
+// Descriptor tables of the VSM-7421G that more than one form binds: a read through any control
+// bound to a table changes the value texts every other control of that table sees.
+#include <OidDescriptor.h>
+
+namespace vsm7421g {
+
+// The port table: module, port, type, link, nway and flow control status, then the eleven port
+// control columns; instance module.port.
+extern devlib::OidDescriptor PortTableOIDs[];
+// The VLAN mode: current mode, restart mode, management VLAN id.
+extern devlib::OidDescriptor VlanModeOIDs[];
+// The switch-wide controls; row 2 is the address table lock.
+extern devlib::OidDescriptor SwitchControlOIDs[];
+
+// Rows of PortTableOIDs and SwitchControlOIDs the program refers to.
+constexpr int PortRowModule = 0;
+constexpr int PortRowPort = 1;
+constexpr int PortRowType = 2;
+constexpr int SwitchRowLockAddressTable = 2;
+
+}  // namespace vsm7421g
