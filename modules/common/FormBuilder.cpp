@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,7 +79,7 @@ T* named(BuiltForm& built, QWidget* parent, const char* name)
     return w;
 }
 
-QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int x, int y, int width)
+QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int x, int y, int width, int labelWidth)
 {
     QWidget* w = nullptr;
     switch (e.kind) {
@@ -105,9 +106,9 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
     const bool labelled = e.caption && e.kind != EditorKind::Check;
     if (labelled) {
         auto* label = new QLabel(QString::fromUtf8(e.caption), parent);
-        label->setGeometry(x, y + 3, 150, kRowHeight - 4);
+        label->setGeometry(x, y + 3, labelWidth, kRowHeight - 4);
     }
-    w->setGeometry(labelled ? x + 155 : x, y, labelled ? width - 155 : width, kRowHeight - 2);
+    w->setGeometry(labelled ? x + labelWidth + 5 : x, y, labelled ? width - labelWidth - 5 : width, kRowHeight - 2);
     w->setVisible(!e.hidden);
     return w;
 }
@@ -124,6 +125,12 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
         if (!e->hidden)
             ++editorCount;
     const int editorsHeight = editorCount * kRowHeight;
+    // The labels of a page are as wide as its longest caption.
+    int labelWidth = 150;
+    const QFontMetrics metrics(page->font());
+    for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e)
+        if (e->caption && e->kind != EditorKind::Check)
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromUtf8(e->caption)) + 8);
     CvSnmpOIDsVisualControl* control = nullptr;
     int y = kMargin;
     if (c.kind == ControlKind::Listview) {
@@ -144,7 +151,7 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
     control->setObjectName(c.name);
     built.controls[c.name] = control;
     for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e) {
-        QWidget* w = makeEditor(built, page, *e, kMargin, y, std::min(contentWidth, 360));
+        QWidget* w = makeEditor(built, page, *e, kMargin, y, std::min(contentWidth, labelWidth + 210), labelWidth);
         if (editorCreated)
             editorCreated(e->name, w);
         if (!e->hidden)

@@ -155,7 +155,6 @@ void TPanelForm::FormCreate()
     GigaLinkReader = new devlib::CvSnmpOIDsControl(this, this);
     GigaLinkReader->setObjectName("GigaLinkReader");
     GigaLinkReader->Bind(GigaLinkStatusOIDs, devlib::CV_MODE_SCALAR, 0);
-    GigaLinkReader->Refresh(1);
 
     // 4. The LEDs, numbered in the order of the table.
     LedPanels = new devlib::CvSnmpSVIOIDsLedPanelsControl(nullptr, this);
@@ -167,12 +166,16 @@ void TPanelForm::FormCreate()
     // 5. Each poll writes its line into the main window's status bar.
     LedPanels->SetStatusTarget("Led Status", statusTarget_, nullptr);
 
-    // 6. The second Gigabit LED is on only while its port has a link.
+    // 6. The second Gigabit LED is on only while its port has a link; every answer of the link
+    // read decides, so a timer tick never waits inside the tick.
     LedPanels->EnableLed(GigaLinkLed, false);
+    GigaLinkReader->ShowStatusEvent = [this](uint32_t, const devlib::CvSnmpError& result) {
+        const bool pass = result.status == 0 && GigaLinkStatusOIDs[0].value &&
+                          *GigaLinkStatusOIDs[0].value == "link-pass";
+        LedPanels->EnableLed(GigaLinkLed, pass);
+    };
+    GigaLinkReader->Refresh(1);
     GigaLinkReader->Wait(1, 0);
-    if (GigaLinkReader->State() == devlib::CV_STATE_DONE && GigaLinkStatusOIDs[0].value &&
-        *GigaLinkStatusOIDs[0].value == "link-pass")
-        LedPanels->EnableLed(GigaLinkLed, true);
 
     GigaStatusTimer = new devlib::CvTimer([this] { GigaStatusTimerTimer(); });
     GigaStatusTimer->setInterval(3000);
@@ -215,23 +218,12 @@ void TPanelForm::PanelImageClick()
         SelectedPort->SetDown(false);
 }
 
-void TPanelForm::readGigaLink()
-{
-    GigaLinkReader->Refresh(1);
-    GigaLinkReader->Wait(1, 0);
-    const bool pass = GigaLinkReader->State() == devlib::CV_STATE_DONE && GigaLinkStatusOIDs[0].value &&
-                      *GigaLinkStatusOIDs[0].value == "link-pass";
-    LedPanels->EnableLed(GigaLinkLed, pass);
-}
-
 void TPanelForm::GigaStatusTimerTimer()
 {
-    // A tick that finds the previous read still waiting is skipped.
-    if (inGigaTick_ || !GigaLinkReader->Idle())
+    // A tick that finds the previous read still waiting for its answer is skipped.
+    if (!GigaLinkReader->Idle())
         return;
-    inGigaTick_ = true;
-    readGigaLink();
-    inGigaTick_ = false;
+    GigaLinkReader->Refresh(1);
 }
 
 bool TPanelForm::eventFilter(QObject* watched, QEvent* event)

@@ -68,13 +68,11 @@ public:
     static constexpr int GigaLinkLed = 51;
 
 private:
-    void readGigaLink();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     plat::StatusPanel* statusTarget_;
     std::map<std::string, TPortButton*> buttons_;
     std::map<std::string, plat::Panel*> ledPanels_;
-    bool inGigaTick_ = false;
 };
 
 extern TPanelForm* PanelForm;
