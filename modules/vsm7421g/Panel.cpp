@@ -12,6 +12,7 @@
 #include "Pictures.h"
 #include "Portconfig.h"
 #include "SwitchLogic.h"
+#include "Tables.h"
 
 namespace vsm7421g {
 
@@ -24,11 +25,6 @@ TPanelForm* PanelForm = nullptr;
 
 namespace {
 
-const devlib::OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
-
-// The link status of slot 2, port 1.
-OidDescriptor GigaLinkStatusOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.3.1.1.4.3.1", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kLinkLabels}, {}};
 
 constexpr plat::TColor kPanelColour = 4210800;   // 0x404070
 
@@ -63,6 +59,9 @@ int countOf(const char* list)
 }
 
 }  // namespace
+
+OidDescriptor GigaLinkStatusOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.24.3.1.1.4.3.1", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, LinkLabels}, {}};
 
 OidDescriptor PanelLedOIDs[] = {{"1.3.6.1.4.1.32473.11.24.1.1.7.0", "System Leds", CV_TYPE_BINARY, CV_ACCESS_READ},
                                 {"1.3.6.1.4.1.32473.11.24.2.1.1.6.1", "Port Leds", CV_TYPE_BINARY, CV_ACCESS_READ},

@@ -25,19 +25,6 @@ TPortControlForm* PortControlForm = nullptr;
 
 namespace {
 
-const OidLabel kEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
-const OidLabel kNwayStateLabels[] = {{2, "nway-enabled"},
-                                     {3, "nway-disabled-10Mbps-Half"},
-                                     {4, "nway-disabled-10Mbps-Full"},
-                                     {5, "nway-disabled-100Mbps-Half"},
-                                     {6, "nway-disabled-100Mbps-Full"},
-                                     {7, "nway-disabled-1Gigabps-Half"},
-                                     {8, "nway-disabled-1Gigabps-Full"},
-                                     {}};
-const OidLabel kLockLabels[] = {{2, "disable"}, {3, "enable"}, {}};
-const OidLabel kPriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
-const OidLabel kRisingActionLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
-const OidLabel kFallingActionLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
 
 constexpr int RowRising = 7;
 constexpr int RowFalling = 8;
@@ -49,17 +36,17 @@ constexpr int ThresholdMaximum = 1488000;
 // The same rows with the two thresholds exchanged: the order of a write that lowers the
 // thresholds below the stored falling one.
 OidDescriptor PortControlFallingFirstOIDs[] = {
-    PORT_CONTROL_ROW(3, "Port State", kEnabledLabels),
-    PORT_CONTROL_ROW(4, "Link-Status-Alarm State", kEnabledLabels),
-    PORT_CONTROL_ROW(5, "NWay State", kNwayStateLabels),
-    PORT_CONTROL_ROW(6, "FDX Flow Control", kEnabledLabels),
-    PORT_CONTROL_ROW(7, "HDX Backpressure", kEnabledLabels),
-    PORT_CONTROL_ROW(8, "Lock State", kLockLabels),
-    PORT_CONTROL_ROW(9, "Priority", kPriorityLabels),
+    PORT_CONTROL_ROW(3, "Port State", EnabledLabels),
+    PORT_CONTROL_ROW(4, "Link-Status-Alarm State", EnabledLabels),
+    PORT_CONTROL_ROW(5, "NWay State", NwayStateLabels),
+    PORT_CONTROL_ROW(6, "FDX Flow Control", EnabledLabels),
+    PORT_CONTROL_ROW(7, "HDX Backpressure", EnabledLabels),
+    PORT_CONTROL_ROW(8, "Lock State", LockLabels),
+    PORT_CONTROL_ROW(9, "Priority", PriorityLabels),
     PORT_CONTROL_ROW(13, "Broadcast Falling Threshold", nullptr),
     PORT_CONTROL_ROW(12, "Broadcast Rising Threshold", nullptr),
-    PORT_CONTROL_ROW(14, "Broadcast Rising Action", kRisingActionLabels),
-    PORT_CONTROL_ROW(15, "Broadcast Falling Action", kFallingActionLabels),
+    PORT_CONTROL_ROW(14, "Broadcast Rising Action", RisingActionLabels),
+    PORT_CONTROL_ROW(15, "Broadcast Falling Action", FallingActionLabels),
     {}};
 
 const EditorSpec kEditors[] = {
@@ -99,18 +86,20 @@ std::string valueOf(const OidDescriptor& row)
 
 }  // namespace
 
-OidDescriptor PortControlOIDs[] = {PORT_CONTROL_ROW(3, "Port State", kEnabledLabels),
-                                   PORT_CONTROL_ROW(4, "Link-Status-Alarm State", kEnabledLabels),
-                                   PORT_CONTROL_ROW(5, "NWay State", kNwayStateLabels),
-                                   PORT_CONTROL_ROW(6, "FDX Flow Control", kEnabledLabels),
-                                   PORT_CONTROL_ROW(7, "HDX Backpressure", kEnabledLabels),
-                                   PORT_CONTROL_ROW(8, "Lock State", kLockLabels),
-                                   PORT_CONTROL_ROW(9, "Priority", kPriorityLabels),
+OidDescriptor PortControlOIDs[] = {PORT_CONTROL_ROW(3, "Port State", EnabledLabels),
+                                   PORT_CONTROL_ROW(4, "Link-Status-Alarm State", EnabledLabels),
+                                   PORT_CONTROL_ROW(5, "NWay State", NwayStateLabels),
+                                   PORT_CONTROL_ROW(6, "FDX Flow Control", EnabledLabels),
+                                   PORT_CONTROL_ROW(7, "HDX Backpressure", EnabledLabels),
+                                   PORT_CONTROL_ROW(8, "Lock State", LockLabels),
+                                   PORT_CONTROL_ROW(9, "Priority", PriorityLabels),
                                    PORT_CONTROL_ROW(12, "Broadcast Rising Threshold", nullptr),
                                    PORT_CONTROL_ROW(13, "Broadcast Falling Threshold", nullptr),
-                                   PORT_CONTROL_ROW(14, "Broadcast Rising Action", kRisingActionLabels),
-                                   PORT_CONTROL_ROW(15, "Broadcast Falling Action", kFallingActionLabels),
+                                   PORT_CONTROL_ROW(14, "Broadcast Rising Action", RisingActionLabels),
+                                   PORT_CONTROL_ROW(15, "Broadcast Falling Action", FallingActionLabels),
                                    {}};
+
+#undef PORT_CONTROL_ROW
 
 TPortControlForm::TPortControlForm(QWidget* owner) : plat::Form(owner)
 {

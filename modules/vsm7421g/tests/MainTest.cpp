@@ -9,6 +9,7 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
+#include "About.h"
 #include "Main.h"
 #include "Panel.h"
 #include "Portconfig.h"
@@ -112,6 +113,26 @@ TEST_F(MainWindowTest, PlainSnmpsimdServingTheSameFileGivesTheSamePorts)
     TPortConfigForm config(nullptr);
     ASSERT_TRUE(pumpUntil([&] { return config.PortInfo->Idle(); }));
     EXPECT_EQ(24, config.PortInfo->List()->items().count());
+}
+
+TEST_F(MainWindowTest, HelpAndAbout)
+{
+    ASSERT_TRUE(open("Core Switch"));
+    EXPECT_EQ("Core Switch : 127.0.0.1", form->caption());
+    {
+        // No help file beside the program.
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, "/VSM7421G.HLP.");
+        form->Menu("CM_Help")->trigger();
+        ASSERT_EQ(1u, r.messages().size());
+        EXPECT_EQ(0u, r.messages()[0].text.rfind("Cannot find the help file ", 0)) << r.messages()[0].text;
+    }
+    form->Menu("CM_About")->trigger();
+    ASSERT_NE(nullptr, form->About);
+    EXPECT_TRUE(form->About->isVisible());
+    EXPECT_EQ("About VSM-7421G Management Module", form->About->caption());
+    ASSERT_TRUE(plat::testing::clickButton(*form->About->client(), "Ok"));
+    EXPECT_FALSE(form->About->isVisible());
 }
 
 // LED polls under the manual clock: one Get of the LED rows every 3000 ms and one of the
