@@ -30,25 +30,6 @@ constexpr int RowRising = 7;
 constexpr int RowFalling = 8;
 constexpr int ThresholdMaximum = 1488000;
 
-#define PORT_CONTROL_ROW(n, name, labels) \
-    {"1.3.6.1.4.1.32473.11.24.3.2.1." #n, name, CV_TYPE_INTEGER, CV_ACCESS_READWRITE, labels}
-
-// The same rows with the two thresholds exchanged: the order of a write that lowers the
-// thresholds below the stored falling one.
-OidDescriptor PortControlFallingFirstOIDs[] = {
-    PORT_CONTROL_ROW(3, "Port State", EnabledLabels),
-    PORT_CONTROL_ROW(4, "Link-Status-Alarm State", EnabledLabels),
-    PORT_CONTROL_ROW(5, "NWay State", NwayStateLabels),
-    PORT_CONTROL_ROW(6, "FDX Flow Control", EnabledLabels),
-    PORT_CONTROL_ROW(7, "HDX Backpressure", EnabledLabels),
-    PORT_CONTROL_ROW(8, "Lock State", LockLabels),
-    PORT_CONTROL_ROW(9, "Priority", PriorityLabels),
-    PORT_CONTROL_ROW(13, "Broadcast Falling Threshold", nullptr),
-    PORT_CONTROL_ROW(12, "Broadcast Rising Threshold", nullptr),
-    PORT_CONTROL_ROW(14, "Broadcast Rising Action", RisingActionLabels),
-    PORT_CONTROL_ROW(15, "Broadcast Falling Action", FallingActionLabels),
-    {}};
-
 const EditorSpec kEditors[] = {
     {0, EditorKind::Check, "CK_Port", "Enable Port"},
     {1, EditorKind::Check, "CK_LinkStatusAlarm", "Enable Link-Status-Alarm"},
@@ -84,22 +65,49 @@ std::string valueOf(const OidDescriptor& row)
     return row.value ? *row.value : std::string();
 }
 
+// The port's row of the falling-first order at position i: the falling threshold takes the rising
+// one's place and the other way round.
+int fallingFirstRow(int i)
+{
+    return i == RowRising ? RowFalling : i == RowFalling ? RowRising : i;
+}
+
+// The port's rows in the falling-first order; the value texts are its own (the session gives
+// them at its first binding), the descriptions those of PortControlOIDs.
+OidDescriptor* fallingFirstTable()
+{
+    static OidDescriptor table[12];
+    if (!table[0].oid) {
+        for (int i = 0; i < 11 && PortControlOIDs[i].oid; ++i) {
+            const OidDescriptor& from = PortControlOIDs[fallingFirstRow(i)];
+            table[i].oid = from.oid;
+            table[i].name = from.name;
+            table[i].type = from.type;
+            table[i].access = from.access;
+            table[i].labels = from.labels;
+        }
+    }
+    return table;
+}
+
 }  // namespace
 
-OidDescriptor PortControlOIDs[] = {PORT_CONTROL_ROW(3, "Port State", EnabledLabels),
-                                   PORT_CONTROL_ROW(4, "Link-Status-Alarm State", EnabledLabels),
-                                   PORT_CONTROL_ROW(5, "NWay State", NwayStateLabels),
-                                   PORT_CONTROL_ROW(6, "FDX Flow Control", EnabledLabels),
-                                   PORT_CONTROL_ROW(7, "HDX Backpressure", EnabledLabels),
-                                   PORT_CONTROL_ROW(8, "Lock State", LockLabels),
-                                   PORT_CONTROL_ROW(9, "Priority", PriorityLabels),
-                                   PORT_CONTROL_ROW(12, "Broadcast Rising Threshold", nullptr),
-                                   PORT_CONTROL_ROW(13, "Broadcast Falling Threshold", nullptr),
-                                   PORT_CONTROL_ROW(14, "Broadcast Rising Action", RisingActionLabels),
-                                   PORT_CONTROL_ROW(15, "Broadcast Falling Action", FallingActionLabels),
-                                   {}};
-
-#undef PORT_CONTROL_ROW
+OidDescriptor PortControlOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.3", "Port State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.5", "NWay State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, NwayStateLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.6", "FDX Flow Control", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.7", "HDX Backpressure", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.8", "Lock State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, LockLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.9", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, PriorityLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.12", "Broadcast Rising Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.13", "Broadcast Falling Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.14", "Broadcast Rising Action", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     RisingActionLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.15", "Broadcast Falling Action", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     FallingActionLabels},
+    {}};
 
 TPortControlForm::TPortControlForm(QWidget* owner) : plat::Form(owner)
 {
@@ -168,7 +176,7 @@ void TPortControlForm::build()
 
     fallingFirst_ = new devlib::CvSnmpOIDsControl(this, this);
     fallingFirst_->setObjectName("PortControlFallingFirst");
-    fallingFirst_->Bind(PortControlFallingFirstOIDs, devlib::CV_MODE_SCALAR, 0);
+    fallingFirst_->Bind(fallingFirstTable(), devlib::CV_MODE_SCALAR, 0);
     fallingFirst_->SetFlags(devlib::CV_FLAG_CHUNKS);
 }
 
@@ -222,11 +230,9 @@ void TPortControlForm::writeFallingFirst()
     if (!PortControl->Idle() || !fallingFirst_->Idle())
         return;
     PortControl->CollectValues();
-    const int rows = devlib::CountDescriptors(PortControlOIDs);
-    for (int i = 0; i < rows; ++i) {
-        const int from = i == RowRising ? RowFalling : i == RowFalling ? RowRising : i;
-        *PortControlFallingFirstOIDs[i].value = valueOf(PortControlOIDs[from]);
-    }
+    OidDescriptor* ordered = fallingFirstTable();
+    for (int i = 0; ordered[i].oid; ++i)
+        *ordered[i].value = valueOf(PortControlOIDs[fallingFirstRow(i)]);
     std::string index;
     PortControl->GetIndex(index);
     fallingFirst_->SetIndex(index);

@@ -449,6 +449,16 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const 
 
 SnmpSim::~SnmpSim() { proc_.stop(); }
 
+std::string fileText(const std::string& path) { return readFile(path); }
+
+ProgramFolders::ProgramFolders()
+{
+    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    setenv("ORV_USER_DIR", dir_.file("user").c_str(), 1);
+    setenv("ORV_START_REPORT", "1", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 ModuleInstall::ModuleInstall()
 {
     const std::string root = dir_.path();

@@ -20,6 +20,9 @@ std::string dataDir();
 // The MIB modules the compiler is tested on: MIB_CORPUS, else tests/data/mibs.
 std::string mibCorpusDir();
 
+// The whole content of a file ("" when it cannot be read).
+std::string fileText(const std::string& path);
+
 // A fresh folder removed with everything in it when the object goes.
 class TempDir {
 public:
@@ -32,6 +35,16 @@ public:
     void write(const std::string& name, const std::string& content) const;
 private:
     std::string path_;
+};
+
+// The private folders of the programs a test starts: the window directory (XDG_RUNTIME_DIR) and
+// the per-user settings (ORV_USER_DIR) lie in a fresh folder while the object lives; programs
+// run offscreen and report their start (ORV_START_REPORT).
+class ProgramFolders {
+public:
+    ProgramFolders();
+private:
+    TempDir dir_;
 };
 
 struct RunResult {

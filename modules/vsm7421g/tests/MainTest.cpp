@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, StartUpShowsTheReportedPortsAtTheirPlaces)
     // The probe walked the port table row by row.
     EXPECT_GE(requestsWith(*agent, "getnext", "1.3.6.1.4.1.32473.11.24.3.1.1.1.1.22").size(), 1u);
 
-    ASSERT_TRUE(pumpUntil([&] { return form->Panel->LedPanels->Idle(); }));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->Panel->LedPanels->Idle(); }));
     EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/vsm7421g-MainForm.png"));
 }
 
@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, PlainSnmpsimdServingTheSameFileGivesTheSamePorts)
     EXPECT_TRUE(form->Panel->Button("SB_M3P1")->isHidden());
     EXPECT_EQ(25, devlib::CountOptions(form->PortOptions.Entries()));
     TPortConfigForm config(nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return config.PortInfo->Idle(); }));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return config.PortInfo->Idle(); }));
     EXPECT_EQ(24, config.PortInfo->List()->items().count());
 }
 
@@ -153,7 +153,7 @@ protected:
     void poll()
     {
         plat::advanceClock(3000);
-        ASSERT_TRUE(pumpUntil([&] { return form->Panel->LedPanels->Idle() && form->Panel->GigaLinkReader->Idle(); }));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->Panel->LedPanels->Idle() && form->Panel->GigaLinkReader->Idle(); }));
     }
     std::string portLedsWith(int byte, const std::string& value)
     {
@@ -167,7 +167,7 @@ TEST_F(LedTest, EveryPollReadsTheLedRowsOnceAndShowsTheBytes)
 {
     ASSERT_TRUE(open());
     devlib::CvSnmpSVIOIDsLedPanelsControl* leds = form->Panel->LedPanels;
-    ASSERT_TRUE(pumpUntil([&] { return leds->Idle(); }));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return leds->Idle(); }));
     ASSERT_EQ(52u, leds->Leds().size());
     const size_t before = requestsWith(*agent, "get", kPortLeds).size();
     const size_t linkBefore = requestsWith(*agent, "get", kGigaLink).size();
@@ -204,7 +204,7 @@ TEST_F(LedTest, EveryPollReadsTheLedRowsOnceAndShowsTheBytes)
     // A silent agent: every LED black and the time-out in the status bar.
     ASSERT_EQ("ok", agent->control("silent on"));
     plat::advanceClock(3000);
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(plat::testing::processEventsUntil(
         [&] {
             plat::advanceClock(200);
             return leds->Idle();
@@ -227,7 +227,7 @@ TEST_F(CommandTest, SaveWritesTheSaveObjectAndReportsTheResult)
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrYes, "Do you want to save the changes?").answerMessage(plat::mrOk, "OK!");
         form->CM_SaveChangesClick();
-        ASSERT_TRUE(pumpUntil([&] { return form->SaveConfigControl->Idle() && r.pending() == 0; }));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->SaveConfigControl->Idle() && r.pending() == 0; }));
         ASSERT_EQ(2u, r.messages().size());
         EXPECT_EQ("Save Changes", r.messages()[0].caption);
         EXPECT_EQ("1", snmpValue(save));
@@ -247,7 +247,7 @@ TEST_F(CommandTest, SaveWritesTheSaveObjectAndReportsTheResult)
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrYes).answerMessage(plat::mrOk, "General error!");
         form->CM_SaveChangesClick();
-        ASSERT_TRUE(pumpUntil([&] { return form->SaveConfigControl->Idle() && r.pending() == 0; }));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->SaveConfigControl->Idle() && r.pending() == 0; }));
         EXPECT_TRUE(r.unexpected().empty());
     }
 }
@@ -316,7 +316,7 @@ TEST_F(CommandTest, ClearAndMonitorNeedASelectedPort)
     plat::testing::ScriptedResponder r;
     r.answerMessage(plat::mrOk, "OK!");
     form->CM_ClearCounterClick();
-    ASSERT_TRUE(pumpUntil([&] { return form->ClearCountersControl->Idle() && r.pending() == 0; }));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->ClearCountersControl->Idle() && r.pending() == 0; }));
     const auto sets = requestsWith(*agent, "set", "1.3.6.1.4.1.32473.11.24.3.2.1.16.1.5");
     ASSERT_EQ(1u, sets.size());
     EXPECT_NE(std::string::npos, sets[0].find("\"value\":\"0\""));

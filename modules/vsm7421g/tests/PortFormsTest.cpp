@@ -45,7 +45,7 @@ TEST_F(PortFormsTest, TheListShowsEveryPortOrTheOneSelectedOnThePanel)
     {
         TPortConfigForm config(nullptr);
         EXPECT_EQ("Port Configuration", config.caption());
-        ASSERT_TRUE(pumpUntil([&] { return config.PortInfo->Idle(); }));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return config.PortInfo->Idle(); }));
         plat::ListView* list = config.PortInfo->List();
         EXPECT_EQ(24, list->items().count());
         ASSERT_NE(nullptr, rowOf(list, "Slot1", "2"));
@@ -61,7 +61,7 @@ TEST_F(PortFormsTest, TheListShowsEveryPortOrTheOneSelectedOnThePanel)
     r.onModal(
         [&](QWidget& w) {
             auto& config = dynamic_cast<TPortConfigForm&>(w);
-            pumpUntil([&] { return config.PortInfo->Idle(); });
+            plat::testing::processEventsUntil([&] { return config.PortInfo->Idle(); });
             plat::ListView* list = config.PortInfo->List();
             rows = list->items().count();
             if (rows == 1) {
@@ -83,7 +83,7 @@ TEST_F(PortFormsTest, ControlShowsThePortAndSetWritesAllElevenRows)
     ASSERT_TRUE(open());
     ASSERT_EQ("ok", agent->control("set " + kControl + ".9.1.5 2 3"));   // force-low-priority
     TPortConfigForm config(nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return config.PortInfo->Idle(); }));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return config.PortInfo->Idle(); }));
     plat::ListItem* row = rowOf(config.PortInfo->List(), "Base", "5");
     ASSERT_NE(nullptr, row);
     row->setSelected(true);
@@ -94,7 +94,7 @@ TEST_F(PortFormsTest, ControlShowsThePortAndSetWritesAllElevenRows)
     r.onModal(
         [&](QWidget& w) {
             auto& ctrl = dynamic_cast<TPortControlForm&>(w);
-            pumpUntil([&] { return ctrl.PortControl->Idle(); });
+            plat::testing::processEventsUntil([&] { return ctrl.PortControl->Idle(); });
             moduleShown = ctrl.ST_ModuleNo->text().toStdString();
             portShown = ctrl.ST_PortNo->text().toStdString();
             priority = qobject_cast<QComboBox*>(ctrl.Built.widget("CB_Priority"))->currentText().toStdString();
@@ -103,7 +103,7 @@ TEST_F(PortFormsTest, ControlShowsThePortAndSetWritesAllElevenRows)
             qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_Port"))->setChecked(false);
             qobject_cast<QCheckBox*>(ctrl.Built.widget("CK_FDXFlowControl"))->setChecked(false);
             plat::testing::clickButton(*ctrl.client(), "Set");
-            pumpUntil([&] { return ctrl.PortControl->Idle(); });
+            plat::testing::processEventsUntil([&] { return ctrl.PortControl->Idle(); });
             w.grab().save(QString::fromStdString(plat::testing::outputDir() + "/vsm7421g-PortControlForm.png"));
             ctrl.setModalResult(plat::mrOk);
         },
@@ -152,7 +152,7 @@ protected:
         ASSERT_EQ("ok", agent->control("set " + kRising5 + " 2 " + rising));
         ASSERT_EQ("ok", agent->control("set " + kFalling5 + " 2 " + falling));
         ctrl->BT_RefreshClick();
-        ASSERT_TRUE(pumpUntil([&] { return ctrl->PortControl->Idle(); }));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return ctrl->PortControl->Idle(); }));
         ASSERT_EQ(rising, ctrl->ED_BroadcastRisingThreshold->text().toStdString());
     }
     // Types into the edit and leaves it, as a user moving on does.
@@ -165,7 +165,7 @@ protected:
     void set()
     {
         ctrl->BT_SetClick();
-        ASSERT_TRUE(pumpUntil([&] { return ctrl->PortControl->Idle(); }));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return ctrl->PortControl->Idle(); }));
     }
     // Positions of the Sets of the two thresholds in the log (from `from`), -1 when absent.
     std::pair<int, int> thresholdSets(size_t from)

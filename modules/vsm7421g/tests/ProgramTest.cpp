@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "TestSupport.h"
 
@@ -12,24 +10,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
-        setenv("ORV_START_REPORT", "1", 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    orvtest::TempDir runtime;
+    orvtest::ProgramFolders folders;
     orvtest::ModuleInstall install;
     orvtest::SimSwitch agent{"vsm7421g-slot1"};
 };
@@ -40,11 +23,11 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerSwitch)
     EXPECT_EQ(install.root() + "/bin/vsm7421g", exe);
     orvtest::TempDir out;
     orvtest::Process first = install.start("127.0.0.1", "public", "private", out.file("first.log"));
-    ASSERT_TRUE(orvtest::waitFor([&] { return readAll(out.file("first.log")).find("window shown") != std::string::npos; },
+    ASSERT_TRUE(orvtest::waitFor([&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; },
                                  30s))
-        << readAll(out.file("first.log"));
-    EXPECT_NE(std::string::npos, readAll(out.file("first.log")).find("VSM7421G : 127.0.0.1"));
-    const std::string cmdline = readAll("/proc/" + std::to_string(first.pid()) + "/cmdline");
+        << orvtest::fileText(out.file("first.log"));
+    EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("VSM7421G : 127.0.0.1"));
+    const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
     EXPECT_EQ(std::string::npos, cmdline.find("public"));
     EXPECT_EQ(std::string::npos, cmdline.find("private"));
 
@@ -52,7 +35,7 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerSwitch)
     auto second = install.run("127.0.0.1", "public", "private", 30s);
     EXPECT_EQ(0, second.exitCode) << second.err;
     EXPECT_TRUE(orvtest::waitFor(
-        [&] { return readAll(out.file("first.log")).find("raised by another start") != std::string::npos; }, 5s));
+        [&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") != std::string::npos; }, 5s));
     EXPECT_TRUE(first.running());
 }
 

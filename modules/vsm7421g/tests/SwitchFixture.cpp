@@ -10,17 +10,6 @@
 
 namespace vsm7421g::testing {
 
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        plat::testing::processEvents(5);
-    }
-    return true;
-}
-
 std::vector<std::string> requestsWith(const orvtest::SimSwitch& agent, const std::string& type, const std::string& oid)
 {
     std::vector<std::string> out;

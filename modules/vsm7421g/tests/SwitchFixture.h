@@ -20,9 +20,6 @@ namespace vsm7421g::testing {
 
 using namespace std::chrono_literals;
 
-// Processes events until `pred` holds; false when the time ran out.
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10s);
-
 // The request PDUs of the log of one type ("get", "getnext", "set") that carry an OID starting
 // with `oid`.
 std::vector<std::string> requestsWith(const orvtest::SimSwitch& agent, const std::string& type, const std::string& oid);

@@ -96,4 +96,15 @@ void processEvents(int ms)
     } while (!deadline.hasExpired());
 }
 
+bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+{
+    QDeadlineTimer deadline(limit);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        processEvents(5);
+    }
+    return true;
+}
+
 } // namespace plat::testing

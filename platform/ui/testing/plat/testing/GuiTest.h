@@ -1,5 +1,7 @@
 #pragma once
 // Helpers for driving forms in GUI tests the way a user would, and for grabbing a window to PNG.
+#include <chrono>
+#include <functional>
 #include <string>
 
 class QAbstractButton;
@@ -28,5 +30,8 @@ void enter(QWidget* widget);
 void leave(QWidget* widget);
 // Lets queued events run for about `ms` milliseconds.
 void processEvents(int ms = 0);
+// Lets events run until `pred` holds (true) or `limit` has passed (false).
+bool processEventsUntil(const std::function<bool()>& pred,
+                        std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace plat::testing
