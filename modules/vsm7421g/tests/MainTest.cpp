@@ -192,6 +192,14 @@ TEST_F(LedTest, EveryPollReadsTheLedRowsOnceAndShowsTheBytes)
                     .hasMatch())
         << line;
 
+    // A value shorter than the LEDs' bytes: the LEDs beyond it are black.
+    ASSERT_EQ("ok", agent->control("set " + kPortLeds + " 4x 0202"));
+    poll();
+    EXPECT_EQ(plat::TColor(0x00FF00), leds->Leds()[2].colour);    // byte 0
+    EXPECT_EQ(plat::TColor(0x00FF00), leds->Leds()[13].colour);   // byte 1
+    EXPECT_EQ(plat::clBlack, leds->Leds()[3].shape->brushColor());   // byte 4
+    EXPECT_EQ(plat::clBlack, leds->Leds()[45].shape->brushColor());  // byte 43
+
     // The second Gigabit LED follows the link of slot 2, port 1.
     ASSERT_EQ("ok", agent->control("set " + kGigaLink + " 2 3"));
     poll();
