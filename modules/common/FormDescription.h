@@ -78,8 +78,8 @@ struct FormSpec {
     int height = 380;
     const ControlSpec* controls = nullptr;   // one page per control when more than one
     const char* memoName = "Memo_Information";
-    int headerHeight = 0;                    // room above the pages for the form's own controls
-    bool readAtCreate = true;                // false: the form reads once it has set its instance
+    int headerHeight = 0;     // room above the pages for the form's own controls
+    bool readAtCreate = true; // false: the form reads once it has set its instance
 };
 
 // What BuildForm made, by name.

@@ -23,4 +23,4 @@ std::map<std::string, QAction*> BuildMenus(QMainWindow* window, const MenuSpec* 
     return actions;
 }
 
-}  // namespace modules
+} // namespace modules

@@ -11,16 +11,16 @@ class QMainWindow;
 namespace modules {
 
 struct MenuItemSpec {
-    const char* name = nullptr;       // null ends the list
-    const char* caption = nullptr;    // "-": a separator
+    const char* name = nullptr;    // null ends the list
+    const char* caption = nullptr; // "-": a separator
 };
 
 struct MenuSpec {
-    const char* caption = nullptr;    // null ends the list
+    const char* caption = nullptr; // null ends the list
     const MenuItemSpec* items = nullptr;
 };
 
 // Adds the menus to the window's menu bar; the actions by item name (separators included).
 std::map<std::string, QAction*> BuildMenus(QMainWindow* window, const MenuSpec* menus);
 
-}  // namespace modules
+} // namespace modules

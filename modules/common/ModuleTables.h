@@ -7,9 +7,9 @@ namespace modules {
 
 // How a table's objects are reached.
 enum class TableReach {
-    Scalar,     // instance ".0"
-    Exact,      // the OID text names the object itself
-    Column,     // a column with instances (a walk or an instance the program supplies)
+    Scalar, // instance ".0"
+    Exact,  // the OID text names the object itself
+    Column, // a column with instances (a walk or an instance the program supplies)
 };
 
 struct ModuleTable {
@@ -18,4 +18,4 @@ struct ModuleTable {
     TableReach reach = TableReach::Scalar;
 };
 
-}  // namespace modules
+} // namespace modules

@@ -47,4 +47,4 @@ void TAboutForm::BT_OkClick()
     closeForm();
 }
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -13,4 +13,4 @@ public:
 
 extern TAboutForm* AboutForm;
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

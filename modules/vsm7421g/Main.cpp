@@ -39,18 +39,17 @@ constexpr const char* kDefaultName = "VSM7421G";
 constexpr const char* kProbeFailed =
     "Error when getting the device information!\r\nPlease check if the device has been connected to the network.";
 
-const modules::MenuItemSpec kConfigurationItems[] = {
-    {"CM_System", "System"},
-    {"CM_TCPIP", "TCP/IP"},
-    {"CM_Bridge", "Bridge"},
-    {"CM_Port", "Port "},
-    {"CM_TrapReceivers", "Trap Receivers"},
-    {"CM_Trunking", "Trunking"},
-    {"CM_Mirroring", "Mirroring"},
-    {"CM_Forwarding", "Forwarding"},
-    {"CM_MACFiltering", "MAC Filtering"},
-    {"CM_IGMPFiltering", "IGMP Filtering"},
-    {}};
+const modules::MenuItemSpec kConfigurationItems[] = {{"CM_System", "System"},
+                                                     {"CM_TCPIP", "TCP/IP"},
+                                                     {"CM_Bridge", "Bridge"},
+                                                     {"CM_Port", "Port "},
+                                                     {"CM_TrapReceivers", "Trap Receivers"},
+                                                     {"CM_Trunking", "Trunking"},
+                                                     {"CM_Mirroring", "Mirroring"},
+                                                     {"CM_Forwarding", "Forwarding"},
+                                                     {"CM_MACFiltering", "MAC Filtering"},
+                                                     {"CM_IGMPFiltering", "IGMP Filtering"},
+                                                     {}};
 const modules::MenuItemSpec kVlanItems[] = {{"CM_VLANModeSetting", "Mode Setting"},
                                             {"CM_MACBasedVLANs", "MAC-Based Broadcase Domains"},
                                             {"CM_IEEE8021QVLANs", "IEEE 802.1Q VLANs"},
@@ -82,7 +81,7 @@ QToolButton* glyphButton(QWidget* parent, const char* name, PortGlyph glyph)
     return b;
 }
 
-}  // namespace
+} // namespace
 
 OidDescriptor ClearCountersOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.2.1.16", "swPortCtrlCleanAllStatisticCounter", CV_TYPE_INTEGER, CV_ACCESS_WRITE}, {}};
@@ -263,12 +262,16 @@ void TMainForm::handlePortRow()
     const int type = devlib::ValueOfLabel(PortTableOIDs[PortRowType].labels, text(PortRowType));
     const std::optional<SwitchPort> p = PortOfRow(module, port);
     if (!p)
-        return;   // no button on the panel for it
+        return; // no button on the panel for it
     TPortButton* button = Panel->Button(p->button);
     button->setVisible(true);
     PortPresent[size_t(p->option - 1)] = 1;
     PortOptions.Add(p->option, p->text);
-    QToolButton* glyph = type == 3 ? SB_AUI : type == 4 ? SB_MTRJ : type == 5 ? SB_Fibersc : type == 6 ? SB_BNC : nullptr;
+    QToolButton* glyph = type == 3   ? SB_AUI
+                         : type == 4 ? SB_MTRJ
+                         : type == 5 ? SB_Fibersc
+                         : type == 6 ? SB_BNC
+                                     : nullptr;
     if (type == 5)
         button->resize(button->width() * 2, button->height());
     if (glyph) {
@@ -377,4 +380,4 @@ TMainForm* CreateMainForm(const modules::ModuleArguments& args)
     return window;
 }
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

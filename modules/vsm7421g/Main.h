@@ -23,7 +23,7 @@ class StatusBar;
 namespace devlib {
 class CvSnmpOIDsControl;
 class CvSnmpOIDsVisualControl;
-}
+} // namespace devlib
 
 namespace vsm7421g {
 
@@ -92,4 +92,4 @@ extern devlib::OidDescriptor ClearCountersOIDs[];
 extern devlib::OidDescriptor SaveConfigOIDs[];
 extern devlib::OidDescriptor SystemResetOIDs[];
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -25,8 +25,7 @@ TPanelForm* PanelForm = nullptr;
 
 namespace {
 
-
-constexpr plat::TColor kPanelColour = 4210800;   // 0x404070
+constexpr plat::TColor kPanelColour = 4210800; // 0x404070
 
 struct LedRowPlace {
     const char* panel;
@@ -58,7 +57,7 @@ int countOf(const char* list)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 OidDescriptor GigaLinkStatusOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.1.1.4.3.1", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, LinkLabels}, {}};
@@ -169,8 +168,8 @@ void TPanelForm::FormCreate()
     // read decides, so a timer tick never waits inside the tick.
     LedPanels->EnableLed(GigaLinkLed, false);
     GigaLinkReader->ShowStatusEvent = [this](uint32_t, const devlib::CvSnmpError& result) {
-        const bool pass = result.status == 0 && GigaLinkStatusOIDs[0].value &&
-                          *GigaLinkStatusOIDs[0].value == "link-pass";
+        const bool pass =
+            result.status == 0 && GigaLinkStatusOIDs[0].value && *GigaLinkStatusOIDs[0].value == "link-pass";
         LedPanels->EnableLed(GigaLinkLed, pass);
     };
     GigaLinkReader->Refresh(1);
@@ -234,4 +233,4 @@ bool TPanelForm::eventFilter(QObject* watched, QEvent* event)
     return plat::Form::eventFilter(watched, event);
 }
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -13,13 +13,13 @@
 namespace plat {
 class Panel;
 class StatusPanel;
-}
+} // namespace plat
 
 namespace devlib {
 class CvSnmpOIDsControl;
 class CvSnmpSVIOIDsLedPanelsControl;
 class CvTimer;
-}
+} // namespace devlib
 
 class QLabel;
 
@@ -82,4 +82,4 @@ extern devlib::OidDescriptor PanelLedOIDs[];
 // The link status of slot 2, port 1.
 extern devlib::OidDescriptor GigaLinkStatusOIDs[];
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -8,7 +8,7 @@ namespace vsm7421g {
 QPixmap ChassisPicture()
 {
     QPixmap pixmap(629, 113);
-    pixmap.fill(QColor(0x70, 0x40, 0x40));   // the panel colour, 0x404070 as BGR
+    pixmap.fill(QColor(0x70, 0x40, 0x40)); // the panel colour, 0x404070 as BGR
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient face(0, 0, 0, 113);
@@ -105,4 +105,4 @@ QPixmap PortGlyphPicture(PortGlyph glyph)
     return pixmap;
 }
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

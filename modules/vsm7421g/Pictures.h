@@ -10,4 +10,4 @@ enum class PortGlyph { Utp, Aui, Mtrj, FiberSc, Bnc };
 QPixmap ChassisPicture();
 QPixmap PortGlyphPicture(PortGlyph glyph);
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -19,7 +19,8 @@ TPortConfigForm* PortConfigForm = nullptr;
 
 namespace {
 
-const ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::None}, {"BT_Control", "Control...", ButtonRole::None}, {}};
+const ButtonSpec kButtons[] = {
+    {"BT_Refresh", "Refresh", ButtonRole::None}, {"BT_Control", "Control...", ButtonRole::None}, {}};
 
 const ControlSpec kControls[] = {
     {"PortInfo", ControlKind::Listview, PortTableOIDs, devlib::CV_MODE_TABLE, 0, 2,
@@ -34,7 +35,7 @@ FormSpec portConfigSpec()
     return spec;
 }
 
-}  // namespace
+} // namespace
 
 TPortConfigForm::TPortConfigForm(QWidget* owner) : plat::Form(owner)
 {
@@ -83,4 +84,4 @@ void OpenPortConfigForm()
     delete form;
 }
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

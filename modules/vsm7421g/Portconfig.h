@@ -30,4 +30,4 @@ extern TPortConfigForm* PortConfigForm;
 // Creates the form (owned by the application), shows it modally and frees it.
 void OpenPortConfigForm();
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -25,7 +25,6 @@ TPortControlForm* PortControlForm = nullptr;
 
 namespace {
 
-
 constexpr int RowRising = 7;
 constexpr int RowFalling = 8;
 constexpr int ThresholdMaximum = 1488000;
@@ -90,12 +89,11 @@ OidDescriptor* fallingFirstTable()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 OidDescriptor PortControlOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.2.1.3", "Port State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.5", "NWay State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, NwayStateLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.6", "FDX Flow Control", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.7", "HDX Backpressure", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
@@ -211,17 +209,11 @@ void TPortControlForm::ED_BroadcastRisingThresholdExit(QObject* sender)
 
 void TPortControlForm::BT_SetClick()
 {
-    switch (ThresholdOrderFor(ED_BroadcastRisingThreshold->text().toStdString(),
-                              valueOf(PortControlOIDs[RowFalling]))) {
-    case ThresholdOrder::EmptyRising:
-        plat::ShowMessage("Please enter a number between 1 and 1488000.");
-        return;
-    case ThresholdOrder::RowOrder:
-        PortControl->Apply(1, 0, 0);
-        return;
-    case ThresholdOrder::FallingFirst:
-        writeFallingFirst();
-        return;
+    switch (
+        ThresholdOrderFor(ED_BroadcastRisingThreshold->text().toStdString(), valueOf(PortControlOIDs[RowFalling]))) {
+    case ThresholdOrder::EmptyRising: plat::ShowMessage("Please enter a number between 1 and 1488000."); return;
+    case ThresholdOrder::RowOrder: PortControl->Apply(1, 0, 0); return;
+    case ThresholdOrder::FallingFirst: writeFallingFirst(); return;
     }
 }
 
@@ -245,4 +237,4 @@ void TPortControlForm::writeFallingFirst()
     fallingFirst_->Wait(1, 0);
 }
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -14,7 +14,7 @@ class StaticText;
 namespace devlib {
 class CvSnmpOIDsControl;
 class CvSnmpSVIOIDsEditsControl;
-}
+} // namespace devlib
 
 namespace vsm7421g {
 
@@ -51,4 +51,4 @@ extern TPortControlForm* PortControlForm;
 // The port's control rows; instance module.port, given by the link of the port list.
 extern devlib::OidDescriptor PortControlOIDs[];
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -22,8 +22,7 @@ std::optional<SwitchPort> PortOfRow(int module, int port)
         if (port >= 1 && port <= 2)
             return SwitchPort{button, 24 + port, "Slot2P" + std::to_string(port)};
         break;
-    default:
-        break;
+    default: break;
     }
     return std::nullopt;
 }
@@ -31,14 +30,10 @@ std::optional<SwitchPort> PortOfRow(int module, int port)
 std::string ModuleLabel(int module)
 {
     switch (module) {
-    case 1:
-        return "Base";
-    case 2:
-        return "Slot1";
-    case 3:
-        return "Slot2";
-    default:
-        return std::to_string(module);
+    case 1: return "Base";
+    case 2: return "Slot1";
+    case 3: return "Slot2";
+    default: return std::to_string(module);
     }
 }
 
@@ -86,7 +81,7 @@ bool isNumber(const std::string& text)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 ThresholdOrder ThresholdOrderFor(const std::string& rising, const std::string& storedFalling)
 {
@@ -99,4 +94,4 @@ ThresholdOrder ThresholdOrderFor(const std::string& rising, const std::string& s
                                                                       : ThresholdOrder::FallingFirst;
 }
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -13,9 +13,9 @@ constexpr int PortCount = 26;
 
 // A port the panel has a button for.
 struct SwitchPort {
-    std::string button;     // "SB_M" + module + "P" + port
-    int option = 0;         // the port option value (1 .. 26)
-    std::string text;       // the option text ("Port5", "Slot1P2")
+    std::string button; // "SB_M" + module + "P" + port
+    int option = 0;     // the port option value (1 .. 26)
+    std::string text;   // the option text ("Port5", "Slot1P2")
 };
 
 // The port of a row of the port table; none when the panel has no button for it (module outside
@@ -29,8 +29,8 @@ struct ButtonPlace {
     std::string name;
     int left = 0;
     int top = 0;
-    int tag = 0;            // the port number
-    int group = 0;          // the module number
+    int tag = 0;   // the port number
+    int group = 0; // the module number
 };
 
 // The 28 port buttons of the front panel at their places: the uplinks, the base ports, the slot
@@ -49,12 +49,12 @@ VlanMenuState VlanMenusFor(const std::string& currentMode);
 
 // How the storm thresholds of a port go out.
 enum class ThresholdOrder {
-    RowOrder,       // rising before falling, every row in table order
-    FallingFirst,   // the new falling threshold before the new rising one
-    EmptyRising,    // the rising edit is empty: nothing is sent
+    RowOrder,     // rising before falling, every row in table order
+    FallingFirst, // the new falling threshold before the new rising one
+    EmptyRising,  // the rising edit is empty: nothing is sent
 };
 // rising: the text of the rising threshold edit; storedFalling: the falling threshold last read
 // or written (empty when none has been read).
 ThresholdOrder ThresholdOrderFor(const std::string& rising, const std::string& storedFalling);
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -16,31 +16,33 @@ namespace {
 
 const OidLabel kModuleLabels[] = {{1, "Base"}, {2, "Slot1"}, {3, "Slot2"}, {}};
 const OidLabel kPortTypeLabels[] = {{2, "UTP"}, {3, "AUI"}, {4, "Fiber-MTRJ"}, {5, "Fiber-SC"}, {6, "BNC"}, {}};
-const OidLabel kNwayStatusLabels[] = {{2, "half-10Mbps"},  {3, "full-10Mbps"},   {4, "half-100Mbps"},
-                                      {5, "full-100Mbps"}, {6, "half-1Gigabps"}, {7, "full-1Gigabps"},
+const OidLabel kNwayStatusLabels[] = {{2, "half-10Mbps"},
+                                      {3, "full-10Mbps"},
+                                      {4, "half-100Mbps"},
+                                      {5, "full-100Mbps"},
+                                      {6, "half-1Gigabps"},
+                                      {7, "full-1Gigabps"},
                                       {}};
-const OidLabel kFlowStatusLabels[] = {{2, "flowctrl-disabled"},
-                                      {3, "flowctrl-enabled"},
-                                      {4, "backpressure-disabled"},
-                                      {5, "backpressure-enabled"},
-                                      {}};
+const OidLabel kFlowStatusLabels[] = {
+    {2, "flowctrl-disabled"}, {3, "flowctrl-enabled"}, {4, "backpressure-disabled"}, {5, "backpressure-enabled"}, {}};
 const OidLabel kVlanModeLabels[] = {
     {2, "disabled"}, {3, "MAC-Based-Broadcast-Domain"}, {4, "IEEE 802.1Q"}, {5, "Port-Based"}, {}};
-const OidLabel kLookupLabels[] = {{1, "level0"}, {2, "level1"}, {3, "level2"}, {4, "level3"}, {5, "level4"},
-                                  {6, "level5"}, {7, "level6"}, {8, "level7"}, {}};
+const OidLabel kLookupLabels[] = {{1, "level0"}, {2, "level1"}, {3, "level2"},
+                                  {4, "level3"}, {5, "level4"}, {6, "level5"},
+                                  {7, "level6"}, {8, "level7"}, {}};
 
-}  // namespace
+} // namespace
 
 const OidLabel LinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
 const OidLabel EnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
 const OidLabel NwayStateLabels[] = {{2, "nway-enabled"},
-                                     {3, "nway-disabled-10Mbps-Half"},
-                                     {4, "nway-disabled-10Mbps-Full"},
-                                     {5, "nway-disabled-100Mbps-Half"},
-                                     {6, "nway-disabled-100Mbps-Full"},
-                                     {7, "nway-disabled-1Gigabps-Half"},
-                                     {8, "nway-disabled-1Gigabps-Full"},
-                                     {}};
+                                    {3, "nway-disabled-10Mbps-Half"},
+                                    {4, "nway-disabled-10Mbps-Full"},
+                                    {5, "nway-disabled-100Mbps-Half"},
+                                    {6, "nway-disabled-100Mbps-Full"},
+                                    {7, "nway-disabled-1Gigabps-Half"},
+                                    {8, "nway-disabled-1Gigabps-Full"},
+                                    {}};
 const OidLabel LockLabels[] = {{2, "disable"}, {3, "enable"}, {}};
 const OidLabel PriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
 const OidLabel RisingActionLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
@@ -54,8 +56,7 @@ OidDescriptor PortTableOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.1.1.5", "Nway Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kNwayStatusLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.6", "Flow Control Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kFlowStatusLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.3", "Port State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.5", "NWay State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, NwayStateLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.6", "FDX Flow Control", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.7", "HDX Backpressure", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
@@ -80,8 +81,8 @@ OidDescriptor SwitchControlOIDs[] = {
      CV_ACCESS_READWRITE, EnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.1.2.6", "Head of Line(HOL) Blocking Prevention", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
      EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.1.2.4", "Lock Address Table(Stops Auto-Learning)", CV_TYPE_INTEGER,
-     CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.1.2.4", "Lock Address Table(Stops Auto-Learning)", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     EnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.1.2.7", "Address Table Lookup(Hit Rate) Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
      kLookupLabels},
     {"1.3.6.1.2.1.17.4.2", "MAC Address Aging Time", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
@@ -101,4 +102,4 @@ std::vector<modules::ModuleTable> ModuleTables()
             {"PortControlOIDs", PortControlOIDs, TableReach::Column}};
 }
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -34,4 +34,4 @@ constexpr int PortRowPort = 1;
 constexpr int PortRowType = 2;
 constexpr int SwitchRowLockAddressTable = 2;
 
-}  // namespace vsm7421g
+} // namespace vsm7421g

@@ -449,7 +449,10 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const 
 
 SnmpSim::~SnmpSim() { proc_.stop(); }
 
-std::string fileText(const std::string& path) { return readFile(path); }
+std::string fileText(const std::string& path)
+{
+    return readFile(path);
+}
 
 ProgramFolders::ProgramFolders()
 {
@@ -462,8 +465,8 @@ ProgramFolders::ProgramFolders()
 ModuleInstall::ModuleInstall()
 {
     const std::string root = dir_.path();
-    for (const char* d : {"bin", "bin/MIBs", "bin/Icons", "conf/traps", "conf/Resources", "conf/MBF", "var/log",
-                          "db/SMIDB", "etc"})
+    for (const char* d :
+         {"bin", "bin/MIBs", "bin/Icons", "conf/traps", "conf/Resources", "conf/MBF", "var/log", "db/SMIDB", "etc"})
         fs::create_directories(root + "/" + d);
     // The programs of the module registry that are built, and the registry tool the installation
     // step writes the machine store with.

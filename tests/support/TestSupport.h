@@ -43,6 +43,7 @@ private:
 class ProgramFolders {
 public:
     ProgramFolders();
+
 private:
     TempDir dir_;
 };
@@ -179,6 +180,7 @@ public:
                   const std::string& logFile = {}) const;
     RunResult run(const std::string& address, const std::string& readCommunity, const std::string& writeCommunity,
                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+
 private:
     TempDir dir_;
 };

@@ -29,8 +29,8 @@ TEST_F(ModuleStartTest, CommunitiesLeaveTheProcessTableAndASecondStartRaisesTheF
     orvtest::SimSwitch agent("vsm7421g", options);
     orvtest::TempDir out;
     orvtest::Process first({demo(), "/I127.0.0.1", "/Rpublic", "/Wprivate"}, out.file("first.log"));
-    ASSERT_TRUE(orvtest::waitFor([&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; },
-                                 20s))
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; }, 20s))
         << orvtest::fileText(out.file("first.log"));
     EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("DEMO : 127.0.0.1"));
     const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
@@ -41,15 +41,14 @@ TEST_F(ModuleStartTest, CommunitiesLeaveTheProcessTableAndASecondStartRaisesTheF
     // The same address and name: the first window comes to the front, the second start ends with 0.
     auto second = orvtest::run({demo(), "/I127.0.0.1", "/Rpublic", "/Wprivate"}, 20s);
     EXPECT_EQ(0, second.exitCode) << second.err;
-    EXPECT_TRUE(orvtest::waitFor([&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") !=
-                                              std::string::npos; },
-                                 5s));
+    EXPECT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") != std::string::npos; },
+        5s));
 
     // Another address is another switch: a second window.
     orvtest::Process other({demo(), "/I127.0.0.2", "/Rpublic", "/Wprivate"}, out.file("other.log"));
-    EXPECT_TRUE(orvtest::waitFor([&] { return orvtest::fileText(out.file("other.log")).find("DEMO : 127.0.0.2") !=
-                                              std::string::npos; },
-                                 20s))
+    EXPECT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("other.log")).find("DEMO : 127.0.0.2") != std::string::npos; }, 20s))
         << orvtest::fileText(out.file("other.log"));
     EXPECT_TRUE(first.running());
 }

@@ -14,7 +14,7 @@ TEST(SwitchLogicTest, PortRowsMapToButtonsAndOptions)
         int option;
         const char* text;
     };
-    const Case cases[] = {{1, 1, "SB_M1P1", 1, "Port1"},   {1, 22, "SB_M1P22", 22, "Port22"},
+    const Case cases[] = {{1, 1, "SB_M1P1", 1, "Port1"},    {1, 22, "SB_M1P22", 22, "Port22"},
                           {2, 1, "SB_M2P1", 23, "Slot1P1"}, {2, 2, "SB_M2P2", 24, "Slot1P2"},
                           {3, 1, "SB_M3P1", 25, "Slot2P1"}, {3, 2, "SB_M3P2", 26, "Slot2P2"}};
     for (const Case& c : cases) {

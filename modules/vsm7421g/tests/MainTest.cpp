@@ -51,8 +51,8 @@ TEST_F(MainWindowTest, StartUpShowsTheReportedPortsAtTheirPlaces)
         const char* name;
         int left, top;
     };
-    const Place places[] = {{"SB_M1P7", 462, 33}, {"SB_M1P13", 522, 33}, {"SB_M1P21", 604, 33},
-                            {"SB_M2P1", 323, 32}, {"SB_M3P2", 320, 81}};
+    const Place places[] = {
+        {"SB_M1P7", 462, 33}, {"SB_M1P13", 522, 33}, {"SB_M1P21", 604, 33}, {"SB_M2P1", 323, 32}, {"SB_M3P2", 320, 81}};
     for (const Place& p : places) {
         EXPECT_EQ(p.left, panel->Button(p.name)->x()) << p.name;
         EXPECT_EQ(p.top, panel->Button(p.name)->y()) << p.name;
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, VlanModeDecidesTheModeDependentMenus)
 
 TEST_F(MainWindowTest, PlainSnmpsimdServingTheSameFileGivesTheSamePorts)
 {
-    agent.reset();   // snmpsimd takes the address
+    agent.reset(); // snmpsimd takes the address
     orvtest::TempDir data;
     std::filesystem::copy_file(orvtest::SimSwitch::dataFile(model), data.file("public.snmprec"));
     orvtest::SnmpSim sim(data.path());
@@ -153,7 +153,8 @@ protected:
     void poll()
     {
         plat::advanceClock(3000);
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->Panel->LedPanels->Idle() && form->Panel->GigaLinkReader->Idle(); }));
+        ASSERT_TRUE(plat::testing::processEventsUntil(
+            [&] { return form->Panel->LedPanels->Idle() && form->Panel->GigaLinkReader->Idle(); }));
     }
     std::string portLedsWith(int byte, const std::string& value)
     {
@@ -195,10 +196,10 @@ TEST_F(LedTest, EveryPollReadsTheLedRowsOnceAndShowsTheBytes)
     // A value shorter than the LEDs' bytes: the LEDs beyond it are black.
     ASSERT_EQ("ok", agent->control("set " + kPortLeds + " 4x 0202"));
     poll();
-    EXPECT_EQ(plat::TColor(0x00FF00), leds->Leds()[2].colour);    // byte 0
-    EXPECT_EQ(plat::TColor(0x00FF00), leds->Leds()[13].colour);   // byte 1
-    EXPECT_EQ(plat::clBlack, leds->Leds()[3].shape->brushColor());   // byte 4
-    EXPECT_EQ(plat::clBlack, leds->Leds()[45].shape->brushColor());  // byte 43
+    EXPECT_EQ(plat::TColor(0x00FF00), leds->Leds()[2].colour);      // byte 0
+    EXPECT_EQ(plat::TColor(0x00FF00), leds->Leds()[13].colour);     // byte 1
+    EXPECT_EQ(plat::clBlack, leds->Leds()[3].shape->brushColor());  // byte 4
+    EXPECT_EQ(plat::clBlack, leds->Leds()[45].shape->brushColor()); // byte 43
 
     // The second Gigabit LED follows the link of slot 2, port 1.
     ASSERT_EQ("ok", agent->control("set " + kGigaLink + " 2 3"));
@@ -235,7 +236,8 @@ TEST_F(CommandTest, SaveWritesTheSaveObjectAndReportsTheResult)
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrYes, "Do you want to save the changes?").answerMessage(plat::mrOk, "OK!");
         form->CM_SaveChangesClick();
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->SaveConfigControl->Idle() && r.pending() == 0; }));
+        ASSERT_TRUE(
+            plat::testing::processEventsUntil([&] { return form->SaveConfigControl->Idle() && r.pending() == 0; }));
         ASSERT_EQ(2u, r.messages().size());
         EXPECT_EQ("Save Changes", r.messages()[0].caption);
         EXPECT_EQ("1", snmpValue(save));
@@ -255,7 +257,8 @@ TEST_F(CommandTest, SaveWritesTheSaveObjectAndReportsTheResult)
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrYes).answerMessage(plat::mrOk, "General error!");
         form->CM_SaveChangesClick();
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->SaveConfigControl->Idle() && r.pending() == 0; }));
+        ASSERT_TRUE(
+            plat::testing::processEventsUntil([&] { return form->SaveConfigControl->Idle() && r.pending() == 0; }));
         EXPECT_TRUE(r.unexpected().empty());
     }
 }
@@ -324,11 +327,12 @@ TEST_F(CommandTest, ClearAndMonitorNeedASelectedPort)
     plat::testing::ScriptedResponder r;
     r.answerMessage(plat::mrOk, "OK!");
     form->CM_ClearCounterClick();
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return form->ClearCountersControl->Idle() && r.pending() == 0; }));
+    ASSERT_TRUE(
+        plat::testing::processEventsUntil([&] { return form->ClearCountersControl->Idle() && r.pending() == 0; }));
     const auto sets = requestsWith(*agent, "set", "1.3.6.1.4.1.32473.11.24.3.2.1.16.1.5");
     ASSERT_EQ(1u, sets.size());
     EXPECT_NE(std::string::npos, sets[0].find("\"value\":\"0\""));
 }
 
-}  // namespace
-}  // namespace vsm7421g::testing
+} // namespace
+} // namespace vsm7421g::testing

@@ -81,7 +81,7 @@ TEST_F(PortFormsTest, TheListShowsEveryPortOrTheOneSelectedOnThePanel)
 TEST_F(PortFormsTest, ControlShowsThePortAndSetWritesAllElevenRows)
 {
     ASSERT_TRUE(open());
-    ASSERT_EQ("ok", agent->control("set " + kControl + ".9.1.5 2 3"));   // force-low-priority
+    ASSERT_EQ("ok", agent->control("set " + kControl + ".9.1.5 2 3")); // force-low-priority
     TPortConfigForm config(nullptr);
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return config.PortInfo->Idle(); }));
     plat::ListItem* row = rowOf(config.PortInfo->List(), "Base", "5");
@@ -125,9 +125,8 @@ TEST_F(PortFormsTest, ControlShowsThePortAndSetWritesAllElevenRows)
         EXPECT_NE(std::string::npos, pdu.find("\"oid\":\"" + oid + "\"")) << pdu;
         EXPECT_EQ(pdu.find("\"oid\""), pdu.rfind("\"oid\"")) << "one varbind: " << pdu;
     }
-    const std::pair<int, std::string> expected[] = {{3, "2"}, {4, "2"}, {5, "2"},   {6, "2"},
-                                                     {7, "3"}, {8, "2"}, {9, "3"},   {12, "500"},
-                                                     {13, "100"}, {14, "2"}, {15, "2"}};
+    const std::pair<int, std::string> expected[] = {{3, "2"}, {4, "2"},    {5, "2"},    {6, "2"},  {7, "3"}, {8, "2"},
+                                                    {9, "3"}, {12, "500"}, {13, "100"}, {14, "2"}, {15, "2"}};
     for (const auto& [column, value] : expected)
         EXPECT_EQ(value, snmpValue(kControl + "." + std::to_string(column) + ".1.5")) << column;
 }
@@ -198,7 +197,11 @@ TEST_F(PortControlTest, ThresholdsGoOutInTheOrderTheSwitchAccepts)
     EXPECT_EQ("400", snmpValue(kRising5));
     EXPECT_EQ("300", snmpValue(kFalling5));
     EXPECT_EQ(from + 11, requestsWith(*agent, "set", kControl).size());
-    EXPECT_NE(std::string::npos, ctrl->Built.widget("Memo_PortControl")->property("plainText").toString().toStdString().find("Set:Ok!.Request:Port Control."));
+    EXPECT_NE(std::string::npos, ctrl->Built.widget("Memo_PortControl")
+                                     ->property("plainText")
+                                     .toString()
+                                     .toStdString()
+                                     .find("Set:Ok!.Request:Port Control."));
 
     // Stored falling 500, new 800 / 600: row order.
     storeThresholds("1000", "500");
@@ -249,7 +252,7 @@ TEST_F(PortControlTest, ThresholdEditsRefuseWhatTheSwitchWouldNot)
 TEST_F(PortControlTest, PortLockFollowsTheSwitchWideLock)
 {
     ASSERT_EQ("ok", agent->control("set " + kLockTable + " 2 3"));
-    ctrl->FormCreate();   // as the link runs it before showing the form
+    ctrl->FormCreate(); // as the link runs it before showing the form
     EXPECT_FALSE(ctrl->CK_PortLock->isEnabled());
     ASSERT_EQ("ok", agent->control("set " + kLockTable + " 2 2"));
     ctrl->BT_RefreshClick();
@@ -261,5 +264,5 @@ TEST_F(PortControlTest, PortLockFollowsTheSwitchWideLock)
     EXPECT_TRUE(ctrl->CK_PortLock->isEnabled());
 }
 
-}  // namespace
-}  // namespace vsm7421g::testing
+} // namespace
+} // namespace vsm7421g::testing

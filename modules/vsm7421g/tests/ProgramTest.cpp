@@ -23,8 +23,8 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerSwitch)
     EXPECT_EQ(install.root() + "/bin/vsm7421g", exe);
     orvtest::TempDir out;
     orvtest::Process first = install.start("127.0.0.1", "public", "private", out.file("first.log"));
-    ASSERT_TRUE(orvtest::waitFor([&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; },
-                                 30s))
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; }, 30s))
         << orvtest::fileText(out.file("first.log"));
     EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("VSM7421G : 127.0.0.1"));
     const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
@@ -35,7 +35,8 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerSwitch)
     auto second = install.run("127.0.0.1", "public", "private", 30s);
     EXPECT_EQ(0, second.exitCode) << second.err;
     EXPECT_TRUE(orvtest::waitFor(
-        [&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") != std::string::npos; }, 5s));
+        [&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") != std::string::npos; },
+        5s));
     EXPECT_TRUE(first.running());
 }
 
@@ -62,4 +63,4 @@ TEST_F(ProgramTest, FailedStartsEndWithTheirMessageAndStatusOne)
     unsetenv("ORV_QUIT_AFTER_START");
 }
 
-}  // namespace
+} // namespace

@@ -56,4 +56,4 @@ bool SwitchTest::open(const std::string& name)
     return form != nullptr;
 }
 
-}  // namespace vsm7421g::testing
+} // namespace vsm7421g::testing

@@ -40,4 +40,4 @@ protected:
     TMainForm* form = nullptr;
 };
 
-}  // namespace vsm7421g::testing
+} // namespace vsm7421g::testing

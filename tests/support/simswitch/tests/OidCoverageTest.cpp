@@ -33,20 +33,13 @@ std::vector<std::string> typesOf(uint8_t displayType)
 {
     switch (displayType) {
     case devlib::CV_TYPE_BOOL:
-    case devlib::CV_TYPE_INTEGER:
-        return {"INTEGER"};
-    case devlib::CV_TYPE_OID:
-        return {"OID"};
-    case devlib::CV_TYPE_IPADDRESS:
-        return {"IpAddress"};
-    case devlib::CV_TYPE_COUNTER:
-        return {"Counter32"};
-    case devlib::CV_TYPE_GAUGE:
-        return {"Gauge32"};
-    case devlib::CV_TYPE_TIMETICKS:
-        return {"Timeticks"};
-    default:
-        return {"STRING", "Hex-STRING"};
+    case devlib::CV_TYPE_INTEGER: return {"INTEGER"};
+    case devlib::CV_TYPE_OID: return {"OID"};
+    case devlib::CV_TYPE_IPADDRESS: return {"IpAddress"};
+    case devlib::CV_TYPE_COUNTER: return {"Counter32"};
+    case devlib::CV_TYPE_GAUGE: return {"Gauge32"};
+    case devlib::CV_TYPE_TIMETICKS: return {"Timeticks"};
+    default: return {"STRING", "Hex-STRING"};
     }
 }
 
@@ -85,22 +78,18 @@ TEST(ModuleOidCoverageTest, EveryTableObjectIsInTheModelsData)
             for (const devlib::OidDescriptor* row = t.table; row->oid; ++row) {
                 const std::string oid = row->oid;
                 if (oid.empty())
-                    continue;   // an index row: its value comes from the instance
+                    continue; // an index row: its value comes from the instance
                 const std::string where = std::string(m.model) + " " + t.name + " " + row->name;
                 switch (t.reach) {
                 case modules::TableReach::Scalar:
                     expectObject("snmpget", oid + ".0", oid + ".0", false, *row, where);
                     break;
-                case modules::TableReach::Exact:
-                    expectObject("snmpget", oid, oid, false, *row, where);
-                    break;
-                case modules::TableReach::Column:
-                    expectObject("snmpgetnext", oid, oid + ".", true, *row, where);
-                    break;
+                case modules::TableReach::Exact: expectObject("snmpget", oid, oid, false, *row, where); break;
+                case modules::TableReach::Column: expectObject("snmpgetnext", oid, oid + ".", true, *row, where); break;
                 }
             }
         }
     }
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,6 @@ void leave(QWidget* widget);
 // Lets queued events run for about `ms` milliseconds.
 void processEvents(int ms = 0);
 // Lets events run until `pred` holds (true) or `limit` has passed (false).
-bool processEventsUntil(const std::function<bool()>& pred,
-                        std::chrono::milliseconds limit = std::chrono::seconds(10));
+bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace plat::testing
