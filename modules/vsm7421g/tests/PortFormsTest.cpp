@@ -252,8 +252,10 @@ TEST_F(PortControlTest, ThresholdEditsRefuseWhatTheSwitchWouldNot)
 TEST_F(PortControlTest, PortLockFollowsTheSwitchWideLock)
 {
     ASSERT_EQ("ok", agent->control("set " + kLockTable + " 2 3"));
+    const size_t reads = requestsWith(*agent, "get", kLockTable).size();
     ctrl->FormCreate(); // as the link runs it before showing the form
     EXPECT_FALSE(ctrl->CK_PortLock->isEnabled());
+    EXPECT_EQ(reads + 1, requestsWith(*agent, "get", kLockTable).size());
     ASSERT_EQ("ok", agent->control("set " + kLockTable + " 2 2"));
     ctrl->BT_RefreshClick();
     EXPECT_TRUE(ctrl->CK_PortLock->isEnabled());
