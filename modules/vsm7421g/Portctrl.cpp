@@ -91,22 +91,6 @@ OidDescriptor* fallingFirstTable()
 
 } // namespace
 
-OidDescriptor PortControlOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.3", "Port State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.5", "NWay State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, NwayStateLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.6", "FDX Flow Control", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.7", "HDX Backpressure", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.8", "Lock State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, LockLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.9", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, PriorityLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.12", "Broadcast Rising Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.13", "Broadcast Falling Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.14", "Broadcast Rising Action", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     RisingActionLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.15", "Broadcast Falling Action", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     FallingActionLabels},
-    {}};
-
 TPortControlForm::TPortControlForm(QWidget* owner) : plat::Form(owner)
 {
     setObjectName("PortControlForm");

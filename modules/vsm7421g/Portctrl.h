@@ -48,7 +48,4 @@ private:
 
 extern TPortControlForm* PortControlForm;
 
-// The port's control rows; instance module.port, given by the link of the port list.
-extern devlib::OidDescriptor PortControlOIDs[];
-
 } // namespace vsm7421g

@@ -2,7 +2,6 @@
 
 #include "Main.h"
 #include "Panel.h"
-#include "Portctrl.h"
 
 namespace vsm7421g {
 
@@ -48,6 +47,30 @@ const OidLabel PriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4
 const OidLabel RisingActionLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
 const OidLabel FallingActionLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
 
+// The port control columns, rows of both the port table and one port's control group.
+constexpr OidDescriptor kPortState{"1.3.6.1.4.1.32473.11.24.3.2.1.3", "Port State", CV_TYPE_INTEGER,
+                                   CV_ACCESS_READWRITE, EnabledLabels};
+constexpr OidDescriptor kLinkAlarm{"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER,
+                                   CV_ACCESS_READWRITE, EnabledLabels};
+constexpr OidDescriptor kNwayState{"1.3.6.1.4.1.32473.11.24.3.2.1.5", "NWay State", CV_TYPE_INTEGER,
+                                   CV_ACCESS_READWRITE, NwayStateLabels};
+constexpr OidDescriptor kFlowControl{"1.3.6.1.4.1.32473.11.24.3.2.1.6", "FDX Flow Control", CV_TYPE_INTEGER,
+                                     CV_ACCESS_READWRITE, EnabledLabels};
+constexpr OidDescriptor kBackpressure{"1.3.6.1.4.1.32473.11.24.3.2.1.7", "HDX Backpressure", CV_TYPE_INTEGER,
+                                      CV_ACCESS_READWRITE, EnabledLabels};
+constexpr OidDescriptor kLockState{"1.3.6.1.4.1.32473.11.24.3.2.1.8", "Lock State", CV_TYPE_INTEGER,
+                                   CV_ACCESS_READWRITE, LockLabels};
+constexpr OidDescriptor kPriority{"1.3.6.1.4.1.32473.11.24.3.2.1.9", "Priority", CV_TYPE_INTEGER,
+                                  CV_ACCESS_READWRITE, PriorityLabels};
+constexpr OidDescriptor kRisingThreshold{"1.3.6.1.4.1.32473.11.24.3.2.1.12", "Broadcast Rising Threshold",
+                                         CV_TYPE_INTEGER, CV_ACCESS_READWRITE};
+constexpr OidDescriptor kFallingThreshold{"1.3.6.1.4.1.32473.11.24.3.2.1.13", "Broadcast Falling Threshold",
+                                          CV_TYPE_INTEGER, CV_ACCESS_READWRITE};
+constexpr OidDescriptor kRisingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.14", "Broadcast Rising Action",
+                                      CV_TYPE_INTEGER, CV_ACCESS_READWRITE, RisingActionLabels};
+constexpr OidDescriptor kFallingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.15", "Broadcast Falling Action",
+                                       CV_TYPE_INTEGER, CV_ACCESS_READWRITE, FallingActionLabels};
+
 OidDescriptor PortTableOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.1.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.2", "Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
@@ -55,20 +78,13 @@ OidDescriptor PortTableOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.1.1.4", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, LinkLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.5", "Nway Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kNwayStatusLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.6", "Flow Control Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kFlowStatusLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.3", "Port State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.5", "NWay State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, NwayStateLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.6", "FDX Flow Control", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.7", "HDX Backpressure", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.8", "Lock State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, LockLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.9", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, PriorityLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.12", "Broadcast Rising Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.13", "Broadcast Falling Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.14", "Broadcast Rising Action", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     RisingActionLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.15", "Broadcast Falling Action", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     FallingActionLabels},
+    kPortState, kLinkAlarm, kNwayState, kFlowControl, kBackpressure, kLockState, kPriority,
+    kRisingThreshold, kFallingThreshold, kRisingAction, kFallingAction,
     {}};
+
+OidDescriptor PortControlOIDs[] = {kPortState,       kLinkAlarm,       kNwayState,    kFlowControl,
+                                   kBackpressure,    kLockState,       kPriority,     kRisingThreshold,
+                                   kFallingThreshold, kRisingAction,   kFallingAction, {}};
 
 OidDescriptor VlanModeOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.5.1.2", "Current Mode", CV_TYPE_INTEGER, CV_ACCESS_READ, kVlanModeLabels},

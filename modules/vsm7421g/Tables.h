@@ -20,6 +20,9 @@ extern const devlib::OidLabel FallingActionLabels[];
 // The port table: module, port, type, link, nway and flow control status, then the eleven port
 // control columns; instance module.port.
 extern devlib::OidDescriptor PortTableOIDs[];
+// One port's control rows (the port table's control columns); instance module.port, given by the
+// link of the port list.
+extern devlib::OidDescriptor PortControlOIDs[];
 // The VLAN mode: current mode, restart mode, management VLAN id.
 extern devlib::OidDescriptor VlanModeOIDs[];
 // The switch-wide controls; row 2 is the address table lock.
