@@ -60,16 +60,16 @@ constexpr OidDescriptor kBackpressure{"1.3.6.1.4.1.32473.11.24.3.2.1.7", "HDX Ba
                                       CV_ACCESS_READWRITE, EnabledLabels};
 constexpr OidDescriptor kLockState{"1.3.6.1.4.1.32473.11.24.3.2.1.8", "Lock State", CV_TYPE_INTEGER,
                                    CV_ACCESS_READWRITE, LockLabels};
-constexpr OidDescriptor kPriority{"1.3.6.1.4.1.32473.11.24.3.2.1.9", "Priority", CV_TYPE_INTEGER,
-                                  CV_ACCESS_READWRITE, PriorityLabels};
+constexpr OidDescriptor kPriority{"1.3.6.1.4.1.32473.11.24.3.2.1.9", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+                                  PriorityLabels};
 constexpr OidDescriptor kRisingThreshold{"1.3.6.1.4.1.32473.11.24.3.2.1.12", "Broadcast Rising Threshold",
                                          CV_TYPE_INTEGER, CV_ACCESS_READWRITE};
 constexpr OidDescriptor kFallingThreshold{"1.3.6.1.4.1.32473.11.24.3.2.1.13", "Broadcast Falling Threshold",
                                           CV_TYPE_INTEGER, CV_ACCESS_READWRITE};
-constexpr OidDescriptor kRisingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.14", "Broadcast Rising Action",
-                                      CV_TYPE_INTEGER, CV_ACCESS_READWRITE, RisingActionLabels};
-constexpr OidDescriptor kFallingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.15", "Broadcast Falling Action",
-                                       CV_TYPE_INTEGER, CV_ACCESS_READWRITE, FallingActionLabels};
+constexpr OidDescriptor kRisingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.14", "Broadcast Rising Action", CV_TYPE_INTEGER,
+                                      CV_ACCESS_READWRITE, RisingActionLabels};
+constexpr OidDescriptor kFallingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.15", "Broadcast Falling Action", CV_TYPE_INTEGER,
+                                       CV_ACCESS_READWRITE, FallingActionLabels};
 
 OidDescriptor PortTableOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.1.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
@@ -78,13 +78,22 @@ OidDescriptor PortTableOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.1.1.4", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, LinkLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.5", "Nway Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kNwayStatusLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.6", "Flow Control Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kFlowStatusLabels},
-    kPortState, kLinkAlarm, kNwayState, kFlowControl, kBackpressure, kLockState, kPriority,
-    kRisingThreshold, kFallingThreshold, kRisingAction, kFallingAction,
+    kPortState,
+    kLinkAlarm,
+    kNwayState,
+    kFlowControl,
+    kBackpressure,
+    kLockState,
+    kPriority,
+    kRisingThreshold,
+    kFallingThreshold,
+    kRisingAction,
+    kFallingAction,
     {}};
 
-OidDescriptor PortControlOIDs[] = {kPortState,       kLinkAlarm,       kNwayState,    kFlowControl,
-                                   kBackpressure,    kLockState,       kPriority,     kRisingThreshold,
-                                   kFallingThreshold, kRisingAction,   kFallingAction, {}};
+OidDescriptor PortControlOIDs[] = {kPortState,        kLinkAlarm,    kNwayState,     kFlowControl,
+                                   kBackpressure,     kLockState,    kPriority,      kRisingThreshold,
+                                   kFallingThreshold, kRisingAction, kFallingAction, {}};
 
 OidDescriptor VlanModeOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.5.1.2", "Current Mode", CV_TYPE_INTEGER, CV_ACCESS_READ, kVlanModeLabels},
