@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,7 +79,7 @@ T* named(BuiltForm& built, QWidget* parent, const char* name)
     return w;
 }
 
-QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int x, int y, int width)
+QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int x, int y, int width, int labelWidth)
 {
     QWidget* w = nullptr;
     switch (e.kind) {
@@ -105,16 +106,17 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
     const bool labelled = e.caption && e.kind != EditorKind::Check;
     if (labelled) {
         auto* label = new QLabel(QString::fromUtf8(e.caption), parent);
-        label->setGeometry(x, y + 3, 150, kRowHeight - 4);
+        label->setGeometry(x, y + 3, labelWidth, kRowHeight - 4);
     }
-    w->setGeometry(labelled ? x + 155 : x, y, labelled ? width - 155 : width, kRowHeight - 2);
+    w->setGeometry(labelled ? x + labelWidth + 5 : x, y, labelled ? width - labelWidth - 5 : width, kRowHeight - 2);
     w->setVisible(!e.hidden);
     return w;
 }
 
 // One page: the list view (or nothing for a scalar group), the editors under it, the buttons at
 // the right.
-void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, int height, QWidget* memo)
+void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, int height, QWidget* memo,
+               const EditorCreated& editorCreated)
 {
     plat::Form* form = built.form;
     const int contentWidth = width - kButtonWidth - 3 * kMargin;
@@ -123,6 +125,12 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
         if (!e->hidden)
             ++editorCount;
     const int editorsHeight = editorCount * kRowHeight;
+    // The labels of a page are as wide as its longest caption.
+    int labelWidth = 150;
+    const QFontMetrics metrics(page->font());
+    for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e)
+        if (e->caption && e->kind != EditorKind::Check)
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromUtf8(e->caption)) + 8);
     CvSnmpOIDsVisualControl* control = nullptr;
     int y = kMargin;
     if (c.kind == ControlKind::Listview) {
@@ -143,7 +151,9 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
     control->setObjectName(c.name);
     built.controls[c.name] = control;
     for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e) {
-        QWidget* w = makeEditor(built, page, *e, kMargin, y, std::min(contentWidth, 360));
+        QWidget* w = makeEditor(built, page, *e, kMargin, y, std::min(contentWidth, labelWidth + 210), labelWidth);
+        if (editorCreated)
+            editorCreated(e->name, w);
         if (!e->hidden)
             y += kRowHeight;
         if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control))
@@ -207,7 +217,7 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
 
 }  // namespace
 
-BuiltForm BuildForm(plat::Form* form, const FormSpec& spec)
+BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated)
 {
     BuiltForm built;
     built.form = form;
@@ -217,7 +227,8 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec)
     QWidget* client = form->client();
     auto* memo = named<QPlainTextEdit>(built, client, spec.memoName ? spec.memoName : "Memo_Information");
     memo->setGeometry(kMargin, spec.height - kMemoHeight - kMargin, spec.width - 2 * kMargin, kMemoHeight);
-    const int pageHeight = spec.height - kMemoHeight - 2 * kMargin;
+    const int top = spec.headerHeight;
+    const int pageHeight = spec.height - kMemoHeight - 2 * kMargin - top;
 
     int count = 0;
     for (const ControlSpec* c = spec.controls; c && c->name; ++c)
@@ -225,20 +236,20 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec)
     std::vector<CvSnmpOIDsVisualControl*> order;
     if (count <= 1) {
         auto* page = new QWidget(client);
-        page->setGeometry(0, 0, spec.width, pageHeight);
+        page->setGeometry(0, top, spec.width, pageHeight);
         if (count == 1) {
-            buildPage(built, page, spec.controls[0], spec.width, pageHeight, memo);
+            buildPage(built, page, spec.controls[0], spec.width, pageHeight, memo, editorCreated);
             order.push_back(built.controls[spec.controls[0].name]);
         }
     } else {
         auto* pages = named<QTabWidget>(built, client, "PageControl");
-        pages->setGeometry(kMargin / 2, kMargin / 2, spec.width - kMargin, pageHeight - kMargin / 2);
+        pages->setGeometry(kMargin / 2, top + kMargin / 2, spec.width - kMargin, pageHeight - kMargin / 2);
         for (const ControlSpec* c = spec.controls; c && c->name; ++c) {
             const std::string pageName = std::string("TS_") + c->name;
             auto* page = new QWidget;
             page->setObjectName(QString::fromStdString(pageName));
             built.widgets[pageName] = page;
-            buildPage(built, page, *c, spec.width - kMargin - 4, pageHeight - 40, memo);
+            buildPage(built, page, *c, spec.width - kMargin - 4, pageHeight - 40, memo, editorCreated);
             pages->addTab(page, QString::fromUtf8(c->statusName ? c->statusName : c->name));
             order.push_back(built.controls[c->name]);
         }
@@ -248,7 +259,7 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec)
                 RefreshControl(order[size_t(i)]);
         });
     }
-    if (!order.empty())
+    if (!order.empty() && spec.readAtCreate)
         RefreshControl(order.front());
     return built;
 }

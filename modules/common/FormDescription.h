@@ -5,6 +5,7 @@
 // OID-bound controls, and wires the standard buttons; what a form does beyond that goes in its
 // own handlers, which find the widgets and controls through the BuiltForm.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ struct FormSpec {
     int height = 380;
     const ControlSpec* controls = nullptr;   // one page per control when more than one
     const char* memoName = "Memo_Information";
+    int headerHeight = 0;     // room above the pages for the form's own controls
+    bool readAtCreate = true; // false: the form reads once it has set its instance
 };
 
 // What BuildForm made, by name.
@@ -88,8 +91,13 @@ struct BuiltForm {
     devlib::CvSnmpOIDsVisualControl* control(const std::string& name) const;
 };
 
-// Builds the form's widgets and controls into `form` and starts the first read (first page only).
-BuiltForm BuildForm(plat::Form* form, const FormSpec& spec);
+// Called for each editor once it exists, before the input rules take over its events, so that a
+// form's own OnExit handler runs after the rule's check (and may veto with Tag -1).
+using EditorCreated = std::function<void(const std::string& name, QWidget* editor)>;
+
+// Builds the form's widgets and controls into `form` and starts the first read (first page only)
+// unless the spec says otherwise.
+BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated = {});
 
 // The standard button actions, for handlers that do the same after their own checks.
 void RefreshControl(devlib::CvSnmpOIDsControl* control);

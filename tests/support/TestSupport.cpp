@@ -449,6 +449,104 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const 
 
 SnmpSim::~SnmpSim() { proc_.stop(); }
 
+std::string fileText(const std::string& path)
+{
+    return readFile(path);
+}
+
+ProgramFolders::ProgramFolders()
+{
+    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    setenv("ORV_USER_DIR", dir_.file("user").c_str(), 1);
+    setenv("ORV_START_REPORT", "1", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+ModuleInstall::ModuleInstall()
+{
+    const std::string root = dir_.path();
+    for (const char* d :
+         {"bin", "bin/MIBs", "bin/Icons", "conf/traps", "conf/Resources", "conf/MBF", "var/log", "db/SMIDB", "etc"})
+        fs::create_directories(root + "/" + d);
+    // The programs of the module registry that are built, and the registry tool the installation
+    // step writes the machine store with.
+    std::vector<std::string> programs = {"orvreg"};
+    std::istringstream modules(readFile(sourceDir() + "/install/modules.txt"));
+    for (std::string line; std::getline(modules, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string oid, program;
+        std::getline(fields, oid, '|');
+        std::getline(fields, program, '|');
+        programs.push_back(program);
+    }
+    for (const std::string& p : programs) {
+        const std::string built = binaryDir() + "/bin/" + p;
+        if (fs::exists(built))
+            fs::copy_file(built, root + "/bin/" + p, fs::copy_options::overwrite_existing);
+    }
+    RunResult r = orvtest::run({sourceDir() + "/install/registry.sh", root}, std::chrono::seconds(60));
+    if (r.exitCode != 0)
+        throw std::runtime_error("install/registry.sh failed: " + r.err);
+}
+
+std::string ModuleInstall::exePathFor(const std::string& sysObjectId) const
+{
+    RunResult r = orvtest::run({"/usr/bin/env", "ORV_ROOT=" + root(), root() + "/bin/orvreg", "get",
+                                "\\SOFTWARE\\Corvane\\Modules\\ExePath", sysObjectId});
+    std::string path = r.exitCode == 0 ? r.out : std::string();
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+        path.pop_back();
+    return path;
+}
+
+std::string ModuleInstall::sysObjectIdOf(const std::string& address, const std::string& readCommunity)
+{
+    RunResult r = snmpTool("snmpget", {"-v1", "-c", readCommunity, "-Oqvn", address, "1.3.6.1.2.1.1.2.0"});
+    std::string oid = r.exitCode == 0 ? r.out : std::string();
+    while (!oid.empty() && (oid.back() == '\n' || oid.back() == '\r' || oid.back() == ' '))
+        oid.pop_back();
+    if (!oid.empty() && oid[0] == '.')
+        oid.erase(0, 1);
+    return oid;
+}
+
+std::vector<std::string> ModuleInstall::commandFor(const std::string& address, const std::string& readCommunity,
+                                                   const std::string& writeCommunity, const std::string& name) const
+{
+    const std::string exe = exePathFor(sysObjectIdOf(address, readCommunity));
+    if (exe.empty())
+        return {};
+    std::vector<std::string> argv = {"/usr/bin/env", "ORV_ROOT=" + root(), exe, "/I" + address};
+    if (!name.empty())
+        argv.push_back("/N" + name);
+    argv.push_back("/R" + readCommunity);
+    argv.push_back("/W" + writeCommunity);
+    return argv;
+}
+
+Process ModuleInstall::start(const std::string& address, const std::string& readCommunity,
+                             const std::string& writeCommunity, const std::string& logFile) const
+{
+    const auto argv = commandFor(address, readCommunity, writeCommunity);
+    if (argv.empty())
+        throw std::runtime_error("no module is registered for the agent at " + address);
+    return Process(argv, logFile);
+}
+
+RunResult ModuleInstall::run(const std::string& address, const std::string& readCommunity,
+                             const std::string& writeCommunity, std::chrono::milliseconds timeout) const
+{
+    const auto argv = commandFor(address, readCommunity, writeCommunity);
+    if (argv.empty()) {
+        RunResult r;
+        r.err = "no module is registered for the agent at " + address;
+        return r;
+    }
+    return orvtest::run(argv, timeout);
+}
+
 SmtpServer::SmtpServer(int port)
 {
     // A tiny handler that stores every message as a file; aiosmtpd does the protocol.

@@ -20,6 +20,9 @@ std::string dataDir();
 // The MIB modules the compiler is tested on: MIB_CORPUS, else tests/data/mibs.
 std::string mibCorpusDir();
 
+// The whole content of a file ("" when it cannot be read).
+std::string fileText(const std::string& path);
+
 // A fresh folder removed with everything in it when the object goes.
 class TempDir {
 public:
@@ -32,6 +35,17 @@ public:
     void write(const std::string& name, const std::string& content) const;
 private:
     std::string path_;
+};
+
+// The private folders of the programs a test starts: the window directory (XDG_RUNTIME_DIR) and
+// the per-user settings (ORV_USER_DIR) lie in a fresh folder while the object lives; programs
+// run offscreen and report their start (ORV_START_REPORT).
+class ProgramFolders {
+public:
+    ProgramFolders();
+
+private:
+    TempDir dir_;
 };
 
 struct RunResult {
@@ -145,6 +159,31 @@ public:
 private:
     TempDir dir_;
     Process proc_;
+};
+
+// An installation of the switch modules laid out as scripts/install.sh lays it out (bin/ conf/
+// var/log/ db/ etc/, the machine registry written by install/registry.sh), holding copies of the
+// built module programs and orvreg. start() opens a switch's module as the network manager does:
+// it reads the agent's sysObjectID, looks up the program registered for it ("ExePath" under
+// \SOFTWARE\Corvane\Modules) and runs it with "/I<address>", "/R<read>", "/W<write>".
+class ModuleInstall {
+public:
+    ModuleInstall();
+    const std::string& root() const { return dir_.path(); }
+    // The program registered for a sysObjectID (empty when none).
+    std::string exePathFor(const std::string& sysObjectId) const;
+    // The agent's sysObjectID as dotted numbers (empty when it does not answer).
+    static std::string sysObjectIdOf(const std::string& address, const std::string& readCommunity);
+    // The command line the network manager runs for the agent (empty when no program is registered).
+    std::vector<std::string> commandFor(const std::string& address, const std::string& readCommunity,
+                                        const std::string& writeCommunity, const std::string& name = {}) const;
+    Process start(const std::string& address, const std::string& readCommunity, const std::string& writeCommunity,
+                  const std::string& logFile = {}) const;
+    RunResult run(const std::string& address, const std::string& readCommunity, const std::string& writeCommunity,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+
+private:
+    TempDir dir_;
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.

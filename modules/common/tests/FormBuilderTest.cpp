@@ -59,17 +59,6 @@ const ControlSpec g_controls[] = {
     {}};
 const FormSpec g_demoForm = {"Demo Form", 560, 400, g_controls};
 
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        plat::testing::processEvents(10);
-    }
-    return true;
-}
-
 class FormBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +82,7 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     auto* memo = qobject_cast<QPlainTextEdit*>(built.widget("Memo_Information"));
     ASSERT_TRUE(name && location && memo);
     CvSnmpOIDsVisualControl* system = built.control("SystemControl");
-    ASSERT_TRUE(pumpUntil([&] { return system->Idle(); }, 10s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 10s));
     const auto shownName = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.5.0"});
     EXPECT_EQ(shownName.out, "\"" + name->text().toStdString() + "\"\n");
     EXPECT_TRUE(memo->toPlainText().contains("Get:Ok!.Request:System."));
@@ -101,7 +90,7 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     // Set writes what was typed; snmpget reads it back.
     plat::testing::typeText(location, "Rack 7");
     ASSERT_TRUE(plat::testing::clickButton(*form.client(), "Set"));
-    ASSERT_TRUE(pumpUntil([&] { return system->Idle(); }, 10s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 10s));
     EXPECT_TRUE(memo->toPlainText().contains("Set:Ok!.")) << memo->toPlainText().toStdString();
     auto got = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", "1.3.6.1.2.1.1.6.0"});
     EXPECT_NE(std::string::npos, got.out.find("Rack 7")) << got.out << got.err;
@@ -111,7 +100,7 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     ASSERT_NE(nullptr, pages);
     QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 1));
     CvSnmpOIDsVisualControl* interfaces = built.control("InterfaceControl");
-    ASSERT_TRUE(pumpUntil([&] { return interfaces->Idle(); }, 10s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return interfaces->Idle(); }, 10s));
     auto* list = dynamic_cast<plat::ListView*>(built.widget("LV_Interfaces"));
     ASSERT_NE(nullptr, list);
     ASSERT_GE(list->items().count(), 1);
@@ -120,12 +109,12 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     plat::testing::typeText(qobject_cast<QLineEdit*>(built.widget("ED_Index")), "999");
     plat::testing::typeText(qobject_cast<QLineEdit*>(built.widget("ED_Admin")), "2");
     ASSERT_TRUE(plat::testing::clickButton(*built.widget("TS_InterfaceControl"), "Set"));
-    ASSERT_TRUE(pumpUntil([&] { return interfaces->Idle(); }, 5s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return interfaces->Idle(); }, 5s));
     EXPECT_EQ(-4, interfaces->LastResult().status);
     EXPECT_TRUE(memo->toPlainText().contains("Set:Too many items!."));
 
     QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 0));
-    ASSERT_TRUE(pumpUntil([&] { return system->Idle(); }, 10s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return system->Idle(); }, 10s));
     form.show();
     EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/modules-DemoForm.png"));
 }

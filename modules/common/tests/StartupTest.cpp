@@ -5,8 +5,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "TestSupport.h"
 
@@ -19,24 +17,9 @@ std::string demo()
     return orvtest::binaryDir() + "/modules/common/tests/module_demo";
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ModuleStartTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
-        setenv("ORV_START_REPORT", "1", 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    orvtest::TempDir runtime;
+    orvtest::ProgramFolders folders;
 };
 
 TEST_F(ModuleStartTest, CommunitiesLeaveTheProcessTableAndASecondStartRaisesTheFirst)
@@ -46,11 +29,11 @@ TEST_F(ModuleStartTest, CommunitiesLeaveTheProcessTableAndASecondStartRaisesTheF
     orvtest::SimSwitch agent("vsm7421g", options);
     orvtest::TempDir out;
     orvtest::Process first({demo(), "/I127.0.0.1", "/Rpublic", "/Wprivate"}, out.file("first.log"));
-    ASSERT_TRUE(orvtest::waitFor([&] { return readAll(out.file("first.log")).find("window shown") != std::string::npos; },
-                                 20s))
-        << readAll(out.file("first.log"));
-    EXPECT_NE(std::string::npos, readAll(out.file("first.log")).find("DEMO : 127.0.0.1"));
-    const std::string cmdline = readAll("/proc/" + std::to_string(first.pid()) + "/cmdline");
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; }, 20s))
+        << orvtest::fileText(out.file("first.log"));
+    EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("DEMO : 127.0.0.1"));
+    const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
     EXPECT_NE(std::string::npos, cmdline.find("/I127.0.0.1"));
     EXPECT_EQ(std::string::npos, cmdline.find("public"));
     EXPECT_EQ(std::string::npos, cmdline.find("private"));
@@ -58,16 +41,15 @@ TEST_F(ModuleStartTest, CommunitiesLeaveTheProcessTableAndASecondStartRaisesTheF
     // The same address and name: the first window comes to the front, the second start ends with 0.
     auto second = orvtest::run({demo(), "/I127.0.0.1", "/Rpublic", "/Wprivate"}, 20s);
     EXPECT_EQ(0, second.exitCode) << second.err;
-    EXPECT_TRUE(orvtest::waitFor([&] { return readAll(out.file("first.log")).find("raised by another start") !=
-                                              std::string::npos; },
-                                 5s));
+    EXPECT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") != std::string::npos; },
+        5s));
 
     // Another address is another switch: a second window.
     orvtest::Process other({demo(), "/I127.0.0.2", "/Rpublic", "/Wprivate"}, out.file("other.log"));
-    EXPECT_TRUE(orvtest::waitFor([&] { return readAll(out.file("other.log")).find("DEMO : 127.0.0.2") !=
-                                              std::string::npos; },
-                                 20s))
-        << readAll(out.file("other.log"));
+    EXPECT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("other.log")).find("DEMO : 127.0.0.2") != std::string::npos; }, 20s))
+        << orvtest::fileText(out.file("other.log"));
     EXPECT_TRUE(first.running());
 }
 

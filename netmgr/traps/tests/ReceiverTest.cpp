@@ -56,7 +56,7 @@ const char* const PortTrapText = "[ PortTraps ] Enterprise Specific [5] Uptime:0
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
 {
-    return plat::testing::processEventsUntil(done, static_cast<int>(limit.count()));
+    return plat::testing::processEventsUntil(done, limit);
 }
 
 std::string ReadText(const std::string& path)

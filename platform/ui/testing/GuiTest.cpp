@@ -96,13 +96,13 @@ void processEvents(int ms)
     } while (!deadline.hasExpired());
 }
 
-bool processEventsUntil(const std::function<bool()>& done, int ms)
+bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
+    QDeadlineTimer deadline(limit);
+    while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEvents(5);
     }
     return true;
 }

@@ -44,11 +44,17 @@ def vsm7421g(slot_ports):
     rows += [
         (E + ".11.24.5.1.1.0", "2", "2"), (E + ".11.24.5.1.2.0", "2", "2"), (E + ".11.24.5.1.3.0", "2", "1"),
         (E + ".11.24.1.2.5.0", "2", "0"), (E + ".11.1.2.6.0", "2", "4"),
-        # front panel LEDs: system byte string, one byte a port for base, slot and gigabit rows
-        (E + ".11.24.1.1.7.0", "4x", "8281"),
-        (E + ".11.24.2.1.1.6.1", "4x", "82" * 22),
-        (E + ".11.24.2.1.1.6.2", "4x", "8281" if 2 in slot_ports else "0000"),
-        (E + ".11.24.2.1.1.6.3", "4x", "8281" if 3 in slot_ports else "0000"),
+        # global switch controls: auto-partition, HOL prevention, address table lock, lookup mode,
+        # and the bridge's address aging time
+        (E + ".11.24.1.2.3.0", "2", "3"), (E + ".11.24.1.2.4.0", "2", "2"), (E + ".11.24.1.2.6.0", "2", "2"),
+        (E + ".11.24.1.2.7.0", "2", "1"), ("1.3.6.1.2.1.17.4.2.0", "2", "300"),
+        # front panel LEDs: power and console; per base port an A (link) and an M byte; per slot-1
+        # port an M and an A byte; the two Gigabit LEDs of slot 2 (0x02 green, 0x01 black, 0x80 blink)
+        (E + ".11.24.1.1.7.0", "4x", "0202"),
+        (E + ".11.24.2.1.1.6.1", "4x", "".join(("02" if p % 3 else "01") + ("82" if p % 4 == 0 else "03")
+                                             for p in range(1, 23))),
+        (E + ".11.24.2.1.1.6.2", "4x", "02020303" if 2 in slot_ports else "01010101"),
+        (E + ".11.24.2.1.1.6.3", "4x", "0202" if 3 in slot_ports else "0101"),
     ]
     return rows
 
@@ -153,6 +159,7 @@ if __name__ == "__main__":
     os.chdir(os.path.dirname(os.path.abspath(__file__)))
     write("vsm7421g.snmprec", vsm7421g({2: (2, 5), 3: (2, 2)}))
     write("vsm7421g-base.snmprec", vsm7421g({}))
+    write("vsm7421g-slot1.snmprec", vsm7421g({2: (2, 5)}))
     write("vsm9000.snmprec", vsm9000({2: "tx", 3: "12fx", 5: "sx"}))
     write("brantel.snmprec", brantel())
     write("simap.snmprec", simap())

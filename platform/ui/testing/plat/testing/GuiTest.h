@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for driving forms in GUI tests the way a user would, and for grabbing a window to PNG.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -29,7 +30,7 @@ void enter(QWidget* widget);
 void leave(QWidget* widget);
 // Lets queued events run for about `ms` milliseconds.
 void processEvents(int ms = 0);
-// Lets queued events run until `done` holds (true) or `ms` milliseconds have passed (false).
-bool processEventsUntil(const std::function<bool()>& done, int ms);
+// Lets events run until `pred` holds (true) or `limit` has passed (false).
+bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace plat::testing

@@ -1,0 +1,95 @@
+#pragma once
+// The main window of the VSM-7421G module: the session, the port probe, the front panel inside a
+// scroll box, the status bar of the LED polls, and the menus of the settings forms and of the
+// switch-wide commands (clear counters, save, reset).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <CvConvert.h>
+#include <ModuleCommandLine.h>
+#include <OidDescriptor.h>
+#include <plat/Form.h>
+
+class QAction;
+class QScrollArea;
+class QToolButton;
+
+namespace plat {
+class StatusBar;
+}
+
+namespace devlib {
+class CvSnmpOIDsControl;
+class CvSnmpOIDsVisualControl;
+} // namespace devlib
+
+namespace vsm7421g {
+
+class TPanelForm;
+class TAboutForm;
+
+class TMainForm : public plat::Form {
+public:
+    explicit TMainForm(const modules::ModuleArguments& args);
+    ~TMainForm() override;
+
+    // False when start-up ended the program (missing arguments, failed probe).
+    bool Started() const { return started_; }
+
+    void FormCreate();
+    void UpdateVlanMenus(bool reread);
+
+    void CM_PortClick();
+    void CM_MonitorClick();
+    void CM_ClearCounterClick();
+    void CM_SaveChangesClick();
+    void CM_ResetClick();
+    void CM_HelpClick();
+    void CM_AboutClick();
+
+    QAction* Menu(const std::string& name) const;
+    std::string Title() const;
+
+    std::string AgentAddress;
+    std::string DeviceName;
+    std::string ReadCommunity;
+    std::string WriteCommunity;
+    devlib::CvSnmpOIDsControl* PortProbe = nullptr;
+    devlib::CvSnmpOIDsControl* VlanModeReader = nullptr;
+    devlib::CvSnmpOIDsVisualControl* ClearCountersControl = nullptr;
+    devlib::CvSnmpOIDsVisualControl* SaveConfigControl = nullptr;
+    devlib::CvSnmpOIDsVisualControl* ResetControl = nullptr;
+    std::vector<uint8_t> PortPresent;
+    devlib::CvOptionList PortOptions;
+    QScrollArea* MainScrollBox = nullptr;
+    plat::StatusBar* StatusBar = nullptr;
+    TPanelForm* Panel = nullptr;
+    TAboutForm* About = nullptr;
+    QToolButton* SB_AUI = nullptr;
+    QToolButton* SB_MTRJ = nullptr;
+    QToolButton* SB_BNC = nullptr;
+    QToolButton* SB_Fibersc = nullptr;
+
+private:
+    bool probePorts();
+    void handlePortRow();
+    // True when a port is selected on the panel; otherwise tells the user.
+    bool requireSelectedPort();
+
+    std::map<std::string, QAction*> menus_;
+    bool started_ = false;
+};
+
+extern TMainForm* MainForm;
+
+// Creates the main window for the command line and shows it; null when start-up failed.
+TMainForm* CreateMainForm(const modules::ModuleArguments& args);
+
+// The descriptor tables of the main window's commands.
+extern devlib::OidDescriptor ClearCountersOIDs[];
+extern devlib::OidDescriptor SaveConfigOIDs[];
+extern devlib::OidDescriptor SystemResetOIDs[];
+
+} // namespace vsm7421g

@@ -1,0 +1,51 @@
+#pragma once
+// The port control form: one port's settings, written in the order the switch accepts the storm
+// thresholds; the port lock only while the switch-wide address table lock is off.
+#include <FormDescription.h>
+#include <plat/Form.h>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace plat {
+class StaticText;
+}
+
+namespace devlib {
+class CvSnmpOIDsControl;
+class CvSnmpSVIOIDsEditsControl;
+} // namespace devlib
+
+namespace vsm7421g {
+
+class TPortControlForm : public plat::Form {
+public:
+    explicit TPortControlForm(QWidget* owner);
+    ~TPortControlForm() override;
+
+    void FormCreate();
+    void BT_RefreshClick();
+    void BT_SetClick();
+    void ED_BroadcastRisingThresholdExit(QObject* sender);
+
+    modules::BuiltForm Built;
+    devlib::CvSnmpSVIOIDsEditsControl* PortControl = nullptr;
+    devlib::CvSnmpOIDsControl* SwitchControlReader = nullptr;
+    plat::StaticText* ST_ModuleNo = nullptr;
+    plat::StaticText* ST_PortNo = nullptr;
+    QCheckBox* CK_PortLock = nullptr;
+    QLineEdit* ED_BroadcastRisingThreshold = nullptr;
+    QLineEdit* ED_BroadcastFailingThreshold = nullptr;
+
+private:
+    void build();
+    void readSwitchControl();
+    void writeFallingFirst();
+
+    // Writes the port's rows with the falling threshold before the rising one.
+    devlib::CvSnmpOIDsControl* fallingFirst_ = nullptr;
+};
+
+extern TPortControlForm* PortControlForm;
+
+} // namespace vsm7421g

@@ -1,0 +1,40 @@
+#pragma once
+// Descriptor tables of the VSM-7421G that more than one form binds: a read through any control
+// bound to a table changes the value texts every other control of that table sees.
+#include <vector>
+
+#include <ModuleTables.h>
+#include <OidDescriptor.h>
+
+namespace vsm7421g {
+
+// Value labels shared by several tables.
+extern const devlib::OidLabel LinkLabels[];
+extern const devlib::OidLabel EnabledLabels[];
+extern const devlib::OidLabel NwayStateLabels[];
+extern const devlib::OidLabel LockLabels[];
+extern const devlib::OidLabel PriorityLabels[];
+extern const devlib::OidLabel RisingActionLabels[];
+extern const devlib::OidLabel FallingActionLabels[];
+
+// The port table: module, port, type, link, nway and flow control status, then the eleven port
+// control columns; instance module.port.
+extern devlib::OidDescriptor PortTableOIDs[];
+// One port's control rows (the port table's control columns); instance module.port, given by the
+// link of the port list.
+extern devlib::OidDescriptor PortControlOIDs[];
+// The VLAN mode: current mode, restart mode, management VLAN id.
+extern devlib::OidDescriptor VlanModeOIDs[];
+// The switch-wide controls; row 2 is the address table lock.
+extern devlib::OidDescriptor SwitchControlOIDs[];
+
+// Every descriptor table of the program, with how its objects are reached.
+std::vector<modules::ModuleTable> ModuleTables();
+
+// Rows of PortTableOIDs and SwitchControlOIDs the program refers to.
+constexpr int PortRowModule = 0;
+constexpr int PortRowPort = 1;
+constexpr int PortRowType = 2;
+constexpr int SwitchRowLockAddressTable = 2;
+
+} // namespace vsm7421g

@@ -1,0 +1,66 @@
+// The vsm7421g program as the network manager starts it from an installation: the program
+// registered for the agent's sysObjectID, one window per switch, and the failed starts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    orvtest::ProgramFolders folders;
+    orvtest::ModuleInstall install;
+    orvtest::SimSwitch agent{"vsm7421g-slot1"};
+};
+
+TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerSwitch)
+{
+    const std::string exe = install.exePathFor(orvtest::ModuleInstall::sysObjectIdOf("127.0.0.1", "public"));
+    EXPECT_EQ(install.root() + "/bin/vsm7421g", exe);
+    orvtest::TempDir out;
+    orvtest::Process first = install.start("127.0.0.1", "public", "private", out.file("first.log"));
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; }, 30s))
+        << orvtest::fileText(out.file("first.log"));
+    EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("VSM7421G : 127.0.0.1"));
+    const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
+    EXPECT_EQ(std::string::npos, cmdline.find("public"));
+    EXPECT_EQ(std::string::npos, cmdline.find("private"));
+
+    // The same switch again: the first window comes to the front, the second start ends with 0.
+    auto second = install.run("127.0.0.1", "public", "private", 30s);
+    EXPECT_EQ(0, second.exitCode) << second.err;
+    EXPECT_TRUE(orvtest::waitFor(
+        [&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") != std::string::npos; },
+        5s));
+    EXPECT_TRUE(first.running());
+}
+
+TEST_F(ProgramTest, FailedStartsEndWithTheirMessageAndStatusOne)
+{
+    setenv("ORV_QUIT_AFTER_START", "1", 1);
+    const std::string exe = install.exePathFor(orvtest::ModuleInstall::sysObjectIdOf("127.0.0.1", "public"));
+    ASSERT_FALSE(exe.empty());
+
+    // Without a write community: the message, and not one datagram to the agent.
+    const size_t logged = agent.log().size();
+    auto missing = orvtest::run({exe, "/I127.0.0.1", "/Rpublic"}, 30s);
+    EXPECT_EQ(1, missing.exitCode) << missing.err;
+    EXPECT_NE(std::string::npos, missing.err.find("This module is only used in the Orvanto or HP-Openview."));
+    EXPECT_EQ(logged, agent.log().size());
+
+    // A silent agent: the probe's message.
+    ASSERT_EQ("ok", agent.control("silent on"));
+    auto silent = orvtest::run({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate"}, 60s);
+    EXPECT_EQ(1, silent.exitCode) << silent.err;
+    EXPECT_NE(std::string::npos, silent.err.find("Error when getting the device information!\r\nPlease check if the "
+                                                 "device has been connected to the network."))
+        << silent.err;
+    unsetenv("ORV_QUIT_AFTER_START");
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "SwitchFixture.h"
+
+#include <cstdlib>
+
+#include <CvSnmpControl.h>
+#include <ModuleCommandLine.h>
+#include <plat/testing/GuiTest.h>
+
+#include "Main.h"
+
+namespace vsm7421g::testing {
+
+std::vector<std::string> requestsWith(const orvtest::SimSwitch& agent, const std::string& type, const std::string& oid)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : agent.log())
+        if (line.find("\"type\":\"" + type + "\"") != std::string::npos &&
+            line.find("\"oid\":\"" + oid) != std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
+std::string snmpValue(const std::string& oid)
+{
+    auto r = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", oid});
+    std::string v = r.exitCode == 0 ? r.out : std::string();
+    while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
+        v.pop_back();
+    return v;
+}
+
+void SwitchTest::SetUp()
+{
+    plat::testing::ensureApplication();
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
+    agent = std::make_unique<orvtest::SimSwitch>(model);
+}
+
+void SwitchTest::TearDown()
+{
+    delete form;
+    form = nullptr;
+    devlib::DestroySnmpSession();
+    agent.reset();
+}
+
+bool SwitchTest::open(const std::string& name)
+{
+    modules::ModuleArguments args;
+    args.address = "127.0.0.1";
+    args.name = name;
+    args.readCommunity = "public";
+    args.writeCommunity = "private";
+    form = CreateMainForm(args);
+    return form != nullptr;
+}
+
+} // namespace vsm7421g::testing

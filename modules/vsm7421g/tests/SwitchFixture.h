@@ -1,0 +1,43 @@
+#pragma once
+// The fixture of the module's GUI tests: a simulated VSM-7421G (base ports and slot 1) on
+// loopback, the module's main window opened on it as the network manager's command line gives
+// it, and helpers to read the agent's request log.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace vsm7421g {
+class TMainForm;
+}
+
+namespace vsm7421g::testing {
+
+using namespace std::chrono_literals;
+
+// The request PDUs of the log of one type ("get", "getnext", "set") that carry an OID starting
+// with `oid`.
+std::vector<std::string> requestsWith(const orvtest::SimSwitch& agent, const std::string& type, const std::string& oid);
+
+// snmpget of one object, value only ("" when it failed).
+std::string snmpValue(const std::string& oid);
+
+class SwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Opens the main window; false when start-up failed.
+    bool open(const std::string& name = {});
+
+    std::string model = "vsm7421g-slot1";
+    orvtest::TempDir runtime;
+    std::unique_ptr<orvtest::SimSwitch> agent;
+    TMainForm* form = nullptr;
+};
+
+} // namespace vsm7421g::testing
