@@ -403,8 +403,7 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
             node->SetMapNumber(r.Int(mapNumber));
             node->SetMapRole(r.Int(mapRole));
             node->SetParentMapID(root ? -1 : r.Int(parentID));
-            if (root)
-                node->SetManagerID(r.Int(mapManager));
+            node->SetManagerID(r.Int(mapManager));
         });
         if (!read)
             continue;
@@ -574,6 +573,9 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
 
 namespace {
 
+// Removes the rows of a deleted record. A device loses only its relation row here: whether its
+// GeneralInfoTab and SNMP rows go is decided at the end of the pass (DeleteOrphanDevice), once the
+// devices pasted elsewhere in the same pass have their relation rows again.
 void DeleteNodeRows(Database& db, const CNode& node, const std::function<void(int)>& deletePictures)
 {
     if (node.GetNodeKind() == MapNodeKind) {
@@ -590,12 +592,18 @@ void DeleteNodeRows(Database& db, const CNode& node, const std::function<void(in
     }
     db.execute("Delete * From DeviceMapRelationTab Where MapID=:Mid and DeviceID=:Did",
                {{"Mid", node.GetParentMapID()}, {"Did", node.GetDeviceID()}});
+}
+
+// A device without any relation row left loses its GeneralInfoTab row and, for an SNMP device,
+// the SNMP row of its address.
+void DeleteOrphanDevice(Database& db, const CNode& node)
+{
     Query left(db);
     left.setSql("select count(*) as N from DeviceMapRelationTab where DeviceID=:Did");
     left.paramByName("Did").setAsInteger(node.GetDeviceID());
     left.open();
     if (left.fieldByName("N").asInteger() > 0)
-        return;   // still shown in another domain: its rows stay
+        return;   // still shown in a domain: its rows stay
     Query row(db);
     row.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
     row.paramByName("Did").setAsInteger(node.GetDeviceID());
@@ -611,12 +619,13 @@ void WriteMapNode(Database& db, const CNode& node)
 {
     const Params values = {{"Mid", node.GetMapID()},        {"Name", node.GetAliasName()},
                            {"Type", node.GetMapType()},     {"Number", node.GetMapNumber()},
-                           {"Parent", node.GetParentMapID()}, {"Role", node.GetMapRole()}};
+                           {"Parent", node.GetParentMapID()}, {"Role", node.GetMapRole()},
+                           {"Manager", node.GetManagerID()}};
     const int changed = db.execute("update MapTab set MapName=:Name, MapType=:Type, MapNumber=:Number, "
-                                   "ParentID=:Parent, MapRole=:Role where MapID=:Mid", values);
+                                   "ParentID=:Parent, MapRole=:Role, ManagerID=:Manager where MapID=:Mid", values);
     if (changed == 0)
-        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, MapRole, ParentID) "
-                   "values (:Mid, :Name, :Type, :Number, :Role, :Parent)", values);
+        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, MapRole, ParentID, ManagerID) "
+                   "values (:Mid, :Name, :Type, :Number, :Role, :Parent, :Manager)", values);
 }
 
 Params GeneralColumns(const CNode& node, double address)
@@ -626,7 +635,8 @@ Params GeneralColumns(const CNode& node, double address)
             {"Alias", node.GetAliasName()},      {"Type", node.GetDeviceType()},
             {"Role", node.GetDeviceRole()},      {"Company", node.GetCompanyID()},
             {"Oid", node.GetSysObjectID()},      {"Support", node.GetSupport1X()},
-            {"IasStatus", node.GetIASStatus()},  {"IasAddress", node.GetIASAddress()}};
+            {"IasStatus", node.GetIASStatus()},  {"IasAddress", node.GetIASAddress()},
+            {"Manager", node.GetManagerID()}};
 }
 
 Params SnmpColumns(const CNode& node, double address)
@@ -653,8 +663,9 @@ struct DeviceStatements {
         insertRelation.setSql("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)");
         generalRow.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
         insertGeneral.setSql("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
-                             "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress) values (:Did, :Mac, :Ip, "
-                             ":Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress)");
+                             "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress, ManagerID) values (:Did, :Mac, "
+                             ":Ip, :Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress, "
+                             ":Manager)");
         snmpExists.setSql("select IP from IPDeviceSysInfoTab where IP=:Ip");
         insertSnmp.setSql(InsertSnmpRow);
     }
@@ -698,7 +709,7 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
         return;
     db.execute("update GeneralInfoTab set MacAddress=:Mac, IP=:Ip, HostName=:Host, AliasName=:Alias, "
                "DeviceType=:Type, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, Support1X=:Support, "
-               "IASStatus=:IasStatus, IASAddress=:IasAddress where DeviceID=:Did",
+               "IASStatus=:IasStatus, IASAddress=:IasAddress, ManagerID=:Manager where DeviceID=:Did",
                GeneralColumns(node, address));
     if (node.GetDeviceType() != 1)
         return;
@@ -721,16 +732,23 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
 } // namespace
 
 void SaveNetworkChanges(Database& db, const std::vector<CNode*>& treeNodes, NodeList& deletedNodes,
-                        const std::function<void(int)>& deletePictures)
+                        const std::function<void(int)>& deletePictures, const std::function<void()>& storeFirst)
 {
     // States are set back only when everything is written: after a failure the model still
     // shows every change as unsaved, so nothing is lost.
     std::vector<CNode*> written;
-    DeviceStatements statements(db);
+    std::vector<const CNode*> leftDevices;
     InTransaction(db, [&] {
-        for (const auto& node : deletedNodes)
-            if (node->GetChangeState() == NodeDeleted)
-                DeleteNodeRows(db, *node, deletePictures);
+        if (storeFirst)
+            storeFirst();
+        DeviceStatements statements(db);
+        for (const auto& node : deletedNodes) {
+            if (node->GetChangeState() != NodeDeleted)
+                continue;
+            DeleteNodeRows(db, *node, deletePictures);
+            if (node->GetNodeKind() != MapNodeKind)
+                leftDevices.push_back(node.get());
+        }
         for (CNode* node : treeNodes) {
             const int state = node->GetChangeState();
             if (state != NodeChanged && state != NodeNew)
@@ -741,6 +759,8 @@ void SaveNetworkChanges(Database& db, const std::vector<CNode*>& treeNodes, Node
                 WriteDeviceNode(db, statements, *node, state);
             written.push_back(node);
         }
+        for (const CNode* device : leftDevices)
+            DeleteOrphanDevice(db, *device);
     });
     for (CNode* node : written)
         node->SetChangeState(NodeSaved);

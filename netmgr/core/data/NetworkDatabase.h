@@ -89,13 +89,18 @@ using LoadProgress = std::function<void(int panel, const std::string& text)>;
 LoadedNetwork LoadNetwork(plat::db::Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,
                           const LoadProgress& progress = {});
 
-// Writes the changes of the model: removes the rows of the records in `deletedNodes` that are in
-// state 3 (then empties the list), and writes every record of `treeNodes` (tree order) in state 1
-// or 2; every record handled ends in state 0. Runs inside the caller's transaction when one is
-// open (so that topology maps can be stored in the same one), else in its own. `deletePictures`
-// is called with the TopologyID of each deleted topology.
+// Writes the changes of the model in one transaction: `storeFirst` (the open topology maps) runs
+// first inside it; then the rows of the records in `deletedNodes` that are in state 3 are removed,
+// and every record of `treeNodes` (tree order) in state 1 or 2 is written (ManagerID included).
+// A deleted device keeps its GeneralInfoTab and SNMP rows while a relation row of it is left at the
+// end of the pass, so a device moved to another domain in one save keeps the columns the save does
+// not write. Only after the commit do the written records go to state 0 and `deletedNodes` empty:
+// an error rolls everything back and leaves states and deleted records pending. Runs inside the
+// caller's transaction when one is open, else in its own. `deletePictures` is called with the
+// TopologyID of each deleted topology (inside the transaction: collect, and act after the commit).
 void SaveNetworkChanges(plat::db::Database& db, const std::vector<CNode*>& treeNodes, NodeList& deletedNodes,
-                        const std::function<void(int topologyID)>& deletePictures = {});
+                        const std::function<void(int topologyID)>& deletePictures = {},
+                        const std::function<void()>& storeFirst = {});
 
 // True while anything waits for the save: a deleted record, or a record in state 1 or 2.
 bool HasUnsavedChanges(const std::vector<CNode*>& treeNodes, const NodeList& deletedNodes);

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <fmt/format.h>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -416,6 +417,84 @@ TEST(NetworkDatabaseTest, FailedSaveLosesNoChange)
     EXPECT_EQ(device->GetChangeState(), NodeNew);
     EXPECT_TRUE(n.rows("select * from DeviceMapRelationTab").empty());   // rolled back
     EXPECT_FALSE(n.db.inTransaction());
+}
+
+TEST(NetworkDatabaseTest, MovedDeviceKeepsTheColumnsTheSaveDoesNotWrite)
+{
+    NetworkDb n;
+    CCompanyInfo companies = Companies(n.dir);
+    int nextMapID = 0;
+    ASSERT_TRUE(RebuildMaps(n.db, companies, nextMapID));
+    n.db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) values "
+                 "(6, 'A', 3, 0, 4, 0, 9), (7, 'B', 3, 0, 4, 0, 0)");
+    n.db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName, DeviceType, IPX, DeviceName, ManagerID) "
+                 "values (1, 167837953, 'sw', 1, 'ipx', 'name', 7)");
+    n.db.execute("insert into IPDeviceSysInfoTab (IP, sysDescr, Version) values (167837953, 'descr', 2)");
+    n.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, 1)");
+    LoadedNetwork net = LoadNetwork(n.db, BuiltInIconsOnly(), companies);
+    ASSERT_EQ(net.Devices.size(), 1u);
+    EXPECT_EQ(net.Domains[5]->GetManagerID(), 9) << "every map row's manager is read, not just the root's";
+
+    // Pasted into B and deleted from A in one save: the rows stay, with what the save never writes.
+    auto inB = std::make_unique<CNode>(*net.Devices[0]);
+    inB->SetParentMapID(7);
+    inB->SetChangeState(NodeNew);
+    NodeList deleted;
+    MoveToDeleted(std::move(net.Devices[0]), deleted);
+    std::vector<CNode*> tree = {inB.get()};
+    SaveNetworkChanges(n.db, tree, deleted);
+    EXPECT_EQ(n.rows("select MapID, DeviceID from DeviceMapRelationTab"), (std::vector<std::string>{"7|1"}));
+    EXPECT_EQ(n.rows("select IPX, DeviceName, ManagerID from GeneralInfoTab"),
+              (std::vector<std::string>{"ipx|name|7"}));
+    EXPECT_EQ(n.rows("select sysDescr, Version from IPDeviceSysInfoTab"), (std::vector<std::string>{"descr|2"}));
+
+    // A new manager is written for devices and domains alike.
+    inB->SetManagerID(3);
+    inB->MarkChanged();
+    net.Domains[6]->SetManagerID(4);
+    net.Domains[6]->MarkChanged();
+    tree.push_back(net.Domains[6].get());
+    SaveNetworkChanges(n.db, tree, deleted);
+    EXPECT_EQ(n.rows("select ManagerID from GeneralInfoTab"), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(n.rows("select ManagerID from MapTab where MapID=7"), (std::vector<std::string>{"4"}));
+}
+
+TEST(NetworkDatabaseTest, FailedSaveKeepsDeletionsAndTheMapsStoredFirst)
+{
+    NetworkDb n;
+    n.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, 1)");
+    ASSERT_EQ(sqlite3_exec(n.db.handle(),
+                           "create trigger refuse before insert on MapTab begin select raise(abort, 'refused'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto gone = std::make_unique<CNode>();
+    gone->SetNodeKind(DeviceNodeKind);
+    gone->SetDeviceID(1);
+    gone->SetParentMapID(6);
+    NodeList deleted;
+    MoveToDeleted(std::move(gone), deleted);
+    CNode domain;
+    domain.SetMapID(8);
+    domain.SetChangeState(NodeNew);
+    std::vector<CNode*> tree = {&domain};
+    int stored = 0;
+    auto storeMaps = [&] {
+        ++stored;
+        n.db.execute("insert into TologyInfoTab (TopologyID, MapID, Grid) values (1, 8, 0)");
+    };
+    EXPECT_THROW(SaveNetworkChanges(n.db, tree, deleted, {}, storeMaps), plat::db::DbError);
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(domain.GetChangeState(), NodeNew);
+    EXPECT_EQ(n.rows("select MapID, DeviceID from DeviceMapRelationTab"), (std::vector<std::string>{"6|1"}));
+    EXPECT_TRUE(n.rows("select * from TologyInfoTab").empty());
+
+    ASSERT_EQ(sqlite3_exec(n.db.handle(), "drop trigger refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    SaveNetworkChanges(n.db, tree, deleted, {}, storeMaps);
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(domain.GetChangeState(), NodeSaved);
+    EXPECT_TRUE(n.rows("select * from DeviceMapRelationTab").empty());
+    EXPECT_EQ(n.rows("select MapID from TologyInfoTab"), (std::vector<std::string>{"8"}));
 }
 
 TEST(NetworkDatabaseTest, ManagerPasswordsAreSaltedHashes)
