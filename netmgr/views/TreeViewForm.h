@@ -55,7 +55,7 @@ public:
     void ShowDeviceInTopology();
     bool ExistsInDomain(const CNode& target, const CNode& candidate) const;
     // Copies `source` and its subtree below `newParent` as new records (state 2, new MapIDs).
-    void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent);
+    void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) override;
     // Adds a child item under `parent` for a new copy of `source` (ParentMapID, MapType, state 2
     // and, for a map node, the next MapID); returns the new item.
     plat::TreeNode* AddCopy(plat::TreeNode* parent, const CNode& source);

@@ -40,6 +40,9 @@ public:
     // one back (null when the pane does not hold it).
     virtual CNode* Adopt(std::unique_ptr<CNode> node) = 0;
     virtual std::unique_ptr<CNode> Release(CNode* node) = 0;
+    // Copies `source` and its subtree below `newParent` as new records (state 2, ParentMapID of
+    // their new parent; map nodes take the next MapIDs and the new parent's MapType).
+    virtual void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) = 0;
 };
 
 // The list pane: an MDI child of the main window whose form name is "ListViewForm".

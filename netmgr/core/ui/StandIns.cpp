@@ -169,6 +169,27 @@ bool BasicTreePane::ExistsInDomain(CNode* domain, CNode* node)
     return false;
 }
 
+void BasicTreePane::CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent)
+{
+    const auto* parent = static_cast<const CNode*>(newParent->data());
+    auto copy = std::make_unique<CNode>(*static_cast<const CNode*>(source->data()));
+    copy->SetChangeState(NodeNew);
+    if (!copy->IsDevice()) {
+        copy->SetMapID(main_.NextMapID++);
+        copy->SetMapType(parent->GetMapType());
+    }
+    copy->SetParentMapID(parent->GetMapID());
+    CNode* record = Adopt(std::move(copy));
+    plat::TreeNode* item = tree_->items().addChildObject(newParent, record->GetAliasName(), record);
+    item->setImageIndex(record->GetImageIndex());
+    item->setSelectedIndex(record->GetImageIndex());
+    std::vector<plat::TreeNode*> children;
+    for (int i = 0; i < source->count(); ++i)
+        children.push_back(source->item(i));
+    for (plat::TreeNode* child : children)
+        CopySubtree(child, item);
+}
+
 BasicListPane::BasicListPane(TmainForm& main) : TListPane(nullptr)
 {
     setObjectName(ListViewFormName);

@@ -26,6 +26,7 @@ public:
     bool ExistsInDomain(CNode* domain, CNode* node) override;
     CNode* Adopt(std::unique_ptr<CNode> node) override;
     std::unique_ptr<CNode> Release(CNode* node) override;
+    void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) override;
 
 private:
     void Clicked(plat::TreeNode* node);
