@@ -286,6 +286,7 @@ void ListViewForm::dropOnTarget(plat::TreeNode* target)
     TreeViewForm& treePane = *host_.TreeView;
     const CNode* t = TreeViewForm::NodeOf(target);
     host_.ClipboardNodes.clear();
+    host_.ClipboardTaken();
     for (int i = 0; i < listView->items().count(); ++i)
         if (listView->items().item(i)->selected())
             host_.ClipboardNodes.push_back(*rowNode(listView->items().item(i)));

@@ -112,8 +112,8 @@ public:
         if (node)
             main_.RunDeviceModule(*node);
     }
-    // The delete command comes with the domain tree editing commands.
-    void DeleteSelection() override {}
+    void DeleteSelection() override { main_.DeleteSelection(); }
+    void ClipboardTaken() override { main_.ClearClipboard(); }
     void OpenTopologyView() override { main_.OpenTopologyView(); }
     // Map windows come with the topology views.
     plat::Form* FindTopologyWindow(int) override { return nullptr; }

@@ -109,6 +109,8 @@ public:
     // ---- commands of the main window ----
     virtual void RunDeviceModule(CNode* node) = 0;
     virtual void DeleteSelection() = 0;
+    // A drop has put its nodes on the clipboard: what an earlier copy command took is gone.
+    virtual void ClipboardTaken() {}
     // Opens the map window of CurrentNode (a topology).
     virtual void OpenTopologyView() = 0;
     // The open map window showing that topology, or null.

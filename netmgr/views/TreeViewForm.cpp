@@ -575,6 +575,7 @@ void TreeViewForm::treeViewEndDrag(QPoint pos)
         host_.SetCurrentMapID(CurrentMapID);
     }
     host_.ClipboardNodes = {*s};
+    host_.ClipboardTaken();
     std::vector<plat::TreeNode*> children;
     for (int i = 0; i < source->count(); ++i)
         children.push_back(source->item(i));

@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include "ManagerForms.h"
+#include "NodeDialogs.h"
 #include "SmallDialogs.h"
 #include "StandIns.h"
 
@@ -378,11 +380,12 @@ void TmainForm::BuildMenus()
     });
     AddItem(system, "CommConfig1", "Community String Configure", [this] { F_Discover->ShowCommunityDialog(); });
     system->addSeparator();
-    AddItem(system, "Save1", "&Save To Database", none);
+    AddItem(system, "Save1", "&Save To Database", [this] { Save1Click(); });
     AddItem(system, "ClearDBS1", "&Clear Database", none);
     system->addSeparator();
     BuildTrapMenu(AddSubmenu(system, "TrapManagement1", "Trap Management"), TrapMenuPlace::MainMenu);
-    AddItem(system, "ManagerInfoManagement1", "ManagerInfoManagement", none)->setVisible(false);
+    AddItem(system, "ManagerInfoManagement1", "ManagerInfoManagement", [this] { ManagerInfoManagement1Click(); })
+        ->setVisible(false);
     system->addSeparator();
     QMenu* print = AddSubmenu(system, "Print1", "Print");
     AddItem(print, "ListView2", "List  View", [this] { ListView2Click(); });
@@ -429,16 +432,16 @@ void TmainForm::BuildMenus()
     edit->setObjectName("Edit1");
     items_["Edit1"] = edit->menuAction();
     QMenu* device = AddSubmenu(edit, "EditDevice1", "Device");
-    AddItem(device, "Modify1", "Properties", none);
-    AddItem(device, "Copy3", "Copy", none);
-    AddItem(device, "Delete3", "Delete", none);
+    AddItem(device, "Modify1", "Properties", [this] { ShowDeviceProperties(); });
+    AddItem(device, "Copy3", "Copy", [this] { Copy2Click(); });
+    AddItem(device, "Delete3", "Delete", [this] { DeleteSelection(); });
     QMenu* domain = AddSubmenu(edit, "EditDomain1", "Domain");
-    AddItem(domain, "AddSubDomain2", "New SubDomain", none);
+    AddItem(domain, "AddSubDomain2", "New SubDomain", [this] { AddSubDomain(); });
     AddItem(domain, "AddDevice2", "New Device", [this] { NewDeviceDialog(); });
-    AddItem(domain, "Copy4", "Copy", none);
-    AddItem(domain, "Paste2", "Paste", none);
-    AddItem(domain, "Delete4", "Delete", none);
-    AddItem(domain, "Rename2", "Rename", none);
+    AddItem(domain, "Copy4", "Copy", [this] { CopySelection(); });
+    AddItem(domain, "Paste2", "Paste", [this] { PasteClipboard(); });
+    AddItem(domain, "Delete4", "Delete", [this] { DeleteSelection(); });
+    AddItem(domain, "Rename2", "Rename", [this] { Rename1Click(); });
     AddItem(edit, "Topology2", "New Topology", [this] { Topology2Click(); });
     AddItem(edit, "F1", "Find Object", none);
 
@@ -511,10 +514,16 @@ void TmainForm::BuildToolBar()
     const Button buttons[] = {
         {"ToolButton3", "Orvanto  Home  Page", 8, [this] { ToolButton3Click(); }},
         {"UpToolButton", "UP", 9, [this] { UpToolButtonClick(); }},
-        {"SaveToolButton", "Save To Database", 11, [] {}},
+        {"SaveToolButton", "Save To Database", 11, [this] { Save1Click(); }},
         {"ToolButtonRepolling", "Repolling Domain", 0, [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); }},
-        {"ToolButtonAddDomain", "New SubDomain", 1, [] {}},
-        {"ToolButtonAddDevice", "Add Device", 2, [this] { DeviceDialogMode = 2; }},
+        {"ToolButtonAddDomain", "New SubDomain", 1, [this] { AddSubDomain(); }},
+        {"ToolButtonAddDevice", "Add Device", 2, [this] {
+             // The tool button's dialog does not wait and frees itself when it closes.
+             DeviceDialogMode = 2;
+             auto* dialog = new TNewDeviceForm(*this);
+             dialog->FreeOnClose = true;
+             dialog->showForm();
+         }},
         {"ToolButtonRizOvaziler", "MIB Compiler", 7, [this] { MibCoplierToolButtonClick(); }},
         {"DiscoverToolButton", "Discover", 10, [this] { F_Discover->ShowDiscoverDialog(); }},
         {"FinToolButton", "Find Object", 6, [] {}},
@@ -550,17 +559,17 @@ void TmainForm::BuildPopupMenus()
     DomainMenu = new QMenu(this);
     DomainMenu->setObjectName("DomainMenu");
     AddItem(DomainMenu, "BasicInfomation1", "Basic Information", none);
-    AddItem(DomainMenu, "ManagerInfo1", "ManagerInfo", none)->setVisible(false);
+    AddItem(DomainMenu, "ManagerInfo1", "ManagerInfo", [this] { ManagerInfo1Click(); })->setVisible(false);
     AddItem(DomainMenu, "TopologyView1", "Topology View", [this] { OpenTopologyView(); });
     DomainMenu->addSeparator();
     AddItem(DomainMenu, "AddDevice1", "New Device", [this] { NewDeviceDialog(); });
-    AddItem(DomainMenu, "AddSubDomain1", "New SubDomain", none);
+    AddItem(DomainMenu, "AddSubDomain1", "New SubDomain", [this] { AddSubDomain(); });
     AddItem(DomainMenu, "AddTopology1", "New Topology", [this] { Topology2Click(); });
     DomainMenu->addSeparator();
-    AddItem(DomainMenu, "Copy1", "Copy", none);
-    AddItem(DomainMenu, "Paste1", "Paste", none);
-    AddItem(DomainMenu, "Delete1", "Delete", none);
-    AddItem(DomainMenu, "Rename1", "Rename", none);
+    AddItem(DomainMenu, "Copy1", "Copy", [this] { CopySelection(); });
+    AddItem(DomainMenu, "Paste1", "Paste", [this] { PasteClipboard(); });
+    AddItem(DomainMenu, "Delete1", "Delete", [this] { DeleteSelection(); });
+    AddItem(DomainMenu, "Rename1", "Rename", [this] { Rename1Click(); });
     DomainMenu->addSeparator();
     AddItem(DomainMenu, "MapNode1", "Repolling", [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); });
     QMenu* listView = AddSubmenu(DomainMenu, "ListView3", "List View");
@@ -576,11 +585,11 @@ void TmainForm::BuildPopupMenus()
         auto* info = new TDeviceBasicInformationForm(nullptr);
         info->showForm();
     });
-    AddItem(DeviceMenu, "ManagerInfo2", "ManagerInfo", none)->setVisible(false);
+    AddItem(DeviceMenu, "ManagerInfo2", "ManagerInfo", [this] { ManagerInfo2Click(); })->setVisible(false);
     DeviceMenu->addSeparator();
-    AddItem(DeviceMenu, "AddModify1", "Properties", none);
-    AddItem(DeviceMenu, "Copy2", "Copy", none);
-    AddItem(DeviceMenu, "Delete2", "Delete", none);
+    AddItem(DeviceMenu, "AddModify1", "Properties", [this] { ShowDeviceProperties(); });
+    AddItem(DeviceMenu, "Copy2", "Copy", [this] { Copy2Click(); });
+    AddItem(DeviceMenu, "Delete2", "Delete", [this] { DeleteSelection(); });
     DeviceMenu->addSeparator();
     AddItem(DeviceMenu, "NodeInfo1", "Repolling", [this] {
         if (plat::messageBox("Repolling Now", {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
@@ -907,9 +916,17 @@ void TmainForm::CheckMibTools()
         return;
     }
     const std::string folder = plat::readSetting(MibCompilerKey, ExecutePathNoNameValue);
-    if (plat::fileExists(InFolder(folder, "smidb.mdb"))) {
+    const std::string mibDatabase = InFolder(folder, "smidb.mdb");
+    if (plat::fileExists(mibDatabase)) {
         Enable("MIBTool1", true);
         Enable("MIBsTool1", true);
+        // The device dialog's module boxes come from its MetaBase table.
+        try {
+            plat::db::setAlias("SMIDB", mibDatabase);
+            Database1 = plat::db::Database::openAlias("SMIDB");
+        } catch (const std::exception& e) {
+            AddMessage(e.what());
+        }
     }
 }
 
@@ -942,16 +959,14 @@ void TmainForm::FormClose(plat::CloseAction& action)
             ask.showModal();
         }
         if (SaveConfirmed) {
-            try {
-                std::vector<CNode*> records = TreeRecords();
-                SaveNetworkChanges(NodeDatabase, records, DeletedNodes);
-            } catch (const std::exception& e) {
+            if (!SaveToDatabase()) {
                 // Nothing was saved: keep the window so the work is not lost.
-                plat::ShowMessage(e.what());
                 action = plat::caNone;
                 return;
             }
-            plat::ShowMessage("Save Complete");
+            TMessageForm done(nullptr);
+            done.Label1->setText("Save Complete");
+            done.showModal();
         }
     }
     CloseCompanionWindows();
@@ -1104,6 +1119,25 @@ void TmainForm::OpenTopologyView()
 void TmainForm::NewDeviceDialog()
 {
     DeviceDialogMode = 2;
+    TNewDeviceForm dialog(*this);
+    dialog.showModal();
+}
+
+void TmainForm::ManagerInfo1Click()
+{
+    TManagerInformationForm form(*this, CurrentNode);
+    form.showModal();
+}
+
+void TmainForm::ManagerInfo2Click()
+{
+    ManagerInfo1Click();
+}
+
+void TmainForm::ManagerInfoManagement1Click()
+{
+    TManagerInformationManagementForm form(*this);
+    form.showModal();
 }
 
 bool TmainForm::ActiveTopologyWindow() const

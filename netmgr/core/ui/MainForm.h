@@ -84,6 +84,10 @@ public:
     bool DeleteConfirmed = false;
     bool DeleteFromAllDomains = true;
     bool TopologyCreated = false;
+    plat::TreeNode* PasteTargetNode = nullptr;
+    plat::TreeNode* ParentTreeNode = nullptr;
+    // The MIB database (alias "SMIDB"), connected by CheckMibTools when its file is there.
+    plat::db::Database Database1;
     std::string TopologyCaption;
     int CopySourceTopologyID = -1;
     bool ListSortDescending = false;
@@ -195,6 +199,45 @@ public:
     void Test1Click();
     void NewDeviceDialog();
     void RunFirstDiscovery();
+
+    // ---- domain tree editing (EditCommands.cpp) ----------------------------------------------------
+    void AddSubDomain();
+    void ShowDeviceProperties();
+    void CopySelection();                        // domain menus
+    void Copy2Click();                           // device menus: map copy, then CopyDevices
+    void CopyDevices();
+    // True when the paste ran to its end; false when a check refused it (nothing added then).
+    bool PasteClipboard();
+    void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent);
+    void DeleteSelection();
+    void DeleteDeviceNode(CNode* record);
+    void DeleteDomainNode(CNode* record);
+    void DeleteDomainChildren(plat::TreeNode* domain);
+    void DeleteDeviceEverywhere(int deviceID);
+    void Rename1Click();
+    // Puts copies of device `x` into its classful subnet domain below "Ethernet" and its company
+    // domain below "CompanyGroup" (scope "Ethernet" skips the first, "Company" the second), making
+    // a missing domain. A domain already holding the device gets no second copy, and an address
+    // without a subnet gets no subnet domain. `reference` decides only the list pane's refresh.
+    void PlaceDeviceInGroups(plat::TreeNode* reference, const CNode& x, const std::string& scope);
+    // Adds a new child of `parent` holding `record` (taken over by the tree pane).
+    plat::TreeNode* AddTreeChild(plat::TreeNode* parent, std::unique_ptr<CNode> record);
+    // "Save To Database": the question, the save dialog, then "Save Complete" or the error.
+    void Save1Click();
+    // Runs the save dialog; true when everything was committed (an error has been shown otherwise).
+    bool SaveToDatabase();
+    // Step 4 of the save: the open topology windows (stored inside the save's transaction).
+    void StoreTopologyWindows();
+    // First tree node (index order) whose record has that MapID.
+    plat::TreeNode* FindDomainTreeNode(int mapID) const;
+    // The clipboard: records of the tree, or copies it owns (`copies`).
+    void SetClipboard(std::vector<CNode*> records, NodeList copies = {});
+    void ClearClipboard();
+    // The save freed these records: the clipboard and the list pane forget them.
+    void ForgetRecords(const std::vector<const CNode*>& freed);
+    void ManagerInfo1Click();
+    void ManagerInfo2Click();
+    void ManagerInfoManagement1Click();
     // True while something waits for the save (pending deletions count even with an empty tree).
     bool HasUnsavedNodes() const;
 
@@ -288,6 +331,10 @@ private:
     std::unique_ptr<TF_Discover> discover_;
     std::unique_ptr<TTrapReceiver> trapReceiver_;
     TFindWaitingForm* startupDialog_ = nullptr;
+    NodeList clipboardCopies_;                   // records the list pane's copy made
+    CNode* Release(plat::TreeNode* node);        // the node's record to DeletedNodes; the node goes
+    // The branch (level-2 domain MapID) of a tree node; -1 above level 2.
+    int BranchOf(plat::TreeNode* node) const;
     plat::TColor treeColor_ = plat::clWindow;
     plat::TColor messagesColor_ = plat::clWindow;
     plat::TColor trapsColor_ = plat::clWindow;

@@ -412,8 +412,11 @@ TEST(MainWindowClose, UnsavedChangesAskToSaveAndExitNoKeepsRunning)
         ScriptedResponder r;
         std::string asked;
         r.onModal([&](QWidget& box) { asked = label(box); plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
-        r.answerMessage(plat::mrOk, "Save Complete");
+        r.onModal([](QWidget&) {}, "SaveToDBForm");   // the pass runs and closes the dialog itself
+        std::string done;
+        r.onModal([&](QWidget& box) { done = label(box); plat::testing::clickButton(box, "Yes"); }, "MessageForm");
         EXPECT_TRUE(w.form->closeForm());
+        EXPECT_EQ(done, "Save Complete");
         EXPECT_EQ(asked, "Save to databse");
         EXPECT_TRUE(w.form->DeletedNodes.empty());
         EXPECT_EQ(r.unexpected(), std::vector<std::string>{});

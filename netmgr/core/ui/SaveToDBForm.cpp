@@ -1,0 +1,72 @@
+#include "SaveToDBForm.h"
+
+#include "MainForm.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <plat/Dialogs.h>
+#include <plat/Paths.h>
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+namespace netmgr {
+
+TSaveToDBForm::TSaveToDBForm(TmainForm& main) : plat::Form(nullptr), main_(main)
+{
+    setObjectName("SaveToDBForm");
+    setCaption("Save Change To Database");
+    setBorderStyle(plat::bsDialog);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setPosition(plat::poMainFormCenter);
+    setClientSize(236, 100);
+    Animate1 = new plat::BusyIndicator(client());
+    Animate1->setObjectName("Animate1");
+    auto* layout = new QVBoxLayout(client());
+    layout->addWidget(Animate1, 1);
+    // The pass runs once the dialog is up (inside its modal loop); later showings do nothing.
+    OnShow = [this](QObject*) { QTimer::singleShot(0, this, [this] { FormActivate(); }); };
+    doCreate();
+}
+
+void TSaveToDBForm::FormActivate()
+{
+    if (Started)
+        return;
+    Started = true;
+    Animate1->setActive(true);
+    // What the pass frees, so that the clipboard and the list pane can forget it after the commit.
+    std::vector<const CNode*> freed;
+    for (const auto& node : main_.DeletedNodes)
+        freed.push_back(node.get());
+    std::vector<int> pictures;
+    try {
+        for (TRecordList& list : main_.MapClipboardLists)
+            list.Clear();
+        main_.ShapeRecordList.Clear();
+        SaveNetworkChanges(main_.NodeDatabase, main_.TreeRecords(), main_.DeletedNodes,
+                           [&pictures](int topologyID) { pictures.push_back(topologyID); },
+                           [this] { main_.StoreTopologyWindows(); });
+        Saved = true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+    }
+    if (Saved) {
+        main_.ForgetRecords(freed);
+        // The background pictures of deleted topologies go only once their rows are gone.
+        for (int id : pictures) {
+            for (const char* ext : {".bmp", ".jpg"}) {
+                const std::string path = fmt::format("{}MAP/{}{}", main_.TopologyPath, id, ext);
+                if (plat::fileExists(path) && std::remove(path.c_str()) != 0)
+                    plat::ShowMessage("Delete backgound picture error");
+            }
+        }
+    }
+    Animate1->setActive(false);
+    Done = true;
+    QTimer::singleShot(0, this, [this] { closeForm(); });
+}
+
+} // namespace netmgr
