@@ -1,0 +1,685 @@
+// Editing the domain tree in the network manager's main window with the real panes, as a user
+// does it: new devices and domains through their dialogs, copy, paste, delete, properties, the
+// manager form, and the save in one step, read back from the database file by its own reader.
+#include "ListViewForm.h"
+#include "TreeViewForm.h"
+
+#include <Defaults.h>
+#include <MainForm.h>
+#include <NetAddress.h>
+#include <NetmgrSettings.h>
+#include <NodeDialogs.h>
+#include <SmallDialogs.h>
+#include <StandIns.h>
+#include <TestInstallation.h>
+
+#include <TestSupport.h>
+#include <plat/Paths.h>
+#include <plat/db/Dataset.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <fstream>
+#include <sqlite3.h>
+#include <sstream>
+
+using namespace netmgr;
+using plat::testing::ScriptedResponder;
+
+namespace {
+
+// Two companies with domains and one without; subnets 192.168.1.0 ("core") and 172.16.0.0
+// ("printer"); Favorite domains A (holding "fav", a device only there) and B; a MIB database with
+// IF-MIB, BRIDGE-MIB and RFC1213-MIB; one device module of Corvane.
+struct Installation : netmgrtest::Installation {
+    std::string dbPath = root.path() + "/db/NodeInfoDB.mdb";
+    std::string mibFiles = root.path() + "/mibfiles/";
+
+    Installation()
+    {
+        netmgrtest::SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", root.file("bin") + ";");
+        root.write("conf/Resources/CompanyIDTab.ini",
+                   "1.3.6.1.4.1.32473\tCorvane\t9\n1.3.6.1.4.1.9\tAlpha\t7\n1.3.6.1.4.1.11\tGamma\t11\n");
+        WriteMissingDefaults(resources);
+        device(1, "192.168.1.1", 9, 1, "core");
+        device(2, "172.16.0.9", 7, 0, "printer");
+        db.execute("insert into IPDeviceSysInfoTab (IP, ReadComm, WriteComm) values (3232235777, 'public', 'private')");
+        int next = 0;
+        CCompanyInfo companies(resources + "CompanyIDTab.ini");
+        RebuildMaps(db, companies, next);
+        map(next, "A", FavoriteMapID, FavoriteMapType);
+        map(next + 1, "B", FavoriteMapID, FavoriteMapType);
+        map(next + 2, "Lab", mapID("192.168.1.0"), EthernetMapType);
+        map(next + 3, "Lab2", mapID("172.16.0.0"), EthernetMapType);
+        device(3, "192.168.7.7", 9, 1, "fav");
+        db.execute("update GeneralInfoTab set ManagerID=5, IPX='ipx' where DeviceID=3");
+        db.execute("insert into IPDeviceSysInfoTab (IP, sysDescr, Version, ReadComm, WriteComm) values "
+                   "(3232237319, 'fav descr', 2, 'public', 'private')");
+        db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, 3)", {{"M", next}});
+        db.execute("insert into DeviceUtilitiesMapTab (OID, DeviceRole, ICON, ModuleName, CompanyName) values "
+                   "('1.3.6.1.4.1.32473.5', 'Switch', 'Switch', 'VSM7421G', 'Corvane')");
+        db.execute("insert into ManagerInfoTab (ManagerID, WorkID, Name, OficceTEL, HomeTEL, [E-Mail], Address, Ext, "
+                   "CompanyName, Comment, Role) values (3, 42, 'Ann', '555-1', '555-2', 'ann@example.org', "
+                   "'Main St', '12', 'Corvane', 'on call', 'Leve2 User')");
+        // The MIB database: its MetaBase lists the compiled modules.
+        const std::string mibDir = root.path() + "/mib";
+        plat::makeDirs(mibDir);
+        plat::makeDirs(mibFiles);
+        auto mib = plat::db::Database::create(mibDir + "/smidb.mdb");
+        mib.createTable("MetaBase", {{"Module_Name", plat::db::FieldType::String, 80}});
+        for (const char* m : {"RFC1213-MIB", "IF-MIB", "BRIDGE-MIB"})
+            mib.execute("insert into MetaBase (Module_Name) values (:N)", {{"N", std::string(m)}});
+        mib.close();
+        netmgrtest::SetPath(MibCompilerKey, mibDir, ExecutePathNoNameValue);
+        netmgrtest::SetPath(MibBrowserKey, root.file("bin"));
+        netmgrtest::SetPath(MibFileKey, mibFiles);
+    }
+
+    void device(int id, const char* ip, int company, int type, const char* alias)
+    {
+        db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+                   "(:Id, :Ip, :C, :T, :A, '1.3.6.1.4.1.32473.1')",
+                   {{"Id", id}, {"Ip", AddressToColumn(*ParseAddress(ip))}, {"C", company}, {"T", type}, {"A", alias}});
+    }
+    void map(int mapID, const char* name, int parent, int type)
+    {
+        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) values "
+                   "(:M, :N, :T, 0, :P, 0, 0)",
+                   {{"M", mapID}, {"N", name}, {"T", type}, {"P", parent}});
+    }
+    int mapID(const std::string& name)
+    {
+        plat::db::Query q(db);
+        q.setSql("select MapID from MapTab where MapName=:N");
+        q.paramByName("N").setAsString(name);
+        q.open();
+        return q.fieldByName("MapID").asInteger();
+    }
+
+    // Rows of a query as "a|b|c", read by a connection of its own.
+    std::vector<std::string> rows(const std::string& sql)
+    {
+        sqlite3* h = nullptr;
+        std::vector<std::string> out;
+        if (sqlite3_open_v2(dbPath.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << dbPath;
+            sqlite3_close(h);
+            return out;
+        }
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* text = sqlite3_column_text(st, c);
+                row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return out;
+    }
+    void exec(const std::string& sql)
+    {
+        ASSERT_EQ(sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+};
+
+std::string LabelOf(QWidget& box)
+{
+    auto* label = box.findChild<QLabel*>("Label1");
+    return label ? label->text().toStdString() : std::string();
+}
+
+void Type(QWidget& form, const char* edit, const std::string& text)
+{
+    auto* e = form.findChild<QLineEdit*>(edit);
+    ASSERT_NE(e, nullptr) << edit;
+    plat::testing::typeText(e, text);
+}
+
+struct Window {
+    std::unique_ptr<TmainForm> form;
+    RecordingDiscover* discover = nullptr;
+    views::TreeViewForm* pane = nullptr;
+
+    explicit Window(Installation& inst)
+    {
+        plat::testing::ensureApplication();
+        SetPaneFactory({{}, {}, [this](TmainForm&) {
+                            discover = new RecordingDiscover;
+                            return discover;
+                        }});
+        RegisterViewPanes();
+        ScriptedResponder r;
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        form = std::make_unique<TmainForm>(inst.db);
+        form->resize(1000, 650);
+        form->showForm();
+        form->FormActivate();
+        pane = dynamic_cast<views::TreeViewForm*>(form->TreeViewForm);
+        EXPECT_NE(pane, nullptr);
+        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+        EXPECT_EQ(r.messageTexts(), std::vector<std::string>{});
+        EXPECT_TRUE(form->Database1.connected());
+    }
+    ~Window()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<plat::Form*>(w); f && f != form.get() && f->isVisible())
+                f->closeForm();
+        plat::testing::processEvents(10);
+        form->OnClose = nullptr;
+        form.reset();
+        SetPaneFactory({});
+    }
+    plat::TreeView* tree() { return form->TreeViewForm->Tree(); }
+    // The first node with that caption below `under` (anywhere when null).
+    plat::TreeNode* node(const std::string& caption, plat::TreeNode* under = nullptr)
+    {
+        for (int i = 0; i < tree()->items().count(); ++i) {
+            plat::TreeNode* n = tree()->items().item(i);
+            if (n->text() != caption)
+                continue;
+            for (plat::TreeNode* p = n->parent(); under && p; p = p->parent())
+                if (p == under)
+                    return n;
+            if (!under)
+                return n;
+        }
+        return nullptr;
+    }
+    plat::TreeNode* at(const std::string& domain, const std::string& caption) { return node(caption, node(domain)); }
+    CNode* record(plat::TreeNode* n) { return n ? static_cast<CNode*>(n->data()) : nullptr; }
+    std::vector<std::string> children(const std::string& domain)
+    {
+        std::vector<std::string> out;
+        if (plat::TreeNode* d = node(domain))
+            for (int i = 0; i < d->count(); ++i)
+                out.push_back(d->item(i)->text());
+        return out;
+    }
+    // A click on the node in the tree pane.
+    void click(plat::TreeNode* n)
+    {
+        ASSERT_NE(n, nullptr);
+        pane->treeView->expandAll();
+        pane->treeView->scrollToItem(n->qtItem());
+        plat::testing::processEvents(5);
+        QTest::mouseClick(pane->treeView->viewport(), Qt::LeftButton, {},
+                          pane->treeView->visualItemRect(n->qtItem()).center());
+    }
+    void trigger(const char* item)
+    {
+        QAction* a = form->Item(item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+    // "Save To Database" answered Yes; true when "Save Complete" was shown.
+    bool save(std::vector<std::string>* messages = nullptr)
+    {
+        ScriptedResponder r;
+        r.answerMessage(plat::mrYes, "Save To Database ");
+        r.onModal([](QWidget&) {}, "SaveToDBForm");
+        bool complete = false;
+        r.onModal([&](QWidget& box) {
+            complete = LabelOf(box) == "Save Complete";
+            plat::testing::clickButton(box, "Yes");
+        }, "MessageForm");
+        trigger("Save1");
+        if (messages)
+            *messages = r.messageTexts();
+        return complete;
+    }
+};
+
+// Answers the next "Confirm" box, keeping its text.
+void ConfirmInto(ScriptedResponder& r, std::vector<std::string>& texts)
+{
+    r.onModal([&texts](QWidget& box) {
+        texts.push_back(LabelOf(box));
+        plat::testing::clickButton(box, "Yes");
+    }, "MessageForm");
+}
+
+void AnswerRepoll(ScriptedResponder& r, const char* answer)
+{
+    r.onModal([answer](QWidget& box) {
+        EXPECT_EQ(LabelOf(box), "Repolling Now");
+        plat::testing::clickButton(box, answer);
+    }, "MsgYesNOForm");
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(NetmgrEditing, NewDeviceInASubnetDomainIsPlacedAndSavedWithItsModuleList)
+{
+    Installation inst;
+    Window w(inst);
+    w.click(w.node("192.168.1.0"));
+    std::vector<std::string> confirms;
+    ScriptedResponder r;
+    r.onModal([&](QWidget& dialog) {
+        Type(dialog, "DeviceNameEdit", "sw1");
+        Type(dialog, "IpEdit", "192.168.2.5");
+        Type(dialog, "ReadEdit", "public");
+        Type(dialog, "WriteEdit", "private");
+        plat::testing::clickButton(dialog, "OK");
+        Type(dialog, "IpEdit", "192.168.1.5");
+        plat::testing::clickButton(dialog, "Type");
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            if (box->text() == "IF-MIB")
+                box->setChecked(true);
+        EXPECT_EQ(dialog.findChildren<QCheckBox*>().size(), 2u) << "RFC1213-MIB gets no box";
+        ASSERT_TRUE(plat::testing::grabToPng(dialog, plat::testing::outputDir() + "/new-device-dialog.png"));
+        plat::testing::clickButton(dialog, "OK");
+    }, "NewDeviceForm");
+    ConfirmInto(r, confirms);
+    r.onModal([](QWidget& w) {
+        auto& chooser = dynamic_cast<TChangeModuleTypeForm&>(w);
+        plat::ListItem* corvane = chooser.CompanyNameLV->findCaption("Corvane");
+        ASSERT_NE(corvane, nullptr);
+        chooser.CompanyNameLV->setSelected(corvane);
+        chooser.CompanyNameLVClick();
+        ASSERT_EQ(chooser.DeviceModuleLV->items().count(), 1);
+        chooser.DeviceModuleLV->setSelected(chooser.DeviceModuleLV->items().item(0));
+        chooser.DeviceModuleLVClick();
+        plat::testing::clickButton(w, "OK");
+    }, "ChangeModuleTypeForm");
+    AnswerRepoll(r, "No");
+    w.trigger("AddDevice1");
+    EXPECT_EQ(confirms, std::vector<std::string>{"IP does not belong to this domain"});
+    EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+
+    plat::TreeNode* placed = w.at("192.168.1.0", "sw1");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(w.at("Corvane", "sw1"), nullptr) << "its company domain holds it too";
+    EXPECT_EQ(w.record(placed)->GetDeviceType(), 1);
+    EXPECT_EQ(w.record(placed)->GetModuleName(), "VSM7421G");
+    EXPECT_EQ(w.record(placed)->GetSysObjectID(), "1.3.6.1.4.1.32473.5");
+    EXPECT_EQ(ReadFile(inst.mibFiles + "192.168.1.5.mbf"), "IF-MIB\r\n");
+
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(inst.rows("select IP, DeviceType, AliasName from GeneralInfoTab where AliasName='sw1'"),
+              std::vector<std::string>{"3232235781.0|1|sw1"});
+    EXPECT_EQ(inst.rows("select ReadComm, ModuleName from IPDeviceSysInfoTab where IP=3232235781"),
+              std::vector<std::string>{"public|VSM7421G"});
+    EXPECT_EQ(inst.rows("select count(*) from DeviceMapRelationTab r join GeneralInfoTab g on r.DeviceID=g.DeviceID "
+                        "where g.AliasName='sw1'"),
+              std::vector<std::string>{"2"});
+}
+
+TEST(NetmgrEditing, AddressesOfNewDevicesUnderEthernet)
+{
+    Installation inst;
+    Window w(inst);
+    w.click(w.node("Ethernet"));
+    const int nextMapID = w.form->NextMapID;
+    std::vector<std::string> confirms;
+    const std::vector<std::string> refused = {"0.1.2.3", "224.0.0.1", "1.2.3", "1..2.3", "a.b.c.d", "10.0.0.1 x"};
+    ScriptedResponder r;
+    r.onModal([&](QWidget& dialog) {
+        Type(dialog, "DeviceNameEdit", "n1");
+        Type(dialog, "ReadEdit", "public");
+        Type(dialog, "WriteEdit", "private");
+        for (const std::string& address : refused) {
+            Type(dialog, "IpEdit", address);
+            plat::testing::clickButton(dialog, "OK");
+        }
+        Type(dialog, "IpEdit", "10.1.2.3");
+        plat::testing::clickButton(dialog, "OK");
+    }, "NewDeviceForm");
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        ConfirmInto(r, confirms);
+    AnswerRepoll(r, "No");
+    w.trigger("AddDevice2");
+    EXPECT_EQ(confirms, std::vector<std::string>(refused.size(), "IP Address From 1.0.0.0 To 223.255.255.255"));
+    EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+    // No node directly under "Ethernet"; a subnet domain made for it, and the company "General".
+    EXPECT_EQ(w.at("Ethernet", "n1")->parent()->text(), "10.0.0.0");
+    EXPECT_EQ(w.record(w.node("10.0.0.0"))->GetMapID(), nextMapID);
+    EXPECT_EQ(w.record(w.node("10.0.0.0"))->GetChangeState(), NodeNew);
+    EXPECT_NE(w.at("General", "n1"), nullptr);
+    EXPECT_EQ(w.record(w.at("10.0.0.0", "n1"))->GetImageIndex(), NotSnmpDeviceIcon);
+
+    // The same address written otherwise clashes; a valid one polled at once goes to the engine.
+    confirms.clear();
+    ScriptedResponder r2;
+    r2.onModal([&](QWidget& dialog) {
+        Type(dialog, "DeviceNameEdit", "n2");
+        Type(dialog, "ReadEdit", "public");
+        Type(dialog, "WriteEdit", "private");
+        Type(dialog, "IpEdit", "10.1.2.03");
+        plat::testing::clickButton(dialog, "OK");
+        Type(dialog, "IpEdit", "223.255.255.254");
+        plat::testing::clickButton(dialog, "OK");
+    }, "NewDeviceForm");
+    ConfirmInto(r2, confirms);
+    AnswerRepoll(r2, "Yes");
+    w.trigger("AddDevice2");
+    EXPECT_EQ(confirms, std::vector<std::string>{"The IP has existed in some domain"});
+    EXPECT_EQ(w.discover->Calls, (std::vector<std::string>{"CollectTopDomains", "PollDevice 223.255.255.254"}));
+    EXPECT_TRUE(w.discover->InsertOnTimeout);
+    EXPECT_EQ(w.node("n2"), nullptr) << "the engine places a polled device";
+}
+
+TEST(NetmgrEditing, NewSubDomainNamesAndCompanies)
+{
+    Installation inst;
+    Window w(inst);
+    w.click(w.node("Ethernet"));
+    const int nextMapID = w.form->NextMapID;
+    std::vector<std::string> confirms;
+    ScriptedResponder r;
+    r.onModal([&](QWidget& dialog) {
+        for (const char* name : {"10.0.0.1", "10.0.0", "010.0.0.0", "10.0.0.0"}) {
+            Type(dialog, "DoamainNameEdit", name);
+            plat::testing::clickButton(dialog, "Ok");
+        }
+    }, "NewDomainForm");
+    for (int i = 0; i < 3; ++i)
+        ConfirmInto(r, confirms);
+    w.trigger("AddSubDomain1");
+    EXPECT_EQ(confirms, std::vector<std::string>(3, "Domain name illegal- 10.0.0.0 for Example"));
+    CNode* made = w.record(w.at("Ethernet", "10.0.0.0"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetMapID(), nextMapID);
+    EXPECT_EQ(w.form->NextMapID, nextMapID + 1);
+    EXPECT_EQ(made->GetChangeState(), NodeNew);
+    EXPECT_FALSE(w.record(w.node("Ethernet"))->GetInUse()) << "the in-use mark goes with the dialog";
+
+    // Below "CompanyGroup" only companies without a domain are offered.
+    w.click(w.node("CompanyGroup"));
+    std::vector<std::string> offered;
+    ScriptedResponder r2;
+    r2.onModal([&](QWidget& dialog) {
+        auto* combo = dialog.findChild<QComboBox*>("ComNameCB");
+        for (int i = 0; i < combo->count(); ++i)
+            offered.push_back(combo->itemText(i).toStdString());
+        ASSERT_TRUE(plat::testing::grabToPng(dialog, plat::testing::outputDir() + "/new-domain-dialog.png"));
+        plat::testing::clickButton(dialog, "Ok");
+    }, "NewDomainForm");
+    w.trigger("ToolButtonAddDomain");
+    EXPECT_EQ(offered, std::vector<std::string>{"Gamma"});
+    EXPECT_NE(w.at("CompanyGroup", "Gamma"), nullptr);
+
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(inst.rows("select MapName, MapType, ParentID from MapTab where MapID >= " + std::to_string(nextMapID) +
+                        " order by MapID"),
+              (std::vector<std::string>{"10.0.0.0|1|2", "Gamma|2|3"}));
+}
+
+TEST(NetmgrEditing, PasteAndDeleteCases)
+{
+    Installation inst;
+    Window w(inst);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> messages;
+    };
+    // Copies the node from the tree with the device or domain menu.
+    auto copy = [&](plat::TreeNode* n) {
+        w.click(n);
+        w.trigger(w.record(n)->IsDevice() ? "Copy2" : "Copy1");
+    };
+    auto paste = [&](const char* domain) {
+        w.click(w.node(domain));
+        w.trigger("Paste1");
+    };
+    auto remove = [&](plat::TreeNode* n) {
+        w.click(n);
+        ScriptedResponder r;
+        r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "DeleteDialogForm");
+        w.trigger(w.record(n)->IsDevice() ? "Delete2" : "Delete1");
+    };
+    const std::vector<Step> steps = {
+        {"a device into Favorite domains, then again", [&] {
+             copy(w.at("192.168.1.0", "core"));
+             paste("A");
+             paste("B");
+             paste("A");
+         },
+         {"The device core had been in this domain already."}},
+        {"a device into a domain below another subnet", [&] { copy(w.at("192.168.1.0", "core")); paste("Lab2"); },
+         {"Illegal Paste"}},
+        {"a device into a domain below its own subnet", [&] { copy(w.at("192.168.1.0", "core")); paste("Lab"); }, {}},
+        {"two rows, one already there: nothing added",
+         [&] {
+             w.click(w.node("A"));
+             views::ListViewForm& list = *w.pane->Host().ListView;
+             list.listView->items().item(0)->setSelected(true);
+             list.listView->items().item(1)->setSelected(true);
+             list.listViewClick();
+             w.trigger("Copy1");
+             paste("B");
+         },
+         {"The device core had been in this domain already."}},
+        {"a domain into another, twice", [&] { copy(w.node("B")); paste("A"); paste("A"); },
+         {"The domain B had been in this domain already."}},
+        {"a domain into a domain below it",
+         [&] {
+             copy(w.node("A"));
+             w.click(w.at("A", "B"));
+             w.trigger("Paste1");
+         },
+         {"The source domain the same with destination domain"}},
+        {"a copied then deleted device",
+         [&] {
+             copy(w.at("B", "core"));
+             remove(w.at("B", "core"));
+             paste("Lab2");
+         },
+         {"Paste error. There are source objects have been deleted."}},
+    };
+    for (const Step& step : steps) {
+        ScriptedResponder r;
+        r.answerMessage(plat::mrOk).answerMessage(plat::mrOk);
+        step.act();
+        EXPECT_EQ(r.messageTexts(), step.messages) << step.what;
+    }
+    EXPECT_EQ(w.children("A"), (std::vector<std::string>{"B", "core", "fav"}));
+    EXPECT_EQ(w.children("Lab"), std::vector<std::string>{"core"});
+    EXPECT_EQ(w.children("B"), std::vector<std::string>{});
+    EXPECT_TRUE(w.form->ClipboardNodes.empty()) << "a refused paste empties the clipboard";
+
+    // A device deleted from a Favorite domain (check box ticked) leaves its other copies.
+    remove(w.at("A", "core"));
+    EXPECT_NE(w.at("192.168.1.0", "core"), nullptr);
+    // Deleted from its subnet domain: every copy outside the topologies goes.
+    remove(w.at("192.168.1.0", "core"));
+    EXPECT_EQ(w.node("core"), nullptr);
+    // "Favorite" loses its members but stays; every record waits in the deleted list.
+    remove(w.node("Favorite"));
+    EXPECT_EQ(w.children("Favorite"), std::vector<std::string>{});
+    for (const auto& gone : w.form->DeletedNodes)
+        EXPECT_EQ(gone->GetChangeState(), NodeDeleted);
+    // A node in use is refused.
+    w.click(w.at("172.16.0.0", "printer"));
+    w.trigger("BasicInformation1");
+    {
+        ScriptedResponder r;
+        w.trigger("Delete2");
+        EXPECT_EQ(r.messageTexts(), std::vector<std::string>{"Node printer is still in use."});
+    }
+
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(inst.rows("select count(*) from GeneralInfoTab where AliasName='core'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(inst.rows("select MapName from MapTab where MapID > 5 and MapType = 3"), std::vector<std::string>{});
+    EXPECT_TRUE(w.form->DeletedNodes.empty());
+}
+
+TEST(NetmgrEditing, CopyDeleteSaveThenPastePastesNothing)
+{
+    Installation inst;
+    Window w(inst);
+    w.click(w.at("172.16.0.0", "printer"));
+    w.trigger("Copy2");
+    ScriptedResponder r;
+    r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "DeleteDialogForm");
+    w.trigger("Delete2");
+    EXPECT_TRUE(w.save());
+    EXPECT_TRUE(w.form->ClipboardNodes.empty()) << "the save freed what the clipboard held";
+    w.click(w.node("A"));
+    w.trigger("Paste1");
+    EXPECT_EQ(w.children("A"), std::vector<std::string>{"fav"});
+}
+
+TEST(NetmgrEditing, DeviceMovedBetweenFavoriteDomainsKeepsWhatTheSaveDoesNotWrite)
+{
+    Installation inst;
+    Window w(inst);
+    w.click(w.at("A", "fav"));
+    w.trigger("Copy2");
+    w.click(w.node("B"));
+    w.trigger("Paste1");
+    ScriptedResponder r;
+    bool ticked = false;
+    r.onModal([&](QWidget& box) {
+        ticked = box.findChild<QCheckBox*>("CheckBox1")->isChecked();
+        plat::testing::clickButton(box, "Yes");
+    }, "DeleteDialogForm");
+    w.click(w.at("A", "fav"));
+    w.trigger("Delete2");
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(inst.rows("select MapName from MapTab m join DeviceMapRelationTab r on m.MapID=r.MapID where "
+                        "r.DeviceID=3"),
+              std::vector<std::string>{"B"});
+    EXPECT_EQ(inst.rows("select ManagerID, IPX from GeneralInfoTab where DeviceID=3"), std::vector<std::string>{"5|ipx"});
+    EXPECT_EQ(inst.rows("select sysDescr, Version from IPDeviceSysInfoTab where IP=3232237319"),
+              std::vector<std::string>{"fav descr|2"});
+}
+
+TEST(NetmgrEditing, PropertiesReachEveryCopyOfTheDevice)
+{
+    Installation inst;
+    Window w(inst);
+    w.click(w.at("192.168.1.0", "core"));
+    w.trigger("Copy2");
+    w.click(w.node("A"));
+    w.trigger("Paste1");
+    ASSERT_EQ(w.node("core") ? 3 : 0, 3);
+    w.click(w.at("A", "core"));
+    w.trigger("AddModify1");
+    TNewDeviceForm* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<TNewDeviceForm*>(top); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->caption(), "Device Properties Form");
+    EXPECT_FALSE(dialog->IpEdit->isVisible());
+    std::vector<std::string> confirms;
+    {
+        // A refused OK changes nothing.
+        ScriptedResponder r;
+        ConfirmInto(r, confirms);
+        Type(*dialog, "DeviceNameEdit", "core-2");
+        Type(*dialog, "ReadEdit", "");
+        plat::testing::clickButton(*dialog, "OK");
+        EXPECT_EQ(w.record(w.at("A", "core"))->GetAliasName(), "core");
+    }
+    ScriptedResponder r;
+    AnswerRepoll(r, "No");
+    Type(*dialog, "ReadEdit", "secret");
+    plat::testing::clickButton(*dialog, "OK");
+    EXPECT_EQ(confirms, std::vector<std::string>{"You must Input Read Community String"});
+    for (const char* domain : {"192.168.1.0", "Corvane", "A"}) {
+        CNode* copy = w.record(w.at(domain, "core-2"));
+        ASSERT_NE(copy, nullptr) << domain;
+        EXPECT_EQ(copy->GetReadComm(), "secret");
+        EXPECT_EQ(copy->GetParentMapID(), w.record(w.node(domain))->GetMapID());
+        EXPECT_FALSE(copy->GetInUse());
+    }
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(inst.rows("select AliasName from GeneralInfoTab where DeviceID=1"), std::vector<std::string>{"core-2"});
+    EXPECT_EQ(inst.rows("select ReadComm from IPDeviceSysInfoTab where IP=3232235777"),
+              std::vector<std::string>{"secret"});
+}
+
+TEST(NetmgrEditing, FailedSaveLeavesDatabaseAndPendingChanges)
+{
+    Installation inst;
+    Window w(inst);
+    w.click(w.at("172.16.0.0", "printer"));
+    w.trigger("Copy2");
+    w.click(w.node("A"));
+    w.trigger("Paste1");
+    ScriptedResponder del;
+    del.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "DeleteDialogForm");
+    w.click(w.at("A", "fav"));
+    w.trigger("Delete2");
+    const auto before = inst.rows("select MapID, DeviceID from DeviceMapRelationTab order by MapID, DeviceID");
+    inst.exec("create trigger refuse before insert on DeviceMapRelationTab begin select raise(abort, 'refused'); end");
+    std::vector<std::string> messages;
+    EXPECT_FALSE(w.save(&messages));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].find("refused"), std::string::npos) << messages[1];
+    EXPECT_EQ(inst.rows("select MapID, DeviceID from DeviceMapRelationTab order by MapID, DeviceID"), before);
+    EXPECT_EQ(w.form->DeletedNodes.size(), 1u);
+    {
+        ScriptedResponder r;
+        std::string asked;
+        r.onModal([&](QWidget& box) { asked = LabelOf(box); plat::testing::clickButton(box, "No"); }, "MsgYesNOForm");
+        EXPECT_TRUE(w.form->closeForm());
+        EXPECT_EQ(asked, "Save to databse");
+        w.form->showForm();
+    }
+    inst.exec("drop trigger refuse");
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(inst.rows("select count(*) from DeviceMapRelationTab where DeviceID=3"), std::vector<std::string>{"0"});
+    EXPECT_EQ(inst.rows("select count(*) from DeviceMapRelationTab where DeviceID=2"), std::vector<std::string>{"3"});
+}
+
+TEST(NetmgrEditing, ManagerFormShowsTheManagerAndGivesTheNodeAnother)
+{
+    Installation inst;
+    Window w(inst);
+    CNode* core = w.record(w.at("192.168.1.0", "core"));
+    core->SetManagerID(3);
+    w.click(w.at("192.168.1.0", "core"));
+    ScriptedResponder r;
+    r.answerMessage(plat::mrOk, "not a valid integer value");
+    r.onModal([&](QWidget& form) {
+        for (QLineEdit* edit : form.findChildren<QLineEdit*>())
+            EXPECT_FALSE(edit->text().isEmpty()) << edit->objectName().toStdString();
+        EXPECT_EQ(form.findChild<QComboBox*>("DBRoleComboBox")->currentText().toStdString(), "Leve2 User");
+        Type(form, "ManagerIDEdit", "x");
+        plat::testing::clickButton(form, "Apply");
+        Type(form, "ManagerIDEdit", "7");
+        plat::testing::clickButton(form, "Apply");
+    }, "ManagerInformationForm");
+    w.trigger("ManagerInfo2");
+    EXPECT_EQ(r.messageTexts(), std::vector<std::string>{"'x' is not a valid integer value"});
+    EXPECT_EQ(core->GetManagerID(), 7);
+    EXPECT_EQ(core->GetChangeState(), NodeChanged);
+    {
+        ScriptedResponder unknown;
+        unknown.onModal([](QWidget& form) { plat::testing::clickButton(form, "Cancel"); }, "ManagerInformationForm");
+        w.click(w.node("A"));
+        w.trigger("ManagerInfo1");
+        EXPECT_EQ(unknown.messageTexts(), std::vector<std::string>{"NotFoundManager"});
+    }
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(inst.rows("select ManagerID from GeneralInfoTab where DeviceID=1"), std::vector<std::string>{"7"});
+}
