@@ -156,6 +156,9 @@ TNewDomainForm::TNewDomainForm(TmainForm& main) : plat::Form(nullptr), main_(mai
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 5, 0, 1, 3);
     grid->setRowStretch(4, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    GroupNameEdit->setMinimumWidth(120);
 
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { closeForm(); });
@@ -514,7 +517,7 @@ TNewDeviceForm::TNewDeviceForm(TmainForm& main) : plat::Form(nullptr), main_(mai
     MibScrollBox = new QScrollArea(mibs);
     MibScrollBox->setObjectName("MibScrollBox");
     MibBoxes = new QWidget;
-    MibBoxes->setMinimumSize(440, 40);
+    MibBoxes->setMinimumSize(410, 40);
     MibScrollBox->setWidget(MibBoxes);
     auto* mibLayout = new QVBoxLayout(mibs);
     mibLayout->addWidget(MibScrollBox);
@@ -576,7 +579,7 @@ void TNewDeviceForm::BuildModuleBoxes(bool all)
             ModuleBoxes.push_back(box);
             ++n;
         }
-        MibBoxes->setMinimumSize(std::max(MibBoxes->minimumWidth(), 480), 16 * n + 48);
+        MibBoxes->setMinimumSize(410, 16 * n + 48);
         MibBoxes->resize(MibBoxes->minimumSize());
     } catch (const std::exception& e) {
         // An unreadable MIB database gives no module boxes; the reason stays readable.
