@@ -1,6 +1,7 @@
 // The network manager's data half: rebuilding the maps of a database that holds devices only and
 // loading domains and devices into model records, for 10,000 devices in 200 subnets; and one save
-// that stores 10,000 new devices (goal: under 1 s). The figures end in one table with their goals.
+// that stores 10,000 new devices (goal: under 1 s), also beside the sqlite3 shell running the same
+// inserts from a script (goal: at most 4 times its time). The figures end in one table with their goals.
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 #include "NodeIcons.h"
@@ -8,6 +9,9 @@
 #include <plat/db/Dataset.h>
 
 #include <GoalTable.h>
+#include <chrono>
+#include <cstdio>
+#include <fmt/format.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -123,49 +127,126 @@ void BM_RebuildAndLoad(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildAndLoad)->Unit(benchmark::kMillisecond);
 
-// 10,000 new devices (found by a discovery, say), each in a subnet domain, stored by one save.
+constexpr int NewDevices = 10000;
+constexpr int FirstNewID = 1000000;
+
+// 10,000 new devices (found by a discovery, say), each in a subnet domain.
+NodeList NewDeviceNodes(std::vector<CNode*>& tree)
+{
+    NodeList nodes;
+    for (int i = 0; i < NewDevices; ++i) {
+        auto node = std::make_unique<CNode>();
+        node->SetNodeKind(DeviceNodeKind);
+        node->SetMapID(-1);
+        node->SetParentMapID(6 + i % Subnets);
+        node->SetDeviceID(FirstNewID + i);
+        node->SetDeviceType(1);
+        node->SetIPAddress(FormatAddress((10u << 24) | std::uint32_t(i + 1)));
+        node->SetAliasName("new-" + std::to_string(i));
+        node->SetSysName("new-" + std::to_string(i));
+        node->SetSysObjectID("1.3.6.1.4.1.32473.1");
+        node->SetReadComm("public");
+        node->SetWriteComm("private");
+        node->SetChangeState(NodeNew);
+        tree.push_back(node.get());
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
+void RemoveNewDevices(plat::db::Database& db)
+{
+    const std::vector<std::pair<std::string, plat::db::Value>> first = {{"First", FirstNewID}};
+    db.execute("Delete * From DeviceMapRelationTab Where DeviceID>=:First", first);
+    db.execute("Delete * From GeneralInfoTab Where DeviceID>=:First", first);
+    db.execute("Delete * From IPDeviceSysInfoTab Where sysName like 'new-%'");
+}
+
+// The rows the save writes for the new devices, as one sqlite3 script in one transaction.
+std::string InsertScript()
+{
+    std::string script = "BEGIN;\n";
+    for (int i = 0; i < NewDevices; ++i) {
+        const int id = FirstNewID + i;
+        const double ip = AddressToColumn((10u << 24) | std::uint32_t(i + 1));
+        script += fmt::format("insert into DeviceMapRelationTab (MapID, DeviceID) values ({}, {});\n", 6 + i % Subnets,
+                              id);
+        script += fmt::format("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
+                              "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress, ManagerID) values ({}, '', "
+                              "{:.1f}, '', 'new-{}', 1, 0, 0, '1.3.6.1.4.1.32473.1', 0, 0, '', 0);\n",
+                              id, ip, i);
+        script += fmt::format("insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysObjectID, sysContact, "
+                              "sysUptime, sysLocation, sysService, MacAddress, ReadComm, WriteComm) values ({:.1f}, '', "
+                              "'new-{}', '1.3.6.1.4.1.32473.1', '', '', '', 0, '', 'public', 'private');\n",
+                              ip, i);
+    }
+    return script + "COMMIT;\n";
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
 void BM_SaveNewDevices(benchmark::State& state)
 {
     BenchDb& b = Db();
     int next = 0;
     b.clearMaps();
     RebuildMaps(b.db, b.companies, next);
-    constexpr int NewDevices = 10000;
-    constexpr int FirstID = 1000000;
     for (auto _ : state) {
         state.PauseTiming();
-        NodeList nodes;
         std::vector<CNode*> tree;
-        for (int i = 0; i < NewDevices; ++i) {
-            auto node = std::make_unique<CNode>();
-            node->SetNodeKind(DeviceNodeKind);
-            node->SetMapID(-1);
-            node->SetParentMapID(6 + i % Subnets);
-            node->SetDeviceID(FirstID + i);
-            node->SetDeviceType(1);
-            node->SetIPAddress(FormatAddress((10u << 24) | std::uint32_t(i + 1)));
-            node->SetAliasName("new-" + std::to_string(i));
-            node->SetSysName("new-" + std::to_string(i));
-            node->SetSysObjectID("1.3.6.1.4.1.32473.1");
-            node->SetReadComm("public");
-            node->SetWriteComm("private");
-            node->SetChangeState(NodeNew);
-            tree.push_back(node.get());
-            nodes.push_back(std::move(node));
-        }
+        NodeList nodes = NewDeviceNodes(tree);
         NodeList deleted;
         state.ResumeTiming();
         SaveNetworkChanges(b.db, tree, deleted);
         state.PauseTiming();
-        const std::vector<std::pair<std::string, plat::db::Value>> first = {{"First", FirstID}};
-        b.db.execute("Delete * From DeviceMapRelationTab Where DeviceID>=:First", first);
-        b.db.execute("Delete * From GeneralInfoTab Where DeviceID>=:First", first);
-        b.db.execute("Delete * From IPDeviceSysInfoTab Where sysName like 'new-%'");
+        RemoveNewDevices(b.db);
         state.ResumeTiming();
     }
     state.counters["devices"] = NewDevices;
 }
 BENCHMARK(BM_SaveNewDevices)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// The same save beside the sqlite3 shell running the same inserts in one transaction from a script:
+// the counter "ratio" is the save's time over the shell's (goal: at most 4).
+void BM_SaveBesideSqlite3(benchmark::State& state)
+{
+    BenchDb& b = Db();
+    int next = 0;
+    b.clearMaps();
+    RebuildMaps(b.db, b.companies, next);
+    const std::filesystem::path script = b.dir / "inserts.sql";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        const std::string text = InsertScript();
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    const std::string shell = "sqlite3 '" + (b.dir / "NodeInfoDB.mdb").string() + "' < '" + script.string() + "'";
+    double worst = 0;
+    for (auto _ : state) {
+        std::vector<CNode*> tree;
+        NodeList nodes = NewDeviceNodes(tree);
+        NodeList deleted;
+        auto start = std::chrono::steady_clock::now();
+        SaveNetworkChanges(b.db, tree, deleted);
+        const double save = Seconds(start);
+        RemoveNewDevices(b.db);
+        start = std::chrono::steady_clock::now();
+        if (std::system(shell.c_str()) != 0) {
+            state.SkipWithError("sqlite3 failed");
+            break;
+        }
+        const double shellTime = Seconds(start);
+        RemoveNewDevices(b.db);
+        state.SetIterationTime(save);
+        worst = std::max(worst, save / shellTime);
+    }
+    state.counters["ratio"] = worst;
+}
+BENCHMARK(BM_SaveBesideSqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 } // namespace
 
@@ -173,5 +254,7 @@ int main(int argc, char** argv)
 {
     return orvbench::RunWithGoals(argc, argv,
                                   {{"BM_SaveNewDevices", "save of 10,000 new devices", 1000.0, "ms", ""},
+                                   {"BM_SaveBesideSqlite3", "save / sqlite3 script, 10,000 devices", 4.0, "x",
+                                    "ratio"},
                                    {"BM_RebuildAndLoad", "rebuild and load of 10,000 devices", 0, "ms", ""}});
 }
