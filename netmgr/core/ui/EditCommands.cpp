@@ -434,19 +434,7 @@ void TmainForm::DeleteDomainNode(CNode* record)
         return;
     plat::TreeNode* node = nodes.item(i);
     const bool removable = record->GetMapID() > TopologyMapID;
-    for (int k = 0; k < node->count();) {
-        plat::TreeNode* child = node->item(k);
-        CNode* c = RecordOf(child);
-        if (c->IsDevice()) {
-            const int deviceID = c->GetDeviceID();
-            Release(child);
-            if (DeleteFromAllDomains)
-                DeleteDeviceEverywhere(deviceID);
-            continue;
-        }
-        DeleteDomainChildren(child);
-        Release(child);
-    }
+    DeleteDomainChildren(node);
     // The root and the four top domains lose only their members.
     if (removable)
         Release(node);

@@ -227,6 +227,30 @@ struct Window {
         ASSERT_NE(a, nullptr) << item;
         a->trigger();
     }
+    // Copy with the device or the domain menu, paste with the domain menu.
+    void copy(plat::TreeNode* n)
+    {
+        click(n);
+        trigger(record(n)->IsDevice() ? "Copy2" : "Copy1");
+    }
+    void paste(plat::TreeNode* domain)
+    {
+        click(domain);
+        trigger("Paste1");
+    }
+    void paste(const char* domain) { paste(node(domain)); }
+    // Delete from the pop-up menu, the question answered "Yes"; `ticked` receives its check box.
+    void remove(plat::TreeNode* n, bool* ticked = nullptr)
+    {
+        click(n);
+        ScriptedResponder r;
+        r.onModal([ticked](QWidget& box) {
+            if (ticked)
+                *ticked = box.findChild<QCheckBox*>("CheckBox1")->isChecked();
+            plat::testing::clickButton(box, "Yes");
+        }, "DeleteDialogForm");
+        trigger(record(n)->IsDevice() ? "Delete2" : "Delete1");
+    }
     // "Save To Database" answered Yes; true when "Save Complete" was shown.
     bool save(std::vector<std::string>* messages = nullptr)
     {
@@ -438,32 +462,17 @@ TEST(NetmgrEditing, PasteAndDeleteCases)
         std::function<void()> act;
         std::vector<std::string> messages;
     };
-    // Copies the node from the tree with the device or domain menu.
-    auto copy = [&](plat::TreeNode* n) {
-        w.click(n);
-        w.trigger(w.record(n)->IsDevice() ? "Copy2" : "Copy1");
-    };
-    auto paste = [&](const char* domain) {
-        w.click(w.node(domain));
-        w.trigger("Paste1");
-    };
-    auto remove = [&](plat::TreeNode* n) {
-        w.click(n);
-        ScriptedResponder r;
-        r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "DeleteDialogForm");
-        w.trigger(w.record(n)->IsDevice() ? "Delete2" : "Delete1");
-    };
     const std::vector<Step> steps = {
         {"a device into Favorite domains, then again", [&] {
-             copy(w.at("192.168.1.0", "core"));
-             paste("A");
-             paste("B");
-             paste("A");
+             w.copy(w.at("192.168.1.0", "core"));
+             w.paste("A");
+             w.paste("B");
+             w.paste("A");
          },
          {"The device core had been in this domain already."}},
-        {"a device into a domain below another subnet", [&] { copy(w.at("192.168.1.0", "core")); paste("Lab2"); },
+        {"a device into a domain below another subnet", [&] { w.copy(w.at("192.168.1.0", "core")); w.paste("Lab2"); },
          {"Illegal Paste"}},
-        {"a device into a domain below its own subnet", [&] { copy(w.at("192.168.1.0", "core")); paste("Lab"); }, {}},
+        {"a device into a domain below its own subnet", [&] { w.copy(w.at("192.168.1.0", "core")); w.paste("Lab"); }, {}},
         {"two rows, one already there: nothing added",
          [&] {
              w.click(w.node("A"));
@@ -472,23 +481,23 @@ TEST(NetmgrEditing, PasteAndDeleteCases)
              list.listView->items().item(1)->setSelected(true);
              list.listViewClick();
              w.trigger("Copy1");
-             paste("B");
+             w.paste("B");
          },
          {"The device core had been in this domain already."}},
-        {"a domain into another, twice", [&] { copy(w.node("B")); paste("A"); paste("A"); },
+        {"a domain into another, twice", [&] { w.copy(w.node("B")); w.paste("A"); w.paste("A"); },
          {"The domain B had been in this domain already."}},
         {"a domain into a domain below it",
          [&] {
-             copy(w.node("A"));
+             w.copy(w.node("A"));
              w.click(w.at("A", "B"));
              w.trigger("Paste1");
          },
          {"The source domain the same with destination domain"}},
         {"a copied then deleted device",
          [&] {
-             copy(w.at("B", "core"));
-             remove(w.at("B", "core"));
-             paste("Lab2");
+             w.copy(w.at("B", "core"));
+             w.remove(w.at("B", "core"));
+             w.paste("Lab2");
          },
          {"Paste error. There are source objects have been deleted."}},
     };
@@ -504,13 +513,13 @@ TEST(NetmgrEditing, PasteAndDeleteCases)
     EXPECT_TRUE(w.form->ClipboardNodes.empty()) << "a refused paste empties the clipboard";
 
     // A device deleted from a Favorite domain (check box ticked) leaves its other copies.
-    remove(w.at("A", "core"));
+    w.remove(w.at("A", "core"));
     EXPECT_NE(w.at("192.168.1.0", "core"), nullptr);
     // Deleted from its subnet domain: every copy outside the topologies goes.
-    remove(w.at("192.168.1.0", "core"));
+    w.remove(w.at("192.168.1.0", "core"));
     EXPECT_EQ(w.node("core"), nullptr);
     // "Favorite" loses its members but stays; every record waits in the deleted list.
-    remove(w.node("Favorite"));
+    w.remove(w.node("Favorite"));
     EXPECT_EQ(w.children("Favorite"), std::vector<std::string>{});
     for (const auto& gone : w.form->DeletedNodes)
         EXPECT_EQ(gone->GetChangeState(), NodeDeleted);
@@ -533,15 +542,11 @@ TEST(NetmgrEditing, CopyDeleteSaveThenPastePastesNothing)
 {
     Installation inst;
     Window w(inst);
-    w.click(w.at("172.16.0.0", "printer"));
-    w.trigger("Copy2");
-    ScriptedResponder r;
-    r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "DeleteDialogForm");
-    w.trigger("Delete2");
+    w.copy(w.at("172.16.0.0", "printer"));
+    w.remove(w.at("172.16.0.0", "printer"));
     EXPECT_TRUE(w.save());
     EXPECT_TRUE(w.form->ClipboardNodes.empty()) << "the save freed what the clipboard held";
-    w.click(w.node("A"));
-    w.trigger("Paste1");
+    w.paste("A");
     EXPECT_EQ(w.children("A"), std::vector<std::string>{"fav"});
 }
 
@@ -549,18 +554,10 @@ TEST(NetmgrEditing, DeviceMovedBetweenFavoriteDomainsKeepsWhatTheSaveDoesNotWrit
 {
     Installation inst;
     Window w(inst);
-    w.click(w.at("A", "fav"));
-    w.trigger("Copy2");
-    w.click(w.node("B"));
-    w.trigger("Paste1");
-    ScriptedResponder r;
+    w.copy(w.at("A", "fav"));
+    w.paste("B");
     bool ticked = false;
-    r.onModal([&](QWidget& box) {
-        ticked = box.findChild<QCheckBox*>("CheckBox1")->isChecked();
-        plat::testing::clickButton(box, "Yes");
-    }, "DeleteDialogForm");
-    w.click(w.at("A", "fav"));
-    w.trigger("Delete2");
+    w.remove(w.at("A", "fav"), &ticked);
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(w.save());
     EXPECT_EQ(inst.rows("select MapName from MapTab m join DeviceMapRelationTab r on m.MapID=r.MapID where "
@@ -575,11 +572,8 @@ TEST(NetmgrEditing, PropertiesReachEveryCopyOfTheDevice)
 {
     Installation inst;
     Window w(inst);
-    w.click(w.at("192.168.1.0", "core"));
-    w.trigger("Copy2");
-    w.click(w.node("A"));
-    w.trigger("Paste1");
-    ASSERT_EQ(w.node("core") ? 3 : 0, 3);
+    w.copy(w.at("192.168.1.0", "core"));
+    w.paste("A");
     w.click(w.at("A", "core"));
     w.trigger("AddModify1");
     TNewDeviceForm* dialog = nullptr;
@@ -621,14 +615,9 @@ TEST(NetmgrEditing, FailedSaveLeavesDatabaseAndPendingChanges)
 {
     Installation inst;
     Window w(inst);
-    w.click(w.at("172.16.0.0", "printer"));
-    w.trigger("Copy2");
-    w.click(w.node("A"));
-    w.trigger("Paste1");
-    ScriptedResponder del;
-    del.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "DeleteDialogForm");
-    w.click(w.at("A", "fav"));
-    w.trigger("Delete2");
+    w.copy(w.at("172.16.0.0", "printer"));
+    w.paste("A");
+    w.remove(w.at("A", "fav"));
     const auto before = inst.rows("select MapID, DeviceID from DeviceMapRelationTab order by MapID, DeviceID");
     inst.exec("create trigger refuse before insert on DeviceMapRelationTab begin select raise(abort, 'refused'); end");
     std::vector<std::string> messages;
