@@ -28,6 +28,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QTest>
 
 #include <fstream>
@@ -299,8 +301,8 @@ std::string ReadFile(const std::string& path)
 TEST(NetmgrEditing, NewDeviceInASubnetDomainIsPlacedAndSavedWithItsModuleList)
 {
     Installation inst;
-    Window w(inst);
-    w.click(w.node("192.168.1.0"));
+    auto w = std::make_unique<Window>(inst);
+    w->click(w->node("192.168.1.0"));
     std::vector<std::string> confirms;
     ScriptedResponder r;
     r.onModal([&](QWidget& dialog) {
@@ -331,19 +333,19 @@ TEST(NetmgrEditing, NewDeviceInASubnetDomainIsPlacedAndSavedWithItsModuleList)
         plat::testing::clickButton(w, "OK");
     }, "ChangeModuleTypeForm");
     AnswerRepoll(r, "No");
-    w.trigger("AddDevice1");
+    w->trigger("AddDevice1");
     EXPECT_EQ(confirms, std::vector<std::string>{"IP does not belong to this domain"});
     EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
 
-    plat::TreeNode* placed = w.at("192.168.1.0", "sw1");
+    plat::TreeNode* placed = w->at("192.168.1.0", "sw1");
     ASSERT_NE(placed, nullptr);
-    EXPECT_NE(w.at("Corvane", "sw1"), nullptr) << "its company domain holds it too";
-    EXPECT_EQ(w.record(placed)->GetDeviceType(), 1);
-    EXPECT_EQ(w.record(placed)->GetModuleName(), "VSM7421G");
-    EXPECT_EQ(w.record(placed)->GetSysObjectID(), "1.3.6.1.4.1.32473.5");
+    EXPECT_NE(w->at("Corvane", "sw1"), nullptr) << "its company domain holds it too";
+    EXPECT_EQ(w->record(placed)->GetDeviceType(), 1);
+    EXPECT_EQ(w->record(placed)->GetModuleName(), "VSM7421G");
+    EXPECT_EQ(w->record(placed)->GetSysObjectID(), "1.3.6.1.4.1.32473.5");
     EXPECT_EQ(ReadFile(inst.mibFiles + "192.168.1.5.mbf"), "IF-MIB\r\n");
 
-    EXPECT_TRUE(w.save());
+    EXPECT_TRUE(w->save());
     EXPECT_EQ(inst.rows("select IP, DeviceType, AliasName from GeneralInfoTab where AliasName='sw1'"),
               std::vector<std::string>{"3232235781.0|1|sw1"});
     EXPECT_EQ(inst.rows("select ReadComm, ModuleName from IPDeviceSysInfoTab where IP=3232235781"),
@@ -351,6 +353,13 @@ TEST(NetmgrEditing, NewDeviceInASubnetDomainIsPlacedAndSavedWithItsModuleList)
     EXPECT_EQ(inst.rows("select count(*) from DeviceMapRelationTab r join GeneralInfoTab g on r.DeviceID=g.DeviceID "
                         "where g.AliasName='sw1'"),
               std::vector<std::string>{"2"});
+
+    // Started again, the window shows the device where it was saved.
+    w.reset();
+    w = std::make_unique<Window>(inst);
+    EXPECT_NE(w->at("192.168.1.0", "sw1"), nullptr);
+    EXPECT_NE(w->at("Corvane", "sw1"), nullptr);
+    EXPECT_EQ(w->record(w->at("192.168.1.0", "sw1"))->GetModuleName(), "VSM7421G");
 }
 
 TEST(NetmgrEditing, AddressesOfNewDevicesUnderEthernet)
@@ -405,6 +414,21 @@ TEST(NetmgrEditing, AddressesOfNewDevicesUnderEthernet)
     EXPECT_EQ(w.discover->Calls, (std::vector<std::string>{"CollectTopDomains", "PollDevice 223.255.255.254"}));
     EXPECT_TRUE(w.discover->InsertOnTimeout);
     EXPECT_EQ(w.node("n2"), nullptr) << "the engine places a polled device";
+
+    // The tool button's dialog does not wait and is freed when it closes; a MIB database without
+    // MetaBase gives no module boxes and says why in the message pane.
+    w.form->Database1 = plat::db::Database::create(inst.root.file("empty.mdb"));
+    w.trigger("ToolButtonAddDevice");
+    QPointer<TNewDeviceForm> dialog;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<TNewDeviceForm*>(top); d && d->isVisible())
+            dialog = d;
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->ModuleBoxes.empty());
+    EXPECT_NE(w.form->msgList->item(0)->text().toStdString().find("MetaBase"), std::string::npos);
+    plat::testing::clickButton(*dialog, "Cancel");
+    plat::testing::processEvents(20);
+    EXPECT_FALSE(dialog);
 }
 
 TEST(NetmgrEditing, NewSubDomainNamesAndCompanies)
