@@ -696,3 +696,33 @@ TEST(NetmgrEditing, ManagerFormShowsTheManagerAndGivesTheNodeAnother)
     EXPECT_TRUE(w.save());
     EXPECT_EQ(inst.rows("select ManagerID from GeneralInfoTab where DeviceID=1"), std::vector<std::string>{"7"});
 }
+
+TEST(NetmgrEditing, SubnetNamesAndTheModuleOrder)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"10.0.0.0", true},     {"172.16.0.0", true},  {"192.168.1.0", true}, {"230.1.2.3", true},
+        {"255.255.255.255", true}, {"10.1.0.0", false}, {"172.16.1.0", false}, {"192.168.1.1", false},
+        {"010.0.0.0", false},   {"0.0.0.0", false},    {"10.0.0", false},     {"lab", false},
+    };
+    for (const auto& [name, valid] : names)
+        EXPECT_EQ(IsNetworkAddress(name), valid) << name;
+
+    // Every click on a column header sorts descending; there is no ascending order.
+    plat::testing::ensureApplication();
+    plat::ListView list;
+    for (const char* m : {"b-module", "A-module", "c-module"}) {
+        plat::ListItem* item = list.items().add();
+        item->setCaption(m);
+        item->addSubItem(std::string("1.3.6.1.4.1.") + m[0]);
+    }
+    auto captions = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.items().count(); ++i)
+            out.push_back(list.items().item(i)->caption());
+        return out;
+    };
+    for (int click = 0; click < 2; ++click) {
+        list.customSort([](const plat::ListItem* a, const plat::ListItem* b) { return CompareModuleItems(a, b, 0); });
+        EXPECT_EQ(captions(), (std::vector<std::string>{"c-module", "b-module", "A-module"}));
+    }
+}
