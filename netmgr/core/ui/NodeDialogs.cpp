@@ -749,6 +749,8 @@ bool TNewDeviceForm::ApplyProperties()
         e.Node->SetMapType(mapType);
         e.Node->SetChangeState(state == NodeNew ? NodeNew : NodeChanged);
     }
+    // The maps show the device's picture; the list rows are refreshed from the tree below.
+    main_.SetDeviceImage(Node->GetDeviceID(), Node->GetImageIndex());
     if (main_.TreeViewForm) {
         const plat::TreeNodes& nodes = main_.TreeViewForm->Tree()->items();
         for (int i = 0; i < nodes.count(); ++i) {
@@ -762,7 +764,6 @@ bool TNewDeviceForm::ApplyProperties()
             main_.RefreshNodeItem(item);
         }
     }
-    main_.SetDeviceImage(Node->GetDeviceID(), Node->GetImageIndex());
     if (main_.Database1.connected() && Node->GetDeviceType() == 1)
         WriteModuleFile(Node->GetIPAddress());
     if (AskRepollNow()) {

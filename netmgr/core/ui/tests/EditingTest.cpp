@@ -622,6 +622,9 @@ TEST(NetmgrEditing, PropertiesReachEveryCopyOfTheDevice)
     Type(*dialog, "ReadEdit", "secret");
     plat::testing::clickButton(*dialog, "OK");
     EXPECT_EQ(confirms, std::vector<std::string>{"You must Input Read Community String"});
+    const plat::ListItems& rows = w.pane->Host().ListView->listView->items();
+    for (int i = 0; i < rows.count(); ++i)
+        EXPECT_NE(rows.item(i)->imageIndex(), DisconnectIcon) << rows.item(i)->caption();
     for (const char* domain : {"192.168.1.0", "Corvane", "A"}) {
         CNode* copy = w.record(w.at(domain, "core-2"));
         ASSERT_NE(copy, nullptr) << domain;
