@@ -80,6 +80,16 @@ void ShowConfirm(const std::string& text, int width = 0)
     box.showModal();
 }
 
+// The company table's id of a company name, so that the device is read back with that company;
+// `otherwise` when the table does not name it ("General").
+int CompanyIDOf(const CCompanyInfo& companies, const std::string& name, int otherwise)
+{
+    for (const CompanyEntry& e : companies.Entries())
+        if (e.Name == name)
+            return e.ID;
+    return otherwise;
+}
+
 } // namespace
 
 bool IsNetworkAddress(const std::string& text)
@@ -737,6 +747,7 @@ bool TNewDeviceForm::ApplyProperties()
     Node->SetWriteComm(TextOf(WriteEdit));
     Node->SetModuleName(TextOf(DeviceTypeEdit));
     Node->SetCompanyName(DeviceCompany);
+    Node->SetCompanyID(CompanyIDOf(main_.CompanyInfo, DeviceCompany, Node->GetCompanyID()));
     // Every copy of the device takes the new values; each keeps its own domain and change state.
     for (const TreeEntry& e : main_.TreeEntries()) {
         if (e.Node == Node || e.Node->GetDeviceID() != Node->GetDeviceID())
@@ -847,6 +858,7 @@ bool TNewDeviceForm::AddDevice()
     record->SetReadComm(TextOf(ReadEdit));
     record->SetWriteComm(TextOf(WriteEdit));
     record->SetCompanyName(DeviceCompany);
+    record->SetCompanyID(CompanyIDOf(main_.CompanyInfo, DeviceCompany, 0));
     record->SetModuleName(TextOf(DeviceTypeEdit));
     record->SetAlive(true);
     if (ModuleTypeChanged && !plat::Trim(ModuleOID).empty()) {

@@ -360,6 +360,7 @@ TEST(NetmgrEditing, NewDeviceInASubnetDomainIsPlacedAndSavedWithItsModuleList)
     EXPECT_NE(w->at("192.168.1.0", "sw1"), nullptr);
     EXPECT_NE(w->at("Corvane", "sw1"), nullptr);
     EXPECT_EQ(w->record(w->at("192.168.1.0", "sw1"))->GetModuleName(), "VSM7421G");
+    EXPECT_EQ(w->record(w->at("192.168.1.0", "sw1"))->GetCompanyName(), "Corvane");
 }
 
 TEST(NetmgrEditing, AddressesOfNewDevicesUnderEthernet)
