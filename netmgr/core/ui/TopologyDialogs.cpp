@@ -175,8 +175,7 @@ void TModifyAliasNameForm::OKBtnClick()
         return;
     }
     node_->SetAliasName(name);
-    if (node_->GetChangeState() != NodeNew)
-        node_->SetChangeState(NodeChanged);
+    node_->MarkChanged();
     treeNode_->setText(name);
     if (main_.ListViewForm) {
         plat::ListView* list = main_.ListViewForm->List();
