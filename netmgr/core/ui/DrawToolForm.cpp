@@ -170,22 +170,13 @@ TMapWindow* TDrawToolForm::ActiveMap() const
     return qobject_cast<TMapWindow*>(active);
 }
 
-void TDrawToolForm::EnableTools()
+void TDrawToolForm::SetToolsEnabled(bool on)
 {
     for (const auto& [name, a] : Buttons)
-        a->setEnabled(true);
-    PublicToolBar->setEnabled(true);
+        a->setEnabled(on);
+    PublicToolBar->setEnabled(on);
     if (QAction* bar = main_.Item("PublicToolBar"))
-        bar->setEnabled(true);
-}
-
-void TDrawToolForm::DisableTools()
-{
-    for (const auto& [name, a] : Buttons)
-        a->setEnabled(false);
-    PublicToolBar->setEnabled(false);
-    if (QAction* bar = main_.Item("PublicToolBar"))
-        bar->setEnabled(false);
+        bar->setEnabled(on);
 }
 
 void TDrawToolForm::LineMenuClick(const std::string& item)

@@ -65,8 +65,8 @@ public:
     plat::TColor BrushColor = plat::clWhite; // brush colour of new shapes
     UserObjectPicture* ClickedPicture = nullptr;
 
-    void EnableTools();
-    void DisableTools();
+    void EnableTools() { SetToolsEnabled(true); }
+    void DisableTools() { SetToolsEnabled(false); }
     void LoadUserObjects();
     void NewUserObject();
     void DeleteUserObject();
@@ -78,6 +78,7 @@ public:
 
 private:
     TMapWindow* ActiveMap() const;
+    void SetToolsEnabled(bool on);
     UserObjectPicture* AddPicture(const QImage& image, int fileNo, int height);
     bool WriteRecords(std::string* error) const;
     TmainForm& main_;

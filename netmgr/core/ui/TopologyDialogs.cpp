@@ -20,44 +20,43 @@ namespace netmgr {
 
 namespace {
 
-// Label, edit, OK and Cancel: the layout both dialogs share.
-void BuildNameDialog(plat::Form& form, const char* name, const char* caption, const char* label,
-                     const char* editName, QLabel*& labelOut, QLineEdit*& edit, QPushButton*& ok,
-                     QPushButton*& cancel)
-{
-    form.setObjectName(name);
-    form.setCaption(caption);
-    form.setBorderStyle(plat::bsSingle);
-    form.setPosition(plat::poMainFormCenter);
-    form.setClientSize(260, 96);
-    labelOut = new QLabel(QString::fromLatin1(label), form.client());
-    labelOut->setObjectName("Label1");
-    edit = new QLineEdit(form.client());
-    edit->setObjectName(editName);
-    edit->setMaxLength(MaxNodeNameLength);
-    ok = new QPushButton("OK", form.client());
-    ok->setObjectName("OKBtn");
-    ok->setDefault(true);
-    cancel = new QPushButton("Cancel", form.client());
-    cancel->setObjectName("CancelBtn");
-    auto* layout = new QVBoxLayout(form.client());
-    auto* row = new QHBoxLayout;
-    row->addWidget(labelOut);
-    row->addWidget(edit, 1);
-    layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-}
-
 CNode* RecordOf(const plat::TreeNode* node)
 {
     return node ? static_cast<CNode*>(node->data()) : nullptr;
 }
 
 } // namespace
+
+TNameForm::TNameForm(TmainForm& main, const char* name, const char* caption, const char* label,
+                     const char* editName, QWidget* owner)
+    : plat::Form(owner), main_(main)
+{
+    setObjectName(name);
+    setCaption(caption);
+    setBorderStyle(plat::bsSingle);
+    setPosition(plat::poMainFormCenter);
+    setClientSize(260, 96);
+    Label1 = new QLabel(QString::fromLatin1(label), client());
+    Label1->setObjectName("Label1");
+    NameEdit = new QLineEdit(client());
+    NameEdit->setObjectName(editName);
+    NameEdit->setMaxLength(MaxNodeNameLength);
+    OKBtn = new QPushButton("OK", client());
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton("Cancel", client());
+    CancelBtn->setObjectName("CancelBtn");
+    auto* layout = new QVBoxLayout(client());
+    auto* row = new QHBoxLayout;
+    row->addWidget(Label1);
+    row->addWidget(NameEdit, 1);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+}
 
 std::string NameTakenMessage(const TmainForm& main, const std::string& name, const char* topologyText)
 {
@@ -69,10 +68,10 @@ std::string NameTakenMessage(const TmainForm& main, const std::string& name, con
 
 // ---- new topology -------------------------------------------------------------------------------------
 
-TNewTopologyForm::TNewTopologyForm(TmainForm& main, QWidget* owner) : plat::Form(owner), main_(main)
+TNewTopologyForm::TNewTopologyForm(TmainForm& main, QWidget* owner)
+    : TNameForm(main, "NewTopologyForm", "New Topology ", "Topology Name", "TopoNameEdit", owner)
 {
-    BuildNameDialog(*this, "NewTopologyForm", "New Topology ", "Topology Name", "TopoNameEdit", Label1,
-                    TopoNameEdit, OKBtn, CancelBtn);
+    TopoNameEdit = NameEdit;
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(TopoNameEdit, &QLineEdit::returnPressed, this, [this] { OKBtnClick(); });
@@ -141,10 +140,10 @@ void TNewTopologyForm::CreateTopologyNode(int mapID, const std::string& name)
 
 // ---- rename -------------------------------------------------------------------------------------------
 
-TModifyAliasNameForm::TModifyAliasNameForm(TmainForm& main, QWidget* owner) : plat::Form(owner), main_(main)
+TModifyAliasNameForm::TModifyAliasNameForm(TmainForm& main, QWidget* owner)
+    : TNameForm(main, "ModifyAliasNameForm", "Modify Alias Name ", "Alias Name", "Edit1", owner)
 {
-    BuildNameDialog(*this, "ModifyAliasNameForm", "Modify Alias Name ", "Alias Name", "Edit1", Label1, Edit1, OKBtn,
-                    CancelBtn);
+    Edit1 = NameEdit;
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { closeForm(); });
     OnClose = [this](QObject*, plat::CloseAction& action) { FormClose(action); };

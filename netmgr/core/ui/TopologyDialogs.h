@@ -22,42 +22,47 @@ class TmainForm;
 
 inline constexpr int MaxNodeNameLength = 24;
 
+// What both dialogs show: a label, the name's edit (at most 24 characters), OK and Cancel.
+class TNameForm : public plat::Form {
+    Q_OBJECT
+public:
+    QLabel* Label1 = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+protected:
+    TNameForm(TmainForm& main, const char* name, const char* caption, const char* label, const char* editName,
+              QWidget* owner);
+    TmainForm& main_;
+};
+
 // Modal. On OK with a free name it adds the topology's node, sets the main window's
 // TopologyCaption and TopologyCreated and closes; otherwise TopologyCreated stays false.
-class TNewTopologyForm : public plat::Form {
+class TNewTopologyForm : public TNameForm {
     Q_OBJECT
 public:
     explicit TNewTopologyForm(TmainForm& main, QWidget* owner = nullptr);
-    QLabel* Label1 = nullptr;
     QLineEdit* TopoNameEdit = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
 
     void OKBtnClick();
     void CancelBtnClick();
     // Adds the new topology's node under every tree node with that MapID (the "Topology" domain).
     void CreateTopologyNode(int mapID, const std::string& name);
-
-private:
-    TmainForm& main_;
 };
 
 // Modeless; frees itself when it closes. The node selected in the tree is in use while it is open.
-class TModifyAliasNameForm : public plat::Form {
+class TModifyAliasNameForm : public TNameForm {
     Q_OBJECT
 public:
     explicit TModifyAliasNameForm(TmainForm& main, QWidget* owner = nullptr);
-    QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
 
     void OKBtnClick();
     CNode* Node() const { return node_; }
 
 private:
     void FormClose(plat::CloseAction& action);
-    TmainForm& main_;
     CNode* node_ = nullptr;
     plat::TreeNode* treeNode_ = nullptr;
 };

@@ -519,6 +519,16 @@ TcdObject* TTopologyForm::SlaveOf(TcdObject* master) const
     return found;
 }
 
+std::unique_ptr<OrvantoShapeObject> TTopologyForm::MapObjectOn(TcdObject* main, TcdCreator* creator,
+                                                                MapObjectKind kind, int objectID) const
+{
+    auto object = std::make_unique<OrvantoShapeObject>(main, creator);
+    object->SetKind(kind);
+    object->SetObjectID(objectID);
+    object->SetConnectPoint(SlaveOf(main));
+    return object;
+}
+
 OrvantoShapeObject* TTopologyForm::Append(std::unique_ptr<OrvantoShapeObject> object)
 {
     object->UpdateData();
@@ -535,10 +545,7 @@ OrvantoShapeObject* TTopologyForm::PlaceDevice(const CNode& node, QPoint picture
     labelNode_ = &node;
     TcdObject* label = NodeText->SetNewText(labelAt, node.GetAliasName());
     labelNode_ = nullptr;
-    auto object = std::make_unique<OrvantoShapeObject>(picture, creator);
-    object->SetKind(Device);
-    object->SetObjectID(node.GetDeviceID());
-    object->SetConnectPoint(SlaveOf(picture));
+    auto object = MapObjectOn(picture, creator, Device, node.GetDeviceID());
     object->SetLabel(label);
     object->SetIconIndex(node.GetImageIndex());
     return Append(std::move(object));
@@ -616,11 +623,8 @@ void TTopologyForm::DropUserObject(int position, int x, int y)
     TcdLines* creator = NewPictureCreator({PictureKind::UserObject, id});
     TcdObject* picture = creator->SetNewObj({x, y}, {x + 100, y + 100});
     TcdObject* label = PublicUDFText->SetNewText({x + 20, y + 102}, "NewObj");
-    auto object = std::make_unique<OrvantoShapeObject>(picture, creator);
-    object->SetKind(UserDefined);
-    object->SetObjectID(-1);
+    auto object = MapObjectOn(picture, creator, UserDefined, -1);
     object->SetPictureNo(id);
-    object->SetConnectPoint(SlaveOf(picture));
     object->SetLabel(label);
     object->PlaceLabel();
     Append(std::move(object));
@@ -746,11 +750,7 @@ void TTopologyForm::CreateShapeObject(TcdObject* templ)
     });
     creator->SetDrawForm(TopologyDrawbox);
     TcdObject* o = creator->SetNewObj(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
-    auto object = std::make_unique<OrvantoShapeObject>(o, creator);
-    object->SetKind(Shape);
-    object->SetObjectID(-1);
-    object->SetConnectPoint(SlaveOf(o));
-    Append(std::move(object));
+    Append(MapObjectOn(o, creator, Shape, -1));
     VirtualShapeLines->Activate();
 }
 
@@ -759,11 +759,7 @@ void TTopologyForm::CreateDomainObject(TcdObject* templ)
     const DrawRect r = templ->GetRect();
     TopologyLayerModule->Remove(templ);
     TcdObject* o = DomainLines->SetNewObj(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
-    auto object = std::make_unique<OrvantoShapeObject>(o, DomainLines);
-    object->SetKind(Domain);
-    object->SetObjectID(-1);
-    object->SetConnectPoint(SlaveOf(o));
-    Append(std::move(object));
+    Append(MapObjectOn(o, DomainLines, Domain, -1));
     VirPictureLines->Activate();
 }
 
@@ -811,10 +807,7 @@ void TTopologyForm::CreateLinkObject(TcdObject* templ)
         return;
     TcdObject* link = creator->LinkNewObj(a, b);
     TopologyLayerModule->SendToBack(link);
-    auto object = std::make_unique<OrvantoShapeObject>(link, creator);
-    object->SetKind(Link);
-    object->SetObjectID(-1);
-    Append(std::move(object));
+    Append(MapObjectOn(link, creator, Link, -1));
     VirLineDe->Activate();
 }
 

@@ -124,6 +124,9 @@ private:
     plat::draw::TcdLines* NewPictureCreator(const plat::draw::PictureRef& picture);
     // A device's picture, connection point, label and map object.
     OrvantoShapeObject* PlaceDevice(const CNode& node, QPoint pictureAt, QPoint labelAt);
+    // A map object of a kind on a main drawing object (and its connection point, when it has one).
+    std::unique_ptr<OrvantoShapeObject> MapObjectOn(plat::draw::TcdObject* main, plat::draw::TcdCreator* creator,
+                                                    MapObjectKind kind, int objectID) const;
     OrvantoShapeObject* Append(std::unique_ptr<OrvantoShapeObject> object);
     plat::draw::TcdObject* SlaveOf(plat::draw::TcdObject* master) const;
     void EnableDrawTools();

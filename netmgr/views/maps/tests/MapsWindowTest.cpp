@@ -6,7 +6,6 @@
 #include <DrawToolForm.h>
 #include <ListViewForm.h>
 #include <MainForm.h>
-#include <NetAddress.h>
 #include <TestInstallation.h>
 #include <TopologyDialogs.h>
 #include <TreeViewForm.h>
@@ -49,16 +48,11 @@ struct Installation : netmgrtest::Installation {
         CCompanyInfo none;
         int next = 0;
         RebuildMaps(db, none, next);
-        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
-                   "values (6, 'Net10', 1, 0, 2, 0, 0), (7, 'Sub10', 1, 0, 6, 0, 0)");
+        netmgrtest::AddDomain(db, 6, "Net10", 2);
+        netmgrtest::AddDomain(db, 7, "Sub10", 6);
         const char* devices[] = {"core", "printer", "switch", "router"};
-        for (int id = 1; id <= 4; ++id) {
-            db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
-                       "(:Id, :Ip, 0, 1, :A, '1.3.6.1.4.1.32473.1')",
-                       {{"Id", id}, {"Ip", AddressToColumn(*ParseAddress("10.0.0." + std::to_string(id + 4)))},
-                        {"A", devices[id - 1]}});
-            db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, :D)", {{"D", id}});
-        }
+        for (int id = 1; id <= 4; ++id)
+            netmgrtest::AddDevice(db, id, devices[id - 1], "10.0.0." + std::to_string(id + 4), 1, 6);
     }
 };
 
