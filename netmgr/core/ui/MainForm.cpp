@@ -138,6 +138,7 @@ TmainForm::~TmainForm()
         ListViewForm = nullptr;
     }
     delete DrawToolForm;
+    UserObjectItems.clear();   // the tool bar's pictures went with it
     delete TreeViewForm;
     if (mainForm == this)
         mainForm = nullptr;

@@ -32,9 +32,7 @@ namespace {
 struct Installation : netmgrtest::Installation {
     Installation()
     {
-        CCompanyInfo none;
-        int next = 0;
-        RebuildMaps(db, none, next);
+        netmgrtest::RebuildDomains(db);
         netmgrtest::AddDomain(db, 6, "Net10", 2);
         netmgrtest::AddDevice(db, 1, "core", "10.1.1.1", 1, 6);
         netmgrtest::AddDevice(db, 2, "printer", "10.1.1.2", 0, 6);

@@ -15,6 +15,13 @@
 
 namespace netmgrtest {
 
+void RebuildDomains(plat::db::Database& db)
+{
+    netmgr::CCompanyInfo none;
+    int next = 0;
+    netmgr::RebuildMaps(db, none, next);
+}
+
 void AddDomain(plat::db::Database& db, int mapID, const std::string& name, int parentID)
 {
     db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "

@@ -13,6 +13,8 @@ namespace netmgrtest {
 // Writes `value` as `name` under registry key `key` (created when missing).
 void SetPath(const std::string& key, const std::string& value, const char* name = "Path");
 
+// The fixed domains of a database without devices.
+void RebuildDomains(plat::db::Database& db);
 // Rows of a user domain (under `parentID`) and of an SNMP device (type 1) or another device in a
 // domain, for tests that need a network.
 void AddDomain(plat::db::Database& db, int mapID, const std::string& name, int parentID);

@@ -45,9 +45,7 @@ namespace {
 struct Installation : netmgrtest::Installation {
     Installation()
     {
-        CCompanyInfo none;
-        int next = 0;
-        RebuildMaps(db, none, next);
+        netmgrtest::RebuildDomains(db);
         netmgrtest::AddDomain(db, 6, "Net10", 2);
         netmgrtest::AddDomain(db, 7, "Sub10", 6);
         const char* devices[] = {"core", "printer", "switch", "router"};
@@ -401,7 +399,14 @@ TEST_F(MapsWindow, ToolsDrawLinksShapesNetworksAndTexts)
     EXPECT_EQ(text->GetTextObject()->Creator()->GetGenerator().fontHeight, 50);
     EXPECT_EQ(text->GetTextObject()->Creator()->GetGenerator().fontColor, 0);
 
+    // A double click on the device makes its node under the topology the current node (the module
+    // start goes from there).
     tool("MoveBtn");
+    const plat::draw::DrawRect picture = core->GetMainObject()->GetRect();
+    QTest::mouseDClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {},
+                       screen(w, {picture.Left + 48, picture.Top + 48}));
+    EXPECT_EQ(form->CurrentNode, views::TreeViewForm::NodeOf(item("core", 1)));
+
     const std::string path = plat::testing::outputDir() + "/maps_window.png";
     ASSERT_TRUE(plat::testing::grabToPng(*form, path));
 }
