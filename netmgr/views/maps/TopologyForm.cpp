@@ -455,11 +455,13 @@ void TTopologyForm::Predefine()
         if (o->Creator() == MapCreator)
             BackgroundObject = o;
     });
+    // The devices of the selected node show their current icons on the maps. (Only the maps: the
+    // list pane's Disconnect mark is for devices found silent, not for every device of a map.)
     if (main_.TreeViewForm)
         if (plat::TreeNode* selected = main_.TreeViewForm->Tree()->selected())
             for (int i = 0; i < selected->count(); ++i)
                 if (CNode* child = RecordOf(selected->item(i)))
-                    main_.SetDeviceImage(child->GetDeviceID(), child->GetImageIndex());
+                    main_.ShowDeviceOnMaps(child->GetDeviceID(), child->GetImageIndex());
     PopupItem("Grid")->setChecked(GridOn);
     main_.Item("Grid1")->setChecked(GridOn);
     TopologyDrawbox->SetGridVisible(GridOn);

@@ -315,6 +315,20 @@ TEST_F(MapsWindow, DropsFromTheListAndTheTreePlaceDevicesAndNodes)
     dragTreeSelectionTo(w, {1200, 600});
     EXPECT_EQ(w->ShapeObjects.size(), 4u);
     EXPECT_EQ(childrenOf("Lab").size(), 4u);
+
+    // The map opened again, its node holding devices: the list pane's rows keep their images.
+    list = showNet10();
+    w->closeForm();
+    plat::testing::processEvents(20);
+    click(item("Lab"));
+    w = map("Lab");
+    ASSERT_NE(w, nullptr);
+    w->repaint();
+    plat::testing::processEvents(50);
+    EXPECT_TRUE(w->ObjectsPredefined);
+    for (int i = 0; i < list->listView->items().count(); ++i)
+        EXPECT_NE(list->listView->items().item(i)->imageIndex(), DisconnectIcon)
+            << list->listView->items().item(i)->caption();
 }
 
 TEST_F(MapsWindow, ToolsDrawLinksShapesNetworksAndTexts)
