@@ -100,19 +100,60 @@ TDrawToolForm::TDrawToolForm(TmainForm& main, QWidget* owner) : plat::Form(owner
     PublicToolBar->setIconSize(QSize(40, 34));
     PageControl1->addTab(PublicToolBar, "User Define");
 
-    struct Tool { const char* name; const char* text; const char* hint; bool visible; std::function<void()> onClick; };
+    struct Tool {
+        const char* name;
+        const char* text;
+        const char* hint;
+        bool visible;
+        std::function<void()> onClick;
+    };
     const Tool tools[] = {
-        {"LineToolButton", "Line", "Line ", true, [this] { if (TMapWindow* w = ActiveMap()) w->ArmLinkTool(); }},
-        {"DomainToolButton", "Network", "Network", true, [this] { if (TMapWindow* w = ActiveMap()) w->ArmDomainTool(); }},
-        {"RecBitBtn", "Rectangle", "Rectangle", false, [this] { if (TMapWindow* w = ActiveMap()) w->ArmShapeTool(0); }},
-        {"CirBitBtn", "Circle", "Circle", false, [this] { if (TMapWindow* w = ActiveMap()) w->ArmShapeTool(2); }},
+        {"LineToolButton", "Line", "Line ", true,
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ArmLinkTool();
+         }},
+        {"DomainToolButton", "Network", "Network", true,
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ArmDomainTool();
+         }},
+        {"RecBitBtn", "Rectangle", "Rectangle", false,
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ArmShapeTool(0);
+         }},
+        {"CirBitBtn", "Circle", "Circle", false,
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ArmShapeTool(2);
+         }},
         {"RoundRecBitBtn", "Round Rectangle", "Round Rectangle", false,
-         [this] { if (TMapWindow* w = ActiveMap()) w->ArmShapeTool(4); }},
-        {"EllipseToolButton", "Ellipse", "Ellispe", false, [this] { if (TMapWindow* w = ActiveMap()) w->ArmShapeTool(1); }},
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ArmShapeTool(4);
+         }},
+        {"EllipseToolButton", "Ellipse", "Ellispe", false,
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ArmShapeTool(1);
+         }},
         {"BrushStyBtn", "Brush", "Brush Style", false, [] {}},
-        {"ToolButton1", "Text", "Text", true, [this] { if (TMapWindow* w = ActiveMap()) w->ActivateTextTool(); }},
-        {"MultiToolButton", "Multi", "Multi Select", true, [this] { if (TMapWindow* w = ActiveMap()) w->ActivateMultiSelect(); }},
-        {"MoveBtn", "Move", "Move", true, [this] { if (TMapWindow* w = ActiveMap()) w->ActivateMarkMove(); }},
+        {"ToolButton1", "Text", "Text", true,
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ActivateTextTool();
+         }},
+        {"MultiToolButton", "Multi", "Multi Select", true,
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ActivateMultiSelect();
+         }},
+        {"MoveBtn", "Move", "Move", true,
+         [this] {
+             if (TMapWindow* w = ActiveMap())
+                 w->ActivateMarkMove();
+         }},
     };
     for (const Tool& t : tools) {
         // The shape buttons are not placed on the bar (a hidden action could not be enabled).
@@ -183,8 +224,8 @@ void TDrawToolForm::LineMenuClick(const std::string& item)
 {
     // Styled lines are always one unit wide; the width items give solid lines of 4 .. 16 units.
     static const std::map<std::string, std::pair<int, int>> styles = {
-        {"Solid", {1, 1}}, {"Dash", {2, 1}}, {"Dot", {3, 1}}, {"DotDash", {4, 1}},
-        {"2", {-1, 4}},    {"3", {-1, 7}},   {"4", {-1, 10}}, {"5", {-1, 13}}, {"6", {-1, 16}},
+        {"Solid", {1, 1}}, {"Dash", {2, 1}}, {"Dot", {3, 1}}, {"DotDash", {4, 1}}, {"2", {-1, 4}},
+        {"3", {-1, 7}},    {"4", {-1, 10}},  {"5", {-1, 13}}, {"6", {-1, 16}},
     };
     auto it = styles.find(item);
     if (it == styles.end())
@@ -262,6 +303,10 @@ bool TDrawToolForm::WriteRecords(std::string* error) const
 
 void TDrawToolForm::NewUserObject()
 {
+    if (main_.TopologyPath.empty()) {
+        plat::ShowMessage(std::string("Cannot directory.") + UserObjectFolder);
+        return;
+    }
     if (main_.UserObjectCount >= MaxUserObjects) {
         plat::ShowMessage(fmt::format("Maximum number of user define object is {}", MaxUserObjects));
         return;
@@ -305,7 +350,7 @@ void TDrawToolForm::NewUserObject()
         ++header.Id;
         auto slot = records.Items(0);
         const SmallRecord encoded = EncodeUserObjectRecord(header);
-        std::copy(encoded.begin() + 4, encoded.begin() + 8, slot.begin() + 4);   // LastID only
+        std::copy(encoded.begin() + 4, encoded.begin() + 8, slot.begin() + 4); // LastID only
     }
     records.Add(EncodeUserObjectRecord({header.Id, 1, fileNo}));
     std::swap(records, main_.UserObjectRecords);
@@ -337,7 +382,8 @@ void TDrawToolForm::DeleteUserObject()
     std::remove(file.c_str());
     int found = -1;
     for (int i = 1; i < main_.UserObjectRecords.Count() && found < 0; ++i)
-        if (fmt::format("Pic{}", DecodeUserObjectRecord(main_.UserObjectRecords.Item<SmallRecordSize>(i)).FileNo) == name)
+        if (fmt::format("Pic{}", DecodeUserObjectRecord(main_.UserObjectRecords.Item<SmallRecordSize>(i)).FileNo) ==
+            name)
             found = i;
     if (found < 0)
         return;

@@ -52,10 +52,10 @@ public:
     explicit TDrawToolForm(TmainForm& main, QWidget* owner = nullptr);
 
     QTabWidget* PageControl1 = nullptr;
-    QToolBar* DrawToolBar = nullptr;         // page "Tool"
-    QToolBar* PublicToolBar = nullptr;       // page "User Define"
-    QMenu* PopupMenu1 = nullptr;             // the line menu
-    QMenu* UDFPopupMenu = nullptr;           // "Delete" of a picture
+    QToolBar* DrawToolBar = nullptr;   // page "Tool"
+    QToolBar* PublicToolBar = nullptr; // page "User Define"
+    QMenu* PopupMenu1 = nullptr;       // the line menu
+    QMenu* UDFPopupMenu = nullptr;     // "Delete" of a picture
     // The eleven drawing buttons by name (DrawingButtonNames), ToolButton7 among them.
     std::map<std::string, QAction*> Buttons;
 

@@ -307,5 +307,4 @@ private:
 // The main window of the run (set by its constructor, cleared by its destructor).
 extern TmainForm* mainForm;
 
-
 } // namespace netmgr

@@ -57,9 +57,9 @@ class TMapWindow : public plat::Form {
     Q_OBJECT
 public:
     using plat::Form::Form;
-    int TopologyMapID = 0;      // MapID of the map's topology node
-    int TopologyID = 0;         // its row in the topology table
-    float ViewScale = 1.0f;     // 1.0 = 100 %
+    int TopologyMapID = 0;  // MapID of the map's topology node
+    int TopologyID = 0;     // its row in the topology table
+    float ViewScale = 1.0f; // 1.0 = 100 %
 
     // True when a map object shows that device.
     virtual bool IsDeviceOnMap(int deviceID) const = 0;

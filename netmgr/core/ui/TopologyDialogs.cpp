@@ -27,8 +27,8 @@ CNode* RecordOf(const plat::TreeNode* node)
 
 } // namespace
 
-TNameForm::TNameForm(TmainForm& main, const char* name, const char* caption, const char* label,
-                     const char* editName, QWidget* owner)
+TNameForm::TNameForm(TmainForm& main, const char* name, const char* caption, const char* label, const char* editName,
+                     QWidget* owner)
     : plat::Form(owner), main_(main)
 {
     setObjectName(name);

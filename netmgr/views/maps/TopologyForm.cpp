@@ -29,8 +29,18 @@ namespace {
 
 // Numbers of the window's own creators; creators made for single objects take numbers above.
 enum DesignCreator : int {
-    LinePointNo = 1, ConPointNo, ConPointsCreatorNo, MapCreatorNo, CLineNo, VirLineDeNo, VirtualShapeLinesNo,
-    VirPictureLinesNo, DomainLinesNo, NodeTextNo, PublicUDFTextNo, StringTextNo,
+    LinePointNo = 1,
+    ConPointNo,
+    ConPointsCreatorNo,
+    MapCreatorNo,
+    CLineNo,
+    VirLineDeNo,
+    VirtualShapeLinesNo,
+    VirPictureLinesNo,
+    DomainLinesNo,
+    NodeTextNo,
+    PublicUDFTextNo,
+    StringTextNo,
 };
 
 constexpr int LabelEditLength = 30;
@@ -314,10 +324,8 @@ QImage TTopologyForm::ResolvePicture(const PictureRef& ref) const
                 return {};
             }
         return {};
-    case PictureKind::Network:
-        return NetworkPicture();
-    default:
-        return {};
+    case PictureKind::Network: return NetworkPicture();
+    default: return {};
     }
 }
 
@@ -521,8 +529,8 @@ TcdObject* TTopologyForm::SlaveOf(TcdObject* master) const
     return found;
 }
 
-std::unique_ptr<OrvantoShapeObject> TTopologyForm::MapObjectOn(TcdObject* main, TcdCreator* creator,
-                                                                MapObjectKind kind, int objectID) const
+std::unique_ptr<OrvantoShapeObject> TTopologyForm::MapObjectOn(TcdObject* main, TcdCreator* creator, MapObjectKind kind,
+                                                               int objectID) const
 {
     auto object = std::make_unique<OrvantoShapeObject>(main, creator);
     object->SetKind(kind);
@@ -639,8 +647,7 @@ void TTopologyForm::DropFromTree(int x, int y)
     CNode* node = RecordOf(selected);
     if (!node)
         return;
-    if (selected->parent() && RecordOf(selected->parent()) &&
-        RecordOf(selected->parent())->GetMapID() == TopologyMapID)
+    if (selected->parent() && RecordOf(selected->parent()) && RecordOf(selected->parent())->GetMapID() == TopologyMapID)
         return;
     if (!node->IsDevice())
         return;
@@ -670,7 +677,8 @@ void TTopologyForm::DropFromTree(int x, int y)
 
 void TTopologyForm::ArmShapeTool(int shapeType)
 {
-    VirtualShapeLines->ModifyGenerator([shapeType](Generator& g) { g.shapeType = static_cast<std::uint8_t>(shapeType); });
+    VirtualShapeLines->ModifyGenerator(
+        [shapeType](Generator& g) { g.shapeType = static_cast<std::uint8_t>(shapeType); });
     VirtualShapeLines->Activate();
 }
 
@@ -1027,11 +1035,11 @@ bool TTopologyForm::BuildContextMenu()
         show("Grid", n == 0);
     }
     if (marks.empty()) {
-        for (const char* name : {"Copy", "Delete", "BringToFront", "SendToBack", "FontSize", "Color", "LineStyle",
-                                 "ShapeStyle"})
+        for (const char* name :
+             {"Copy", "Delete", "BringToFront", "SendToBack", "FontSize", "Color", "LineStyle", "ShapeStyle"})
             show(name, false);
-        for (const char* name : {"NewBackgroundPicture", "RemoveBackgroundPicture", "ModifyBackgroundSize",
-                                 "BackgroundColor", "Grid"})
+        for (const char* name :
+             {"NewBackgroundPicture", "RemoveBackgroundPicture", "ModifyBackgroundSize", "BackgroundColor", "Grid"})
             show(name, true);
         enable("Paste", true);
     } else {

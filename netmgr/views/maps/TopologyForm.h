@@ -38,10 +38,10 @@ public:
     plat::draw::TLayerModule* TopologyLayerModule = nullptr;
     plat::draw::TMarkMove* TopologyMarkMove = nullptr;
     plat::draw::TMultiSelect* MultiSelect1 = nullptr;
-    plat::draw::TcdPoints* LinePoint = nullptr;        // free ends of links
-    plat::draw::TcdPoints* ConPoint = nullptr;         // connection points (slaves of pictures and boxes)
+    plat::draw::TcdPoints* LinePoint = nullptr; // free ends of links
+    plat::draw::TcdPoints* ConPoint = nullptr;  // connection points (slaves of pictures and boxes)
     plat::draw::TcdPoints* ConPointsCreator = nullptr;
-    plat::draw::TcdPoints* MapCreator = nullptr;       // the background picture
+    plat::draw::TcdPoints* MapCreator = nullptr; // the background picture
     plat::draw::TLineDepends* CLine = nullptr;
     plat::draw::TLineDepends* VirLineDe = nullptr;     // link rubber band
     plat::draw::TcdLines* VirtualShapeLines = nullptr; // shape rubber band
@@ -139,8 +139,8 @@ private:
     QImage ResolvePicture(const plat::draw::PictureRef& ref) const;
 
     TmainForm& main_;
-    const CNode* labelNode_ = nullptr;                  // the device whose label is made next
-    std::vector<OrvantoShapeObject*> linkTargets_;      // map objects a link gesture started or ended on
+    const CNode* labelNode_ = nullptr;             // the device whose label is made next
+    std::vector<OrvantoShapeObject*> linkTargets_; // map objects a link gesture started or ended on
     std::map<std::string, QAction*> popupItems_;
 };
 

@@ -23,7 +23,6 @@
 #include <QMdiArea>
 #include <QTest>
 
-
 using namespace netmgr;
 
 namespace {

@@ -34,7 +34,9 @@ void AddDevice(plat::db::Database& db, int deviceID, const std::string& alias, c
 {
     db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
                "(:Id, :Ip, 0, :T, :A, '1.3.6.1.4.1.32473.1')",
-               {{"Id", deviceID}, {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(ip))}, {"T", deviceType},
+               {{"Id", deviceID},
+                {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(ip))},
+                {"T", deviceType},
                 {"A", alias}});
     db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, :D)", {{"M", mapID}, {"D", deviceID}});
 }

@@ -107,14 +107,16 @@ protected:
     std::vector<std::string> newTopology(const std::string& name)
     {
         plat::testing::ScriptedResponder r;
-        r.onModal([&](QWidget& w) {
-            auto* edit = w.findChild<QLineEdit*>("TopoNameEdit");
-            edit->clear();
-            QTest::keyClicks(edit, QString::fromStdString(name));
-            plat::testing::clickButton(w, "OK");
-            if (auto* f = dynamic_cast<plat::Form*>(&w); f && f->isModal() && f->modalResult() == 0)
-                plat::testing::clickButton(w, "Cancel");
-        }, "NewTopologyForm");
+        r.onModal(
+            [&](QWidget& w) {
+                auto* edit = w.findChild<QLineEdit*>("TopoNameEdit");
+                edit->clear();
+                QTest::keyClicks(edit, QString::fromStdString(name));
+                plat::testing::clickButton(w, "OK");
+                if (auto* f = dynamic_cast<plat::Form*>(&w); f && f->isModal() && f->modalResult() == 0)
+                    plat::testing::clickButton(w, "Cancel");
+            },
+            "NewTopologyForm");
         form->Item("TopoToolButton")->trigger();
         plat::testing::processEvents(20);
         return r.messageTexts();
@@ -215,7 +217,11 @@ TEST_F(MapsWindow, NewTopologyNamesItsNodeAndOpensItsMap)
     EXPECT_EQ(w->TopologyID, node->GetTopologyID());
     EXPECT_EQ(form->NextTopologyID, w->TopologyID + 1);
 
-    struct Case { std::string typed; std::string message; bool created; };
+    struct Case {
+        std::string typed;
+        std::string message;
+        bool created;
+    };
     const Case cases[] = {
         {"", "Input the topology name", false},
         {"   ", "Input the topology name", false},
@@ -263,8 +269,7 @@ TEST_F(MapsWindow, DropsFromTheListAndTheTreePlaceDevicesAndNodes)
         OrvantoShapeObject* s = w->ShapeObjects[i].get();
         EXPECT_EQ(s->GetKind(), Device);
         EXPECT_EQ(s->GetObjectID(), i + 1);
-        EXPECT_EQ(s->GetMainObject()->GetRect(),
-                  (plat::draw::DrawRect{410 + 100 * i, 800, 510 + 100 * i, 900}));
+        EXPECT_EQ(s->GetMainObject()->GetRect(), (plat::draw::DrawRect{410 + 100 * i, 800, 510 + 100 * i, 900}));
         EXPECT_EQ(s->GetLabel()->GetText(), names[i]);
         const int length = static_cast<int>(std::string(names[i]).size());
         EXPECT_EQ(s->GetLabel()->GetPos(), QPoint(410 + 100 * i + 50 - 4 * length, 902));
@@ -278,8 +283,11 @@ TEST_F(MapsWindow, DropsFromTheListAndTheTreePlaceDevicesAndNodes)
 
     // Refused list drops place nothing and add no node.
     list = showNet10();
-    list->listViewColumnClick(0);   // core, printer, router, Sub10, switch
-    struct Refusal { std::set<std::string> rows; std::string message; };
+    list->listViewColumnClick(0); // core, printer, router, Sub10, switch
+    struct Refusal {
+        std::set<std::string> rows;
+        std::string message;
+    };
     const Refusal refusals[] = {
         {{"Sub10"}, "Can not paste domains in Topology"},
         {{"router", "Sub10"}, "Can not paste domain in Topology"},
@@ -357,7 +365,11 @@ TEST_F(MapsWindow, ToolsDrawLinksShapesNetworksAndTexts)
     EXPECT_EQ(line->Creator()->GetGenerator().penWidth, 7);
 
     // Width "3" gives 7 units solid; "Dot" one unit dotted.
-    struct Pen { const char* item; int width; std::uint8_t style; };
+    struct Pen {
+        const char* item;
+        int width;
+        std::uint8_t style;
+    };
     for (const Pen& p : {Pen{"3", 7, plat::draw::psSolid}, Pen{"Dot", 1, plat::draw::psDot},
                          Pen{"4", 10, plat::draw::psSolid}, Pen{"Dash", 1, plat::draw::psDash}}) {
         SCOPED_TRACE(p.item);
@@ -456,27 +468,55 @@ TEST_F(MapsWindow, ContextMenuFollowsTheMarkedObjects)
         std::set<std::string> disabled;
     };
     // The dropped row stays on the clipboard: Paste is offered on the empty map.
-    const std::set<std::string> backgroundItems = {"Undo", "Paste", "NewBackgroundPicture", "ModifyBackgroundSize",
-                                                   "RemoveBackgroundPicture", "BackgroundColor", "Grid"};
+    const std::set<std::string> backgroundItems = {
+        "Undo", "Paste", "NewBackgroundPicture", "ModifyBackgroundSize", "RemoveBackgroundPicture", "BackgroundColor",
+        "Grid"};
     const Case cases[] = {
         {"nothing", {}, Back::Absent, backgroundItems, {"ModifyBackgroundSize", "RemoveBackgroundPicture"}},
-        {"nothing, background shown", {}, Back::Shown,
+        {"nothing, background shown",
+         {},
+         Back::Shown,
          {"Undo", "Paste", "NewBackgroundPicture", "ModifyBackgroundSize", "RemoveBackgroundPicture",
           "BackgroundColor"},
          {}},
-        {"nothing, background hidden", {}, Back::Hidden, backgroundItems,
+        {"nothing, background hidden",
+         {},
+         Back::Hidden,
+         backgroundItems,
          {"ModifyBackgroundSize", "RemoveBackgroundPicture"}},
-        {"a text", {text}, Back::Absent, {"Copy", "Undo", "Delete", "BringToFront", "SendToBack", "Color", "FontSize"},
+        {"a text",
+         {text},
+         Back::Absent,
+         {"Copy", "Undo", "Delete", "BringToFront", "SendToBack", "Color", "FontSize"},
          {}},
-        {"a link", {line}, Back::Absent, {"Copy", "Undo", "Delete", "BringToFront", "SendToBack", "Color", "LineStyle"},
+        {"a link",
+         {line},
+         Back::Absent,
+         {"Copy", "Undo", "Delete", "BringToFront", "SendToBack", "Color", "LineStyle"},
          {}},
         {"a shape", {shape}, Back::Absent, {"Copy", "Undo", "Delete", "BringToFront", "SendToBack", "ShapeStyle"}, {}},
-        {"a device and a shape", {device, shape}, Back::Shown,
-         {"Undo", "Delete", "BringToFront", "SendToBack", "Color"}, {}},
+        {"a device and a shape",
+         {device, shape},
+         Back::Shown,
+         {"Undo", "Delete", "BringToFront", "SendToBack", "Color"},
+         {}},
     };
-    const std::vector<std::string> all = {"Copy", "Paste", "Undo", "Delete", "BringToFront", "SendToBack", "Color",
-                                          "FontSize", "LineStyle", "ShapeStyle", "Shape", "NewBackgroundPicture",
-                                          "ModifyBackgroundSize", "RemoveBackgroundPicture", "BackgroundColor", "Grid"};
+    const std::vector<std::string> all = {"Copy",
+                                          "Paste",
+                                          "Undo",
+                                          "Delete",
+                                          "BringToFront",
+                                          "SendToBack",
+                                          "Color",
+                                          "FontSize",
+                                          "LineStyle",
+                                          "ShapeStyle",
+                                          "Shape",
+                                          "NewBackgroundPicture",
+                                          "ModifyBackgroundSize",
+                                          "RemoveBackgroundPicture",
+                                          "BackgroundColor",
+                                          "Grid"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w->BackgroundObject = nullptr;
@@ -623,7 +663,9 @@ TEST_F(MapsWindow, UserDefinedObjectsAreNumberedStoredAndDropped)
     std::string bytes;
     ASSERT_TRUE(plat::readFile(folder + "PublicUDObjCreator.Data", bytes));
     ASSERT_EQ(bytes.size(), 8u + 4 * 20);
-    auto word = [&](std::size_t at) { return plat::draw::readInt32LE(reinterpret_cast<const std::uint8_t*>(&bytes[at])); };
+    auto word = [&](std::size_t at) {
+        return plat::draw::readInt32LE(reinterpret_cast<const std::uint8_t*>(&bytes[at]));
+    };
     EXPECT_EQ(word(0), 4);
     EXPECT_GE(word(4), 4);
     const std::int32_t expected[4][5] = {{0, 2, 1, 0, 0}, {0, 0, 1, 0, 0}, {0, 1, 1, 1, 0}, {0, 2, 1, 2, 0}};
@@ -692,7 +734,7 @@ TEST_F(MapsWindow, UserDefinedObjectsAreNumberedStoredAndDropped)
         plat::testing::ScriptedResponder r;
         Start(&r);
         EXPECT_EQ(openErrors(r), std::vector<std::string>{" Open file " + form->TopologyPath +
-                                                             "PublicUserDefineObj/PublicUDObjCreator.Data Error"});
+                                                          "PublicUserDefineObj/PublicUDObjCreator.Data Error"});
     }
     EXPECT_TRUE(form->UserObjectItems.empty());
     EXPECT_EQ(form->UserObjectCount, 0);
