@@ -808,4 +808,26 @@ TEST_F(MapsWindow, RenameCarriesTheNameToTheMapAndReleasesTheNode)
     device->OKBtnClick();
     ASSERT_NE(item("edge"), nullptr);
     EXPECT_EQ(views::TreeViewForm::NodeOf(item("edge"))->GetChangeState(), NodeChanged);
+
+    // The save at the close writes both names into the database file.
+    {
+        plat::testing::ScriptedResponder r;
+        r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
+        r.answerMessage(plat::mrOk, "Save Complete");
+        EXPECT_TRUE(form->closeForm());
+        EXPECT_TRUE(r.unexpected().empty());
+    }
+    auto sqlite = [&](const std::string& sql) {
+        const std::string command = "sqlite3 '" + inst.root.path() + "/db/NodeInfoDB.mdb' \"" + sql + "\"";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, p))
+                out += buffer;
+            pclose(p);
+        }
+        return out;
+    };
+    EXPECT_EQ(sqlite("select MapName from MapTab where ParentID = 5"), "Lab2\n");
+    EXPECT_EQ(sqlite("select AliasName from GeneralInfoTab where DeviceID = 4"), "edge\n");
 }
