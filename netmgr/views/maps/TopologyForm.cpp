@@ -843,8 +843,10 @@ void TTopologyForm::AddTextObject(TcdObject* templ)
 void TTopologyForm::RunDeviceModule(int deviceID)
 {
     SelectInTree(deviceID, 1);
-    if (main_.CurrentNode && main_.CurrentNode->IsDevice() && main_.CurrentNode->GetDeviceID() == deviceID)
-        main_.RunDeviceModule(*main_.CurrentNode);
+    // Only an SNMP device has a module program; another one starts nothing and says nothing.
+    const CNode* node = main_.CurrentNode;
+    if (node && node->IsDevice() && node->GetDeviceID() == deviceID && node->GetDeviceType() != 0)
+        main_.RunDeviceModule(*node);
 }
 
 void TTopologyForm::TopologyMarkMoveObjectDblClick(TcdObject* o)

@@ -6,6 +6,7 @@
 #include <DrawToolForm.h>
 #include <ListViewForm.h>
 #include <MainForm.h>
+#include <NetAddress.h>
 #include <TestInstallation.h>
 #include <TopologyDialogs.h>
 #include <TreeViewForm.h>
@@ -33,6 +34,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <optional>
 #include <set>
 
@@ -51,6 +53,11 @@ struct Installation : netmgrtest::Installation {
         const char* devices[] = {"core", "printer", "switch", "router"};
         for (int id = 1; id <= 4; ++id)
             netmgrtest::AddDevice(db, id, devices[id - 1], "10.0.0." + std::to_string(id + 4), 1, 6);
+        // A web browser is installed (the download offer opens it).
+        netmgrtest::SetPath("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
+                            root.file("bin") + ";");
+        db.execute("insert into IPDeviceSysInfoTab (IP, ReadComm, WriteComm) values (:Ip, 'pub lic', 'private')",
+                   {{"Ip", AddressToColumn(*ParseAddress("10.0.0.5"))}});
     }
 };
 
@@ -606,8 +613,54 @@ TEST_F(MapsWindow, ZoomRaiseMarkAndDeviceImages)
                   (plat::draw::PictureRef{plat::draw::PictureKind::Icon, DisconnectIcon}));
 }
 
-// The messages of files that could not be read (the test installation names no web browser, which
-// start-up reports too).
+TEST_F(MapsWindow, DoubleClickOnADeviceStartsItsModuleOrOffersTheDownload)
+{
+    // Programs that record their arguments.
+    auto recorder = [&](const std::string& name) {
+        const std::string program = inst.root.file("bin/" + name);
+        inst.root.write("bin/" + name,
+                        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.out\"\n");
+        chmod(program.c_str(), 0755);
+        return program;
+    };
+    auto recorded = [&](const std::string& name) {
+        const std::string out = inst.root.file("bin/" + name) + ".out";
+        if (!orvtest::waitFor([&] { return plat::fileExists(out); }, std::chrono::seconds(10)))
+            return std::string("(not started)");
+        std::string text;
+        plat::readFile(out, text);
+        return text;
+    };
+    const std::string modules = "\\SOFTWARE\\Corvane\\Modules\\ExePath";
+    netmgrtest::SetPath(modules, recorder("vsm7421g"), "1.3.6.1.4.1.32473.1");
+    netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", recorder("browser") + " %1", "Browser");
+    netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1", "https://www.corvane.example/", "Home Page");
+
+    newTopology("Lab");
+    TTopologyForm* w = map("Lab");
+    views::ListViewForm* list = showNet10();
+    selectRows(list, {"core"});
+    dragRowsTo(list, w, {400, 400});
+    w->showForm();
+    plat::testing::processEvents(10);
+    tool("MoveBtn");
+    QTest::mouseDClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {}, screen(w, {456, 448}));
+    EXPECT_EQ(recorded("vsm7421g"), "/I10.0.0.5\n/Rpub lic\n/Wprivate\n");
+    EXPECT_EQ(form->CurrentNode, views::TreeViewForm::NodeOf(item("core", 1)));
+
+    // No module for the device: the download question; "Yes" opens the maker's page.
+    netmgrtest::SetPath(modules, "", "1.3.6.1.4.1.32473.1");
+    {
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrYes, "The Modules of this device does not exist. Download the module. ");
+        QTest::mouseDClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {}, screen(w, {456, 448}));
+        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+        EXPECT_EQ(r.pending(), 0);
+    }
+    EXPECT_EQ(recorded("browser"), "https://www.corvane.example/\n");
+}
+
+// The messages of files that could not be read.
 std::vector<std::string> openErrors(const plat::testing::ScriptedResponder& r)
 {
     std::vector<std::string> out;
