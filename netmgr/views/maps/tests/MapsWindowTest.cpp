@@ -197,6 +197,21 @@ protected:
         plat::testing::processEvents(10);
     }
     void tool(const char* name) { form->Item(name)->trigger(); }
+    // A new topology "Lab" with "core" dropped at (400, 400) (its picture spans 410 .. 510 and
+    // 400 .. 500), the map active.
+    TTopologyForm* labWithCore()
+    {
+        newTopology("Lab");
+        TTopologyForm* w = map("Lab");
+        if (!w)
+            return nullptr;
+        views::ListViewForm* list = showNet10();
+        selectRows(list, {"core"});
+        dragRowsTo(list, w, {400, 400});
+        w->showForm();
+        plat::testing::processEvents(10);
+        return w;
+    }
 
     Installation inst;
     std::unique_ptr<TmainForm> form;
@@ -348,15 +363,10 @@ TEST_F(MapsWindow, DropsFromTheListAndTheTreePlaceDevicesAndNodes)
 
 TEST_F(MapsWindow, ToolsDrawLinksShapesNetworksAndTexts)
 {
-    newTopology("Lab");
-    TTopologyForm* w = map("Lab");
-    views::ListViewForm* list = showNet10();
-    selectRows(list, {"core"});
-    dragRowsTo(list, w, {400, 400});
+    TTopologyForm* w = labWithCore();
+    ASSERT_NE(w, nullptr);
     OrvantoShapeObject* core = deviceOn(w, 1);
     ASSERT_NE(core, nullptr);
-    w->showForm();
-    plat::testing::processEvents(10);
 
     // A link drawn from the device's picture starts at its connection point and follows it.
     tool("LineToolButton");
@@ -446,13 +456,8 @@ TEST_F(MapsWindow, ToolsDrawLinksShapesNetworksAndTexts)
 
 TEST_F(MapsWindow, ContextMenuFollowsTheMarkedObjects)
 {
-    newTopology("Lab");
-    TTopologyForm* w = map("Lab");
-    views::ListViewForm* list = showNet10();
-    selectRows(list, {"core"});
-    dragRowsTo(list, w, {400, 400});
-    w->showForm();
-    plat::testing::processEvents(10);
+    TTopologyForm* w = labWithCore();
+    ASSERT_NE(w, nullptr);
     tool("RecBitBtn");
     drag(w, {1000, 200}, {1200, 400});
     tool("LineToolButton");
@@ -636,13 +641,8 @@ TEST_F(MapsWindow, DoubleClickOnADeviceStartsItsModuleOrOffersTheDownload)
     netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", recorder("browser") + " %1", "Browser");
     netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1", "https://www.corvane.example/", "Home Page");
 
-    newTopology("Lab");
-    TTopologyForm* w = map("Lab");
-    views::ListViewForm* list = showNet10();
-    selectRows(list, {"core"});
-    dragRowsTo(list, w, {400, 400});
-    w->showForm();
-    plat::testing::processEvents(10);
+    TTopologyForm* w = labWithCore();
+    ASSERT_NE(w, nullptr);
     tool("MoveBtn");
     QTest::mouseDClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {}, screen(w, {456, 448}));
     EXPECT_EQ(recorded("vsm7421g"), "/I10.0.0.5\n/Rpub lic\n/Wprivate\n");
