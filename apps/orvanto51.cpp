@@ -4,6 +4,7 @@
 #include "MainForm.h"
 #include "DiscoverEngine.h"
 #include "SnmpPdu.h"
+#include "TopologyForm.h"
 
 #include <chrono>
 #include <cstdio>
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     devlib::SnmpSetDefaultReadCommunity(netmgr::DefaultReadCommunity());
     netmgr::RegisterViewPanes();
     netmgr::RegisterTraps();
+    netmgr::RegisterMapWindows();
     discovery::RegisterDiscoveryEngine();
 
     auto* window = new netmgr::TmainForm(std::move(database));

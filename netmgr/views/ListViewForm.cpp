@@ -74,6 +74,13 @@ ListViewForm::ListViewForm(PaneHost& host) : netmgr::TListPane(nullptr), host_(h
         if (source == listView)
             listViewEndDrag(nullptr, pos);
     };
+    // Rows dropped on a map's drawing surface: the map window has placed them (and selected its
+    // topology in the tree) or refused them (and cleared the selection).
+    listView->OnEndDrag = [this](QObject*, QObject* target, QPoint) {
+        auto* w = qobject_cast<QWidget*>(target);
+        if (w && qobject_cast<netmgr::TMapWindow*>(plat::parentForm(w)))
+            listViewEndDragOnMap();
+    };
     connect(listView, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
         listViewContextPopup();
         const CNode* c = rowNode(listView->selected());
@@ -279,6 +286,14 @@ void ListViewForm::listViewEndDrag(plat::TreeView* tree, QPoint pos)
             return;
     }
     dropOnTarget(target);
+}
+
+void ListViewForm::listViewEndDragOnMap()
+{
+    if (!listView->selected() || !host_.TreeView)
+        return;
+    if (plat::TreeNode* target = host_.TreeView->treeView->selected())
+        dropOnTarget(target);
 }
 
 void ListViewForm::dropOnTarget(plat::TreeNode* target)

@@ -32,6 +32,8 @@ public:
     void listViewColumnClick(int column);
     // Rows dropped on the tree (`tree` set) or on this list, at `pos` of the target's viewport.
     void listViewEndDrag(plat::TreeView* tree, QPoint pos);
+    // Rows dropped on a topology map: they go below the tree's selection.
+    void listViewEndDragOnMap();
     void FormActivate();
 
     plat::ListView* listView = nullptr;

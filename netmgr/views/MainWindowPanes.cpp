@@ -5,6 +5,7 @@
 #include "StatisticsForms.h"
 #include "TreeViewForm.h"
 
+#include <DrawToolForm.h>
 #include <MainForm.h>
 
 #include <plat/Mdi.h>
@@ -115,10 +116,18 @@ public:
     void DeleteSelection() override { main_.DeleteSelection(); }
     void ClipboardTaken() override { main_.ClearClipboard(); }
     void OpenTopologyView() override { main_.OpenTopologyView(); }
-    // Map windows come with the topology views.
-    plat::Form* FindTopologyWindow(int) override { return nullptr; }
-    void MarkDeviceInTopology(plat::Form*, int) override {}
-    void SetDeviceImage(int, int) override {}
+    plat::Form* FindTopologyWindow(int mapID) override { return main_.FindTopologyWindow(mapID); }
+    void MarkDeviceInTopology(plat::Form* window, int deviceID) override
+    {
+        if (auto* map = qobject_cast<TMapWindow*>(window))
+            map->MarkDevice(deviceID);
+    }
+    void SetDeviceImage(int deviceID, int imageIndex) override { main_.ShowDeviceOnMaps(deviceID, imageIndex); }
+    void DisableDrawingTools() override
+    {
+        if (main_.DrawToolForm)
+            main_.DrawToolForm->DisableTools();
+    }
 
 private:
     TmainForm& main_;

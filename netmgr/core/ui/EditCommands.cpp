@@ -1,6 +1,7 @@
 // The domain tree editing commands of the main window: new subdomain, properties, copy, paste,
 // delete, rename, the placement of new devices in their subnet and company domains, and the save.
 #include "MainForm.h"
+#include "TopologyDialogs.h"
 
 #include "NetAddress.h"
 #include "NodeDialogs.h"
@@ -140,7 +141,7 @@ void TmainForm::Rename1Click()
         plat::ShowMessage("Node " + CurrentNode->GetAliasName() + " is still in use");
         return;
     }
-    // The rename dialog comes with the topology windows.
+    (new TModifyAliasNameForm(*this))->showForm();
 }
 
 // ---- copy and paste ------------------------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 #include "MainForm.h"
 
+#include "DrawToolForm.h"
 #include "ManagerForms.h"
 #include "NodeDialogs.h"
 #include "SmallDialogs.h"
 #include "StandIns.h"
+#include "TopologyDialogs.h"
 
 #include <algorithm>
 #include <set>
@@ -81,32 +83,6 @@ CNode* RecordOf(const plat::TreeNode* node)
 
 } // namespace
 
-// ---- drawing tool bar ----------------------------------------------------------------------------
-
-TDrawToolForm::TDrawToolForm(QWidget* owner) : plat::Form(owner)
-{
-    setObjectName("DrawToolForm");
-    setBorderStyle(plat::bsNone);
-    auto* layout = new QHBoxLayout(client());
-    layout->setContentsMargins(0, 0, 0, 0);
-    DrawToolBar = new QToolBar(client());
-    DrawToolBar->setObjectName("DrawToolBar");
-    static const char* const hints[11] = {"Line", "Round Rectangle", "Domain", "Ellipse", "Circle", "Rectangle",
-                                          "Brush Style", "Text", "Move", "Multi Select", "Link"};
-    for (int i = 0; i < 11; ++i) {
-        QAction* a = DrawToolBar->addAction(QString::fromLatin1(hints[i]));
-        a->setObjectName(DrawingButtonNames[i]);
-        a->setEnabled(false);
-        Buttons[DrawingButtonNames[i]] = a;
-    }
-    PublicToolBar = new QToolBar(client());
-    PublicToolBar->setObjectName("PublicToolBar");
-    PublicToolBar->setEnabled(false);
-    layout->addWidget(DrawToolBar);
-    layout->addWidget(PublicToolBar, 1);
-    doCreate();
-}
-
 // ---- factories -------------------------------------------------------------------------------------
 
 namespace {
@@ -164,6 +140,7 @@ TmainForm::~TmainForm()
         ListViewForm = nullptr;
     }
     delete DrawToolForm;
+    UserObjectItems.clear();   // the tool bar's pictures went with it
     delete TreeViewForm;
     if (mainForm == this)
         mainForm = nullptr;
@@ -246,7 +223,7 @@ void TmainForm::BuildControls()
     outer->setSpacing(0);
     DrawToolPanel = new plat::Panel(central);
     DrawToolPanel->setObjectName("DrawToolPanel");
-    DrawToolPanel->setFixedHeight(34);
+    DrawToolPanel->setFixedHeight(62);
     new QHBoxLayout(DrawToolPanel);
     DrawToolPanel->layout()->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(DrawToolPanel);
@@ -716,7 +693,7 @@ void TmainForm::FormActivate()
     Enable("EditDomain1", false);
     Enable("MIBs1", false);
 
-    DrawToolForm = new TDrawToolForm(nullptr);
+    DrawToolForm = new TDrawToolForm(*this, nullptr);
     DrawToolPanel->layout()->addWidget(DrawToolForm);
     DrawToolForm->setWindowFlags(Qt::Widget);
     DrawToolForm->show();
@@ -1051,9 +1028,16 @@ void TmainForm::RefreshNodeItem(plat::TreeNode* node)
         TreeViewForm->FillListView(node);
 }
 
+void TmainForm::ShowDeviceOnMaps(int deviceID, int imageIndex)
+{
+    for (plat::Form* child : plat::mdiChildren(MdiArea))
+        if (auto* map = qobject_cast<TMapWindow*>(child); map && child->objectName() != ListViewFormName)
+            map->ShowDeviceIcon(deviceID, imageIndex);
+}
+
 void TmainForm::SetDeviceImage(int deviceID, int imageIndex)
 {
-    (void)imageIndex;
+    ShowDeviceOnMaps(deviceID, imageIndex);
     if (!ListViewForm)
         return;
     plat::ListView* list = ListViewForm->List();
@@ -1113,7 +1097,70 @@ void TmainForm::SetStartupStatus(const std::string& text)
 
 void TmainForm::OpenTopologyView()
 {
-    // Topology windows come with the map views.
+    CNode* node = CurrentNode;
+    if (!node || node->IsDevice())
+        return;
+    // One window per topology: an open one is raised.
+    if (TMapWindow* open = FindTopologyWindow(node->GetMapID())) {
+        open->showForm();
+        return;
+    }
+    const auto& make = GetPaneFactory().CreateTopologyWindow;
+    if (!make)
+        return;
+    ShapeRecordList.Clear();
+    for (TRecordList& list : MapClipboardLists)
+        list.Clear();
+    TMapWindow* window = make(*this);
+    if (!window)
+        return;
+    TopologyCreated = false;
+    // The window takes its node's TopologyID; a node without one takes the next free id, so no
+    // two maps share one.
+    int id = node->GetTopologyID();
+    if (id <= 0) {
+        id = NextTopologyID;
+        node->SetTopologyID(id);
+    }
+    NextTopologyID = std::max(NextTopologyID, id + 1);
+    window->TopologyID = id;
+    window->ViewScale = 1.0f;
+    window->TopologyMapID = node->GetMapID();
+    window->setCaption(" Topology of " + node->GetAliasName());
+    window->setMdiParent(MdiArea);
+    window->showForm();
+    window->SetViewScale(window->ViewScale);
+    window->UpdateZoomMenu();
+    if (!TreeViewForm)
+        return;
+    plat::TreeView* tree = TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i) {
+        CNode* r = RecordOf(tree->items().item(i));
+        if (r && !r->IsDevice() && r->GetMapID() == window->TopologyMapID) {
+            if (ListViewForm)
+                ListViewForm->List()->clearSelection();
+            tree->setSelected(tree->items().item(i));
+            UpdateMenus(r, false);
+            break;
+        }
+    }
+}
+
+TMapWindow* TmainForm::FindTopologyWindow(int mapID) const
+{
+    for (plat::Form* child : plat::mdiChildren(MdiArea))
+        if (auto* map = qobject_cast<TMapWindow*>(child);
+            map && child->objectName() != ListViewFormName && map->TopologyMapID == mapID)
+            return map;
+    return nullptr;
+}
+
+TMapWindow* TmainForm::ActiveMapWindow() const
+{
+    plat::Form* active = plat::activeMdiChild(MdiArea);
+    if (!active || active->objectName() == ListViewFormName)
+        return nullptr;
+    return qobject_cast<TMapWindow*>(active);
 }
 
 void TmainForm::NewDeviceDialog()
@@ -1218,8 +1265,14 @@ void TmainForm::UpToolButtonClick()
 
 void TmainForm::Topology2Click()
 {
-    // The new-topology dialog comes with the map views; without it nothing is created.
-    TopologyCreated = false;
+    {
+        TNewTopologyForm dialog(*this);
+        dialog.showModal();
+    }
+    if (!TopologyCreated || !TreeViewForm)
+        return;
+    RefreshNodeItem(TreeViewForm->Tree()->selected());
+    OpenTopologyView();
 }
 
 // ---- panes, views, colours -----------------------------------------------------------------------------------
@@ -1286,14 +1339,12 @@ void TmainForm::SetListStyle(int style)
     ListViewForm->List()->setViewStyle(static_cast<plat::ViewStyle>(style));
 }
 
-void TmainForm::ZoomTo(double scale, const std::string& itemName)
+void TmainForm::ZoomTo(double scale, const std::string&)
 {
-    (void)scale;
-    if (!ActiveTopologyWindow())
-        return;
-    for (const char* n : {"N501", "N751", "N1001", "N1251", "N1501", "Customed1"})
-        if (QAction* a = Item(n))
-            a->setChecked(itemName == n);
+    if (TMapWindow* map = ActiveMapWindow()) {
+        map->SetViewScale(scale);
+        map->UpdateZoomMenu();
+    }
 }
 
 void TmainForm::Customed1Click()

@@ -158,7 +158,10 @@ public:
     plat::TreeNode* FindParentTreeNode(const CNode* node) const;
     // Has the tree pane show the node in the list pane.
     void RefreshNodeItem(plat::TreeNode* node);
+    // The list pane's row of the device gets the Disconnect image; its objects on the open maps the
+    // icon of the image index.
     void SetDeviceImage(int deviceID, int imageIndex);
+    void ShowDeviceOnMaps(int deviceID, int imageIndex);
     bool IsNodeInUse(int deviceID, int mapID) const;
     void SetNodeInUse(int deviceID, int mapID, bool flag);
     int GetImageIndexForOID(const std::string& oid) const { return IconList.GetImageIndexForOID(oid); }
@@ -175,8 +178,12 @@ public:
     // Status texts: the main window's panels 0 and 1, and the start-up dialog's panel while it is open.
     void SetStatusText(int panel, const std::string& text);
     void SetStartupStatus(const std::string& text);
-    // Opens the topology window of CurrentNode (a topology) once the views provide it.
+    // Opens the map window of CurrentNode (a topology), or raises the one already open.
     void OpenTopologyView();
+    // The open map window of that topology, or null.
+    TMapWindow* FindTopologyWindow(int mapID) const;
+    // The active MDI child when it is a map window.
+    TMapWindow* ActiveMapWindow() const;
     // ---- starting programs: device modules, MIB viewers, MIB tools, outside and user tools -------
     void RunDeviceModule(const CNode& node);
     void OrvantoModule1Click();
@@ -344,17 +351,5 @@ private:
 
 // The main window of the run (set by its constructor, cleared by its destructor).
 extern TmainForm* mainForm;
-
-// The drawing tool bar until the topology views replace it: PublicToolBar and the eleven drawing
-// buttons, all disabled until a topology is selected.
-class TDrawToolForm : public plat::Form {
-    Q_OBJECT
-public:
-    explicit TDrawToolForm(QWidget* owner = nullptr);
-    QToolBar* PublicToolBar = nullptr;
-    QToolBar* DrawToolBar = nullptr;
-    // The eleven drawing buttons by name (DrawingButtonNames).
-    std::map<std::string, QAction*> Buttons;
-};
 
 } // namespace netmgr

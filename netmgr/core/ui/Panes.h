@@ -54,6 +54,42 @@ public:
     virtual plat::ListView* List() = 0;
 };
 
+// A topology map window: an MDI child of the main window (every MDI child but the list pane is one),
+// found by the MapID of its topology node.
+class TMapWindow : public plat::Form {
+    Q_OBJECT
+public:
+    using plat::Form::Form;
+    int TopologyMapID = 0;  // MapID of the map's topology node
+    int TopologyID = 0;     // its row in the topology table
+    float ViewScale = 1.0f; // 1.0 = 100 %
+
+    // True when a map object shows that device.
+    virtual bool IsDeviceOnMap(int deviceID) const = 0;
+    // Unmarks everything and marks the first object of that device.
+    virtual void MarkDevice(int deviceID) = 0;
+    // Every object of that device shows the icon of the image index.
+    virtual void ShowDeviceIcon(int deviceID, int imageIndex) = 0;
+    // Checks the main window's zoom item that matches ViewScale.
+    virtual void UpdateZoomMenu() = 0;
+    // ViewScale and the drawing's scale.
+    virtual void SetViewScale(double scale) = 0;
+    // Ends an in-place label edit.
+    virtual void EndTextEdit() = 0;
+
+    // The drawing tools, armed by the drawing tool bar.
+    virtual void ArmLinkTool() = 0;
+    // The link rubber band's pen after a line menu item: style 1 solid, 2 dash, 3 dot, 4 dash-dot
+    // (width 1), -1 for a width item; it is activated.
+    virtual void SetLinkPen(int lineStyle, int width) = 0;
+    virtual void ArmDomainTool() = 0;
+    // Shape type: 0 rectangle, 1 ellipse, 2 circle, 4 rounded rectangle.
+    virtual void ArmShapeTool(int shapeType) = 0;
+    virtual void ActivateTextTool() = 0;
+    virtual void ActivateMultiSelect() = 0;
+    virtual void ActivateMarkMove() = 0;
+};
+
 // The discovery engine as the main window uses it (never shown; made once by the main window).
 class TF_Discover {
 public:
@@ -103,6 +139,8 @@ struct PaneFactory {
     std::function<TListPane*(TmainForm&)> CreateListPane;
     std::function<TF_Discover*(TmainForm&)> CreateDiscover;
     std::function<TTrapReceiver*(TmainForm&)> CreateTrapReceiver;
+    // A new, empty topology map window (not shown); without it no map window opens.
+    std::function<TMapWindow*(TmainForm&)> CreateTopologyWindow;
 };
 void SetPaneFactory(PaneFactory factory);
 const PaneFactory& GetPaneFactory();

@@ -6,7 +6,6 @@
 
 #include <Defaults.h>
 #include <MainForm.h>
-#include <NetAddress.h>
 #include <TestInstallation.h>
 
 #include <TestSupport.h>
@@ -24,8 +23,6 @@
 #include <QMdiArea>
 #include <QTest>
 
-#include <cstdlib>
-
 using namespace netmgr;
 
 namespace {
@@ -34,19 +31,10 @@ namespace {
 struct Installation : netmgrtest::Installation {
     Installation()
     {
-        CCompanyInfo none;
-        int next = 0;
-        RebuildMaps(db, none, next);
-        db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
-                   "values (6, 'Net10', 1, 0, 2, 0, 0)");
-        const char* devices[][2] = {{"1", "core"}, {"2", "printer"}};
-        for (auto& d : devices) {
-            db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
-                       "(:Id, :Ip, 0, :T, :A, '1.3.6.1.4.1.32473.1')",
-                       {{"Id", std::atoi(d[0])}, {"Ip", AddressToColumn(*ParseAddress("10.1.1." + std::string(d[0])))},
-                        {"T", std::atoi(d[0]) == 1 ? 1 : 0}, {"A", d[1]}});
-            db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, :D)", {{"D", std::atoi(d[0])}});
-        }
+        netmgrtest::RebuildDomains(db);
+        netmgrtest::AddDomain(db, 6, "Net10", 2);
+        netmgrtest::AddDevice(db, 1, "core", "10.1.1.1", 1, 6);
+        netmgrtest::AddDevice(db, 2, "printer", "10.1.1.2", 0, 6);
     }
 };
 

@@ -293,12 +293,14 @@ TEST_F(PanesTest, ClicksKeepTheListPaneAndMenusInStep)
     EXPECT_EQ(host.CurrentNode, TreeViewForm::NodeOf(item("printer")));
     EXPECT_EQ(host.CurrentDomainNode, item("Net10"));
 
-    // Empty space: the three items go off, nothing else changes.
+    // Empty space: the three items go off, nothing else changes (the focus coming back from the
+    // list pane activates the tree pane, which turns "Topology View" off).
     host.enabled.clear();
     CNode* before = host.CurrentNode;
     const auto rowsBefore = listCaptions();
     QTest::mouseClick(tree->treeView->viewport(), Qt::LeftButton, {},
                       QPoint(10, tree->treeView->viewport()->height() - 5));
+    host.enabled.erase(HostMenuItem::View3);
     EXPECT_EQ(host.enabled, (std::map<HostMenuItem, bool>{
                                 {HostMenuItem::EditDevice1, false}, {HostMenuItem::EditDomain1, false},
                                 {HostMenuItem::MIBs1, false}}));

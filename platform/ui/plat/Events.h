@@ -63,6 +63,9 @@ using EndDragEvent = std::function<void(QObject* sender, QObject* target, QPoint
 QObject* dragSource(const QMimeData* mime);
 // Such a target calls this once it has handled a drop, so that the source's OnEndDrag runs.
 void notifyEndDrag(const QMimeData* mime, QObject* target, QPoint pos);
+// The drag data of a drag that starts in another control of this program (a picture dragged onto a
+// drawing surface): dragSource() of it names `source`. The caller owns it (QDrag takes it over).
+QMimeData* dragData(QObject* source);
 
 // The event slots of a widget, created (and wired to the widget's signals) on first use; they live
 // as long as the widget.

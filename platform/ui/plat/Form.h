@@ -1,6 +1,8 @@
 #pragma once
 // Forms with the class library's life cycle: created with an owner, OnCreate run by the form's own
-// constructor, OnActivate on every activation (a form keeps its own first-activation flag),
+// constructor, OnActivate on every activation (a window when it becomes the active window, an MDI
+// child when it becomes the active child, a form placed inside another window when the focus moves
+// into it; a form keeps its own first-activation flag),
 // OnCloseQuery and OnClose with a close action, ShowModal returning a modal result.
 //
 // A Form is a QMainWindow, so a form may carry a menu bar, tool bars and a status bar; its
@@ -130,6 +132,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QMetaObject::Connection focusWatch_;
     void placeOnFirstShow();
     void applyBorder();
 

@@ -57,6 +57,11 @@ QObject* dragSource(const QMimeData* mime)
     return detail::dragSourceOf(mime);
 }
 
+QMimeData* dragData(QObject* source)
+{
+    return detail::makeDragMime(source);
+}
+
 void notifyEndDrag(const QMimeData* mime, QObject* target, QPoint pos)
 {
     QObject* source = detail::dragSourceOf(mime);

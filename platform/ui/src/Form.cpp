@@ -1,6 +1,7 @@
 #include "plat/Form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -36,10 +37,19 @@ Form::Form(QWidget* owner) : QMainWindow(owner, Qt::Window)
     client_ = new QWidget(this);
     client_->setObjectName("client");
     setCentralWidget(client_);
+    // A form placed inside another window (a docked pane) is activated when the focus moves into
+    // it, not when its window is activated.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (isWindow() || subWindow_ || !OnActivate || !now || !isAncestorOf(now) || (old && isAncestorOf(old)))
+            return;
+        NotifyEvent h = OnActivate;
+        h(this);
+    });
 }
 
 Form::~Form()
 {
+    disconnect(focusWatch_);
     if (OnDestroy) {
         NotifyEvent h = OnDestroy;
         h(this);
@@ -350,7 +360,7 @@ bool Form::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowActivate:
-        if (!subWindow_ && OnActivate) {
+        if (!subWindow_ && isWindow() && OnActivate) {
             NotifyEvent h = OnActivate;
             h(this);
         }

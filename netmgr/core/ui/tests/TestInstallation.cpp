@@ -8,11 +8,38 @@
 
 #include <gtest/gtest.h>
 
+#include <NetAddress.h>
 #include <NetworkDatabase.h>
 
 #include <cstdlib>
 
 namespace netmgrtest {
+
+void RebuildDomains(plat::db::Database& db)
+{
+    netmgr::CCompanyInfo none;
+    int next = 0;
+    netmgr::RebuildMaps(db, none, next);
+}
+
+void AddDomain(plat::db::Database& db, int mapID, const std::string& name, int parentID)
+{
+    db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+               "values (:M, :N, 1, 0, :P, 0, 0)",
+               {{"M", mapID}, {"N", name}, {"P", parentID}});
+}
+
+void AddDevice(plat::db::Database& db, int deviceID, const std::string& alias, const std::string& ip, int deviceType,
+               int mapID)
+{
+    db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
+               "(:Id, :Ip, 0, :T, :A, '1.3.6.1.4.1.32473.1')",
+               {{"Id", deviceID},
+                {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(ip))},
+                {"T", deviceType},
+                {"A", alias}});
+    db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, :D)", {{"M", mapID}, {"D", deviceID}});
+}
 
 void SetPath(const std::string& key, const std::string& value, const char* name)
 {

@@ -13,6 +13,14 @@ namespace netmgrtest {
 // Writes `value` as `name` under registry key `key` (created when missing).
 void SetPath(const std::string& key, const std::string& value, const char* name = "Path");
 
+// The fixed domains of a database without devices.
+void RebuildDomains(plat::db::Database& db);
+// Rows of a user domain (under `parentID`) and of an SNMP device (type 1) or another device in a
+// domain, for tests that need a network.
+void AddDomain(plat::db::Database& db, int mapID, const std::string& name, int parentID);
+void AddDevice(plat::db::Database& db, int deviceID, const std::string& alias, const std::string& ip, int deviceType,
+               int mapID);
+
 struct Installation {
     orvtest::TempDir root;
     std::string resources = root.path() + "/conf/Resources/";
