@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QSplitter>
 #include <QTextEdit>
@@ -16,6 +15,7 @@
 #include <plat/Dialogs.h>
 #include <plat/ImageList.h>
 #include <plat/QtText.h>
+#include <plat/Pictures.h>
 #include <plat/TreeView.h>
 
 namespace {
@@ -34,25 +34,13 @@ QColor ColourOf(mibtree::Colour c)
     return Qt::black;
 }
 
-// The 13 node images: simple coloured marks, one per node kind.
+// The 13 node images, from the installation's pictures (a letter picture where one is missing).
 void FillImages(plat::ImageList* list)
 {
-    static const QColor colours[] = {QColor(0, 0, 160), QColor(0, 128, 128), QColor(0, 128, 0), QColor(128, 0, 128),
-        QColor(96, 96, 96), QColor(200, 0, 0), QColor(160, 96, 0), QColor(128, 128, 0), QColor(192, 192, 192),
-        QColor(0, 96, 192), QColor(0, 160, 160), QColor(200, 80, 80), QColor(80, 0, 160)};
-    for (int i = 0; i < 13; ++i) {
-        QPixmap p(16, 16);
-        p.fill(Qt::transparent);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setBrush(colours[i]);
-        g.setPen(colours[i].darker());
-        if (i == mibtree::ImgRoot || i == mibtree::ImgTable)
-            g.drawRect(2, 2, 11, 11);
-        else
-            g.drawEllipse(3, 3, 10, 10);
-        list->add(p);
-    }
+    static const char* const kinds[] = {"OID", "Row", "Object", "Table", "Root", "Trap", "Type", "Convention",
+                                        "None", "Identity", "Group", "Notifications", "Compliance"};
+    for (int i = 0; i < 13; ++i)
+        list->add(plat::listPicture("MibTree", i, kinds[i], 16).pixmap(16, 16));
 }
 
 } // namespace

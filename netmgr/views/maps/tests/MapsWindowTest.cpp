@@ -866,9 +866,11 @@ TEST_F(MapsWindow, RenameCarriesTheNameToTheMapAndReleasesTheNode)
     {
         plat::testing::ScriptedResponder r;
         r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
-        r.answerMessage(plat::mrOk, "Save Complete");
+        r.onModal([](QWidget&) {}, "SaveToDBForm");   // the pass runs and closes the dialog itself
+        r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MessageForm");
         EXPECT_TRUE(form->closeForm());
-        EXPECT_TRUE(r.unexpected().empty());
+        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
+        EXPECT_EQ(r.pending(), 0);
     }
     auto sqlite = [&](const std::string& sql) {
         const std::string command = "sqlite3 '" + inst.root.path() + "/db/NodeInfoDB.mdb' \"" + sql + "\"";
