@@ -358,7 +358,7 @@ void TmainForm::BuildMenus()
     AddItem(system, "CommConfig1", "Community String Configure", [this] { F_Discover->ShowCommunityDialog(); });
     system->addSeparator();
     AddItem(system, "Save1", "&Save To Database", [this] { Save1Click(); });
-    AddItem(system, "ClearDBS1", "&Clear Database", none);
+    AddItem(system, "ClearDBS1", "&Clear Database", [this] { ClearDBS1Click(); });
     system->addSeparator();
     BuildTrapMenu(AddSubmenu(system, "TrapManagement1", "Trap Management"), TrapMenuPlace::MainMenu);
     AddItem(system, "ManagerInfoManagement1", "ManagerInfoManagement", [this] { ManagerInfoManagement1Click(); })

@@ -295,6 +295,8 @@ public:
     void UpToolButtonClick();
     void Topology2Click();                       // Edit > "New Topology"
 
+    void ClearDBS1Click();                       // System > "&Clear Database"
+
     // ---- System > "Print" ------------------------------------------------------------------------
     void ListView2Click();
     void TreeView2Click();

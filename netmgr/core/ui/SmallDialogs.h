@@ -14,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace plat {
 class ListView;
@@ -49,6 +50,25 @@ public:
 
 private:
     void FormCreate();
+};
+
+class TmainForm;
+
+// "Clearing Database": empties the network tables on its timer's first tick, then closes itself.
+class TClearDBForm : public plat::Form {
+    Q_OBJECT
+public:
+    explicit TClearDBForm(TmainForm& main);
+    void Timer1Timer();
+    plat::BusyIndicator* Animate1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    bool Pending = false;
+    bool Done = false;
+    bool Cleared = false;        // the emptying committed
+    std::string Error;           // why not
+
+private:
+    TmainForm& main_;
 };
 
 class TCreateNewDatabaseForm : public plat::Form {

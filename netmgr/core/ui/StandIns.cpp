@@ -51,6 +51,9 @@ void BasicTreePane::LoadDomains()
                                     [this](int, const std::string& text) { main_.SetStartupStatus(text); });
     for (const std::string& skipped : net.Skipped)
         main_.AddMessage(skipped);
+    // The old tree's nodes go before the records they point at.
+    main_.CurrentNode = nullptr;
+    tree_->items().clear();
     domains_ = std::move(net.Domains);
     devices_ = std::move(net.Devices);
     main_.NextMapID = net.NextMapID;
