@@ -13,6 +13,7 @@
 
 #include "CvConstraint.h"
 #include "PingControl.h"
+#include "SettingsDialogs.h"
 #include "plat/Dialogs.h"
 #include "plat/ListView.h"
 #include "plat/QtText.h"
@@ -21,13 +22,6 @@
 namespace discovery {
 
 namespace {
-
-QLineEdit* AddEdit(QWidget* parent, const char* name, const char* text)
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    return edit;
-}
 
 // The edit's whole text as a decimal integer; nothing when it is no number.
 std::optional<int> IntegerOf(const QLineEdit* edit)
@@ -62,10 +56,10 @@ TThePing::TThePing(QWidget* owner) : plat::Form(owner)
     auto* grid = new QGridLayout(client());
 
     auto* address = new QHBoxLayout;
-    ED_a1 = AddEdit(client(), "ED_a1", "");
-    ED_a2 = AddEdit(client(), "ED_a2", "");
-    ED_a3 = AddEdit(client(), "ED_a3", "");
-    ED_a4 = AddEdit(client(), "ED_a4", "");
+    ED_a1 = NamedEdit(client(), "ED_a1", "");
+    ED_a2 = NamedEdit(client(), "ED_a2", "");
+    ED_a3 = NamedEdit(client(), "ED_a3", "");
+    ED_a4 = NamedEdit(client(), "ED_a4", "");
     for (QLineEdit* e : {ED_a1, ED_a2, ED_a3, ED_a4}) {
         if (e != ED_a1) {
             auto* dot = new QLabel(".", client());
@@ -81,13 +75,13 @@ TThePing::TThePing(QWidget* owner) : plat::Form(owner)
     address->addStretch();
     grid->addWidget(new QLabel("IP Address", client()), 0, 0);
     grid->addLayout(address, 0, 1, 1, 3);
-    ED_IPAddress = AddEdit(client(), "ED_IPAddress", "");
+    ED_IPAddress = NamedEdit(client(), "ED_IPAddress", "");
     ED_IPAddress->hide();
 
-    ED_DataLength = AddEdit(client(), "ED_DataLength", "0");
-    ED_Interval = AddEdit(client(), "ED_Interval", "2");
-    ED_TimeOut = AddEdit(client(), "ED_TimeOut", "5");
-    ED_Iteration = AddEdit(client(), "ED_Iteration", "1");
+    ED_DataLength = NamedEdit(client(), "ED_DataLength", "0");
+    ED_Interval = NamedEdit(client(), "ED_Interval", "2");
+    ED_TimeOut = NamedEdit(client(), "ED_TimeOut", "5");
+    ED_Iteration = NamedEdit(client(), "ED_Iteration", "1");
     ED_Iteration->setMaxLength(5);
     const struct {
         const char* label;
@@ -104,10 +98,8 @@ TThePing::TThePing(QWidget* owner) : plat::Form(owner)
         grid->addWidget(new QLabel(v.range, client()), row, 2);
         ++row;
     }
-    BT_Start = new QPushButton("Start", client());
-    BT_Start->setObjectName("BT_Start");
-    BT_Close = new QPushButton("Close", client());
-    BT_Close->setObjectName("BT_Close");
+    BT_Start = NamedButton(client(), "BT_Start", "Start");
+    BT_Close = NamedButton(client(), "BT_Close", "Close");
     grid->addWidget(BT_Start, 1, 3);
     grid->addWidget(BT_Close, 2, 3);
 

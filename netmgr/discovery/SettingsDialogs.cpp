@@ -23,21 +23,21 @@
 
 namespace discovery {
 
-namespace {
-
-QLineEdit* AddEdit(QWidget* parent, const char* name)
+QLineEdit* NamedEdit(QWidget* parent, const char* name, const char* text)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
     return edit;
 }
 
-QPushButton* AddButton(QWidget* parent, const char* name, const char* caption)
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     return button;
 }
+
+namespace {
 
 void SetTextColor(QWidget* w, plat::TColor c)
 {
@@ -75,18 +75,18 @@ TComm_Config::TComm_Config(TF_DiscoverEngine& engine, QWidget* owner) : plat::Fo
     setPosition(plat::poMainFormCenter);
     auto* grid = new QGridLayout(client());
     grid->addWidget(new QLabel("Read Community String", client()), 0, 0);
-    ED_Read = AddEdit(client(), "ED_Read");
+    ED_Read = NamedEdit(client(), "ED_Read");
     SetTextColor(ED_Read, plat::clBlue);
     grid->addWidget(ED_Read, 0, 1);
     grid->addWidget(new QLabel("Write Community String", client()), 1, 0);
-    ED_Write = AddEdit(client(), "ED_Write");
+    ED_Write = NamedEdit(client(), "ED_Write");
     SetTextColor(ED_Write, plat::clRed);
     // The write community is a secret: it is typed blind.
     ED_Write->setEchoMode(QLineEdit::Password);
     grid->addWidget(ED_Write, 1, 1);
     auto* buttons = new QVBoxLayout;
-    BT_OK = AddButton(client(), "BT_OK", "OK");
-    BT_Close = AddButton(client(), "BT_Close", "Cancel");
+    BT_OK = NamedButton(client(), "BT_OK", "OK");
+    BT_Close = NamedButton(client(), "BT_Close", "Cancel");
     buttons->addWidget(BT_OK);
     buttons->addWidget(BT_Close);
     grid->addLayout(buttons, 0, 2, 2, 1);
@@ -134,13 +134,13 @@ TForm_Repolling::TForm_Repolling(TF_DiscoverEngine& engine, QWidget* owner) : pl
     setPosition(plat::poMainFormCenter);
     auto* grid = new QGridLayout(client());
     grid->addWidget(new QLabel("Interval", client()), 0, 0);
-    ED_Interval = AddEdit(client(), "ED_Interval");
+    ED_Interval = NamedEdit(client(), "ED_Interval");
     ED_Interval->setText("30");
     grid->addWidget(ED_Interval, 0, 1);
     grid->addWidget(new QLabel("Sec", client()), 0, 2);
     grid->addWidget(new QLabel("(10.....60)", client()), 0, 3);
     grid->addWidget(new QLabel("TimeOut", client()), 1, 0);
-    ED_Timeout = AddEdit(client(), "ED_Timeout");
+    ED_Timeout = NamedEdit(client(), "ED_Timeout");
     ED_Timeout->setText("3");
     grid->addWidget(ED_Timeout, 1, 1);
     grid->addWidget(new QLabel("Sec", client()), 1, 2);
@@ -149,9 +149,9 @@ TForm_Repolling::TForm_Repolling(TF_DiscoverEngine& engine, QWidget* owner) : pl
     CB_Enable->setObjectName("CB_Enable");
     grid->addWidget(CB_Enable, 2, 0, 1, 2);
     auto* buttons = new QVBoxLayout;
-    BT_Set = AddButton(client(), "BT_Set", "Set");
-    BT_Default = AddButton(client(), "BT_Default", "Default");
-    BT_Close = AddButton(client(), "BT_Close", "Close");
+    BT_Set = NamedButton(client(), "BT_Set", "Set");
+    BT_Default = NamedButton(client(), "BT_Default", "Default");
+    BT_Close = NamedButton(client(), "BT_Close", "Close");
     for (QPushButton* b : {BT_Set, BT_Default, BT_Close})
         buttons->addWidget(b);
     grid->addLayout(buttons, 0, 4, 3, 1);

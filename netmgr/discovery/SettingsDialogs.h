@@ -18,6 +18,10 @@ namespace discovery {
 
 class TF_DiscoverEngine;
 
+// A named edit and button on `parent` (the windows' controls are known by their names).
+QLineEdit* NamedEdit(QWidget* parent, const char* name, const char* text = "");
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption);
+
 // "Community String Config": the read and write community of devices without their own.
 class TComm_Config : public plat::Form {
     Q_OBJECT

@@ -2,9 +2,6 @@
 // and repolling settings and the ping tool.
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -21,6 +18,7 @@
 #include "TestInstallation.h"
 #include "plat/ListView.h"
 #include "plat/MessageWindow.h"
+#include "plat/Paths.h"
 #include "plat/testing/GuiTest.h"
 #include "plat/testing/ScriptedResponder.h"
 
@@ -34,10 +32,9 @@ namespace {
 
 std::string ReadAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string content;
+    EXPECT_TRUE(plat::readFile(path, content)) << path;
+    return content;
 }
 
 template <typename T>
@@ -61,22 +58,7 @@ std::vector<std::vector<std::string>> Rows(plat::ListView* view)
 
 }  // namespace
 
-class DialogTest : public ProbeNetworkTest {
-protected:
-    void SetUp() override
-    {
-        ProbeNetworkTest::SetUp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
-    }
-    void TearDown() override { plat::disableManualClock(); }
-    std::unique_ptr<netmgr::TmainForm> Start(netmgrtest::Installation& inst)
-    {
-        plat::enableManualClock();
-        plat::testing::ScriptedResponder r;
-        return StartMainWindow(inst.db, r);
-    }
-};
+using DialogTest = EngineWindowTest;
 
 TEST_F(DialogTest, CommunityDialogWritesTheFileOwnerOnlyAndAsksAboutAnEmptyCommunity)
 {
@@ -205,6 +187,7 @@ TEST_F(DialogTest, RepollingDialogChecksItsValuesAndSetsTheEngine)
         EXPECT_FALSE(d.ED_Timeout->isEnabled());
         EXPECT_EQ("20", d.ED_Interval->text().toStdString());
         EXPECT_EQ("2", d.ED_Timeout->text().toStdString());
+        EXPECT_TRUE(plat::testing::grabToPng(w, plat::testing::outputDir() + "/repolling_dialog.png"));
         clickButton(w, "Close");
     }, "Form_Repolling");
     engine->ShowRepollingDialog();
@@ -262,7 +245,8 @@ TEST_F(DialogTest, PingToolListsRepliesAndTimeOuts)
     ASSERT_TRUE(pumpUntil([&] { return ping.LV_Ping->items().count() == 1; }, 5s));
     EXPECT_EQ((std::vector<std::string>{"1", "192.168.77.200", "TimeOut !"}), Rows(ping.LV_Ping)[0]);
     EXPECT_EQ((std::deque<std::string>{"TimeOut !", "Ping : 192.168.77.200 with 32 bytes ."}), ping.InfoLines());
-    EXPECT_NE(std::string::npos, ping.RE_Info->toHtml().indexOf("#ff0000")) << ping.RE_Info->toHtml().toStdString();
+    EXPECT_NE(-1, ping.RE_Info->toHtml().indexOf("#ff0000")) << ping.RE_Info->toHtml().toStdString();
+    EXPECT_TRUE(plat::testing::grabToPng(ping, plat::testing::outputDir() + "/ping_tool.png"));
 }
 
 TEST_F(DialogTest, PingToolRefusesBadInputAndSendsNothing)

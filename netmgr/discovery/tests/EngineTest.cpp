@@ -92,23 +92,7 @@ bool StartChild()
 
 }  // namespace
 
-class EngineTest : public ProbeNetworkTest {
-protected:
-    void SetUp() override
-    {
-        ProbeNetworkTest::SetUp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
-    }
-    void TearDown() override { plat::disableManualClock(); }
-    // The main window on the installation, on the manual clock, started as a user starts it.
-    std::unique_ptr<netmgr::TmainForm> Start(Installation& inst)
-    {
-        plat::enableManualClock();
-        plat::testing::ScriptedResponder r;
-        return StartMainWindow(inst.db, r);
-    }
-};
+using EngineTest = EngineWindowTest;
 
 TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
 {
