@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -76,7 +77,9 @@ TEST_F(DialogTest, CommunityDialogWritesTheFileOwnerOnlyAndAsksAboutAnEmptyCommu
         typeText(d.ED_Write, "site-write");
         clickButton(w, "OK");
     }, "Comm_Config");
-    engine->ShowCommunityDialog();
+    QAction* menuItem = form->findChild<QAction*>("CommConfig1");   // System > Community String Configure
+    ASSERT_NE(nullptr, menuItem);
+    menuItem->trigger();
     EXPECT_EQ("site-read\nsite-write", ReadAll(path));
     struct stat st {};
     ASSERT_EQ(0, ::stat(path.c_str(), &st));
@@ -150,7 +153,9 @@ TEST_F(DialogTest, RepollingDialogChecksItsValuesAndSetsTheEngine)
         EXPECT_EQ("30", d.ED_Interval->text().toStdString());
         clickButton(w, "Close");
     }, "Form_Repolling");
-    engine->ShowRepollingDialog();
+    QAction* menuItem = form->findChild<QAction*>("Repolling1");    // System > Repolling Configuration
+    ASSERT_NE(nullptr, menuItem);
+    menuItem->trigger();
     EXPECT_EQ(30000u, engine->RepollIntervalMs);
     EXPECT_EQ(3.0f, engine->RepollTimeoutSeconds);
     EXPECT_EQ(1000, engine->SweepPing().Timeout());
