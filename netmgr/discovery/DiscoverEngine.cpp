@@ -10,6 +10,8 @@
 #include "MainForm.h"
 #include "CvVadraControl.h"
 #include "PingControl.h"
+#include "PingTool.h"
+#include "SettingsDialogs.h"
 #include "plat/Dialogs.h"
 #include "plat/ListView.h"
 #include "plat/Form.h"
@@ -126,12 +128,13 @@ TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
         }
         return 0;
     });
-    timer_->setTimer(kRepollTimer, kRepollTickMs);
+    timer_->setTimer(kRepollTimer, RepollIntervalMs);
     timer_->setTimer(kProbeTimer, 1000);
 }
 
 TF_DiscoverEngine::~TF_DiscoverEngine()
 {
+    pingTools_.clear();
     unsent_.clear();
     if (ownsSession_)
         devlib::DestroySnmpSession();
@@ -422,6 +425,39 @@ void TF_DiscoverEngine::RepollDomain()
     domain->expand(false);
     main_.CurrentTreeNode = domain;
     main_.RefreshNodeItem(domain);
+}
+
+void TF_DiscoverEngine::StopRepollTimer()
+{
+    timer_->killTimer(kRepollTimer);
+}
+
+void TF_DiscoverEngine::StartRepollTimer()
+{
+    timer_->setTimer(kRepollTimer, RepollIntervalMs);
+}
+
+bool TF_DiscoverEngine::RepollTimerActive() const
+{
+    return timer_->timerActive(kRepollTimer);
+}
+
+void TF_DiscoverEngine::ShowRepollingDialog()
+{
+    TForm_Repolling dialog(*this, &main_);
+    dialog.showModal();
+}
+
+void TF_DiscoverEngine::ShowCommunityDialog()
+{
+    TComm_Config dialog(*this, &main_);
+    dialog.showModal();
+}
+
+void TF_DiscoverEngine::ShowPingTool()
+{
+    pingTools_.push_back(std::make_unique<TThePing>());
+    pingTools_.back()->showForm();
 }
 
 void RegisterDiscoveryEngine()

@@ -37,6 +37,7 @@ struct CvVadraError;
 namespace discovery {
 
 class PingControl;
+class TThePing;
 
 constexpr unsigned kRepollTickMs = 30000;
 constexpr int kRepollBatch = 50;
@@ -110,6 +111,9 @@ public:
     void SetMessageLog(bool on) override;
     void RepollDomain() override;
     void PingNodeNow() override;
+    void ShowRepollingDialog() override;
+    void ShowCommunityDialog() override;
+    void ShowPingTool() override;
 
     // Sweeps.
     void BT_DiscoverClick();
@@ -167,6 +171,11 @@ public:
 
     // Repolling.
     void Time_RepollingTimer();
+    // The repolling tick (Time_Repolling): stopping it and starting it again with RepollIntervalMs.
+    void StopRepollTimer();
+    void StartRepollTimer();
+    bool RepollTimerActive() const;
+    unsigned RepollIntervalMs = kRepollTickMs;
     void StartRepollBatch();
     void ContinueRepollBatch();
     void OnSweepPingResult(int code, const std::string& address);
@@ -256,6 +265,8 @@ private:
     std::unique_ptr<PingControl> nodePing_;
     std::unique_ptr<plat::MessageWindow> timer_;
     std::deque<UnsentEcho> unsent_;
+    // The ping windows, owned by the application: they live until the program ends.
+    std::vector<std::unique_ptr<TThePing>> pingTools_;
 };
 
 // Installs the engine as the program's discovery engine (before the main window is created).

@@ -8,6 +8,9 @@
 
 #include "DiscoverEngine.h"
 #include "MainForm.h"
+#include "ProbeSupport.h"
+#include "TestInstallation.h"
+#include "plat/MessageWindow.h"
 #include "plat/testing/ScriptedResponder.h"
 
 namespace probetest {
@@ -24,6 +27,25 @@ inline std::unique_ptr<netmgr::TmainForm> StartMainWindow(plat::db::Database& db
     form->FormActivate();
     return form;
 }
+
+// Tests of the main window with the discovery engine on the probes' network.
+class EngineWindowTest : public ProbeNetworkTest {
+protected:
+    void SetUp() override
+    {
+        ProbeNetworkTest::SetUp();
+        netmgr::RegisterViewPanes();
+        discovery::RegisterDiscoveryEngine();
+    }
+    void TearDown() override { plat::disableManualClock(); }
+    // The main window on the installation, on the manual clock, started as a user starts it.
+    std::unique_ptr<netmgr::TmainForm> Start(netmgrtest::Installation& inst)
+    {
+        plat::enableManualClock();
+        plat::testing::ScriptedResponder r;
+        return StartMainWindow(inst.db, r);
+    }
+};
 
 inline discovery::TF_DiscoverEngine* EngineOf(netmgr::TmainForm& form)
 {

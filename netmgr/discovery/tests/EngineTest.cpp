@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "DiscoverEngine.h"
@@ -22,6 +23,7 @@
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 #include "PingControl.h"
+#include "PingTool.h"
 #include "ProbeSupport.h"
 #include "TestInstallation.h"
 #include "plat/TreeView.h"
@@ -92,23 +94,7 @@ bool StartChild()
 
 }  // namespace
 
-class EngineTest : public ProbeNetworkTest {
-protected:
-    void SetUp() override
-    {
-        ProbeNetworkTest::SetUp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
-    }
-    void TearDown() override { plat::disableManualClock(); }
-    // The main window on the installation, on the manual clock, started as a user starts it.
-    std::unique_ptr<netmgr::TmainForm> Start(Installation& inst)
-    {
-        plat::enableManualClock();
-        plat::testing::ScriptedResponder r;
-        return StartMainWindow(inst.db, r);
-    }
-};
+using EngineTest = EngineWindowTest;
 
 TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
 {
@@ -309,6 +295,13 @@ TEST(EngineChild, NoIcmpSocket)
         EXPECT_TRUE(engine->RepollingEnabled);
     }
     plat::disableManualClock();
+    // The ping tool shows the echo it cannot send in red.
+    TThePing ping;
+    for (auto [edit, text] : {std::pair{ping.ED_a1, "192"}, {ping.ED_a2, "168"}, {ping.ED_a3, "77"}, {ping.ED_a4, "11"}})
+        plat::testing::typeText(edit, text);
+    plat::testing::clickButton(ping, "Start");
+    EXPECT_EQ((std::deque<std::string>{"sendto failed", "Ping : 192.168.77.11 with 32 bytes ."}), ping.InfoLines());
+    EXPECT_NE(-1, ping.RE_Info->toHtml().indexOf("#ff0000"));
 }
 
 // A host with nothing but loopback: the sweeps send to 255.255.255.255 alone and end.
