@@ -160,6 +160,65 @@ bool scheduleDue(const std::vector<TrapMailScheduleData>& schedule, int hour, in
     return false;
 }
 
+std::string buildTrapMailList(const TrapMailListContent& c)
+{
+    plat::IniDocument doc = plat::IniDocument::parse("");
+    for (const auto& r : c.ipRules) {
+        const std::string name = "IP-" + r.ip + "-" + r.level;
+        doc.writeString(name, "IP Address", r.ip);
+        doc.writeString(name, "Alarm Level", r.level);
+        doc.writeString(name, "Alarm Message", r.message);
+    }
+    for (const auto& r : c.oidRules) {
+        const std::string name = "OID-" + r.oid + "-" + r.message;
+        doc.writeString(name, "OID", r.oid);
+        doc.writeString(name, "IP Address", r.ip);
+        doc.writeString(name, "Alarm Message", r.message);
+    }
+    doc.writeString("TrapIntervalSeting", "Set",
+                    c.interval && c.schedule ? "Both" : c.interval ? "Inerval" : c.schedule ? "Schedule" : "Disabled");
+    if (c.interval)
+        doc.writeString("TrapMailInterval", "Times", c.intervalText);
+    if (c.schedule)
+        for (const auto& [h, m] : c.times)
+            doc.writeString("Schedule:" + h + "-" + m, "time", h + ":" + m);
+    return doc.serialize();
+}
+
+bool isValidIPAddress(std::string_view text)
+{
+    const auto dot = text.size() > 1 ? text.substr(0, text.size() - 1).find('.') : std::string_view::npos;
+    if (dot == 0)
+        return false;
+    if (dot != std::string_view::npos) {
+        auto first = decimal(text.substr(0, dot));
+        if (!first || *first > 223)
+            return false;
+    }
+    int dots = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '.')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '.')
+            return false;
+        ++dots;
+    }
+    if (dots != 3)
+        return false;
+    // Four decimal parts of 0..255 (the dotted form inet_addr accepts with three dots).
+    std::uint32_t address = 0;
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t end = part == 3 ? text.size() : text.find('.', start);
+        auto v = decimal(text.substr(start, end - start));
+        if (!v || *v < 0 || *v > 255)
+            return false;
+        address = (address << 8) | static_cast<std::uint32_t>(*v);
+        start = end + 1;
+    }
+    return address >= 0x01000000u;
+}
+
 std::vector<std::string> splitAddresses(std::string_view text)
 {
     std::vector<std::string> out;

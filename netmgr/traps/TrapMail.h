@@ -63,6 +63,24 @@ std::vector<std::string> matchTrap(std::vector<TrapMailAlarmCondiction>& rules, 
 // Whether a schedule tick at hour:minute sends a body of `bodyLines` lines.
 bool scheduleDue(const std::vector<TrapMailScheduleData>& schedule, int hour, int minute, std::size_t bodyLines);
 
+// The rules dialog's content, as "OK" writes it.
+struct TrapMailListContent {
+    struct IpRule { std::string ip, level, message; };
+    struct OidRule { std::string oid, ip, message; };
+    std::vector<IpRule> ipRules;
+    std::vector<OidRule> oidRules;
+    bool interval = true;
+    bool schedule = true;
+    std::string intervalText;
+    std::vector<std::pair<std::string, std::string>> times;   // two-digit hour and minute
+};
+// The whole file: IP rules, OID rules, the mode, the interval (with it on) and the daily times
+// (with them on).
+std::string buildTrapMailList(const TrapMailListContent& content);
+
+// A dotted IPv4 address whose first part is 1 to 223.
+bool isValidIPAddress(std::string_view text);
+
 // The addresses of a receiver or CC text: split at commas outside double quotes, trimmed, empty
 // pieces skipped.
 std::vector<std::string> splitAddresses(std::string_view text);

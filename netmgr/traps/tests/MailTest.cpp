@@ -86,6 +86,37 @@ TEST(TrapMailRules, FileEdges)
     EXPECT_FALSE(readTrapMailList(dir.file("dir.ini")));
 }
 
+TEST(TrapMailRules, DialogFileAndAddressTest)
+{
+    TrapMailListContent c;
+    c.ipRules = {{"10.0.0.5", "Link Down", "uplink"}, {"10.0.0.5", "All", "any"}};
+    c.oidRules = {{"1.3.6.1.4.1", "All", "ent"}};
+    c.intervalText = "00";
+    c.times = {{"07", "05"}};
+    orvtest::TempDir dir;
+    dir.write("t.ini", buildTrapMailList(c));
+    auto back = readTrapMailList(dir.file("t.ini"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->mode, SendMode::Both);
+    ASSERT_EQ(back->alarms.size(), 3u);
+    EXPECT_EQ(back->alarms[1].Qualifier, "All");
+    EXPECT_EQ(back->alarms[2].Match, "1.3.6.1.4.1");
+    ASSERT_EQ(back->schedule.size(), 2u);
+    EXPECT_EQ(back->schedule[1].Value, "07:05");
+    EXPECT_EQ(back->intervalMs, 0u);
+    c.interval = c.schedule = false;
+    const std::string off = buildTrapMailList(c);
+    EXPECT_NE(off.find("Set=Disabled"), std::string::npos);
+    EXPECT_EQ(off.find("Times"), std::string::npos);
+    EXPECT_EQ(off.find("Schedule:"), std::string::npos);
+
+    for (const char* ok : {"1.0.0.0", "223.255.255.255", "10.0.0.5"})
+        EXPECT_TRUE(isValidIPAddress(ok)) << ok;
+    for (const char* bad : {"0.1.2.3", "224.0.0.1", "255.255.255.255", "1..2.3", ".1.2.3", "1.2.3", "1.2.3.4.5", "",
+                            "1.2.3.256", "1.2.3.", "a.b.c.d"})
+        EXPECT_FALSE(isValidIPAddress(bad)) << bad;
+}
+
 TEST(TrapMailRules, ScheduleDecision)
 {
     auto at = [](std::vector<std::string> times) {
