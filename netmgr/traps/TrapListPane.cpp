@@ -61,6 +61,7 @@ void CTrapd::ConnectCommands()
     on({"LogOn1", "LogOn2"}, [this] { LogOnClick(); });
     on({"Viewlog1", "ViewLog2"}, [this] { ViewLogClick(); });
     on({"TrapMailSMTPSetting1", "TrapMailSMTPSetting2"}, [this] { main_.TrapMailSMTPSetting1Click(); });
+    on({"TrapMailSetting1", "TrapMailSetting2"}, [this] { main_.TrapMailSetting1Click(); });
     if (!ListView)
         return;
     ListView->OnColumnClick = [this](QObject*, int column) { SortTrapList(column); };
