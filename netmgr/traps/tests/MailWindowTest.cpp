@@ -65,7 +65,7 @@ protected:
         auto argv = network_->wrap(host_, {"snmptrap", "-M", "/dev/null", "-m", "", "-Le", "-v1", "-c", "x",
                                            "10.77.0.1", "1.3.6.1.4.1.32473", agent, generic, "0", "100"});
         auto result = std::async(std::launch::async, [argv] { return orvtest::run(argv); });
-        plat::testing::processEventsUntil([&] { return result.wait_for(0ms) == std::future_status::ready; }, 30000);
+        plat::testing::processEventsUntil([&] { return result.wait_for(0ms) == std::future_status::ready; }, 30s);
         ASSERT_EQ(0, result.get().exitCode);
     }
     static std::vector<std::string> Pane(netmgr::TmainForm& f)
@@ -81,7 +81,7 @@ protected:
     }
     static bool Pump(const std::function<bool()>& done)
     {
-        return plat::testing::processEventsUntil(done, 60000);
+        return plat::testing::processEventsUntil(done, 60s);
     }
 
     static orvtest::TestNetwork* network_;
