@@ -1,5 +1,6 @@
 // Trap alarm mail in the main window: traps from Net-SNMP's snmptrap in a host of the private test
 // network (10.77.0.2) become mail lines, and the timers send them to aiosmtpd on loopback.
+#include "TrapHostTest.h"
 #include "TrapReceiver.h"
 
 #include <MainForm.h>
@@ -27,23 +28,11 @@ namespace {
 
 constexpr int Port = 2526;
 
-class TrapMailWindowTest : public ::testing::Test {
+class TrapMailWindowTest : public TrapHostTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        network_ = new orvtest::TestNetwork;
-        host_ = network_->addHost(2);
-    }
-    static void TearDownTestSuite()
-    {
-        delete network_;
-        network_ = nullptr;
-    }
     void SetUp() override
     {
-        plat::testing::ensureApplication();
-        netmgr::RegisterTraps();
-        plat::makeDirs(inst_.root.file("conf/traps"));
+        TrapHostTest::SetUp();
         inst_.root.write("conf/Resources/Mail.ini", "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(Port) +
                                                         "\n[Email]\nPersonalEmail=nm@example.com\n"
                                                         "TrapEmail=ops@example.com\nCCEmail=None\n");
@@ -84,13 +73,7 @@ protected:
         return plat::testing::processEventsUntil(done, 60s);
     }
 
-    static orvtest::TestNetwork* network_;
-    static std::string host_;
-    netmgrtest::Installation inst_;
 };
-
-orvtest::TestNetwork* TrapMailWindowTest::network_ = nullptr;
-std::string TrapMailWindowTest::host_;
 
 TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
 {
