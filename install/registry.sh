@@ -24,6 +24,10 @@ set_str "$NM\\TopologyPath" Path "$ROOT/db/Topology/"
 set_str "$NM\\ResourcePath" Path "$ROOT/conf/Resources/"
 set_str "$NM\\HelpPath"     Path "$ROOT/conf/Help/"
 
+# Trap mail checks the SMTP server's certificate when it upgrades by STARTTLS; 0 accepts a relay
+# with a self-signed certificate.
+"$REG" --machine get "$NM" 'Verify Certificate' >/dev/null 2>&1 || set_int "$NM" 'Verify Certificate' 1
+
 # The maker's home page (the installer may have set another address: it is kept).
 "$REG" --machine get "$NM" 'Home Page' >/dev/null 2>&1 || set_str "$NM" 'Home Page' 'https://www.corvane.example/'
 

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3
   libsnmp-dev snmpd snmp snmptrapd
-  libssl-dev libfmt-dev
+  libssl-dev libfmt-dev libcurl4-openssl-dev
   fonts-dejavu-core adwaita-icon-theme xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld

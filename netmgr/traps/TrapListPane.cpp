@@ -60,6 +60,8 @@ void CTrapd::ConnectCommands()
     on({"TrapViewFilters1", "TrapViewFilters2"}, [this] { TrapViewFiltersClick(); });
     on({"LogOn1", "LogOn2"}, [this] { LogOnClick(); });
     on({"Viewlog1", "ViewLog2"}, [this] { ViewLogClick(); });
+    on({"TrapMailSMTPSetting1", "TrapMailSMTPSetting2"}, [this] { main_.TrapMailSMTPSetting1Click(); });
+    on({"TrapMailSetting1", "TrapMailSetting2"}, [this] { main_.TrapMailSetting1Click(); });
     if (!ListView)
         return;
     ListView->OnColumnClick = [this](QObject*, int column) { SortTrapList(column); };

@@ -406,7 +406,12 @@ void CTrapd::AppendLog(const std::string& record)
 void RegisterTraps()
 {
     PaneFactory factory = GetPaneFactory();
-    factory.CreateTrapReceiver = [](TmainForm& main) -> TTrapReceiver* { return new CTrapd(main); };
+    factory.CreateTrapReceiver = [](TmainForm& main) -> TTrapReceiver* {
+        auto* receiver = new CTrapd(main);
+        receiver->CallbackOwner = &main;
+        receiver->Callback = [](void* owner, CTrapData& record) { static_cast<TmainForm*>(owner)->OnNewTrap(record); };
+        return receiver;
+    };
     SetPaneFactory(factory);
 }
 

@@ -547,13 +547,15 @@ RunResult ModuleInstall::run(const std::string& address, const std::string& read
     return orvtest::run(argv, timeout);
 }
 
-SmtpServer::SmtpServer(int port)
+SmtpServer::SmtpServer(int port, const SmtpOptions& options)
 {
     // A tiny handler that stores every message as a file; aiosmtpd does the protocol.
     dir_.write("mailsink.py",
-               "import sys, os, asyncio, itertools\n"
+               "import sys, os, asyncio, itertools, ssl\n"
                "from aiosmtpd.controller import Controller\n"
+               "from aiosmtpd.smtp import AuthResult, LoginPassword\n"
                "out = sys.argv[2]\n"
+               "login, password, cert = sys.argv[3], sys.argv[4], sys.argv[5]\n"
                "n = itertools.count()\n"
                "class H:\n"
                "    async def handle_DATA(self, server, session, envelope):\n"
@@ -564,19 +566,59 @@ SmtpServer::SmtpServer(int port)
                "            f.write(envelope.original_content)\n"
                "        os.rename(p + '.tmp', p)\n"
                "        return '250 OK'\n"
-               "c = Controller(H(), hostname='127.0.0.1', port=int(sys.argv[1]))\n"
+               "def auth(server, session, envelope, mechanism, data):\n"
+               "    ok = isinstance(data, LoginPassword) and data.login.decode() == login and data.password.decode() == password\n"
+               "    return AuthResult(success=ok)\n"
+               "kw = {}\n"
+               "if login:\n"
+               "    kw.update(authenticator=auth, auth_require_tls=False, auth_required=True)\n"
+               "if cert:\n"
+               "    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)\n"
+               "    ctx.load_cert_chain(cert + '/cert.pem', cert + '/key.pem')\n"
+               "    kw.update(tls_context=ctx)\n"
+               "c = Controller(H(), hostname='127.0.0.1', port=int(sys.argv[1]), **kw)\n"
                "c.start()\n"
                "import signal\n"
                "signal.sigwait({signal.SIGTERM, signal.SIGINT})\n"
                "c.stop()\n");
     fs::create_directories(dir_.file("mail"));
-    proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail")},
+    std::string certDir;
+    if (options.starttls) {
+        certDir = dir_.file("tls");
+        fs::create_directories(certDir);
+        auto r = run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-days",
+                      "2", "-keyout", certDir + "/key.pem", "-out", certDir + "/cert.pem"});
+        if (r.exitCode != 0)
+            throw std::runtime_error("openssl req failed: " + r.err);
+    }
+    proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"),
+                     options.login, options.password, certDir},
                     dir_.file("smtp.log"));
     if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) || !proc_.running())
         throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
 }
 
-SmtpServer::~SmtpServer() { proc_.stop(); }
+SmtpServer::~SmtpServer() { stop(); }
+
+void SmtpServer::stop()
+{
+    resume();
+    proc_.stop();
+}
+
+void SmtpServer::pause()
+{
+    if (proc_.running())
+        ::kill(proc_.pid(), SIGSTOP);
+}
+
+void SmtpServer::resume()
+{
+    if (proc_.pid() > 0)
+        ::kill(proc_.pid(), SIGCONT);
+}
+
+std::string SmtpServer::log() const { return readFile(dir_.file("smtp.log")); }
 
 std::vector<std::string> SmtpServer::messages() const
 {

@@ -186,14 +186,25 @@ private:
     TempDir dir_;
 };
 
+// What an SmtpServer asks of its clients.
+struct SmtpOptions {
+    std::string login, password;   // AUTH LOGIN with these when login is not empty
+    bool starttls = false;         // offers STARTTLS with a self-signed certificate for "localhost"
+};
+
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.
 class SmtpServer {
 public:
-    explicit SmtpServer(int port = 25);
+    explicit SmtpServer(int port = 25, const SmtpOptions& options = {});
     ~SmtpServer();
     // Every message received so far, as raw text.
     std::vector<std::string> messages() const;
-    void stop() { proc_.stop(); }
+    // The server's own log (what it was sent on the wire is not in it).
+    std::string log() const;
+    void stop();
+    // Freezes the server (SIGSTOP): connections are accepted by the kernel but never answered.
+    void pause();
+    void resume();
 private:
     TempDir dir_;
     Process proc_;

@@ -8,6 +8,8 @@
 #include "TopologyDialogs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <cstdio>
@@ -257,10 +259,17 @@ void TmainForm::BuildControls()
     IntervalTimer->setObjectName("IntervalTimer");
     IntervalTimer->setInterval(3600000);
     IntervalTimer->start();
+    connect(IntervalTimer, &QTimer::timeout, this, [this] { IntervalTimerTimer(); });
+    // The schedule timer fires at the start of every minute (see ScheduleTimerTimer).
     ScheduleTimer = new QTimer(this);
     ScheduleTimer->setObjectName("ScheduleTimer");
+    ScheduleTimer->setSingleShot(true);
     ScheduleTimer->setInterval(60000);
-    ScheduleTimer->start();
+    connect(ScheduleTimer, &QTimer::timeout, this, [this] { ScheduleTimerTimer(); });
+    ArmScheduleTimer();
+    TrapMailSender = std::make_unique<trapmail::TrapMailSender>([this](std::function<void()> f) {
+        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    });
 }
 
 void TmainForm::BuildPages()
@@ -668,9 +677,106 @@ void TmainForm::OnTrapSocket()
         Trapd->ReadTraps();
 }
 
-void TmainForm::ReadSmtpSettings() {}
+void TmainForm::ReadSmtpSettings()
+{
+    if (!trapmail::readSmtpSettings(ResourcePath + trapmail::MailIniName, Smtp, trapmail::SmtpSettings{}))
+        plat::ShowMessage("Read SMTP Setting error or not found Mail.ini");
+}
 
-void TmainForm::ReadTrapMailList() {}
+void TmainForm::ReadTrapMailList()
+{
+    TrapMailAlarmList.clear();
+    TrapMailScheduleList.clear();
+    auto list = trapmail::readTrapMailList(ResourcePath + trapmail::TrapMailListName);
+    if (!list) {
+        plat::ShowMessage("Can not read trap mail list information.");
+        return;
+    }
+    using trapmail::SendMode;
+    if (list->mode != SendMode::Keep) {
+        ScheduleMailOn = list->mode == SendMode::Both || list->mode == SendMode::Schedule;
+        IntervalMailOn = list->mode == SendMode::Both || list->mode == SendMode::Interval;
+    }
+    TrapMailAlarmList = std::move(list->alarms);
+    TrapMailScheduleList = std::move(list->schedule);
+    if (list->intervalMs) {
+        const int ms = static_cast<int>(*list->intervalMs);
+        if (ms == 0)
+            IntervalTimer->stop();
+        else if (ms != IntervalTimer->interval() || !IntervalTimer->isActive())
+            IntervalTimer->start(ms);   // a new length counts from now
+    }
+}
+
+namespace {
+std::string TimeOfDay() { return plat::FormatDateTime("hh:nn:ss", plat::Now()); }
+// Minutes since 30 Dec 1899, local time.
+std::int64_t MinuteOf(plat::TDateTime t) { return static_cast<std::int64_t>(std::floor(t * 1440.0 + 1e-7)); }
+} // namespace
+
+void TmainForm::AppendMailLine(const std::string& line) { TrapMailSender->appendLine(line); }
+
+void TmainForm::IntervalTimerTimer()
+{
+    if (IntervalMailOn && !TrapMailSender->body().empty())
+        SendTrapMail(" ", " Trap Message End");
+}
+
+void TmainForm::ArmScheduleTimer()
+{
+    const plat::TDateTime now = plat::Now();
+    const double msIntoMinute = (now * 1440.0 - std::floor(now * 1440.0)) * 60000.0;
+    ScheduleTimer->start(std::clamp(static_cast<int>(60000.0 - msIntoMinute) + 5, 5, 60005));
+}
+
+void TmainForm::ScheduleTimerTimer()
+{
+    ArmScheduleTimer();
+    const std::int64_t minute = MinuteOf(plat::Now());
+    // Each minute is handled once: an early tick finds its minute done, a late one still handles it
+    // (and any minute it came too late for, up to an hour back).
+    const std::int64_t from = lastScheduleMinute_ < 0 ? minute : std::max(lastScheduleMinute_ + 1, minute - 59);
+    if (minute <= lastScheduleMinute_)
+        return;
+    lastScheduleMinute_ = minute;
+    if (!ScheduleMailOn)
+        return;
+    for (std::int64_t m = from; m <= minute; ++m) {
+        const int ofDay = static_cast<int>(((m % 1440) + 1440) % 1440);
+        if (trapmail::scheduleDue(TrapMailScheduleList, ofDay / 60, ofDay % 60, TrapMailSender->body().size())) {
+            SendTrapMail(" ", "Trap Message End");
+            return;
+        }
+    }
+}
+
+void TmainForm::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
+                             std::function<void()> finished)
+{
+    const bool verify =
+        plat::readSettingInteger("\\SOFTWARE\\Corvane\\Orvanto5.1", "Verify Certificate", 1) != 0;
+    QPointer<TmainForm> self(this);
+    const bool started = TrapMailSender->send(
+        Smtp, verify, subjectSuffix, bodySuffix, TimeOfDay,
+        [self, finished](const trapmail::SendResult& r) {
+            if (!self)
+                return;
+            auto report = [&](const std::string& text) {
+                self->AddMessage(text);
+                self->SetStatusText(1, text);
+            };
+            if (r.connectFailed)
+                report("Connect to SMTP server failed " + TimeOfDay());
+            else if (!r.ok)
+                self->AddMessage("SMTP: " + r.reason);
+            report(r.ok ? "Send trap mail completed at " + TimeOfDay() : "Send trap mail failed at " + TimeOfDay());
+            if (finished)
+                finished();
+        },
+        queue);
+    if (!started && finished)
+        finished();
+}
 
 void TmainForm::LogOff2Click()
 {

@@ -10,6 +10,7 @@
 #include "NodeTree.h"
 #include "Panes.h"
 #include "ShapeRecord.h"
+#include "TrapMail.h"
 #include "ViewColors.h"
 
 #include <array>
@@ -100,11 +101,12 @@ public:
     std::vector<QWidget*> UserObjectShapes;
     std::string MibFilePath, BitmapsPath, TopologyPath, ResourcePath, HelpPath;
     std::string BrowserCommand;
-    // Trap-mail settings (Mail.ini, TrapMailList.ini).
-    std::string SmtpHost, SmtpUser, SmtpPassword, SmtpFrom;
-    int SmtpPort = 0;
-    int SmtpAuthType = 0;
-    std::vector<std::string> TrapMailAlarmList, TrapMailScheduleList;
+    // Trap mail: the SMTP settings (Mail.ini), the rules and times (TrapMailList.ini), the pending
+    // body and its sender.
+    trapmail::SmtpSettings Smtp;
+    std::vector<TrapMailAlarmCondiction> TrapMailAlarmList;
+    std::vector<TrapMailScheduleData> TrapMailScheduleList;
+    std::unique_ptr<trapmail::TrapMailSender> TrapMailSender;
     bool ScheduleMailOn = false;
     bool IntervalMailOn = false;
 
@@ -261,6 +263,18 @@ public:
     void StartTrapReceiver();
     void ReadSmtpSettings();
     void ReadTrapMailList();
+    // ---- trap mail ----------------------------------------------------------------------------
+    // The new-trap callback: one pending mail line per matching rule.
+    void OnNewTrap(const CTrapData& record);
+    void IntervalTimerTimer();
+    void ScheduleTimerTimer();
+    void AppendMailLine(const std::string& line);
+    // Sends the pending body with a closing line; with `queue`, after a send that is running.
+    void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
+                      std::function<void()> finished = {});
+    void ArmScheduleTimer();
+    void TrapMailSMTPSetting1Click();
+    void TrapMailSetting1Click();
     void LogOff2Click();
     // The trap socket can be read.
     void OnTrapSocket();
@@ -349,6 +363,7 @@ private:
     plat::TColor trapsColor_ = plat::clWindow;
     std::optional<plat::TColor> listColor_;     // unknown until read or chosen
     bool activating_ = false;
+    std::int64_t lastScheduleMinute_ = -1;   // the minute the schedule timer last handled
 };
 
 // The main window of the run (set by its constructor, cleared by its destructor).

@@ -1,6 +1,7 @@
 // The trap receiver in the main window against Net-SNMP's snmptrap and snmpinform, run in a host of
 // the private test network (10.77.0.2; this process is 10.77.0.1 and holds UDP port 162).
 #include "TrapForms.h"
+#include "TrapHostTest.h"
 #include "TrapReceiver.h"
 
 #include <MainForm.h>
@@ -66,24 +67,8 @@ std::string ReadText(const std::string& path)
     return s;
 }
 
-class TrapReceiverTest : public ::testing::Test {
+class TrapReceiverTest : public TrapHostTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        network_ = new orvtest::TestNetwork;
-        host_ = network_->addHost(2);
-    }
-    static void TearDownTestSuite()
-    {
-        delete network_;
-        network_ = nullptr;
-    }
-    void SetUp() override
-    {
-        plat::testing::ensureApplication();
-        netmgr::RegisterTraps();
-        plat::makeDirs(inst_.root.file("conf/traps"));
-    }
 
     // The main window on the installation, started as a user starts it; every new-trap notice is
     // counted.
@@ -128,15 +113,10 @@ protected:
     std::string RowFrom(int i) const { return receiver_->ListView->items().item(i)->subItem(0); }
     std::string TrapIni() const { return ReadText(inst_.root.file("conf/traps/trap.ini")); }
 
-    static orvtest::TestNetwork* network_;
-    static std::string host_;
-    netmgrtest::Installation inst_;
     CTrapd* receiver_ = nullptr;
     std::vector<std::string> notices_;
 };
 
-orvtest::TestNetwork* TrapReceiverTest::network_ = nullptr;
-std::string TrapReceiverTest::host_;
 
 } // namespace
 

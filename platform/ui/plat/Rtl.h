@@ -3,6 +3,7 @@
 // exact texts and formats: date/time formatting, number <-> text conversions, trimming.
 // Plain C++ (no Qt): usable from the widget-free core libraries.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
 using TDateTime = double;
 
 TDateTime Now();
+// Replaces the clock of Now() for tests (an empty function restores the real one).
+void setNowSource(std::function<TDateTime()> source);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);

@@ -309,8 +309,20 @@ std::string trimmedExponentMantissa(const std::string& digits)
 
 } // namespace
 
+namespace {
+std::function<TDateTime()>& nowSource()
+{
+    static std::function<TDateTime()> source;
+    return source;
+}
+} // namespace
+
+void setNowSource(std::function<TDateTime()> source) { nowSource() = std::move(source); }
+
 TDateTime Now()
 {
+    if (const auto& source = nowSource())
+        return source();
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t tt = system_clock::to_time_t(now);

@@ -185,7 +185,9 @@ TEST(MainWindowStartup, EmptyDatabaseAnsweredNoBuildsTheFixedDomains)
     EXPECT_TRUE(w.form->IntervalTimer->isActive());
     EXPECT_EQ(w.form->IntervalTimer->interval(), 3600000);
     EXPECT_TRUE(w.form->ScheduleTimer->isActive());
-    EXPECT_EQ(w.form->ScheduleTimer->interval(), 60000);
+    // The schedule timer is due at the start of the next minute.
+    EXPECT_GT(w.form->ScheduleTimer->interval(), 0);
+    EXPECT_LE(w.form->ScheduleTimer->interval(), 60005);
     EXPECT_EQ(w.form->StatusBar1->panelCount(), 2);
 }
 

@@ -1,0 +1,502 @@
+#include "TrapMail.h"
+
+#include <plat/IniFile.h>
+#include <plat/Paths.h>
+#include <plat/SecretBox.h>
+
+#include <curl/curl.h>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace netmgr::trapmail {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> levelNames{
+    "Cold Start", "Warm Start", "Link Down", "Link UP", "Auth.Failure", "Neighbor Loss", "Enterprise"};
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<std::int64_t> decimal(std::string_view s)
+{
+    std::int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc{} || p != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+// Reads a whole file; nullopt when it exists but cannot be read, "" when it is missing.
+std::optional<std::string> readWhole(const std::string& path, bool& missing)
+{
+    std::error_code ec;
+    missing = !std::filesystem::exists(path, ec);
+    if (missing)
+        return std::string{};
+    std::string content;
+    if (std::filesystem::is_directory(path, ec) || !plat::readFile(path, content))
+        return std::nullopt;
+    return content;
+}
+
+// Header values carry no line breaks.
+std::string headerText(std::string_view s)
+{
+    std::string out;
+    for (char c : s)
+        out += (c == '\r' || c == '\n') ? ' ' : c;
+    return out;
+}
+
+std::string joinAddresses(const std::vector<std::string>& list)
+{
+    std::string out;
+    for (auto& a : list)
+        out += (out.empty() ? "" : ", ") + headerText(a);
+    return out;
+}
+
+} // namespace
+
+std::string_view alarmLevelName(std::int32_t genericType)
+{
+    return genericType >= 0 && genericType < 7 ? levelNames[static_cast<std::size_t>(genericType)] : std::string_view{};
+}
+
+std::optional<TrapMailList> readTrapMailList(const std::string& path)
+{
+    bool missing = false;
+    auto text = readWhole(path, missing);
+    if (!text)
+        return std::nullopt;
+    auto doc = plat::IniDocument::parse(*text);
+    TrapMailList list;
+    const std::string set = doc.readString("TrapIntervalSeting", "Set");
+    if (set == "Both")
+        list.mode = SendMode::Both;
+    else if (set == "Inerval")
+        list.mode = SendMode::Interval;
+    else if (set == "Schedule")
+        list.mode = SendMode::Schedule;
+    else if (set == "Disabled")
+        list.mode = SendMode::Disabled;
+    for (const auto& name : doc.sections()) {
+        if (name.compare(0, 3, "OID") == 0) {
+            list.alarms.push_back({2, doc.readString(name, "OID"), doc.readString(name, "IP Address"),
+                                   doc.readString(name, "Alarm Message")});
+        } else if (name.compare(0, 2, "IP") == 0) {
+            list.alarms.push_back({1, doc.readString(name, "IP Address"), doc.readString(name, "Alarm Level"),
+                                   doc.readString(name, "Alarm Message")});
+        } else if (name.compare(0, 8, "Schedule") == 0) {
+            list.schedule.push_back({1, doc.readString(name, "time")});
+        } else if (name == "TrapMailInterval") {
+            std::string times = doc.readString(name, "Times");
+            list.schedule.push_back({2, times});
+            auto minutes = decimal(times);
+            list.intervalMs = minutes && *minutes >= 0 && *minutes <= 71582
+                                  ? static_cast<std::uint32_t>(*minutes * 60000)
+                                  : DefaultIntervalMs;
+        }
+    }
+    return list;
+}
+
+std::vector<std::string> matchTrap(std::vector<TrapMailAlarmCondiction>& rules, std::string_view oidText,
+                                   std::string_view sourceIp, std::int32_t genericType, std::string_view timeText)
+{
+    std::vector<std::string> lines;
+    for (auto& rule : rules) {
+        bool match = false;
+        if (rule.Kind == 1) {
+            match = sourceIp == rule.Match &&
+                    (rule.Qualifier == "All" ||
+                     (!rule.Qualifier.empty() && rule.Qualifier == alarmLevelName(genericType)));
+        } else if (rule.Kind == 2) {
+            if (!rule.Match.empty() && rule.Match.front() == '1')
+                rule.Match.replace(0, 1, ".iso");
+            match = oidText.substr(0, rule.Match.size()) == rule.Match && oidText.size() >= rule.Match.size() &&
+                    (rule.Qualifier == "All" || rule.Qualifier == sourceIp);
+        }
+        if (match) {
+            std::string line = "Device-";
+            line.append(sourceIp).append("  ").append(timeText).append("  ").append(oidText).append("  ");
+            line += rule.AlarmMessage;
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+bool scheduleDue(const std::vector<TrapMailScheduleData>& schedule, int hour, int minute, std::size_t bodyLines)
+{
+    auto dropZero = [](std::string s) { return !s.empty() && s.front() == '0' ? s.substr(1) : s; };
+    for (const auto& e : schedule) {
+        if (e.Kind == 2)
+            continue;
+        if (e.Kind != 1)
+            continue;
+        if (e.Value.size() < 5)
+            return false;
+        const bool due = dropZero(e.Value.substr(0, 2)) == std::to_string(hour) &&
+                         dropZero(e.Value.substr(3, 2)) == std::to_string(minute);
+        if (due ? bodyLines >= 1 : bodyLines > ScheduleBodyLimit)
+            return true;
+    }
+    return false;
+}
+
+std::string buildTrapMailList(const TrapMailListContent& c)
+{
+    plat::IniDocument doc = plat::IniDocument::parse("");
+    for (const auto& r : c.ipRules) {
+        const std::string name = "IP-" + r.ip + "-" + r.level;
+        doc.writeString(name, "IP Address", r.ip);
+        doc.writeString(name, "Alarm Level", r.level);
+        doc.writeString(name, "Alarm Message", r.message);
+    }
+    for (const auto& r : c.oidRules) {
+        const std::string name = "OID-" + r.oid + "-" + r.message;
+        doc.writeString(name, "OID", r.oid);
+        doc.writeString(name, "IP Address", r.ip);
+        doc.writeString(name, "Alarm Message", r.message);
+    }
+    doc.writeString("TrapIntervalSeting", "Set",
+                    c.interval && c.schedule ? "Both" : c.interval ? "Inerval" : c.schedule ? "Schedule" : "Disabled");
+    if (c.interval)
+        doc.writeString("TrapMailInterval", "Times", c.intervalText);
+    if (c.schedule)
+        for (const auto& [h, m] : c.times)
+            doc.writeString("Schedule:" + h + "-" + m, "time", h + ":" + m);
+    return doc.serialize();
+}
+
+bool isValidIPAddress(std::string_view text)
+{
+    const auto dot = text.size() > 1 ? text.substr(0, text.size() - 1).find('.') : std::string_view::npos;
+    if (dot == 0)
+        return false;
+    if (dot != std::string_view::npos) {
+        auto first = decimal(text.substr(0, dot));
+        if (!first || *first > 223)
+            return false;
+    }
+    int dots = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '.')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '.')
+            return false;
+        ++dots;
+    }
+    if (dots != 3)
+        return false;
+    // Four decimal parts of 0..255 (the dotted form inet_addr accepts with three dots).
+    std::uint32_t address = 0;
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t end = part == 3 ? text.size() : text.find('.', start);
+        auto v = decimal(text.substr(start, end - start));
+        if (!v || *v < 0 || *v > 255)
+            return false;
+        address = (address << 8) | static_cast<std::uint32_t>(*v);
+        start = end + 1;
+    }
+    return address >= 0x01000000u;
+}
+
+std::vector<std::string> splitAddresses(std::string_view text)
+{
+    std::vector<std::string> out;
+    std::string piece;
+    bool quoted = false;
+    auto flush = [&] {
+        auto t = trimmed(piece);
+        if (!t.empty())
+            out.emplace_back(t);
+        piece.clear();
+    };
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ',' && !quoted)
+            flush();
+        else
+            piece += c;
+    }
+    flush();
+    return out;
+}
+
+std::string mailbox(std::string_view address)
+{
+    auto open = address.rfind('<');
+    auto close = address.rfind('>');
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+        return std::string(trimmed(address.substr(open + 1, close - open - 1)));
+    return std::string(trimmed(address));
+}
+
+SmtpSettings dialogDefaults()
+{
+    SmtpSettings s;
+    s.personalEmail = "sender@example.com";
+    return s;
+}
+
+bool readSmtpSettings(const std::string& path, SmtpSettings& into, const SmtpSettings& defaults)
+{
+    bool missing = false;
+    auto text = readWhole(path, missing);
+    if (!text)
+        return false;
+    auto doc = plat::IniDocument::parse(*text);
+    into.serverName = doc.readString("Smtp", "ServerName", defaults.serverName);
+    std::string port = doc.readString("Smtp", "ServerPort", defaults.serverPortText);
+    auto portValue = decimal(trimmed(port));
+    if (!portValue || *portValue < 0 || *portValue > 0x7fffffff)
+        return false;
+    into.serverPortText = port;
+    into.serverPort = static_cast<std::int32_t>(*portValue);
+    into.serverUser = doc.readString("Smtp", "ServerUser", defaults.serverUser);
+    into.serverPassword = doc.valueExists("Smtp", "ServerPassword")
+                              ? plat::openSecret(doc.readString("Smtp", "ServerPassword"))
+                              : defaults.serverPassword;
+    into.userName = doc.readString("Smtp", "UserName", defaults.userName);
+    auto auth = decimal(trimmed(doc.readString("Smtp", "SMTPAuthenticationType")));
+    into.authType = auth && *auth >= INT32_MIN && *auth <= INT32_MAX ? static_cast<std::int32_t>(*auth)
+                    : doc.valueExists("Smtp", "SMTPAuthenticationType") ? 0
+                                                                        : defaults.authType;
+    into.personalEmail = doc.readString("Email", "PersonalEmail", defaults.personalEmail);
+    into.trapEmail = doc.readString("Email", "TrapEmail", defaults.trapEmail);
+    into.ccEmail = doc.readString("Email", "CCEmail", defaults.ccEmail);
+    return true;
+}
+
+bool writeSmtpSettings(const std::string& path, const SmtpSettings& s)
+{
+    bool missing = false;
+    auto text = readWhole(path, missing);
+    if (!text)
+        return false;
+    auto doc = plat::IniDocument::parse(*text);
+    std::string sealed;
+    try {
+        sealed = plat::sealSecret(s.serverPassword);
+    } catch (const std::exception&) {
+        return false;
+    }
+    doc.writeString("Smtp", "ServerName", s.serverName);
+    doc.writeString("Smtp", "ServerPort", s.serverPortText);
+    doc.writeString("Smtp", "ServerUser", s.serverUser);
+    doc.writeString("Smtp", "ServerPassword", sealed);
+    doc.writeString("Smtp", "UserName", s.userName);
+    doc.writeString("Smtp", "SMTPAuthenticationType", std::to_string(s.authType));
+    doc.writeString("Email", "PersonalEmail", s.personalEmail);
+    doc.writeString("Email", "TrapEmail", s.trapEmail);
+    doc.writeString("Email", "CCEmail", s.ccEmail);
+    return plat::writeFileAtomic(path, doc.serialize(), nullptr, plat::PrivateFile);
+}
+
+// ---- sending -------------------------------------------------------------------------------
+
+namespace {
+
+struct Upload {
+    std::string data;
+    std::size_t pos = 0;
+};
+
+std::size_t readUpload(char* buffer, std::size_t size, std::size_t items, void* user)
+{
+    auto* up = static_cast<Upload*>(user);
+    std::size_t n = std::min(size * items, up->data.size() - up->pos);
+    std::memcpy(buffer, up->data.data() + up->pos, n);
+    up->pos += n;
+    return n;
+}
+
+std::string rfc2822Date()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S %z", &tm);
+    return buf;
+}
+
+struct Job {
+    SmtpSettings settings;
+    bool verify = true;
+    bool login = false;
+    std::string subject;
+    std::vector<std::string> lines;
+    long connectTimeout = 20;
+    long replyTimeout = 30;
+};
+
+SendResult deliver(const Job& job)
+{
+    SendResult result;
+    const auto& s = job.settings;
+    std::vector<std::string> to = splitAddresses(s.trapEmail);
+    std::vector<std::string> cc;
+    if (!trimmed(s.ccEmail).empty() && s.ccEmail != "None")
+        cc = splitAddresses(s.ccEmail);
+
+    Upload up;
+    std::string from = "\"" + headerText(s.userName) + "\" <" + headerText(mailbox(s.personalEmail)) + ">";
+    up.data = "Date: " + rfc2822Date() + "\r\nFrom: " + from + "\r\nTo: " + joinAddresses(to) + "\r\n";
+    if (!cc.empty())
+        up.data += "Cc: " + joinAddresses(cc) + "\r\n";
+    up.data += "Subject: " + headerText(job.subject) +
+               "\r\nX-Priority: 2\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+               "Content-Transfer-Encoding: 8bit\r\n\r\n";
+    for (const auto& line : job.lines)
+        up.data += headerText(line) + "\r\n";
+
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        result.reason = "libcurl could not start";
+        return result;
+    }
+    char error[CURL_ERROR_SIZE] = {};
+    std::string url = "smtp://" + s.serverName + ":" + std::to_string(s.serverPort);
+    curl_slist* rcpt = nullptr;
+    for (auto* list : {&to, &cc})
+        for (auto& a : *list)
+            rcpt = curl_slist_append(rcpt, mailbox(a).c_str());
+    const std::string mailFrom = mailbox(s.personalEmail);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, job.connectTimeout);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, job.replyTimeout);
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &up);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    if (job.login) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, s.serverUser.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, s.serverPassword.c_str());
+        curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, job.verify ? 1L : 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, job.verify ? 2L : 0L);
+    }
+    CURLcode rc = curl_easy_perform(curl);
+    if (rc == CURLE_OK) {
+        result.ok = true;
+    } else {
+        double connectTime = 0;
+        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectTime);
+        result.connectFailed = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
+                               (rc == CURLE_OPERATION_TIMEDOUT && connectTime <= 0);
+        result.reason = error[0] != '\0' ? error : curl_easy_strerror(rc);
+    }
+    curl_slist_free_all(rcpt);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+} // namespace
+
+struct TrapMailSender::State {
+    Post post;
+    std::vector<std::string> body;
+    bool busy = false;
+    bool login = false;   // the authentication last set; "none" until a mail sets it
+    long connectTimeout = 20;
+    long replyTimeout = 30;
+    std::thread worker;
+    std::deque<std::function<void()>> queued;
+};
+
+TrapMailSender::TrapMailSender(Post post) : state_(std::make_shared<State>())
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    state_->post = std::move(post);
+}
+
+TrapMailSender::~TrapMailSender()
+{
+    if (state_->worker.joinable())
+        state_->worker.join();
+}
+
+void TrapMailSender::appendLine(std::string line) { state_->body.push_back(std::move(line)); }
+const std::vector<std::string>& TrapMailSender::body() const { return state_->body; }
+bool TrapMailSender::busy() const { return state_->busy; }
+
+void TrapMailSender::setTimeouts(long connectSeconds, long replySeconds)
+{
+    state_->connectTimeout = connectSeconds;
+    state_->replyTimeout = replySeconds;
+}
+
+bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix,
+                          std::string bodySuffix, std::function<std::string()> timeText, Done done, bool queue)
+{
+    auto st = state_;
+    if (st->busy) {
+        if (!queue)
+            return false;
+        st->queued.push_back([this, settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done] {
+            send(settings, verifyCertificate, subjectSuffix, bodySuffix, timeText, done, true);
+        });
+        return true;
+    }
+    st->body.push_back(timeText() + bodySuffix);
+    if (settings.authType == 0)
+        st->login = false;
+    else if (settings.authType == 1)
+        st->login = true;
+    Job job{settings, verifyCertificate, st->login, " Trap Message from Orvanto " + subjectSuffix, st->body,
+            st->connectTimeout, st->replyTimeout};
+    const std::size_t sent = st->body.size();
+    st->busy = true;
+    if (st->worker.joinable())
+        st->worker.join();
+    std::weak_ptr<State> weak = st;
+    st->worker = std::thread([weak, job = std::move(job), sent, done = std::move(done), post = st->post] {
+        SendResult r = deliver(job);
+        post([weak, r, sent, done] {
+            auto state = weak.lock();
+            if (!state)
+                return;
+            state->busy = false;
+            if (r.ok)
+                state->body.erase(state->body.begin(),
+                                  state->body.begin() + static_cast<std::ptrdiff_t>(std::min(sent, state->body.size())));
+            if (done)
+                done(r);
+            if (!state->busy && !state->queued.empty()) {
+                auto next = std::move(state->queued.front());
+                state->queued.pop_front();
+                next();
+            }
+        });
+    });
+    return true;
+}
+
+} // namespace netmgr::trapmail

@@ -1,0 +1,151 @@
+#pragma once
+// Trap alarm mail without widgets: the alarm rules and daily times (TrapMailList.ini), matching a
+// trap against the rules, the timers' decisions, the SMTP settings (Mail.ini) and the sender that
+// keeps the pending mail body and delivers it through libcurl on a worker thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netmgr {
+
+// One alarm rule: Kind 1 matches a source address (Qualifier: trap type name or "All"), Kind 2 an
+// OID prefix (Qualifier: source address or "All").
+class TrapMailAlarmCondiction {
+public:
+    std::int32_t Kind = 0;
+    std::string Match;
+    std::string Qualifier;
+    std::string AlarmMessage;
+};
+
+// One timing entry: Kind 1 a daily time "HH:MM", Kind 2 the interval's minutes text.
+class TrapMailScheduleData {
+public:
+    std::int32_t Kind = 0;
+    std::string Value;
+};
+
+} // namespace netmgr
+
+namespace netmgr::trapmail {
+
+inline constexpr const char* TrapMailListName = "TrapMailList.ini";
+inline constexpr const char* MailIniName = "Mail.ini";
+inline constexpr std::uint32_t DefaultIntervalMs = 3600000;
+// A body longer than this goes out at the next schedule tick.
+inline constexpr std::size_t ScheduleBodyLimit = 500;
+
+// The alarm level names by generic trap type 0..6; empty outside.
+std::string_view alarmLevelName(std::int32_t genericType);
+
+enum class SendMode { Keep, Both, Interval, Schedule, Disabled };
+
+// What TrapMailList.ini holds.
+struct TrapMailList {
+    std::vector<TrapMailAlarmCondiction> alarms;
+    std::vector<TrapMailScheduleData> schedule;
+    SendMode mode = SendMode::Keep;
+    std::optional<std::uint32_t> intervalMs;   // set when the file has a TrapMailInterval section
+};
+
+// Reads the file; a missing file is an empty list, an unreadable one nullopt.
+std::optional<TrapMailList> readTrapMailList(const std::string& path);
+
+// The mail lines a trap adds, one per matching rule in rule order. OID rules beginning "1" are
+// rewritten to ".iso" in place, as the trap texts print OIDs.
+std::vector<std::string> matchTrap(std::vector<TrapMailAlarmCondiction>& rules, std::string_view oidText,
+                                   std::string_view sourceIp, std::int32_t genericType, std::string_view timeText);
+
+// Whether a schedule tick at hour:minute sends a body of `bodyLines` lines.
+bool scheduleDue(const std::vector<TrapMailScheduleData>& schedule, int hour, int minute, std::size_t bodyLines);
+
+// The rules dialog's content, as "OK" writes it.
+struct TrapMailListContent {
+    struct IpRule { std::string ip, level, message; };
+    struct OidRule { std::string oid, ip, message; };
+    std::vector<IpRule> ipRules;
+    std::vector<OidRule> oidRules;
+    bool interval = true;
+    bool schedule = true;
+    std::string intervalText;
+    std::vector<std::pair<std::string, std::string>> times;   // two-digit hour and minute
+};
+// The whole file: IP rules, OID rules, the mode, the interval (with it on) and the daily times
+// (with them on).
+std::string buildTrapMailList(const TrapMailListContent& content);
+
+// A dotted IPv4 address whose first part is 1 to 223.
+bool isValidIPAddress(std::string_view text);
+
+// The addresses of a receiver or CC text: split at commas outside double quotes, trimmed, empty
+// pieces skipped.
+std::vector<std::string> splitAddresses(std::string_view text);
+// The mailbox part of one address ("Name <a@b>" gives "a@b").
+std::string mailbox(std::string_view address);
+
+// The nine settings of Mail.ini.
+struct SmtpSettings {
+    std::string serverName = "smtp.example.com";
+    std::string serverPortText = "25";
+    std::int32_t serverPort = 25;
+    std::string serverUser = "login_account";
+    std::string serverPassword = "quillmer";
+    std::string userName = "Name";
+    std::int32_t authType = 0;
+    std::string personalEmail = "orvanto@example.com";
+    std::string trapEmail = "admin@example.com";
+    std::string ccEmail = "operator@example.com";
+};
+
+// The dialog's defaults (its sender address differs from the main window's).
+SmtpSettings dialogDefaults();
+
+// Reads Mail.ini over `into` (a missing file gives the defaults). The password is stored sealed.
+// Returns false on a bad value; the keys read before it keep their new values.
+bool readSmtpSettings(const std::string& path, SmtpSettings& into, const SmtpSettings& defaults);
+// Writes the nine keys (password sealed), keeping the file's other lines; the file is mode 0600.
+bool writeSmtpSettings(const std::string& path, const SmtpSettings& settings);
+
+// The outcome of one send.
+struct SendResult {
+    bool connectFailed = false;   // the server could not be reached
+    bool ok = false;
+    std::string reason;           // libcurl's reason when not ok
+};
+
+// The pending body and the one sending operation. A send runs on a worker thread; its outcome
+// reaches `done` through `post`, which must run the function on the owner's thread. Sends never
+// overlap; a send carries the body as it stood at its start and its success removes only those
+// lines.
+class TrapMailSender {
+public:
+    using Post = std::function<void(std::function<void()>)>;
+    using Done = std::function<void(const SendResult&)>;
+
+    explicit TrapMailSender(Post post);
+    ~TrapMailSender();   // waits for a running send
+    TrapMailSender(const TrapMailSender&) = delete;
+    TrapMailSender& operator=(const TrapMailSender&) = delete;
+
+    void appendLine(std::string line);
+    const std::vector<std::string>& body() const;
+    bool busy() const;
+
+    // Adds the closing line `timeText + bodySuffix` and starts sending. When a send runs: returns
+    // false and does nothing, or, with `queue`, starts this one when that has finished.
+    bool send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix,
+              std::string bodySuffix, std::function<std::string()> timeText, Done done, bool queue = false);
+
+    // Limits of a send (seconds): the connection, and the wait for each server reply.
+    void setTimeouts(long connectSeconds, long replySeconds);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace netmgr::trapmail

@@ -1,0 +1,339 @@
+// Trap alarm mail: the rules file, matching, the schedule's decision, Mail.ini, and the sender
+// against aiosmtpd on loopback in the test's private network namespace.
+#include "TrapMail.h"
+
+#include <TestSupport.h>
+
+#include <plat/Paths.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+using namespace netmgr::trapmail;
+using netmgr::TrapMailAlarmCondiction;
+using netmgr::TrapMailScheduleData;
+
+namespace {
+
+constexpr int Port = 2525;
+
+const char* const RulesFile = "[TrapIntervalSeting]\r\nSet=Inerval\r\n"
+                              "[IP-10.0.0.5-Link Down]\r\nIP Address=10.0.0.5\r\nAlarm Level=Link Down\r\n"
+                              "Alarm Message=uplink\r\n"
+                              "[OID-1.3.6.1.2.1-All]\r\nOID=1.3.6.1.2.1\r\nIP Address=All\r\nAlarm Message=mib2\r\n"
+                              "[IP-10.0.0.5-All]\r\nIP Address=10.0.0.5\r\nAlarm Level=All\r\nAlarm Message=any\r\n"
+                              "[Schedule:09-05]\r\ntime=09:05\r\n"
+                              "[TrapMailInterval]\r\nTimes=5\r\n";
+
+TEST(TrapMailRules, FileAndMatching)
+{
+    orvtest::TempDir dir;
+    dir.write("TrapMailList.ini", RulesFile);
+    auto list = readTrapMailList(dir.file("TrapMailList.ini"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->mode, SendMode::Interval);
+    ASSERT_EQ(list->alarms.size(), 3u);
+    EXPECT_EQ(list->alarms[1].Kind, 2);
+    ASSERT_EQ(list->schedule.size(), 2u);
+    EXPECT_EQ(list->schedule[0].Value, "09:05");
+    EXPECT_EQ(list->intervalMs, 5u * 60000u);
+
+    auto rules = list->alarms;
+    // A linkDown from 10.0.0.5 with a MIB-2 OID matches all three rules, in file order.
+    auto lines = matchTrap(rules, ".iso.3.6.1.6.3.1.1.5.3", "10.0.0.5", 2, "10:15:30");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Device-10.0.0.5  10:15:30  .iso.3.6.1.6.3.1.1.5.3  uplink");
+    EXPECT_EQ(lines[1], "Device-10.0.0.5  10:15:30  .iso.3.6.1.6.3.1.1.5.3  any");
+    EXPECT_EQ(rules[1].Match, ".iso.3.6.1.2.1");   // rewritten at its first use
+    EXPECT_EQ(matchTrap(rules, ".iso.3.6.1.2.1.11.0.2", "10.0.0.5", 2, "t").size(), 3u);
+    EXPECT_EQ(matchTrap(rules, "1.3.6.1.2.1.11", "10.0.0.9", 2, "t").size(), 0u);
+    // A coldStart matches only "All"; a v2c trap (type 0, empty OID) matches a "Cold Start" rule.
+    EXPECT_EQ(matchTrap(rules, ".iso.3.6.1.6.3.1.1.5.1", "10.0.0.5", 0, "t").size(), 1u);
+    std::vector<TrapMailAlarmCondiction> cold{{1, "10.0.0.7", "Cold Start", "c"}, {2, ".iso.3", "All", "o"},
+                                               {1, "010.000.000.007", "All", "z"}, {1, "10.0.0.7", "", "e"},
+                                               {2, "", "10.0.0.7", "every"}, {2, ".iso.3.6.1.4.1.1", "All", "ch"}};
+    auto v2 = matchTrap(cold, "", "10.0.0.7", 0, "t");
+    ASSERT_EQ(v2.size(), 2u);
+    EXPECT_EQ(v2[0], "Device-10.0.0.7  t    c");
+    EXPECT_EQ(v2[1], "Device-10.0.0.7  t    every");
+    EXPECT_EQ(matchTrap(cold, ".iso.3.6.1.4.1.10.2", "10.0.0.8", 6, "t").size(), 2u);   // characters, not arcs
+}
+
+TEST(TrapMailRules, FileEdges)
+{
+    orvtest::TempDir dir;
+    auto missing = readTrapMailList(dir.file("none.ini"));
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->alarms.empty());
+    EXPECT_EQ(missing->mode, SendMode::Keep);
+    EXPECT_FALSE(missing->intervalMs);
+    for (auto [times, ms] : std::vector<std::pair<std::string, std::uint32_t>>{
+             {"x", DefaultIntervalMs}, {"", DefaultIntervalMs}, {"0", 0u}, {"60", 3600000u}}) {
+        dir.write("t.ini", "[TrapMailInterval]\nTimes=" + times + "\n[TrapIntervalSeting]\nSet=Bogus\n");
+        auto l = readTrapMailList(dir.file("t.ini"));
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->intervalMs, ms) << times;
+        EXPECT_EQ(l->mode, SendMode::Keep);
+    }
+    dir.write("dir.ini/x", "");
+    EXPECT_FALSE(readTrapMailList(dir.file("dir.ini")));
+}
+
+TEST(TrapMailRules, DialogFileAndAddressTest)
+{
+    TrapMailListContent c;
+    c.ipRules = {{"10.0.0.5", "Link Down", "uplink"}, {"10.0.0.5", "All", "any"}};
+    c.oidRules = {{"1.3.6.1.4.1", "All", "ent"}};
+    c.intervalText = "00";
+    c.times = {{"07", "05"}};
+    orvtest::TempDir dir;
+    dir.write("t.ini", buildTrapMailList(c));
+    auto back = readTrapMailList(dir.file("t.ini"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->mode, SendMode::Both);
+    ASSERT_EQ(back->alarms.size(), 3u);
+    EXPECT_EQ(back->alarms[1].Qualifier, "All");
+    EXPECT_EQ(back->alarms[2].Match, "1.3.6.1.4.1");
+    ASSERT_EQ(back->schedule.size(), 2u);
+    EXPECT_EQ(back->schedule[1].Value, "07:05");
+    EXPECT_EQ(back->intervalMs, 0u);
+    c.interval = c.schedule = false;
+    const std::string off = buildTrapMailList(c);
+    EXPECT_NE(off.find("Set=Disabled"), std::string::npos);
+    EXPECT_EQ(off.find("Times"), std::string::npos);
+    EXPECT_EQ(off.find("Schedule:"), std::string::npos);
+
+    for (const char* ok : {"1.0.0.0", "223.255.255.255", "10.0.0.5"})
+        EXPECT_TRUE(isValidIPAddress(ok)) << ok;
+    for (const char* bad : {"0.1.2.3", "224.0.0.1", "255.255.255.255", "1..2.3", ".1.2.3", "1.2.3", "1.2.3.4.5", "",
+                            "1.2.3.256", "1.2.3.", "a.b.c.d"})
+        EXPECT_FALSE(isValidIPAddress(bad)) << bad;
+}
+
+TEST(TrapMailRules, ScheduleDecision)
+{
+    auto at = [](std::vector<std::string> times) {
+        std::vector<TrapMailScheduleData> s{{2, "5"}};
+        for (auto& t : times)
+            s.push_back({1, t});
+        return s;
+    };
+    struct Case { std::vector<std::string> times; int h, m; std::size_t lines; bool send; };
+    for (const auto& c : std::vector<Case>{
+             {{"09:05"}, 9, 5, 1, true},     {{"09:05"}, 9, 5, 0, false},   {{"00:00"}, 0, 0, 1, true},
+             {{"23:59"}, 23, 59, 1, true},   {{"09:05"}, 9, 6, 1, false},   {{"10:00"}, 9, 30, 501, true},
+             {{"10:00"}, 9, 30, 500, false}, {{}, 9, 30, 9000, false},      {{"9:5", "09:05"}, 9, 5, 3, false},
+             {{"10:00", "09:05"}, 9, 5, 3, true}}) {
+        EXPECT_EQ(scheduleDue(at(c.times), c.h, c.m, c.lines), c.send)
+            << (c.times.empty() ? "-" : c.times[0]) << " " << c.h << ":" << c.m << " " << c.lines;
+    }
+}
+
+TEST(TrapMailSettings, MailIni)
+{
+    orvtest::TempDir dir;
+    const std::string path = dir.file("Mail.ini");
+    SmtpSettings s;
+    s.serverName = "old";
+    ASSERT_TRUE(readSmtpSettings(path, s, SmtpSettings{}));   // missing: the defaults
+    EXPECT_EQ(s.serverName, "smtp.example.com");
+    EXPECT_EQ(s.serverPassword, "quillmer");
+    EXPECT_EQ(s.serverUser, "login_account");
+
+    dir.write("Mail.ini", "; kept\r\n[Smtp]\r\nServerName=mx\r\n");
+    s.serverPortText = "0025";
+    s.serverPassword = "  s3cret-pw ";
+    ASSERT_TRUE(writeSmtpSettings(path, s));
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string text;
+    ASSERT_TRUE(plat::readFile(path, text));
+    EXPECT_NE(text.find("; kept"), std::string::npos);
+    EXPECT_NE(text.find("ServerPort=0025"), std::string::npos);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    SmtpSettings back;
+    ASSERT_TRUE(readSmtpSettings(path, back, SmtpSettings{}));
+    EXPECT_EQ(back.serverPassword, "  s3cret-pw ");
+    EXPECT_EQ(back.serverPort, 25);
+    EXPECT_EQ(back.serverPortText, "0025");
+
+    dir.write("Mail.ini", "[Smtp]\r\nServerName=first\r\nServerPort=abc\r\nServerUser=u\r\n");
+    SmtpSettings bad;
+    EXPECT_FALSE(readSmtpSettings(path, bad, SmtpSettings{}));
+    EXPECT_EQ(bad.serverName, "first");
+    EXPECT_EQ(bad.serverUser, "login_account");   // not reached
+
+    EXPECT_EQ(splitAddresses(" a@x , ,\"Doe, J\" <j@x>,"), (std::vector<std::string>{"a@x", "\"Doe, J\" <j@x>"}));
+    EXPECT_EQ(mailbox("\"Doe, J\" <j@x>"), "j@x");
+}
+
+// The sender with its outcomes delivered on the test's thread.
+class Sending : public ::testing::Test {
+protected:
+    Sending()
+        : sender([this](std::function<void()> f) {
+              std::lock_guard lock(mutex);
+              posted.push_back(std::move(f));
+          })
+    {
+        settings.serverName = "127.0.0.1";
+        settings.serverPort = Port;
+        settings.personalEmail = "orvanto@example.com";
+        settings.userName = "Orvanto";
+        settings.trapEmail = "a@example.com, b@example.com";
+        settings.ccEmail = "None";
+        sender.setTimeouts(3, 3);
+    }
+
+    // Sends and runs the outcome; the results so far.
+    SendResult sendNow(const std::string& subject = " ", const std::string& suffix = " Trap Message End",
+                       bool verify = true)
+    {
+        std::optional<SendResult> out;
+        EXPECT_TRUE(sender.send(settings, verify, subject, suffix, [] { return std::string("10:15:30"); },
+                                [&](const SendResult& r) { out = r; }));
+        EXPECT_TRUE(orvtest::waitFor([&] { pump(); return out.has_value(); }, 60s));
+        return out.value_or(SendResult{});
+    }
+
+    void pump()
+    {
+        std::deque<std::function<void()>> now;
+        {
+            std::lock_guard lock(mutex);
+            now.swap(posted);
+        }
+        for (auto& f : now)
+            f();
+    }
+
+    std::mutex mutex;
+    std::deque<std::function<void()>> posted;
+    SmtpSettings settings;
+    TrapMailSender sender;
+};
+
+TEST_F(Sending, DeliversHeadersRecipientsAndBody)
+{
+    orvtest::SmtpServer server(Port);
+    sender.appendLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
+    auto r = sendNow();
+    EXPECT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(sender.body().empty());
+    settings.ccEmail = "   ";
+    sender.appendLine("second");
+    settings.authType = 7;   // neither none nor login: authentication unchanged (none)
+    EXPECT_TRUE(sendNow().ok);
+    settings.ccEmail = "None , c@example.com";
+    settings.trapEmail = "a@example.com";
+    sender.appendLine("third");
+    EXPECT_TRUE(sendNow("Mail function test mail ", "Test Messages").ok);
+
+    auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 3u);
+    const auto& m = mails[0];
+    EXPECT_NE(m.find("X-Rcpt-To: a@example.com,b@example.com\r\n"), std::string::npos) << m;
+    EXPECT_NE(m.find("X-Mail-From: orvanto@example.com"), std::string::npos);
+    EXPECT_NE(m.find("Subject:  Trap Message from Orvanto  \r\n"), std::string::npos) << m;
+    EXPECT_NE(m.find("X-Priority: 2\r\n"), std::string::npos);
+    EXPECT_NE(m.find("Content-Type: text/plain"), std::string::npos);
+    EXPECT_EQ(m.find("Cc:"), std::string::npos);
+    EXPECT_NE(m.find("\r\n\r\nDevice-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink\r\n10:15:30 Trap Message End"),
+              std::string::npos) << m;
+    EXPECT_EQ(mails[1].find("Cc:"), std::string::npos);
+    EXPECT_NE(mails[2].find("Cc: None, c@example.com"), std::string::npos) << mails[2];
+    EXPECT_NE(mails[2].find("X-Rcpt-To: a@example.com,None,c@example.com"), std::string::npos) << mails[2];
+    EXPECT_NE(mails[2].find("Trap Message from Orvanto Mail function test mail \r\n"), std::string::npos);
+    EXPECT_NE(mails[2].find("third\r\n10:15:30Test Messages"), std::string::npos);
+}
+
+TEST_F(Sending, FailuresKeepTheBody)
+{
+    sender.appendLine("line");
+    for (int i = 0; i < 2; ++i) {
+        auto r = sendNow();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.connectFailed);
+        EXPECT_FALSE(r.reason.empty());
+    }
+    EXPECT_EQ(sender.body().size(), 3u);
+    orvtest::SmtpServer server(Port);
+    ASSERT_TRUE(sendNow().ok);
+    auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].find("line\r\n10:15:30 Trap Message End\r\n10:15:30 Trap Message End\r\n10:15:30 Trap Message End"),
+              std::string::npos) << mails[0];
+}
+
+TEST_F(Sending, LoginAndStartTls)
+{
+    {
+        orvtest::SmtpServer server(Port, {"trapuser", "right pw", false});
+        settings.authType = 1;
+        settings.serverUser = "trapuser";
+        settings.serverPassword = "wrong";
+        sender.appendLine("x");
+        auto r = sendNow();
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.connectFailed);
+        settings.serverPassword = "right pw";
+        EXPECT_TRUE(sendNow().ok);
+        EXPECT_EQ(server.messages().size(), 1u);
+    }
+    orvtest::SmtpServer tls(Port, {"trapuser", "right pw", true});
+    sender.appendLine("y");
+    auto refused = sendNow(" ", " Trap Message End", true);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.reason.empty());
+    EXPECT_EQ(sender.body().size(), 2u);
+    EXPECT_TRUE(sendNow(" ", " Trap Message End", false).ok);
+    EXPECT_EQ(tls.messages().size(), 1u);
+}
+
+TEST_F(Sending, PausedServerEndsAtTheLimitAndSendsNeverOverlap)
+{
+    orvtest::SmtpServer server(Port);
+    server.pause();
+    sender.appendLine("before");
+    std::optional<SendResult> first;
+    ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },
+                            [&](const SendResult& r) { first = r; }));
+    EXPECT_TRUE(sender.busy());
+    // A second occasion meanwhile does nothing; a queued one waits; new lines come in at once.
+    EXPECT_FALSE(sender.send(settings, true, " ", " End", [] { return std::string("t"); }, nullptr));
+    bool queuedDone = false;
+    ASSERT_TRUE(sender.send(settings, true, "Mail function test mail ", "Test Messages",
+                            [] { return std::string("t"); }, [&](const SendResult&) { queuedDone = true; }, true));
+    sender.appendLine("during");
+    ASSERT_TRUE(orvtest::waitFor([&] { pump(); return first.has_value(); }, 60s));
+    EXPECT_FALSE(first->ok);
+    server.resume();
+    ASSERT_TRUE(orvtest::waitFor([&] { pump(); return queuedDone; }, 60s));
+    EXPECT_TRUE(sender.body().empty());
+    auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].find("before\r\nt End\r\nduring\r\ntTest Messages"), std::string::npos) << mails[0];
+}
+
+TEST_F(Sending, SuccessRemovesOnlyTheLinesItCarried)
+{
+    orvtest::SmtpServer server(Port);
+    sender.appendLine("one");
+    std::optional<SendResult> out;
+    ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },
+                            [&](const SendResult& r) { out = r; }));
+    sender.appendLine("late");
+    ASSERT_TRUE(orvtest::waitFor([&] { pump(); return out.has_value(); }, 60s));
+    ASSERT_TRUE(out->ok);
+    EXPECT_EQ(sender.body(), std::vector<std::string>{"late"});
+}
+
+} // namespace

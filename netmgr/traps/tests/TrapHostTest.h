@@ -1,0 +1,35 @@
+#pragma once
+// A test of the main window's trap reception: one test host (10.77.0.2) on the private test
+// network for the whole suite, and a private installation with its trap folder for each test.
+#include <TestInstallation.h>
+#include <TestSupport.h>
+#include <TrapReceiver.h>
+
+#include <plat/Paths.h>
+#include <plat/testing/GuiTest.h>
+
+#include <gtest/gtest.h>
+
+class TrapHostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        network_ = new orvtest::TestNetwork;
+        host_ = network_->addHost(2);
+    }
+    static void TearDownTestSuite()
+    {
+        delete network_;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        netmgr::RegisterTraps();
+        plat::makeDirs(inst_.root.file("conf/traps"));
+    }
+
+    static inline orvtest::TestNetwork* network_ = nullptr;
+    static inline std::string host_;
+    netmgrtest::Installation inst_;
+};
