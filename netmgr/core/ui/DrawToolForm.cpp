@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <plat/Pictures.h>
+
 #include <cstdio>
 #include <set>
 
@@ -93,7 +95,8 @@ TDrawToolForm::TDrawToolForm(TmainForm& main, QWidget* owner) : plat::Form(owner
 
     DrawToolBar = new QToolBar;
     DrawToolBar->setObjectName("DrawToolBar");
-    DrawToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DrawToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    DrawToolBar->setIconSize(QSize(20, 20));
     PageControl1->addTab(DrawToolBar, "Tool");
     PublicToolBar = new QToolBar;
     PublicToolBar->setObjectName("PublicToolBar");
@@ -155,10 +158,15 @@ TDrawToolForm::TDrawToolForm(TmainForm& main, QWidget* owner) : plat::Form(owner
                  w->ActivateMarkMove();
          }},
     };
+    int image = 0;
     for (const Tool& t : tools) {
         // The shape buttons are not placed on the bar (a hidden action could not be enabled).
+        // Buttons show their picture; the hint is the tool tip.
         QAction* a = t.visible ? DrawToolBar->addAction(QString::fromLatin1(t.text))
                                : new QAction(QString::fromLatin1(t.text), this);
+        a->setIcon(plat::listPicture("DrawTool", image++, t.text));
+        if (QWidget* button = DrawToolBar->widgetForAction(a))
+            button->setFixedSize(28, 26);
         a->setObjectName(t.name);
         a->setToolTip(QString::fromLatin1(t.hint));
         a->setEnabled(false);
@@ -182,7 +190,7 @@ TDrawToolForm::TDrawToolForm(TmainForm& main, QWidget* owner) : plat::Form(owner
     if (auto* b = qobject_cast<QToolButton*>(DrawToolBar->widgetForAction(Buttons["LineToolButton"])))
         b->setPopupMode(QToolButton::MenuButtonPopup);
 
-    QAction* add = PublicToolBar->addAction("New");
+    QAction* add = PublicToolBar->addAction(plat::listPicture("DrawTool", 10, "New", 34), "New");
     add->setObjectName("ToolButton7");
     add->setToolTip("New User Define Object");
     add->setEnabled(false);

@@ -2,6 +2,7 @@
 // tool bar's buttons and the node icons come from bin/Icons/, a picture the user replaced shows as
 // replaced, an unreadable one as its letter picture with the message. The window is also grabbed
 // in a real X server (Xvfb) when one is installed.
+#include "DrawToolForm.h"
 #include "MainForm.h"
 #include "StandIns.h"
 
@@ -158,6 +159,22 @@ TEST(Pictures, ToolBarAndNodeIconsComeFromTheInstalledPictures)
         EXPECT_EQ(button->size(), QSize(28, 26));
     }
     EXPECT_FALSE(w.form->findChild<QAction*>("ToolButtonMibEditor")->isVisible());
+
+    // The drawing tool bar's buttons the same way.
+    ASSERT_NE(w.form->DrawToolForm, nullptr);
+    const std::pair<const char*, int> drawing[] = {
+        {"LineToolButton", 0}, {"DomainToolButton", 1}, {"ToolButton1", 7}, {"MultiToolButton", 8}, {"MoveBtn", 9}};
+    for (const auto& [name, image] : drawing) {
+        SCOPED_TRACE(name);
+        QAction* action = w.form->DrawToolForm->Buttons.at(name);
+        const QImage expected = plat::readPicture(inst.icons(fmt::format("DrawTool-{:02}.png", image)));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(Argb(action->icon().pixmap(20, 20).toImage()), Argb(expected));
+        auto* button = qobject_cast<QToolButton*>(w.form->DrawToolForm->DrawToolBar->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_EQ(button->size(), QSize(28, 26));
+    }
 
     ASSERT_GE(w.form->IconList.Count(), BuiltInIconCount);
     for (int i = 0; i < BuiltInIconCount; ++i) {
