@@ -96,7 +96,7 @@ struct BuiltForm {
 using EditorCreated = std::function<void(const std::string& name, QWidget* editor)>;
 
 // Builds the form's widgets and controls into `form` and starts the first read (first page only)
-// unless the spec says otherwise.
+// unless the form description says otherwise.
 BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated = {});
 
 // The standard button actions, for handlers that do the same after their own checks.
