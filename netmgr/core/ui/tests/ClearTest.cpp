@@ -52,24 +52,10 @@ struct Installation : netmgrtest::Installation {
     }
 };
 
-struct Window {
-    std::unique_ptr<TmainForm> form;
-    RecordingDiscover* discover = nullptr;
-    explicit Window(Installation& inst)
+struct Window : netmgrtest::StandInWindow {
+    explicit Window(Installation& inst) : StandInWindow(inst.db)
     {
-        SetPaneFactory({{}, {}, [this](TmainForm&) { return discover = new RecordingDiscover; }});
-        ScriptedResponder r;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst.db);
-        form->showForm();
-        form->FormActivate();
-        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
-    }
-    ~Window()
-    {
-        form->OnClose = nullptr;
-        form.reset();
-        SetPaneFactory({});
+        EXPECT_EQ(startUnexpected, std::vector<std::string>{});
     }
     std::vector<std::string> tree()
     {

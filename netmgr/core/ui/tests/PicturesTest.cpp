@@ -5,6 +5,7 @@
 #include "DrawToolForm.h"
 #include "MainForm.h"
 #include "StandIns.h"
+#include "TestInstallation.h"
 
 #include <TestSupport.h>
 #include <plat/Paths.h>
@@ -87,31 +88,16 @@ struct LaidOutInstallation {
     std::string icons(const std::string& file) { return root.file("bin/Icons/" + file); }
 };
 
-struct Started {
-    std::unique_ptr<TmainForm> form;
-    std::vector<std::string> messages;
+struct Started : netmgrtest::StandInWindow {
+    std::vector<std::string>& messages = startMessages;
 
     // `pictureMessage`: the one message start-up is expected to show.
     explicit Started(LaidOutInstallation& inst, const std::string& pictureMessage = {})
+        : StandInWindow(inst.db, pictureMessage)
     {
-        SetPaneFactory({{}, {}, [](TmainForm&) { return new RecordingDiscover; }});
-        ScriptedResponder r;
-        if (!pictureMessage.empty())
-            r.answerMessage(plat::mrOk, pictureMessage);
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst.db);
+        EXPECT_EQ(startUnexpected, std::vector<std::string>{});
         form->resize(900, 600);
-        form->showForm();
-        form->FormActivate();
         plat::testing::processEvents(50);
-        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
-        messages = r.messageTexts();
-    }
-    ~Started()
-    {
-        form->OnClose = nullptr;
-        form.reset();
-        SetPaneFactory({});
     }
 };
 

@@ -35,23 +35,10 @@ struct Installation : netmgrtest::Installation {
     }
 };
 
-struct Window {
-    std::unique_ptr<TmainForm> form;
-    explicit Window(Installation& inst)
+struct Window : netmgrtest::StandInWindow {
+    explicit Window(Installation& inst) : StandInWindow(inst.db)
     {
-        SetPaneFactory({{}, {}, [](TmainForm&) { return new RecordingDiscover; }});
-        ScriptedResponder r;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst.db);
-        form->showForm();
-        form->FormActivate();
-        EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
-    }
-    ~Window()
-    {
-        form->OnClose = nullptr;
-        form.reset();
-        SetPaneFactory({});
+        EXPECT_EQ(startUnexpected, std::vector<std::string>{});
     }
     void trigger(const char* item) { form->findChild<QAction*>(item)->trigger(); }
     std::string status() { return form->StatusBar1->panel(0)->text(); }

@@ -79,33 +79,11 @@ struct Installation : netmgrtest::Installation {
     }
 };
 
-struct Window {
-    std::unique_ptr<TmainForm> form;
-    std::vector<std::string> startMessages;
-
-    explicit Window(Installation&)
-    {
-        SetPaneFactory({{}, {}, [](TmainForm&) { return new RecordingDiscover; }});
-        ScriptedResponder r;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst_db());
-        form->showForm();
-        form->FormActivate();
-        startMessages = r.messageTexts();
-    }
-    ~Window()
-    {
-        form->OnClose = nullptr;
-        form.reset();
-        SetPaneFactory({});
-    }
-    static plat::db::Database& inst_db();
+struct Window : netmgrtest::StandInWindow {
+    explicit Window(Installation& inst) : StandInWindow(inst.db) {}
     QAction* item(const std::string& name) { return form->findChild<QAction*>(QString::fromStdString(name)); }
     std::string lastMessage() { return form->msgList->count() ? form->msgList->item(0)->text().toStdString() : ""; }
 };
-
-Installation* current = nullptr;
-plat::db::Database& Window::inst_db() { return current->db; }
 
 // A device node as the tree holds it.
 CNode SnmpNode(const std::string& ip, const std::string& read, const std::string& write, const std::string& oid,
@@ -124,11 +102,7 @@ CNode SnmpNode(const std::string& ip, const std::string& read, const std::string
 struct Fixture : ::testing::Test {
     Installation inst;
     std::unique_ptr<Window> w;
-    void SetUp() override
-    {
-        current = &inst;
-        plat::testing::ensureApplication();
-    }
+    void SetUp() override { plat::testing::ensureApplication(); }
     void open() { w = std::make_unique<Window>(inst); }
 };
 

@@ -1,10 +1,13 @@
 #include "TestInstallation.h"
 
 #include "Defaults.h"
+#include "MainForm.h"
+#include "StandIns.h"
 
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,31 @@ Installation::~Installation()
 {
     for (const char* v : {"ORV_ROOT", "ORV_USER_DIR", "ORV_RUNTIME_DIR"})
         unsetenv(v);
+}
+
+StandInWindow::StandInWindow(plat::db::Database& db, const std::string& answer)
+{
+    plat::testing::ensureApplication();
+    netmgr::SetPaneFactory({{}, {}, [this](netmgr::TmainForm&) { return discover = new netmgr::RecordingDiscover; }});
+    plat::testing::ScriptedResponder r;
+    if (!answer.empty())
+        r.answerMessage(plat::mrOk, answer);
+    r.onModal([](QWidget&) {}, "FindWaitingForm");
+    form = std::make_unique<netmgr::TmainForm>(db);
+    form->showForm();
+    form->FormActivate();
+    plat::testing::processEvents(50);
+    startMessages = r.messageTexts();
+    startUnexpected = r.unexpected();
+}
+
+StandInWindow::~StandInWindow()
+{
+    if (form) {
+        form->OnClose = nullptr;
+        form.reset();
+    }
+    netmgr::SetPaneFactory({});
 }
 
 } // namespace netmgrtest

@@ -6,7 +6,14 @@
 #include <TestSupport.h>
 #include <plat/db/Database.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace netmgr {
+class TmainForm;
+class RecordingDiscover;
+}
 
 namespace netmgrtest {
 
@@ -31,6 +38,21 @@ struct Installation {
     ~Installation();
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
+};
+
+// The main window on the stand-in panes (a recording discovery engine), started as the program
+// starts it; `answer` is the text of the one message box start-up is expected to show (answered OK).
+// What start-up showed stays readable: every message box, and what came without a scripted answer.
+struct StandInWindow {
+    std::unique_ptr<netmgr::TmainForm> form;
+    netmgr::RecordingDiscover* discover = nullptr;
+    std::vector<std::string> startMessages;
+    std::vector<std::string> startUnexpected;
+
+    explicit StandInWindow(plat::db::Database& db, const std::string& answer = {});
+    ~StandInWindow();
+    StandInWindow(const StandInWindow&) = delete;
+    StandInWindow& operator=(const StandInWindow&) = delete;
 };
 
 } // namespace netmgrtest
