@@ -16,6 +16,8 @@
 #include <plat/Form.h>
 #include <plat/ListView.h>
 
+#include "PortMap.h"
+
 namespace modules {
 
 using devlib::CvSnmpOIDsControl;
@@ -69,6 +71,23 @@ constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 25;
 constexpr int kRowHeight = 24;
 constexpr int kMemoHeight = 64;
+constexpr int kPortMapHeight = 174;
+
+int editorHeight(const EditorSpec& e)
+{
+    return e.hidden ? 0 : e.kind == EditorKind::PortMap ? kPortMapHeight : kRowHeight;
+}
+
+// The height the editors of a page's controls take: the control's own and those of the controls
+// sharing its page.
+int editorsHeightFrom(const ControlSpec* c)
+{
+    int height = 0;
+    for (const ControlSpec* k = c; k->name && (k == c || k->samePage); ++k)
+        for (const EditorSpec* e = k->editors; e && e->row >= 0; ++e)
+            height += editorHeight(*e);
+    return height;
+}
 
 template <typename T>
 T* named(BuiltForm& built, QWidget* parent, const char* name)
@@ -79,9 +98,17 @@ T* named(BuiltForm& built, QWidget* parent, const char* name)
     return w;
 }
 
-QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int x, int y, int width, int labelWidth)
+QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int x, int y, int width, int labelWidth,
+                    std::vector<QWidget*>& further)
 {
     QWidget* w = nullptr;
+    if (e.kind == EditorKind::PortMap) {
+        const std::vector<QCheckBox*> boxes = CreateSwitchPortBoxes(parent, e.name, x, y);
+        for (QCheckBox* box : boxes)
+            built.widgets[box->objectName().toStdString()] = box;
+        further.assign(boxes.begin() + 1, boxes.end());
+        return boxes.front();
+    }
     switch (e.kind) {
     case EditorKind::Edit:
         w = named<QLineEdit>(built, parent, e.name);
@@ -107,24 +134,25 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
     if (labelled) {
         auto* label = new QLabel(QString::fromUtf8(e.caption), parent);
         label->setGeometry(x, y + 3, labelWidth, kRowHeight - 4);
+        label->setVisible(!e.hidden);
+        if (e.labelName) {
+            label->setObjectName(e.labelName);
+            built.widgets[e.labelName] = label;
+        }
     }
     w->setGeometry(labelled ? x + labelWidth + 5 : x, y, labelled ? width - labelWidth - 5 : width, kRowHeight - 2);
     w->setVisible(!e.hidden);
     return w;
 }
 
-// One page: the list view (or nothing for a scalar group), the editors under it, the buttons at
-// the right.
-void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, int height, QWidget* memo,
-               const EditorCreated& editorCreated)
+// One control on a page: its list view (or nothing for a scalar group) from `y` on, the editors
+// under it, the buttons at the right. Gives the place below its editors.
+int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, int height, QWidget* memo,
+              const EditorCreated& editorCreated, const std::vector<uint8_t>* portsPresent, int y,
+              int editorsHeight)
 {
     plat::Form* form = built.form;
     const int contentWidth = width - kButtonWidth - 3 * kMargin;
-    int editorCount = 0;
-    for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e)
-        if (!e->hidden)
-            ++editorCount;
-    const int editorsHeight = editorCount * kRowHeight;
     // The labels of a page are as wide as its longest caption.
     int labelWidth = 150;
     const QFontMetrics metrics(page->font());
@@ -132,7 +160,6 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
         if (e->caption && e->kind != EditorKind::Check)
             labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromUtf8(e->caption)) + 8);
     CvSnmpOIDsVisualControl* control = nullptr;
-    int y = kMargin;
     if (c.kind == ControlKind::Listview) {
         auto* lv = new devlib::CvSnmpOIDsListviewControl(form, form);
         auto* list = named<plat::ListView>(built, page, c.listName ? c.listName : "LV_List");
@@ -151,16 +178,22 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
     control->setObjectName(c.name);
     built.controls[c.name] = control;
     for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e) {
-        QWidget* w = makeEditor(built, page, *e, kMargin, y, std::min(contentWidth, labelWidth + 210), labelWidth);
+        std::vector<QWidget*> further;
+        QWidget* w =
+            makeEditor(built, page, *e, kMargin, y, std::min(contentWidth, labelWidth + 210), labelWidth, further);
         if (editorCreated)
             editorCreated(e->name, w);
-        if (!e->hidden)
-            y += kRowHeight;
-        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control))
-            lv->AttachEditor(e->row, w);
-        else if (auto* edits = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(control))
-            edits->AttachControl(e->row, w);
+        y += editorHeight(*e);
+        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control)) {
+            lv->AttachEditor(e->row, w, further);
+            if (e->kind == EditorKind::PortMap)
+                lv->SetEditorState(e->row, 0, portsPresent);
+        } else if (auto* edits = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(control)) {
+            edits->AttachControl(e->row, w, further);
+        }
     }
+    for (const ExpressionSpec* x = c.expressions; x && x->row >= 0; ++x)
+        control->AddExpression(x->row, x->read, x->write, "");
     for (const RuleSpec* r = c.rules; r && r->row >= 0; ++r) {
         if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control))
             lv->AddRowConstraint(r->row, r->length, r->minimum, r->maximum, r->hex);
@@ -174,7 +207,7 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
     const int bx = width - kButtonWidth - kMargin;
     QWidget* counter = nullptr;
     if (c.countLabel && c.kind == ControlKind::Listview) {
-        auto* count = named<plat::StaticText>(built, page, "ST_Count");
+        auto* count = named<plat::StaticText>(built, page, c.countName ? c.countName : "ST_Count");
         count->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         count->setAlignment(Qt::AlignCenter);
         count->setGeometry(bx, by, kButtonWidth, kButtonHeight);
@@ -213,11 +246,13 @@ void buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width,
             break;
         }
     }
+    return y;
 }
 
 }  // namespace
 
-BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated)
+BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated,
+                    const std::vector<uint8_t>* portsPresent)
 {
     BuiltForm built;
     built.form = form;
@@ -230,34 +265,49 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
     const int top = spec.headerHeight;
     const int pageHeight = spec.height - kMemoHeight - 2 * kMargin - top;
 
-    int count = 0;
+    int pageCount = 0;
     for (const ControlSpec* c = spec.controls; c && c->name; ++c)
-        ++count;
+        if (!c->samePage || c == spec.controls)
+            ++pageCount;
+    // The controls of each page; selecting a page reads its first control only.
     std::vector<CvSnmpOIDsVisualControl*> order;
-    if (count <= 1) {
-        auto* page = new QWidget(client);
-        page->setGeometry(0, top, spec.width, pageHeight);
-        if (count == 1) {
-            buildPage(built, page, spec.controls[0], spec.width, pageHeight, memo, editorCreated);
-            order.push_back(built.controls[spec.controls[0].name]);
-        }
-    } else {
-        auto* pages = named<QTabWidget>(built, client, "PageControl");
+    QTabWidget* pages = nullptr;
+    if (pageCount > 1) {
+        pages = named<QTabWidget>(built, client, "PageControl");
         pages->setGeometry(kMargin / 2, top + kMargin / 2, spec.width - kMargin, pageHeight - kMargin / 2);
-        for (const ControlSpec* c = spec.controls; c && c->name; ++c) {
-            const std::string pageName = std::string("TS_") + c->name;
-            auto* page = new QWidget;
-            page->setObjectName(QString::fromStdString(pageName));
-            built.widgets[pageName] = page;
-            buildPage(built, page, *c, spec.width - kMargin - 4, pageHeight - 40, memo, editorCreated);
-            pages->addTab(page, QString::fromUtf8(c->statusName ? c->statusName : c->name));
-            order.push_back(built.controls[c->name]);
+    }
+    const int width = pages ? spec.width - kMargin - 4 : spec.width;
+    const int height = pages ? pageHeight - 40 : pageHeight;
+    QWidget* page = nullptr;
+    int y = kMargin;
+    for (const ControlSpec* c = spec.controls; c && c->name; ++c) {
+        const bool newPage = !page || !c->samePage;
+        if (newPage) {
+            y = kMargin;
+            if (pages) {
+                const std::string pageName = std::string("TS_") + c->name;
+                page = new QWidget;
+                page->setObjectName(QString::fromStdString(pageName));
+                built.widgets[pageName] = page;
+                const char* tab = c->pageCaption ? c->pageCaption : c->statusName ? c->statusName : c->name;
+                pages->addTab(page, QString::fromUtf8(tab));
+            } else {
+                page = new QWidget(client);
+                page->setGeometry(0, top, spec.width, pageHeight);
+            }
         }
-        // Selecting a page reads the control of that page only.
+        y = buildPage(built, page, *c, width, height, memo, editorCreated, portsPresent, y, editorsHeightFrom(c));
+        if (newPage)
+            order.push_back(built.controls[c->name]);
+    }
+    if (pages)
         QObject::connect(pages, &QTabWidget::currentChanged, form, [order](int i) {
             if (i >= 0 && size_t(i) < order.size())
                 RefreshControl(order[size_t(i)]);
         });
+    if (!spec.controls || !spec.controls->name) {
+        auto* empty = new QWidget(client);
+        empty->setGeometry(0, top, spec.width, pageHeight);
     }
     if (!order.empty() && spec.readAtCreate)
         RefreshControl(order.front());

@@ -27,7 +27,9 @@ class CvSnmpOIDsVisualControl;
 namespace modules {
 
 enum class ControlKind { Edits, Listview, Plain };
-enum class EditorKind { Edit, Combo, Check, Static, IpPanel };
+// PortMap: the 26 port check boxes of a VSM-7421G port bit map (CreateSwitchPortBoxes), named
+// the editor's name + position; only the ports the switch has are shown.
+enum class EditorKind { Edit, Combo, Check, Static, IpPanel, PortMap };
 enum class ButtonRole { None, Refresh, Set, AddUpdate, Delete, Close };
 
 // One editor of a row (name as in the form design, e.g. "ED_Name", "CB_State", "CK_State").
@@ -37,6 +39,7 @@ struct EditorSpec {
     const char* name = nullptr;
     const char* caption = nullptr;      // the label beside the editor (none when null)
     bool hidden = false;                // a state box driven by Add/Update and Delete
+    const char* labelName = nullptr;    // the label's name, for a form that shows or hides it
 };
 
 // An input rule of a row (CvSnmpOIDsListviewControl::AddRowConstraint).
@@ -46,6 +49,13 @@ struct RuleSpec {
     double minimum = 0;
     double maximum = 0;
     bool hex = false;
+};
+
+// A read and a write expression of a row (CvSnmpOIDsControl::AddExpression).
+struct ExpressionSpec {
+    int row = -1;                 // -1 ends the list
+    const char* read = "";
+    const char* write = "";
 };
 
 // A button of the control's column (name and caption as in the form design).
@@ -70,6 +80,10 @@ struct ControlSpec {
     const ButtonSpec* buttons = nullptr;
     int stateRow = -1;                       // the row-status column that Add/Update and Delete set
     bool countLabel = true;                  // an `ST_Count` static text beside the buttons
+    const char* countName = nullptr;         // the count's name when not `ST_Count`
+    const char* pageCaption = nullptr;       // the page's tab when not the status name
+    bool samePage = false;                   // editors below the previous control's, on its page
+    const ExpressionSpec* expressions = nullptr;
 };
 
 struct FormSpec {
@@ -97,7 +111,10 @@ using EditorCreated = std::function<void(const std::string& name, QWidget* edito
 
 // Builds the form's widgets and controls into `form` and starts the first read (first page only)
 // unless the form description says otherwise.
-BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated = {});
+// `portsPresent` (one byte per port, not 0 for a port the switch has) decides which boxes of a
+// port bit map are shown; without it all are.
+BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated = {},
+                    const std::vector<uint8_t>* portsPresent = nullptr);
 
 // The standard button actions, for handlers that do the same after their own checks.
 void RefreshControl(devlib::CvSnmpOIDsControl* control);

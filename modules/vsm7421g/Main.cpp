@@ -14,6 +14,7 @@
 #include <plat/Dialogs.h>
 
 #include "About.h"
+#include "ConfigMenus.h"
 #include "Panel.h"
 #include "Pictures.h"
 #include "Portconfig.h"
@@ -219,6 +220,7 @@ void TMainForm::FormCreate()
         if (QAction* a = Menu(name))
             QObject::connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
+    ConnectConfigurationMenus(this);
     on("CM_Port", &TMainForm::CM_PortClick);
     on("CM_PortTraffic", &TMainForm::CM_MonitorClick);
     on("CM_PortPacket", &TMainForm::CM_MonitorClick);

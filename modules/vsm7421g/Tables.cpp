@@ -1,5 +1,6 @@
 #include "Tables.h"
 
+#include "ConfigMenus.h"
 #include "Main.h"
 #include "Panel.h"
 
@@ -116,7 +117,7 @@ OidDescriptor SwitchControlOIDs[] = {
 std::vector<modules::ModuleTable> ModuleTables()
 {
     using modules::TableReach;
-    return {{"PortTableOIDs", PortTableOIDs, TableReach::Column},
+    std::vector<modules::ModuleTable> tables{{"PortTableOIDs", PortTableOIDs, TableReach::Column},
             {"VlanModeOIDs", VlanModeOIDs, TableReach::Scalar},
             {"SwitchControlOIDs", SwitchControlOIDs, TableReach::Scalar},
             {"ClearCountersOIDs", ClearCountersOIDs, TableReach::Column},
@@ -125,6 +126,9 @@ std::vector<modules::ModuleTable> ModuleTables()
             {"PanelLedOIDs", PanelLedOIDs, TableReach::Exact},
             {"GigaLinkStatusOIDs", GigaLinkStatusOIDs, TableReach::Exact},
             {"PortControlOIDs", PortControlOIDs, TableReach::Column}};
+    for (const modules::ModuleTable& t : ConfigurationTables())
+        tables.push_back(t);
+    return tables;
 }
 
 } // namespace vsm7421g

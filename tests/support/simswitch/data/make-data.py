@@ -56,6 +56,92 @@ def vsm7421g(slot_ports):
         (E + ".11.24.2.1.1.6.2", "4x", "02020303" if 2 in slot_ports else "01010101"),
         (E + ".11.24.2.1.1.6.3", "4x", "0202" if 3 in slot_ports else "0101"),
     ]
+    rows += vsm7421g_config(modules)
+    return rows
+
+
+def mac_instance(mac):
+    return ".".join(str(int(mac[i:i + 2], 16)) for i in range(0, 12, 2))
+
+
+def vsm7421g_config(modules):
+    """The objects of the configuration forms: system, agent, download, IP interfaces, trap
+    receivers, spanning tree, trunks, mirroring, IGMP, static forwarding and MAC filters."""
+    a = E + ".11.1"
+    s = E + ".11.24"
+    rows = [
+        # agent versions and serial port; device information; trap enables
+        (a + ".1.1.0", "4", "2.10.05"), (a + ".1.2.0", "4", "1.02"), (a + ".1.3.0", "2", "3"),
+        (a + ".1.4.0", "2", "2"), (a + ".2.7.0", "2", "2"), (a + ".2.8.0", "2", "3"),
+        (s + ".1.1.2.0", "2", "3"), (s + ".1.1.3.0", "2", str(len(modules))),
+        (s + ".1.1.4.0", "2", str(sum(c for c, _ in modules.values()))), (s + ".1.1.5.0", "2", "9"),
+        (s + ".1.1.6.0", "2", "3"), (s + ".1.1.8.0", "2", "3"),
+        (s + ".1.3.1.0", "2", "3"), (s + ".1.3.2.0", "2", "3"), (s + ".1.3.3.0", "2", "2"), (s + ".1.3.4.0", "2", "3"),
+        # download settings
+        (a + ".3.7.0", "64", "192.0.2.5"), (a + ".3.3.0", "64", "192.0.2.5"), (a + ".2.1.0", "2", "2"),
+        (a + ".2.2.0", "2", "2"), (a + ".2.3.0", "4", "switch.cfg"), (a + ".2.4.0", "2", "2"),
+        (a + ".2.5.0", "4", "vsm7421g.bin"),
+        # IP interfaces (1: the one the module talks to) and the BootP setting
+        (a + ".3.4.0", "2", "2"),
+        # spanning tree: protocol, STP switch, max age, hello time, forward delay, priority
+        ("1.3.6.1.2.1.17.2.1.0", "2", "3"), (s + ".1.2.1.0", "2", "3"), ("1.3.6.1.2.1.17.2.12.0", "2", "2000"),
+        ("1.3.6.1.2.1.17.2.13.0", "2", "200"), ("1.3.6.1.2.1.17.2.14.0", "2", "1500"),
+        ("1.3.6.1.2.1.17.2.2.0", "2", "32768"),
+        # IGMP snooping switch
+        (s + ".1.2.2.0", "2", "3"),
+    ]
+    for i, (addr, mask, gw, kind) in enumerate([("127.0.0.1", "255.0.0.0", "0.0.0.0", 6),
+                                                ("192.0.2.10", "255.255.255.0", "192.0.2.1", 28)], 1):
+        t = a + ".3.2.1"
+        rows += [(f"{t}.1.{i}", "2", str(i)), (f"{t}.2.{i}", "64", addr), (f"{t}.3.{i}", "64", mask),
+                 (f"{t}.4.{i}", "64", gw), (f"{t}.6.{i}", "2", str(kind))]
+    for addr, community in [("192.0.2.50", "public"), ("192.0.2.51", "traps"), ("192.0.2.52", "nms")]:
+        t = a + ".3.9.1"
+        rows += [(f"{t}.1.{addr}", "64", addr), (f"{t}.2.{addr}", "4", community), (f"{t}.3.{addr}", "2", "3")]
+    for i, (descr, version, kind) in enumerate([("RFC1213-MIB", 2, 2), ("BRIDGE-MIB", 1, 2),
+                                                ("VSM7421G-MIB", 1, 3)], 1):
+        t = a + ".1.5.1"
+        rows += [(f"{t}.1.{i}", "2", str(i)), (f"{t}.2.{i}", "4", descr), (f"{t}.3.{i}", "2", str(version)),
+                 (f"{t}.4.{i}", "2", str(kind))]
+    # per port: the bridge's port priority and cost (port option number), the STP state (module.port)
+    first = {1: 1, 2: 23, 3: 25}
+    for m, (count, _) in sorted(modules.items()):
+        for p in range(1, count + 1):
+            n = first[m] + p - 1
+            ctrl = s + ".3.2.1"
+            rows += [("1.3.6.1.2.1.17.2.15.1.1." + str(n), "2", str(n)), ("1.3.6.1.2.1.17.2.15.1.2." + str(n), "2", "128"),
+                     ("1.3.6.1.2.1.17.2.15.1.5." + str(n), "2", "19" if m == 1 else "4"),
+                     (f"{ctrl}.1.{m}.{p}", "2", str(m)), (f"{ctrl}.2.{m}.{p}", "2", str(p)),
+                     (f"{ctrl}.10.{m}.{p}", "2", "3" if p % 2 else "2")]
+    for i, (name, module, master, ports, state) in enumerate([("trunk1", 1, 1, 2, 3), ("trunk2", 1, 9, 4, 2)], 1):
+        t = s + ".6.1.1"
+        rows += [(f"{t}.1.{i}", "2", str(i)), (f"{t}.2.{i}", "4", name), (f"{t}.3.{i}", "2", str(module)),
+                 (f"{t}.4.{i}", "2", str(master)), (f"{t}.5.{i}", "2", str(ports)), (f"{t}.6.{i}", "2", str(state))]
+    t = s + ".7.1.1"
+    rows += [(f"{t}.1.1", "2", "1"), (f"{t}.2.1", "2", "5"), (f"{t}.3.1", "2", "1"), (f"{t}.4.1", "2", "3")]
+    # IGMP: per-VLAN control (entry 1 also the switch-wide age-out timer), queries, learned groups
+    for i, (vlan, timer, state) in enumerate([(1, 260, 3), (5, 300, 2)], 1):
+        t = s + ".8.1.1"
+        rows += [(f"{t}.1.{i}", "2", str(i)), (f"{t}.2.{i}", "2", str(vlan)), (f"{t}.3.{i}", "2", str(timer)),
+                 (f"{t}.4.{i}", "2", str(state))]
+    t = s + ".8.2.1"
+    rows += [(f"{t}.1.1.1", "2", "1"), (f"{t}.2.1.1", "2", "1"), (f"{t}.3.1.1", "2", "12"), (f"{t}.4.1.1", "2", "4")]
+    for vlan, group, mac, ports, reports in [(1, "224.1.2.3", "01005E010203", "80010000", 7),
+                                             (1, "239.0.0.9", "01005E000009", "20000000", 2)]:
+        t = s + ".8.3.1"
+        i = f"{vlan}.{group}"
+        rows += [(f"{t}.1.{i}", "2", str(vlan)), (f"{t}.2.{i}", "64", group), (f"{t}.3.{i}", "4x", mac),
+                 (f"{t}.4.{i}", "4x", ports), (f"{t}.5.{i}", "2", str(reports))]
+    # static forwarding (VLAN ID . MAC) and MAC filters
+    for vlan, mac, ports, igmp in [(0, "001122334455", "40000000", 2), (5, "00AABBCCDDEE", "00200000", 3)]:
+        t = s + ".4.1.1"
+        i = f"{vlan}.{mac_instance(mac)}"
+        rows += [(f"{t}.1.{i}", "2", str(vlan)), (f"{t}.2.{i}", "4x", mac), (f"{t}.3.{i}", "4x", ports),
+                 (f"{t}.4.{i}", "2", str(igmp)), (f"{t}.5.{i}", "2", "3"), (f"{t}.6.{i}", "2", "2")]
+    for vlan, mac in [(0, "0800200A0B0C"), (5, "0800200A0B0D")]:
+        t = s + ".4.2.1"
+        i = f"{vlan}.{mac_instance(mac)}"
+        rows += [(f"{t}.1.{i}", "2", str(vlan)), (f"{t}.2.{i}", "4x", mac), (f"{t}.3.{i}", "2", "2")]
     return rows
 
 

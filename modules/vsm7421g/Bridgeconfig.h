@@ -1,0 +1,19 @@
+#pragma once
+// The bridge configuration form: the spanning tree parameters (times shown in seconds, held by
+// the switch in hundredths), the per-port priority and the per-port STP state, on three pages.
+#include <OidDescriptor.h>
+
+#include "SettingsForm.h"
+
+namespace vsm7421g {
+
+class TBridgeConfigForm : public TSettingsForm {
+public:
+    explicit TBridgeConfigForm(QWidget* owner);
+};
+
+extern devlib::OidDescriptor StpParameterOIDs[];
+extern devlib::OidDescriptor StpPortOIDs[];
+extern devlib::OidDescriptor StpPortStateOIDs[];
+
+} // namespace vsm7421g

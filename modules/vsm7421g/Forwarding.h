@@ -1,0 +1,46 @@
+#pragma once
+// The static forwarding form and the MAC filtering form. Opened from the main menu (VLAN mode
+// disabled or MAC-based) they work on VLAN ID 0 and list the whole table; a VLAN form opens them
+// for one VLAN through their list control and `ST_VLANID`.
+#include <OidDescriptor.h>
+
+#include "SettingsForm.h"
+
+namespace plat {
+class Panel;
+class StaticText;
+} // namespace plat
+
+namespace devlib {
+class CvSnmpOIDsListviewControl;
+}
+
+namespace vsm7421g {
+
+// What the two forms share: the VLAN panel and the choice between the menu and a VLAN form.
+class TVlanEntryForm : public TSettingsForm {
+public:
+    devlib::CvSnmpOIDsListviewControl* Entries = nullptr;
+    plat::Panel* PL_VLANID = nullptr;
+    plat::StaticText* ST_VLANID = nullptr;
+
+protected:
+    TVlanEntryForm(QWidget* owner, const char* name);
+    // menuItem: the main window's item that opens the form for VLAN ID 0.
+    void create(const modules::FormSpec& spec, const char* menuItem);
+};
+
+class TForwardingForm : public TVlanEntryForm {
+public:
+    explicit TForwardingForm(QWidget* owner);
+};
+
+class TMACFilteringForm : public TVlanEntryForm {
+public:
+    explicit TMACFilteringForm(QWidget* owner);
+};
+
+extern devlib::OidDescriptor ForwardingOIDs[];
+extern devlib::OidDescriptor MacFilterOIDs[];
+
+} // namespace vsm7421g

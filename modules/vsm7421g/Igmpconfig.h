@@ -1,0 +1,22 @@
+#pragma once
+// The IGMP configuration form: IP multicast filtering with IGMP snooping, the learned groups with
+// their port maps, the query counters, and in the VLAN modes the age-out timer per VLAN.
+#include <OidDescriptor.h>
+
+#include "SettingsForm.h"
+
+namespace vsm7421g {
+
+class TIGMPConfigForm : public TSettingsForm {
+public:
+    explicit TIGMPConfigForm(QWidget* owner);
+
+    void FormCreate();
+};
+
+extern devlib::OidDescriptor IgmpSettingOIDs[];
+extern devlib::OidDescriptor IgmpGroupOIDs[];
+extern devlib::OidDescriptor IgmpQueryOIDs[];
+extern devlib::OidDescriptor IgmpControlOIDs[];
+
+} // namespace vsm7421g

@@ -1,0 +1,138 @@
+#include "Ipconfig.h"
+
+#include <CvSnmpOIDsControl.h>
+
+#include "Main.h"
+#include "Tables.h"
+
+namespace vsm7421g {
+
+using namespace modules;
+using devlib::CV_ACCESS_READ;
+using devlib::CV_ACCESS_READWRITE;
+using devlib::CV_TYPE_INTEGER;
+using devlib::CV_TYPE_IPADDRESS;
+using devlib::CV_TYPE_OCTETS;
+using devlib::OidDescriptor;
+using devlib::OidLabel;
+
+TIPConfigForm* IPConfigForm = nullptr;
+
+namespace {
+
+const OidLabel kInterfaceTypeLabels[] = {{6, "ethernet-csma/cd"}, {28, "slip"}, {}};
+const OidLabel kBootPLabels[] = {{2, "disabled"}, {3, "bootp"}, {4, "dhcp"}, {}};
+
+constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
+constexpr int RowIndex = 0;
+constexpr int RowAddress = 1;
+
+const EditorSpec kInterfaceEditors[] = {{1, EditorKind::IpPanel, "PL_IPAddress", "IP Address"},
+                                        {2, EditorKind::IpPanel, "PL_Netmask", "IP Netmask"},
+                                        {3, EditorKind::IpPanel, "PL_Gateway", "Default Gateway"},
+                                        {}};
+const RuleSpec kInterfaceRules[] = {{1, 3, 0, 255}, {2, 3, 0, 255}, {3, 3, 0, 255}, {}};
+const ButtonSpec kInterfaceButtons[] = {
+    {"BT_IPRefresh", "Refresh", ButtonRole::None}, {"BT_IPSet", "Set", ButtonRole::None}, {}};
+const EditorSpec kBootPEditors[] = {{0, EditorKind::Combo, "CB_EnableBootPServer", "Enable BootP Server"}, {}};
+
+const ControlSpec kIPControls[] = {
+    {.name = "IPInterface", .table = IPInterfaceOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kList,
+     .listName = "LV_IPInterface", .statusName = "IP Interface", .editors = kInterfaceEditors,
+     .rules = kInterfaceRules, .buttons = kInterfaceButtons, .countName = "ST_IPCount"},
+    {.name = "BootPServer", .kind = ControlKind::Edits, .table = BootPServerOIDs, .flags = devlib::CV_FLAG_SCALAR0,
+     .statusName = "BootP Server", .editors = kBootPEditors, .samePage = true},
+    {}};
+
+const EditorSpec kTrapEditors[] = {{0, EditorKind::IpPanel, "PL_TrapIPAddress", "Receiver IP Address"},
+                                   {1, EditorKind::Edit, "ED_TrapCommStr", "Community String"},
+                                   {2, EditorKind::Check, "CK_TrapReceiverStatus", "Receiver Status", true},
+                                   {}};
+const RuleSpec kTrapRules[] = {{0, 3, 0, 255}, {1, 20}, {}};
+const ButtonSpec kTrapButtons[] = {{"BT_TrapRefresh", "Refresh", ButtonRole::Refresh},
+                                   {"BT_TrapAddUpdate", "Add/Update", ButtonRole::AddUpdate},
+                                   {"BT_TrapDelete", "Delete", ButtonRole::Delete},
+                                   {}};
+const ControlSpec kTrapControls[] = {
+    {.name = "TrapReceivers", .table = TrapReceiverOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .maxRows = 4,
+     .flags = kList, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
+     .rules = kTrapRules, .buttons = kTrapButtons, .stateRow = 2, .countName = "ST_TrapCount"},
+    {}};
+
+std::string valueOf(const OidDescriptor& row)
+{
+    return row.value ? *row.value : std::string();
+}
+
+} // namespace
+
+OidDescriptor IPInterfaceOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.1.3.2.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.1.3.2.1.2", "IP Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.1.3.2.1.3", "Netmask", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.1.3.2.1.4", "Default Gateway", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.1.3.2.1.6", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ, kInterfaceTypeLabels},
+    {}};
+
+OidDescriptor BootPServerOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.1.3.4", "Enable BootP Server", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kBootPLabels}, {}};
+
+OidDescriptor TrapReceiverOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.1.3.9.1.1", "Receiver IP Address", CV_TYPE_IPADDRESS, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.1.3.9.1.2", "Community String", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.1.3.9.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {}};
+
+TIPConfigForm::TIPConfigForm(QWidget* owner) : TSettingsForm(owner, "IPConfigForm")
+{
+    IPConfigForm = this;
+    FormCreate();
+}
+
+TIPConfigForm::~TIPConfigForm()
+{
+    if (IPConfigForm == this)
+        IPConfigForm = nullptr;
+}
+
+void TIPConfigForm::FormCreate()
+{
+    FormSpec spec{"TCP/IP Configuration", 560, 400, kIPControls, "Memo_IPConfig"};
+    spec.readAtCreate = false;
+    build(spec);
+    IPInterface = Built.control("IPInterface");
+    BootPServer = Built.control("BootPServer");
+    onClick("BT_IPRefresh", [this] { BT_IPRefreshClick(); });
+    onClick("BT_IPSet", [this] { BT_IPSetClick(); });
+    BT_IPRefreshClick();
+}
+
+void TIPConfigForm::BT_IPRefreshClick()
+{
+    IPInterface->Refresh(1);
+    BootPServer->Refresh(1);
+}
+
+void TIPConfigForm::BT_IPSetClick()
+{
+    // 1. The selected interface.
+    IPInterface->Apply(1, 0, 0);
+    if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)
+        return;
+    // 2. The interface the module talks to: its new address is used from the next restart of
+    // the session on.
+    if (valueOf(IPInterfaceOIDs[RowIndex]) == "1" && MainForm)
+        MainForm->AgentAddress = valueOf(IPInterfaceOIDs[RowAddress]);
+    // 3. The list again, then the BootP setting.
+    IPInterface->Refresh(1);
+    if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)
+        return;
+    BootPServer->Apply(1, 0, 0);
+}
+
+TTrapReceiversForm::TTrapReceiversForm(QWidget* owner) : TSettingsForm(owner, "TrapReceiversForm")
+{
+    build({"Trap Receivers", 520, 360, kTrapControls, "Memo_TrapReceivers"});
+}
+
+} // namespace vsm7421g

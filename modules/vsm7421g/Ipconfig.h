@@ -1,0 +1,38 @@
+#pragma once
+// The TCP/IP form (the switch's IP interfaces and its BootP/DHCP setting) and the trap receiver
+// form (at most four receivers).
+#include <OidDescriptor.h>
+
+#include "SettingsForm.h"
+
+namespace devlib {
+class CvSnmpOIDsVisualControl;
+}
+
+namespace vsm7421g {
+
+class TIPConfigForm : public TSettingsForm {
+public:
+    explicit TIPConfigForm(QWidget* owner);
+    ~TIPConfigForm() override;
+
+    void FormCreate();
+    void BT_IPRefreshClick();
+    void BT_IPSetClick();
+
+    devlib::CvSnmpOIDsVisualControl* IPInterface = nullptr;
+    devlib::CvSnmpOIDsVisualControl* BootPServer = nullptr;
+};
+
+class TTrapReceiversForm : public TSettingsForm {
+public:
+    explicit TTrapReceiversForm(QWidget* owner);
+};
+
+extern TIPConfigForm* IPConfigForm;
+
+extern devlib::OidDescriptor IPInterfaceOIDs[];
+extern devlib::OidDescriptor BootPServerOIDs[];
+extern devlib::OidDescriptor TrapReceiverOIDs[];
+
+} // namespace vsm7421g

@@ -1,0 +1,52 @@
+#pragma once
+// What the settings forms of the configuration menu share: a form built from its description,
+// with the main window's port presence deciding which port boxes show, and the main window's
+// port choices (without "All Port") as a label table.
+#include <functional>
+#include <string>
+
+#include <CvConvert.h>
+#include <FormDescription.h>
+#include <plat/Form.h>
+
+namespace devlib {
+class CvSnmpOIDsVisualControl;
+}
+
+namespace vsm7421g {
+
+class TSettingsForm : public plat::Form {
+public:
+    TSettingsForm(QWidget* owner, const char* name);
+
+    modules::BuiltForm Built;
+
+protected:
+    // Builds the described form; the port boxes follow the main window's port presence.
+    void build(const modules::FormSpec& spec);
+    template <typename T>
+    T* control(const char* name) const
+    {
+        return dynamic_cast<T*>(Built.control(name));
+    }
+    template <typename T>
+    T* widget(const char* name) const
+    {
+        return qobject_cast<T*>(Built.widget(name));
+    }
+    // Runs `handler` on a click of the named button.
+    void onClick(const char* button, std::function<void()> handler);
+};
+
+// The main window's port options without "All Port", as a label table; valid until the next call.
+const devlib::OidLabel* PortChoices();
+
+// Creates the form with its owner, shows it modally and frees it.
+template <typename T>
+void ShowSettingsForm(QWidget* owner)
+{
+    T form(owner);
+    form.showModal();
+}
+
+} // namespace vsm7421g

@@ -1,0 +1,60 @@
+#pragma once
+// The system configuration form (general data, agent, switch information, switch controls and
+// trap enables on five pages), with the MIB capability list and the download settings it opens.
+#include <OidDescriptor.h>
+
+#include "SettingsForm.h"
+
+class QComboBox;
+
+namespace devlib {
+class CvSnmpOIDsVisualControl;
+}
+
+namespace vsm7421g {
+
+class TSystemConfigForm : public TSettingsForm {
+public:
+    explicit TSystemConfigForm(QWidget* owner);
+    ~TSystemConfigForm() override;
+
+    void FormCreate();
+    void BT_RefreshClick();
+    void BT_SetClick();
+    void BT_MibCapabilityClick();
+    void BT_DownloadClick();
+    void CB_RS232PortChange();
+
+    devlib::CvSnmpOIDsVisualControl* General = nullptr;
+    devlib::CvSnmpOIDsVisualControl* Agent = nullptr;
+    devlib::CvSnmpOIDsVisualControl* SwitchInfo = nullptr;
+    devlib::CvSnmpOIDsVisualControl* SwitchControl = nullptr;
+    devlib::CvSnmpOIDsVisualControl* Traps = nullptr;
+    QComboBox* CB_RS232Port = nullptr;
+    QComboBox* CB_OutOfBandBaudRate = nullptr;
+
+private:
+    // Writes a page unless its last read failed; false when its Set failed.
+    bool writePage(devlib::CvSnmpOIDsVisualControl* page, bool wait);
+};
+
+class TMibCapabilityForm : public TSettingsForm {
+public:
+    explicit TMibCapabilityForm(QWidget* owner);
+};
+
+class TDownloadForm : public TSettingsForm {
+public:
+    explicit TDownloadForm(QWidget* owner);
+};
+
+extern TSystemConfigForm* SystemConfigForm;
+
+extern devlib::OidDescriptor SystemGroupOIDs[];
+extern devlib::OidDescriptor AgentInfoOIDs[];
+extern devlib::OidDescriptor DeviceInfoOIDs[];
+extern devlib::OidDescriptor TrapEnableOIDs[];
+extern devlib::OidDescriptor MibCapabilityOIDs[];
+extern devlib::OidDescriptor DownloadOIDs[];
+
+} // namespace vsm7421g

@@ -1,0 +1,124 @@
+#include "Trunkingconfig.h"
+
+#include <QComboBox>
+
+#include <CvSnmpOIDsListviewControl.h>
+
+#include "MirrorLogic.h"
+#include "Tables.h"
+
+namespace vsm7421g {
+
+using namespace modules;
+using devlib::CV_ACCESS_READ;
+using devlib::CV_ACCESS_READWRITE;
+using devlib::CV_TYPE_INTEGER;
+using devlib::CV_TYPE_OCTETS;
+using devlib::OidDescriptor;
+using devlib::OidLabel;
+
+TMirroringConfigForm* MirroringConfigForm = nullptr;
+
+namespace {
+
+const OidLabel kModuleLabels[] = {{1, "Base"}, {2, "Slot1"}, {3, "Slot2"}, {}};
+
+constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
+constexpr int RowSource = 1;
+constexpr int RowDestination = 2;
+
+const EditorSpec kTrunkEditors[] = {{1, EditorKind::Edit, "ED_GroupName", "Group Name"},
+                                    {2, EditorKind::Static, "ST_Module", "Module"},
+                                    {3, EditorKind::Static, "ST_MasterPort", "Master Port"},
+                                    {4, EditorKind::Edit, "ED_NumberOfPorts", "Member of Ports"},
+                                    {5, EditorKind::Combo, "CB_Status", "Status"},
+                                    {}};
+const RuleSpec kTrunkRules[] = {{1, 8}, {4, 1, 0, 9}, {}};
+const ButtonSpec kTrunkButtons[] = {
+    {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::Set}, {}};
+const ControlSpec kTrunkControls[] = {{.name = "Trunking", .table = TrunkOIDs, .mode = devlib::CV_MODE_TABLE,
+                                       .flags = kList, .listName = "LV_TrunkingConfig", .statusName = "Trunking",
+                                       .editors = kTrunkEditors, .rules = kTrunkRules, .buttons = kTrunkButtons},
+                                      {}};
+
+const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "CB_SourcePort", "Source Port"},
+                                     {2, EditorKind::Combo, "CB_DestinationPort", "Destination Port"},
+                                     {3, EditorKind::Combo, "CB_Status", "Status"},
+                                     {}};
+const ButtonSpec kMirrorButtons[] = {
+    {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::None}, {}};
+// One Set per row, in row order: source, destination, status.
+const ControlSpec kMirrorControls[] = {
+    {.name = "Mirroring", .table = MirrorOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kList | devlib::CV_FLAG_CHUNKS,
+     .listName = "LV_MirroringConfig", .statusName = "Mirroring", .editors = kMirrorEditors,
+     .buttons = kMirrorButtons},
+    {}};
+
+const OidLabel kMirrorStateLabels[] = {{2, "disable"}, {3, "enable"}, {}};
+
+std::string valueOf(const OidDescriptor& row)
+{
+    return row.value ? *row.value : std::string();
+}
+
+} // namespace
+
+OidDescriptor TrunkOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.2", "Group Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.3", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.4", "Master Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.5", "Number of Ports", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.6", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {}};
+
+// The port columns' labels are the main window's port choices, given when the form is built.
+OidDescriptor MirrorOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.24.7.1.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.24.7.1.1.2", "Source Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.24.7.1.1.3", "Destination Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.24.7.1.1.4", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kMirrorStateLabels},
+    {}};
+
+TTrunkingConfigForm::TTrunkingConfigForm(QWidget* owner) : TSettingsForm(owner, "TrunkingConfigForm")
+{
+    build({"Trunking Configuration", 560, 400, kTrunkControls, "Memo_TrunkingConfig"});
+}
+
+TMirroringConfigForm::TMirroringConfigForm(QWidget* owner) : TSettingsForm(owner, "MirroringConfigForm")
+{
+    MirroringConfigForm = this;
+    MirrorOIDs[RowSource].labels = PortChoices();
+    MirrorOIDs[RowDestination].labels = MirrorOIDs[RowSource].labels;
+    build({"Mirroring Configuration", 520, 360, kMirrorControls, "Memo_MirroringConfig"});
+    Mirroring = control<devlib::CvSnmpOIDsListviewControl>("Mirroring");
+    CB_SourcePort = widget<QComboBox>("CB_SourcePort");
+    onClick("BT_Set", [this] { BT_SetClick(); });
+}
+
+TMirroringConfigForm::~TMirroringConfigForm()
+{
+    if (MirroringConfigForm == this)
+        MirroringConfigForm = nullptr;
+}
+
+void TMirroringConfigForm::BT_SetClick()
+{
+    if (!Mirroring->Idle())
+        return;
+    // 1. The entry as listed.
+    devlib::SelectedItemToRows(Mirroring->List(), MirrorOIDs, 0);
+    const std::string oldDestination = valueOf(MirrorOIDs[RowDestination]);
+    // 2. A source that is the destination now: first the entry with a spare source and the new
+    // destination. Its failure does not stop the chosen write.
+    if (CB_SourcePort->currentText().toStdString() == oldDestination) {
+        Mirroring->CollectValues();
+        *MirrorOIDs[RowSource].value = SpareMirrorPort(oldDestination, valueOf(MirrorOIDs[RowDestination]));
+        Mirroring->Apply(0, 0, 0);
+        Mirroring->Wait(1, 0);
+    }
+    // 3. The entry as chosen.
+    Mirroring->Apply(1, 1, 0);
+}
+
+} // namespace vsm7421g
