@@ -273,7 +273,7 @@ int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::stri
     if (rowList.empty())
         return CVSNMP_NO_OID;
     int next = 0;
-    const std::string chunk = NextRequestChunk(table, rowList, 0, &next);
+    const std::string chunk = NextRequestChunk(table, rowList, 0, &next, pduType);
     if (chunk.empty())
         return CVSNMP_NO_OID;
     uint32_t id = 0;
@@ -305,7 +305,7 @@ void CvSnmpControl::OnChunkResult(const CvSnmpError& result, OidDescriptor* tabl
     if (it == chunks_.end())
         return;
     int next = it->next;
-    const std::string chunk = NextRequestChunk(it->table, it->rowList, it->next, &next);
+    const std::string chunk = NextRequestChunk(it->table, it->rowList, it->next, &next, it->pduType);
     it->next = next;
 
     auto finish = [&](CvSnmpError final) {

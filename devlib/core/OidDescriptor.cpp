@@ -124,8 +124,11 @@ std::string DescribeRowSelection(OidDescriptor* table, const std::string& select
     return joinRows(rows);
 }
 
-std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowList, int start, int* next)
+std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowList, int start, int* next,
+                             uint16_t pduType)
 {
+    const bool write = pduType == SNMP_PDU_SET || pduType == SNMP_PDU_SET_STORE;
+    const bool read = pduType == SNMP_PDU_GET || pduType == SNMP_PDU_GETNEXT;
     CvNumList<int32_t> list(',');
     list.Parse(rowList);
     const int count = CountDescriptors(table);
@@ -144,6 +147,9 @@ std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowL
         if (access == CV_ACCESS_INDEX) {
             add(row);
         } else if (access == CV_ACCESS_COMPUTED) {
+            continue;
+        } else if ((write && !(access & CV_ACCESS_WRITE)) || (read && !(access & CV_ACCESS_READ))) {
+            // Nothing of this row goes out with the PDU: no chunk of its own.
             continue;
         } else {
             add(row);

@@ -69,7 +69,8 @@ int CountRequestRows(const OidDescriptor* table, uint16_t pduType);
 int RowOfVarBindIndex(const OidDescriptor* table, uint16_t pduType, int n);
 void SelectDescriptorRows(OidDescriptor* table, const std::string& selection);
 std::string DescribeRowSelection(OidDescriptor* table, const std::string& selection);
-std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowList, int start, int* next);
+std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowList, int start, int* next,
+                             uint16_t pduType = 0);
 
 // Stores the varbind's value into the row's value text by the row's display type: 0, 6004 for a
 // varbind without value, 6002 for a display type that can't be shown or a value too short for it.

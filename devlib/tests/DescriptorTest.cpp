@@ -110,6 +110,20 @@ TEST(Descriptors, ChunksCarryIndexRowsAndOneDataRow)
     EXPECT_EQ(4, next);
 }
 
+TEST(Descriptors, ChunksSkipRowsThePduDoesNotCarry)
+{
+    // A read-only key column first, then the writable ones: a Set starts with the first
+    // writable row, a read with the key column; write-only rows are never read.
+    Fixture f({{"1.1", "i", CV_TYPE_INTEGER, 1}, {"1.2", "b", CV_TYPE_INTEGER, 3}, {"1.3", "c", CV_TYPE_INTEGER, 2}});
+    int next = 0;
+    EXPECT_EQ("1", NextRequestChunk(f.table(), "0,1,2", 0, &next, SNMP_PDU_SET));
+    EXPECT_EQ(2, next);
+    EXPECT_EQ("2", NextRequestChunk(f.table(), "0,1,2", next, &next, SNMP_PDU_SET));
+    EXPECT_EQ("0", NextRequestChunk(f.table(), "0,1,2", 0, &next, SNMP_PDU_GETNEXT));
+    EXPECT_EQ("1", NextRequestChunk(f.table(), "0,1,2", next, &next, SNMP_PDU_GETNEXT));
+    EXPECT_EQ("", NextRequestChunk(f.table(), "0,1,2", next, &next, SNMP_PDU_GETNEXT));
+}
+
 TEST(Descriptors, AnswerValuesByDisplayType)
 {
     const OidLabel keys[] = {{0, "Gigabit", "gbe"}, {}};

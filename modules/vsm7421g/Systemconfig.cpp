@@ -87,10 +87,11 @@ const ControlSpec kSystemControls[] = {
     {}};
 
 constexpr int kHeaderHeight = 36;
+constexpr int kSystemWidth = 600;
 
 FormSpec systemSpec()
 {
-    FormSpec spec{"System Configuration", 600, 470, kSystemControls, "Memo_SystemConfig"};
+    FormSpec spec{"System Configuration", kSystemWidth, 470, kSystemControls, "Memo_SystemConfig"};
     spec.headerHeight = kHeaderHeight;
     spec.readAtCreate = false;
     return spec;
@@ -199,7 +200,7 @@ void TSystemConfigForm::FormCreate()
     CB_OutOfBandBaudRate = widget<QComboBox>("CB_OutOfBandBaudRate");
 
     // Refresh and Set beside the pages; a page chosen reads its control (the builder's hook).
-    const int right = client()->width() - 8;
+    const int right = kSystemWidth - 8;
     auto* set = new QPushButton("Set", client());
     set->setObjectName("BT_Set");
     set->setGeometry(right - 90, 6, 90, 25);

@@ -9,6 +9,10 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <sstream>
+
+#include <CvConstraint.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
@@ -309,6 +313,467 @@ TEST_F(ConfigFormsTest, AgainstPlainSnmpsimEveryFormShowsTheFilesValues)
             fromMenu<TSystemConfigForm>("CM_System",
                                         [&](TSystemConfigForm& sys) { fromButton<TSettingsForm>(sys, c.button, check); });
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// System, MIB capability and download.
+
+// The first OID of each Set PDU, in order.
+std::vector<std::string> firstOidsOfSets(const orvtest::SimSwitch& agent)
+{
+    std::vector<std::string> out;
+    for (const std::string& pdu : setsUnder(agent, ""))
+        out.push_back(pdu.substr(0, pdu.find('=')));
+    return out;
+}
+
+QCheckBox* check(const TSettingsForm& f, const char* name)
+{
+    return qobject_cast<QCheckBox*>(f.Built.widget(name));
+}
+
+QComboBox* combo(const TSettingsForm& f, const char* name)
+{
+    return qobject_cast<QComboBox*>(f.Built.widget(name));
+}
+
+QLineEdit* edit(const TSettingsForm& f, const char* name)
+{
+    return qobject_cast<QLineEdit*>(f.Built.widget(name));
+}
+
+// The four number edits a panel of an IP address holds, left to right.
+std::vector<QLineEdit*> addressEdits(const TSettingsForm& f, const char* panel)
+{
+    std::vector<QLineEdit*> edits;
+    for (QLineEdit* e : f.Built.widget(panel)->findChildren<QLineEdit*>())
+        edits.push_back(e);
+    std::sort(edits.begin(), edits.end(), [](QLineEdit* a, QLineEdit* b) { return a->x() < b->x(); });
+    return edits;
+}
+
+void setAddress(const TSettingsForm& f, const char* panel, const std::string& dotted)
+{
+    std::vector<QLineEdit*> edits = addressEdits(f, panel);
+    ASSERT_EQ(4u, edits.size());
+    std::stringstream in(dotted);
+    std::string part;
+    for (QLineEdit* e : edits) {
+        std::getline(in, part, '.');
+        e->setText(QString::fromStdString(part));
+    }
+}
+
+void click(const TSettingsForm& f, const char* button)
+{
+    auto* b = qobject_cast<QAbstractButton*>(f.Built.widget(button));
+    ASSERT_NE(nullptr, b) << button;
+    b->click();
+}
+
+TEST_F(ConfigFormsTest, SystemReadsFivePagesWritesThemInOrderAndTheConsoleDisablesTheBaudRate)
+{
+    ASSERT_TRUE(open());
+    fromMenu<TSystemConfigForm>("CM_System", [&](TSystemConfigForm& f) {
+        // Five reads, one per page.
+        EXPECT_EQ(5u, requestsWith(*agent, "get", "1.3.6.1.2.1.1.1.0").size() +
+                          requestsWith(*agent, "get", kAgent + ".1.1.0").size() +
+                          requestsWith(*agent, "get", kSwitch + ".1.1.2.0").size() +
+                          requestsWith(*agent, "get", kSwitch + ".1.2.3.0").size() +
+                          requestsWith(*agent, "get", "1.3.6.1.2.1.11.30.0").size());
+        EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
+        f.CB_RS232Port->setCurrentText("out-of-band");
+        EXPECT_TRUE(f.CB_OutOfBandBaudRate->isEnabled());
+        f.CB_RS232Port->setCurrentText("console");
+        EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
+
+        edit(f, "ED_SystemLocation")->setText("rack 4");
+        check(f, "CK_AuthenticationFail")->setChecked(true);
+        check(f, "CK_LockAddressTable")->setChecked(true);
+        f.BT_SetClick();
+        settle(f);
+        EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
+        const std::vector<std::string> order{"1.3.6.1.2.1.1.4.0", kAgent + ".2.7.0", kSwitch + ".1.2.3.0",
+                                             "1.3.6.1.2.1.11.30.0"};
+        EXPECT_EQ(order, firstOidsOfSets(*agent));
+        EXPECT_EQ("\"rack 4\"", snmpValue("1.3.6.1.2.1.1.6.0"));
+        EXPECT_EQ("1", snmpValue("1.3.6.1.2.1.11.30.0"));
+        EXPECT_EQ("3", snmpValue(kSwitch + ".1.2.4.0"));
+        EXPECT_EQ("2", snmpValue(kAgent + ".2.7.0"));
+
+        check(f, "CK_AuthenticationFail")->setChecked(false);
+        f.BT_SetClick();
+        settle(f);
+        EXPECT_EQ("2", snmpValue("1.3.6.1.2.1.11.30.0"));
+    });
+}
+
+TEST_F(ConfigFormsTest, SystemStopsAtARefusedPageAndSkipsAPageWhoseReadFailed)
+{
+    ASSERT_TRUE(open());
+    // A refused contact: its status line, and nothing after the general page.
+    fromMenu<TSystemConfigForm>("CM_System", [&](TSystemConfigForm& f) {
+        ASSERT_EQ("ok", agent->control("error 1.3.6.1.2.1.1.4.0 3"));
+        f.BT_SetClick();
+        settle(f);
+        EXPECT_EQ(std::vector<std::string>{"1.3.6.1.2.1.1.4.0"}, firstOidsOfSets(*agent));
+        const std::string memo = memoText(f, "Memo_SystemConfig");
+        EXPECT_NE(std::string::npos,
+                  memo.find("Set:Bad value in field(System Contact)!.Request:General Information.Received at "))
+            << memo;
+        ASSERT_EQ("ok", agent->control("error off"));
+    });
+    // The switch control page could not be read: the other pages are written, that one is not.
+    ASSERT_EQ("ok", agent->control("error " + kSwitch + ".1.2.3.0 5"));
+    fromMenu<TSystemConfigForm>("CM_System", [&](TSystemConfigForm& f) {
+        EXPECT_NE(std::string::npos, memoText(f, "Memo_SystemConfig").find("Get:General error!.Request:Swicth Control"));
+        ASSERT_EQ("ok", agent->control("error off"));
+        const size_t before = firstOidsOfSets(*agent).size();
+        f.BT_SetClick();
+        settle(f);
+        const std::vector<std::string> sets = firstOidsOfSets(*agent);
+        const std::vector<std::string> now(sets.begin() + long(before), sets.end());
+        EXPECT_EQ((std::vector<std::string>{"1.3.6.1.2.1.1.4.0", kAgent + ".2.7.0", "1.3.6.1.2.1.11.30.0"}), now);
+    });
+}
+
+TEST_F(ConfigFormsTest, AnAgingTimeOutsideItsRangeIsRefusedAndNothingIsSent)
+{
+    ASSERT_TRUE(open());
+    fromMenu<TSystemConfigForm>("CM_System", [&](TSystemConfigForm& f) {
+        auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
+        pages->setCurrentIndex(3);
+        settle(f);
+        typeAndLeave(f.Built.widget("ED_MACAddressAgingTime"), "5");
+        EXPECT_EQ("300", text(f.Built.widget("ED_MACAddressAgingTime")));
+        EXPECT_TRUE(setsUnder(*agent, "").empty());
+    });
+    const std::vector<std::string> messages = r.messageTexts();
+    EXPECT_NE(messages.end(),
+              std::find(messages.begin(), messages.end(), "Please enter a number between 10 and 1000000."));
+}
+
+TEST_F(ConfigFormsTest, DownloadWritesTheServerTheModeTheSwitchesAndTheFiles)
+{
+    ASSERT_TRUE(open());
+    fromMenu<TSystemConfigForm>("CM_System", [&](TSystemConfigForm& sys) {
+        fromButton<TDownloadForm>(sys, "BT_Download", [&](TDownloadForm& f) {
+            setAddress(f, "PL_TFTPServerIP", "192.0.2.77");
+            combo(f, "CB_SoftwareUpdateMode")->setCurrentText("out-of-band-load");
+            check(f, "CK_UpdateConfiguration")->setChecked(true);
+            check(f, "CK_UpdateFirmware")->setChecked(true);
+            edit(f, "ED_FirmwareFileLocation")->setText("v2.bin");
+            click(f, "BT_Apply");
+            settle(f);
+        });
+    });
+    EXPECT_EQ("192.0.2.77", snmpValue(kAgent + ".3.3.0"));
+    EXPECT_EQ("3", snmpValue(kAgent + ".2.1.0"));
+    EXPECT_EQ("3", snmpValue(kAgent + ".2.2.0"));
+    EXPECT_EQ("3", snmpValue(kAgent + ".2.4.0"));
+    EXPECT_EQ("\"v2.bin\"", snmpValue(kAgent + ".2.5.0"));
+    EXPECT_EQ("\"switch.cfg\"", snmpValue(kAgent + ".2.3.0"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCP/IP and trap receivers.
+
+TEST_F(ConfigFormsTest, InterfaceOneKeepsItsNewAddressInTheMainWindowAndBootPFollowsASuccess)
+{
+    ASSERT_TRUE(open());
+    const std::string title = form->caption();
+    const std::string bootp = kAgent + ".3.4.0";
+    fromMenu<TIPConfigForm>("CM_TCPIP", [&](TIPConfigForm& f) {
+        plat::ListView* list = listOf(f, "IPInterface");
+        // Interface 2: the main window's address stays.
+        select(list, 1);
+        setAddress(f, "PL_Gateway", "192.0.2.254");
+        combo(f, "CB_EnableBootPServer")->setCurrentText("dhcp");
+        f.BT_IPSetClick();
+        settle(f);
+        EXPECT_EQ("192.0.2.254", snmpValue(kAgent + ".3.2.1.4.2"));
+        EXPECT_EQ("4", snmpValue(bootp));
+        EXPECT_EQ("127.0.0.1", form->AgentAddress);
+        // Interface 1: kept for the next restart of the session; the title stays.
+        select(list, 0);
+        setAddress(f, "PL_IPAddress", "10.1.2.3");
+        f.BT_IPSetClick();
+        settle(f);
+        EXPECT_EQ("10.1.2.3", snmpValue(kAgent + ".3.2.1.2.1"));
+        EXPECT_EQ("10.1.2.3", form->AgentAddress);
+        EXPECT_EQ(title, form->caption());
+        // A refused interface Set: no BootP write.
+        ASSERT_EQ("ok", agent->control("error " + kAgent + ".3.2.1.3 3"));
+        const size_t bootpSets = setsUnder(*agent, bootp).size();
+        select(list, 1);
+        f.BT_IPSetClick();
+        settle(f);
+        EXPECT_EQ(bootpSets, setsUnder(*agent, bootp).size());
+        EXPECT_NE(std::string::npos, memoText(f, "Memo_IPConfig").find("Set:Bad value in field(Netmask)!"));
+        ASSERT_EQ("ok", agent->control("error off"));
+    });
+}
+
+TEST_F(ConfigFormsTest, TrapReceiversAreEnabledAndDisabledAndAFifthIsRefused)
+{
+    ASSERT_TRUE(open());
+    const std::string status = kAgent + ".3.9.1.3.";
+    fromMenu<TTrapReceiversForm>("CM_TrapReceivers", [&](TTrapReceiversForm& f) {
+        // A fourth receiver.
+        setAddress(f, "PL_TrapIPAddress", "192.0.2.53");
+        edit(f, "ED_TrapCommStr")->setText("ops");
+        click(f, "BT_TrapAddUpdate");
+        settle(f);
+        EXPECT_EQ("3", snmpValue(status + "192.0.2.53"));
+        EXPECT_EQ("\"ops\"", snmpValue(kAgent + ".3.9.1.2.192.0.2.53"));
+        EXPECT_EQ("4", text(f.Built.widget("ST_TrapCount")));
+        // Delete writes "disabled".
+        select(listOf(f, "TrapReceivers"), 1);
+        click(f, "BT_TrapDelete");
+        settle(f);
+        EXPECT_EQ("2", snmpValue(status + "192.0.2.51"));
+        // A fifth address: refused before anything is sent.
+        const size_t sets = setsUnder(*agent, "").size();
+        setAddress(f, "PL_TrapIPAddress", "192.0.2.60");
+        click(f, "BT_TrapAddUpdate");
+        settle(f);
+        EXPECT_EQ(sets, setsUnder(*agent, "").size());
+        EXPECT_NE(std::string::npos, memoText(f, "Memo_TrapReceivers").find("Too many items!"));
+        // The community takes at most 20 characters.
+        QLineEdit* community = edit(f, "ED_TrapCommStr");
+        community->setFocus();
+        community->clear();
+        plat::testing::typeText(community, "abcdefghijklmnopqrstu");
+        EXPECT_EQ("abcdefghijklmnopqrst", community->text().toStdString());
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bridge.
+
+TEST_F(ConfigFormsTest, BridgeShowsSecondsWritesHundredthsAndChecksItsRanges)
+{
+    ASSERT_TRUE(open());
+    ASSERT_EQ("ok", agent->control("set 1.3.6.1.2.1.17.2.12.0 2 2050"));
+    fromMenu<TBridgeConfigForm>("CM_Bridge", [&](TBridgeConfigForm& f) {
+        EXPECT_EQ("20", text(f.Built.widget("ED_MaxAge")));
+        typeAndLeave(f.Built.widget("ED_MaxAge"), "15");
+        typeAndLeave(f.Built.widget("ED_HelloTime"), "11");
+        EXPECT_EQ("2", text(f.Built.widget("ED_HelloTime")));
+        typeAndLeave(f.Built.widget("ED_HelloTime"), "10");
+        EXPECT_EQ("10", text(f.Built.widget("ED_HelloTime")));
+        check(f, "CK_STProtocol")->setChecked(false);
+        click(f, "BT_STPParametersSet");
+        settle(f);
+        EXPECT_EQ("1500", snmpValue("1.3.6.1.2.1.17.2.12.0"));
+        EXPECT_EQ("1000", snmpValue("1.3.6.1.2.1.17.2.13.0"));
+        EXPECT_EQ("1500", snmpValue("1.3.6.1.2.1.17.2.14.0"));
+        EXPECT_EQ("2", snmpValue(kSwitch + ".1.2.1.0"));
+
+        // Port 23 is the first port of slot 1; priority and the hidden cost go back.
+        auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
+        pages->setCurrentIndex(1);
+        settle(f);
+        plat::ListView* ports = listOf(f, "STPPortControl");
+        ASSERT_EQ(24, ports->items().count());
+        EXPECT_EQ("Slot1P1", ports->items()[22]->caption());
+        select(ports, 22);
+        edit(f, "ED_Priority")->setText("64");
+        click(f, "BT_STPPortControlSet");
+        settle(f);
+        EXPECT_EQ("64", snmpValue("1.3.6.1.2.1.17.2.15.1.2.23"));
+        EXPECT_EQ("4", snmpValue("1.3.6.1.2.1.17.2.15.1.5.23"));
+
+        pages->setCurrentIndex(2);
+        settle(f);
+        plat::ListView* states = listOf(f, "STPPortStatus");
+        select(states, 23);
+        combo(f, "CB_STPState")->setCurrentText("enabled");
+        click(f, "BT_PortStatusSet");
+        settle(f);
+        EXPECT_EQ("3", snmpValue(kSwitch + ".3.2.1.10.2.2"));
+    });
+    EXPECT_NE(r.messageTexts().end(), std::find(r.messageTexts().begin(), r.messageTexts().end(),
+                                               "Please enter a number between 1 and 10."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trunking and mirroring.
+
+TEST_F(ConfigFormsTest, TrunkGroupNameIsCutAtEightAndSetWritesNamePortsAndStatus)
+{
+    ASSERT_TRUE(open());
+    fromMenu<TTrunkingConfigForm>("CM_Trunking", [&](TTrunkingConfigForm& f) {
+        select(listOf(f, "Trunking"), 1);
+        QLineEdit* name = edit(f, "ED_GroupName");
+        name->setFocus();
+        name->clear();
+        const int beeps = devlib::CvEditConstraint::BeepCount();
+        plat::testing::typeText(name, "uplinks12");
+        EXPECT_EQ("uplinks1", name->text().toStdString());
+        EXPECT_LT(beeps, devlib::CvEditConstraint::BeepCount());
+        typeAndLeave(f.Built.widget("ED_NumberOfPorts"), "3");
+        combo(f, "CB_Status")->setCurrentText("enabled");
+        click(f, "BT_Set");
+        settle(f);
+    });
+    EXPECT_EQ("\"uplinks1\"", snmpValue(kSwitch + ".6.1.1.2.2"));
+    EXPECT_EQ("3", snmpValue(kSwitch + ".6.1.1.5.2"));
+    EXPECT_EQ("3", snmpValue(kSwitch + ".6.1.1.6.2"));
+}
+
+TEST(MirrorSpareTest, TheSpareIsNeitherTheOldNorTheNewDestination)
+{
+    const struct {
+        const char *oldDestination, *newDestination, *spare;
+    } cases[] = {{"Port1", "Port7", "Port2"}, {"Port1", "Port2", "Port3"}, {"Port5", "Port1", "Port2"},
+                 {"Port2", "Port1", "Port3"}, {"Port5", "Port7", "Port1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.spare, SpareMirrorPort(c.oldDestination, c.newDestination))
+            << c.oldDestination << " -> " << c.newDestination;
+}
+
+TEST_F(ConfigFormsTest, MirroringWritesObjectByObjectWithASpareSourceFirstWhenNeeded)
+{
+    ASSERT_TRUE(open());
+    const std::string m = kSwitch + ".7.1.1.";
+    struct Case {
+        const char *source, *destination; // the entry on the switch: Port5 -> Port1
+        const char *newSource, *newDestination;
+        std::vector<std::string> sets;
+    } cases[] = {
+        {"5", "1", "Port1", "Port7",
+         {m + "2.1=2", m + "3.1=7", m + "4.1=3", m + "2.1=1", m + "3.1=7", m + "4.1=3"}},
+        {"5", "1", "Port6", "Port1", {m + "2.1=6", m + "3.1=1", m + "4.1=3"}},
+        {"5", "1", "Port1", "Port2",
+         {m + "2.1=3", m + "3.1=2", m + "4.1=3", m + "2.1=1", m + "3.1=2", m + "4.1=3"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ("ok", agent->control("set " + m + "2.1 2 " + c.source));
+        ASSERT_EQ("ok", agent->control("set " + m + "3.1 2 " + c.destination));
+        fromMenu<TMirroringConfigForm>("CM_Mirroring", [&](TMirroringConfigForm& f) {
+            const size_t before = setsUnder(*agent, m).size();
+            select(listOf(f, "Mirroring"), 0);
+            f.CB_SourcePort->setCurrentText(c.newSource);
+            combo(f, "CB_DestinationPort")->setCurrentText(c.newDestination);
+            f.BT_SetClick();
+            settle(f);
+            const std::vector<std::string> sets = setsUnder(*agent, m);
+            EXPECT_EQ(c.sets, std::vector<std::string>(sets.begin() + long(before), sets.end()))
+                << c.newSource << " " << c.newDestination;
+            EXPECT_EQ(std::string("1|") + c.newSource + "|" + c.newDestination + "|enable",
+                      rowText(listOf(f, "Mirroring"), 0));
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// IGMP.
+
+TEST_F(ConfigFormsTest, IgmpFollowsTheVlanMode)
+{
+    ASSERT_TRUE(open());
+    const std::string timer = kSwitch + ".8.1.1.3.1";
+    const std::string snooping = kSwitch + ".1.2.2.0";
+    // Disabled mode: the switch-wide timer is shown and written; no IGMP Control page.
+    fromMenu<TIGMPConfigForm>("CM_IGMPFiltering", [&](TIGMPConfigForm& f) {
+        auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
+        EXPECT_FALSE(pages->isTabVisible(3));
+        EXPECT_TRUE(f.Built.widget("ED_SwitchAgeOutTimer")->isVisibleTo(&f));
+        typeAndLeave(f.Built.widget("ED_SwitchAgeOutTimer"), "29");
+        EXPECT_EQ("260", text(f.Built.widget("ED_SwitchAgeOutTimer")));
+        typeAndLeave(f.Built.widget("ED_SwitchAgeOutTimer"), "400");
+        click(f, "BT_IGMPSet");
+        settle(f);
+        EXPECT_EQ("400", snmpValue(timer));
+        EXPECT_EQ(1u, setsUnder(*agent, timer).size());
+        // The group 224.1.2.3 is on ports 1 and 16.
+        pages->setCurrentIndex(1);
+        settle(f);
+        select(listOf(f, "IGMPInfo"), 0);
+        for (int p = 1; p <= 24; ++p)
+            EXPECT_EQ(p == 1 || p == 16, check(f, ("CK_P" + std::to_string(p)).c_str())->isChecked()) << p;
+        EXPECT_FALSE(check(f, "CK_P25")->isVisibleTo(&f));
+        f.show();
+        grab(f, "IGMPConfigForm");
+    });
+    EXPECT_NE(r.messageTexts().end(), std::find(r.messageTexts().begin(), r.messageTexts().end(),
+                                               "Please enter a number between 30 and 9999."));
+    // 802.1Q: the control page instead of the switch-wide timer.
+    ASSERT_EQ("ok", agent->control("set " + kSwitch + ".5.1.2.0 2 4"));
+    form->UpdateVlanMenus(true);
+    fromMenu<TIGMPConfigForm>("CM_IGMPFiltering", [&](TIGMPConfigForm& f) {
+        auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
+        EXPECT_TRUE(pages->isTabVisible(3));
+        EXPECT_FALSE(f.Built.widget("ED_SwitchAgeOutTimer")->isVisibleTo(&f));
+        EXPECT_FALSE(f.Built.widget("LB_SwitchAgeOutTimer")->isVisibleTo(&f));
+        combo(f, "CB_IGMPSwitch")->setCurrentText("disabled");
+        click(f, "BT_IGMPSet");
+        settle(f);
+        EXPECT_EQ("2", snmpValue(snooping));
+        EXPECT_EQ(1u, setsUnder(*agent, timer).size());
+        // The per-VLAN timer.
+        pages->setCurrentIndex(3);
+        settle(f);
+        select(listOf(f, "IGMPControl"), 1);
+        typeAndLeave(f.Built.widget("ED_AgeOutTimer"), "600");
+        click(f, "BT_IGMPControlSet");
+        settle(f);
+        EXPECT_EQ("600", snmpValue(kSwitch + ".8.1.1.3.2"));
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static forwarding and MAC filtering.
+
+TEST_F(ConfigFormsTest, ForwardingFromTheMenuWritesVlanZeroEntries)
+{
+    ASSERT_TRUE(open());
+    const std::string fw = kSwitch + ".4.1.1.";
+    fromMenu<TForwardingForm>("CM_Forwarding", [&](TForwardingForm& f) {
+        EXPECT_FALSE(f.PL_VLANID->isVisibleTo(&f));
+        EXPECT_EQ("0", f.ST_VLANID->text().toStdString());
+        typeAndLeave(f.Built.widget("ED_MACAddress"), "0A0B0C0D0E0");
+        EXPECT_EQ("", text(f.Built.widget("ED_MACAddress")));
+        typeAndLeave(f.Built.widget("ED_MACAddress"), "0A0B0C0D0E0F");
+        for (int p = 1; p <= 26; ++p)
+            check(f, ("CK_P" + std::to_string(p)).c_str())->setChecked(p == 3);
+        click(f, "BT_AddUpdate");
+        settle(f);
+        const std::string i = "0.10.11.12.13.14.15";
+        EXPECT_EQ("\"20 00 00 00 \"", snmpValue(fw + "3." + i));
+        EXPECT_EQ("3", snmpValue(fw + "5." + i));
+        EXPECT_EQ("3", text(f.Built.widget("ST_StaticCount")));
+        // Delete writes "invalid" (2); the switch drops the entry.
+        select(listOf(f, "StaticForwarding"), 0);
+        click(f, "BT_Delete");
+        settle(f);
+        const std::vector<std::string> sets = setsUnder(*agent, fw);
+        ASSERT_FALSE(sets.empty());
+        EXPECT_NE(std::string::npos, sets.back().find(fw + "5.0.0.17.34.51.68.85=2")) << sets.back();
+    });
+    const std::vector<std::string> messages = r.messageTexts();
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), "Please enter a string whose length is 12."))
+        << (messages.empty() ? "" : messages.front());
+}
+
+TEST_F(ConfigFormsTest, MacFilterAddWritesTwoAndDeleteThree)
+{
+    ASSERT_TRUE(open());
+    const std::string mf = kSwitch + ".4.2.1.3.";
+    fromMenu<TMACFilteringForm>("CM_MACFiltering", [&](TMACFilteringForm& f) {
+        EXPECT_FALSE(f.PL_VLANID->isVisibleTo(&f));
+        typeAndLeave(f.Built.widget("ED_MACAddress"), "0800200A0B0E");
+        click(f, "BT_AddUpdate");
+        settle(f);
+        EXPECT_EQ("2", snmpValue(mf + "0.8.0.32.10.11.14"));
+        select(listOf(f, "MACFiltering"), 0);
+        click(f, "BT_Delete");
+        settle(f);
+        const std::vector<std::string> sets = setsUnder(*agent, mf);
+        ASSERT_EQ(2u, sets.size());
+        EXPECT_EQ(mf + "0.8.0.32.10.11.12=3", sets.back());
+    });
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 //
 // Rules (one a line, '#' comments):
 //   state COLUMN INVALID          a Set of INVALID to the column removes every object of that row
+//   index COLUMN TAG FIRST COUNT  a Set that creates a row of the column's table gives the column
+//                                 that instance too, its value made of the instance's
+//                                 sub-identifiers FIRST (from 1) .. FIRST + COUNT - 1 as an
+//                                 INTEGER (2, COUNT 1), an IpAddress (64) or octets (4x)
 //   threshold RISING FALLING      a Set leaving rising <= falling for an instance gets badValue
 //   restart OID VALUE|*           a Set of VALUE is answered, then the agent is silent for the
 //                                 restart time and comes back
@@ -88,6 +92,13 @@ struct Agent {
     std::string readCommunity = "public";
     std::string writeCommunity = "private";
     std::vector<std::pair<Oid, long>> states;               // column, invalid value
+    struct IndexRule {
+        Oid column;
+        std::string tag;
+        size_t first = 1;
+        size_t count = 1;
+    };
+    std::vector<IndexRule> indexes;
     std::vector<std::pair<Oid, Oid>> thresholds;            // rising, falling column
     std::vector<std::pair<Oid, std::string>> restarts;      // object, value or "*"
     std::vector<std::pair<Oid, Oid>> returnCopies;
@@ -266,6 +277,8 @@ void loadRules(const std::string& path)
             more.push_back(word);
         if (kind == "state")
             g.states.emplace_back(parseOid(a), parseLong(b));
+        else if (kind == "index" && more.size() == 2)
+            g.indexes.push_back({parseOid(a), b, size_t(parseLong(more[0])), size_t(parseLong(more[1]))});
         else if (kind == "threshold")
             g.thresholds.emplace_back(parseOid(a), parseOid(b));
         else if (kind == "restart")
@@ -604,6 +617,30 @@ int checkSet(netsnmp_request_info* requests, netsnmp_request_info** failed)
 
 void loadData(const std::string& path);
 
+// A new row of a table with index rules: its index columns get the instance.
+void createIndexes(const Oid& o)
+{
+    for (const auto& rule : g.indexes) {
+        const Oid entry(rule.column.begin(), rule.column.end() - 1);
+        if (!startsWith(o, entry) || o.size() <= entry.size() + 1)
+            continue;
+        const Oid instance(o.begin() + long(entry.size()) + 1, o.end());
+        if (rule.first < 1 || rule.first - 1 + rule.count > instance.size())
+            continue;
+        Value v;
+        if (rule.tag == "2") {
+            v.type = ASN_INTEGER;
+            v.integer = long(instance[rule.first - 1]);
+        } else {
+            v.type = rule.tag == "64" ? ASN_IPADDRESS : ASN_OCTET_STR;
+            v.hex = rule.tag == "4x";
+            for (size_t i = 0; i < rule.count; ++i)
+                v.octets += char(instance[rule.first - 1 + i] & 0xFF);
+        }
+        g.data.emplace(withInstance(rule.column, instance), v);
+    }
+}
+
 void commitSet(netsnmp_request_info* requests)
 {
     bool surveyMode = false, surveyUpload = false;
@@ -647,8 +684,12 @@ void commitSet(netsnmp_request_info* requests)
                 removed = true;
             }
         }
-        if (!removed)
+        if (!removed) {
+            const bool created = !g.data.count(o);
             g.data[o] = v;
+            if (created)
+                createIndexes(o);
+        }
         for (const auto& [object, value] : g.restarts)
             if (o == object && (value == "*" || (v.type == ASN_INTEGER && std::to_string(v.integer) == value)))
                 g.pendingRestart = true;
