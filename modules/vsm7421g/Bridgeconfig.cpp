@@ -13,6 +13,8 @@ using devlib::CV_TYPE_INTEGER;
 using devlib::OidDescriptor;
 using devlib::OidLabel;
 
+TBridgeConfigForm* BridgeConfigForm = nullptr;
+
 namespace {
 
 const OidLabel kProtocolLabels[] = {{1, "unknown"}, {2, "decLb100"}, {3, "ieee8021d"}, {}};

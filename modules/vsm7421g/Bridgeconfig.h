@@ -7,9 +7,15 @@
 
 namespace vsm7421g {
 
+class TBridgeConfigForm;
+extern TBridgeConfigForm* BridgeConfigForm;
+
 class TBridgeConfigForm : public TSettingsForm {
 public:
     explicit TBridgeConfigForm(QWidget* owner);
+
+private:
+    InstanceOf<TBridgeConfigForm> instance_{BridgeConfigForm, this};
 };
 
 extern devlib::OidDescriptor StpParameterOIDs[];

@@ -20,6 +20,9 @@ using devlib::CV_TYPE_MAC;
 using devlib::OidDescriptor;
 using devlib::OidLabel;
 
+TForwardingForm* ForwardingForm = nullptr;
+TMACFilteringForm* MACFilteringForm = nullptr;
+
 namespace {
 
 const OidLabel kUsingLabels[] = {{2, "apply"}, {3, "not-apply"}, {}};

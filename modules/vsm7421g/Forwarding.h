@@ -17,6 +17,11 @@ class CvSnmpOIDsListviewControl;
 
 namespace vsm7421g {
 
+class TForwardingForm;
+class TMACFilteringForm;
+extern TForwardingForm* ForwardingForm;
+extern TMACFilteringForm* MACFilteringForm;
+
 // What the two forms share: the VLAN panel and the choice between the menu and a VLAN form.
 class TVlanEntryForm : public TSettingsForm {
 public:
@@ -33,11 +38,17 @@ protected:
 class TForwardingForm : public TVlanEntryForm {
 public:
     explicit TForwardingForm(QWidget* owner);
+
+private:
+    InstanceOf<TForwardingForm> instance_{ForwardingForm, this};
 };
 
 class TMACFilteringForm : public TVlanEntryForm {
 public:
     explicit TMACFilteringForm(QWidget* owner);
+
+private:
+    InstanceOf<TMACFilteringForm> instance_{MACFilteringForm, this};
 };
 
 extern devlib::OidDescriptor ForwardingOIDs[];

@@ -22,6 +22,8 @@ using devlib::CV_TYPE_MAC;
 using devlib::OidDescriptor;
 using devlib::OidLabel;
 
+TIGMPConfigForm* IGMPConfigForm = nullptr;
+
 namespace {
 
 const OidLabel kControlStateLabels[] = {{2, "disable"}, {3, "enable"}, {}};

@@ -7,11 +7,17 @@
 
 namespace vsm7421g {
 
+class TIGMPConfigForm;
+extern TIGMPConfigForm* IGMPConfigForm;
+
 class TIGMPConfigForm : public TSettingsForm {
 public:
     explicit TIGMPConfigForm(QWidget* owner);
 
     void FormCreate();
+
+private:
+    InstanceOf<TIGMPConfigForm> instance_{IGMPConfigForm, this};
 };
 
 extern devlib::OidDescriptor IgmpSettingOIDs[];

@@ -17,6 +17,7 @@ using devlib::OidDescriptor;
 using devlib::OidLabel;
 
 TIPConfigForm* IPConfigForm = nullptr;
+TTrapReceiversForm* TrapReceiversForm = nullptr;
 
 namespace {
 
@@ -85,14 +86,7 @@ OidDescriptor TrapReceiverOIDs[] = {
 
 TIPConfigForm::TIPConfigForm(QWidget* owner) : TSettingsForm(owner, "IPConfigForm")
 {
-    IPConfigForm = this;
     FormCreate();
-}
-
-TIPConfigForm::~TIPConfigForm()
-{
-    if (IPConfigForm == this)
-        IPConfigForm = nullptr;
 }
 
 void TIPConfigForm::FormCreate()

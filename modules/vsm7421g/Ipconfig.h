@@ -11,10 +11,14 @@ class CvSnmpOIDsVisualControl;
 
 namespace vsm7421g {
 
+class TIPConfigForm;
+class TTrapReceiversForm;
+extern TIPConfigForm* IPConfigForm;
+extern TTrapReceiversForm* TrapReceiversForm;
+
 class TIPConfigForm : public TSettingsForm {
 public:
     explicit TIPConfigForm(QWidget* owner);
-    ~TIPConfigForm() override;
 
     void FormCreate();
     void BT_IPRefreshClick();
@@ -22,14 +26,18 @@ public:
 
     devlib::CvSnmpOIDsVisualControl* IPInterface = nullptr;
     devlib::CvSnmpOIDsVisualControl* BootPServer = nullptr;
+
+private:
+    InstanceOf<TIPConfigForm> instance_{IPConfigForm, this};
 };
 
 class TTrapReceiversForm : public TSettingsForm {
 public:
     explicit TTrapReceiversForm(QWidget* owner);
-};
 
-extern TIPConfigForm* IPConfigForm;
+private:
+    InstanceOf<TTrapReceiversForm> instance_{TrapReceiversForm, this};
+};
 
 extern devlib::OidDescriptor IPInterfaceOIDs[];
 extern devlib::OidDescriptor BootPServerOIDs[];

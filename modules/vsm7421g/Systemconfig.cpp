@@ -23,6 +23,8 @@ using devlib::OidDescriptor;
 using devlib::OidLabel;
 
 TSystemConfigForm* SystemConfigForm = nullptr;
+TMibCapabilityForm* MibCapabilityForm = nullptr;
+TDownloadForm* DownloadForm = nullptr;
 
 namespace {
 
@@ -178,14 +180,7 @@ OidDescriptor DownloadOIDs[] = {
 
 TSystemConfigForm::TSystemConfigForm(QWidget* owner) : TSettingsForm(owner, "SystemConfigForm")
 {
-    SystemConfigForm = this;
     FormCreate();
-}
-
-TSystemConfigForm::~TSystemConfigForm()
-{
-    if (SystemConfigForm == this)
-        SystemConfigForm = nullptr;
 }
 
 void TSystemConfigForm::FormCreate()

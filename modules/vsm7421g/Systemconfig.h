@@ -13,10 +13,16 @@ class CvSnmpOIDsVisualControl;
 
 namespace vsm7421g {
 
+class TSystemConfigForm;
+class TMibCapabilityForm;
+class TDownloadForm;
+extern TSystemConfigForm* SystemConfigForm;
+extern TMibCapabilityForm* MibCapabilityForm;
+extern TDownloadForm* DownloadForm;
+
 class TSystemConfigForm : public TSettingsForm {
 public:
     explicit TSystemConfigForm(QWidget* owner);
-    ~TSystemConfigForm() override;
 
     void FormCreate();
     void BT_RefreshClick();
@@ -34,6 +40,7 @@ public:
     QComboBox* CB_OutOfBandBaudRate = nullptr;
 
 private:
+    InstanceOf<TSystemConfigForm> instance_{SystemConfigForm, this};
     // Writes a page unless its last read failed; false when its Set failed.
     bool writePage(devlib::CvSnmpOIDsVisualControl* page, bool wait);
 };
@@ -41,14 +48,18 @@ private:
 class TMibCapabilityForm : public TSettingsForm {
 public:
     explicit TMibCapabilityForm(QWidget* owner);
+
+private:
+    InstanceOf<TMibCapabilityForm> instance_{MibCapabilityForm, this};
 };
 
 class TDownloadForm : public TSettingsForm {
 public:
     explicit TDownloadForm(QWidget* owner);
-};
 
-extern TSystemConfigForm* SystemConfigForm;
+private:
+    InstanceOf<TDownloadForm> instance_{DownloadForm, this};
+};
 
 extern devlib::OidDescriptor SystemGroupOIDs[];
 extern devlib::OidDescriptor AgentInfoOIDs[];

@@ -17,6 +17,7 @@ using devlib::CV_TYPE_OCTETS;
 using devlib::OidDescriptor;
 using devlib::OidLabel;
 
+TTrunkingConfigForm* TrunkingConfigForm = nullptr;
 TMirroringConfigForm* MirroringConfigForm = nullptr;
 
 namespace {
@@ -87,19 +88,12 @@ TTrunkingConfigForm::TTrunkingConfigForm(QWidget* owner) : TSettingsForm(owner, 
 
 TMirroringConfigForm::TMirroringConfigForm(QWidget* owner) : TSettingsForm(owner, "MirroringConfigForm")
 {
-    MirroringConfigForm = this;
     MirrorOIDs[RowSource].labels = PortChoices();
     MirrorOIDs[RowDestination].labels = MirrorOIDs[RowSource].labels;
     build({"Mirroring Configuration", 520, 360, kMirrorControls, "Memo_MirroringConfig"});
     Mirroring = control<devlib::CvSnmpOIDsListviewControl>("Mirroring");
     CB_SourcePort = widget<QComboBox>("CB_SourcePort");
     onClick("BT_Set", [this] { BT_SetClick(); });
-}
-
-TMirroringConfigForm::~TMirroringConfigForm()
-{
-    if (MirroringConfigForm == this)
-        MirroringConfigForm = nullptr;
 }
 
 void TMirroringConfigForm::BT_SetClick()

@@ -14,23 +14,31 @@ class CvSnmpOIDsListviewControl;
 
 namespace vsm7421g {
 
+class TTrunkingConfigForm;
+class TMirroringConfigForm;
+extern TTrunkingConfigForm* TrunkingConfigForm;
+extern TMirroringConfigForm* MirroringConfigForm;
+
 class TTrunkingConfigForm : public TSettingsForm {
 public:
     explicit TTrunkingConfigForm(QWidget* owner);
+
+private:
+    InstanceOf<TTrunkingConfigForm> instance_{TrunkingConfigForm, this};
 };
 
 class TMirroringConfigForm : public TSettingsForm {
 public:
     explicit TMirroringConfigForm(QWidget* owner);
-    ~TMirroringConfigForm() override;
 
     void BT_SetClick();
 
     devlib::CvSnmpOIDsListviewControl* Mirroring = nullptr;
     QComboBox* CB_SourcePort = nullptr;
-};
 
-extern TMirroringConfigForm* MirroringConfigForm;
+private:
+    InstanceOf<TMirroringConfigForm> instance_{MirroringConfigForm, this};
+};
 
 extern devlib::OidDescriptor TrunkOIDs[];
 extern devlib::OidDescriptor MirrorOIDs[];

@@ -129,24 +129,22 @@ protected:
     template <typename F>
     void fromMenu(const char* item, const std::function<void(F&)>& body)
     {
-        bool ran = false;
-        r.onModal([&](QWidget& w) {
-            auto& f = dynamic_cast<F&>(w);
-            settle(f);
-            body(f);
-            settle(f);
-            ran = true;
-            f.setModalResult(plat::mrOk);
-        });
         QAction* a = form->Menu(item);
         ASSERT_NE(nullptr, a) << item;
-        a->trigger();
-        EXPECT_TRUE(ran) << item;
+        whileModal<F>([a] { a->trigger(); }, body, item);
     }
 
     // Opens a form from a button of an open form.
     template <typename F>
     void fromButton(TSettingsForm& owner, const char* button, const std::function<void(F&)>& body)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(owner.Built.widget(button));
+        ASSERT_NE(nullptr, b) << button;
+        whileModal<F>([b] { b->click(); }, body, button);
+    }
+
+    template <typename F>
+    void whileModal(const std::function<void()>& open, const std::function<void(F&)>& body, const char* what)
     {
         bool ran = false;
         r.onModal([&](QWidget& w) {
@@ -157,9 +155,8 @@ protected:
             ran = true;
             f.setModalResult(plat::mrOk);
         });
-        ASSERT_NE(nullptr, owner.Built.widget(button)) << button;
-        qobject_cast<QAbstractButton*>(owner.Built.widget(button))->click();
-        EXPECT_TRUE(ran) << button;
+        open();
+        EXPECT_TRUE(ran) << what;
     }
 
     void grab(TSettingsForm& f, const std::string& name)
