@@ -754,6 +754,34 @@ TEST_F(ConfigFormsTest, ForwardingFromTheMenuWritesVlanZeroEntries)
         << (messages.empty() ? "" : messages.front());
 }
 
+TEST_F(ConfigFormsTest, ForwardingForOneVlanListsAndWritesThatVlan)
+{
+    ASSERT_TRUE(open());
+    ASSERT_EQ("ok", agent->control("set " + kSwitch + ".5.1.2.0 2 4"));
+    form->UpdateVlanMenus(true);
+    ASSERT_FALSE(form->Menu("CM_Forwarding")->isEnabled());
+    const std::string fw = kSwitch + ".4.1.1.";
+    const size_t walks = requestsWith(*agent, "getnext", fw).size();
+    TForwardingForm f(nullptr);
+    // Without the menu the form waits for its VLAN: the panel shows, nothing is read.
+    EXPECT_TRUE(f.PL_VLANID->isVisibleTo(&f));
+    plat::testing::processEvents(100);
+    EXPECT_EQ(walks, requestsWith(*agent, "getnext", fw).size());
+    // What the 802.1Q form's link does for VLAN 5.
+    f.ST_VLANID->setText("5");
+    f.Entries->SetRowFilter("0=5");
+    f.Entries->Refresh(1);
+    settle(f);
+    plat::ListView* list = listOf(f, "StaticForwarding");
+    ASSERT_EQ(1, list->items().count());
+    EXPECT_EQ("5|00AABBCCDDEE|00200000|enabled|apply|valid", rowText(list, 0));
+    typeAndLeave(f.Built.widget("ED_MACAddress"), "00AABBCCDD01");
+    click(f, "BT_AddUpdate");
+    settle(f);
+    EXPECT_EQ("3", snmpValue(fw + "5.5.0.170.187.204.221.1"));
+    EXPECT_EQ(2, list->items().count());
+}
+
 TEST_F(ConfigFormsTest, MacFilterAddWritesTwoAndDeleteThree)
 {
     ASSERT_TRUE(open());
