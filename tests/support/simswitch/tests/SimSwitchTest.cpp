@@ -94,6 +94,24 @@ TEST(SimSwitch, NewIndexAddsARowAndTheInvalidStateRemovesIt)
     EXPECT_NE(std::string::npos, get("1.3.6.1.4.1.32473.11.28.1.1.4.0.1.2").err.find("noSuchName"));
 }
 
+TEST(SimSwitch, ANewRowGetsItsIndexColumnsFromItsInstance)
+{
+    orvtest::SimSwitch agent("vsm7421g");
+    // A static forwarding entry for VLAN 5 and MAC 00AABBCCDD01: VLAN ID and MAC address columns.
+    const std::string fw = k7421 + ".4.1.1.";
+    const std::string i = "5.0.170.187.204.221.1";
+    ASSERT_EQ(0, set({fw + "3." + i, "x", "20000000", fw + "5." + i, "i", "3"}).exitCode);
+    EXPECT_NE(std::string::npos, get(fw + "1." + i).out.find("INTEGER: 5"));
+    EXPECT_NE(std::string::npos, get(fw + "2." + i).out.find("00 AA BB CC DD 01"));
+    // A trap receiver: its address column.
+    const std::string receiver = "1.3.6.1.4.1.32473.11.1.3.9.1.";
+    ASSERT_EQ(0, set({receiver + "3.192.0.2.99", "i", "3"}).exitCode);
+    EXPECT_NE(std::string::npos, get(receiver + "1.192.0.2.99").out.find("IpAddress: 192.0.2.99"));
+    // Rows that exist keep their index values.
+    ASSERT_EQ(0, set({receiver + "2.192.0.2.50", "s", "other"}).exitCode);
+    EXPECT_NE(std::string::npos, get(receiver + "1.192.0.2.50").out.find("192.0.2.50"));
+}
+
 TEST(SimSwitch, RestartGoesSilentAndReturnsInTheRestartMode)
 {
     orvtest::SimSwitchOptions options;
