@@ -102,14 +102,15 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
                     std::vector<QWidget*>& further)
 {
     QWidget* w = nullptr;
-    if (e.kind == EditorKind::PortMap) {
+    switch (e.kind) {
+    case EditorKind::PortMap: {
+        // The groups are the map's caption; the first box is the editor, the others follow it.
         const std::vector<QCheckBox*> boxes = CreateSwitchPortBoxes(parent, e.name, x, y);
         for (QCheckBox* box : boxes)
             built.widgets[box->objectName().toStdString()] = box;
         further.assign(boxes.begin() + 1, boxes.end());
         return boxes.front();
     }
-    switch (e.kind) {
     case EditorKind::Edit:
         w = named<QLineEdit>(built, parent, e.name);
         break;

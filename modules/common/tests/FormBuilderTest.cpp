@@ -120,3 +120,50 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
 }
 
 }  // namespace
+
+namespace {
+
+OidDescriptor g_entries[] = {{"1.3.6.1.4.1.32473.11.24.4.1.1.2", "MAC", CV_TYPE_MAC, CV_ACCESS_READ},
+                             {"1.3.6.1.4.1.32473.11.24.4.1.1.3", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.4.1.32473.11.24.4.1.1.4", "Cost", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                             {}};
+const EditorSpec g_entryEditors[] = {{1, EditorKind::PortMap, "CK_P"},
+                                     {2, EditorKind::Edit, "ED_Cost", "Cost", true, "LB_Cost"},
+                                     {}};
+OidDescriptor g_mode[] = {{"1.3.6.1.4.1.32473.11.24.5.1.2", "Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
+const EditorSpec g_modeEditors[] = {{0, EditorKind::Edit, "ED_Mode", "Mode", false, "LB_Mode"}, {}};
+const ControlSpec g_sharedPage[] = {
+    {.name = "Entries", .table = g_entries, .mode = CV_MODE_TABLE, .listName = "LV_Entries", .statusName = "Entries",
+     .editors = g_entryEditors, .countName = "ST_EntryCount"},
+    {.name = "Mode", .kind = ControlKind::Edits, .table = g_mode, .flags = CV_FLAG_SCALAR0, .statusName = "Mode",
+     .editors = g_modeEditors, .samePage = true},
+    {}};
+
+TEST(FormBuilderLayout, ControlsShareAPageAndPortMapsShowThePortsPresent)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    FormSpec spec{"Shared", 600, 480, g_sharedPage, "Memo_Shared"};
+    spec.readAtCreate = false;
+    std::vector<uint8_t> present(26, 1);
+    present[24] = present[25] = 0; // no second slot
+    const BuiltForm built = BuildForm(&form, spec, {}, &present);
+    // One page: no page control; both controls built, the count under its own name.
+    EXPECT_EQ(nullptr, built.widget("PageControl"));
+    EXPECT_NE(nullptr, built.control("Entries"));
+    EXPECT_NE(nullptr, built.control("Mode"));
+    EXPECT_NE(nullptr, built.widget("ST_EntryCount"));
+    EXPECT_EQ(nullptr, built.widget("ST_Count"));
+    // The 26 boxes, the second slot's hidden; a hidden editor's label is hidden with it.
+    for (int p = 1; p <= 26; ++p) {
+        QWidget* box = built.widget("CK_P" + std::to_string(p));
+        ASSERT_NE(nullptr, box) << p;
+        EXPECT_EQ(p <= 24, box->isVisibleTo(&form)) << p;
+    }
+    EXPECT_FALSE(built.widget("LB_Cost")->isVisibleTo(&form));
+    EXPECT_TRUE(built.widget("LB_Mode")->isVisibleTo(&form));
+    // The shared control's editors sit below the port map.
+    EXPECT_GT(built.widget("ED_Mode")->geometry().top(), built.widget("CK_P23")->parentWidget()->geometry().bottom());
+}
+
+} // namespace
