@@ -7,11 +7,7 @@
 namespace vsm7421g {
 
 using namespace modules;
-using devlib::CV_ACCESS_READ;
-using devlib::CV_ACCESS_READWRITE;
-using devlib::CV_TYPE_INTEGER;
-using devlib::OidDescriptor;
-using devlib::OidLabel;
+using namespace devlib;
 
 TBridgeConfigForm* BridgeConfigForm = nullptr;
 

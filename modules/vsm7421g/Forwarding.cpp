@@ -12,13 +12,7 @@
 namespace vsm7421g {
 
 using namespace modules;
-using devlib::CV_ACCESS_READ;
-using devlib::CV_ACCESS_READWRITE;
-using devlib::CV_TYPE_BINARY;
-using devlib::CV_TYPE_INTEGER;
-using devlib::CV_TYPE_MAC;
-using devlib::OidDescriptor;
-using devlib::OidLabel;
+using namespace devlib;
 
 TForwardingForm* ForwardingForm = nullptr;
 TMACFilteringForm* MACFilteringForm = nullptr;
@@ -61,12 +55,11 @@ const ControlSpec kFilterControls[] = {
      .rules = kMacRule, .buttons = kButtons, .stateRow = 2},
     {}};
 
+// The form reads once it knows its VLAN.
 FormSpec vlanEntrySpec(const char* caption, int height, const ControlSpec* controls, const char* memo)
 {
-    FormSpec spec{caption, 600, height, controls, memo};
-    spec.headerHeight = kHeaderHeight;
-    spec.readAtCreate = false;
-    return spec;
+    return {.caption = caption, .width = 600, .height = height, .controls = controls, .memoName = memo,
+            .headerHeight = kHeaderHeight, .readAtCreate = false};
 }
 
 } // namespace

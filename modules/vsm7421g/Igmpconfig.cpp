@@ -13,14 +13,7 @@
 namespace vsm7421g {
 
 using namespace modules;
-using devlib::CV_ACCESS_READ;
-using devlib::CV_ACCESS_READWRITE;
-using devlib::CV_TYPE_BINARY;
-using devlib::CV_TYPE_INTEGER;
-using devlib::CV_TYPE_IPADDRESS;
-using devlib::CV_TYPE_MAC;
-using devlib::OidDescriptor;
-using devlib::OidLabel;
+using namespace devlib;
 
 TIGMPConfigForm* IGMPConfigForm = nullptr;
 
@@ -112,9 +105,8 @@ TIGMPConfigForm::TIGMPConfigForm(QWidget* owner) : TSettingsForm(owner, "IGMPCon
 void TIGMPConfigForm::FormCreate()
 {
     // 1. The four controls; the first read waits for the VLAN mode's choices.
-    FormSpec spec{"IGMP Configuration", 600, 480, kIgmpControls, "Memo_IGMPConfig"};
-    spec.readAtCreate = false;
-    build(spec);
+    build({.caption = "IGMP Configuration", .width = 600, .height = 480, .controls = kIgmpControls,
+           .memoName = "Memo_IGMPConfig", .readAtCreate = false});
     // 2. In the VLAN modes the age-out timer is kept per VLAN, not switch-wide.
     const bool perVlan = menuEnabled("CM_IEEE8021QVLANs") || menuEnabled("CM_PortBasedVLANs");
     IgmpSettingOIDs[RowSwitchAgeOut].access = perVlan ? CV_ACCESS_READ : CV_ACCESS_READWRITE;

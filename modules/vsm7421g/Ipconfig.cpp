@@ -8,13 +8,7 @@
 namespace vsm7421g {
 
 using namespace modules;
-using devlib::CV_ACCESS_READ;
-using devlib::CV_ACCESS_READWRITE;
-using devlib::CV_TYPE_INTEGER;
-using devlib::CV_TYPE_IPADDRESS;
-using devlib::CV_TYPE_OCTETS;
-using devlib::OidDescriptor;
-using devlib::OidLabel;
+using namespace devlib;
 
 TIPConfigForm* IPConfigForm = nullptr;
 TTrapReceiversForm* TrapReceiversForm = nullptr;
@@ -91,9 +85,8 @@ TIPConfigForm::TIPConfigForm(QWidget* owner) : TSettingsForm(owner, "IPConfigFor
 
 void TIPConfigForm::FormCreate()
 {
-    FormSpec spec{"TCP/IP Configuration", 560, 400, kIPControls, "Memo_IPConfig"};
-    spec.readAtCreate = false;
-    build(spec);
+    build({.caption = "TCP/IP Configuration", .width = 560, .height = 400, .controls = kIPControls,
+           .memoName = "Memo_IPConfig", .readAtCreate = false});
     IPInterface = Built.control("IPInterface");
     BootPServer = Built.control("BootPServer");
     onClick("BT_IPRefresh", [this] { BT_IPRefreshClick(); });

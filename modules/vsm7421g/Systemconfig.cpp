@@ -12,15 +12,7 @@
 namespace vsm7421g {
 
 using namespace modules;
-using devlib::CV_ACCESS_READ;
-using devlib::CV_ACCESS_READWRITE;
-using devlib::CV_TYPE_INTEGER;
-using devlib::CV_TYPE_IPADDRESS;
-using devlib::CV_TYPE_OCTETS;
-using devlib::CV_TYPE_OID;
-using devlib::CV_TYPE_TIMETICKS;
-using devlib::OidDescriptor;
-using devlib::OidLabel;
+using namespace devlib;
 
 TSystemConfigForm* SystemConfigForm = nullptr;
 TMibCapabilityForm* MibCapabilityForm = nullptr;
@@ -91,13 +83,10 @@ const ControlSpec kSystemControls[] = {
 constexpr int kHeaderHeight = 36;
 constexpr int kSystemWidth = 600;
 
-FormSpec systemSpec()
-{
-    FormSpec spec{"System Configuration", kSystemWidth, 470, kSystemControls, "Memo_SystemConfig"};
-    spec.headerHeight = kHeaderHeight;
-    spec.readAtCreate = false;
-    return spec;
-}
+// The five pages are read by the form itself, the agent's waited for.
+const FormSpec kSystemSpec{.caption = "System Configuration", .width = kSystemWidth, .height = 470,
+                           .controls = kSystemControls, .memoName = "Memo_SystemConfig",
+                           .headerHeight = kHeaderHeight, .readAtCreate = false};
 
 const ButtonSpec kRefreshButton[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh}, {}};
 const ControlSpec kMibControls[] = {
@@ -185,7 +174,7 @@ TSystemConfigForm::TSystemConfigForm(QWidget* owner) : TSettingsForm(owner, "Sys
 
 void TSystemConfigForm::FormCreate()
 {
-    build(systemSpec());
+    build(kSystemSpec);
     General = Built.control("General");
     Agent = Built.control("Agent");
     SwitchInfo = Built.control("SwitchInfo");

@@ -10,12 +10,7 @@
 namespace vsm7421g {
 
 using namespace modules;
-using devlib::CV_ACCESS_READ;
-using devlib::CV_ACCESS_READWRITE;
-using devlib::CV_TYPE_INTEGER;
-using devlib::CV_TYPE_OCTETS;
-using devlib::OidDescriptor;
-using devlib::OidLabel;
+using namespace devlib;
 
 TTrunkingConfigForm* TrunkingConfigForm = nullptr;
 TMirroringConfigForm* MirroringConfigForm = nullptr;
