@@ -2,25 +2,93 @@
 // The main window's MDI children: the tree window of a stored module and the source window of a
 // MIB file. Both carry the window number of their tab as their tag and leave their tab when they
 // close. The tree window is TMDIChild (TreeWindow.h), shared with the MIB browser.
+#include <memory>
 #include <string>
 
 #include <plat/Form.h>
+#include <plat/MessageWindow.h>
+#include <plat/SourcePrint.h>
 
 #include <TreeWindow.h>
 
-class QPlainTextEdit;
+class QMenu;
+class QToolBar;
+class TGoto_Line_Form;
+class TMainForm;
 
-// Sent to a source window: select the error line it was given.
+namespace plat {
+class FindTextDialog;
+class Printer;
+class SourceEdit;
+}
+
+// Messages a source window handles: select the error line it was given; go to the line in WParam.
 inline constexpr unsigned SRC_SELECT_ERROR_LINE = 0x8191;
+inline constexpr unsigned SRC_GOTO_LINE = 0x8193;
 
+// A read-only viewer of one MIB file, with search, go-to-line, a status line, printing and a print
+// preview. The caption is the file's path ("*" appended after the first change of the text).
 class TMIB_Source_Form : public plat::Form {
     Q_OBJECT
 public:
     // Reads the whole file; throws std::runtime_error when it cannot be read.
-    TMIB_Source_Form(QWidget* owner, int line, const std::string& path);
+    TMIB_Source_Form(TMainForm& main, int number, const std::string& path);
+    ~TMIB_Source_Form() override;
 
-    QPlainTextEdit* Editor = nullptr;
-    int errorLine = 0;
-    // Selects the error line (what SRC_SELECT_ERROR_LINE asks for).
+    plat::SourceEdit* SourceEdit = nullptr;
+    plat::SourcePrint SynEditPrint1;
+    plat::SourcePrintPreview* SynEditPrintPreview1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    plat::FindTextDialog* FindDialog1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    plat::MessageWindow messages;
+
+    int ErrorLine = 0;
+    bool Closing = false;
+    bool Modified = false;
+    std::string LastFindText;
+    std::unique_ptr<TGoto_Line_Form> GotoDialog;
+
+    // The caption without the "*" of unsaved changes: the file the window shows.
+    std::string filePath() const;
+
+    // What SRC_SELECT_ERROR_LINE and SRC_GOTO_LINE do.
     void SelectErrorLine();
+    void GotoLine(int line);
+
+    // Edit operations (the pop-up and the main window's Edit menu).
+    void Undo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void DeleteSelection();
+    void SelectAll();
+    void TimeDate();
+
+    // Searching (the pop-up, the main window's Edit menu and F3).
+    void OpenFind();
+    void FindNext();
+    void FindInSource();
+    void OpenGoto();
+    // "Find Next" is offered when the selection or the last search text is more than blanks.
+    bool CanFindNext() const;
+
+    void UpdateStatusLine();
+    void ShowLineNumbers(bool on);
+    // Prints every page; the printout shows line numbers exactly when the gutter does. False when
+    // the printer could not be opened.
+    bool Print(plat::Printer& printer);
+    void ShowPrintPreview();
+    void ClosePrintPreview();
+    bool previewing() const;
+
+private:
+    void FormActivate();
+    void FormCloseQuery(bool& canClose);
+    void TextChanged();
+    void PopupOpening();
+    plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
+
+    TMainForm& main_;
+    QMenu* popupOwner_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "AboutForm.h"
 #include "ChildWindows.h"
+#include "GotoLine.h"
 #include "ModuleEditForm.h"
 #include "RegistryControls.h"
 
@@ -19,6 +20,8 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -49,6 +52,8 @@
 #include <plat/Controls.h>
 #include <plat/Events.h>
 #include <plat/Paths.h>
+#include <plat/Printer.h>
+#include <plat/SourceEdit.h>
 #include <plat/Process.h>
 #include <plat/QtText.h>
 
@@ -173,32 +178,45 @@ void TMainForm::BuildMenus()
     addMenu("&File", {
         {"&Open...", QKeySequence("Ctrl+O"), [this] { OpenFileCommand(); }},
         {"&Compile...", {}, [this] { CompileCommand(); }},
-        // Saving and printing come with the source and tree windows that they act on.
-        {"&Save", QKeySequence("Ctrl+S"), {}, false},
-        {"Save As...", {}, {}, false},
+        {"&Save", QKeySequence("Ctrl+S"), [this] { SaveCommand(); }, false},
+        {"Save As...", {}, [this] { SaveAsCommand(); }, false},
         {"&Print...", QKeySequence("Ctrl+P"), [this] { PrintCommand(); }, false},
-        {"Print Preview", {}, {}, false},
+        {"Print Preview", {}, [this] { PrintPreviewCommand(); }, false},
         {"Delete MIB", {}, [this, selected] { if (!selected().empty()) RemoveModule(selected()); }, false},
         {"Add MIB...", {}, [this] { CompileCommand(); }, true, false},
         sep,
         {"&Exit", {}, [this] { closeForm(); }},
     });
-    // The edit commands act on the source and tree windows.
-    addMenu("&Edit", {{"Undo", {}, {}, false}, {"Cut", {}, {}, false}, {"Copy", {}, {}, false},
-                      {"Paste", {}, {}, false}, {"Delete", {}, {}, false}, {"Select All", {}, {}, false},
-                      {"Find...", {}, {}, false}, {"Go to Line...", {}, {}, false}});
+    // The edit commands act on the active source window.
+    QMenu* edit = addMenu("&Edit", {
+        {"Undo", {}, [this] { EditCommand(&TMIB_Source_Form::Undo); }, false},
+        sep,
+        {"Cut", {}, [this] { EditCommand(&TMIB_Source_Form::Cut); }, false},
+        {"Copy", {}, [this] { EditCommand(&TMIB_Source_Form::Copy); }, false},
+        {"Paste", {}, [this] { EditCommand(&TMIB_Source_Form::Paste); }, false},
+        {"Delete", {}, [this] { EditCommand(&TMIB_Source_Form::DeleteSelection); }, false},
+        sep,
+        {"Select All", {}, [this] { EditCommand(&TMIB_Source_Form::SelectAll); }, false},
+        sep,
+        {"Find...", {}, [this] { EditCommand(&TMIB_Source_Form::OpenFind); }, false},
+        {"Go to Line...", {}, [this] { EditCommand(&TMIB_Source_Form::OpenGoto); }, false},
+    });
+    connect(edit, &QMenu::aboutToShow, this, [this] { EditMenuOpening(); });
     addMenu("&View", {
         {"Open MIB Tree", {}, [this] { OpenModuleTree(); }, false},
         {"Open MIB File", {}, [this] { OpenStoredSource(); }, false},
         sep,
-        {"Set Module Font...", {}, {}, false}, {"Set MIB Tree Font...", {}, {}, false},
-        {"Set MIB File Font...", {}, {}, false}, {"Set Module Color...", {}, {}, false},
-        {"Set MIB Tree Color...", {}, {}, false}, {"Set MIB File Color...", {}, {}, false},
+        {"Set Module Font...", {}, [this] { SetFontCommand(0); }},
+        {"Set MIB Tree Font...", {}, [this] { SetFontCommand(1); }},
+        {"Set MIB File Font...", {}, [this] { SetFontCommand(2); }},
+        {"Set Module Color...", {}, [this] { SetColorCommand(0); }},
+        {"Set MIB Tree Color...", {}, [this] { SetColorCommand(1); }},
+        {"Set MIB File Color...", {}, [this] { SetColorCommand(2); }},
         sep,
         {"&Info", {}, [this] { InfoCommand(0); }, false},
         {"Tabl&e View", {}, [this] { InfoCommand(1); }, false},
         sep,
-        {"Display &Line Number", {}, {}, true, true, true, true},
+        {"Display &Line Number", {}, [this] { DisplayLineNumberCommand(); }, true, true, true, true},
         {"Too&l Bar", {}, [this] { ToggleToolBar(); }, true, true, true, true},
         {"&MIB", {}, [this] { ToggleModulePanel(); }, true, true, true, true},
         {"Open &File Tabs", {}, [this] { ToggleFileTabs(); }, true, true, true, true},
@@ -263,9 +281,9 @@ void TMainForm::BuildToolBars()
     };
     add({"Compile", QStyle::SP_MediaPlay, [this] { CompileCommand(); }});
     add({"Open MIB file", QStyle::SP_DialogOpenButton, [this] { OpenFileCommand(); }});
-    add({"Save MIB file", QStyle::SP_DialogSaveButton, {}, false});
-    add({"Print MIB source", QStyle::SP_FileDialogDetailedView, {}, false});
-    add({"Print Preview", QStyle::SP_FileDialogContentsView, {}, false});
+    add({"Save MIB file", QStyle::SP_DialogSaveButton, [this] { SaveCommand(); }, false});
+    add({"Print MIB source", QStyle::SP_FileDialogDetailedView, [this] { PrintCommand(); }, false});
+    add({"Print Preview", QStyle::SP_FileDialogContentsView, [this] { PrintPreviewCommand(); }, false});
     ToolBar2->addSeparator();
     add({"Expand tree", QStyle::SP_ArrowDown, [this] { ExpandTreeCommand(true); }, false});
     add({"Collapse tree", QStyle::SP_ArrowUp, [this] { ExpandTreeCommand(false); }, false});
@@ -343,6 +361,14 @@ void TMainForm::BuildPanels()
     p1->addWidget(Module_Panel);
     Module_Panel->OnSelectItem = [this](QObject*, plat::ListItem*, bool) { UpdateModuleCommands(); };
     Module_Panel->OnDblClick = [this](QObject*) { OpenModuleTree(); };
+    Module_Panel->OnClick = [this](QObject*) { UpdateModuleCommands(); };
+    Module_Panel->OnColumnClick = [this](QObject*, int) { UpdateModuleCommands(); };
+    // The Delete key removes the module whose item has the focus.
+    Module_Panel->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Delete)
+            if (plat::ListItem* item = Module_Panel->itemFocused())
+                RemoveModule(item->caption());
+    };
     Module_Panel->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Module_Panel->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenu1->popup(Module_Panel->view()->viewport()->mapToGlobal(pos));
@@ -357,6 +383,12 @@ void TMainForm::BuildPanels()
     PopupMenu1->addSeparator();
     connect(PopupMenu1->addAction("Open MIB Tree"), &QAction::triggered, this, [this] { OpenModuleTree(); });
     connect(PopupMenu1->addAction("Open MIB File"), &QAction::triggered, this, [this] { OpenStoredSource(); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        const bool any = Module_Panel->selected() != nullptr;
+        for (QAction* a : PopupMenu1->actions())
+            if (a->text() == "Delete MIB Module" || a->text() == "Open MIB Tree" || a->text() == "Open MIB File")
+                a->setEnabled(any);
+    });
 
     auto* right = new QWidget(Splitter2);
     auto* rl = new QVBoxLayout(right);
@@ -428,7 +460,10 @@ void TMainForm::BuildPanels()
     QPalette listPal = Module_Panel->view()->palette();
     listPal.setColor(QPalette::Base, plat::toQColor(ColorDialog1));
     Module_Panel->view()->setPalette(listPal);
-    FontDialog1.font = FontDialog2.font = FontDialog3.font = QApplication::font();
+    FontDialog1.font = FontDialog2.font = QApplication::font();
+    FontDialog3.font = QFont("Courier New");
+    FontDialog3.font.setPixelSize(11);
+    FontDialog3.font.setStyleHint(QFont::TypeWriter);
 }
 
 // ---- life cycle ----
@@ -519,6 +554,20 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose)
         plat::mrYes) {
         canClose = false;
         return;
+    }
+    // Source windows with unsaved changes are asked, the last opened first; Cancel stops the close.
+    const std::vector<plat::Form*> children = childForms();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* src = qobject_cast<TMIB_Source_Form*>(*it);
+        if (!src || !src->Modified || src->Closing)
+            continue;
+        closeReply = 0;
+        SelectWindowTab(plat::tag(src));
+        src->closeForm();   // asks the user and sets the reply before it returns
+        if (closeReply == 1) {
+            canClose = false;
+            return;
+        }
     }
     if (closingDone_)
         return;
@@ -725,19 +774,18 @@ void TMainForm::CreateMIB_SRC_Form(const std::string& path, int line)
     for (plat::Form* f : childForms())
         if (auto* s = qobject_cast<TMIB_Source_Form*>(f); s && s->caption() == path) {
             src = s;
-            src->errorLine = line;
             ShowTabWindow(plat::tag(src));
             break;
         }
     if (!src) {
-        src = new TMIB_Source_Form(nullptr, line, path);
+        src = new TMIB_Source_Form(*this, windowCounter_, path);
         Adopt(src, path);
     }
+    src->ErrorLine = line;
     if (line > 0) {
         plat::messageBox(fmt::format("Compile failed, error in line: {}", line), "Compiler", plat::MsgIcon::None,
                          plat::MsgButtons::Ok);
-        QMetaObject::invokeMethod(src, [p = QPointer<TMIB_Source_Form>(src)] { if (p) p->SelectErrorLine(); },
-                                  Qt::QueuedConnection);
+        src->messages.post(SRC_SELECT_ERROR_LINE);
     }
 }
 
@@ -824,8 +872,11 @@ std::vector<std::string> TMainForm::tabCaptions() const
 void TMainForm::CompileCommand()
 {
     std::string path;
-    if (auto* src = qobject_cast<TMIB_Source_Form*>(plat::activeMdiChild(MdiArea))) {
-        path = src->caption();
+    if (TMIB_Source_Form* src = activeSource()) {
+        // A file with unsaved changes is saved first; the saved file is compiled.
+        if (src->Modified && !SaveSourceWindow(*src))
+            return;
+        path = src->filePath();
     } else {
         plat::FileDialogRequest r;
         r.fileName = "*.MIB";
@@ -834,6 +885,7 @@ void TMainForm::CompileCommand()
         std::optional<std::string> chosen = plat::fileDialog(this, r);
         if (!chosen)
             return;
+        RememberFolder(*chosen);
         path = *chosen;
     }
     CompileMibFile(path);
@@ -964,6 +1016,7 @@ void TMainForm::OpenFileCommand()
     std::optional<std::string> path = plat::fileDialog(this, r);
     if (!path)
         return;
+    RememberFolder(*path);
     try {
         CreateMIB_SRC_Form(*path, 0);
     } catch (const std::exception& e) {
@@ -1095,6 +1148,12 @@ void TMainForm::ExpandTreeCommand(bool expand)
 
 void TMainForm::PrintCommand()
 {
+    if (TMIB_Source_Form* src = activeSource()) {
+        plat::Printer printer;
+        if (printer.setup(this))
+            src->Print(printer);
+        return;
+    }
     if (TMDIChild* t = activeTree())
         t->Print1Click();
 }
@@ -1246,4 +1305,184 @@ void TMainForm::ToggleToolBar()
 void TMainForm::ToggleFileTabs()
 {
     TogglePart(PageControl1, "Open &File Tabs");
+}
+
+// The open dialogs start next time in the folder of the file chosen last (for this run).
+void TMainForm::RememberFolder(const std::string& path)
+{
+    const size_t cut = path.find_last_of('/');
+    startFolder_ = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// ---- source windows ----
+
+TMIB_Source_Form* TMainForm::activeSource() const
+{
+    return qobject_cast<TMIB_Source_Form*>(plat::activeMdiChild(MdiArea));
+}
+
+void TMainForm::SourceFileCommands(bool enabled)
+{
+    for (const char* a : {"&Save", "Save As...", "&Print...", "Print Preview", "tool:Save MIB file",
+                          "tool:Print MIB source", "tool:Print Preview"})
+        action(a)->setEnabled(enabled);
+}
+
+bool TMainForm::lineNumbersShown() const
+{
+    return action("Display &Line Number")->isChecked();
+}
+
+void TMainForm::MarkActiveTabModified()
+{
+    const int i = PageControl1->currentIndex();
+    if (i >= 0)
+        PageControl1->setTabText(i, PageControl1->tabText(i) + "*");
+}
+
+bool TMainForm::SaveSourceWindow(TMIB_Source_Form& src)
+{
+    const std::string path = src.filePath();
+    src.setCaption(path);
+    std::string error;
+    if (!plat::writeFileAtomic(path, src.SourceEdit->savedText(), &error)) {
+        plat::messageBox("Cannot write " + path + ": " + error, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return false;
+    }
+    src.Modified = false;
+    const int i = PageControl1->currentIndex();
+    if (i >= 0 && PageControl1->tabText(i).endsWith('*'))
+        PageControl1->setTabText(i, PageControl1->tabText(i).chopped(1));
+    return true;
+}
+
+void TMainForm::SaveCommand()
+{
+    if (TMIB_Source_Form* src = activeSource())
+        SaveSourceWindow(*src);
+}
+
+void TMainForm::SaveAsCommand()
+{
+    TMIB_Source_Form* src = activeSource();
+    if (!src)
+        return;
+    plat::FileDialogRequest r;
+    r.kind = plat::FileDialogKind::Save;
+    r.title = "Save MIB Source File";
+    r.defaultExt = "MIB";
+    r.filter = "*.MIB|*.MIB";
+    r.fileName = src->caption();
+    const std::optional<std::string> chosen = plat::fileDialog(this, r);
+    if (!chosen)
+        return;
+    std::string error;
+    if (!plat::writeFileAtomic(*chosen, src->SourceEdit->savedText(), &error)) {
+        plat::messageBox("Cannot write " + *chosen + ": " + error, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return;
+    }
+    src->setCaption(*chosen);
+    src->Modified = false;
+}
+
+void TMainForm::PrintPreviewCommand()
+{
+    if (TMIB_Source_Form* src = activeSource())
+        src->ShowPrintPreview();
+}
+
+// ---- edit and view ----
+
+void TMainForm::EditMenuOpening()
+{
+    TMIB_Source_Form* src = activeSource();
+    const char* const items[] = {"Paste", "Cut", "Copy", "Delete", "Select All", "Undo"};
+    if (!src) {
+        for (const char* a : items)
+            action(a)->setEnabled(false);
+        return;
+    }
+    action("Select All")->setEnabled(true);
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    action("Paste")->setEnabled(clip && clip->hasText());
+    const bool selection = src->SourceEdit->selectionLength() > 0;
+    for (const char* a : {"Cut", "Copy", "Delete"})
+        action(a)->setEnabled(selection);
+    action("Undo")->setEnabled(src->SourceEdit->canUndo() && !src->SourceEdit->isReadOnly());
+}
+
+void TMainForm::EditCommand(void (TMIB_Source_Form::*operation)())
+{
+    if (TMIB_Source_Form* src = activeSource())
+        (src->*operation)();
+}
+
+void TMainForm::ApplyFont(int which, const QFont& font, bool confirmed)
+{
+    if (which == 0) {
+        Module_Panel->view()->setFont(font);
+        return;
+    }
+    for (plat::Form* f : childForms()) {
+        if (auto* t = qobject_cast<TMDIChild*>(f); t && which == 1)
+            t->MibTree->setFont(font);
+        if (auto* src = qobject_cast<TMIB_Source_Form*>(f); src && which == 2)
+            src->SourceEdit->setFont(font);
+    }
+    if (which == 1 && confirmed)
+        Output_Panel->setFont(font);
+}
+
+void TMainForm::SetFontCommand(int which)
+{
+    TFontChoice* dialogs[] = {&FontDialog1, &FontDialog2, &FontDialog3};
+    TFontChoice& d = *dialogs[which];
+    const std::optional<QFont> chosen =
+        plat::fontDialog(this, d.font, [this, which](const QFont& f) { ApplyFont(which, f, false); });
+    if (!chosen)
+        return;
+    d.font = *chosen;
+    ApplyFont(which, d.font, true);
+}
+
+void TMainForm::ApplyColors()
+{
+    QPalette listPal = Module_Panel->view()->palette();
+    listPal.setColor(QPalette::Base, plat::toQColor(ColorDialog1));
+    Module_Panel->view()->setPalette(listPal);
+    QPalette outPal = Output_Panel->palette();
+    outPal.setColor(QPalette::Base, plat::toQColor(ColorDialog2));
+    Output_Panel->setPalette(outPal);
+    for (plat::Form* f : childForms()) {
+        QWidget* target = nullptr;
+        plat::TColor color = 0;
+        if (auto* t = qobject_cast<TMDIChild*>(f))
+            target = t->MibTree, color = ColorDialog2;
+        else if (auto* src = qobject_cast<TMIB_Source_Form*>(f))
+            target = src->SourceEdit, color = ColorDialog3;
+        if (!target)
+            continue;
+        QPalette pal = target->palette();
+        pal.setColor(QPalette::Base, plat::toQColor(color));
+        target->setPalette(pal);
+    }
+}
+
+void TMainForm::SetColorCommand(int which)
+{
+    plat::TColor* colors[] = {&ColorDialog1, &ColorDialog2, &ColorDialog3};
+    const std::optional<plat::TColor> chosen = plat::colorDialog(this, *colors[which]);
+    if (!chosen)
+        return;
+    *colors[which] = *chosen;
+    ApplyColors();
+}
+
+void TMainForm::DisplayLineNumberCommand()
+{
+    // The item ticks itself; every gutter follows it.
+    const bool on = lineNumbersShown();
+    for (plat::Form* f : childForms())
+        if (auto* src = qobject_cast<TMIB_Source_Form*>(f))
+            src->ShowLineNumbers(on);
 }

@@ -102,6 +102,30 @@ public:
     std::vector<std::string> tabCaptions() const;
     std::vector<plat::Form*> childForms() const;
 
+    // ---- source windows ----
+    // The active child when it is a source window, else null.
+    TMIB_Source_Form* activeSource() const;
+    // Enables or disables "&Save", "Save As...", "&Print...", "Print Preview" and their buttons.
+    void SourceFileCommands(bool enabled);
+    bool lineNumbersShown() const;
+    // Appends "*" to the caption of the active tab (a source window's first change).
+    void MarkActiveTabModified();
+    // Writes the window's text to its file; false (after the error message) when it cannot be written.
+    bool SaveSourceWindow(TMIB_Source_Form& src);
+    void SaveCommand();
+    void SaveAsCommand();
+    void PrintPreviewCommand();
+    // The reply of a modified source window asked to close: 0 none yet, 1 cancelled, 2 closed.
+    int closeReply = 0;
+
+    // ---- edit and view ----
+    void EditMenuOpening();
+    void EditCommand(void (TMIB_Source_Form::*operation)());
+    // View "Set ... Font..." (0 module, 1 tree, 2 file) and "Set ... Color...".
+    void SetFontCommand(int which);
+    void SetColorCommand(int which);
+    void DisplayLineNumberCommand();
+
     // ---- commands ----
     void CompileCommand();
     // Compiles the file (the main file of the compile); false when the file could not be read.
@@ -176,6 +200,11 @@ private:
     plat::db::Database& db();
     void Adopt(plat::Form* child, const std::string& tabText);
     void UpdateWindowMenu();
+    void RememberFolder(const std::string& path);
+    // Gives the font (0 module, 1 tree, 2 file) to its windows; the output list follows the tree
+    // font only when the dialog is confirmed.
+    void ApplyFont(int which, const QFont& font, bool confirmed);
+    void ApplyColors();
     int TabIndexOf(int tag) const;   // -1 when no tab has that window number
     // Shows or hides a part of the window and ticks its View item to match.
     void TogglePart(QWidget* part, const char* item);

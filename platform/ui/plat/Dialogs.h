@@ -69,6 +69,12 @@ void ShowMessage(const std::string& text);
 std::optional<std::string> fileDialog(QWidget* parent, const FileDialogRequest& request);
 std::optional<TColor> colorDialog(QWidget* parent, TColor initial);
 std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial);
+// A font dialog with an Apply button: each press of Apply calls `onApply` with the dialog's
+// current font while the dialog stays open.
+std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial, std::function<void(const QFont&)> onApply);
+// Presses Apply of the font dialog that is open now, with `font` chosen in it (nothing when no
+// dialog with an Apply button is open). Scripted answers use it.
+void pressFontApply(const QFont& font);
 bool printDialog(QWidget* parent, QPrinter& printer);
 
 // The speaker's beep of the given pitch and length (the desktop's bell; the pitch is a hint).

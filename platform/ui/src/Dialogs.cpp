@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -181,19 +182,45 @@ std::optional<TColor> colorDialog(QWidget* parent, TColor initial)
     return fromQColor(c);
 }
 
+namespace {
+// The Apply handler of the font dialog that is open, if it has one.
+std::function<void(const QFont&)>* currentFontApply = nullptr;
+} // namespace
+
 std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial)
 {
+    return fontDialog(parent, initial, {});
+}
+
+std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial, std::function<void(const QFont&)> onApply)
+{
+    std::function<void(const QFont&)>* outer = currentFontApply;
+    currentFontApply = onApply ? &onApply : nullptr;
+    struct Restore {
+        std::function<void(const QFont&)>* outer;
+        ~Restore() { currentFontApply = outer; }
+    } restore{outer};
     if (const auto& hook = hooks().font) {
         auto h = hook;
         return h(initial);
     }
     if (offscreen())
         return std::nullopt;
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok)
+    QFontDialog dlg(initial, parent);
+    if (onApply)
+        if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
+            QPushButton* apply = box->addButton(QDialogButtonBox::Apply);
+            QObject::connect(apply, &QPushButton::clicked, &dlg, [&dlg, &onApply] { onApply(dlg.currentFont()); });
+        }
+    if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return f;
+    return dlg.selectedFont();
+}
+
+void pressFontApply(const QFont& font)
+{
+    if (currentFontApply && *currentFontApply)
+        (*currentFontApply)(font);
 }
 
 bool printDialog(QWidget* parent, QPrinter& printer)

@@ -77,14 +77,14 @@ ScriptedResponder::ScriptedResponder()
         colorSteps_.pop_front();
         return v;
     };
-    h.font = [this](const QFont&) -> std::optional<QFont> {
+    h.font = [this](const QFont& initial) -> std::optional<QFont> {
         if (fontSteps_.empty()) {
             unexpected_.push_back("font dialog");
             return std::nullopt;
         }
-        auto v = fontSteps_.front();
+        auto step = std::move(fontSteps_.front());
         fontSteps_.pop_front();
-        return v;
+        return step(initial);
     };
     h.print = [this](QPrinter& printer) {
         if (printSteps_.empty()) {
@@ -134,7 +134,13 @@ ScriptedResponder& ScriptedResponder::answerColor(std::optional<TColor> color)
 
 ScriptedResponder& ScriptedResponder::answerFont(std::optional<QFont> font)
 {
-    fontSteps_.push_back(std::move(font));
+    fontSteps_.push_back([font](const QFont&) { return font; });
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::answerFontWith(std::function<std::optional<QFont>(const QFont&)> step)
+{
+    fontSteps_.push_back(std::move(step));
     return *this;
 }
 

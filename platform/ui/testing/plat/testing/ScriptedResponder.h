@@ -40,6 +40,9 @@ public:
     ScriptedResponder& answerFile(std::optional<std::string> path);
     ScriptedResponder& answerColor(std::optional<TColor> color);
     ScriptedResponder& answerFont(std::optional<QFont> font);
+    // The next font dialog runs `step` (given the dialog's initial font) while it is open and
+    // returns what the step returns; the step may press Apply with plat::pressFontApply.
+    ScriptedResponder& answerFontWith(std::function<std::optional<QFont>(const QFont&)> step);
     // The next print dialog accepts and sends the output to this PDF file (empty: cancelled).
     ScriptedResponder& answerPrintToPdf(const std::string& pdfPath);
 
@@ -63,7 +66,7 @@ private:
     std::deque<ModalStep> modalSteps_;
     std::deque<std::optional<std::string>> fileSteps_;
     std::deque<std::optional<TColor>> colorSteps_;
-    std::deque<std::optional<QFont>> fontSteps_;
+    std::deque<std::function<std::optional<QFont>(const QFont&)>> fontSteps_;
     std::deque<std::string> printSteps_;
     std::vector<MessageRequest> messages_;
     std::vector<std::string> unexpected_;
