@@ -39,9 +39,9 @@ struct Bench {
 
     Bench()
     {
-        RegisterMapWindows();
         netmgrtest::RebuildDomains(inst.db);
         window = std::make_unique<netmgrtest::StandInWindow>(inst.db);
+        RegisterMapWindows();
         topology.SetMapID(TopologyMap);
         topology.SetMapType(TopologyMapType);
         topology.SetNodeKind(MapNodeKind);
