@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 
 using namespace netmgr;
@@ -150,32 +151,30 @@ Bench& TheBench()
     return *bench;
 }
 
-void BM_SaveBesideSqlite3(benchmark::State& state)
+// Our time for each iteration; the counter "ratio" is the worst of ours over the shell's.
+void Beside(benchmark::State& state, const std::function<double(Bench&)>& ours,
+            const std::function<double(Bench&)>& shell)
 {
     Bench& b = TheBench();
     double worst = 0;
     for (auto _ : state) {
-        const double save = b.Save();
-        const double shell = b.Shell().first;
-        state.SetIterationTime(save);
-        worst = std::max(worst, save / shell);
+        const double time = ours(b);
+        state.SetIterationTime(time);
+        worst = std::max(worst, time / shell(b));
     }
     state.counters["ratio"] = worst;
+}
+
+void BM_SaveBesideSqlite3(benchmark::State& state)
+{
+    Beside(state, [](Bench& b) { return b.Save(); }, [](Bench& b) { return b.Shell().first; });
 }
 BENCHMARK(BM_SaveBesideSqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 void BM_ReopenBesideSqlite3(benchmark::State& state)
 {
-    Bench& b = TheBench();
-    b.Save();
-    double worst = 0;
-    for (auto _ : state) {
-        const double reopen = b.Reopen();
-        const double shell = b.Shell().second;
-        state.SetIterationTime(reopen);
-        worst = std::max(worst, reopen / shell);
-    }
-    state.counters["ratio"] = worst;
+    TheBench().Save();
+    Beside(state, [](Bench& b) { return b.Reopen(); }, [](Bench& b) { return b.Shell().second; });
 }
 BENCHMARK(BM_ReopenBesideSqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
