@@ -546,7 +546,11 @@ void TmainForm::BuildPopupMenus()
     DomainMenu->setObjectName("DomainMenu");
     AddItem(DomainMenu, "BasicInfomation1", "Basic Information", none);
     AddItem(DomainMenu, "ManagerInfo1", "ManagerInfo", [this] { ManagerInfo1Click(); })->setVisible(false);
-    AddItem(DomainMenu, "TopologyView1", "Topology View", [this] { OpenTopologyView(); });
+    AddItem(DomainMenu, "TopologyView1", "Topology View", [this] {
+        // Only the topology the new-topology dialog has just made.
+        if (TopologyCreated)
+            OpenTopologyView();
+    });
     DomainMenu->addSeparator();
     AddItem(DomainMenu, "AddDevice1", "New Device", [this] { NewDeviceDialog(); });
     AddItem(DomainMenu, "AddSubDomain1", "New SubDomain", [this] { AddSubDomain(); });

@@ -191,6 +191,9 @@ TEST_F(TopologyStorage, AMapIsStoredAndOpensAgainAsItWas)
         plat::testing::processEvents(20);
         EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
     }
+    // "Topology View" opens only a topology just made.
+    form->Item("TopologyView1")->trigger();
+    EXPECT_EQ(map("lab"), nullptr);
     w = open("lab");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(objects(w), before);
