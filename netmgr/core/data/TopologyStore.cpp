@@ -70,8 +70,7 @@ std::optional<TopologyRow> ReadTopologyRow(Database& db, int mapID)
         row.ViewScale = scale.isNull() ? 1.0f : static_cast<float>(scale.asFloat());
         row.Grid = q.fieldByName(column = "Grid").asBoolean();
     } catch (const DbError& e) {
-        throw DbError(fmt::format("The stored topology of map {} cannot be read: column {}: {}", mapID, column,
-                                  e.what()));
+        throw DbError(fmt::format("its stored row cannot be read: column {}: {}", column, e.what()));
     }
     return row;
 }

@@ -37,7 +37,7 @@ struct MapStoredForm {
 // Finds the row by TopologyID and rewrites it (its MapID stays), or appends one.
 void WriteTopologyRow(plat::db::Database& db, const TopologyRow& row);
 // The first row in table order whose MapID is `mapID`, or nothing. A value that cannot be read
-// throws plat::db::DbError naming the topology and the column.
+// throws plat::db::DbError naming the column.
 std::optional<TopologyRow> ReadTopologyRow(plat::db::Database& db, int mapID);
 // MapID -> the TopologyID of its first row in table order. Rows whose keys cannot be read are
 // left out.

@@ -35,6 +35,12 @@ std::vector<TMapWindow*> MapWindows(const QMdiArea* area)
     return maps;
 }
 
+// Why a stored map does not open.
+std::string CannotOpen(const CNode& topology, const std::exception& e)
+{
+    return "The map of topology " + topology.GetAliasName() + " cannot be opened: " + e.what();
+}
+
 } // namespace
 
 void TmainForm::OpenTopologyView()
@@ -65,7 +71,7 @@ void TmainForm::OpenTopologyView()
         }
     } catch (const std::exception& e) {
         ShapeRecordList.Clear();
-        plat::ShowMessage(e.what());
+        plat::ShowMessage(CannotOpen(*node, e));
         return;
     }
     if (stored) {
@@ -106,7 +112,7 @@ void TmainForm::OpenTopologyView()
         } catch (const std::exception& e) {
             ShapeRecordList.Clear();
             delete window;
-            plat::ShowMessage(" Topology of " + node->GetAliasName() + ": " + e.what());
+            plat::ShowMessage(CannotOpen(*node, e));
             return;
         }
     }

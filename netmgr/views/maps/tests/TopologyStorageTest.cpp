@@ -305,6 +305,7 @@ TEST_F(TopologyStorage, DamagedRowsOpenNoMapAndLoseNothingElse)
         std::vector<std::string> messages;
         EXPECT_EQ(open("lab", &messages), nullptr);
         ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind("The map of topology lab cannot be opened: ", 0), 0u) << messages[0];
         EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
         EXPECT_EQ(form->ShapeRecordList.Count(), 0);
         inst.db.execute("update TologyInfoTab set ImageObjectInfo = X'" + good.substr(0, good.find(' ')) +
