@@ -424,7 +424,7 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         net.Domains.push_back(std::move(node));
     }
     // A topology node names its stored map: the first row of its MapID.
-    const std::unordered_map<int, int> topologies = TopologyIDsByMap(db);
+    const std::unordered_map<int, int> topologies = TopologyIDsByMap(db, net.Skipped);
     for (const auto& domain : net.Domains)
         if (domain->GetMapType() == TopologyMapType)
             if (auto it = topologies.find(domain->GetMapID()); it != topologies.end())

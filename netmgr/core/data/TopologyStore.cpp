@@ -75,7 +75,7 @@ std::optional<TopologyRow> ReadTopologyRow(Database& db, int mapID)
     return row;
 }
 
-std::unordered_map<int, int> TopologyIDsByMap(Database& db)
+std::unordered_map<int, int> TopologyIDsByMap(Database& db, std::vector<std::string>& skipped)
 {
     std::unordered_map<int, int> ids;
     Query q(db);
@@ -86,8 +86,9 @@ std::unordered_map<int, int> TopologyIDsByMap(Database& db)
     for (q.first(); !q.eof(); q.next()) {
         try {
             ids.emplace(mapID.asInteger(), topologyID.asInteger());
-        } catch (const DbError&) {
-            // A row whose keys cannot be read names no topology.
+        } catch (const DbError& e) {
+            skipped.push_back(
+                fmt::format("TologyInfoTab: a row is left out: its MapID or TopologyID cannot be read: {}", e.what()));
         }
     }
     return ids;

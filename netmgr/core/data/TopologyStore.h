@@ -16,8 +16,8 @@ namespace netmgr {
 struct TopologyRow {
     int TopologyID = 0;
     int MapID = 0;
-    std::vector<std::uint8_t> ImageObjectInfo;   // the drawing, as the drawing box stores it
-    std::vector<std::uint8_t> ObjectGroupInfo;   // the record list of the map objects
+    std::vector<std::uint8_t> ImageObjectInfo; // the drawing, as the drawing box stores it
+    std::vector<std::uint8_t> ObjectGroupInfo; // the record list of the map objects
     int BackgroundWidth = 100;
     int BackgroundHeight = 100;
     std::int32_t BackgroundColor = 0xFFFFFF;
@@ -29,8 +29,8 @@ struct TopologyRow {
 // A map as it is stored: its row and its background picture file.
 struct MapStoredForm {
     TopologyRow Row;
-    std::string BackgroundFileExt;               // ".jpg", ".bmp" or empty (no picture)
-    std::vector<std::uint8_t> BackgroundFile;    // the picture file's bytes
+    std::string BackgroundFileExt;            // ".jpg", ".bmp" or empty (no picture)
+    std::vector<std::uint8_t> BackgroundFile; // the picture file's bytes
     bool operator==(const MapStoredForm&) const = default;
 };
 
@@ -39,9 +39,9 @@ void WriteTopologyRow(plat::db::Database& db, const TopologyRow& row);
 // The first row in table order whose MapID is `mapID`, or nothing. A value that cannot be read
 // throws plat::db::DbError naming the column.
 std::optional<TopologyRow> ReadTopologyRow(plat::db::Database& db, int mapID);
-// MapID -> the TopologyID of its first row in table order. Rows whose keys cannot be read are
-// left out.
-std::unordered_map<int, int> TopologyIDsByMap(plat::db::Database& db);
+// MapID -> the TopologyID of its first row in table order. A row whose keys cannot be read is
+// left out and said why in `skipped`.
+std::unordered_map<int, int> TopologyIDsByMap(plat::db::Database& db, std::vector<std::string>& skipped);
 
 // Background pictures: "<topology path>MAP/<TopologyID><ext>", ext ".jpg" or ".bmp".
 inline constexpr const char* BackgroundExtensions[] = {".jpg", ".bmp"};

@@ -676,7 +676,9 @@ TEST(NetworkDatabaseTest, TopologyRowsAreFoundByTheirIdentityAndOpenedByTheFirst
     // Two rows of one map: the first in table order opens, and names the topology node.
     WriteTopologyRow(n.db, {.TopologyID = 1, .MapID = 9});
     EXPECT_EQ(ReadTopologyRow(n.db, 9)->TopologyID, 3);
-    EXPECT_EQ(TopologyIDsByMap(n.db).at(9), 3);
+    std::vector<std::string> skipped;
+    EXPECT_EQ(TopologyIDsByMap(n.db, skipped).at(9), 3);
+    EXPECT_TRUE(skipped.empty());
     // Unwritten values read as the defaults of a new map.
     n.db.execute("insert into TologyInfoTab (TopologyID, MapID, Grid) values (7, 12, 0)");
     EXPECT_EQ(*ReadTopologyRow(n.db, 12), (TopologyRow{.TopologyID = 7, .MapID = 12}));

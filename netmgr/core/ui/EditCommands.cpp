@@ -351,7 +351,8 @@ void TmainForm::DeleteSelection()
             // Cancelled on a map: the tree goes back from the device to the map's topology.
             TMapWindow* map = SelectionPane == TopologyPaneCode ? ActiveMapWindow() : nullptr;
             plat::TreeNode* shown = TreeViewForm->Tree()->selected();
-            if (map && shown && RecordOf(shown->parent()) && RecordOf(shown->parent())->GetMapID() == map->TopologyMapID)
+            if (map && shown && RecordOf(shown->parent()) &&
+                RecordOf(shown->parent())->GetMapID() == map->TopologyMapID)
                 TreeViewForm->Tree()->setSelected(shown->parent());
             return;
         }

@@ -45,9 +45,10 @@ void TSaveToDBForm::FormActivate()
         for (TRecordList& list : main_.MapClipboardLists)
             list.Clear();
         main_.ShapeRecordList.Clear();
-        SaveNetworkChanges(main_.NodeDatabase, main_.TreeRecords(), main_.DeletedNodes,
-                           [&pictures](int topologyID) { pictures.push_back(topologyID); },
-                           [this, &maps] { maps = main_.StoreTopologyWindows(); });
+        SaveNetworkChanges(
+            main_.NodeDatabase, main_.TreeRecords(), main_.DeletedNodes,
+            [&pictures](int topologyID) { pictures.push_back(topologyID); },
+            [this, &maps] { maps = main_.StoreTopologyWindows(); });
         Saved = true;
     } catch (const std::exception& e) {
         Error = e.what();

@@ -164,8 +164,9 @@ void TmainForm::FinishStoredMaps(const std::vector<StoredMap>& maps)
             const std::string path = TopologyPicturePath(TopologyPath, id, form.BackgroundFileExt);
             std::string error;
             if (!form.BackgroundFile.empty() &&
-                !plat::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(form.BackgroundFile.data()),
-                                                              form.BackgroundFile.size()),
+                !plat::writeFileAtomic(path,
+                                       std::string_view(reinterpret_cast<const char*>(form.BackgroundFile.data()),
+                                                        form.BackgroundFile.size()),
                                        &error))
                 AddMessage("Cannot write the background picture " + path + ": " + error);
             for (const char* ext : BackgroundExtensions) {
@@ -190,9 +191,9 @@ bool TmainForm::ConfirmMapClose(TMapWindow& map)
         ask.showModal();
     }
     if (!SaveConfirmed)
-        return true;   // the edits are dropped
+        return true; // the edits are dropped
     if (!SaveToDatabase())
-        return false;  // nothing was saved: the map stays open
+        return false; // nothing was saved: the map stays open
     TMessageForm done(nullptr);
     done.Label1->setText("Save Complete");
     done.showModal();
@@ -209,12 +210,8 @@ void TmainForm::CloseTopologyWindow(int mapID)
 
 void TmainForm::SetDeviceLabels(int deviceID, const std::string& text)
 {
-    try {
-        for (TMapWindow* map : MapWindows(MdiArea))
-            map->SetDeviceLabel(deviceID, text);
-    } catch (const std::exception&) {
-        // A map that cannot take the label keeps the one it has.
-    }
+    for (TMapWindow* map : MapWindows(MdiArea))
+        map->SetDeviceLabel(deviceID, text);
 }
 
 void TmainForm::RemoveDeviceFromMap(int deviceID, int topologyMapID)

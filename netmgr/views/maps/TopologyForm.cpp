@@ -365,7 +365,8 @@ void TTopologyForm::ShowDeviceIcon(int deviceID, int imageIndex)
         if (s->GetKind() != Device || s->GetObjectID() != deviceID || !o)
             continue;
         // A picture already shown stays as it is (the map keeps its stored form).
-        const PictureRef shown = o->Picture().empty() && o->Creator() ? o->Creator()->GetGenerator().picture : o->Picture();
+        const PictureRef shown =
+            o->Picture().empty() && o->Creator() ? o->Creator()->GetGenerator().picture : o->Picture();
         if (shown != icon)
             o->SetPicture(icon);
     }

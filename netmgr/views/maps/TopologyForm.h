@@ -88,11 +88,11 @@ public:
     void ActivateMarkMove() override;
 
     // ---- background and view settings stored with the map ----
-    int BackgroundWidth = 100;                     // size of the background object, drawing units
+    int BackgroundWidth = 100; // size of the background object, drawing units
     int BackgroundHeight = 100;
-    std::string BackgroundFileExt;                 // ".jpg", ".bmp" or empty: no picture
-    std::vector<std::uint8_t> BackgroundFileData;  // the picture file's bytes, stored as they are
-    QImage BackgroundImage;                        // what MapCreator's object shows
+    std::string BackgroundFileExt;                // ".jpg", ".bmp" or empty: no picture
+    std::vector<std::uint8_t> BackgroundFileData; // the picture file's bytes, stored as they are
+    QImage BackgroundImage;                       // what MapCreator's object shows
     // Takes a picture file's bytes as the background picture (not yet shown on the map); false,
     // and nothing changes, when they are no picture.
     bool SetBackgroundPicture(const std::string& ext, std::vector<std::uint8_t> file);

@@ -17,8 +17,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 using namespace netmgr;
 using namespace plat::draw;
@@ -125,13 +125,15 @@ struct Bench {
         const std::string dir = inst.root.path();
         const std::string db = dir + "/shell.db";
         const std::string drawing = dir + "/drawing.bin", records = dir + "/records.bin";
-        std::system(("sqlite3 '" + inst.db.path() + "' \"select writefile('" + drawing + "', ImageObjectInfo), writefile('" +
-                     records + "', ObjectGroupInfo) from TologyInfoTab\" > /dev/null")
+        std::system(("sqlite3 '" + inst.db.path() + "' \"select writefile('" + drawing +
+                     "', ImageObjectInfo), writefile('" + records +
+                     "', ObjectGroupInfo) from TologyInfoTab\" > /dev/null")
                         .c_str());
-        std::system(("sqlite3 '" + db + "' 'create table if not exists T (Id integer primary key, A blob, B blob)'").c_str());
+        std::system(
+            ("sqlite3 '" + db + "' 'create table if not exists T (Id integer primary key, A blob, B blob)'").c_str());
         auto start = std::chrono::steady_clock::now();
-        std::system(("sqlite3 '" + db + "' \"insert or replace into T values (1, readfile('" + drawing + "'), readfile('" +
-                     records + "'))\"")
+        std::system(("sqlite3 '" + db + "' \"insert or replace into T values (1, readfile('" + drawing +
+                     "'), readfile('" + records + "'))\"")
                         .c_str());
         const double store = Seconds(start);
         start = std::chrono::steady_clock::now();
@@ -167,14 +169,16 @@ void Beside(benchmark::State& state, const std::function<double(Bench&)>& ours,
 
 void BM_SaveBesideSqlite3(benchmark::State& state)
 {
-    Beside(state, [](Bench& b) { return b.Save(); }, [](Bench& b) { return b.Shell().first; });
+    Beside(
+        state, [](Bench& b) { return b.Save(); }, [](Bench& b) { return b.Shell().first; });
 }
 BENCHMARK(BM_SaveBesideSqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 void BM_ReopenBesideSqlite3(benchmark::State& state)
 {
     TheBench().Save();
-    Beside(state, [](Bench& b) { return b.Reopen(); }, [](Bench& b) { return b.Shell().second; });
+    Beside(
+        state, [](Bench& b) { return b.Reopen(); }, [](Bench& b) { return b.Shell().second; });
 }
 BENCHMARK(BM_ReopenBesideSqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
@@ -182,8 +186,8 @@ BENCHMARK(BM_ReopenBesideSqlite3)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 int main(int argc, char** argv)
 {
-    return orvbench::RunWithGoals(argc, argv,
-                                  {{"BM_SaveBesideSqlite3", "map save / sqlite3 writing its blobs", 5.0, "x", "ratio"},
-                                   {"BM_ReopenBesideSqlite3", "map reopening to first paint / sqlite3 reading", 20.0,
-                                    "x", "ratio"}});
+    return orvbench::RunWithGoals(
+        argc, argv,
+        {{"BM_SaveBesideSqlite3", "map save / sqlite3 writing its blobs", 5.0, "x", "ratio"},
+         {"BM_ReopenBesideSqlite3", "map reopening to first paint / sqlite3 reading", 20.0, "x", "ratio"}});
 }

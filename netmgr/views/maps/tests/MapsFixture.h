@@ -35,9 +35,9 @@
 #include <QTest>
 
 #include <fstream>
-#include <sys/stat.h>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 
 namespace netmgrtest {
 
@@ -53,7 +53,6 @@ inline std::string WritePicture(const std::string& folder, const std::string& na
     img.save(QString::fromStdString(path), "JPG");
     return path;
 }
-
 
 // Domains Net10 (with the subdomain Sub10) and four devices in Net10.
 struct MapsInstallation : Installation {

@@ -17,9 +17,9 @@
 #include <sys/stat.h>
 
 using namespace netmgr;
-using plat::draw::TcdObject;
 using netmgrtest::MapsWindow;
 using netmgrtest::WritePicture;
+using plat::draw::TcdObject;
 
 TEST_F(MapsWindow, NewTopologyNamesItsNodeAndOpensItsMap)
 {
@@ -470,7 +470,6 @@ std::vector<std::string> openErrors(const plat::testing::ScriptedResponder& r)
             out.push_back(m);
     return out;
 }
-
 
 TEST_F(MapsWindow, UserDefinedObjectsAreNumberedStoredAndDropped)
 {

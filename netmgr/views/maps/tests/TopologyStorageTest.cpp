@@ -182,7 +182,8 @@ TEST_F(TopologyStorage, AMapIsStoredAndOpensAgainAsItWas)
                   std::to_string(0xF0FFF0));
     EXPECT_TRUE(plat::fileExists(picture(id, ".jpg")));
     EXPECT_FALSE(plat::fileExists(picture(id, ".bmp")));
-    const std::string blobs = Sqlite(database(), "select hex(ImageObjectInfo), hex(ObjectGroupInfo) from TologyInfoTab");
+    const std::string blobs =
+        Sqlite(database(), "select hex(ImageObjectInfo), hex(ObjectGroupInfo) from TologyInfoTab");
 
     // The same run: closed without a question, opened again.
     {
@@ -383,10 +384,12 @@ TEST_F(TopologyStorage, AChangedMapIsNeverClosedSilently)
     auto closeAnswering = [&](const char* button) {
         ScriptedResponder r;
         std::string asked;
-        r.onModal([&](QWidget& box) {
-            asked = LabelOf(box);
-            plat::testing::clickButton(box, button);
-        }, "MsgYesNOForm");
+        r.onModal(
+            [&](QWidget& box) {
+                asked = LabelOf(box);
+                plat::testing::clickButton(box, button);
+            },
+            "MsgYesNOForm");
         r.onModal([](QWidget&) {}, "SaveToDBForm");
         r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MessageForm");
         w->closeForm();
@@ -419,10 +422,12 @@ TEST_F(TopologyStorage, AChangedMapIsNeverClosedSilently)
     EXPECT_TRUE(form->HasUnsavedNodes());
     ScriptedResponder r;
     std::string asked;
-    r.onModal([&](QWidget& box) {
-        asked = LabelOf(box);
-        plat::testing::clickButton(box, "No");
-    }, "MsgYesNOForm");
+    r.onModal(
+        [&](QWidget& box) {
+            asked = LabelOf(box);
+            plat::testing::clickButton(box, "No");
+        },
+        "MsgYesNOForm");
     form->closeForm();
     plat::testing::processEvents(20);
     EXPECT_EQ(asked, "Save to databse");
