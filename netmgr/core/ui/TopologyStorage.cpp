@@ -162,8 +162,11 @@ void TmainForm::FinishStoredMaps(const std::vector<StoredMap>& maps)
         // At most one picture of a map is left, of the kind it shows.
         if (!form.BackgroundFileExt.empty()) {
             const std::string path = TopologyPicturePath(TopologyPath, id, form.BackgroundFileExt);
+            // A picture the map opened with or was last saved with is on disk already.
+            const bool written = m.Window && m.Window->SavedForm.BackgroundFileExt == form.BackgroundFileExt &&
+                                 m.Window->SavedForm.BackgroundFile == form.BackgroundFile && plat::fileExists(path);
             std::string error;
-            if (!form.BackgroundFile.empty() &&
+            if (!written && !form.BackgroundFile.empty() &&
                 !plat::writeFileAtomic(path,
                                        std::string_view(reinterpret_cast<const char*>(form.BackgroundFile.data()),
                                                         form.BackgroundFile.size()),
