@@ -415,8 +415,17 @@ TEST_F(TopologyStorage, AChangedMapIsNeverClosedSilently)
     w = open("lab");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->ShapeObjects[0]->GetMainObject()->GetRect(), moved);
+    // Yes with a save that fails: the map stays open with its edit.
+    const std::string folder = TopologyPictureFolder(form->TopologyPath);
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "' && touch '" + folder + "'").c_str()), 0);
+    drag(w, {450, 650}, {450, 450});
+    EXPECT_EQ(closeAnswering("Yes"), "Save to databse");
+    ASSERT_EQ(map("lab"), w);
+    EXPECT_TRUE(w->HasUnsavedEdits());
+    std::remove(folder.c_str());
 
     // The program's close asks with only a map changed.
+    EXPECT_EQ(save(), std::vector<std::string>{});
     EXPECT_FALSE(form->HasUnsavedNodes());
     w->ShapeObjects[1]->GetMainObject()->Creator()->ModifyGenerator([](plat::draw::Generator& g) { g.penWidth = 3; });
     EXPECT_TRUE(form->HasUnsavedNodes());
