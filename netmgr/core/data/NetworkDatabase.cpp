@@ -2,6 +2,7 @@
 
 #include "NetAddress.h"
 #include "NodeIcons.h"
+#include "TopologyStore.h"
 
 #include <plat/Paths.h>
 #include <plat/Registry.h>
@@ -422,6 +423,12 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         mapNames.emplace(node->GetMapID(), name);
         net.Domains.push_back(std::move(node));
     }
+    // A topology node names its stored map: the first row of its MapID.
+    const std::unordered_map<int, int> topologies = TopologyIDsByMap(db, net.Skipped);
+    for (const auto& domain : net.Domains)
+        if (domain->GetMapType() == TopologyMapType)
+            if (auto it = topologies.find(domain->GetMapID()); it != topologies.end())
+                domain->SetTopologyID(it->second);
 
     // Devices and their SNMP rows, keyed for the walk over the relations.
     struct General {

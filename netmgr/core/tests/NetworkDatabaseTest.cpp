@@ -3,6 +3,7 @@
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 #include "NodeIcons.h"
+#include "TopologyStore.h"
 
 #include <TestSupport.h>
 #include <plat/Paths.h>
@@ -646,5 +647,47 @@ TEST(NetworkDatabaseTest, SnmpV3PasswordsAreStoredSealedAndReadBack)
         ADD_FAILURE() << "opened";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).find("Secret"), std::string::npos) << "never shown: " << e.what();
+    }
+}
+
+TEST(NetworkDatabaseTest, TopologyRowsAreFoundByTheirIdentityAndOpenedByTheFirstOfTheirMap)
+{
+    NetworkDb n;
+    TopologyRow row;
+    row.TopologyID = 3;
+    row.MapID = 9;
+    row.ImageObjectInfo = {1, 2, 3};
+    row.ObjectGroupInfo = {0, 0, 0, 0};
+    row.ViewScale = 0.8f;
+    row.Grid = true;
+    WriteTopologyRow(n.db, row);
+    // A second write finds the row by TopologyID and keeps its MapID.
+    TopologyRow again = row;
+    again.MapID = 10;
+    again.ImageObjectInfo = {4};
+    WriteTopologyRow(n.db, again);
+    std::optional<TopologyRow> read = ReadTopologyRow(n.db, 9);
+    ASSERT_TRUE(read);
+    TopologyRow expected = again;
+    expected.MapID = 9;
+    EXPECT_EQ(*read, expected);
+    EXPECT_FALSE(ReadTopologyRow(n.db, 10));
+
+    // Two rows of one map: the first in table order opens, and names the topology node.
+    WriteTopologyRow(n.db, {.TopologyID = 1, .MapID = 9});
+    EXPECT_EQ(ReadTopologyRow(n.db, 9)->TopologyID, 3);
+    std::vector<std::string> skipped;
+    EXPECT_EQ(TopologyIDsByMap(n.db, skipped).at(9), 3);
+    EXPECT_TRUE(skipped.empty());
+    // Unwritten values read as the defaults of a new map.
+    n.db.execute("insert into TologyInfoTab (TopologyID, MapID, Grid) values (7, 12, 0)");
+    EXPECT_EQ(*ReadTopologyRow(n.db, 12), (TopologyRow{.TopologyID = 7, .MapID = 12}));
+    // A value that is no blob names its column.
+    n.db.execute("update TologyInfoTab set ImageObjectInfo = 'text' where TopologyID = 7");
+    try {
+        ReadTopologyRow(n.db, 12);
+        ADD_FAILURE() << "read a text as a drawing";
+    } catch (const plat::db::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("column ImageObjectInfo"), std::string::npos) << e.what();
     }
 }

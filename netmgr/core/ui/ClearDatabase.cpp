@@ -84,8 +84,11 @@ void TmainForm::ClearDBS1Click()
     F_Discover->FreeTopDomains();
     const std::vector<plat::Form*> children = plat::mdiChildren(MdiArea);
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if ((*it)->objectName() != "ListViewForm")
+        if ((*it)->objectName() != "ListViewForm") {
+            if (auto* map = qobject_cast<TMapWindow*>(*it))
+                map->CloseWithoutAsking = true;
             (*it)->close();
+        }
     static const char* const nodeWindows[] = {"NewDeviceForm", "NewDomainForm", "ChangeModuleTypeForm",
                                               "DeviceBasicInformationForm", "DomainBasicInfomationForm",
                                               "TreeBasicInformationForm", "FindDeviceInTreeForm",

@@ -344,8 +344,18 @@ void TmainForm::DeleteSelection()
             }
             ask.showModal();
         }
-        if (!DeleteConfirmed)
+        const CNode* parentRecord = RecordOf(parent);
+        if (DeleteConfirmed && parentRecord && parentRecord->GetMapType() == TopologyMapType && chosen->IsDevice())
+            RemoveDeviceFromMap(chosen->GetDeviceID(), parentRecord->GetMapID());
+        if (!DeleteConfirmed) {
+            // Cancelled on a map: the tree goes back from the device to the map's topology.
+            TMapWindow* map = SelectionPane == TopologyPaneCode ? ActiveMapWindow() : nullptr;
+            plat::TreeNode* shown = TreeViewForm->Tree()->selected();
+            if (map && shown && RecordOf(shown->parent()) &&
+                RecordOf(shown->parent())->GetMapID() == map->TopologyMapID)
+                TreeViewForm->Tree()->setSelected(shown->parent());
             return;
+        }
         if (chosen->IsDevice())
             DeleteDeviceNode(chosen);
         else
@@ -360,6 +370,10 @@ void TmainForm::DeleteSelection()
         if (!DeleteConfirmed)
             return;
         for (CNode* record : std::vector<CNode*>(DeleteList)) {
+            // A device deleted from a topology leaves its map too, as a single delete does.
+            const CNode* up = record->IsDevice() ? RecordOf(FindParentTreeNode(record)) : nullptr;
+            if (up && up->GetMapType() == TopologyMapType)
+                RemoveDeviceFromMap(record->GetDeviceID(), up->GetMapID());
             if (record->IsDevice())
                 DeleteDeviceNode(record);
             else
@@ -424,7 +438,8 @@ void TmainForm::DeleteDeviceEverywhere(int deviceID)
 
 void TmainForm::DeleteDomainNode(CNode* record)
 {
-    // A topology's map window closes with it; map windows come with the topology views.
+    if (record->GetMapType() == TopologyMapType)
+        CloseTopologyWindow(record->GetMapID());
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
     const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
                                 [&](const CNode& n) {
@@ -453,6 +468,8 @@ void TmainForm::DeleteDomainChildren(plat::TreeNode* domain)
                 DeleteDeviceEverywhere(deviceID);
             continue;
         }
+        if (c->GetMapType() == TopologyMapType)
+            CloseTopologyWindow(c->GetMapID());
         DeleteDomainChildren(child);
         Release(child);
     }
@@ -532,11 +549,6 @@ void TmainForm::PlaceDeviceInGroups(plat::TreeNode* reference, const CNode& x, c
 }
 
 // ---- save ---------------------------------------------------------------------------------------------------------
-
-void TmainForm::StoreTopologyWindows()
-{
-    // Topology windows are stored by the map views; without them there is nothing to store.
-}
 
 bool TmainForm::SaveToDatabase()
 {

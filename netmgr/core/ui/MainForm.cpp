@@ -546,7 +546,11 @@ void TmainForm::BuildPopupMenus()
     DomainMenu->setObjectName("DomainMenu");
     AddItem(DomainMenu, "BasicInfomation1", "Basic Information", none);
     AddItem(DomainMenu, "ManagerInfo1", "ManagerInfo", [this] { ManagerInfo1Click(); })->setVisible(false);
-    AddItem(DomainMenu, "TopologyView1", "Topology View", [this] { OpenTopologyView(); });
+    AddItem(DomainMenu, "TopologyView1", "Topology View", [this] {
+        // Only the topology the new-topology dialog has just made.
+        if (TopologyCreated)
+            OpenTopologyView();
+    });
     DomainMenu->addSeparator();
     AddItem(DomainMenu, "AddDevice1", "New Device", [this] { NewDeviceDialog(); });
     AddItem(DomainMenu, "AddSubDomain1", "New SubDomain", [this] { AddSubDomain(); });
@@ -606,9 +610,9 @@ void TmainForm::BuildPopupMenus()
     AddItem(execute, "OrvantoModule1", "Orvanto Module", [this] { OrvantoModule1Click(); });
     AddItem(execute, "Telnet2", "Telnet", [this] { Telnet2Click(); });
     DeviceMenu->addSeparator();
-    AddItem(DeviceMenu, "Color1", "Color", none);
-    AddItem(DeviceMenu, "SendToBack1", "Send To Back", none);
-    AddItem(DeviceMenu, "BringToFront1", "Bring To Front", none);
+    AddItem(DeviceMenu, "Color1", "Color", [this] { Color1Click(); });
+    AddItem(DeviceMenu, "SendToBack1", "Send To Back", [this] { StackMapSelection(false); });
+    AddItem(DeviceMenu, "BringToFront1", "Bring To Front", [this] { StackMapSelection(true); });
 
     trapMenu1 = new QMenu(this);
     trapMenu1->setObjectName("trapMenu1");
@@ -1017,7 +1021,13 @@ void TmainForm::CheckMibTools()
 
 bool TmainForm::HasUnsavedNodes() const
 {
-    return HasUnsavedChanges(TreeRecords(), DeletedNodes);
+    if (HasUnsavedChanges(TreeRecords(), DeletedNodes))
+        return true;
+    for (plat::Form* child : plat::mdiChildren(MdiArea))
+        if (auto* map = qobject_cast<TMapWindow*>(child); map && child->objectName() != ListViewFormName)
+            if (map->HasUnsavedEdits())
+                return true;
+    return false;
 }
 
 void TmainForm::Close1Click()
@@ -1052,6 +1062,10 @@ void TmainForm::FormClose(plat::CloseAction& action)
             done.showModal();
         }
     }
+    // The user has decided for every map: none asks again.
+    for (plat::Form* child : plat::mdiChildren(MdiArea))
+        if (auto* map = qobject_cast<TMapWindow*>(child))
+            map->CloseWithoutAsking = true;
     CloseCompanionWindows();
     action = plat::caHide;
 }
@@ -1199,57 +1213,6 @@ void TmainForm::SetStartupStatus(const std::string& text)
     if (startupDialog_)
         if (plat::StatusPanel* p = startupDialog_->StatusBar1->panel(0))
             p->setText(text);
-}
-
-void TmainForm::OpenTopologyView()
-{
-    CNode* node = CurrentNode;
-    if (!node || node->IsDevice())
-        return;
-    // One window per topology: an open one is raised.
-    if (TMapWindow* open = FindTopologyWindow(node->GetMapID())) {
-        open->showForm();
-        return;
-    }
-    const auto& make = GetPaneFactory().CreateTopologyWindow;
-    if (!make)
-        return;
-    ShapeRecordList.Clear();
-    for (TRecordList& list : MapClipboardLists)
-        list.Clear();
-    TMapWindow* window = make(*this);
-    if (!window)
-        return;
-    TopologyCreated = false;
-    // The window takes its node's TopologyID; a node without one takes the next free id, so no
-    // two maps share one.
-    int id = node->GetTopologyID();
-    if (id <= 0) {
-        id = NextTopologyID;
-        node->SetTopologyID(id);
-    }
-    NextTopologyID = std::max(NextTopologyID, id + 1);
-    window->TopologyID = id;
-    window->ViewScale = 1.0f;
-    window->TopologyMapID = node->GetMapID();
-    window->setCaption(" Topology of " + node->GetAliasName());
-    window->setMdiParent(MdiArea);
-    window->showForm();
-    window->SetViewScale(window->ViewScale);
-    window->UpdateZoomMenu();
-    if (!TreeViewForm)
-        return;
-    plat::TreeView* tree = TreeViewForm->Tree();
-    for (int i = 0; i < tree->items().count(); ++i) {
-        CNode* r = RecordOf(tree->items().item(i));
-        if (r && !r->IsDevice() && r->GetMapID() == window->TopologyMapID) {
-            if (ListViewForm)
-                ListViewForm->List()->clearSelection();
-            tree->setSelected(tree->items().item(i));
-            UpdateMenus(r, false);
-            break;
-        }
-    }
 }
 
 TMapWindow* TmainForm::FindTopologyWindow(int mapID) const

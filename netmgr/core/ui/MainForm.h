@@ -24,6 +24,8 @@
 #include <plat/Color.h>
 #include <plat/Form.h>
 
+#include <QPointer>
+
 class QAction;
 class QListWidget;
 class QMdiArea;
@@ -180,8 +182,22 @@ public:
     // Status texts: the main window's panels 0 and 1, and the start-up dialog's panel while it is open.
     void SetStatusText(int panel, const std::string& text);
     void SetStartupStatus(const std::string& text);
-    // Opens the map window of CurrentNode (a topology), or raises the one already open.
+    // Opens the map window of CurrentNode (a topology) from its stored row when it has one, or
+    // raises the one already open. A stored map that cannot be read shows why and opens nothing.
     void OpenTopologyView();
+    // ---- stored maps (TopologyStorage.cpp) ----
+    // The close of a map window with unsaved edits asks "Save to databse"; false when the window
+    // must stay open (the save failed).
+    bool ConfirmMapClose(TMapWindow& map);
+    // Closes the map window of a deleted topology without asking.
+    void CloseTopologyWindow(int mapID);
+    // Every object of the device on every open map shows `text` as its label.
+    void SetDeviceLabels(int deviceID, const std::string& text);
+    // A device deleted under a topology leaves that topology's open map with its links.
+    void RemoveDeviceFromMap(int deviceID, int topologyMapID);
+    // The device menu's "Color", "Send To Back" and "Bring To Front" on the active map.
+    void Color1Click();
+    void StackMapSelection(bool toFront);
     // The open map window of that topology, or null.
     TMapWindow* FindTopologyWindow(int mapID) const;
     // The active MDI child when it is a map window.
@@ -235,8 +251,17 @@ public:
     void Save1Click();
     // Runs the save dialog; true when everything was committed (an error has been shown otherwise).
     bool SaveToDatabase();
-    // Step 4 of the save: the open topology windows (stored inside the save's transaction).
-    void StoreTopologyWindows();
+    // Step 4 of the save: the open topology windows, last to first, stored inside the save's
+    // transaction ("Cannot directory." + folder when the picture folder cannot be made). What was
+    // stored goes to FinishStoredMaps once the save is committed.
+    struct StoredMap {
+        QPointer<TMapWindow> Window;
+        MapStoredForm Form;
+    };
+    std::vector<StoredMap> StoreTopologyWindows();
+    // After the commit: each map's background picture file (the other kind removed) and its
+    // stored form as the one it is compared with.
+    void FinishStoredMaps(const std::vector<StoredMap>& maps);
     // First tree node (index order) whose record has that MapID.
     plat::TreeNode* FindDomainTreeNode(int mapID) const;
     // The clipboard: records of the tree, or copies it owns (`copies`).

@@ -762,6 +762,7 @@ bool TNewDeviceForm::ApplyProperties()
     }
     // The maps show the device's picture; the list rows are refreshed from the tree below.
     main_.SetDeviceImage(Node->GetDeviceID(), Node->GetImageIndex());
+    main_.SetDeviceLabels(Node->GetDeviceID(), Node->GetAliasName());
     if (main_.TreeViewForm) {
         const plat::TreeNodes& nodes = main_.TreeViewForm->Tree()->items();
         for (int i = 0; i < nodes.count(); ++i) {

@@ -3,6 +3,7 @@
 // classes. The panes' library (netmgr_views) and the discovery library derive the real ones and
 // install factories; the main window calls nothing else of them, so each side builds on its own.
 #include "CNode.h"
+#include "TopologyStore.h"
 
 #include <functional>
 #include <memory>
@@ -88,6 +89,32 @@ public:
     virtual void ActivateTextTool() = 0;
     virtual void ActivateMultiSelect() = 0;
     virtual void ActivateMarkMove() = 0;
+
+    // ---- storing and reopening ----
+    // What the save does before it stores the map: ends a label edit, forgets the undo records and
+    // frees the creators no map object uses.
+    virtual void PrepareStore() = 0;
+    // The map as the save stores it now (the records refreshed from the drawing).
+    virtual MapStoredForm StoredForm() = 0;
+    // Builds the map from its stored form before the window is first shown; the main window's
+    // ShapeRecordList holds its records. A drawing that cannot be read throws
+    // plat::draw::FormatError before anything changes.
+    virtual void LoadStoredForm(const MapStoredForm& form) = 0;
+    // The stored form of the last opening or save (for a map without a row: as it opened): the map
+    // has unsaved edits while it differs.
+    MapStoredForm SavedForm;
+    bool HasUnsavedEdits() { return StoredForm() != SavedForm; }
+    // Set by the commands that close a map without asking (its topology deleted, the clear, the
+    // program's close after its own question).
+    bool CloseWithoutAsking = false;
+
+    // A device deleted in the tree: its object and its links leave the map.
+    virtual void RemoveDeviceFromMap(int deviceID) = 0;
+    // Every object of the device shows `text` as its label, placed again.
+    virtual void SetDeviceLabel(int deviceID, const std::string& text) = 0;
+    // The device menu's commands on the objects selected when the menu opened.
+    virtual void ColorSelectedObjects(std::int32_t color) = 0;
+    virtual void StackSelectedObjects(bool toFront) = 0;
 };
 
 // The discovery engine as the main window uses it (never shown; made once by the main window).

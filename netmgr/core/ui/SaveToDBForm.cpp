@@ -8,8 +8,6 @@
 #include <plat/Dialogs.h>
 #include <plat/Paths.h>
 
-#include <fmt/format.h>
-
 #include <cstdio>
 
 namespace netmgr {
@@ -42,23 +40,27 @@ void TSaveToDBForm::FormActivate()
     for (const auto& node : main_.DeletedNodes)
         freed.push_back(node.get());
     std::vector<int> pictures;
+    std::vector<TmainForm::StoredMap> maps;
     try {
         for (TRecordList& list : main_.MapClipboardLists)
             list.Clear();
         main_.ShapeRecordList.Clear();
-        SaveNetworkChanges(main_.NodeDatabase, main_.TreeRecords(), main_.DeletedNodes,
-                           [&pictures](int topologyID) { pictures.push_back(topologyID); },
-                           [this] { main_.StoreTopologyWindows(); });
+        SaveNetworkChanges(
+            main_.NodeDatabase, main_.TreeRecords(), main_.DeletedNodes,
+            [&pictures](int topologyID) { pictures.push_back(topologyID); },
+            [this, &maps] { maps = main_.StoreTopologyWindows(); });
         Saved = true;
     } catch (const std::exception& e) {
         Error = e.what();
     }
     if (Saved) {
         main_.ForgetRecords(freed);
-        // The background pictures of deleted topologies go only once their rows are gone.
+        // Picture files follow the commit: those of the stored maps, and those of deleted
+        // topologies once their rows are gone.
+        main_.FinishStoredMaps(maps);
         for (int id : pictures) {
             for (const char* ext : {".bmp", ".jpg"}) {
-                const std::string path = fmt::format("{}MAP/{}{}", main_.TopologyPath, id, ext);
+                const std::string path = TopologyPicturePath(main_.TopologyPath, id, ext);
                 if (plat::fileExists(path) && std::remove(path.c_str()) != 0)
                     plat::ShowMessage("Delete backgound picture error");
             }

@@ -131,6 +131,11 @@ TTopologyForm::TTopologyForm(TmainForm& main, QWidget* owner) : TMapWindow(owner
     OnActivate = [this](QObject*) { FormActivate(); };
     OnClose = [this](QObject*, plat::CloseAction& action) {
         EndTextEdit();
+        // Unsaved edits are saved or dropped as the user says; a failed save keeps the map open.
+        if (!main_.ConfirmMapClose(*this)) {
+            action = plat::caNone;
+            return;
+        }
         action = plat::caFree;
         // The last map window takes the drawing tools with it.
         int maps = 0;
@@ -325,6 +330,7 @@ QImage TTopologyForm::ResolvePicture(const PictureRef& ref) const
             }
         return {};
     case PictureKind::Network: return NetworkPicture();
+    case PictureKind::Background: return BackgroundImage;
     default: return {};
     }
 }
@@ -353,9 +359,17 @@ void TTopologyForm::ShowDeviceIcon(int deviceID, int imageIndex)
 {
     if (imageIndex < 0 || imageIndex >= main_.IconList.Count())
         return;
-    for (const auto& s : ShapeObjects)
-        if (s->GetKind() == Device && s->GetObjectID() == deviceID && s->GetMainObject())
-            s->GetMainObject()->SetPicture({PictureKind::Icon, imageIndex});
+    const PictureRef icon{PictureKind::Icon, imageIndex};
+    for (const auto& s : ShapeObjects) {
+        TcdObject* o = s->GetMainObject();
+        if (s->GetKind() != Device || s->GetObjectID() != deviceID || !o)
+            continue;
+        // A picture already shown stays as it is (the map keeps its stored form).
+        const PictureRef shown =
+            o->Picture().empty() && o->Creator() ? o->Creator()->GetGenerator().picture : o->Picture();
+        if (shown != icon)
+            o->SetPicture(icon);
+    }
     TopologyDrawbox->viewport()->update();
 }
 
@@ -434,6 +448,14 @@ void TTopologyForm::FormActivate()
     else
         showMaximized();
     Activated = true;
+    RestoreCreators();
+}
+
+void TTopologyForm::RestoreCreators()
+{
+    if (creatorsRestored_)
+        return;
+    creatorsRestored_ = true;
     ShapeObjects.clear();
     // The looks of a stored map: one creator per record.
     const MapDesignCreators design{ConPoint, LinePoint, CLine};

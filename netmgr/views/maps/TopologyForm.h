@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QPoint>
 
 class QLineEdit;
@@ -86,6 +87,25 @@ public:
     void ActivateMultiSelect() override;
     void ActivateMarkMove() override;
 
+    // ---- background and view settings stored with the map ----
+    int BackgroundWidth = 100; // size of the background object, drawing units
+    int BackgroundHeight = 100;
+    std::string BackgroundFileExt;                // ".jpg", ".bmp" or empty: no picture
+    std::vector<std::uint8_t> BackgroundFileData; // the picture file's bytes, stored as they are
+    QImage BackgroundImage;                       // what MapCreator's object shows
+    // Takes a picture file's bytes as the background picture (not yet shown on the map); false,
+    // and nothing changes, when they are no picture.
+    bool SetBackgroundPicture(const std::string& ext, std::vector<std::uint8_t> file);
+
+    // ---- storing and reopening ----
+    void PrepareStore() override;
+    MapStoredForm StoredForm() override;
+    void LoadStoredForm(const MapStoredForm& form) override;
+    void RemoveDeviceFromMap(int deviceID) override;
+    void SetDeviceLabel(int deviceID, const std::string& text) override;
+    void ColorSelectedObjects(std::int32_t color) override;
+    void StackSelectedObjects(bool toFront) override;
+
     // Selects a tree node: mode 0 the map node with MapID `id`, mode 1 the device `id` under this
     // topology.
     void SelectInTree(int id, int mode);
@@ -118,6 +138,8 @@ protected:
 
 private:
     void FormActivate();
+    // The creators of the stored records (ShapeRecordList), once, before the drawing is loaded.
+    void RestoreCreators();
     void Predefine();
     void BuildDesign();
     void BuildPopupMenu();
@@ -139,6 +161,7 @@ private:
     QImage ResolvePicture(const plat::draw::PictureRef& ref) const;
 
     TmainForm& main_;
+    bool creatorsRestored_ = false;
     const CNode* labelNode_ = nullptr;             // the device whose label is made next
     std::vector<OrvantoShapeObject*> linkTargets_; // map objects a link gesture started or ended on
     std::map<std::string, QAction*> popupItems_;
