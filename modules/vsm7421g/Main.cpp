@@ -20,6 +20,7 @@
 #include "Portconfig.h"
 #include "SwitchLogic.h"
 #include "Tables.h"
+#include "VlanTables.h"
 
 namespace vsm7421g {
 
@@ -187,6 +188,9 @@ void TMainForm::FormCreate()
         uplink->setIconSize(port->iconSize());
     }
 
+    // 7. The port options label the port rows of other forms' tables.
+    SetVlanPortLabels(PortOptions);
+
     // 8. The controls of the switch-wide commands.
     VlanModeReader = new devlib::CvSnmpOIDsControl(qApp, this);
     VlanModeReader->setObjectName("VlanModeReader");
@@ -222,9 +226,13 @@ void TMainForm::FormCreate()
     };
     ConnectConfigurationMenus(this);
     on("CM_Port", &TMainForm::CM_PortClick);
-    on("CM_PortTraffic", &TMainForm::CM_MonitorClick);
-    on("CM_PortPacket", &TMainForm::CM_MonitorClick);
-    on("CM_PortError", &TMainForm::CM_MonitorClick);
+    on("CM_VLANModeSetting", &TMainForm::CM_VLANModeSettingClick);
+    on("CM_MACBasedVLANs", &TMainForm::CM_MACBasedVLANsClick);
+    on("CM_IEEE8021QVLANs", &TMainForm::CM_IEEE8021QVLANsClick);
+    on("CM_PortBasedVLANs", &TMainForm::CM_PortBasedVLANsClick);
+    on("CM_PortTraffic", &TMainForm::CM_PortTrafficClick);
+    on("CM_PortPacket", &TMainForm::CM_PortPacketClick);
+    on("CM_PortError", &TMainForm::CM_PortErrorClick);
     on("CM_ClearCounter", &TMainForm::CM_ClearCounterClick);
     on("CM_SaveChanges", &TMainForm::CM_SaveChangesClick);
     on("CM_Reset", &TMainForm::CM_ResetClick);
@@ -312,12 +320,6 @@ bool TMainForm::requireSelectedPort()
 void TMainForm::CM_PortClick()
 {
     OpenPortConfigForm();
-}
-
-void TMainForm::CM_MonitorClick()
-{
-    // The statistics forms open on the selected port.
-    requireSelectedPort();
 }
 
 void TMainForm::CM_ClearCounterClick()

@@ -42,7 +42,13 @@ public:
     void UpdateVlanMenus(bool reread);
 
     void CM_PortClick();
-    void CM_MonitorClick();
+    void CM_VLANModeSettingClick();
+    void CM_MACBasedVLANsClick();
+    void CM_IEEE8021QVLANsClick();
+    void CM_PortBasedVLANsClick();
+    void CM_PortTrafficClick();
+    void CM_PortPacketClick();
+    void CM_PortErrorClick();
     void CM_ClearCounterClick();
     void CM_SaveChangesClick();
     void CM_ResetClick();
@@ -77,6 +83,9 @@ private:
     void handlePortRow();
     // True when a port is selected on the panel; otherwise tells the user.
     bool requireSelectedPort();
+    // Opens a statistics form of the kind on the selected port.
+    template <typename Form>
+    void openStatistics();
 
     std::map<std::string, QAction*> menus_;
     bool started_ = false;

@@ -3,6 +3,7 @@
 #include "ConfigMenus.h"
 #include "Main.h"
 #include "Panel.h"
+#include "VlanTables.h"
 
 namespace vsm7421g {
 
@@ -127,6 +128,8 @@ std::vector<modules::ModuleTable> ModuleTables()
             {"GigaLinkStatusOIDs", GigaLinkStatusOIDs, TableReach::Exact},
             {"PortControlOIDs", PortControlOIDs, TableReach::Column}};
     for (const modules::ModuleTable& t : ConfigurationTables())
+        tables.push_back(t);
+    for (const modules::ModuleTable& t : VlanModuleTables())
         tables.push_back(t);
     return tables;
 }

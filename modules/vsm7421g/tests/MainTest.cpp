@@ -102,10 +102,7 @@ TEST_F(MainWindowTest, VlanModeDecidesTheModeDependentMenus)
 
 TEST_F(MainWindowTest, PlainSnmpsimdServingTheSameFileGivesTheSamePorts)
 {
-    agent.reset(); // snmpsimd takes the address
-    orvtest::TempDir data;
-    std::filesystem::copy_file(orvtest::SimSwitch::dataFile(model), data.file("public.snmprec"));
-    orvtest::SnmpSim sim(data.path());
+    const auto sim = serveWithSnmpsimd();
     ASSERT_TRUE(open());
     EXPECT_FALSE(form->Panel->Button("SB_M2P2")->isHidden());
     EXPECT_TRUE(form->Panel->Button("SB_M3P1")->isHidden());

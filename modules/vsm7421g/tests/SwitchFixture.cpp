@@ -1,6 +1,7 @@
 #include "SwitchFixture.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <CvSnmpControl.h>
 #include <ModuleCommandLine.h>
@@ -43,6 +44,13 @@ void SwitchTest::TearDown()
     form = nullptr;
     devlib::DestroySnmpSession();
     agent.reset();
+}
+
+std::unique_ptr<orvtest::SnmpSim> SwitchTest::serveWithSnmpsimd()
+{
+    agent.reset(); // snmpsimd takes the address
+    std::filesystem::copy_file(orvtest::SimSwitch::dataFile(model), snmpsimData.file("public.snmprec"));
+    return std::make_unique<orvtest::SnmpSim>(snmpsimData.path());
 }
 
 bool SwitchTest::open(const std::string& name)

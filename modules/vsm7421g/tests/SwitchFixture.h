@@ -33,9 +33,12 @@ protected:
     void TearDown() override;
     // Opens the main window; false when start-up failed.
     bool open(const std::string& name = {});
+    // Stops the simulated switch and serves its data file with plain snmpsimd at its address.
+    std::unique_ptr<orvtest::SnmpSim> serveWithSnmpsimd();
 
     std::string model = "vsm7421g-slot1";
     orvtest::TempDir runtime;
+    orvtest::TempDir snmpsimData;
     std::unique_ptr<orvtest::SimSwitch> agent;
     TMainForm* form = nullptr;
 };

@@ -57,6 +57,7 @@ def vsm7421g(slot_ports):
         (E + ".11.24.2.1.1.6.3", "4x", "0202" if 3 in slot_ports else "0101"),
     ]
     rows += vsm7421g_config(modules)
+    rows += vsm7421g_vlans(modules)
     return rows
 
 
@@ -142,6 +143,69 @@ def vsm7421g_config(modules):
         t = s + ".4.2.1"
         i = f"{vlan}.{mac_instance(mac)}"
         rows += [(f"{t}.1.{i}", "2", str(vlan)), (f"{t}.2.{i}", "4x", mac), (f"{t}.3.{i}", "2", "2")]
+    return rows
+
+
+def name_index(name):
+    return ".".join([str(len(name))] + [str(ord(c)) for c in name])
+
+
+def vsm7421g_vlans(modules):
+    """The VLAN tables of every mode and the per-port statistics counters. modules: {module:
+    (port count, port type)}; the port option values are 1-22, 23-24 (slot 1), 25-26 (slot 2)."""
+    vlan = E + ".11.24.5.1"
+    options = [p for p in range(1, modules[1][0] + 1)]
+    options += [22 + p for p in range(1, modules.get(2, (0, 0))[0] + 1)]
+    options += [24 + p for p in range(1, modules.get(3, (0, 0))[0] + 1)]
+    rows = []
+    # MAC-based broadcast domains and their members
+    for name, count in [("lab", 1), ("sales", 2)]:
+        i = name_index(name)
+        rows += [(f"{vlan}.4.2.1.1.{i}", "4", name), (f"{vlan}.4.2.1.2.{i}", "2", str(count)),
+                 (f"{vlan}.4.2.1.3.{i}", "2", "3")]
+    for mac, domain, using in [("00A0C9000001", "lab", 2), ("00A0C9000002", "sales", 2),
+                               ("00A0C9000003", "sales", 3)]:
+        i = mac_instance(mac)
+        rows += [(f"{vlan}.4.4.1.1.{i}", "4x", mac), (f"{vlan}.4.4.1.2.{i}", "4", domain),
+                 (f"{vlan}.4.4.1.3.{i}", "2", "3"), (f"{vlan}.4.4.1.4.{i}", "2", str(using))]
+    # 802.1Q VLANs: name, egress, forbidden and untagged port maps, status
+    for vid, name, egress, forbidden, untagged in [(1, "default", "FFFFFC00", "00000000", "FFFFFC00"),
+                                                   (5, "engineering", "F0000000", "00000300", "70000000")]:
+        rows += [(f"{vlan}.7.4.3.1.1.{vid}", "4", name), (f"{vlan}.7.4.3.1.2.{vid}", "4x", egress),
+                 (f"{vlan}.7.4.3.1.3.{vid}", "4x", forbidden), (f"{vlan}.7.4.3.1.4.{vid}", "4x", untagged),
+                 (f"{vlan}.7.4.3.1.5.{vid}", "2", "3")]
+    # GMRP switch, GMRP and GVRP per port
+    rows.append((f"{vlan}.6.1.3.0", "2", "2"))
+    for p in options:
+        origin = f"00A0C90100{p:02X}"
+        rows += [(f"{vlan}.6.4.1.1.1.{p}", "2", "1" if p % 2 else "2"), (f"{vlan}.6.4.1.1.2.{p}", "65", str(p)),
+                 (f"{vlan}.6.4.1.1.3.{p}", "4x", origin),
+                 (f"{vlan}.7.4.4.1.1.{p}", "2", "5" if p <= 4 else "1"),
+                 (f"{vlan}.7.4.4.1.2.{p}", "2", "2"), (f"{vlan}.7.4.4.1.3.{p}", "2", "2" if p % 3 else "1"),
+                 (f"{vlan}.7.4.4.1.4.{p}", "65", str(10 * p)), (f"{vlan}.7.4.4.1.5.{p}", "4x", origin)]
+    # static multicast forwarding: VLAN . MAC . receive port
+    for vid, mac, port, egress, forbidden in [(1, "01005E000001", 0, "C0000000", "00000000"),
+                                              (5, "01005E0000FB", 3, "30000000", "00000100")]:
+        i = f"{vid}.{mac_instance(mac)}.{port}"
+        rows += [(f"{vlan}.7.3.2.1.1.{i}", "4x", mac), (f"{vlan}.7.3.2.1.2.{i}", "2", str(port)),
+                 (f"{vlan}.7.3.2.1.3.{i}", "4x", egress), (f"{vlan}.7.3.2.1.4.{i}", "4x", forbidden),
+                 (f"{vlan}.7.3.2.1.5.{i}", "2", "3")]
+    # port-based VLANs: the switch's defaults, then the user's own
+    for vid, name, ports, count in [(1, "Default VLAN 1", "FFFFC000", 18), (2, "Default VLAN 2", "00003FC0", 8)]:
+        rows += [(f"{vlan}.5.2.1.1.{vid}", "2", str(vid)), (f"{vlan}.5.2.1.2.{vid}", "4", name),
+                 (f"{vlan}.5.2.1.3.{vid}", "4x", ports), (f"{vlan}.5.2.1.4.{vid}", "2", str(count))]
+    for vid, name, ports, count in [(3, "servers", "E0000000", 3), (7, "uplinks", "00000300", 2)]:
+        rows += [(f"{vlan}.5.3.1.1.{vid}", "2", str(vid)), (f"{vlan}.5.3.1.2.{vid}", "4", name),
+                 (f"{vlan}.5.3.1.3.{vid}", "4x", ports), (f"{vlan}.5.3.1.4.{vid}", "2", str(count)),
+                 (f"{vlan}.5.3.1.5.{vid}", "2", "3")]
+    # statistics counters of every port, columns 3-26, instance module.port
+    stats = E + ".11.24.3.3.1"
+    for m, (count, _) in sorted(modules.items()):
+        for p in range(1, count + 1):
+            for c in range(3, 27):
+                if c in (7, 8):
+                    continue
+                rows.append((f"{stats}.{c}.{m}.{p}", "65", str(1000 * m + 100 * p + c)))
     return rows
 
 

@@ -1,0 +1,261 @@
+#include "Q802vlan.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/ListView.h>
+
+#include "VlanForms.h"
+#include "VlanTables.h"
+
+namespace vsm7421g {
+
+using namespace modules;
+using devlib::CV_FLAG_MODAL_LINKS;
+using devlib::CV_FLAG_SCALAR0;
+using devlib::CV_FLAG_SIZE_CAPTIONS;
+using devlib::CV_FLAG_SIZE_VALUES;
+using devlib::CV_MODE_SCALAR;
+using devlib::CV_MODE_TABLE;
+using devlib::CV_MODE_TABLE_LIMITED;
+
+TQ802VLANForm* Q802VLANForm = nullptr;
+TVLANPortForm* VLANPortForm = nullptr;
+TGMRPMulticastForm* GMRPMulticastForm = nullptr;
+
+namespace {
+
+constexpr uint32_t kListFlags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES;
+
+// ---- the VLAN list
+const EditorSpec kVlanEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN ID"},
+                                   {1, EditorKind::Edit, "ED_VLANName", "VLAN Name"},
+                                   {5, EditorKind::Check, "CK_State", nullptr, true},
+                                   {}};
+const ButtonSpec kVlanButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                                   {"BT_AddUpdate", "Add/Update", ButtonRole::AddUpdate},
+                                   {"BT_Delete", "Delete", ButtonRole::Delete},
+                                   {"BT_Forwarding", "Forwarding...", ButtonRole::None},
+                                   {"BT_MACFiltering", "MAC Filtering...", ButtonRole::None},
+                                   {"BT_VLANPort", "Port Setting...", ButtonRole::None},
+                                   {}};
+const ControlSpec kVlanControls[] = {{"Vlans", ControlKind::Listview, Q802VlanOIDs, CV_MODE_TABLE_LIMITED, 0, 1,
+                                      kListFlags | CV_FLAG_MODAL_LINKS, "LV_Q802VLAN", "802.1Q VLAN", kVlanEditors,
+                                      nullptr, kVlanButtons, 5},
+                                     {}};
+const char* const kNotice[] = {"Notice: Egress Ports and Forbidden Egress Ports are mutual exclusive.",
+                               "So, if some port is selected in the Egress Ports, the port can not be selected in",
+                               "the Forbidden Egress Ports."};
+
+// ---- the VLAN port settings
+const EditorSpec kGmrpSwitchEditors[] = {{0, EditorKind::Combo, "CB_GMRPSwitch", "GMRP Switch"}, {}};
+const ButtonSpec kGmrpSwitchButtons[] = {{"BT_GMRPSwitchSet", "Set", ButtonRole::Set}, {}};
+const EditorSpec kGmrpEditors[] = {{1, EditorKind::Combo, "CB_GMRPStatus", "GMRP Status"}, {}};
+const ButtonSpec kGmrpButtons[] = {{"BT_GMRPRefresh", "Refresh", ButtonRole::Refresh},
+                                   {"BT_GMRPSet", "Set", ButtonRole::Set},
+                                   {"BT_GMRPMulticast", "Multicast...", ButtonRole::None},
+                                   {}};
+const EditorSpec kGvrpEditors[] = {{0, EditorKind::Combo, "CB_Port", "Port"},
+                                   {1, EditorKind::Edit, "ED_VLANID", "PVID"},
+                                   {2, EditorKind::Combo, "CB_IngressFiltering", "Ingress Filtering"},
+                                   {3, EditorKind::Combo, "CB_GVRPStatus", "GVRP Status"},
+                                   {}};
+const ButtonSpec kGvrpButtons[] = {
+    {"BT_GVRPRefresh", "Refresh", ButtonRole::Refresh}, {"BT_GVRPSet", "Set", ButtonRole::Set}, {}};
+const ControlSpec kPortControls[] = {
+    {"GMRPSwitch", ControlKind::Edits, GmrpSwitchOIDs, CV_MODE_SCALAR, 0, 1, CV_FLAG_SCALAR0, nullptr, "GMRP Switch",
+     kGmrpSwitchEditors, nullptr, kGmrpSwitchButtons},
+    {"GMRPControl", ControlKind::Listview, GmrpPortOIDs, CV_MODE_TABLE, 0, 1, kListFlags, "LV_GMRPControl",
+     "GMRP Control", kGmrpEditors, nullptr, kGmrpButtons},
+    {"GVRPControl", ControlKind::Listview, GvrpPortOIDs, CV_MODE_TABLE, 0, 1, kListFlags, "LV_GVRPControl",
+     "GVRP Control", kGvrpEditors, nullptr, kGvrpButtons},
+    {}};
+
+// ---- the static multicast table
+const EditorSpec kMulticastEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN ID"},
+                                        {1, EditorKind::Edit, "ED_MACAddress", "MAC Address"},
+                                        {2, EditorKind::Combo, "CB_ReceivePort", nullptr, true},
+                                        {5, EditorKind::Combo, "CB_Status", "Status"},
+                                        {}};
+const RuleSpec kMulticastRules[] = {{1, 12, 0, 0, true}, {}};
+const ButtonSpec kMulticastButtons[] = {
+    {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::Set}, {}};
+const ControlSpec kMulticastControls[] = {{"Multicast", ControlKind::Listview, GmrpMulticastOIDs, CV_MODE_TABLE_LIMITED,
+                                           0, 3, kListFlags, "LV_Multicast", "Multicast Forwarding", kMulticastEditors,
+                                           kMulticastRules, kMulticastButtons},
+                                          {}};
+
+void onClick(const BuiltForm& built, const char* button, QObject* receiver, std::function<void()> handler)
+{
+    if (auto* b = qobject_cast<QPushButton*>(built.widget(button)))
+        QObject::connect(b, &QPushButton::clicked, receiver, std::move(handler));
+}
+
+// Makes room under the editors of the list's page for `groups` port map groups with their captions
+// and creates them there.
+std::vector<std::vector<QCheckBox*>> addPortMaps(BuiltForm& built, QWidget* list,
+                                                 const std::vector<std::pair<const char*, const char*>>& groups)
+{
+    QWidget* page = list->parentWidget();
+    const int height = groups.size() * (PortMapBoxesHeight() + 20);
+    int y = MakeRoomUnderEditors(page, list, height);
+    std::vector<std::vector<QCheckBox*>> maps;
+    for (const auto& [caption, prefix] : groups) {
+        auto* label = new QLabel(caption, page);
+        label->setGeometry(8, y, 300, 18);
+        maps.push_back(CreatePortMapBoxes(page, prefix, 8, y + 18));
+        for (QCheckBox* box : maps.back())
+            built.widgets[box->objectName().toStdString()] = box;
+        y += PortMapBoxesHeight() + 20;
+    }
+    return maps;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ TGMRPMulticastForm
+
+TGMRPMulticastForm::TGMRPMulticastForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("GMRPMulticastForm");
+    setBorderStyle(plat::bsDialog);
+    GMRPMulticastForm = this;
+    FormCreate();
+}
+
+TGMRPMulticastForm::~TGMRPMulticastForm()
+{
+    if (GMRPMulticastForm == this)
+        GMRPMulticastForm = nullptr;
+}
+
+void TGMRPMulticastForm::FormCreate()
+{
+    FormSpec spec{"GMRP Multicast Forwarding Table", 640, 720, kMulticastControls, "Memo_Multicast"};
+    spec.readAtCreate = false;
+    Built = BuildForm(this, spec);
+    Multicast = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("Multicast"));
+    auto maps = addPortMaps(Built, Built.widget("LV_Multicast"),
+                            {{"Egress Ports", "CK_Engress"}, {"Forbidden Egress Ports", "CK_Forbidden"}});
+    EgressBoxes = maps[0];
+    ForbiddenBoxes = maps[1];
+    BindPortMap(Multicast, 3, EgressBoxes);
+    BindPortMap(Multicast, 4, ForbiddenBoxes);
+    Multicast->Refresh(1);
+}
+
+// ------------------------------------------------------------------ TVLANPortForm
+
+TVLANPortForm::TVLANPortForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("VLANPortForm");
+    VLANPortForm = this;
+    FormCreate();
+}
+
+TVLANPortForm::~TVLANPortForm()
+{
+    if (VLANPortForm == this)
+        VLANPortForm = nullptr;
+}
+
+void TVLANPortForm::FormCreate()
+{
+    // The three pages; the GMRP Switch page is read first, the others when selected.
+    Built = BuildForm(this, FormSpec{"VLAN Port Setting", 560, 420, kPortControls, "Memo_VLANPort"});
+    GMRPSwitch = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(Built.control("GMRPSwitch"));
+    GMRPControl = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("GMRPControl"));
+    GVRPControl = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("GVRPControl"));
+    // Each list's counter under its own name.
+    for (const auto& [page, counter] :
+         {std::pair{"TS_GMRPControl", "ST_GMRPCount"}, {"TS_GVRPControl", "ST_GVRPCount"}})
+        if (QWidget* p = Built.widget(page))
+            if (auto* count = p->findChild<QLabel*>("ST_Count", Qt::FindDirectChildrenOnly)) {
+                count->setObjectName(counter);
+                Built.widgets[counter] = count;
+            }
+    Built.widgets.erase("ST_Count");
+    onClick(Built, "BT_GMRPMulticast", this, [this] { BT_GMRPMulticastClick(); });
+}
+
+void TVLANPortForm::BT_GMRPMulticastClick()
+{
+    auto* form = new TGMRPMulticastForm(this);
+    form->showModal();
+    delete form;
+}
+
+// ------------------------------------------------------------------ TQ802VLANForm
+
+TQ802VLANForm::TQ802VLANForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("Q802VLANForm");
+    setBorderStyle(plat::bsDialog);
+    Q802VLANForm = this;
+    FormCreate();
+}
+
+TQ802VLANForm::~TQ802VLANForm()
+{
+    if (Q802VLANForm == this)
+        Q802VLANForm = nullptr;
+}
+
+void TQ802VLANForm::FormCreate()
+{
+    FormSpec spec{"IEEE 802.1Q VLANs", 660, 660, kVlanControls, "Memo_Q802VLAN"};
+    spec.readAtCreate = false;
+    Built = BuildForm(this, spec);
+    Vlans = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("Vlans"));
+
+    // The notice, then the three port sets on the pages of PageControl1.
+    QWidget* list = Built.widget("LV_Q802VLAN");
+    QWidget* page = list->parentWidget();
+    const int noticeHeight = 3 * 16 + 4;
+    const int pagesHeight = PortMapBoxesHeight() + 36;
+    int y = MakeRoomUnderEditors(page, list, noticeHeight + pagesHeight);
+    for (const char* line : kNotice) {
+        auto* label = new QLabel(line, page);
+        label->setStyleSheet("color: red");
+        label->setGeometry(8, y, 540, 16);
+        y += 16;
+    }
+    auto* pages = new QTabWidget(page);
+    pages->setObjectName("PageControl1");
+    pages->setGeometry(8, y + 4, 540, pagesHeight);
+    Built.widgets["PageControl1"] = pages;
+    auto sheet = [&](const char* caption, const char* prefix) {
+        auto* w = new QWidget;
+        pages->addTab(w, caption);
+        auto boxes = CreatePortMapBoxes(w, prefix, 4, 4);
+        for (QCheckBox* box : boxes)
+            Built.widgets[box->objectName().toStdString()] = box;
+        return boxes;
+    };
+    EgressBoxes = sheet("Egress Ports", "CK_Engress");
+    ForbiddenBoxes = sheet("Forbidden Egress Ports", "CK_Forbidden");
+    UntaggedBoxes = sheet("Untagged Ports", "CK_Untagged");
+    BindPortMap(Vlans, 2, EgressBoxes);
+    BindPortMap(Vlans, 3, ForbiddenBoxes);
+    BindPortMap(Vlans, 4, UntaggedBoxes);
+
+    onClick(Built, "BT_VLANPort", this, [this] { BT_VLANPortClick(); });
+    // The per-VLAN forwarding and filtering tables open once a VLAN is selected.
+    for (const char* name : {"BT_Forwarding", "BT_MACFiltering"})
+        if (QWidget* b = Built.widget(name))
+            b->setEnabled(false);
+    Vlans->Refresh(1);
+}
+
+void TQ802VLANForm::BT_VLANPortClick()
+{
+    auto* form = new TVLANPortForm(this);
+    form->showModal();
+    delete form;
+}
+
+} // namespace vsm7421g

@@ -1,0 +1,60 @@
+#include "VlanForms.h"
+
+#include <QCheckBox>
+#include <QWidget>
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <PortMap.h>
+
+#include "Main.h"
+#include "SwitchLogic.h"
+
+namespace vsm7421g {
+
+std::vector<QCheckBox*> CreatePortMapBoxes(QWidget* parent, const std::string& prefix, int left, int top)
+{
+    std::vector<QCheckBox*> boxes = modules::CreateSwitchPortBoxes(parent, prefix, left, top);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const int n = int(i) + 1;
+        const std::string suffix =
+            n <= 22 ? "P" + std::to_string(n)
+                    : "Slot" + std::to_string((n - 23) / 2 + 1) + "P" + std::to_string((n - 23) % 2 + 1);
+        boxes[i]->setObjectName(QString::fromStdString(prefix + suffix));
+    }
+    return boxes;
+}
+
+int PortMapBoxesHeight()
+{
+    // "Base": two rows of boxes; "Slot1", "Slot2": one row each; 4 pixels between the groups.
+    return (2 * 20 + 26) + (20 + 26) + (20 + 26) + 8;
+}
+
+void BindPortMap(devlib::CvSnmpOIDsListviewControl* control, int row, const std::vector<QCheckBox*>& boxes)
+{
+    if (!control || boxes.empty())
+        return;
+    control->AttachEditor(row, boxes[0], std::vector<QWidget*>(boxes.begin() + 1, boxes.end()));
+    std::vector<uint8_t> present(size_t(PortCount), 1);
+    if (MainForm)
+        present = MainForm->PortPresent;
+    control->SetEditorState(row, 0, &present);
+}
+
+int MakeRoomUnderEditors(QWidget* page, QWidget* list, int height)
+{
+    const int listBottom = list->geometry().bottom();
+    const int listRight = list->geometry().right();
+    list->resize(list->width(), list->height() - height);
+    int lowest = list->geometry().bottom();
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == list || w->y() <= listBottom || w->x() > listRight)
+            continue;
+        w->move(w->x(), w->y() - height);
+        if (w->isVisibleTo(page))
+            lowest = std::max(lowest, w->geometry().bottom());
+    }
+    return lowest + 6;
+}
+
+} // namespace vsm7421g

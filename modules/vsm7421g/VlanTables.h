@@ -1,0 +1,33 @@
+#pragma once
+// Descriptor tables of the VLAN and port statistics forms: MAC-based broadcast domains and their
+// members, the 802.1Q VLANs with their GMRP and GVRP settings and static multicast entries, the
+// port-based VLANs, and the counters of one port.
+#include <vector>
+
+#include <CvConvert.h>
+#include <ModuleTables.h>
+#include <OidDescriptor.h>
+
+namespace vsm7421g {
+
+extern devlib::OidDescriptor MacVlanDomainOIDs[];
+extern devlib::OidDescriptor MacVlanMemberOIDs[];
+extern devlib::OidDescriptor Q802VlanOIDs[];
+extern devlib::OidDescriptor GmrpSwitchOIDs[];
+extern devlib::OidDescriptor GmrpPortOIDs[];
+extern devlib::OidDescriptor GvrpPortOIDs[];
+extern devlib::OidDescriptor GmrpMulticastOIDs[];
+extern devlib::OidDescriptor PortVlanInfoOIDs[];
+extern devlib::OidDescriptor PortVlanOIDs[];
+extern devlib::OidDescriptor PortTrafficOIDs[];
+extern devlib::OidDescriptor PortPacketOIDs[];
+extern devlib::OidDescriptor PortErrorOIDs[];
+
+// The port rows of these tables take the switch's port options as labels: the GMRP and GVRP port
+// rows without "All Port", the multicast entries' receive port with it.
+void SetVlanPortLabels(const devlib::CvOptionList& portOptions);
+
+// The tables above, with how their objects are reached.
+std::vector<modules::ModuleTable> VlanModuleTables();
+
+} // namespace vsm7421g

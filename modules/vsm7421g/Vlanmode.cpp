@@ -1,0 +1,118 @@
+#include "Vlanmode.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <CvConstraint.h>
+#include <CvSnmpSVIOIDsEditsControl.h>
+
+#include "Main.h"
+#include "Tables.h"
+
+namespace vsm7421g {
+
+using namespace modules;
+
+TVLANModeForm* VLANModeForm = nullptr;
+
+namespace {
+
+constexpr int RowManagementVlan = 2;
+// Items of the restart mode box, in the order of the row's labels.
+constexpr int Item8021Q = 2;
+constexpr int ItemPortBased = 3;
+
+const EditorSpec kEditors[] = {{0, EditorKind::Static, "ST_CurrentVLANMode", "Current Mode"},
+                               {1, EditorKind::Combo, "CB_RestartVLANMode", "Restart Mode"},
+                               {2, EditorKind::Edit, "ED_ManagementVLANID", "Management VLAN ID"},
+                               {}};
+const RuleSpec kRules[] = {{RowManagementVlan, 4, 1, 4094}, {}};
+const ButtonSpec kButtons[] = {{"BT_Set", "Set", ButtonRole::None}, {"BT_Close", "Close", ButtonRole::Close}, {}};
+const ControlSpec kControls[] = {{"VlanMode", ControlKind::Edits, VlanModeOIDs, devlib::CV_MODE_SCALAR, 0, 1,
+                                  devlib::CV_FLAG_SCALAR0, nullptr, "Mode", kEditors, kRules, kButtons},
+                                 {}};
+
+FormSpec vlanModeSpec()
+{
+    FormSpec spec{"Mode Setting", 470, 210, kControls, "Memo_VLANMode"};
+    spec.readAtCreate = false;
+    return spec;
+}
+
+} // namespace
+
+TVLANModeForm::TVLANModeForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("VLANModeForm");
+    setBorderStyle(plat::bsDialog);
+    VLANModeForm = this;
+    FormCreate();
+}
+
+TVLANModeForm::~TVLANModeForm()
+{
+    if (VLANModeForm == this)
+        VLANModeForm = nullptr;
+}
+
+void TVLANModeForm::FormCreate()
+{
+    // 1. The control, read once.
+    Built = BuildForm(this, vlanModeSpec());
+    VlanMode = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(Built.control("VlanMode"));
+    CB_RestartVLANMode = qobject_cast<QComboBox*>(Built.widget("CB_RestartVLANMode"));
+    ED_ManagementVLANID = qobject_cast<QLineEdit*>(Built.widget("ED_ManagementVLANID"));
+    QObject::connect(qobject_cast<QPushButton*>(Built.widget("BT_Set")), &QPushButton::clicked, this,
+                     [this] { BT_SetClick(); });
+    VlanMode->Refresh(1);
+    VlanMode->Wait(1, 0);
+    // 2. The main window's menus follow what was just read.
+    if (MainForm)
+        MainForm->UpdateVlanMenus(false);
+    // 3. The VLAN ID edit follows the restart mode.
+    CB_RestartVLANModeChange();
+    QObject::connect(CB_RestartVLANMode, &QComboBox::currentIndexChanged, this, [this] { CB_RestartVLANModeChange(); });
+}
+
+void TVLANModeForm::CB_RestartVLANModeChange()
+{
+    const int item = CB_RestartVLANMode->currentIndex();
+    if (item == Item8021Q) {
+        ED_ManagementVLANID->setEnabled(true);
+        VlanMode->Rules().SetLimits(ED_ManagementVLANID, 1, 4094, 4);
+    } else if (item == ItemPortBased) {
+        ED_ManagementVLANID->setEnabled(true);
+        VlanMode->Rules().SetLimits(ED_ManagementVLANID, 1, 12, 2);
+    } else {
+        ED_ManagementVLANID->setEnabled(false);
+    }
+}
+
+void TVLANModeForm::BT_SetClick()
+{
+    if (!VlanMode->Idle())
+        return;
+    // The restart mode and the management VLAN in one Set. A refused Set says so in the memo and
+    // the switch does not restart, so nothing is waited for.
+    VlanMode->Apply(1, 0, 0);
+    VlanMode->Wait(1, 0);
+    if (VlanMode->LastResult().status != 0)
+        return;
+    // The switch restarts: its silence while it does is no failure worth a line.
+    VlanMode->SetFlags(devlib::CV_FLAG_QUIET_FAIL);
+    VlanMode->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, 2000, 60, 250);
+    VlanMode->ClearFlags(devlib::CV_FLAG_QUIET_FAIL);
+    if (!MainForm)
+        return;
+    devlib::SetSessionAgent(MainForm->AgentAddress);
+    MainForm->setCaption(MainForm->Title());
+    MainForm->UpdateVlanMenus(true);
+}
+
+void TVLANModeForm::BT_CloseClick()
+{
+    closeForm();
+}
+
+} // namespace vsm7421g

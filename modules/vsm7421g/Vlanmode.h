@@ -1,0 +1,35 @@
+#pragma once
+// The VLAN mode form: the switch's current VLAN mode, and the mode and management VLAN it takes
+// after the restart that a Set starts; the form waits for the switch to come back and the main
+// window's menus follow the new mode.
+#include <FormDescription.h>
+#include <plat/Form.h>
+
+class QComboBox;
+class QLineEdit;
+
+namespace devlib {
+class CvSnmpSVIOIDsEditsControl;
+}
+
+namespace vsm7421g {
+
+class TVLANModeForm : public plat::Form {
+public:
+    explicit TVLANModeForm(QWidget* owner);
+    ~TVLANModeForm() override;
+
+    void FormCreate();
+    void BT_SetClick();
+    void BT_CloseClick();
+    void CB_RestartVLANModeChange();
+
+    modules::BuiltForm Built;
+    devlib::CvSnmpSVIOIDsEditsControl* VlanMode = nullptr;
+    QComboBox* CB_RestartVLANMode = nullptr;
+    QLineEdit* ED_ManagementVLANID = nullptr;
+};
+
+extern TVLANModeForm* VLANModeForm;
+
+} // namespace vsm7421g

@@ -1,0 +1,495 @@
+// The VLAN forms against the simulated switch: every form's first reads and values, the writes of
+// each writing form read back with snmpget, the VLAN mode change with its restart and the menus,
+// the port bit maps, and the input rules that refuse and send nothing.
+#include <cctype>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "Macvlan.h"
+#include "Main.h"
+#include "Portvlan.h"
+#include "Q802vlan.h"
+#include "VlanFixture.h"
+#include "Vlanmode.h"
+
+namespace vsm7421g::testing {
+namespace {
+
+const std::string V = kVlan;
+
+bool idle(devlib::CvSnmpOIDsControl* c)
+{
+    return plat::testing::processEventsUntil([&] { return c->Idle(); });
+}
+
+// Types into the edit and leaves it, as a user moving on does.
+void type(QWidget* edit, const std::string& text)
+{
+    auto* e = qobject_cast<QLineEdit*>(edit);
+    ASSERT_NE(nullptr, e);
+    plat::testing::enter(e);
+    plat::testing::typeText(e, text);
+    plat::testing::leave(e);
+}
+
+// snmpget of an octet string as hex digits.
+std::string hexValue(const std::string& oid)
+{
+    std::string hex;
+    for (char c : snmpValue(oid))
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += c;
+    return hex;
+}
+
+bool click(const modules::BuiltForm& built, const std::string& name)
+{
+    auto* b = qobject_cast<QAbstractButton*>(built.widget(name));
+    if (!b || !b->isEnabled())
+        return false;
+    b->click();
+    return true;
+}
+
+std::string text(const modules::BuiltForm& built, const std::string& name)
+{
+    QWidget* w = built.widget(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text().toStdString();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text().toStdString();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText().toStdString();
+    return {};
+}
+
+// ------------------------------------------------------------------ first reads
+
+// Each form opened from the menu of its mode reads its table and shows the data file's values.
+TEST_F(VlanTest, EveryFormShowsTheAgentsValues)
+{
+    struct Case {
+        int mode;
+        const char* menu;
+        const char* form;
+        std::string requested; // the first column the form asks for
+        std::function<void(QWidget&)> check;
+    };
+    auto listShows = [](const char* control, std::vector<std::string> row) {
+        return [control, row](QWidget& w) {
+            auto* f = dynamic_cast<plat::Form*>(&w);
+            auto* lv = f->findChild<devlib::CvSnmpOIDsListviewControl*>(control);
+            ASSERT_NE(nullptr, lv) << control;
+            ASSERT_TRUE(idle(lv));
+            plat::ListItem* item = itemWith(lv->List(), row[0]);
+            ASSERT_NE(nullptr, item) << row[0];
+            EXPECT_EQ(row, itemTexts(item));
+        };
+    };
+    const Case cases[] = {
+        {2, "CM_VLANModeSetting", "VLANModeForm", V + ".2.0",
+         [](QWidget& w) {
+             auto& f = dynamic_cast<TVLANModeForm&>(w);
+             EXPECT_EQ("disabled", text(f.Built, "ST_CurrentVLANMode"));
+             EXPECT_EQ("disabled", text(f.Built, "CB_RestartVLANMode"));
+             EXPECT_EQ("1", text(f.Built, "ED_ManagementVLANID"));
+         }},
+        {3, "CM_MACBasedVLANs", "MACVLANForm", V + ".4.2.1.1", listShows("Domains", {"sales", "2", "enabled"})},
+        {4, "CM_IEEE8021QVLANs", "Q802VLANForm", V + ".7.4.3.1.1",
+         listShows("Vlans", {"5", "engineering", "F0000000", "00000300", "70000000", "valid"})},
+        {5, "CM_PortBasedVLANs", "PortVLANForm", V + ".5.2.1.1",
+         listShows("DefaultPortVLAN", {"2", "Default VLAN 2", "00003FC0", "8"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_TRUE(openInMode(c.mode));
+        EXPECT_TRUE(form->Menu(c.menu)->isEnabled());
+        const size_t before = requestsWith(*agent, c.mode == 2 ? "get" : "getnext", c.requested).size();
+        EXPECT_TRUE(fromMenu(c.menu, c.form, [&](QWidget& w) {
+            c.check(w);
+            picture(w, w.objectName().toStdString());
+        }));
+        EXPECT_LT(before, requestsWith(*agent, c.mode == 2 ? "get" : "getnext", c.requested).size());
+        delete form;
+        form = nullptr;
+    }
+}
+
+// ------------------------------------------------------------------ mode setting
+
+TEST_F(VlanTest, ModeSettingLimitsTheVlanIdByTheRestartMode)
+{
+    ASSERT_TRUE(open());
+    TVLANModeForm f(nullptr);
+    ASSERT_TRUE(idle(f.VlanMode));
+    struct Case {
+        const char* mode;
+        bool enabled;
+        const char* typed;
+        const char* refusal; // empty: accepted
+    } cases[] = {
+        {"Port-Based", true, "12", ""},
+        {"Port-Based", true, "13", "Please enter a number between 1 and 12."},
+        {"IEEE 802.1Q", true, "4094", ""},
+        {"IEEE 802.1Q", true, "4095", "Please enter a number between 1 and 4094."},
+        {"IEEE 802.1Q", true, "0", "Please enter a number between 1 and 4094."},
+        {"disabled", false, nullptr, nullptr},
+        {"MAC-Based-Broadcast-Domain", false, nullptr, nullptr},
+    };
+    const size_t sets = requestsWith(*agent, "set", V).size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + (c.typed ? c.typed : ""));
+        f.CB_RestartVLANMode->setCurrentText(c.mode);
+        EXPECT_EQ(c.enabled, f.ED_ManagementVLANID->isEnabled());
+        if (!c.typed)
+            continue;
+        type(f.ED_ManagementVLANID, "7");
+        plat::testing::ScriptedResponder r;
+        if (*c.refusal)
+            r.answerMessage(plat::mrOk, c.refusal);
+        type(f.ED_ManagementVLANID, c.typed);
+        EXPECT_EQ(0, r.pending());
+        EXPECT_TRUE(r.unexpected().empty());
+        // A refused number gives the last accepted text back.
+        EXPECT_EQ(*c.refusal ? "7" : c.typed, f.ED_ManagementVLANID->text().toStdString());
+    }
+    // Four digits at most while typing in 802.1Q mode, two in port-based mode.
+    f.CB_RestartVLANMode->setCurrentText("Port-Based");
+    plat::testing::typeText(f.ED_ManagementVLANID, "123");
+    EXPECT_LE(f.ED_ManagementVLANID->text().size(), 2);
+    EXPECT_EQ(sets, requestsWith(*agent, "set", V).size());
+}
+
+TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
+{
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(form->Menu("CM_IEEE8021QVLANs")->isEnabled());
+    EXPECT_TRUE(form->Menu("CM_Forwarding")->isEnabled());
+    bool waitBox = false;
+    std::chrono::steady_clock::duration waited{};
+    EXPECT_TRUE(fromMenu("CM_VLANModeSetting", "VLANModeForm", [&](QWidget& w) {
+        auto& f = dynamic_cast<TVLANModeForm&>(w);
+        f.CB_RestartVLANMode->setCurrentText("IEEE 802.1Q");
+        type(f.ED_ManagementVLANID, "10");
+        plat::testing::ScriptedResponder r;
+        r.onModal([&](QWidget& box) { waitBox = box.windowTitle() == "Rebooting system"; });
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(click(f.Built, "BT_Set"));
+        waited = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(r.unexpected().empty());
+        // The form shows what the switch answered after its restart.
+        EXPECT_EQ("IEEE 802.1Q", text(f.Built, "ST_CurrentVLANMode"));
+    }));
+    EXPECT_TRUE(waitBox);
+    // One Set with both objects.
+    const auto sets = requestsWith(*agent, "set", V);
+    ASSERT_EQ(1u, sets.size());
+    EXPECT_NE(std::string::npos, sets[0].find("\"oid\":\"" + V + ".3.0\""));
+    EXPECT_EQ("4", lastSetValue(*agent, V + ".1.0"));
+    EXPECT_EQ("10", lastSetValue(*agent, V + ".3.0"));
+    // The agent was silent for 6 s; the box closed at its first answer, a tick (2 s) later at most.
+    EXPECT_GE(waited, 6s);
+    EXPECT_LT(waited, 12s);
+    EXPECT_EQ("4", snmpValue(V + ".2.0"));
+    EXPECT_EQ("10", snmpValue(V + ".3.0"));
+    EXPECT_TRUE(form->Menu("CM_IEEE8021QVLANs")->isEnabled());
+    EXPECT_FALSE(form->Menu("CM_PortBasedVLANs")->isEnabled());
+    EXPECT_FALSE(form->Menu("CM_Forwarding")->isEnabled());
+    EXPECT_FALSE(form->Menu("CM_MACFiltering")->isEnabled());
+    EXPECT_EQ("VSM7421G : 127.0.0.1", form->caption());
+}
+
+TEST_F(VlanTest, ARefusedModeChangeSaysSoAndWaitsForNothing)
+{
+    ASSERT_TRUE(open());
+    ASSERT_EQ("ok", agent->control("error " + V + ".1.0 5"));
+    TVLANModeForm f(nullptr);
+    ASSERT_TRUE(idle(f.VlanMode));
+    f.CB_RestartVLANMode->setCurrentText("Port-Based");
+    type(f.ED_ManagementVLANID, "3");
+    plat::testing::ScriptedResponder r; // a wait box would be unexpected
+    const auto started = std::chrono::steady_clock::now();
+    f.BT_SetClick();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(r.unexpected().empty());
+    const std::string memo = text(f.Built, "Memo_VLANMode");
+    EXPECT_NE(std::string::npos, memo.find("Set:General error!.Request:Mode.")) << memo;
+    EXPECT_EQ("2", snmpValue(V + ".2.0"));
+    EXPECT_EQ(1u, requestsWith(*agent, "set", V).size());
+}
+
+// ------------------------------------------------------------------ MAC-based domains
+
+TEST_F(VlanTest, MacBasedDomainsAndTheirMembers)
+{
+    ASSERT_TRUE(openInMode(3));
+    TMACVLANForm f(nullptr);
+    ASSERT_TRUE(idle(f.Domains));
+    QWidget* member = f.Built.widget("BT_Member");
+    EXPECT_FALSE(member->isEnabled());
+
+    // A new domain: its name is the instance; Add/Update writes "enabled", Delete "disabled".
+    const std::string abc = V + ".4.2.1.3.3.97.98.99";
+    type(f.Built.widget("ED_VLANDomain"), "abc");
+    ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
+    ASSERT_TRUE(idle(f.Domains));
+    EXPECT_EQ("3", lastSetValue(*agent, abc));
+    EXPECT_EQ("3", snmpValue(abc));
+    ASSERT_TRUE(click(f.Built, "BT_Delete"));
+    ASSERT_TRUE(idle(f.Domains));
+    EXPECT_EQ("2", lastSetValue(*agent, abc));
+    EXPECT_EQ("", snmpValue(abc)); // the switch dropped the entry
+
+    // "Member..." for "sales" lists that domain's members only and adds to it.
+    plat::ListItem* sales = itemWith(f.Domains->List(), "sales");
+    ASSERT_NE(nullptr, sales);
+    sales->setSelected(true);
+    EXPECT_TRUE(member->isEnabled());
+    const std::string mac = "0.160.201.0.0.9";
+    EXPECT_TRUE(fromButton(*f.client(), "Member...", "MACVLANMemberForm", [&](QWidget& w) {
+        auto& m = dynamic_cast<TMACVLANMemberForm&>(w);
+        ASSERT_TRUE(idle(m.Members));
+        EXPECT_EQ("sales", m.ST_VLANDomain->text().toStdString());
+        ASSERT_EQ(2, m.Members->List()->items().count());
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ("sales", m.Members->List()->items()[i]->subItem(0));
+        EXPECT_EQ("2", text(m.Built, "ST_Count"));
+        // A MAC address of another length is refused and nothing is sent.
+        const size_t sets = requestsWith(*agent, "set", V).size();
+        {
+            plat::testing::ScriptedResponder r;
+            r.answerMessage(plat::mrOk, "Please enter a string whose length is 12.");
+            type(m.Built.widget("ED_MACAddress"), "00A0C9");
+            EXPECT_EQ(0, r.pending());
+        }
+        EXPECT_EQ(sets, requestsWith(*agent, "set", V).size());
+        type(m.Built.widget("ED_MACAddress"), "00A0C9000009");
+        ASSERT_TRUE(click(m.Built, "BT_AddUpdate"));
+        ASSERT_TRUE(idle(m.Members));
+        picture(w, "MACVLANMemberForm");
+    }));
+    EXPECT_EQ("\"sales\"", snmpValue(V + ".4.4.1.2." + mac));
+    EXPECT_EQ("3", snmpValue(V + ".4.4.1.3." + mac));
+}
+
+// ------------------------------------------------------------------ 802.1Q
+
+TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
+{
+    ASSERT_TRUE(openInMode(4));
+    TQ802VLANForm f(nullptr);
+    ASSERT_TRUE(idle(f.Vlans));
+    // Slot 2 holds no ports on this switch: its boxes are hidden.
+    for (auto* boxes : {&f.EgressBoxes, &f.ForbiddenBoxes, &f.UntaggedBoxes}) {
+        ASSERT_EQ(26u, boxes->size());
+        EXPECT_FALSE((*boxes)[23]->isHidden());
+        EXPECT_TRUE((*boxes)[24]->isHidden());
+        EXPECT_TRUE((*boxes)[25]->isHidden());
+    }
+    EXPECT_EQ("CK_EngressSlot1P2", f.EgressBoxes[23]->objectName().toStdString());
+    EXPECT_FALSE(f.Built.widget("BT_Forwarding")->isEnabled());
+    EXPECT_FALSE(f.Built.widget("BT_MACFiltering")->isEnabled());
+
+    // Selecting VLAN 5 ticks its sets.
+    itemWith(f.Vlans->List(), "engineering")->setSelected(true);
+    EXPECT_EQ("5", text(f.Built, "ED_VLANID"));
+    for (int n = 0; n < 26; ++n)
+        EXPECT_EQ(n < 4, f.EgressBoxes[size_t(n)]->isChecked()) << n;
+    EXPECT_TRUE(f.ForbiddenBoxes[22]->isChecked());
+
+    // VLAN 9: egress port 1 and slot 1 port 2, port 1 also forbidden: sent as entered.
+    type(f.Built.widget("ED_VLANID"), "9");
+    type(f.Built.widget("ED_VLANName"), "lab9");
+    for (QCheckBox* b : f.EgressBoxes)
+        b->setChecked(false);
+    for (QCheckBox* b : f.ForbiddenBoxes)
+        b->setChecked(false);
+    for (QCheckBox* b : f.UntaggedBoxes)
+        b->setChecked(false);
+    f.EgressBoxes[0]->setChecked(true);
+    f.EgressBoxes[23]->setChecked(true);
+    f.ForbiddenBoxes[0]->setChecked(true);
+    f.UntaggedBoxes[1]->setChecked(true);
+    ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
+    ASSERT_TRUE(idle(f.Vlans));
+    const std::string entry = V + ".7.4.3.1.";
+    EXPECT_EQ("\"lab9\"", snmpValue(entry + "1.9"));
+    EXPECT_EQ("80000100", hexValue(entry + "2.9"));
+    EXPECT_EQ("80000000", hexValue(entry + "3.9"));
+    EXPECT_EQ("40000000", hexValue(entry + "4.9"));
+    EXPECT_EQ("3", snmpValue(entry + "5.9"));
+    ASSERT_NE(nullptr, itemWith(f.Vlans->List(), "lab9"));
+    f.show();
+    picture(f, "Q802VLANForm");
+
+    itemWith(f.Vlans->List(), "lab9")->setSelected(true);
+    ASSERT_TRUE(click(f.Built, "BT_Delete"));
+    ASSERT_TRUE(idle(f.Vlans));
+    EXPECT_EQ("2", lastSetValue(*agent, entry + "5.9"));
+    EXPECT_EQ(nullptr, itemWith(f.Vlans->List(), "lab9"));
+}
+
+TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
+{
+    ASSERT_TRUE(openInMode(4));
+    TQ802VLANForm q(nullptr);
+    ASSERT_TRUE(idle(q.Vlans));
+    EXPECT_TRUE(fromButton(*q.client(), "Port Setting...", "VLANPortForm", [&](QWidget& w) {
+        auto& f = dynamic_cast<TVLANPortForm&>(w);
+        auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
+        // GMRP switch: read, set.
+        ASSERT_TRUE(idle(f.GMRPSwitch));
+        EXPECT_EQ("disabled", text(f.Built, "CB_GMRPSwitch"));
+        qobject_cast<QComboBox*>(f.Built.widget("CB_GMRPSwitch"))->setCurrentText("enabled");
+        ASSERT_TRUE(click(f.Built, "BT_GMRPSwitchSet"));
+        ASSERT_TRUE(idle(f.GMRPSwitch));
+        EXPECT_EQ("1", snmpValue(V + ".6.1.3.0"));
+
+        // GMRP per port: the selected port's status.
+        const size_t gmrpReads = requestsWith(*agent, "getnext", V + ".6.4.1.1.1").size();
+        pages->setCurrentIndex(1);
+        ASSERT_TRUE(idle(f.GMRPControl));
+        EXPECT_LT(gmrpReads, requestsWith(*agent, "getnext", V + ".6.4.1.1.1").size());
+        plat::ListItem* port4 = itemWith(f.GMRPControl->List(), "Port4");
+        ASSERT_NE(nullptr, port4);
+        EXPECT_EQ("disabled", port4->subItem(0));
+        port4->setSelected(true);
+        qobject_cast<QComboBox*>(f.Built.widget("CB_GMRPStatus"))->setCurrentText("enabled");
+        ASSERT_TRUE(click(f.Built, "BT_GMRPSet"));
+        ASSERT_TRUE(idle(f.GMRPControl));
+        EXPECT_EQ("1", snmpValue(V + ".6.4.1.1.1.4"));
+
+        // GVRP: the ports the switch has, then PVID, filtering and status of the port chosen.
+        pages->setCurrentIndex(2);
+        ASSERT_TRUE(idle(f.GVRPControl));
+        plat::ListView* gvrp = f.GVRPControl->List();
+        ASSERT_EQ(24, gvrp->items().count());
+        for (int n = 1; n <= 22; ++n)
+            EXPECT_EQ("Port" + std::to_string(n), gvrp->items()[n - 1]->caption());
+        EXPECT_EQ("Slot1P1", gvrp->items()[22]->caption());
+        EXPECT_EQ("Slot1P2", gvrp->items()[23]->caption());
+        EXPECT_EQ("24", text(f.Built, "ST_GVRPCount"));
+        qobject_cast<QComboBox*>(f.Built.widget("CB_Port"))->setCurrentText("Slot1P1");
+        type(f.Built.widget("ED_VLANID"), "7");
+        qobject_cast<QComboBox*>(f.Built.widget("CB_IngressFiltering"))->setCurrentText("true");
+        qobject_cast<QComboBox*>(f.Built.widget("CB_GVRPStatus"))->setCurrentText("enabled");
+        ASSERT_TRUE(click(f.Built, "BT_GVRPSet"));
+        ASSERT_TRUE(idle(f.GVRPControl));
+        EXPECT_EQ("7", snmpValue(V + ".7.4.4.1.1.23"));
+        EXPECT_EQ("1", snmpValue(V + ".7.4.4.1.2.23"));
+        EXPECT_EQ("1", snmpValue(V + ".7.4.4.1.3.23"));
+        picture(w, "VLANPortForm");
+
+        pages->setCurrentIndex(1);
+        ASSERT_TRUE(idle(f.GMRPControl));
+        EXPECT_TRUE(fromButton(*f.client(), "Multicast...", "GMRPMulticastForm", [&](QWidget& mw) {
+            auto& m = dynamic_cast<TGMRPMulticastForm&>(mw);
+            ASSERT_TRUE(idle(m.Multicast));
+            plat::ListItem* entry = itemWith(m.Multicast->List(), "01005E0000FB");
+            ASSERT_NE(nullptr, entry);
+            // The receive port is a column of no width.
+            EXPECT_EQ((std::vector<std::string>{"5", "01005E0000FB", "Port3", "30000000", "00000100", "permanent"}),
+                      itemTexts(entry));
+            // Without a selected line: receive port 0 in the instance.
+            type(m.Built.widget("ED_VLANID"), "5");
+            type(m.Built.widget("ED_MACAddress"), "01005E0000AA");
+            qobject_cast<QComboBox*>(m.Built.widget("CB_Status"))->setCurrentText("permanent");
+            m.EgressBoxes[1]->setChecked(true);
+            ASSERT_TRUE(click(m.Built, "BT_Set"));
+            ASSERT_TRUE(idle(m.Multicast));
+            const std::string instance = "5.1.0.94.0.0.170.0";
+            EXPECT_EQ("40000000", hexValue(V + ".7.3.2.1.3." + instance));
+            EXPECT_EQ("3", snmpValue(V + ".7.3.2.1.5." + instance));
+            EXPECT_TRUE(m.EgressBoxes[25]->isHidden());
+            picture(mw, "GMRPMulticastForm");
+        }));
+    }));
+}
+
+// ------------------------------------------------------------------ port-based
+
+TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
+{
+    ASSERT_TRUE(openInMode(5));
+    TPortVLANForm f(nullptr);
+    ASSERT_TRUE(idle(f.DefaultPortVLAN));
+    // The defaults' port lists, ticks only where the switch has ports.
+    itemWith(f.DefaultPortVLAN->List(), "Default VLAN 1")->setSelected(true);
+    for (int n = 0; n < 26; ++n)
+        EXPECT_EQ(n < 18, f.DefaultBoxes[size_t(n)]->isChecked()) << n;
+    EXPECT_TRUE(f.DefaultBoxes[24]->isHidden());
+    EXPECT_FALSE(f.DefaultBoxes[22]->isHidden());
+    EXPECT_FALSE(f.DefaultBoxes[0]->isEnabled());
+    EXPECT_EQ("2", text(f.Built, "ST_DefaultCount"));
+
+    // The user's page is read when it is selected.
+    const size_t reads = requestsWith(*agent, "getnext", V + ".5.3.1.1").size();
+    qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(1);
+    ASSERT_TRUE(idle(f.PortVLAN));
+    EXPECT_LT(reads, requestsWith(*agent, "getnext", V + ".5.3.1.1").size());
+    ASSERT_NE(nullptr, itemWith(f.PortVLAN->List(), "servers"));
+    EXPECT_EQ("2", text(f.Built, "ST_Count"));
+
+    type(f.Built.widget("ED_VLANID"), "9");
+    type(f.Built.widget("ED_Description"), "printers");
+    f.PortBoxes[2]->setChecked(true);
+    ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
+    ASSERT_TRUE(idle(f.PortVLAN));
+    const std::string entry = V + ".5.3.1.";
+    EXPECT_EQ("\"printers\"", snmpValue(entry + "2.9"));
+    EXPECT_EQ("20000000", hexValue(entry + "3.9"));
+    EXPECT_EQ("3", snmpValue(entry + "5.9"));
+    f.show();
+    picture(f, "PortVLANForm-user");
+
+    itemWith(f.PortVLAN->List(), "servers")->setSelected(true);
+    ASSERT_TRUE(click(f.Built, "BT_Delete"));
+    ASSERT_TRUE(idle(f.PortVLAN));
+    EXPECT_EQ("2", lastSetValue(*agent, entry + "5.3"));
+    EXPECT_EQ(nullptr, itemWith(f.PortVLAN->List(), "servers"));
+}
+
+// ------------------------------------------------------------------ plain snmpsimd
+
+TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
+{
+    const auto sim = serveWithSnmpsimd();
+    ASSERT_TRUE(open());
+    {
+        TVLANModeForm f(nullptr);
+        ASSERT_TRUE(idle(f.VlanMode));
+        EXPECT_EQ("disabled", text(f.Built, "ST_CurrentVLANMode"));
+    }
+    {
+        TMACVLANForm f(nullptr);
+        ASSERT_TRUE(idle(f.Domains));
+        EXPECT_EQ(2, f.Domains->List()->items().count());
+        EXPECT_NE(nullptr, itemWith(f.Domains->List(), "lab"));
+    }
+    {
+        TQ802VLANForm f(nullptr);
+        ASSERT_TRUE(idle(f.Vlans));
+        EXPECT_NE(nullptr, itemWith(f.Vlans->List(), "engineering"));
+    }
+    {
+        TPortVLANForm f(nullptr);
+        ASSERT_TRUE(idle(f.DefaultPortVLAN));
+        EXPECT_NE(nullptr, itemWith(f.DefaultPortVLAN->List(), "Default VLAN 1"));
+    }
+}
+
+} // namespace
+} // namespace vsm7421g::testing
