@@ -96,10 +96,11 @@ void TPortVLANForm::FormCreate()
     // The default VLANs' port sets are shown, never edited.
     for (QCheckBox* box : DefaultBoxes)
         box->setEnabled(false);
-    // The per-VLAN forwarding and filtering tables open once a VLAN is selected.
-    for (const char* name : {"BT_DefaultForwarding", "BT_DefaultMACFiltering", "BT_Forwarding", "BT_MACFiltering"})
-        if (QWidget* b = Built.widget(name))
-            b->setEnabled(false);
+    // The selected VLAN's forwarding and filtering tables: from the default page without blocking
+    // this form, from the user's page modally.
+    AttachVlanTableLinks(
+        this, {{DefaultPortVLAN, Built.widget("BT_DefaultForwarding"), Built.widget("BT_DefaultMACFiltering")},
+               {PortVLAN, Built.widget("BT_Forwarding"), Built.widget("BT_MACFiltering")}});
     pages->setCurrentIndex(0);
     DefaultPortVLAN->Refresh(1);
 }

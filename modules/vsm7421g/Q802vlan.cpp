@@ -244,10 +244,8 @@ void TQ802VLANForm::FormCreate()
     BindPortMap(Vlans, 4, UntaggedBoxes);
 
     onClick(Built, "BT_VLANPort", this, [this] { BT_VLANPortClick(); });
-    // The per-VLAN forwarding and filtering tables open once a VLAN is selected.
-    for (const char* name : {"BT_Forwarding", "BT_MACFiltering"})
-        if (QWidget* b = Built.widget(name))
-            b->setEnabled(false);
+    // The selected VLAN's forwarding and filtering tables.
+    AttachVlanTableLinks(this, {{Vlans, Built.widget("BT_Forwarding"), Built.widget("BT_MACFiltering")}});
     Vlans->Refresh(1);
 }
 

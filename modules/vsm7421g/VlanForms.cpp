@@ -57,4 +57,14 @@ int MakeRoomUnderEditors(QWidget* page, QWidget* list, int height)
     return lowest + 6;
 }
 
+void AttachVlanTableLinks(plat::Form*, const std::vector<VlanTableButtons>& lists)
+{
+    // The forwarding and MAC filtering forms are not part of the program yet: their buttons stay
+    // disabled.
+    for (const VlanTableButtons& l : lists)
+        for (QWidget* button : {l.forwarding, l.macFiltering})
+            if (button)
+                button->setEnabled(false);
+}
+
 } // namespace vsm7421g

@@ -7,9 +7,14 @@
 class QCheckBox;
 class QWidget;
 
+namespace plat {
+class Form;
+}
+
 namespace devlib {
 class CvSnmpOIDsListviewControl;
-}
+class CvSnmpOIDsVisualControl;
+} // namespace devlib
 
 namespace vsm7421g {
 
@@ -26,5 +31,16 @@ void BindPortMap(devlib::CvSnmpOIDsListviewControl* control, int row, const std:
 // Makes `height` pixels of room under the editors of a page laid out by BuildForm: the list
 // becomes shorter and the editors under it move up. Returns where the room starts.
 int MakeRoomUnderEditors(QWidget* page, QWidget* list, int height);
+
+// A list of VLANs with its "Forwarding..." and "MAC Filtering..." buttons.
+struct VlanTableButtons {
+    devlib::CvSnmpOIDsVisualControl* vlans = nullptr;
+    QWidget* forwarding = nullptr;
+    QWidget* macFiltering = nullptr;
+};
+
+// Links each list's buttons to the static forwarding and MAC filtering tables of the VLAN in the
+// list's row 0 (the forms owned by `owner`); the buttons are enabled while a VLAN is selected.
+void AttachVlanTableLinks(plat::Form* owner, const std::vector<VlanTableButtons>& lists);
 
 } // namespace vsm7421g

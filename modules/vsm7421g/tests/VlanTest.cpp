@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include <CvSnmpOIDsChartControl.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
@@ -18,6 +19,7 @@
 
 #include "Macvlan.h"
 #include "Main.h"
+#include "Portstatistics.h"
 #include "Portvlan.h"
 #include "Q802vlan.h"
 #include "VlanFixture.h"
@@ -488,6 +490,34 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
         TPortVLANForm f(nullptr);
         ASSERT_TRUE(idle(f.DefaultPortVLAN));
         EXPECT_NE(nullptr, itemWith(f.DefaultPortVLAN->List(), "Default VLAN 1"));
+        qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(1);
+        ASSERT_TRUE(idle(f.PortVLAN));
+        EXPECT_NE(nullptr, itemWith(f.PortVLAN->List(), "uplinks"));
+    }
+    {
+        TMACVLANMemberForm f(nullptr);
+        f.Members->SetRowFilter("1=sales");
+        f.Members->Refresh(1);
+        ASSERT_TRUE(idle(f.Members));
+        EXPECT_EQ(2, f.Members->List()->items().count());
+    }
+    {
+        TVLANPortForm f(nullptr);
+        ASSERT_TRUE(idle(f.GMRPSwitch));
+        EXPECT_EQ("disabled", text(f.Built, "CB_GMRPSwitch"));
+        qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(2);
+        ASSERT_TRUE(idle(f.GVRPControl));
+        EXPECT_EQ(24, f.GVRPControl->List()->items().count());
+    }
+    {
+        TGMRPMulticastForm f(nullptr);
+        ASSERT_TRUE(idle(f.Multicast));
+        EXPECT_NE(nullptr, itemWith(f.Multicast->List(), "01005E0000FB"));
+    }
+    {
+        TPortTrafficForm f(nullptr, 2, 2);
+        ASSERT_TRUE(idle(f.Chart));
+        EXPECT_EQ(0u, f.StatusBar->panel(0)->text().find("Get:Ok!")) << f.StatusBar->panel(0)->text();
     }
 }
 
