@@ -35,7 +35,8 @@ const StatisticsFormSpec kTraffic{"PortTrafficForm",
                                   "Port Traffic",
                                   PortTrafficOIDs,
                                   {{"TS_Bytes", "BytesChart", "Bytes Received/Transmitted", "Bytes/sec", 0, 2},
-                                   {"TS_Frames", "FramesChart", "Frames Received/Transmitted", "Frames/sec", 2, 2}}};
+                                   {"TS_Frames", "FramesChart", "Frames Received/Transmitted", "Frames/sec", 2, 2}},
+                                  true};
 const StatisticsFormSpec kPacket{
     "PortPacketForm",
     "Port Packet",
@@ -61,6 +62,33 @@ void setChart3D(QChartView* view, bool on)
             line->setPen(pen);
         }
 }
+
+// The chart control of the family: with legend values, the first chart's legend names each
+// counter with its newest value after every sample.
+class StatisticsChart : public devlib::CvSnmpOIDsChartControl {
+public:
+    StatisticsChart(plat::Form* form, const StatisticsFormSpec& spec, const std::vector<QChartView*>& charts)
+        : CvSnmpOIDsChartControl(form, form), spec_(spec), charts_(charts)
+    {}
+    void OnValuesReceived(devlib::OidDescriptor* table) override
+    {
+        CvSnmpOIDsChartControl::OnValuesReceived(table);
+        if (!spec_.legendValues || charts_.empty() || spec_.charts.empty())
+            return;
+        const StatisticsChartSpec& first = spec_.charts.front();
+        const QList<QAbstractSeries*> series = charts_.front()->chart()->series();
+        for (int k = 0; k < first.rowCount && k < series.size(); ++k) {
+            const int row = first.firstRow + k;
+            const std::vector<double> values = SeriesValues(row);
+            const QString value = values.empty() ? QString("0") : QString::number(values.back(), 'f', 0);
+            series[k]->setName(QString::fromUtf8(spec_.table[row].name) + "  " + value);
+        }
+    }
+
+private:
+    const StatisticsFormSpec& spec_;
+    std::vector<QChartView*> charts_;
+};
 
 QComboBox* choiceBox(QWidget* parent, const char* name, const char* const* items, size_t count, int item)
 {
@@ -159,7 +187,7 @@ void TPortStatisticsForm::FormCreate()
     QObject::connect(apply, &QPushButton::clicked, this, [this] { BT_ApplyClick(); });
 
     // 3.-5. The chart control: per-second changes of every counter from 0 up.
-    Chart = new devlib::CvSnmpOIDsChartControl(this, this);
+    Chart = new StatisticsChart(this, Spec, Charts);
     Chart->setObjectName("Chart");
     Chart->Bind(Spec.table, devlib::CV_MODE_SCALAR, 0, 1, 0.0);
     Chart->AttachCharts(Charts);

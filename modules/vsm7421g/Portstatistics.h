@@ -38,6 +38,7 @@ struct StatisticsFormSpec {
     const char* caption = nullptr; // also the status name
     devlib::OidDescriptor* table = nullptr;
     std::vector<StatisticsChartSpec> charts;
+    bool legendValues = false; // the first chart's legend shows each counter's last value
 };
 
 class TPortStatisticsForm : public plat::Form {

@@ -115,6 +115,8 @@ TEST_F(StatisticsTest, RatesPerSecondAcrossAWrapAndAFailedPoll)
         poll(f);
         EXPECT_EQ(1000, chart->SeriesValues(0).back());
         EXPECT_EQ("1000 Bytes/sec", chart->ValueText(0));
+        // The traffic chart's legend shows the last values.
+        EXPECT_EQ("      Bytes Received  1000", f.Charts[0]->chart()->series().at(0)->name().toStdString());
         // A counter that went down wrapped: its true increase, never a negative point.
         setCounter(3, "2.2", 4294967000u);
         poll(f);
