@@ -5,7 +5,9 @@
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <PortMap.h>
+#include <plat/Controls.h>
 
+#include "Forwarding.h"
 #include "Main.h"
 #include "SwitchLogic.h"
 
@@ -57,14 +59,23 @@ int MakeRoomUnderEditors(QWidget* page, QWidget* list, int height)
     return lowest + 6;
 }
 
-void AttachVlanTableLinks(plat::Form*, const std::vector<VlanTableButtons>& lists)
+void AttachVlanTableLinks(plat::Form* owner, const std::vector<VlanTableButtons>& lists)
 {
-    // The forwarding and MAC filtering forms are not part of the program yet: their buttons stay
-    // disabled.
-    for (const VlanTableButtons& l : lists)
-        for (QWidget* button : {l.forwarding, l.macFiltering})
-            if (button)
-                button->setEnabled(false);
+    // One forwarding form and one filter form serve every list of the owner; in the VLAN modes
+    // they read nothing until a link shows them for a VLAN.
+    auto* forwarding = new TForwardingForm(owner);
+    auto* filtering = new TMACFilteringForm(owner);
+    for (const VlanTableButtons& l : lists) {
+        if (!l.vlans)
+            continue;
+        // The VLAN ID of row 0 fills the target's VLAN ID and filters its list ("0=" + VLAN ID).
+        if (l.forwarding)
+            l.vlans->AttachLink(0, 1, "0=$0", forwarding->Entries, forwarding, 0, l.forwarding, "0",
+                                {forwarding->ST_VLANID});
+        if (l.macFiltering)
+            l.vlans->AttachLink(0, 1, "0=$0", filtering->Entries, filtering, 0, l.macFiltering, "0",
+                                {filtering->ST_VLANID});
+    }
 }
 
 } // namespace vsm7421g

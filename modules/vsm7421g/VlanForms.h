@@ -40,7 +40,8 @@ struct VlanTableButtons {
 };
 
 // Links each list's buttons to the static forwarding and MAC filtering tables of the VLAN in the
-// list's row 0 (the forms owned by `owner`); the buttons are enabled while a VLAN is selected.
+// list's row 0 (the forms created here, owned by `owner`); the buttons are enabled while a VLAN
+// is selected, and the forms open modally from a list with modal links.
 void AttachVlanTableLinks(plat::Form* owner, const std::vector<VlanTableButtons>& lists);
 
 } // namespace vsm7421g

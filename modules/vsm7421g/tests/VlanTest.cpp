@@ -17,6 +17,7 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
+#include "Forwarding.h"
 #include "Macvlan.h"
 #include "Main.h"
 #include "Portstatistics.h"
@@ -302,6 +303,7 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
         EXPECT_TRUE((*boxes)[25]->isHidden());
     }
     EXPECT_EQ("CK_EngressSlot1P2", f.EgressBoxes[23]->objectName().toStdString());
+    // The VLAN's tables open once a VLAN is selected.
     EXPECT_FALSE(f.Built.widget("BT_Forwarding")->isEnabled());
     EXPECT_FALSE(f.Built.widget("BT_MACFiltering")->isEnabled());
 
@@ -421,6 +423,36 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
     }));
 }
 
+TEST_F(VlanTest, Ieee8021qVlanOpensItsForwardingAndFilterTables)
+{
+    ASSERT_TRUE(openInMode(4));
+    TQ802VLANForm f(nullptr);
+    ASSERT_TRUE(idle(f.Vlans));
+    itemWith(f.Vlans->List(), "engineering")->setSelected(true);
+    EXPECT_TRUE(f.Built.widget("BT_Forwarding")->isEnabled());
+    // "Forwarding..." for VLAN 5: only its entries; a new entry goes to instance 5.<MAC>.
+    const std::string mac = "0.170.187.204.221.1";
+    EXPECT_TRUE(fromButton(*f.client(), "Forwarding...", "ForwardingForm", [&](QWidget& w) {
+        auto& fw = dynamic_cast<TForwardingForm&>(w);
+        ASSERT_TRUE(idle(fw.Entries));
+        EXPECT_EQ("5", fw.ST_VLANID->text().toStdString());
+        EXPECT_TRUE(fw.PL_VLANID->isVisible());
+        ASSERT_EQ(1, fw.Entries->List()->items().count());
+        EXPECT_NE(nullptr, itemWith(fw.Entries->List(), "00AABBCCDDEE"));
+        type(fw.Built.widget("ED_MACAddress"), "00AABBCCDD01");
+        ASSERT_TRUE(click(fw.Built, "BT_AddUpdate"));
+        ASSERT_TRUE(idle(fw.Entries));
+    }));
+    EXPECT_EQ("3", snmpValue("1.3.6.1.4.1.32473.11.24.4.1.1.5.5." + mac));
+    EXPECT_TRUE(fromButton(*f.client(), "MAC Filtering...", "MACFilteringForm", [&](QWidget& w) {
+        auto& mf = dynamic_cast<TMACFilteringForm&>(w);
+        ASSERT_TRUE(idle(mf.Entries));
+        EXPECT_EQ("5", mf.ST_VLANID->text().toStdString());
+        ASSERT_EQ(1, mf.Entries->List()->items().count());
+        EXPECT_NE(nullptr, itemWith(mf.Entries->List(), "0800200A0B0D"));
+    }));
+}
+
 // ------------------------------------------------------------------ port-based
 
 TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
@@ -436,6 +468,20 @@ TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
     EXPECT_FALSE(f.DefaultBoxes[22]->isHidden());
     EXPECT_FALSE(f.DefaultBoxes[0]->isEnabled());
     EXPECT_EQ("2", text(f.Built, "ST_DefaultCount"));
+
+    // The default page opens the VLAN's forwarding table without blocking this form.
+    {
+        plat::testing::ScriptedResponder r; // a modal form would be unexpected
+        ASSERT_TRUE(click(f.Built, "BT_DefaultForwarding"));
+        EXPECT_TRUE(r.unexpected().empty());
+        ASSERT_NE(nullptr, ForwardingForm);
+        EXPECT_TRUE(ForwardingForm->isVisible());
+        EXPECT_FALSE(ForwardingForm->isModal());
+        EXPECT_EQ("1", ForwardingForm->ST_VLANID->text().toStdString());
+        ASSERT_TRUE(idle(ForwardingForm->Entries));
+        EXPECT_EQ(0, ForwardingForm->Entries->List()->items().count());
+        ForwardingForm->closeForm();
+    }
 
     // The user's page is read when it is selected.
     const size_t reads = requestsWith(*agent, "getnext", V + ".5.3.1.1").size();
@@ -457,7 +503,11 @@ TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
     f.show();
     picture(f, "PortVLANForm-user");
 
+    // The user's page opens the VLAN's forwarding table modally.
     itemWith(f.PortVLAN->List(), "servers")->setSelected(true);
+    EXPECT_TRUE(fromButton(*f.client(), "Forwarding...", "ForwardingForm", [&](QWidget& w) {
+        EXPECT_EQ("3", dynamic_cast<TForwardingForm&>(w).ST_VLANID->text().toStdString());
+    }));
     ASSERT_TRUE(click(f.Built, "BT_Delete"));
     ASSERT_TRUE(idle(f.PortVLAN));
     EXPECT_EQ("2", lastSetValue(*agent, entry + "5.3"));
