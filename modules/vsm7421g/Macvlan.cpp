@@ -28,10 +28,15 @@ const ButtonSpec kDomainButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refre
                                      {"BT_Delete", "Delete", ButtonRole::Delete},
                                      {"BT_Member", "Member...", ButtonRole::None},
                                      {}};
-const ControlSpec kDomainControls[] = {{"Domains", ControlKind::Listview, MacVlanDomainOIDs,
-                                        devlib::CV_MODE_TABLE_LIMITED, 0, 1,
-                                        CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS, "LV_MACVLAN",
-                                        "Broadcast Domains", kDomainEditors, nullptr, kDomainButtons, 2},
+const ControlSpec kDomainControls[] = {{.name = "Domains",
+                                        .table = MacVlanDomainOIDs,
+                                        .mode = devlib::CV_MODE_TABLE_LIMITED,
+                                        .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
+                                        .listName = "LV_MACVLAN",
+                                        .statusName = "Broadcast Domains",
+                                        .editors = kDomainEditors,
+                                        .buttons = kDomainButtons,
+                                        .stateRow = 2},
                                        {}};
 
 const EditorSpec kMemberEditors[] = {
@@ -41,10 +46,16 @@ const ButtonSpec kMemberButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refre
                                      {"BT_AddUpdate", "Add/Update", ButtonRole::AddUpdate},
                                      {"BT_Delete", "Delete", ButtonRole::Delete},
                                      {}};
-const ControlSpec kMemberControls[] = {{"Members", ControlKind::Listview, MacVlanMemberOIDs,
-                                        devlib::CV_MODE_TABLE_LIMITED, 0, 1,
-                                        CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, "LV_MACVLANMember",
-                                        "Member of Broadcast Domains", kMemberEditors, kMemberRules, kMemberButtons, 3},
+const ControlSpec kMemberControls[] = {{.name = "Members",
+                                        .table = MacVlanMemberOIDs,
+                                        .mode = devlib::CV_MODE_TABLE_LIMITED,
+                                        .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
+                                        .listName = "LV_MACVLANMember",
+                                        .statusName = "Member of Broadcast Domains",
+                                        .editors = kMemberEditors,
+                                        .rules = kMemberRules,
+                                        .buttons = kMemberButtons,
+                                        .stateRow = 3},
                                        {}};
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "Portvlan.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QTabWidget>
 
 #include <CvSnmpOIDsListviewControl.h>
 
+#include "Main.h"
+#include "SwitchLogic.h"
 #include "VlanForms.h"
 #include "VlanTables.h"
 
@@ -24,8 +25,11 @@ const ButtonSpec kDefaultButtons[] = {{"BT_DefaultRefresh", "Refresh", ButtonRol
                                       {"BT_DefaultForwarding", "Forwarding...", ButtonRole::None},
                                       {"BT_DefaultMACFiltering", "MAC Filtering...", ButtonRole::None},
                                       {}};
+// The default VLANs' port sets are shown, never edited.
+const EditorSpec kDefaultEditors[] = {{2, EditorKind::PortMap, "CK_DefP"}, {}};
 const EditorSpec kUserEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN ID"},
                                    {1, EditorKind::Edit, "ED_Description", "Description"},
+                                   {2, EditorKind::PortMap, "CK_P"},
                                    {4, EditorKind::Check, "CK_State", nullptr, true},
                                    {}};
 const ButtonSpec kUserButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
@@ -34,12 +38,26 @@ const ButtonSpec kUserButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh
                                    {"BT_Forwarding", "Forwarding...", ButtonRole::None},
                                    {"BT_MACFiltering", "MAC Filtering...", ButtonRole::None},
                                    {}};
-const ControlSpec kControls[] = {{"DefaultPortVLAN", ControlKind::Listview, PortVlanInfoOIDs, devlib::CV_MODE_TABLE, 0,
-                                  1, CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, "LV_DefaultPortVLAN",
-                                  "Default Port VLAN", nullptr, nullptr, kDefaultButtons},
-                                 {"PortVLAN", ControlKind::Listview, PortVlanOIDs, devlib::CV_MODE_TABLE_LIMITED, 0, 1,
-                                  CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS, "LV_PortVLAN",
-                                  "Port VLAN", kUserEditors, nullptr, kUserButtons, 4},
+const ControlSpec kControls[] = {{.name = "DefaultPortVLAN",
+                                  .table = PortVlanInfoOIDs,
+                                  .mode = devlib::CV_MODE_TABLE,
+                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
+                                  .listName = "LV_DefaultPortVLAN",
+                                  .statusName = "Default Port VLAN",
+                                  .editors = kDefaultEditors,
+                                  .buttons = kDefaultButtons,
+                                  .countName = "ST_DefaultCount",
+                                  .pageCaption = "Default Port-Based VLANs"},
+                                 {.name = "PortVLAN",
+                                  .table = PortVlanOIDs,
+                                  .mode = devlib::CV_MODE_TABLE_LIMITED,
+                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
+                                  .listName = "LV_PortVLAN",
+                                  .statusName = "Port VLAN",
+                                  .editors = kUserEditors,
+                                  .buttons = kUserButtons,
+                                  .stateRow = 4,
+                                  .pageCaption = "User-Defined Port-Based VLANs"},
                                  {}};
 
 } // namespace
@@ -61,41 +79,18 @@ TPortVLANForm::~TPortVLANForm()
 void TPortVLANForm::FormCreate()
 {
     // Both lists with their editors; the default page is read first.
-    FormSpec spec{"Port-Based VLANs", 660, 560, kControls, "Memo_PortVLAN"};
+    FormSpec spec{"Port-Based VLANs", 660, 600, kControls, "Memo_PortVLAN"};
     spec.readAtCreate = false;
-    Built = BuildForm(this, spec);
+    Built = BuildForm(this, spec, {}, MainForm ? &MainForm->PortPresent : nullptr);
     DefaultPortVLAN = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("DefaultPortVLAN"));
     PortVLAN = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("PortVLAN"));
     auto* pages = qobject_cast<QTabWidget*>(Built.widget("PageControl"));
-    pages->setTabText(0, "Default Port-Based VLANs");
-    pages->setTabText(1, "User-Defined Port-Based VLANs");
 
-    // The port sets under each list; the counters under their own names.
-    struct Page {
-        const char* list;
-        const char* prefix;
-        const char* counter;
-        devlib::CvSnmpOIDsListviewControl* control;
-        std::vector<QCheckBox*>* boxes;
-    };
-    const Page built[] = {{"LV_DefaultPortVLAN", "CK_Def", "ST_DefaultCount", DefaultPortVLAN, &DefaultBoxes},
-                          {"LV_PortVLAN", "CK_", "ST_Count", PortVLAN, &PortBoxes}};
-    for (const Page& p : built) {
-        QWidget* list = Built.widget(p.list);
-        QWidget* page = list->parentWidget();
-        const int y = MakeRoomUnderEditors(page, list, PortMapBoxesHeight() + 4);
-        *p.boxes = CreatePortMapBoxes(page, p.prefix, 8, y);
-        for (QCheckBox* box : *p.boxes)
-            Built.widgets[box->objectName().toStdString()] = box;
-        BindPortMap(p.control, 2, *p.boxes);
-        if (auto* count = page->findChild<QLabel*>("ST_Count", Qt::FindDirectChildrenOnly)) {
-            count->setObjectName(p.counter);
-            Built.widgets[p.counter] = count;
-        }
+    for (int n = 1; n <= PortCount; ++n) {
+        DefaultBoxes.push_back(qobject_cast<QCheckBox*>(Built.widget("CK_DefP" + std::to_string(n))));
+        DefaultBoxes.back()->setEnabled(false);
+        PortBoxes.push_back(qobject_cast<QCheckBox*>(Built.widget("CK_P" + std::to_string(n))));
     }
-    // The default VLANs' port sets are shown, never edited.
-    for (QCheckBox* box : DefaultBoxes)
-        box->setEnabled(false);
     // The selected VLAN's forwarding and filtering tables: from the default page without blocking
     // this form, from the user's page modally.
     AttachVlanTableLinks(

@@ -43,9 +43,15 @@ const ButtonSpec kVlanButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh
                                    {"BT_MACFiltering", "MAC Filtering...", ButtonRole::None},
                                    {"BT_VLANPort", "Port Setting...", ButtonRole::None},
                                    {}};
-const ControlSpec kVlanControls[] = {{"Vlans", ControlKind::Listview, Q802VlanOIDs, CV_MODE_TABLE_LIMITED, 0, 1,
-                                      kListFlags | CV_FLAG_MODAL_LINKS, "LV_Q802VLAN", "802.1Q VLAN", kVlanEditors,
-                                      nullptr, kVlanButtons, 5},
+const ControlSpec kVlanControls[] = {{.name = "Vlans",
+                                      .table = Q802VlanOIDs,
+                                      .mode = CV_MODE_TABLE_LIMITED,
+                                      .flags = kListFlags | CV_FLAG_MODAL_LINKS,
+                                      .listName = "LV_Q802VLAN",
+                                      .statusName = "802.1Q VLAN",
+                                      .editors = kVlanEditors,
+                                      .buttons = kVlanButtons,
+                                      .stateRow = 5},
                                      {}};
 const char* const kNotice[] = {"Notice: Egress Ports and Forbidden Egress Ports are mutual exclusive.",
                                "So, if some port is selected in the Egress Ports, the port can not be selected in",
@@ -66,14 +72,32 @@ const EditorSpec kGvrpEditors[] = {{0, EditorKind::Combo, "CB_Port", "Port"},
                                    {}};
 const ButtonSpec kGvrpButtons[] = {
     {"BT_GVRPRefresh", "Refresh", ButtonRole::Refresh}, {"BT_GVRPSet", "Set", ButtonRole::Set}, {}};
-const ControlSpec kPortControls[] = {
-    {"GMRPSwitch", ControlKind::Edits, GmrpSwitchOIDs, CV_MODE_SCALAR, 0, 1, CV_FLAG_SCALAR0, nullptr, "GMRP Switch",
-     kGmrpSwitchEditors, nullptr, kGmrpSwitchButtons},
-    {"GMRPControl", ControlKind::Listview, GmrpPortOIDs, CV_MODE_TABLE, 0, 1, kListFlags, "LV_GMRPControl",
-     "GMRP Control", kGmrpEditors, nullptr, kGmrpButtons},
-    {"GVRPControl", ControlKind::Listview, GvrpPortOIDs, CV_MODE_TABLE, 0, 1, kListFlags, "LV_GVRPControl",
-     "GVRP Control", kGvrpEditors, nullptr, kGvrpButtons},
-    {}};
+const ControlSpec kPortControls[] = {{.name = "GMRPSwitch",
+                                      .kind = ControlKind::Edits,
+                                      .table = GmrpSwitchOIDs,
+                                      .flags = CV_FLAG_SCALAR0,
+                                      .statusName = "GMRP Switch",
+                                      .editors = kGmrpSwitchEditors,
+                                      .buttons = kGmrpSwitchButtons},
+                                     {.name = "GMRPControl",
+                                      .table = GmrpPortOIDs,
+                                      .mode = CV_MODE_TABLE,
+                                      .flags = kListFlags,
+                                      .listName = "LV_GMRPControl",
+                                      .statusName = "GMRP Control",
+                                      .editors = kGmrpEditors,
+                                      .buttons = kGmrpButtons,
+                                      .countName = "ST_GMRPCount"},
+                                     {.name = "GVRPControl",
+                                      .table = GvrpPortOIDs,
+                                      .mode = CV_MODE_TABLE,
+                                      .flags = kListFlags,
+                                      .listName = "LV_GVRPControl",
+                                      .statusName = "GVRP Control",
+                                      .editors = kGvrpEditors,
+                                      .buttons = kGvrpButtons,
+                                      .countName = "ST_GVRPCount"},
+                                     {}};
 
 // ---- the static multicast table
 const EditorSpec kMulticastEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN ID"},
@@ -84,9 +108,16 @@ const EditorSpec kMulticastEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN
 const RuleSpec kMulticastRules[] = {{1, 12, 0, 0, true}, {}};
 const ButtonSpec kMulticastButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::Set}, {}};
-const ControlSpec kMulticastControls[] = {{"Multicast", ControlKind::Listview, GmrpMulticastOIDs, CV_MODE_TABLE_LIMITED,
-                                           0, 3, kListFlags, "LV_Multicast", "Multicast Forwarding", kMulticastEditors,
-                                           kMulticastRules, kMulticastButtons},
+const ControlSpec kMulticastControls[] = {{.name = "Multicast",
+                                           .table = GmrpMulticastOIDs,
+                                           .mode = CV_MODE_TABLE_LIMITED,
+                                           .indexCount = 3,
+                                           .flags = kListFlags,
+                                           .listName = "LV_Multicast",
+                                           .statusName = "Multicast Forwarding",
+                                           .editors = kMulticastEditors,
+                                           .rules = kMulticastRules,
+                                           .buttons = kMulticastButtons},
                                           {}};
 
 void onClick(const BuiltForm& built, const char* button, QObject* receiver, std::function<void()> handler)
@@ -170,15 +201,6 @@ void TVLANPortForm::FormCreate()
     GMRPSwitch = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(Built.control("GMRPSwitch"));
     GMRPControl = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("GMRPControl"));
     GVRPControl = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("GVRPControl"));
-    // Each list's counter under its own name.
-    for (const auto& [page, counter] :
-         {std::pair{"TS_GMRPControl", "ST_GMRPCount"}, {"TS_GVRPControl", "ST_GVRPCount"}})
-        if (QWidget* p = Built.widget(page))
-            if (auto* count = p->findChild<QLabel*>("ST_Count", Qt::FindDirectChildrenOnly)) {
-                count->setObjectName(counter);
-                Built.widgets[counter] = count;
-            }
-    Built.widgets.erase("ST_Count");
     onClick(Built, "BT_GMRPMulticast", this, [this] { BT_GMRPMulticastClick(); });
 }
 

@@ -29,8 +29,14 @@ const EditorSpec kEditors[] = {{0, EditorKind::Static, "ST_CurrentVLANMode", "Cu
                                {}};
 const RuleSpec kRules[] = {{RowManagementVlan, 4, 1, 4094}, {}};
 const ButtonSpec kButtons[] = {{"BT_Set", "Set", ButtonRole::None}, {"BT_Close", "Close", ButtonRole::Close}, {}};
-const ControlSpec kControls[] = {{"VlanMode", ControlKind::Edits, VlanModeOIDs, devlib::CV_MODE_SCALAR, 0, 1,
-                                  devlib::CV_FLAG_SCALAR0, nullptr, "Mode", kEditors, kRules, kButtons},
+const ControlSpec kControls[] = {{.name = "VlanMode",
+                                  .kind = ControlKind::Edits,
+                                  .table = VlanModeOIDs,
+                                  .flags = devlib::CV_FLAG_SCALAR0,
+                                  .statusName = "Mode",
+                                  .editors = kEditors,
+                                  .rules = kRules,
+                                  .buttons = kButtons},
                                  {}};
 
 FormSpec vlanModeSpec()

@@ -69,19 +69,6 @@ std::vector<std::string> setsUnder(const orvtest::SimSwitch& agent, const std::s
     return out;
 }
 
-std::string text(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text().toStdString();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text().toStdString();
-    if (auto* b = qobject_cast<QCheckBox*>(w))
-        return b->isChecked() ? "ticked" : "clear";
-    return "?";
-}
-
 plat::ListView* listOf(const TSettingsForm& f, const char* control)
 {
     auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(f.Built.control(control));

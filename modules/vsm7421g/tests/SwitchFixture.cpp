@@ -3,6 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include <CvSnmpControl.h>
 #include <ModuleCommandLine.h>
 #include <plat/testing/GuiTest.h>
@@ -19,6 +25,21 @@ std::vector<std::string> requestsWith(const orvtest::SimSwitch& agent, const std
             line.find("\"oid\":\"" + oid) != std::string::npos)
             out.push_back(line);
     return out;
+}
+
+std::string text(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text().toStdString();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text().toStdString();
+    if (auto* b = qobject_cast<QCheckBox*>(w))
+        return b->isChecked() ? "ticked" : "clear";
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText().toStdString();
+    return "?";
 }
 
 std::string snmpValue(const std::string& oid)

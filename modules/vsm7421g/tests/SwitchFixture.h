@@ -12,6 +12,8 @@
 
 #include "TestSupport.h"
 
+class QWidget;
+
 namespace vsm7421g {
 class TMainForm;
 }
@@ -26,6 +28,10 @@ std::vector<std::string> requestsWith(const orvtest::SimSwitch& agent, const std
 
 // snmpget of one object, value only ("" when it failed).
 std::string snmpValue(const std::string& oid);
+
+// What a widget shows: an edit's, combo box's, label's or memo's text, "ticked" or "clear" for a
+// check box, "?" for anything else.
+std::string text(QWidget* w);
 
 class SwitchTest : public ::testing::Test {
 protected:

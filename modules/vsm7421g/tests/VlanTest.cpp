@@ -65,18 +65,11 @@ bool click(const modules::BuiltForm& built, const std::string& name)
     return true;
 }
 
+using vsm7421g::testing::text;
+
 std::string text(const modules::BuiltForm& built, const std::string& name)
 {
-    QWidget* w = built.widget(name);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text().toStdString();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text().toStdString();
-    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-        return m->toPlainText().toStdString();
-    return {};
+    return text(built.widget(name));
 }
 
 // ------------------------------------------------------------------ first reads
