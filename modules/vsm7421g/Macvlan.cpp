@@ -60,18 +60,9 @@ const ControlSpec kMemberControls[] = {{.name = "Members",
 
 } // namespace
 
-TMACVLANMemberForm::TMACVLANMemberForm(QWidget* owner) : plat::Form(owner)
+TMACVLANMemberForm::TMACVLANMemberForm(QWidget* owner) : TSettingsForm(owner, "MACVLANMemberForm")
 {
-    setObjectName("MACVLANMemberForm");
-    setBorderStyle(plat::bsDialog);
-    MACVLANMemberForm = this;
     FormCreate();
-}
-
-TMACVLANMemberForm::~TMACVLANMemberForm()
-{
-    if (MACVLANMemberForm == this)
-        MACVLANMemberForm = nullptr;
 }
 
 void TMACVLANMemberForm::FormCreate()
@@ -86,24 +77,15 @@ void TMACVLANMemberForm::FormCreate()
     FormSpec spec{"Members of MAC-Based Broadcast Domains", 560, 360, kMemberControls, "Memo_MACVLANMember"};
     spec.headerHeight = kHeaderHeight;
     spec.readAtCreate = false;
-    Built = BuildForm(this, spec);
+    build(spec);
     Built.widgets["ST_VLANDomain"] = ST_VLANDomain;
     Members = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("Members"));
     Members->AttachEditor(1, ST_VLANDomain);
 }
 
-TMACVLANForm::TMACVLANForm(QWidget* owner) : plat::Form(owner)
+TMACVLANForm::TMACVLANForm(QWidget* owner) : TSettingsForm(owner, "MACVLANForm")
 {
-    setObjectName("MACVLANForm");
-    setBorderStyle(plat::bsDialog);
-    MACVLANForm = this;
     FormCreate();
-}
-
-TMACVLANForm::~TMACVLANForm()
-{
-    if (MACVLANForm == this)
-        MACVLANForm = nullptr;
 }
 
 void TMACVLANForm::FormCreate()
@@ -113,7 +95,7 @@ void TMACVLANForm::FormCreate()
     // 2. The domains; "Member..." lists the members whose domain is the one named in the editor.
     FormSpec spec{"MAC-Based Broadcast Domains", 520, 340, kDomainControls, "Memo_MACVLAN"};
     spec.readAtCreate = false;
-    Built = BuildForm(this, spec);
+    build(spec);
     Domains = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("Domains"));
     Domains->AttachLink(0, 1, "1=$0", MemberForm->Members, MemberForm, 0, Built.widget("BT_Member"), "0",
                         {MemberForm->ST_VLANDomain});

@@ -1,8 +1,7 @@
 #pragma once
 // The MAC-based broadcast domains: the list of domains, added and deleted by name, and the form
 // of one domain's member MAC addresses that "Member..." opens for the selected domain.
-#include <FormDescription.h>
-#include <plat/Form.h>
+#include "SettingsForm.h"
 
 namespace plat {
 class StaticText;
@@ -14,31 +13,36 @@ class CvSnmpOIDsListviewControl;
 
 namespace vsm7421g {
 
-class TMACVLANMemberForm : public plat::Form {
+class TMACVLANMemberForm;
+extern TMACVLANMemberForm* MACVLANMemberForm;
+
+class TMACVLANMemberForm : public TSettingsForm {
 public:
     explicit TMACVLANMemberForm(QWidget* owner);
-    ~TMACVLANMemberForm() override;
 
     void FormCreate();
 
-    modules::BuiltForm Built;
     devlib::CvSnmpOIDsListviewControl* Members = nullptr;
     plat::StaticText* ST_VLANDomain = nullptr;
+
+private:
+    InstanceOf<TMACVLANMemberForm> instance_{MACVLANMemberForm, this};
 };
 
-class TMACVLANForm : public plat::Form {
+class TMACVLANForm;
+extern TMACVLANForm* MACVLANForm;
+
+class TMACVLANForm : public TSettingsForm {
 public:
     explicit TMACVLANForm(QWidget* owner);
-    ~TMACVLANForm() override;
 
     void FormCreate();
 
-    modules::BuiltForm Built;
     devlib::CvSnmpOIDsListviewControl* Domains = nullptr;
     TMACVLANMemberForm* MemberForm = nullptr;
-};
 
-extern TMACVLANForm* MACVLANForm;
-extern TMACVLANMemberForm* MACVLANMemberForm;
+private:
+    InstanceOf<TMACVLANForm> instance_{MACVLANForm, this};
+};
 
 } // namespace vsm7421g

@@ -20,7 +20,6 @@
 #include "Portconfig.h"
 #include "SwitchLogic.h"
 #include "Tables.h"
-#include "VlanTables.h"
 
 namespace vsm7421g {
 
@@ -187,9 +186,6 @@ void TMainForm::FormCreate()
         uplink->setIcon(port->icon());
         uplink->setIconSize(port->iconSize());
     }
-
-    // 7. The port options label the port rows of other forms' tables.
-    SetVlanPortLabels(PortOptions);
 
     // 8. The controls of the switch-wide commands.
     VlanModeReader = new devlib::CvSnmpOIDsControl(qApp, this);

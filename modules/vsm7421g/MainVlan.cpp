@@ -25,22 +25,22 @@ void showModalForm(Args... args)
 
 void TMainForm::CM_VLANModeSettingClick()
 {
-    showModalForm<TVLANModeForm>();
+    ShowSettingsForm<TVLANModeForm>(nullptr);
 }
 
 void TMainForm::CM_MACBasedVLANsClick()
 {
-    showModalForm<TMACVLANForm>();
+    ShowSettingsForm<TMACVLANForm>(nullptr);
 }
 
 void TMainForm::CM_IEEE8021QVLANsClick()
 {
-    showModalForm<TQ802VLANForm>();
+    ShowSettingsForm<TQ802VLANForm>(nullptr);
 }
 
 void TMainForm::CM_PortBasedVLANsClick()
 {
-    showModalForm<TPortVLANForm>();
+    ShowSettingsForm<TPortVLANForm>(nullptr);
 }
 
 template <typename Form>

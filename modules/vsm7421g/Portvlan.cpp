@@ -62,18 +62,9 @@ const ControlSpec kControls[] = {{.name = "DefaultPortVLAN",
 
 } // namespace
 
-TPortVLANForm::TPortVLANForm(QWidget* owner) : plat::Form(owner)
+TPortVLANForm::TPortVLANForm(QWidget* owner) : TSettingsForm(owner, "PortVLANForm")
 {
-    setObjectName("PortVLANForm");
-    setBorderStyle(plat::bsDialog);
-    PortVLANForm = this;
     FormCreate();
-}
-
-TPortVLANForm::~TPortVLANForm()
-{
-    if (PortVLANForm == this)
-        PortVLANForm = nullptr;
 }
 
 void TPortVLANForm::FormCreate()
@@ -81,7 +72,7 @@ void TPortVLANForm::FormCreate()
     // Both lists with their editors; the default page is read first.
     FormSpec spec{"Port-Based VLANs", 660, 600, kControls, "Memo_PortVLAN"};
     spec.readAtCreate = false;
-    Built = BuildForm(this, spec, {}, MainForm ? &MainForm->PortPresent : nullptr);
+    build(spec);
     DefaultPortVLAN = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("DefaultPortVLAN"));
     PortVLAN = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("PortVLAN"));
     auto* pages = qobject_cast<QTabWidget*>(Built.widget("PageControl"));

@@ -3,8 +3,7 @@
 // changed and deleted by VLAN ID, description and port set.
 #include <vector>
 
-#include <FormDescription.h>
-#include <plat/Form.h>
+#include "SettingsForm.h"
 
 class QCheckBox;
 
@@ -14,20 +13,22 @@ class CvSnmpOIDsListviewControl;
 
 namespace vsm7421g {
 
-class TPortVLANForm : public plat::Form {
+class TPortVLANForm;
+extern TPortVLANForm* PortVLANForm;
+
+class TPortVLANForm : public TSettingsForm {
 public:
     explicit TPortVLANForm(QWidget* owner);
-    ~TPortVLANForm() override;
 
     void FormCreate();
 
-    modules::BuiltForm Built;
     devlib::CvSnmpOIDsListviewControl* DefaultPortVLAN = nullptr;
     devlib::CvSnmpOIDsListviewControl* PortVLAN = nullptr;
     std::vector<QCheckBox*> DefaultBoxes;
     std::vector<QCheckBox*> PortBoxes;
-};
 
-extern TPortVLANForm* PortVLANForm;
+private:
+    InstanceOf<TPortVLANForm> instance_{PortVLANForm, this};
+};
 
 } // namespace vsm7421g

@@ -9,6 +9,7 @@
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/ListView.h>
 
+#include "Main.h"
 #include "VlanForms.h"
 #include "VlanTables.h"
 
@@ -120,12 +121,6 @@ const ControlSpec kMulticastControls[] = {{.name = "Multicast",
                                            .buttons = kMulticastButtons},
                                           {}};
 
-void onClick(const BuiltForm& built, const char* button, QObject* receiver, std::function<void()> handler)
-{
-    if (auto* b = qobject_cast<QPushButton*>(built.widget(button)))
-        QObject::connect(b, &QPushButton::clicked, receiver, std::move(handler));
-}
-
 // Makes room under the editors of the list's page for `groups` port map groups with their captions
 // and creates them there.
 std::vector<std::vector<QCheckBox*>> addPortMaps(BuiltForm& built, QWidget* list,
@@ -150,25 +145,18 @@ std::vector<std::vector<QCheckBox*>> addPortMaps(BuiltForm& built, QWidget* list
 
 // ------------------------------------------------------------------ TGMRPMulticastForm
 
-TGMRPMulticastForm::TGMRPMulticastForm(QWidget* owner) : plat::Form(owner)
+TGMRPMulticastForm::TGMRPMulticastForm(QWidget* owner) : TSettingsForm(owner, "GMRPMulticastForm")
 {
-    setObjectName("GMRPMulticastForm");
-    setBorderStyle(plat::bsDialog);
-    GMRPMulticastForm = this;
+    // The receive port's labels: the main window's whole port list, "All Port" = 0 included.
+    GmrpMulticastOIDs[2].labels = MainForm ? MainForm->PortOptions.Entries() : nullptr;
     FormCreate();
-}
-
-TGMRPMulticastForm::~TGMRPMulticastForm()
-{
-    if (GMRPMulticastForm == this)
-        GMRPMulticastForm = nullptr;
 }
 
 void TGMRPMulticastForm::FormCreate()
 {
     FormSpec spec{"GMRP Multicast Forwarding Table", 640, 720, kMulticastControls, "Memo_Multicast"};
     spec.readAtCreate = false;
-    Built = BuildForm(this, spec);
+    build(spec);
     Multicast = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("Multicast"));
     auto maps = addPortMaps(Built, Built.widget("LV_Multicast"),
                             {{"Egress Ports", "CK_Engress"}, {"Forbidden Egress Ports", "CK_Forbidden"}});
@@ -181,57 +169,42 @@ void TGMRPMulticastForm::FormCreate()
 
 // ------------------------------------------------------------------ TVLANPortForm
 
-TVLANPortForm::TVLANPortForm(QWidget* owner) : plat::Form(owner)
+TVLANPortForm::TVLANPortForm(QWidget* owner) : TSettingsForm(owner, "VLANPortForm")
 {
-    setObjectName("VLANPortForm");
-    VLANPortForm = this;
+    setBorderStyle(plat::bsSizeable);
+    // The Port columns' labels are the main window's port choices.
+    GmrpPortOIDs[0].labels = PortChoices();
+    GvrpPortOIDs[0].labels = GmrpPortOIDs[0].labels;
     FormCreate();
-}
-
-TVLANPortForm::~TVLANPortForm()
-{
-    if (VLANPortForm == this)
-        VLANPortForm = nullptr;
 }
 
 void TVLANPortForm::FormCreate()
 {
     // The three pages; the GMRP Switch page is read first, the others when selected.
-    Built = BuildForm(this, FormSpec{"VLAN Port Setting", 560, 420, kPortControls, "Memo_VLANPort"});
+    build(FormSpec{"VLAN Port Setting", 560, 420, kPortControls, "Memo_VLANPort"});
     GMRPSwitch = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(Built.control("GMRPSwitch"));
     GMRPControl = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("GMRPControl"));
     GVRPControl = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("GVRPControl"));
-    onClick(Built, "BT_GMRPMulticast", this, [this] { BT_GMRPMulticastClick(); });
+    onClick("BT_GMRPMulticast", [this] { BT_GMRPMulticastClick(); });
 }
 
 void TVLANPortForm::BT_GMRPMulticastClick()
 {
-    auto* form = new TGMRPMulticastForm(this);
-    form->showModal();
-    delete form;
+    ShowSettingsForm<TGMRPMulticastForm>(this);
 }
 
 // ------------------------------------------------------------------ TQ802VLANForm
 
-TQ802VLANForm::TQ802VLANForm(QWidget* owner) : plat::Form(owner)
+TQ802VLANForm::TQ802VLANForm(QWidget* owner) : TSettingsForm(owner, "Q802VLANForm")
 {
-    setObjectName("Q802VLANForm");
-    setBorderStyle(plat::bsDialog);
-    Q802VLANForm = this;
     FormCreate();
-}
-
-TQ802VLANForm::~TQ802VLANForm()
-{
-    if (Q802VLANForm == this)
-        Q802VLANForm = nullptr;
 }
 
 void TQ802VLANForm::FormCreate()
 {
     FormSpec spec{"IEEE 802.1Q VLANs", 660, 660, kVlanControls, "Memo_Q802VLAN"};
     spec.readAtCreate = false;
-    Built = BuildForm(this, spec);
+    build(spec);
     Vlans = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("Vlans"));
 
     // The notice, then the three port sets on the pages of PageControl1.
@@ -265,7 +238,7 @@ void TQ802VLANForm::FormCreate()
     BindPortMap(Vlans, 3, ForbiddenBoxes);
     BindPortMap(Vlans, 4, UntaggedBoxes);
 
-    onClick(Built, "BT_VLANPort", this, [this] { BT_VLANPortClick(); });
+    onClick("BT_VLANPort", [this] { BT_VLANPortClick(); });
     // The selected VLAN's forwarding and filtering tables.
     AttachVlanTableLinks(this, {{Vlans, Built.widget("BT_Forwarding"), Built.widget("BT_MACFiltering")}});
     Vlans->Refresh(1);
@@ -273,9 +246,7 @@ void TQ802VLANForm::FormCreate()
 
 void TQ802VLANForm::BT_VLANPortClick()
 {
-    auto* form = new TVLANPortForm(this);
-    form->showModal();
-    delete form;
+    ShowSettingsForm<TVLANPortForm>(this);
 }
 
 } // namespace vsm7421g

@@ -3,8 +3,7 @@
 // settings (GMRP switch, GMRP and GVRP per port) and from those the static multicast table.
 #include <vector>
 
-#include <FormDescription.h>
-#include <plat/Form.h>
+#include "SettingsForm.h"
 
 class QCheckBox;
 
@@ -15,50 +14,58 @@ class CvSnmpSVIOIDsEditsControl;
 
 namespace vsm7421g {
 
-class TGMRPMulticastForm : public plat::Form {
+class TGMRPMulticastForm;
+extern TGMRPMulticastForm* GMRPMulticastForm;
+
+class TGMRPMulticastForm : public TSettingsForm {
 public:
     explicit TGMRPMulticastForm(QWidget* owner);
-    ~TGMRPMulticastForm() override;
 
     void FormCreate();
 
-    modules::BuiltForm Built;
     devlib::CvSnmpOIDsListviewControl* Multicast = nullptr;
     std::vector<QCheckBox*> EgressBoxes;
     std::vector<QCheckBox*> ForbiddenBoxes;
+
+private:
+    InstanceOf<TGMRPMulticastForm> instance_{GMRPMulticastForm, this};
 };
 
-class TVLANPortForm : public plat::Form {
+class TVLANPortForm;
+extern TVLANPortForm* VLANPortForm;
+
+class TVLANPortForm : public TSettingsForm {
 public:
     explicit TVLANPortForm(QWidget* owner);
-    ~TVLANPortForm() override;
 
     void FormCreate();
     void BT_GMRPMulticastClick();
 
-    modules::BuiltForm Built;
     devlib::CvSnmpSVIOIDsEditsControl* GMRPSwitch = nullptr;
     devlib::CvSnmpOIDsListviewControl* GMRPControl = nullptr;
     devlib::CvSnmpOIDsListviewControl* GVRPControl = nullptr;
+
+private:
+    InstanceOf<TVLANPortForm> instance_{VLANPortForm, this};
 };
 
-class TQ802VLANForm : public plat::Form {
+class TQ802VLANForm;
+extern TQ802VLANForm* Q802VLANForm;
+
+class TQ802VLANForm : public TSettingsForm {
 public:
     explicit TQ802VLANForm(QWidget* owner);
-    ~TQ802VLANForm() override;
 
     void FormCreate();
     void BT_VLANPortClick();
 
-    modules::BuiltForm Built;
     devlib::CvSnmpOIDsListviewControl* Vlans = nullptr;
     std::vector<QCheckBox*> EgressBoxes;
     std::vector<QCheckBox*> ForbiddenBoxes;
     std::vector<QCheckBox*> UntaggedBoxes;
-};
 
-extern TQ802VLANForm* Q802VLANForm;
-extern TVLANPortForm* VLANPortForm;
-extern TGMRPMulticastForm* GMRPMulticastForm;
+private:
+    InstanceOf<TQ802VLANForm> instance_{Q802VLANForm, this};
+};
 
 } // namespace vsm7421g

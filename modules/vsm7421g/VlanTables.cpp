@@ -116,16 +116,6 @@ OidDescriptor PortErrorOIDs[] = {{SW "3.3.1.11", "  CRC Errors", CV_TYPE_COUNTER
 
 #undef SW
 
-void SetVlanPortLabels(const devlib::CvOptionList& portOptions)
-{
-    const OidLabel* all = portOptions.Entries();
-    // The first entry is "All Port".
-    const OidLabel* ports = all && all[0].label ? all + 1 : all;
-    GmrpPortOIDs[0].labels = ports;
-    GvrpPortOIDs[0].labels = ports;
-    GmrpMulticastOIDs[2].labels = all;
-}
-
 std::vector<modules::ModuleTable> VlanModuleTables()
 {
     using modules::TableReach;

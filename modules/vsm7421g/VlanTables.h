@@ -4,7 +4,6 @@
 // port-based VLANs, and the counters of one port.
 #include <vector>
 
-#include <CvConvert.h>
 #include <ModuleTables.h>
 #include <OidDescriptor.h>
 
@@ -22,10 +21,6 @@ extern devlib::OidDescriptor PortVlanOIDs[];
 extern devlib::OidDescriptor PortTrafficOIDs[];
 extern devlib::OidDescriptor PortPacketOIDs[];
 extern devlib::OidDescriptor PortErrorOIDs[];
-
-// The port rows of these tables take the switch's port options as labels: the GMRP and GVRP port
-// rows without "All Port", the multicast entries' receive port with it.
-void SetVlanPortLabels(const devlib::CvOptionList& portOptions);
 
 // The tables above, with how their objects are reached.
 std::vector<modules::ModuleTable> VlanModuleTables();

@@ -48,24 +48,15 @@ FormSpec vlanModeSpec()
 
 } // namespace
 
-TVLANModeForm::TVLANModeForm(QWidget* owner) : plat::Form(owner)
+TVLANModeForm::TVLANModeForm(QWidget* owner) : TSettingsForm(owner, "VLANModeForm")
 {
-    setObjectName("VLANModeForm");
-    setBorderStyle(plat::bsDialog);
-    VLANModeForm = this;
     FormCreate();
-}
-
-TVLANModeForm::~TVLANModeForm()
-{
-    if (VLANModeForm == this)
-        VLANModeForm = nullptr;
 }
 
 void TVLANModeForm::FormCreate()
 {
     // 1. The control, read once.
-    Built = BuildForm(this, vlanModeSpec());
+    build(vlanModeSpec());
     VlanMode = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(Built.control("VlanMode"));
     CB_RestartVLANMode = qobject_cast<QComboBox*>(Built.widget("CB_RestartVLANMode"));
     ED_ManagementVLANID = qobject_cast<QLineEdit*>(Built.widget("ED_ManagementVLANID"));

@@ -2,8 +2,7 @@
 // The VLAN mode form: the switch's current VLAN mode, and the mode and management VLAN it takes
 // after the restart that a Set starts; the form waits for the switch to come back and the main
 // window's menus follow the new mode.
-#include <FormDescription.h>
-#include <plat/Form.h>
+#include "SettingsForm.h"
 
 class QComboBox;
 class QLineEdit;
@@ -14,22 +13,24 @@ class CvSnmpSVIOIDsEditsControl;
 
 namespace vsm7421g {
 
-class TVLANModeForm : public plat::Form {
+class TVLANModeForm;
+extern TVLANModeForm* VLANModeForm;
+
+class TVLANModeForm : public TSettingsForm {
 public:
     explicit TVLANModeForm(QWidget* owner);
-    ~TVLANModeForm() override;
 
     void FormCreate();
     void BT_SetClick();
     void BT_CloseClick();
     void CB_RestartVLANModeChange();
 
-    modules::BuiltForm Built;
     devlib::CvSnmpSVIOIDsEditsControl* VlanMode = nullptr;
     QComboBox* CB_RestartVLANMode = nullptr;
     QLineEdit* ED_ManagementVLANID = nullptr;
-};
 
-extern TVLANModeForm* VLANModeForm;
+private:
+    InstanceOf<TVLANModeForm> instance_{VLANModeForm, this};
+};
 
 } // namespace vsm7421g
