@@ -13,6 +13,7 @@
 #include <FindDialog.h>
 #include <ProgressForm.h>
 #include <SnmpDefaults.h>
+#include <QueryForm.h>
 #include <WalkForm.h>
 
 #include <CvSNMPSession.h>
@@ -1188,8 +1189,43 @@ void TMainForm::InfoCommand(int mode)
         return;
     SaveComboHistory(CB_IP, kelvrin::kAgentIpKey);
     StatusBar1->panel(0)->setText("");
-    // The query window opens for the selected node of an active tree window.
-    (void)mode;
+    TMDIChild* tree = activeTree();
+    if (!tree || !tree->MibTree->selected())
+        return;
+    QueryContext ctx;
+    ctx.db = db();
+    ctx.selection = [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
+        TMDIChild* t = self ? self->activeTree() : nullptr;
+        plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
+        if (!n)
+            return false;
+        module = t->caption();
+        node = n->text();
+        return true;
+    };
+    ctx.loadText = [](const std::string& key) { return kelvrin::ReadKeyValue(key, kelvrin::kCurrentValue); };
+    ctx.saveText = [](const std::string& key, const std::string& text) {
+        kelvrin::WriteKeyValue(key, kelvrin::kCurrentValue, text);
+    };
+    ctx.timeoutText = [] { return kelvrin::ReadKeyValue(kelvrin::kUserDataKey, "TimeOut"); };
+    ctx.mainFields = [self = QPointer<TMainForm>(this)](const std::string& agent, const std::string& read,
+                                                       const std::string& write) {
+        if (!self)
+            return;
+        if (!agent.empty())
+            self->Edit1->setText(plat::toQ(agent));
+        if (!read.empty())
+            self->Edit3->setText(plat::toQ(read));
+        if (!write.empty())
+            self->Edit4->setText(plat::toQ(write));
+    };
+    ctx.newAgent = [] { return std::make_unique<snmpquery::CvSNMPQueryAgent>(); };
+    ctx.printFolder = mibdb::databasePaths().directory;
+    auto* window = new Tbrowser_form(nullptr, mode, std::move(ctx));
+    // The window goes with the main window.
+    connect(this, &QObject::destroyed, window, &QObject::deleteLater);
+    browser_form = window;
+    window->showForm();
 }
 
 // ---- hand-over ----

@@ -2,6 +2,8 @@
 // The MIB compiler's main window: the module list (every module of the MIB database), the
 // compiler's output list, the tabs of the open tree and source windows, the agent address box,
 // and the commands that compile, remove and open modules.
+#include <QPointer>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@ class QTabBar;
 class QToolBar;
 class QToolButton;
 class TAbout_Form;
+class Tbrowser_form;
 class TForm_Find;
 class TMDIChild;
 class TMIB_Source_Form;
@@ -140,6 +143,8 @@ public:
     void ShowAbout();
     bool CheckAgentAddress();
     void InfoCommand(int mode);          // 0 Info, 1 Table View
+    // The query window the last Info or Table View opened (null once it has gone).
+    QPointer<Tbrowser_form> browser_form;
     // The active child when it is a tree window, else null.
     TMDIChild* activeTree() const;
     // The tree search of the active tree window: open the dialog, search again.
