@@ -13,6 +13,7 @@
 #include <FindDialog.h>
 #include <ProgressForm.h>
 #include <SnmpDefaults.h>
+#include <OidTableForm.h>
 #include <QueryForm.h>
 #include <WalkForm.h>
 
@@ -759,6 +760,11 @@ void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
                 GetWalkCommand(t);
     };
     h.nodeProperty = [this] { action("tool:Node Property")->toggle(); };
+    h.oidTable = [this, moduleName] {
+        for (plat::Form* f : childForms())
+            if (auto* t = qobject_cast<TMDIChild*>(f); t && t->caption() == moduleName)
+                OidTableCommand(t);
+    };
     TMDIChild* child = nullptr;
     try {
         child = new TMDIChild(nullptr, treeFlag, moduleName, db(), std::move(h));
@@ -1159,15 +1165,9 @@ void TMainForm::PrintCommand()
         t->Print1Click();
 }
 
-void TMainForm::GetWalkCommand(TMDIChild* tree)
+std::function<bool(std::string&, std::string&)> TMainForm::TreeSelection()
 {
-    if (!tree || !CheckAgentAddress())
-        return;
-    WalkContext ctx;
-    ctx.agentText = [self = QPointer<TMainForm>(this)] {
-        return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
-    };
-    ctx.selection = [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
+    return [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
         TMDIChild* t = self ? self->activeTree() : nullptr;
         plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
         if (!n)
@@ -1176,11 +1176,34 @@ void TMainForm::GetWalkCommand(TMDIChild* tree)
         node = n->text();
         return true;
     };
+}
+
+void TMainForm::GetWalkCommand(TMDIChild* tree)
+{
+    if (!tree || !CheckAgentAddress())
+        return;
+    WalkContext ctx;
+    ctx.agentText = [self = QPointer<TMainForm>(this)] {
+        return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
+    };
+    ctx.selection = TreeSelection();
     ctx.db = db();
     // The walk window goes with its tree window, but never before its walk has returned.
     auto* walk = new TWalk_Form(nullptr, std::move(ctx));
     connect(tree, &QObject::destroyed, walk, [walk] { walk->OwnerClosing(); });
     walk->showForm();
+}
+
+void TMainForm::OidTableCommand(TMDIChild* tree)
+{
+    OidTableContext ctx;
+    ctx.db = db();
+    ctx.selection = TreeSelection();
+    ctx.font = FontDialog3.font;
+    auto* window = new TOID_Express(nullptr, std::move(ctx));
+    // The window goes with its tree window.
+    connect(tree, &QObject::destroyed, window, &QObject::deleteLater);
+    window->showForm();
 }
 
 void TMainForm::InfoCommand(int mode)
@@ -1194,15 +1217,7 @@ void TMainForm::InfoCommand(int mode)
         return;
     QueryContext ctx;
     ctx.db = db();
-    ctx.selection = [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
-        TMDIChild* t = self ? self->activeTree() : nullptr;
-        plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
-        if (!n)
-            return false;
-        module = t->caption();
-        node = n->text();
-        return true;
-    };
+    ctx.selection = TreeSelection();
     ctx.loadText = [](const std::string& key) { return kelvrin::ReadKeyValue(key, kelvrin::kCurrentValue); };
     ctx.saveText = [](const std::string& key, const std::string& text) {
         kelvrin::WriteKeyValue(key, kelvrin::kCurrentValue, text);

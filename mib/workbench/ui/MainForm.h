@@ -4,6 +4,7 @@
 // and the commands that compile, remove and open modules.
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -156,6 +157,8 @@ public:
     void PrintCommand();
     // "Get Walk" of a tree window: the agent check, then a walk window of the selected node.
     void GetWalkCommand(TMDIChild* tree);
+    // "OID Table" of a tree window: the source text of the selected node's variable table.
+    void OidTableCommand(TMDIChild* tree);
     void AgentAddressEnter();
     void ConfigurationButton();
     // The hand-over of a second start (and the first paint's command line).
@@ -213,6 +216,8 @@ private:
     int TabIndexOf(int tag) const;   // -1 when no tab has that window number
     // Shows or hides a part of the window and ticks its View item to match.
     void TogglePart(QWidget* part, const char* item);
+    // The active tree window's module and selected node, as the SNMP windows ask for them.
+    std::function<bool(std::string& module, std::string& node)> TreeSelection();
 
     std::vector<std::string> args_;
     std::map<std::string, QAction*> actions_;
