@@ -5,6 +5,7 @@
 #include "GotoLine.h"
 #include "ModuleEditForm.h"
 #include "RegistryControls.h"
+#include "SnmpForms.h"
 
 #include <AgentAddress.h>
 #include <CompilerSettings.h>
@@ -1101,8 +1102,29 @@ void TMainForm::AgentAddressEnter()
 
 void TMainForm::ConfigurationButton()
 {
-    if (!kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText())))
+    if (!kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText()))) {
         plat::ShowMessage("Warning : IP Address is invalid!");
+        return;
+    }
+    TConfigForm dialog(this);
+    dialog.showModal();
+}
+
+void TMainForm::BrowseParametersCommand()
+{
+    TSet_SNMP_Params dialog(this);
+    dialog.showModal();
+}
+
+void TMainForm::AddTableCommand()
+{
+    if (!CheckAgentAddress())
+        return;
+    TMDIChild* tree = activeTree();
+    if (!tree)
+        return;
+    TAddTable dialog(this, tree->selectedText());
+    dialog.showModal();
 }
 
 bool TMainForm::CheckAgentAddress()

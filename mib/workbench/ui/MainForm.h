@@ -161,6 +161,9 @@ public:
     void OidTableCommand(TMDIChild* tree);
     void AgentAddressEnter();
     void ConfigurationButton();
+    // "Browse Parameters" and the empty "Add Table Entry" form; no button or menu item runs them.
+    void BrowseParametersCommand();
+    void AddTableCommand();
     // The hand-over of a second start (and the first paint's command line).
     void ReadHandOver();
     void RunRequest(const std::string& file, const std::string& option);
