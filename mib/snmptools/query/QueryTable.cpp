@@ -332,64 +332,54 @@ bool ParseNamedNumbers(const std::vector<std::string>& lines, CvOptionList& list
     return true;
 }
 
+namespace {
+
+struct CodeText {
+    int code;
+    const char* text;
+};
+
+template <std::size_t N>
+std::string Lookup(const CodeText (&table)[N], int code, const char* other)
+{
+    for (const CodeText& c : table)
+        if (c.code == code)
+            return c.text;
+    return other;
+}
+
+// The Syntax cells of the query window.
+constexpr CodeText kSyntaxTexts[] = {
+    {0, "Universal"},   {1, "Boolean"},     {2, "Integer"},    {3, "Bit String"},   {4, "Octet String"},
+    {5, "Null"},        {6, "Object ID"},   {64, "IP Address"}, {65, "Counter"},    {66, "Gauge"},
+    {67, "TimeTicks"},  {68, "Opaque"},     {71, "Unsigned Integer"}, {73, "MAC Address"},
+    {75, "Display String"}, {128, "Context"}, {192, "Private"}};
+
+// The tool tips of the set table row dialog's fields.
+constexpr CodeText kHintTexts[] = {
+    {0, "Universal"},   {1, "Boolean"},     {2, "Integer"},    {3, "Bit String"},   {4, "Octet String"},
+    {5, "NULL"},        {6, "Object Identifier"}, {64, "IP Address"}, {65, "Counter"}, {66, "Gauge"},
+    {67, "Timeticks"},  {68, "Opaque"},     {71, "UInteger"},  {73, "Mac Address"}, {75, "Display String"},
+    {193, "Bool8"}};
+
+constexpr CodeText kAccessTexts[] = {{0, "NA"},         {1, "Access for Notify"}, {2, "Read Only"},
+                                     {3, "Read Write"}, {4, "Write Only"},        {5, "Read Create"}};
+
+} // namespace
+
 std::string SyntaxText(int syntax)
 {
-    switch (syntax) {
-    case 0: return "Universal";
-    case 1: return "Boolean";
-    case 2: return "Integer";
-    case 3: return "Bit String";
-    case 4: return "Octet String";
-    case 5: return "Null";
-    case 6: return "Object ID";
-    case 64: return "IP Address";
-    case 65: return "Counter";
-    case 66: return "Gauge";
-    case 67: return "TimeTicks";
-    case 68: return "Opaque";
-    case 71: return "Unsigned Integer";
-    case 73: return "MAC Address";
-    case 75: return "Display String";
-    case 128: return "Context";
-    case 192: return "Private";
-    default: return {};
-    }
+    return Lookup(kSyntaxTexts, syntax, "");
 }
 
 std::string AccessText(int raw)
 {
-    switch (raw) {
-    case 0: return "NA";
-    case 1: return "Access for Notify";
-    case 2: return "Read Only";
-    case 3: return "Read Write";
-    case 4: return "Write Only";
-    case 5: return "Read Create";
-    default: return {};
-    }
+    return Lookup(kAccessTexts, raw, "");
 }
 
 std::string HintText(int syntax)
 {
-    switch (syntax) {
-    case 0: return "Universal";
-    case 1: return "Boolean";
-    case 2: return "Integer";
-    case 3: return "Bit String";
-    case 4: return "Octet String";
-    case 5: return "NULL";
-    case 6: return "Object Identifier";
-    case 64: return "IP Address";
-    case 65: return "Counter";
-    case 66: return "Gauge";
-    case 67: return "Timeticks";
-    case 68: return "Opaque";
-    case 71: return "UInteger";
-    case 73: return "Mac Address";
-    case 75: return "Display String";
-    case 193: return "Bool8";
-    default: return "Unkonwn DataType";
-    }
+    return Lookup(kHintTexts, syntax, "Unkonwn DataType");
 }
 
 std::string OptionItemText(const CvOptionList::Entry& e)

@@ -21,6 +21,7 @@
 #include <plat/testing/ScriptedResponder.h>
 
 #include "Installation.h"
+#include "KelvrinGui.h"
 
 namespace {
 
@@ -41,10 +42,8 @@ protected:
     {
         plat::testing::ensureApplication();
         inst = new Installation;
-        orvtest::SnmpdConfig cfg;
-        cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
-                     {"shades", "SHA", "shapassword", "DES", "shaprivpass"},
-                     {"shaonly", "SHA", "shaonlypass", "", ""}};
+        orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
+        cfg.users.push_back({"shaonly", "SHA", "shaonlypass", "", ""});
         agent = new orvtest::Snmpd(cfg);
         kelvrintest::StoreSnmpSettings({"1", "public", "", "", "", ""});
     }

@@ -22,6 +22,7 @@
 #include <plat/testing/ScriptedResponder.h>
 
 #include "Installation.h"
+#include "KelvrinGui.h"
 
 namespace {
 
@@ -46,14 +47,10 @@ protected:
     // The OID Table window of `node` in `module`'s tree.
     static TOID_Express* Open(const std::string& module, const std::string& node)
     {
-        main->CreateMDIChild(module, 1);
-        TMDIChild* tree = main->activeTree();
-        EXPECT_TRUE(tree);
+        TMDIChild* tree = kelvrintest::OpenTreeAt(*main, module, node);
+        EXPECT_TRUE(tree && tree->MibTree->selected()) << node;
         if (!tree)
             return nullptr;
-        const auto hits = tree->MibTree->findItems(plat::toQ(node), Qt::MatchExactly | Qt::MatchRecursive);
-        EXPECT_FALSE(hits.isEmpty()) << node;
-        tree->MibTree->setSelected(hits.isEmpty() ? nullptr : tree->MibTree->nodeOf(hits.front()));
         const auto before = QApplication::topLevelWidgets();
         main->OidTableCommand(tree);
         for (QWidget* w : QApplication::topLevelWidgets())

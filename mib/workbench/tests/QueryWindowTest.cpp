@@ -30,20 +30,14 @@
 #include <plat/testing/ScriptedResponder.h>
 
 #include "Installation.h"
+#include "KelvrinGui.h"
 
 namespace {
 
 using kelvrintest::Installation;
 using Settings = kelvrintest::SnmpSettings;
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using kelvrintest::PumpUntil;
 
 const Settings kV1{"0", "public", "", "", "", ""};
 const Settings kV2c{"1", "public", "", "", "", ""};
@@ -63,9 +57,7 @@ protected:
     {
         plat::testing::ensureApplication();
         inst = new Installation;
-        orvtest::SnmpdConfig cfg;
-        cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
-                     {"shades", "SHA", "shapassword", "DES", "shaprivpass"}};
+        orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
         // A location given in the configuration cannot be set by SNMP.
         cfg.extraLines = {"syslocation machine room"};
         agent = new orvtest::Snmpd(cfg);
@@ -94,17 +86,10 @@ protected:
     {
         main = std::make_unique<TMainForm>();
         main->CB_IP->setEditText("127.0.0.1");
-        main->CreateMDIChild(module, 1);
-        TMDIChild* tree = main->activeTree();
-        if (!tree)
-            for (plat::Form* f : main->childForms())
-                tree = qobject_cast<TMDIChild*>(f);
-        EXPECT_TRUE(tree);
+        TMDIChild* tree = kelvrintest::OpenTreeAt(*main, module, node);
+        EXPECT_TRUE(tree && tree->MibTree->selected()) << node;
         if (!tree)
             return nullptr;
-        const auto hits = tree->MibTree->findItems(plat::toQ(node), Qt::MatchExactly | Qt::MatchRecursive);
-        EXPECT_FALSE(hits.isEmpty()) << node;
-        tree->MibTree->setSelected(hits.isEmpty() ? nullptr : tree->MibTree->nodeOf(hits.front()));
         main->InfoCommand(view);
         Tbrowser_form* w = main->browser_form;
         EXPECT_TRUE(w);
