@@ -301,7 +301,8 @@ bool ParseNamedNumbers(const std::vector<std::string>& lines, CvOptionList& list
     for (const std::string& line : lines) {
         std::size_t open = line.find('(');
         std::size_t close = open == std::string::npos ? std::string::npos : line.find(')', open + 1);
-        if (open == std::string::npos || close == std::string::npos) {
+        // A label is a name: a NUL in it cannot be written as one.
+        if (open == std::string::npos || close == std::string::npos || line.find('\0') != std::string::npos) {
             message = " OID Expression Error in named number";
             return false;
         }
