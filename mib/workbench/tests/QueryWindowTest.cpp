@@ -156,6 +156,20 @@ TEST_F(QueryWindow, InfoListsTheSystemGroupInEveryVersion)
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
+TEST_F(QueryWindow, TableViewInEveryVersion)
+{
+    for (const Settings& settings : {kV1, kMd5Des, kShaDes}) {
+        SCOPED_TRACE(std::string(settings.version) + settings.user);
+        Use(settings);
+        Tbrowser_form* w = Open("IF-MIB", "ifTable", 1);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->status(3), "Query OK");
+        ASSERT_TRUE(Row(*w, "1"));
+        EXPECT_EQ(Row(*w, "1")->subItem(0), "lo");
+        w->closeForm();
+    }
+}
+
 TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
 {
     Use(kV2c);
@@ -373,72 +387,90 @@ TEST_F(QueryWindow, SetValueChecksWhatWasTyped)
 
 TEST_F(QueryWindow, AddEntryAndSetTableRow)
 {
-    Use(kV2c);
-    Tbrowser_form* w = Open("SNMP-NOTIFICATION-MIB", "snmpNotifyFilterProfileTable", 1);
-    ASSERT_TRUE(w);
-    ASSERT_GE(w->table().entries.size(), 3u);
-    // The index comes from another table and is IMPLIED.
-    EXPECT_EQ(w->table().entries[0].name, "snmpTargetParamsName");
-    EXPECT_EQ(w->table().entries[0].oid, " ");
-    EXPECT_EQ(w->table().entries[0].access, 65u);
+    const struct {
+        Settings settings;
+        const char* index;
+    } cases[] = {{kV2c, "orvtwo"}, {kV1, "orvone"}, {kMd5Des, "orvmd5"}, {kShaDes, "orvsha"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const bool first = &c == &cases[0];
+        Use(c.settings);
+        Tbrowser_form* w = Open("SNMP-NOTIFICATION-MIB", "snmpNotifyFilterProfileTable", 1);
+        ASSERT_TRUE(w);
+        ASSERT_GE(w->table().entries.size(), 3u);
+        // The index comes from another table and is IMPLIED.
+        EXPECT_EQ(w->table().entries[0].name, "snmpTargetParamsName");
+        EXPECT_EQ(w->table().entries[0].oid, " ");
+        EXPECT_EQ(w->table().entries[0].access, 65u);
 
-    // An empty index stops the Add; then a row is created.
-    responder.answerMessage(plat::mrOk, "Some checked fields are empty");
-    responder.onModal([](QWidget& d) {
-        auto& add = static_cast<TSet_Table&>(d);
-        EXPECT_EQ(add.caption(), "Add Table Entry");
-        EXPECT_TRUE(add.check(0)->isChecked());
-        EXPECT_FALSE(add.check(0)->isEnabled());
-        add.SecondButton->Click();
-        add.edit(0)->setText("orvparams");
-        for (int i = 1; add.label(i); ++i) {
-            const std::string name = plat::fromQ(add.label(i)->text());
-            if (name == "snmpNotifyFilterProfileName")
-                add.edit(i)->setText("orvprofile");
-            else if (name == "snmpNotifyFilterProfileRowStatus" && add.combo(i))
-                add.combo(i)->setCurrentIndex(add.combo(i)->findText("createAndGo(4)"));
-            else if (name == "snmpNotifyFilterProfileRowStatus")
-                add.edit(i)->setText("4");   // createAndGo
-            else
-                continue;
-            add.check(i)->setChecked(true);
-        }
-        plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-addrow.png");
-        add.SecondButton->Click();
-    }, "Set_Table");
-    w->AddNewEntryClick();
-    EXPECT_EQ(w->status(3), "Set OK");
-    // "orvparams" as IMPLIED index: its nine characters without a length.
-    const std::string row = "1.3.6.1.6.3.13.1.2.1.1.111.114.118.112.97.114.97.109.115";
-    EXPECT_NE(Snmp("snmpget", {row}).find("\"orvprofile\""), std::string::npos);
+        // An empty index stops the Add; then a row is created.
+        if (first)
+            responder.answerMessage(plat::mrOk, "Some checked fields are empty");
+        responder.onModal([&](QWidget& d) {
+            auto& add = static_cast<TSet_Table&>(d);
+            EXPECT_EQ(add.caption(), "Add Table Entry");
+            EXPECT_TRUE(add.check(0)->isChecked());
+            EXPECT_FALSE(add.check(0)->isEnabled());
+            if (first)
+                add.SecondButton->Click();
+            add.edit(0)->setText(c.index);
+            for (int i = 1; add.label(i); ++i) {
+                const std::string name = plat::fromQ(add.label(i)->text());
+                if (name == "snmpNotifyFilterProfileName")
+                    add.edit(i)->setText("orvprofile");
+                else if (name == "snmpNotifyFilterProfileRowStatus" && add.combo(i))
+                    add.combo(i)->setCurrentIndex(add.combo(i)->findText("createAndGo(4)"));
+                else if (name == "snmpNotifyFilterProfileRowStatus")
+                    add.edit(i)->setText("4");   // createAndGo
+                else
+                    continue;
+                add.check(i)->setChecked(true);
+            }
+            if (first)
+                plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-addrow.png");
+            add.SecondButton->Click();
+        }, "Set_Table");
+        w->AddNewEntryClick();
+        EXPECT_EQ(w->status(3), "Set OK");
+        // The IMPLIED index: its characters without a length.
+        std::string instance;
+        for (const char* ch = c.index; *ch; ++ch)
+            instance += (instance.empty() ? "" : ".") + std::to_string(int(*ch));
+        const std::string row = "1.3.6.1.6.3.13.1.2.1.1." + instance;
+        EXPECT_NE(Snmp("snmpget", {row}).find("\"orvprofile\""), std::string::npos);
 
-    // The row listed, "Set Table" changes a column.
-    w->QueryClick();
-    ASSERT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
-    plat::ListItem* listed = Row(*w, "orvparams");
-    ASSERT_TRUE(listed);
-    EXPECT_EQ(listed->subItems().back(), "111.114.118.112.97.114.97.109.115");
-    w->ListView1->setSelected(listed);
-    responder.answerMessage(plat::mrCancel, "Set all the values?");
-    responder.onModal([](QWidget& d) {
-        auto& set = static_cast<TSet_Table&>(d);
-        EXPECT_EQ(set.caption(), "Set Table");
-        EXPECT_FALSE(set.edit(0)->isEnabled());
-        EXPECT_TRUE(set.check(0)->isHidden());
-        EXPECT_EQ(plat::fromQ(set.edit(1)->text()), "orvprofile");
-        // Set All, cancelled: the boxes it checked are unchecked again.
-        set.FirstButton->Click();
-        EXPECT_FALSE(set.check(1)->isChecked());
-        set.edit(1)->setText("changed");
-        set.check(1)->setChecked(true);
-        plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-settable.png");
-        set.SecondButton->Click();
-    }, "Set_Table");
-    w->SetTableClick();
-    EXPECT_EQ(w->status(3), "Set OK");
-    EXPECT_NE(Snmp("snmpget", {row}).find("\"changed\""), std::string::npos);
+        // The row listed, "Set Table" changes a column.
+        w->QueryClick();
+        ASSERT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
+        plat::ListItem* listed = Row(*w, c.index);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->subItems().back(), instance);
+        w->ListView1->setSelected(listed);
+        if (first)
+            responder.answerMessage(plat::mrCancel, "Set all the values?");
+        responder.onModal([&](QWidget& d) {
+            auto& set = static_cast<TSet_Table&>(d);
+            EXPECT_EQ(set.caption(), "Set Table");
+            EXPECT_FALSE(set.edit(0)->isEnabled());
+            EXPECT_TRUE(set.check(0)->isHidden());
+            EXPECT_EQ(plat::fromQ(set.edit(1)->text()), "orvprofile");
+            if (first) {
+                // Set All, cancelled: the boxes it checked are unchecked again.
+                set.FirstButton->Click();
+                EXPECT_FALSE(set.check(1)->isChecked());
+            }
+            set.edit(1)->setText("changed");
+            set.check(1)->setChecked(true);
+            if (first)
+                plat::testing::grabToPng(d, plat::testing::outputDir() + "/kelvrin-query-settable.png");
+            set.SecondButton->Click();
+        }, "Set_Table");
+        w->SetTableClick();
+        EXPECT_EQ(w->status(3), "Set OK");
+        EXPECT_NE(Snmp("snmpget", {row}).find("\"changed\""), std::string::npos);
+        w->closeForm();
+    }
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
-    w->closeForm();
 }
 
 } // namespace
