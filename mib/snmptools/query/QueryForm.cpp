@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
@@ -208,7 +207,6 @@ void Tbrowser_form::BuildControls()
         if (selected)
             SelectionChanged();
     };
-    ListView1->view()->viewport()->installEventFilter(this);
     ListView1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (!ListView1->selected())
@@ -249,11 +247,9 @@ void Tbrowser_form::FormCreate()
         return;
     }
     BuildColumns();
-    const std::string failed = status(3);
+    // A failed build still queries what it filled before the failure.
     ShowStatus(3, "Send snmp packet : wait respond...");
     SendQuery();
-    if (failed == "Query Failed!" && state_ != Busy && status(3) == "Send snmp packet : wait respond...")
-        ShowStatus(3, failed);
 }
 
 void Tbrowser_form::BuildColumns()
