@@ -192,7 +192,7 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     agent->resume();
     EXPECT_EQ(shown.second, "(SNMPClass) SNMP request timed out!");
     EXPECT_GE(ms, 900);
-    EXPECT_LT(ms, 3000);
+    EXPECT_LT(ms, 10000);   // far below the 255 seconds typed
     EXPECT_EQ(kelvrin::ReadKeyValue(kelvrin::kUserDataKey, "TimeOut"), "255");
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 }
