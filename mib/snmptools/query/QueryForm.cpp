@@ -147,11 +147,7 @@ void Tbrowser_form::BuildControls()
 
     auto* layout = new QVBoxLayout(client());
     layout->setContentsMargins(0, 0, 0, 0);
-    ListView1 = new plat::ListView(client());
-    ListView1->setObjectName("ListView1");
-    ListView1->setViewStyle(plat::vsReport);
-    ListView1->setGridLines(true);
-    ListView1->setRowSelect(true);
+    ListView1 = plat::newReportList(client(), "ListView1");
     layout->addWidget(ListView1, 1);
     auto* bottom = new QWidget(client());
     bottom->setObjectName("ToolBar3");

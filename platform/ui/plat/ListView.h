@@ -219,4 +219,7 @@ private:
     QPointer<ImageList> stateImages_;
 };
 
+// A report list with grid lines and whole-row selection (the lists of query results).
+ListView* newReportList(QWidget* parent, const std::string& objectName);
+
 } // namespace plat

@@ -781,4 +781,14 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+ListView* newReportList(QWidget* parent, const std::string& objectName)
+{
+    auto* list = new ListView(parent);
+    list->setObjectName(toQ(objectName));
+    list->setViewStyle(vsReport);
+    list->setGridLines(true);
+    list->setRowSelect(true);
+    return list;
+}
+
 } // namespace plat
