@@ -40,11 +40,7 @@ TWalk_Form::TWalk_Form(QWidget* owner, WalkContext context) : plat::Form(owner),
     resize(780, 460);
     auto* layout = new QVBoxLayout(client());
     layout->setContentsMargins(0, 0, 0, 0);
-    ListView1 = new plat::ListView(client());
-    ListView1->setObjectName("ListView1");
-    ListView1->setViewStyle(plat::vsReport);
-    ListView1->setGridLines(true);
-    ListView1->setRowSelect(true);
+    ListView1 = plat::newReportList(client(), "ListView1");
     ListView1->addColumn("OID", 250);
     ListView1->addColumn("Value", 480);
     layout->addWidget(ListView1, 1);

@@ -166,6 +166,35 @@ void WriteUserPassword(const std::string& user, const std::string& value, const 
     });
 }
 
+void WriteUser(const std::string& user, const StoredUser& u)
+{
+    if (!IsUserKeyName(user))
+        return;
+    WithKey<bool>(KeyPath(std::string(kUserDataKey) + "\\" + user), [&](plat::Registry& r) {
+        r.writeString("UserName", user);
+        r.writeString(kAuthPasswordValue, plat::sealSecret(u.authPassword));
+        r.writeString(kPrivPasswordValue, plat::sealSecret(u.privPassword));
+        r.writeString("Context Engine ID", u.contextEngineId);
+        r.writeString("Port", u.port);
+        r.writeString("Auth Protocol", u.authProtocol);
+        r.writeString("Priv Protocol", u.privProtocol);
+        r.writeString("Security Level", u.securityLevel);
+        r.writeString("Context Name", u.contextName);
+        return true;
+    });
+}
+
+void DeleteUser(const std::string& user)
+{
+    if (!IsUserKeyName(user))
+        return;
+    WithKey<bool>(KeyPath(kUserDataKey), [&](plat::Registry& r) {
+        r.deleteKey(user);
+        r.writeString(kUserValue, "");
+        return true;
+    });
+}
+
 void WriteHandOver(const std::string& file, const std::string& option)
 {
     WriteKeyValue("", kInputFileValue, file);

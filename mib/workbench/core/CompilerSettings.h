@@ -71,6 +71,10 @@ struct StoredUser {
 std::optional<StoredUser> ReadUser(const std::string& user);
 // Writes one password of a user, sealed.
 void WriteUserPassword(const std::string& user, const std::string& value, const std::string& plain);
+// Writes a user's values ("UserName", the sealed passwords, context, port, the list indexes).
+void WriteUser(const std::string& user, const StoredUser& u);
+// Deletes the user's sub-key with its values and empties "User".
+void DeleteUser(const std::string& user);
 
 // The two hand-over values a second start leaves for the running instance.
 void WriteHandOver(const std::string& file, const std::string& option);

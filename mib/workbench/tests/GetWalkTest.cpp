@@ -23,19 +23,13 @@
 #include <plat/testing/ScriptedResponder.h>
 
 #include "Installation.h"
+#include "KelvrinGui.h"
 
 namespace {
 
 using kelvrintest::Installation;
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using kelvrintest::PumpUntil;
 
 using Settings = kelvrintest::SnmpSettings;
 const auto Store = kelvrintest::StoreSnmpSettings;
@@ -46,9 +40,7 @@ protected:
     {
         plat::testing::ensureApplication();
         inst = new Installation;
-        orvtest::SnmpdConfig cfg;
-        cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
-                     {"shades", "SHA", "shapassword", "DES", "shaprivpass"}};
+        orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
         // A community that sees only the system and snmp groups.
         cfg.extraLines = {"view sysSnmp included .1.3.6.1.2.1.1", "view sysSnmp included .1.3.6.1.2.1.11",
                           "rocommunity limited default -V sysSnmp"};
@@ -75,14 +67,10 @@ protected:
         Run r;
         r.main = std::make_unique<TMainForm>();
         r.main->CB_IP->setEditText("127.0.0.1");
-        r.main->CreateMDIChild("SNMPv2-MIB", 1);
-        for (plat::Form* f : r.main->childForms())
-            r.tree = qobject_cast<TMDIChild*>(f);
+        r.tree = kelvrintest::OpenTreeAt(*r.main, "SNMPv2-MIB", node);
         EXPECT_TRUE(r.tree);
         if (!r.tree)
             return r;
-        const auto hits = r.tree->MibTree->findItems(plat::toQ(node), Qt::MatchExactly | Qt::MatchRecursive);
-        r.tree->MibTree->setSelected(hits.isEmpty() ? nullptr : r.tree->MibTree->nodeOf(hits.front()));
         const auto before = QApplication::topLevelWidgets();
         r.main->GetWalkCommand(r.tree);
         for (QWidget* w : QApplication::topLevelWidgets())

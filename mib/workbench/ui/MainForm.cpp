@@ -5,6 +5,7 @@
 #include "GotoLine.h"
 #include "ModuleEditForm.h"
 #include "RegistryControls.h"
+#include "SnmpForms.h"
 
 #include <AgentAddress.h>
 #include <CompilerSettings.h>
@@ -13,6 +14,8 @@
 #include <FindDialog.h>
 #include <ProgressForm.h>
 #include <SnmpDefaults.h>
+#include <OidTableForm.h>
+#include <QueryForm.h>
 #include <WalkForm.h>
 
 #include <CvSNMPSession.h>
@@ -758,6 +761,11 @@ void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
                 GetWalkCommand(t);
     };
     h.nodeProperty = [this] { action("tool:Node Property")->toggle(); };
+    h.oidTable = [this, moduleName] {
+        for (plat::Form* f : childForms())
+            if (auto* t = qobject_cast<TMDIChild*>(f); t && t->caption() == moduleName)
+                OidTableCommand(t);
+    };
     TMDIChild* child = nullptr;
     try {
         child = new TMDIChild(nullptr, treeFlag, moduleName, db(), std::move(h));
@@ -1094,8 +1102,29 @@ void TMainForm::AgentAddressEnter()
 
 void TMainForm::ConfigurationButton()
 {
-    if (!kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText())))
+    if (!kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText()))) {
         plat::ShowMessage("Warning : IP Address is invalid!");
+        return;
+    }
+    TConfigForm dialog(this);
+    dialog.showModal();
+}
+
+void TMainForm::BrowseParametersCommand()
+{
+    TSet_SNMP_Params dialog(this);
+    dialog.showModal();
+}
+
+void TMainForm::AddTableCommand()
+{
+    if (!CheckAgentAddress())
+        return;
+    TMDIChild* tree = activeTree();
+    if (!tree)
+        return;
+    TAddTable dialog(this, tree->selectedText());
+    dialog.showModal();
 }
 
 bool TMainForm::CheckAgentAddress()
@@ -1158,15 +1187,9 @@ void TMainForm::PrintCommand()
         t->Print1Click();
 }
 
-void TMainForm::GetWalkCommand(TMDIChild* tree)
+std::function<bool(std::string&, std::string&)> TMainForm::TreeSelection()
 {
-    if (!tree || !CheckAgentAddress())
-        return;
-    WalkContext ctx;
-    ctx.agentText = [self = QPointer<TMainForm>(this)] {
-        return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
-    };
-    ctx.selection = [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
+    return [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
         TMDIChild* t = self ? self->activeTree() : nullptr;
         plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
         if (!n)
@@ -1175,11 +1198,34 @@ void TMainForm::GetWalkCommand(TMDIChild* tree)
         node = n->text();
         return true;
     };
+}
+
+void TMainForm::GetWalkCommand(TMDIChild* tree)
+{
+    if (!tree || !CheckAgentAddress())
+        return;
+    WalkContext ctx;
+    ctx.agentText = [self = QPointer<TMainForm>(this)] {
+        return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
+    };
+    ctx.selection = TreeSelection();
     ctx.db = db();
     // The walk window goes with its tree window, but never before its walk has returned.
     auto* walk = new TWalk_Form(nullptr, std::move(ctx));
     connect(tree, &QObject::destroyed, walk, [walk] { walk->OwnerClosing(); });
     walk->showForm();
+}
+
+void TMainForm::OidTableCommand(TMDIChild* tree)
+{
+    OidTableContext ctx;
+    ctx.db = db();
+    ctx.selection = TreeSelection();
+    ctx.font = FontDialog3.font;
+    auto* window = new TOID_Express(nullptr, std::move(ctx));
+    // The window goes with its tree window.
+    connect(tree, &QObject::destroyed, window, &QObject::deleteLater);
+    window->showForm();
 }
 
 void TMainForm::InfoCommand(int mode)
@@ -1188,8 +1234,35 @@ void TMainForm::InfoCommand(int mode)
         return;
     SaveComboHistory(CB_IP, kelvrin::kAgentIpKey);
     StatusBar1->panel(0)->setText("");
-    // The query window opens for the selected node of an active tree window.
-    (void)mode;
+    TMDIChild* tree = activeTree();
+    if (!tree || !tree->MibTree->selected())
+        return;
+    QueryContext ctx;
+    ctx.db = db();
+    ctx.selection = TreeSelection();
+    ctx.loadText = [](const std::string& key) { return kelvrin::ReadKeyValue(key, kelvrin::kCurrentValue); };
+    ctx.saveText = [](const std::string& key, const std::string& text) {
+        kelvrin::WriteKeyValue(key, kelvrin::kCurrentValue, text);
+    };
+    ctx.timeoutText = [] { return kelvrin::ReadKeyValue(kelvrin::kUserDataKey, "TimeOut"); };
+    ctx.mainFields = [self = QPointer<TMainForm>(this)](const std::string& agent, const std::string& read,
+                                                       const std::string& write) {
+        if (!self)
+            return;
+        if (!agent.empty())
+            self->Edit1->setText(plat::toQ(agent));
+        if (!read.empty())
+            self->Edit3->setText(plat::toQ(read));
+        if (!write.empty())
+            self->Edit4->setText(plat::toQ(write));
+    };
+    ctx.newAgent = [] { return std::make_unique<snmpquery::CvSNMPQueryAgent>(); };
+    ctx.printFolder = mibdb::databasePaths().directory;
+    auto* window = new Tbrowser_form(nullptr, mode, std::move(ctx));
+    // The window goes with the main window.
+    connect(this, &QObject::destroyed, window, &QObject::deleteLater);
+    browser_form = window;
+    window->showForm();
 }
 
 // ---- hand-over ----

@@ -2,6 +2,9 @@
 // The MIB compiler's main window: the module list (every module of the MIB database), the
 // compiler's output list, the tabs of the open tree and source windows, the agent address box,
 // and the commands that compile, remove and open modules.
+#include <QPointer>
+
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +30,7 @@ class QTabBar;
 class QToolBar;
 class QToolButton;
 class TAbout_Form;
+class Tbrowser_form;
 class TForm_Find;
 class TMDIChild;
 class TMIB_Source_Form;
@@ -140,6 +144,8 @@ public:
     void ShowAbout();
     bool CheckAgentAddress();
     void InfoCommand(int mode);          // 0 Info, 1 Table View
+    // The query window the last Info or Table View opened (null once it has gone).
+    QPointer<Tbrowser_form> browser_form;
     // The active child when it is a tree window, else null.
     TMDIChild* activeTree() const;
     // The tree search of the active tree window: open the dialog, search again.
@@ -151,8 +157,13 @@ public:
     void PrintCommand();
     // "Get Walk" of a tree window: the agent check, then a walk window of the selected node.
     void GetWalkCommand(TMDIChild* tree);
+    // "OID Table" of a tree window: the source text of the selected node's variable table.
+    void OidTableCommand(TMDIChild* tree);
     void AgentAddressEnter();
     void ConfigurationButton();
+    // "Browse Parameters" and the empty "Add Table Entry" form; no button or menu item runs them.
+    void BrowseParametersCommand();
+    void AddTableCommand();
     // The hand-over of a second start (and the first paint's command line).
     void ReadHandOver();
     void RunRequest(const std::string& file, const std::string& option);
@@ -208,6 +219,8 @@ private:
     int TabIndexOf(int tag) const;   // -1 when no tab has that window number
     // Shows or hides a part of the window and ticks its View item to match.
     void TogglePart(QWidget* part, const char* item);
+    // The active tree window's module and selected node, as the SNMP windows ask for them.
+    std::function<bool(std::string& module, std::string& node)> TreeSelection();
 
     std::vector<std::string> args_;
     std::map<std::string, QAction*> actions_;

@@ -3,6 +3,7 @@
 #include "AboutForm.h"
 #include "MainForm.h"
 #include "ModuleEditForm.h"
+#include "SnmpForms.h"
 
 #include <CompilerSettings.h>
 #include <DatabasePaths.h>
@@ -31,6 +32,7 @@ TKelvrinStartUp::~TKelvrinStartUp()
     delete Progress;
     delete ModuleEdit;
     delete About;
+    delete Form_Message;
 }
 
 std::optional<int> TKelvrinStartUp::Start(const std::vector<std::string>& args)
@@ -54,6 +56,7 @@ std::optional<int> TKelvrinStartUp::Start(const std::vector<std::string>& args)
         Progress = new TProgress_Form();
         ModuleEdit = new TModule_Edit_Form();
         About = new TAbout_Form();
+        Form_Message = new TForm_Message();
         MainForm->setCompanions(Progress, ModuleEdit, About);
     } catch (const std::exception& e) {
         delete splash;

@@ -9,6 +9,7 @@
 #include <plat/WindowDirectory.h>
 
 class TAbout_Form;
+class TForm_Message;
 class TMainForm;
 class TModule_Edit_Form;
 class TProgress_Form;
@@ -27,6 +28,7 @@ public:
     TProgress_Form* Progress = nullptr;
     TModule_Edit_Form* ModuleEdit = nullptr;
     TAbout_Form* About = nullptr;
+    TForm_Message* Form_Message = nullptr;   // "Confirm": made with the other forms, never shown
 
     // The About box as other programs reach it.
     void raise() override;

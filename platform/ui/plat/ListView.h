@@ -122,6 +122,9 @@ public:
     int columnCount() const { return static_cast<int>(columns_.size()); }
     std::string columnCaption(int column) const;
     void setColumnCaption(int column, const std::string& caption);
+    // The small image shown in a column's header (-1: none).
+    void setColumnImage(int column, int imageIndex);
+    int columnImage(int column) const;
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
     void clearColumns();
@@ -191,6 +194,7 @@ private:
     struct Column {
         std::string caption;
         int width;
+        int image = -1;
     };
     void applyColumns();
     void beginRemoval(int first, int last);
@@ -214,5 +218,8 @@ private:
     QPointer<ImageList> smallImages_;
     QPointer<ImageList> stateImages_;
 };
+
+// A report list with grid lines and whole-row selection (the lists of query results).
+ListView* newReportList(QWidget* parent, const std::string& objectName);
 
 } // namespace plat

@@ -59,6 +59,13 @@ public:
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < view_->columnCount())
             return toQ(view_->columnCaption(section));
+        if (orientation == Qt::Horizontal && role == Qt::DecorationRole && section < view_->columnCount()) {
+            const int image = view_->columnImage(section);
+            ImageList* images = view_->smallImages();
+            if (image >= 0 && images && image < images->count())
+                return images->pixmap(image);
+            return {};
+        }
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -425,6 +432,21 @@ void ListView::setColumnCaption(int column, const std::string& caption)
     emit model_->headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void ListView::setColumnImage(int column, int imageIndex)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    columns_[static_cast<size_t>(column)].image = imageIndex;
+    emit model_->headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int ListView::columnImage(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return -1;
+    return columns_[static_cast<size_t>(column)].image;
+}
+
 int ListView::columnWidth(int column) const
 {
     if (column < 0 || column >= columnCount())
@@ -757,6 +779,16 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+ListView* newReportList(QWidget* parent, const std::string& objectName)
+{
+    auto* list = new ListView(parent);
+    list->setObjectName(toQ(objectName));
+    list->setViewStyle(vsReport);
+    list->setGridLines(true);
+    list->setRowSelect(true);
+    return list;
 }
 
 } // namespace plat

@@ -1,0 +1,98 @@
+#include "QueryAgent.h"
+
+namespace snmpquery {
+
+CvSNMPQueryAgent::CvSNMPQueryAgent() : request_(std::make_unique<CvSNMPRequest>()) {}
+
+CvSNMPQueryAgent::~CvSNMPQueryAgent() = default;
+
+void CvSNMPQueryAgent::Prepare(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount,
+                               const QuerySettings& settings)
+{
+    // A new request for every query: a reply still on its way belongs to the request before.
+    request_ = std::make_unique<CvSNMPRequest>();
+    request_->device.address = settings.agent;
+    request_->security.readCommunity = settings.readCommunity;
+    request_->security.writeCommunity = settings.writeCommunity;
+    request_->timeout = settings.timeout;
+    entries_.clear();
+    std::vector<CvSNMPVar> rows;
+    rows.reserve(vars.size() + 1);
+    for (const QueryVar& v : vars)
+        entries_.push_back(v.entry);
+    for (const QueryEntry& e : entries_) {
+        CvSNMPVar row;
+        row.oid = e.oid.c_str();
+        row.label = e.name.c_str();
+        row.syntax = e.syntax;
+        row.access = e.access;
+        row.options = const_cast<CvOptionList*>(e.options);
+        rows.push_back(row);
+    }
+    rows.push_back(CvSNMPVar{});
+    request_->varList = CvSNMPVarList(rows.data(), std::uint8_t(kind), keyCount);
+    for (std::size_t i = 0; i < vars.size(); ++i)
+        request_->varList.Item(int(i)).value = vars[i].value;
+}
+
+void CvSNMPQueryAgent::Get(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount,
+                           const QuerySettings& settings, QueryDone done)
+{
+    Prepare(vars, kind, keyCount, settings);
+    done_ = std::move(done);
+    CvSNMPGet(*request_, &CvSNMPQueryAgent::Completion, this, true);
+}
+
+void CvSNMPQueryAgent::Next(QueryDone done)
+{
+    done_ = std::move(done);
+    CvSNMPGet(*request_, &CvSNMPQueryAgent::Completion, this, false);
+}
+
+void CvSNMPQueryAgent::Set(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount,
+                           const QuerySettings& settings, QueryDone done)
+{
+    Prepare(vars, kind, keyCount, settings);
+    done_ = std::move(done);
+    CvSNMPSet(*request_, &CvSNMPQueryAgent::Completion, this, false);
+}
+
+int CvSNMPQueryAgent::attempts() const
+{
+    return request_->retries + 1;
+}
+
+int CvSNMPQueryAgent::version() const
+{
+    return CvSNMPDefaultSecurity.version;
+}
+
+int CvSNMPQueryAgent::port() const
+{
+    return CvSNMPDefaultDevice.port;
+}
+
+void CvSNMPQueryAgent::Completion(QObject* owner, CvSNMPError* error, CvSNMPVarList* list)
+{
+    auto* self = qobject_cast<CvSNMPQueryAgent*>(owner);
+    if (!self || !error)
+        return;
+    QueryReply reply;
+    reply.code = error->code;
+    reply.text = error->message;
+    reply.finished = error->finished;
+    if (list)
+        for (int i = 0; i < list->Count(); ++i) {
+            QueryVar v;
+            v.entry = i < int(self->entries_.size()) ? self->entries_[std::size_t(i)] : QueryEntry{};
+            v.value = list->Item(i).value;
+            v.receivedOid = list->Item(i).receivedOid;
+            reply.vars.push_back(std::move(v));
+        }
+    // The callback may start the next step, which replaces the callback.
+    QueryDone done = self->done_;
+    if (done)
+        done(reply);
+}
+
+} // namespace snmpquery

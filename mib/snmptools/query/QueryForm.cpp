@@ -1,0 +1,729 @@
+#include "QueryForm.h"
+
+#include <fstream>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QTextOption>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <RpnButton.h>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/Printer.h>
+#include <plat/QtText.h>
+
+#include "SetForms.h"
+
+using namespace snmpquery;
+
+namespace {
+
+constexpr const char* kAgentKey = "Agent_IP";
+constexpr const char* kReadKey = "Read Community String";
+constexpr const char* kWriteKey = "Write Community String";
+constexpr int kWaitMarginMs = 1000;
+
+QLineEdit* AddEdit(QToolBar* bar, const char* label, const char* name, int width)
+{
+    bar->addWidget(new QLabel(label, bar));
+    auto* e = new QLineEdit(bar);
+    e->setObjectName(name);
+    e->setFixedWidth(width);
+    bar->addWidget(e);
+    return e;
+}
+
+TRpnButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* caption, const char* name)
+{
+    auto* b = new TRpnButton(parent);
+    b->setObjectName(name);
+    b->SetCaption(caption);
+    b->setFixedSize(89, 25);
+    row->addWidget(b);
+    return b;
+}
+
+// A number typed into an edit, as the class library converts it.
+int EditNumber(const QLineEdit* edit)
+{
+    const std::string text = plat::fromQ(edit->text());
+    std::size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size())
+        throw std::runtime_error("'" + text + "' is not a valid integer value");
+    return n;
+}
+
+} // namespace
+
+Tbrowser_form::Tbrowser_form(QWidget* owner, int viewFlag, QueryContext context)
+    : plat::Form(owner), ctx_(std::move(context)), viewFlag_(viewFlag)
+{
+    setObjectName("browser_form");
+    setCaption(ctx_.caption);
+    setPosition(plat::poScreenCenter);
+    resize(779, 477);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    BuildControls();
+    try {
+        agent_ = ctx_.newAgent ? ctx_.newAgent() : nullptr;
+        if (!agent_)
+            throw std::runtime_error("no SNMP layer");
+    } catch (const std::exception&) {
+        ShowStatus(3, "Initial SNMP error!");
+        QTimer::singleShot(0, this, [this] { closeForm(); });
+        return;
+    }
+    const int version = agent_->version();
+    ShowStatus(1, version == 0 ? "Access Mode : SNMP V1" : version == 1 ? "Access Mode : SNMP V2c" : "Access Mode : SNMP V3");
+    ShowStatus(2, "Port : " + std::to_string(agent_->port()));
+    OnClose = [this](QObject*, plat::CloseAction& action) { CloseWindow(action); };
+    FormCreate();
+}
+
+Tbrowser_form::~Tbrowser_form() = default;
+
+void Tbrowser_form::BuildControls()
+{
+    auto* top = new QToolBar(this);
+    top->setObjectName("ToolBar1");
+    top->setMovable(false);
+    ButtonSave = top->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), "Save");
+    ButtonPrint = top->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), "Print");
+    auto* nodeLabel = new QLabel("   Node :  ", top);
+    top->addWidget(nodeLabel)->setVisible(false);
+    Node_name = new QLineEdit(top);
+    Node_name->setObjectName("Node_name");
+    Node_name->setReadOnly(true);
+    top->addWidget(Node_name)->setVisible(false);
+    addToolBar(top);
+    addToolBarBreak();
+    auto* second = new QToolBar(this);
+    second->setObjectName("ToolBar2");
+    second->setMovable(false);
+    Agent_IP = AddEdit(second, "   Agent IP :  ", "Agent_IP", 110);
+    Agent_IP->setEnabled(false);
+    Time_Out = AddEdit(second, "   Time out :  ", "Time_Out", 40);
+    Time_Out->setMaxLength(3);
+    Time_Out->setText("1");
+    second->addWidget(new QLabel("  Sec.      ", second));
+    CheckBox1 = new QCheckBox("Poll every ", second);
+    CheckBox1->setObjectName("CheckBox1");
+    second->addWidget(CheckBox1);
+    Edit1 = new QLineEdit("30", second);
+    Edit1->setObjectName("Edit1");
+    Edit1->setMaxLength(4);
+    Edit1->setFixedWidth(40);
+    second->addWidget(Edit1);
+    second->addWidget(new QLabel("  Sec.", second));
+    // The communities travel with the window but are not shown.
+    Read_Comm_Str = new QLineEdit(this);
+    Read_Comm_Str->setObjectName("Read_Comm_Str");
+    Read_Comm_Str->hide();
+    Write_Comm_Str = new QLineEdit(this);
+    Write_Comm_Str->setObjectName("Write_Comm_Str");
+    Write_Comm_Str->hide();
+    addToolBar(second);
+
+    auto* layout = new QVBoxLayout(client());
+    layout->setContentsMargins(0, 0, 0, 0);
+    ListView1 = plat::newReportList(client(), "ListView1");
+    layout->addWidget(ListView1, 1);
+    auto* bottom = new QWidget(client());
+    bottom->setObjectName("ToolBar3");
+    auto* row = new QHBoxLayout(bottom);
+    row->addStretch(1);
+    RpnButton_Query = AddButton(row, bottom, "Query", "RpnButton_Query");
+    RpnButton_Set = AddButton(row, bottom, "Set", "RpnButton_Set");
+    RpnButton_Add = AddButton(row, bottom, "Add Entry", "RpnButton_Add");
+    RpnButton_Add->hide();
+    RpnButton_Stop = AddButton(row, bottom, "Stop", "RpnButton_Stop");
+    RB_Close = AddButton(row, bottom, "Close", "RB_Close");
+    row->addStretch(1);
+    layout->addWidget(bottom);
+    StatusBar = new plat::StatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    setStatusBar(StatusBar);
+    for (int w : {100, 200, 100, -1})
+        StatusBar->addPanel(w);
+    StatusBar->panel(2)->setAlignment(Qt::AlignCenter);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(60000);
+    PopupMenu1 = new QMenu(this);
+    Set1 = PopupMenu1->addAction("Set");
+    AddNewEntry = PopupMenu1->addAction("Add New Entry");
+    AddNewEntry->setEnabled(false);
+    ImageList1 = new plat::ImageList(16, 16, this);
+    ImageList1->add(QPixmap(16, 16));
+    ImageList1->add(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
+
+    RpnButton_Query->OnClick = [this](QObject*) { QueryClick(); };
+    RpnButton_Set->OnClick = [this](QObject*) { SetAction(); };
+    RpnButton_Add->OnClick = [this](QObject*) { AddNewEntryClick(); };
+    RpnButton_Stop->OnClick = [this](QObject*) { StopClick(); };
+    RB_Close->OnClick = [this](QObject*) { closeForm(); };
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        // A tick while the query before is still out is skipped: queries never overlap.
+        if (state_ != Busy)
+            SendQuery();
+    });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { PollClick(); });
+    connect(ButtonSave, &QAction::triggered, this, [this] { ButtonSaveClick(); });
+    connect(ButtonPrint, &QAction::triggered, this, [this] { ButtonPrintClick(); });
+    connect(Set1, &QAction::triggered, this, [this] {
+        if (viewFlag_ == 1)
+            SetTableClick();
+        else
+            Set1Click();
+    });
+    connect(AddNewEntry, &QAction::triggered, this, [this] { AddNewEntryClick(); });
+    ListView1->OnDblClick = [this](QObject*) { SetAction(); };
+    ListView1->OnSelectItem = [this](QObject*, plat::ListItem*, bool selected) {
+        if (selected)
+            SelectionChanged();
+    };
+    ListView1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!ListView1->selected())
+            return;
+        if (viewFlag_ == 1) {
+            Set1->setText("Set Table");
+            AddNewEntry->setEnabled(true);
+        }
+        PopupMenu1->popup(ListView1->view()->viewport()->mapToGlobal(pos));
+    });
+}
+
+void Tbrowser_form::FormCreate()
+{
+    auto load = [this](QLineEdit* e, const char* key) {
+        e->setText(plat::toQ(ctx_.loadText ? ctx_.loadText(key) : std::string()));
+    };
+    load(Agent_IP, kAgentKey);
+    load(Read_Comm_Str, kReadKey);
+    load(Write_Comm_Str, kWriteKey);
+    const std::string timeout = ctx_.timeoutText ? ctx_.timeoutText() : std::string();
+    Time_Out->setText(plat::toQ(timeout.empty() ? "2" : timeout));
+
+    std::string module, node;
+    if (!ctx_.selection || !ctx_.selection(module, node))
+        return;
+    Node_name->setText(plat::toQ(node));
+    setCaption(caption() + "    Node : " + node);
+    try {
+        BuildReport report = BuildQueryTable(ctx_.db, module, node, table_);
+        for (const std::string& m : report.messages)
+            plat::messageBox(m, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        if (!report.ok)
+            ShowStatus(3, report.status);
+    } catch (const std::exception&) {
+        ShowStatus(3, "Initial oid Table error!");
+        QTimer::singleShot(0, this, [this] { closeForm(); });
+        return;
+    }
+    BuildColumns();
+    // A failed build still queries what it filled before the failure.
+    ShowStatus(3, "Send snmp packet : wait respond...");
+    SendQuery();
+}
+
+void Tbrowser_form::BuildColumns()
+{
+    QFontMetrics fm(ListView1->font());
+    auto add = [&](const std::string& caption) { ListView1->addColumn(caption, fm.horizontalAdvance(plat::toQ(caption)) + 24); };
+    if (viewFlag_ == 1) {
+        RpnButton_Set->SetCaption("Set Table");
+        RpnButton_Add->show();
+        ListView1->setSmallImages(ImageList1);
+        for (const QueryEntry& e : table_.entries)
+            add(e.name);
+        for (int c = 0; c < table_.indexCount && c < ListView1->columnCount(); ++c)
+            ListView1->setColumnImage(c, 1);
+    } else {
+        for (const char* c : {"Name", "OID", "Syntax", "Access", "Value"})
+            add(c);
+    }
+}
+
+void Tbrowser_form::ShowStatus(int panel, const std::string& text)
+{
+    if (plat::StatusPanel* p = StatusBar->panel(panel))
+        p->setText(text);
+    StatusBar->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
+}
+
+std::string Tbrowser_form::status(int panel) const
+{
+    plat::StatusPanel* p = StatusBar->panel(panel);
+    return p ? p->text() : std::string();
+}
+
+void Tbrowser_form::EnableCommands(bool on)
+{
+    if (on)
+        FitColumns();
+    RpnButton_Query->setEnabled(on);
+    RpnButton_Set->setEnabled(on);
+    RpnButton_Add->setEnabled(on);
+}
+
+void Tbrowser_form::FitColumns()
+{
+    // Columns start at their caption's width and widen to what they list.
+    QFontMetrics fm(ListView1->font());
+    for (int c = 0; c < ListView1->columnCount(); ++c) {
+        int width = ListView1->columnWidth(c);
+        for (int i = 0; i < ListView1->items().count() && i < 500; ++i) {
+            plat::ListItem* item = ListView1->items().item(i);
+            const std::string text = c == 0 ? item->caption() : item->subItem(c - 1);
+            width = std::max(width, std::min(fm.horizontalAdvance(plat::toQ(text)) + 16, 400));
+        }
+        ListView1->setColumnWidth(c, width);
+    }
+}
+
+QuerySettings Tbrowser_form::Settings() const
+{
+    QuerySettings s;
+    s.agent = plat::fromQ(Agent_IP->text());
+    s.readCommunity = plat::fromQ(Read_Comm_Str->text());
+    s.writeCommunity = plat::fromQ(Write_Comm_Str->text());
+    s.timeout = EditNumber(Time_Out) * 100;
+    return s;
+}
+
+std::unique_ptr<SnmpQueryAgent> Tbrowser_form::NewAgent() const
+{
+    return ctx_.newAgent ? ctx_.newAgent() : nullptr;
+}
+
+int Tbrowser_form::ReplyWaitMs() const
+{
+    int seconds = 2;
+    try {
+        seconds = EditNumber(Time_Out);
+    } catch (const std::exception&) {
+    }
+    const int attempts = agent_ ? agent_->attempts() : 1;
+    return std::max(seconds, 0) * 1000 * attempts + kWaitMarginMs;
+}
+
+std::vector<QueryVar> Tbrowser_form::Variables() const
+{
+    std::vector<QueryVar> vars;
+    for (const QueryEntry& e : table_.entries) {
+        QueryVar v;
+        v.entry = e;
+        vars.push_back(std::move(v));
+    }
+    return vars;
+}
+
+void Tbrowser_form::SendQuery()
+{
+    ListView1->items().clear();
+    EnableCommands(false);
+    stopRequested_ = false;
+    try {
+        const QuerySettings settings = Settings();
+        const ItemKind kind = table_.listKind == 1 ? ItemKind::Columns
+                              : viewFlag_ == 1      ? ItemKind::AsListed
+                                                    : ItemKind::Scalars;
+        state_ = Busy;
+        ++queriesSent_;
+        QPointer<Tbrowser_form> self(this);
+        agent_->Get(Variables(), kind, table_.indexCount, settings, [self](const QueryReply& r) {
+            if (self)
+                self->OnQueryReply(r);
+        });
+    } catch (const std::exception& e) {
+        ShowStatus(3, e.what());
+        state_ = Done;
+        EnableCommands(true);
+    }
+}
+
+void Tbrowser_form::OnQueryReply(const QueryReply& reply)
+{
+    if (reply.code != 0) {
+        ShowStatus(3, reply.text);
+        EnableCommands(true);
+        state_ = Failed;
+        return;
+    }
+    ShowStatus(3, "Listing data...");
+    if (table_.listKind == 1 && reply.finished) {
+        ShowStatus(3, "Query OK");
+        EnableCommands(true);
+        state_ = Done;
+        return;
+    }
+    try {
+        plat::ListItem* row = viewFlag_ == 1 ? ListView1->items().add() : nullptr;
+        bool firstCell = true;
+        auto put = [&](const QueryVar& v) {
+            if (!row) {
+                ShowValue(v);
+                return;
+            }
+            const std::string text = CellText(v, true);
+            if (firstCell) {
+                row->setCaption(text);
+                firstCell = false;
+            } else {
+                row->addSubItem(text);
+            }
+        };
+        if (table_.indexColumn < 0) {
+            for (const QueryVar& v : reply.vars)
+                put(v);
+            if (row && !reply.vars.empty()) {
+                const QueryVar& first = reply.vars.front();
+                const std::string& oid = first.entry.oid;
+                row->addSubItem(first.receivedOid.size() > oid.size() + 1 ? first.receivedOid.substr(oid.size() + 1)
+                                                                          : std::string());
+            }
+        } else if (table_.indexColumn < int(reply.vars.size())) {
+            put(reply.vars[std::size_t(table_.indexColumn)]);
+        }
+        if (stopRequested_) {
+            ShowStatus(3, "Query interrupped!");
+            state_ = Interrupted;
+            EnableCommands(true);
+        } else if (table_.listKind == 1) {
+            state_ = Busy;
+            QPointer<Tbrowser_form> self(this);
+            agent_->Next([self](const QueryReply& r) {
+                if (self)
+                    self->OnQueryReply(r);
+            });
+            return;
+        } else {
+            ShowStatus(3, "Query OK!");
+            EnableCommands(true);
+            state_ = Done;
+        }
+        ListView1->setVisible(true);
+    } catch (const std::exception&) {
+        ShowStatus(3, "Show data error!");
+        state_ = Failed;
+        EnableCommands(true);
+    }
+}
+
+std::string Tbrowser_form::CellText(const QueryVar& v, bool table)
+{
+    bool badMac = false;
+    std::string text = ValueText(v.value, v.entry.syntax, v.entry.options, badMac);
+    if (badMac) {
+        plat::messageBox("Error MacAddress", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        return table ? std::string() : v.value;
+    }
+    return text;
+}
+
+void Tbrowser_form::ShowValue(const QueryVar& v)
+{
+    if (v.entry.name.empty())
+        return;
+    plat::ListItem* row = ListView1->items().add();
+    row->setCaption(v.entry.name);
+    row->setSubItems({v.receivedOid, SyntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), CellText(v, false)});
+}
+
+void Tbrowser_form::QueryClick()
+{
+    ShowStatus(3, "Send SNMP query...");
+    if (CheckParameters(2))
+        SendQuery();
+}
+
+void Tbrowser_form::StopClick()
+{
+    stopRequested_ = true;
+    EnableCommands(true);
+}
+
+int Tbrowser_form::CheckParameters(int)
+{
+    const std::string agent = plat::fromQ(Agent_IP->text());
+    const std::string read = plat::fromQ(Read_Comm_Str->text());
+    const std::string write = plat::fromQ(Write_Comm_Str->text());
+    if (agent.empty()) {
+        plat::messageBox("Parameter(s) should not be empty.", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        for (auto [edit, key] : {std::pair{Agent_IP, kAgentKey}, {Read_Comm_Str, kReadKey}, {Write_Comm_Str, kWriteKey}})
+            if (edit->text().isEmpty() && ctx_.loadText)
+                edit->setText(plat::toQ(ctx_.loadText(key)));
+        return 0;
+    }
+    if (ctx_.mainFields)
+        ctx_.mainFields(agent, read, write);
+    if (ctx_.saveText) {
+        ctx_.saveText(kAgentKey, agent);
+        ctx_.saveText(kReadKey, read);
+        ctx_.saveText(kWriteKey, write);
+    }
+    return 1;
+}
+
+bool Tbrowser_form::IsSelectedWritable() const
+{
+    plat::ListItem* row = ListView1->selected();
+    if (!row)
+        return false;
+    const std::string access = row->subItem(2);
+    return access == "Write Only" || access == "Read Write" || access == "Read Create";
+}
+
+void Tbrowser_form::SelectionChanged()
+{
+    if (table_.listKind == 1) {
+        Set1->setEnabled(false);
+        Set1->setEnabled(!(ListView1->columnCaption(0) == "Name" && !IsSelectedWritable()));
+    } else {
+        Set1->setEnabled(IsSelectedWritable());
+    }
+}
+
+void Tbrowser_form::SetAction()
+{
+    if (!CheckParameters(1))
+        return;
+    if (!ListView1->selected()) {
+        ShowStatus(3, ctx_.noSelectionText);
+        return;
+    }
+    const bool infoRows = table_.listKind == 0 || ListView1->columnCaption(0) == "Name";
+    if (infoRows && !IsSelectedWritable()) {
+        ShowStatus(3, "Can't set a read-only object");
+        return;
+    }
+    Set1->trigger();
+}
+
+std::vector<std::string> Tbrowser_form::SelectedCells() const
+{
+    std::vector<std::string> cells;
+    if (plat::ListItem* row = ListView1->selected()) {
+        cells.push_back(row->caption());
+        for (const std::string& s : row->subItems())
+            cells.push_back(s);
+    }
+    return cells;
+}
+
+void Tbrowser_form::Set1Click()
+{
+    plat::ListItem* row = ListView1->selected();
+    if (!row)
+        return;
+    TSet_Form dialog(this);
+    dialog.Edit1->setText(Agent_IP->text());
+    dialog.ED_Read_Comm_Str->setText(Read_Comm_Str->text());
+    dialog.ED_Write_Comm_Str->setText(Write_Comm_Str->text());
+    dialog.Edit7->setText(plat::toQ(row->caption()));
+    dialog.Edit2->setText(plat::toQ(row->subItem(0)));
+    dialog.Edit3->setText(plat::toQ(row->subItem(1)));
+    dialog.ComboBox1->clear();
+    if (const QueryEntry* e = table_.find(row->caption()); e && e->options)
+        for (int i = 0; i < e->options->count(); ++i)
+            dialog.ComboBox1->addItem(plat::toQ(OptionItemText(e->options->at(i))));
+    dialog.ComboBox1->setEditText(plat::toQ(row->subItem(3)));
+    // The row's object: its entry, by the row's place in the list.
+    int n = 0;
+    while (n < int(table_.entries.size()) && !table_.entries[std::size_t(n)].name.empty())
+        ++n;
+    const int index = row->index();
+    const int at = table_.listKind == 0 ? index : (n > 0 ? index % n : 0);
+    if (at < 0 || at >= int(table_.entries.size()))
+        return;
+    dialog.Row.entry = table_.entries[std::size_t(at)];
+    dialog.Row.entry.oid = row->subItem(0);
+    dialog.showModal();
+}
+
+void Tbrowser_form::SetTableClick()
+{
+    if (!CheckParameters(1))
+        return;
+    if (!table_.anyWritable()) {
+        ShowStatus(3, "Can't set a read-only table");
+        return;
+    }
+    plat::ListItem* row = ListView1->selected();
+    if (!row)
+        return;
+    const std::string instance = row->subItems().empty() ? std::string() : row->subItems().back();
+    TSet_Table dialog(this, table_.indexCount, true, instance, table_.entries);
+    dialog.showModal();
+}
+
+void Tbrowser_form::AddNewEntryClick()
+{
+    if (!CheckParameters(1))
+        return;
+    ShowStatus(3, "Add a new entry into the table.");
+    TSet_Table dialog(this, table_.indexCount, table_.entries);
+    dialog.showModal();
+}
+
+void Tbrowser_form::PollClick()
+{
+    if (!CheckBox1->isChecked()) {
+        Timer1->stop();
+        return;
+    }
+    int seconds = 0;
+    try {
+        seconds = EditNumber(Edit1);
+    } catch (const std::exception& e) {
+        plat::messageBox(e.what(), {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return;
+    }
+    Timer1->setInterval(std::max(seconds, 1) * 1000);
+    Timer1->start();
+}
+
+std::string Tbrowser_form::FillReportText() const
+{
+    std::vector<std::string> captions;
+    for (int c = 0; c < ListView1->columnCount(); ++c)
+        captions.push_back(ListView1->columnCaption(c));
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < ListView1->items().count(); ++i) {
+        plat::ListItem* item = ListView1->items().item(i);
+        std::vector<std::string> cells{item->caption()};
+        for (const std::string& s : item->subItems())
+            cells.push_back(s);
+        rows.push_back(std::move(cells));
+    }
+    return ReportText(captions, rows);
+}
+
+void Tbrowser_form::ButtonSaveClick()
+{
+    plat::FileDialogRequest req;
+    req.kind = plat::FileDialogKind::Save;
+    req.title = "Save MIB Data";
+    req.defaultExt = "txt";
+    req.filter = "*.txt|*.txt|*.*|*.*";
+    req.fileName = plat::fromQ(Node_name->text());
+    const std::optional<std::string> path = plat::fileDialog(this, req);
+    if (!path)
+        return;
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    out << FillReportText();
+    out.close();
+    if (!out)
+        plat::messageBox("Cannot write " + *path, {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
+}
+
+void Tbrowser_form::ButtonPrintClick()
+{
+    plat::Printer printer;
+    if (!printer.setup(this))
+        return;
+    const std::string text = FillReportText();
+    const std::string file = ctx_.printFolder.empty() ? std::string("temp.txt") : ctx_.printFolder + "/temp.txt";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    // The tab stops follow the widest text of each column.
+    QFontMetrics fm(font());
+    std::vector<int> widths(std::size_t(ListView1->columnCount()), 0);
+    auto measure = [&](int c, const std::string& s) {
+        if (c < int(widths.size()))
+            widths[std::size_t(c)] = std::max(widths[std::size_t(c)], int(s.size()) * fm.averageCharWidth());
+    };
+    for (int c = 0; c < ListView1->columnCount(); ++c)
+        measure(c, ListView1->columnCaption(c));
+    for (int i = 0; i < ListView1->items().count(); ++i) {
+        plat::ListItem* item = ListView1->items().item(i);
+        measure(0, item->caption());
+        for (std::size_t k = 0; k < item->subItems().size(); ++k)
+            measure(int(k) + 1, item->subItems()[k]);
+    }
+    printer.setTitle(caption());
+    if (!printer.beginDoc()) {
+        plat::messageBox("The printer cannot be opened.", {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return;
+    }
+    QPainter& p = printer.canvas();
+    const double scale = double(p.device()->logicalDpiX()) / double(logicalDpiX());
+    QTextOption option;
+    QList<qreal> stops;
+    qreal at = 0;
+    for (int w : widths) {
+        at += (w + 8) * scale;
+        stops.push_back(at);
+    }
+    option.setTabArray(stops);
+    // Lines wider than the page go on over the next lines, as in the print of a text pane.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const qreal width = printer.pageWidth();
+    qreal y = 0;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t end = text.find('\n', from);
+        const QString line = plat::toQ(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        const qreal height = std::max<qreal>(p.fontMetrics().height(),
+                                             p.boundingRect(QRectF(0, 0, width, 1e7), line, option).height());
+        if (y > 0 && y + height > printer.pageHeight()) {
+            printer.newPage();
+            y = 0;
+        }
+        p.drawText(QRectF(0, y, width, height), line, option);
+        y += height;
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+    printer.endDoc();
+}
+
+void Tbrowser_form::CloseWindow(plat::CloseAction& action)
+{
+    if (closing_) {
+        action = plat::caNone;
+        return;
+    }
+    closing_ = true;
+    StopClick();
+    Timer1->stop();
+    if (state_ == Busy) {
+        // The reply (or its time-out) is waited for, but never longer than a reply can take.
+        hide();
+        QElapsedTimer waited;
+        waited.start();
+        const int limit = ReplyWaitMs();
+        QPointer<Tbrowser_form> self(this);
+        while (self && state_ == Busy && waited.elapsed() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!self)
+            return;
+    }
+    agent_.reset();
+    action = plat::caFree;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The query window ("Browser Result"): the objects below one MIB node queried on the agent, in
+// Info (one row per variable: name, OID, syntax, access, value) or Table View (one row per table
+// row, one column per table column, the index columns marked). It repeats the query on a poll
+// timer, saves or prints the list as tab-separated text, and opens the set dialogs (SetForms.h)
+// for the selected row. Requests go through an SnmpQueryAgent, so the MIB compiler and the MIB
+// browser run the same window on their own SNMP layers.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <plat/Form.h>
+#include <plat/db/Database.h>
+
+#include "QueryAgent.h"
+#include "QueryTable.h"
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class TRpnButton;
+namespace plat { class ListView; class StatusBar; class ImageList; }
+
+// What the window asks of the program around it.
+struct QueryContext {
+    plat::db::Database db;
+    // The active tree window's module and selected node; false when there is none.
+    std::function<bool(std::string& module, std::string& node)> selection;
+    // The current value of a history ("Agent_IP", "Read Community String", "Write Community
+    // String") and storing it.
+    std::function<std::string(const std::string& key)> loadText;
+    std::function<void(const std::string& key, const std::string& text)> saveText;
+    // The stored time-out in seconds ("" when none).
+    std::function<std::string()> timeoutText;
+    // The main window's agent address and community fields (empty texts leave a field alone).
+    std::function<void(const std::string& agent, const std::string& read, const std::string& write)> mainFields;
+    // A new SNMP layer for the window and for each set dialog.
+    std::function<std::unique_ptr<snmpquery::SnmpQueryAgent>()> newAgent;
+    // Where Print leaves its text file.
+    std::string printFolder;
+    // The program's own texts.
+    std::string caption = "Browser Result";
+    std::string noSelectionText = "No selected object";
+};
+
+class Tbrowser_form : public plat::Form {
+    Q_OBJECT
+public:
+    enum State { Done = 0, Busy = 1, Failed = 2, Interrupted = 3 };
+
+    // viewFlag 1: Table View; 0: Info.
+    Tbrowser_form(QWidget* owner, int viewFlag, QueryContext context);
+    ~Tbrowser_form() override;
+
+    // ---- controls ----
+    QLineEdit* Node_name = nullptr;
+    QLineEdit* Agent_IP = nullptr;
+    QLineEdit* Time_Out = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLineEdit* Edit1 = nullptr;            // poll interval in seconds
+    QLineEdit* Read_Comm_Str = nullptr;
+    QLineEdit* Write_Comm_Str = nullptr;
+    plat::ListView* ListView1 = nullptr;
+    plat::StatusBar* StatusBar = nullptr;
+    TRpnButton* RpnButton_Query = nullptr;
+    TRpnButton* RpnButton_Set = nullptr;
+    TRpnButton* RpnButton_Add = nullptr;
+    TRpnButton* RpnButton_Stop = nullptr;
+    TRpnButton* RB_Close = nullptr;
+    QAction* ButtonSave = nullptr;
+    QAction* ButtonPrint = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Set1 = nullptr;
+    QAction* AddNewEntry = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    int viewFlag() const { return viewFlag_; }
+    int queryState() const { return state_; }
+    const snmpquery::QueryTable& table() const { return table_; }
+    // How many queries were started (polls included).
+    int queriesSent() const { return queriesSent_; }
+
+    void ShowStatus(int panel, const std::string& text);
+    std::string status(int panel) const;
+    void SendQuery();
+    // 1 when the agent address is given (the texts are then stored), else 0.
+    int CheckParameters(int mode);
+
+    // ---- commands ----
+    void QueryClick();
+    void StopClick();
+    void SetAction();          // Set button and double click
+    void Set1Click();          // one object (Info)
+    void SetTableClick();      // a table row (Table View)
+    void AddNewEntryClick();
+    void PollClick();          // "Poll every " toggled
+    void ButtonSaveClick();
+    void ButtonPrintClick();
+    // The rows as the report writes them (Table View rows end with the instance).
+    std::string FillReportText() const;
+
+    // ---- for the set dialogs ----
+    snmpquery::QuerySettings Settings() const;
+    std::unique_ptr<snmpquery::SnmpQueryAgent> NewAgent() const;
+    const QueryContext& context() const { return ctx_; }
+    // The SNMP version of the window's requests (0 v1, 1 v2c, 3 v3).
+    int agentVersion() const { return agent_ ? agent_->version() : 0; }
+    // How long a reply may take at most, in ms.
+    int ReplyWaitMs() const;
+    // The cell texts of the selected row (column 0 is the caption), empty when none.
+    std::vector<std::string> SelectedCells() const;
+
+private:
+    void BuildControls();
+    void FormCreate();
+    void BuildColumns();
+    void OnQueryReply(const snmpquery::QueryReply& reply);
+    void ShowValue(const snmpquery::QueryVar& v);
+    std::string CellText(const snmpquery::QueryVar& v, bool table);
+    void EnableCommands(bool on);
+    void FitColumns();
+    bool IsSelectedWritable() const;
+    void SelectionChanged();
+    std::vector<snmpquery::QueryVar> Variables() const;
+    void CloseWindow(plat::CloseAction& action);
+
+    QueryContext ctx_;
+    int viewFlag_;
+    snmpquery::QueryTable table_;
+    std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
+    int state_ = Done;
+    bool stopRequested_ = false;
+    bool closing_ = false;
+    int queriesSent_ = 0;
+    plat::ImageList* ImageList1 = nullptr;
+};

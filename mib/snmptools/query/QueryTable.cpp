@@ -1,0 +1,443 @@
+#include "QueryTable.h"
+
+#include <cctype>
+#include <sstream>
+
+#include <plat/db/Dataset.h>
+
+namespace snmpquery {
+
+namespace {
+
+using plat::db::Query;
+
+// Thrown inside the build: the build fails with what was filled so far.
+struct BuildFailed {};
+
+std::string Text(Query& q, const char* field)
+{
+    plat::db::Field* f = q.findField(field);
+    return f && !f->isNull() ? f->asString() : std::string();
+}
+
+int Number(Query& q, const char* field)
+{
+    plat::db::Field* f = q.findField(field);
+    if (!f || f->isNull())
+        return 0;
+    try {
+        return f->asInteger();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class Builder {
+public:
+    Builder(plat::db::Database& db, const std::string& module, QueryTable& table, BuildReport& report)
+        : db_(db), module_(module), t_(table), r_(report)
+    {
+    }
+
+    void Build(const std::string& node)
+    {
+        Query q(db_);
+        Select(q, "StrComp(Label, :v, 0) = 0", node);
+        q.first();
+        if (q.eof())
+            throw BuildFailed{};
+        const int syntax = Number(q, "Mib_Syntax");
+        const int access = Number(q, "ACCESS");
+        const std::string oid = Text(q, "OID");
+        const std::string parent = Text(q, "Parent_OID");
+        if (syntax == 14 || syntax == 15) {
+            AddTableColumns(syntax, oid, {});
+        } else if (syntax == 16) {
+            AddGroupObjects(oid);
+        } else if (access == 0) {
+            AddTableColumns(syntax, parent, node);
+        } else {
+            AddObjectEntry(q);
+        }
+        if (syntax == 14 || syntax == 15) {
+            t_.listKind = 1;
+        } else {
+            Query p(db_);
+            Select(p, "OID = :v", parent);
+            p.first();
+            t_.listKind = !p.eof() && Number(p, "MIB_Syntax") == 15 ? 1 : 0;
+        }
+    }
+
+private:
+    void Select(Query& q, const std::string& where, const std::string& value)
+    {
+        q.setSql("SELECT * FROM " + plat::db::quoteIdentifier(module_) + " WHERE " + where);
+        q.paramByName("v").setValue(value);
+        q.open();
+    }
+
+    void AddTableColumns(int syntax, const std::string& oid, const std::string& columnName)
+    {
+        const std::string entryOid = syntax == 14 ? oid + ".1" : oid;
+        Query entry(db_);
+        Select(entry, "OID = :v", entryOid);
+        entry.first();
+        const std::vector<IndexItem> items = ParseIndexClause(entry.eof() ? std::string() : Text(entry, "Index_Clause"));
+        t_.indexCount = items.empty() ? 1 : int(items.size());
+        if (!columnName.empty()) {
+            t_.indexColumn = -1;
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (items[i].name == columnName) {
+                    t_.indexColumn = int(i);
+                    break;
+                }
+        }
+        Query rows(db_);
+        Select(rows, "Parent_OID = :v", entryOid);
+        auto isIndex = [&](const std::string& label) {
+            for (const IndexItem& it : items)
+                if (it.name == label)
+                    return true;
+            return false;
+        };
+        for (const IndexItem& it : items) {
+            bool found = false;
+            for (rows.first(); !rows.eof(); rows.next())
+                if (Text(rows, "Label") == it.name) {
+                    AddObjectEntry(rows);
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                // The index object belongs to another table: it only names the instance.
+                QueryEntry e;
+                e.oid = " ";
+                e.name = it.name;
+                e.syntax = TypeCodeOf(it.mibSyntax, {});
+                e.access = it.implied ? CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY : CV_SNMP_NOTACCESS;
+                t_.entries.push_back(std::move(e));
+            }
+        }
+        for (rows.first(); !rows.eof(); rows.next())
+            if (!isIndex(Text(rows, "Label")))
+                AddObjectEntry(rows);
+        for (std::size_t i = 0; i < items.size() && i < t_.entries.size(); ++i)
+            t_.entries[i].access = items[i].implied ? CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY : CV_SNMP_NOTACCESS;
+    }
+
+    void AddGroupObjects(const std::string& oid)
+    {
+        Query rows(db_);
+        Select(rows, "Parent_OID = :v", oid);
+        for (rows.first(); !rows.eof(); rows.next())
+            AddObjectEntry(rows);
+    }
+
+    void AddObjectEntry(Query& q)
+    {
+        QueryEntry e;
+        const int mibSyntax = Number(q, "Mib_Syntax");
+        e.name = Text(q, "Label");
+        e.oid = Text(q, "OID");
+        e.syntax = TypeCodeOf(mibSyntax, Text(q, "Composed_Syntax"));
+        e.rawAccess = Number(q, "ACCESS");
+        if (e.rawAccess == 1) {
+            r_.messages.push_back(" This OID is access for notify ");
+            throw BuildFailed{};
+        }
+        e.access = AccessFlagsOf(e.rawAccess);
+        if (e.rawAccess == 0 && t_.indexCount == 1 && t_.entries.empty() && e.syntax == CV_SNMP_DISPLAY_STR)
+            e.access = CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY;
+        if (mibSyntax != 14 && mibSyntax != 16) {
+            const std::vector<std::string> lines = Lines(Text(q, "Sequence_Clause"));
+            if (lines.size() >= 2 && !lines[0].empty() && std::isalpha(static_cast<unsigned char>(lines[0][0])) &&
+                int(t_.optionLists.size()) < kMaxOptionLists && (mibSyntax == 0 || mibSyntax == 2)) {
+                auto list = std::make_unique<CvOptionList>();
+                std::string message;
+                if (!ParseNamedNumbers(lines, *list, message)) {
+                    if (!message.empty())
+                        r_.messages.push_back(message);
+                    throw BuildFailed{};
+                }
+                e.options = list.get();
+                t_.optionLists.push_back(std::move(list));
+            }
+        }
+        t_.entries.push_back(std::move(e));
+    }
+
+    plat::db::Database& db_;
+    const std::string& module_;
+    QueryTable& t_;
+    BuildReport& r_;
+};
+
+} // namespace
+
+const QueryEntry* QueryTable::find(const std::string& name) const
+{
+    for (const QueryEntry& e : entries)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+bool QueryTable::anyWritable() const
+{
+    for (const QueryEntry& e : entries)
+        if (e.access & CV_SNMP_WRITEONLY)
+            return true;
+    return false;
+}
+
+BuildReport BuildQueryTable(plat::db::Database& db, const std::string& module, const std::string& node,
+                            QueryTable& table)
+{
+    table = QueryTable{};
+    BuildReport report;
+    if (module.empty()) {
+        report.ok = false;
+        report.status = "Query Failed!";
+        return report;
+    }
+    try {
+        Builder(db, module, table, report).Build(node);
+    } catch (const BuildFailed&) {
+        report.ok = false;
+        report.status = "Query Failed!";
+    }
+    return report;
+}
+
+int TypeCodeOf(int mibSyntax, const std::string& composed)
+{
+    switch (mibSyntax) {
+    case 0: return CV_SNMP_INTEGER;
+    case 1: return CV_SNMP_BIT_STR;
+    case 2:
+        if (composed == "PhysAddress" || composed == "MacAddress")
+            return CV_SNMP_MACADDRESS;
+        if (composed == "TAddress" || composed == "PortList")
+            return CV_SNMP_BIT_STR;
+        return CV_SNMP_DISPLAY_STR;
+    case 3: return CV_SNMP_OBJECT_ID;
+    case 4:
+    case 5:
+    case 10: return CV_SNMP_IPADDRESS;
+    case 6: return CV_SNMP_COUNTER;
+    case 7: return CV_SNMP_GAUGE;
+    case 8: return CV_SNMP_TIMETICKS;
+    case 9: return CV_SNMP_OPAQUE;
+    case 11: return CV_SNMP_COUNTER64;
+    case 12: return CV_SNMP_UINTEGER;
+    case 13: return CV_SNMP_DISPLAY_STR;
+    default: return 0;
+    }
+}
+
+std::uint32_t AccessFlagsOf(int access)
+{
+    switch (access) {
+    case 0: return CV_SNMP_NOTACCESS;
+    case 3:
+    case 5: return CV_SNMP_READWRITE;
+    case 4: return CV_SNMP_WRITEONLY;
+    default: return CV_SNMP_READONLY;
+    }
+}
+
+std::vector<IndexItem> ParseIndexClause(const std::string& clause)
+{
+    std::vector<IndexItem> items;
+    std::size_t from = 0;
+    while (from < clause.size()) {
+        std::size_t end = clause.find(';', from);
+        std::string item = clause.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        from = end == std::string::npos ? clause.size() : end + 1;
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
+            item.pop_back();
+        std::size_t lead = 0;
+        while (lead < item.size() && std::isspace(static_cast<unsigned char>(item[lead])))
+            ++lead;
+        item.erase(0, lead);
+        if (item.empty())
+            continue;
+        IndexItem it;
+        std::size_t dash = item.find(" - ");
+        it.name = item.substr(0, dash);
+        if (dash != std::string::npos) {
+            std::string rest = item.substr(dash + 3);
+            std::size_t plus = rest.find('+');
+            try {
+                it.mibSyntax = std::stoi(rest.substr(0, plus));
+            } catch (const std::exception&) {
+                it.mibSyntax = -1;
+            }
+            it.implied = plus != std::string::npos && rest.substr(plus + 1) == "1";
+        }
+        items.push_back(std::move(it));
+    }
+    return items;
+}
+
+bool ParseNamedNumbers(const std::vector<std::string>& lines, CvOptionList& list, std::string& message)
+{
+    std::vector<std::string> labels;
+    std::vector<std::int32_t> numbers;
+    for (const std::string& line : lines) {
+        std::size_t open = line.find('(');
+        std::size_t close = open == std::string::npos ? std::string::npos : line.find(')', open + 1);
+        // A label is a name: a NUL in it cannot be written as one.
+        if (open == std::string::npos || close == std::string::npos || line.find('\0') != std::string::npos) {
+            message = " OID Expression Error in named number";
+            return false;
+        }
+        std::string digits = line.substr(open + 1, close - open - 1);
+        if (digits.empty())
+            return false;
+        for (char c : digits)
+            if (!std::isdigit(static_cast<unsigned char>(c))) {
+                message = " OID Expression Error in named number";
+                return false;
+            }
+        std::int64_t n = 0;
+        for (char c : digits) {
+            n = n * 10 + (c - '0');
+            if (n > INT32_MAX) {
+                message = " OID Expression Error in named number";
+                return false;
+            }
+        }
+        labels.push_back(line.substr(0, open));
+        numbers.push_back(std::int32_t(n));
+    }
+    std::vector<CvOption> rows;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        rows.push_back(CvOption{cvsnmp::CvOptionValue(numbers[i]), labels[i].c_str()});
+    rows.push_back(CvOption{});
+    list = CvOptionList(rows.data(), CV_NUM_VALUE_OPTION);
+    return true;
+}
+
+namespace {
+
+struct CodeText {
+    int code;
+    const char* text;
+};
+
+template <std::size_t N>
+std::string Lookup(const CodeText (&table)[N], int code, const char* other)
+{
+    for (const CodeText& c : table)
+        if (c.code == code)
+            return c.text;
+    return other;
+}
+
+// The Syntax cells of the query window.
+constexpr CodeText kSyntaxTexts[] = {
+    {0, "Universal"},   {1, "Boolean"},     {2, "Integer"},    {3, "Bit String"},   {4, "Octet String"},
+    {5, "Null"},        {6, "Object ID"},   {64, "IP Address"}, {65, "Counter"},    {66, "Gauge"},
+    {67, "TimeTicks"},  {68, "Opaque"},     {71, "Unsigned Integer"}, {73, "MAC Address"},
+    {75, "Display String"}, {128, "Context"}, {192, "Private"}};
+
+// The tool tips of the set table row dialog's fields.
+constexpr CodeText kHintTexts[] = {
+    {0, "Universal"},   {1, "Boolean"},     {2, "Integer"},    {3, "Bit String"},   {4, "Octet String"},
+    {5, "NULL"},        {6, "Object Identifier"}, {64, "IP Address"}, {65, "Counter"}, {66, "Gauge"},
+    {67, "Timeticks"},  {68, "Opaque"},     {71, "UInteger"},  {73, "Mac Address"}, {75, "Display String"},
+    {193, "Bool8"}};
+
+constexpr CodeText kAccessTexts[] = {{0, "NA"},         {1, "Access for Notify"}, {2, "Read Only"},
+                                     {3, "Read Write"}, {4, "Write Only"},        {5, "Read Create"}};
+
+} // namespace
+
+std::string SyntaxText(int syntax)
+{
+    return Lookup(kSyntaxTexts, syntax, "");
+}
+
+std::string AccessText(int raw)
+{
+    return Lookup(kAccessTexts, raw, "");
+}
+
+std::string HintText(int syntax)
+{
+    return Lookup(kHintTexts, syntax, "Unkonwn DataType");
+}
+
+std::string OptionItemText(const CvOptionList::Entry& e)
+{
+    return e.label + "(" + std::to_string(e.number) + ")";
+}
+
+namespace {
+
+std::string DottedPairs(const std::string& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        out += s[i];
+        if (i % 2 == 1 && i + 1 < s.size())
+            out += '.';
+    }
+    return out;
+}
+
+} // namespace
+
+std::string ValueText(const std::string& value, int syntax, const CvOptionList* options, bool& badMac)
+{
+    badMac = false;
+    std::string text = value;
+    if (options)
+        for (int i = 0; i < options->count(); ++i)
+            if (options->at(i).label == value) {
+                text += "(" + std::to_string(options->at(i).number) + ")";
+                break;
+            }
+    if (syntax == CV_SNMP_BIT_STR)
+        return DottedPairs(text);
+    if (syntax == CV_SNMP_MACADDRESS) {
+        // The request layer reads an address shorter than six bytes as no value.
+        if (text.empty() || text == "(NULL)")
+            return "(Zero Length)";
+        if (text.size() == 12)
+            return DottedPairs(text);
+        badMac = true;
+    }
+    return text;
+}
+
+std::string ReportText(const std::vector<std::string>& captions, const std::vector<std::vector<std::string>>& rows)
+{
+    std::string out = "\n";
+    for (const std::string& c : captions)
+        out += c + "\t";
+    out += "\n";
+    for (const auto& row : rows) {
+        for (const std::string& cell : row)
+            out += cell + "\t";
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace snmpquery

@@ -1,0 +1,540 @@
+#include "SetForms.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <CvSNMPRequest2Edits.h>
+#include <RpnButton.h>
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+
+#include "QueryForm.h"
+
+using namespace snmpquery;
+
+namespace {
+
+constexpr plat::TColor kDialogColor = 12371394;
+
+QLineEdit* GroupEdit(QWidget* parent, const char* caption, const char* groupName, const char* editName, int top,
+                     QGroupBox** group = nullptr)
+{
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(groupName);
+    box->setGeometry(24, top, 321, 45);
+    box->setStyleSheet("QGroupBox { color: blue; }");
+    auto* e = new QLineEdit(box);
+    e->setObjectName(editName);
+    e->setReadOnly(true);
+    e->setFrame(false);
+    e->setGeometry(10, 18, 301, 20);
+    if (group)
+        *group = box;
+    return e;
+}
+
+TRpnButton* DialogButton(QWidget* parent, const char* caption, const char* name, int left, int top, int width)
+{
+    auto* b = new TRpnButton(parent);
+    b->setObjectName(name);
+    b->SetCaption(caption);
+    b->SetNormalColor(10724259);
+    b->SetHighlightedColor(5066061);
+    b->setGeometry(left, top, width, 25);
+    return b;
+}
+
+void ShowError(const std::string& text)
+{
+    plat::messageBox(text, {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
+}
+
+} // namespace
+
+// ---- Set Value ----
+
+TSet_Form::TSet_Form(Tbrowser_form* owner)
+    : plat::Form(owner), browser_(owner), clock_(std::make_unique<QElapsedTimer>())
+{
+    setObjectName("Set_Form");
+    setCaption("Set Value");
+    setPosition(plat::poScreenCenter);
+    setBorderStyle(plat::bsSingle);
+    setClientSize(372, 393);
+    QWidget* c = client();
+    Edit1 = GroupEdit(c, "Remote IP", "GroupBox1", "Edit1", 8);
+    QGroupBox* nameGroup = nullptr;
+    Edit7 = GroupEdit(c, "Object Name", "GroupBox7", "Edit7", 58, &nameGroup);
+    nameGroup->setEnabled(false);
+    Edit2 = GroupEdit(c, "Object ID", "GroupBox2", "Edit2", 108);
+    Edit3 = GroupEdit(c, "Syntax", "GroupBox3", "Edit3", 158);
+    GroupBox6 = new QGroupBox("Community String", c);
+    GroupBox6->setObjectName("GroupBox6");
+    GroupBox6->setGeometry(24, 208, 321, 65);
+    GroupBox6->setStyleSheet("QGroupBox { color: blue; } QLabel { color: green; }");
+    auto* readLabel = new QLabel("Read Community String", GroupBox6);
+    readLabel->setGeometry(10, 16, 150, 16);
+    ED_Read_Comm_Str = new QLineEdit(GroupBox6);
+    ED_Read_Comm_Str->setObjectName("ED_Read_Comm_Str");
+    ED_Read_Comm_Str->setReadOnly(true);
+    ED_Read_Comm_Str->setGeometry(10, 34, 145, 22);
+    auto* writeLabel = new QLabel("Write Community String", GroupBox6);
+    writeLabel->setGeometry(165, 16, 150, 16);
+    ED_Write_Comm_Str = new QLineEdit(GroupBox6);
+    ED_Write_Comm_Str->setObjectName("ED_Write_Comm_Str");
+    ED_Write_Comm_Str->setGeometry(165, 34, 145, 22);
+    ED_Write_Comm_Str->setEchoMode(QLineEdit::Password);
+    ED_Read_Comm_Str->setEchoMode(QLineEdit::Password);
+    auto* valueBox = new QGroupBox("Value to Set", c);
+    valueBox->setObjectName("GroupBox4");
+    valueBox->setGeometry(24, 278, 321, 50);
+    valueBox->setStyleSheet("QGroupBox { color: blue; }");
+    ComboBox1 = new QComboBox(valueBox);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setGeometry(16, 18, 289, 24);
+    RpnButton1 = DialogButton(c, "Set", "RpnButton1", 72, 352, 89);
+    RpnButton2 = DialogButton(c, "Cancel", "RpnButton2", 216, 352, 89);
+    RpnButton1->OnClick = [this](QObject*) { SetClick(); };
+    RpnButton2->OnClick = [this](QObject*) { closeForm(); };
+
+    // The communities are shown, not edited; SNMPv3 requests use none.
+    if (browser_->agentVersion() == 3)
+        GroupBox6->hide();
+    GroupBox6->setEnabled(false);
+    OnShow = [this](QObject*) { ComboBox1->setFocus(); };
+    OnClose = [this](QObject*, plat::CloseAction& action) {
+        if (busy())
+            action = plat::caNone;
+    };
+    clock_->start();
+    doCreate();
+}
+
+TSet_Form::~TSet_Form() = default;
+
+bool TSet_Form::busy() const
+{
+    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < browser_->ReplyWaitMs();
+}
+
+void TSet_Form::SetClick()
+{
+    browser_->ShowStatus(3, "Setting...");
+    const QueryContext& ctx = browser_->context();
+    const std::string write = plat::fromQ(ED_Write_Comm_Str->text());
+    if (write.empty()) {
+        plat::messageBox("Write community should not be empty.", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        if (ctx.loadText)
+            ED_Write_Comm_Str->setText(plat::toQ(ctx.loadText("Write Community String")));
+        return;
+    }
+    if (ctx.saveText)
+        ctx.saveText("Write Community String", write);
+    if (ctx.mainFields)
+        ctx.mainFields({}, {}, write);
+    browser_->Write_Comm_Str->setText(plat::toQ(write));
+
+    const std::string text = plat::fromQ(ComboBox1->currentText());
+    if (Row.entry.options) {
+        int match = -1;
+        for (int i = 0; i < ComboBox1->count(); ++i)
+            if (plat::fromQ(ComboBox1->itemText(i)) == text) {
+                match = i;
+                break;
+            }
+        if (match < 0 || match >= Row.entry.options->count()) {
+            plat::messageBox("Invalid value", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+            ComboBox1->setEditText(ComboBox1->count() > 0 ? ComboBox1->itemText(0) : QString());
+            return;
+        }
+        Row.value = Row.entry.options->at(match).label;
+    } else if (!ConvertSetValue(Row.value, text, Row.entry.syntax)) {
+        return;
+    }
+    RpnButton1->setEnabled(false);
+    try {
+        if (!agent_)
+            agent_ = browser_->NewAgent();
+        if (!agent_)
+            throw std::runtime_error("no SNMP layer");
+        QuerySettings settings = browser_->Settings();
+        settings.agent = plat::fromQ(Edit1->text());
+        settings.readCommunity = plat::fromQ(ED_Read_Comm_Str->text());
+        settings.writeCommunity = write;
+        QPointer<TSet_Form> self(this);
+        sentAt_ = clock_->elapsed();
+        agent_->Set({Row}, ItemKind::AsListed, 0, settings, [self](const QueryReply& r) {
+            if (self)
+                self->OnSetReply(r);
+        });
+    } catch (const std::exception& e) {
+        sentAt_ = -1;
+        RpnButton1->setEnabled(true);
+        browser_->ShowStatus(3, e.what());
+    }
+}
+
+void TSet_Form::OnSetReply(const QueryReply& reply)
+{
+    sentAt_ = -1;
+    RpnButton1->setEnabled(true);
+    browser_->ShowStatus(3, reply.code != 0 ? reply.text : "Set OK");
+    closeForm();
+}
+
+// ---- Set Table / Add Table Entry ----
+
+TSet_Table::TSet_Table(Tbrowser_form* owner, int indexCount, const std::vector<QueryEntry>& table)
+    : plat::Form(owner), browser_(owner), mode_(1), indexCount_(indexCount), buttonsEnabled_(true),
+      clock_(std::make_unique<QElapsedTimer>())
+{
+    setCaption("Add Table Entry");
+    for (const QueryEntry& e : table) {
+        QueryVar v;
+        v.entry = e;
+        rows_.push_back(std::move(v));
+    }
+    FormCreate();
+}
+
+TSet_Table::TSet_Table(Tbrowser_form* owner, int indexCount, bool writable, const std::string& instance,
+                       const std::vector<QueryEntry>& table)
+    : plat::Form(owner), browser_(owner), mode_(0), indexCount_(indexCount), buttonsEnabled_(writable),
+      clock_(std::make_unique<QElapsedTimer>())
+{
+    setCaption("Set Table");
+    for (const QueryEntry& e : table) {
+        QueryVar v;
+        v.entry = e;
+        v.entry.oid = e.oid + "." + instance;
+        rows_.push_back(std::move(v));
+    }
+    FormCreate();
+}
+
+TSet_Table::~TSet_Table() = default;
+
+QLineEdit* TSet_Table::edit(int i) const
+{
+    return i >= 0 && i < int(columns_.size()) ? columns_[std::size_t(i)].edit : nullptr;
+}
+
+QComboBox* TSet_Table::combo(int i) const
+{
+    return i >= 0 && i < int(columns_.size()) ? columns_[std::size_t(i)].combo : nullptr;
+}
+
+QCheckBox* TSet_Table::check(int i) const
+{
+    return i >= 0 && i < int(columns_.size()) ? columns_[std::size_t(i)].check : nullptr;
+}
+
+QLabel* TSet_Table::label(int i) const
+{
+    return i >= 0 && i < int(columns_.size()) ? columns_[std::size_t(i)].label : nullptr;
+}
+
+void TSet_Table::FormCreate()
+{
+    setObjectName("Set_Table");
+    setPosition(plat::poScreenCenter);
+    setBorderStyle(plat::bsSingle);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, plat::toQColor(kDialogColor));
+    setPalette(pal);
+    QWidget* c = client();
+    QFont small = font();
+    small.setPointSize(8);
+    c->setFont(small);
+    QFontMetrics fm(small);
+    int labelWidth = 100;
+    std::size_t longest = 0;
+    for (const QueryVar& r : rows_)
+        if (r.entry.name.size() > longest) {
+            longest = r.entry.name.size();
+            labelWidth = std::max(labelWidth, fm.horizontalAdvance(plat::toQ(r.entry.name)));
+        }
+    const std::vector<std::string> cells = mode_ == 0 ? browser_->SelectedCells() : std::vector<std::string>{};
+    auto cell = [&](std::size_t i) { return i < cells.size() ? cells[i] : std::string(); };
+    const int controlLeft = 10 + labelWidth + 5 + 15;
+    int controlWidth = 0;
+    columns_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QueryEntry& e = rows_[i].entry;
+        const int top = 30 * int(i) + 10;
+        Column& col = columns_[i];
+        col.label = new QLabel(plat::toQ(e.name), c);
+        col.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        col.label->setGeometry(10, top, labelWidth + 5, 15);
+        col.label->setStyleSheet(int(i) < indexCount_ ? "color: red;" : "color: blue;");
+        const QString hint = plat::toQ(HintText(e.syntax));
+        if (e.options) {
+            col.combo = new QComboBox(c);
+            col.combo->setObjectName(QString("Combo%1").arg(i));
+            int widest = 0;
+            for (int k = 0; k < e.options->count(); ++k) {
+                const std::string item = OptionItemText(e.options->at(k));
+                col.combo->addItem(plat::toQ(item));
+                widest = std::max(widest, int(item.size()));
+            }
+            const int width = e.options->count() == 0 ? 40 : int(widest * fm.averageCharWidth() * 1.5 + 10);
+            col.combo->setGeometry(controlLeft, top, width, std::max(15, fm.height() + 6));
+            col.combo->setToolTip(hint);
+            col.combo->setCurrentIndex(-1);
+            if (mode_ == 0) {
+                col.combo->setEnabled(!(e.access == CV_SNMP_NOTACCESS || e.access == CV_SNMP_READONLY));
+                col.combo->setCurrentIndex(col.combo->findText(plat::toQ(cell(i)), Qt::MatchExactly));
+            }
+            controlWidth = std::max(controlWidth, width);
+        } else {
+            col.edit = new QLineEdit(c);
+            col.edit->setObjectName(QString("Edit%1").arg(i));
+            col.edit->setGeometry(controlLeft, top, 121, std::max(15, fm.height() + 6));
+            col.edit->setToolTip(hint);
+            if (mode_ == 0) {
+                col.edit->setEnabled(!(e.access == CV_SNMP_NOTACCESS || e.access == (CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY) ||
+                                       e.access == CV_SNMP_READONLY));
+                col.edit->setText(plat::toQ(cell(i)));
+            }
+            controlWidth = std::max(controlWidth, 121);
+        }
+    }
+    const int checkLeft = 10 + labelWidth + 5 + controlWidth + 25;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QueryEntry& e = rows_[i].entry;
+        Column& col = columns_[i];
+        col.check = new QCheckBox(c);
+        col.check->setObjectName(QString("Check%1").arg(i));
+        col.check->setGeometry(checkLeft, 30 * int(i) + 10, 15, 15);
+        if (mode_ == 0 && (e.access == CV_SNMP_NOTACCESS || e.access == (CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY) ||
+                           e.access == CV_SNMP_READONLY))
+            col.check->hide();
+        if (mode_ == 1 && int(i) < indexCount_) {
+            col.check->setChecked(true);
+            col.check->setEnabled(false);
+        }
+    }
+    const int k = int(rows_.size());
+    setClientSize(10 + labelWidth + 5 + controlWidth + 50, 30 * k + 40);
+    FirstButton = DialogButton(c, mode_ == 0 ? "Set All" : "Add All", "FirstButton", 10 + labelWidth + 5 - 90, 30 * k + 10, 90);
+    SecondButton = DialogButton(c, mode_ == 0 ? "Set Checked" : "Add Checked", "SecondButton", controlLeft, 30 * k + 10, 90);
+    FirstButton->OnClick = [this](QObject*) {
+        if (mode_ == 0)
+            SetAllClick();
+        else
+            AddAllClick();
+    };
+    SecondButton->OnClick = [this](QObject*) {
+        if (mode_ == 0)
+            SetCheckedClick();
+        else
+            AddCheckedClick();
+    };
+    SetBusy(false);
+    OnClose = [this](QObject*, plat::CloseAction& action) {
+        if (busy())
+            action = plat::caNone;
+    };
+    clock_->start();
+    doCreate();
+}
+
+bool TSet_Table::busy() const
+{
+    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < browser_->ReplyWaitMs();
+}
+
+void TSet_Table::SetBusy(bool on)
+{
+    sentAt_ = on ? clock_->elapsed() : -1;
+    FirstButton->setEnabled(!on && buttonsEnabled_);
+    SecondButton->setEnabled(!on && buttonsEnabled_);
+}
+
+bool TSet_Table::HasEmptyCheckedField() const
+{
+    for (const Column& col : columns_) {
+        if (!col.check->isChecked())
+            continue;
+        if (col.edit && col.edit->isEnabled() && col.edit->text().isEmpty())
+            return true;
+        if (!col.edit && col.combo && col.combo->isEnabled() && col.combo->currentText().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool TSet_Table::CollectValues()
+{
+    std::vector<bool> included(columns_.size(), false);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const Column& col = columns_[i];
+        QWidget* input = col.edit ? static_cast<QWidget*>(col.edit) : col.combo;
+        included[i] = input->isEnabled();
+        if (!col.check->isHidden())
+            included[i] = col.check->isChecked();
+        std::uint32_t& access = rows_[i].entry.access;
+        if (!included[i])
+            access |= CV_SNMP_INVALID;
+        else if (access != CV_SNMP_INVALID)
+            access &= ~CV_SNMP_INVALID;
+    }
+    bool taken = false;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!included[i])
+            continue;
+        const Column& col = columns_[i];
+        QueryVar& row = rows_[i];
+        if (col.edit) {
+            if (!ConvertSetValue(row.value, plat::fromQ(col.edit->text()), row.entry.syntax))
+                return false;
+            taken = true;
+        } else if (col.combo && row.entry.options) {
+            const int j = col.combo->findText(col.combo->currentText(), Qt::MatchExactly);
+            if (j >= 0 && !col.combo->currentText().isEmpty() && j < row.entry.options->count()) {
+                row.value = row.entry.options->at(j).label;
+                taken = true;
+            }
+        }
+    }
+    return taken;
+}
+
+void TSet_Table::Send(ItemKind kind, int keyCount)
+{
+    if (!agent_)
+        agent_ = browser_->NewAgent();
+    if (!agent_)
+        throw std::runtime_error("no SNMP layer");
+    QuerySettings settings = browser_->Settings();
+    QPointer<TSet_Table> self(this);
+    agent_->Set(rows_, kind, keyCount, settings, [self](const QueryReply& r) {
+        if (self)
+            self->OnSetReply(r);
+    });
+    SetBusy(true);
+}
+
+void TSet_Table::SendSet()
+{
+    if (!CollectValues())
+        return;
+    try {
+        Send(ItemKind::AsListed, 0);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        SetBusy(false);
+    }
+}
+
+void TSet_Table::SendAdd()
+{
+    if (!CollectValues())
+        return;
+    bool accepted = false;
+    for (int i = 0; i < indexCount_ && i < int(columns_.size()); ++i) {
+        const Column& col = columns_[std::size_t(i)];
+        const int syntax = rows_[std::size_t(i)].entry.syntax;
+        if (col.combo) {
+            if (syntax == CV_SNMP_INTEGER && col.combo->findText(col.combo->currentText(), Qt::MatchExactly) >= 0)
+                accepted = true;
+            continue;
+        }
+        switch (syntax) {
+        case CV_SNMP_INTEGER:
+        case CV_SNMP_OCTET_STR:
+        case CV_SNMP_OBJECT_ID:
+        case CV_SNMP_IPADDRESS:
+        case CV_SNMP_GAUGE:
+        case CV_SNMP_TIMETICKS:
+        case CV_SNMP_MACADDRESS:
+        case CV_SNMP_DISPLAY_STR:
+            accepted = true;
+            break;
+        default:
+            plat::messageBox("Other Value in Add_TableEntry", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        }
+    }
+    if (!accepted)
+        return;
+    try {
+        Send(ItemKind::Columns, indexCount_);
+    } catch (const std::exception&) {
+        plat::messageBox("SNMP Error!", {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        SetBusy(false);
+    }
+}
+
+void TSet_Table::SetAllClick()
+{
+    for (Column& col : columns_)
+        if (!col.check->isHidden())
+            col.check->setChecked(true);
+    if (plat::messageBox("Set all the values?", "Set All", plat::MsgIcon::Question, plat::MsgButtons::OkCancel) ==
+        plat::mrOk) {
+        browser_->ShowStatus(3, "Setting...");
+        SendSet();
+    } else {
+        for (Column& col : columns_)
+            if (!col.check->isHidden())
+                col.check->setChecked(false);
+    }
+}
+
+void TSet_Table::SetCheckedClick()
+{
+    if (HasEmptyCheckedField()) {
+        plat::messageBox("Some checked fields are empty", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        return;
+    }
+    browser_->ShowStatus(3, "Setting...");
+    SendSet();
+}
+
+void TSet_Table::AddAllClick()
+{
+    for (Column& col : columns_)
+        if (!col.check->isHidden())
+            col.check->setChecked(true);
+    if (plat::messageBox("Add all the values?", "Add All", plat::MsgIcon::Question, plat::MsgButtons::OkCancel) ==
+        plat::mrOk) {
+        if (HasEmptyCheckedField()) {
+            plat::messageBox("Some checked fields are empty", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+            return;
+        }
+        browser_->ShowStatus(3, "Setting...");
+        SendAdd();
+    } else {
+        for (Column& col : columns_)
+            if (col.check->isEnabled())
+                col.check->setChecked(false);
+    }
+}
+
+void TSet_Table::AddCheckedClick()
+{
+    if (HasEmptyCheckedField()) {
+        plat::messageBox("Some checked fields are empty", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        return;
+    }
+    browser_->ShowStatus(3, "Setting...");
+    SendAdd();
+}
+
+void TSet_Table::OnSetReply(const QueryReply& reply)
+{
+    browser_->ShowStatus(3, reply.code != 0 ? reply.text : "Set OK");
+    SetBusy(false);
+    closeForm();
+}

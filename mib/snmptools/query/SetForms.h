@@ -1,0 +1,108 @@
+#pragma once
+// The query window's set dialogs: "Set Value" writes one object's instance, "Set Table" writes
+// the columns of a listed table row and "Add Table Entry" creates a row from typed index values.
+// Each sends one Set through the window's SNMP layer with the communities the window shows,
+// refuses to close while it waits (never longer than a reply can take), and writes "Set OK" or
+// the error text into the window's status bar, then closes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <plat/Form.h>
+
+#include "QueryAgent.h"
+
+class QCheckBox;
+class QComboBox;
+class QElapsedTimer;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+class TRpnButton;
+class Tbrowser_form;
+
+class TSet_Form : public plat::Form {
+    Q_OBJECT
+public:
+    explicit TSet_Form(Tbrowser_form* owner);
+    ~TSet_Form() override;
+
+    QLineEdit* Edit1 = nullptr;              // agent address
+    QLineEdit* Edit7 = nullptr;              // object name
+    QLineEdit* Edit2 = nullptr;              // OID of the instance
+    QLineEdit* Edit3 = nullptr;              // syntax text
+    QGroupBox* GroupBox6 = nullptr;          // the communities
+    QLineEdit* ED_Read_Comm_Str = nullptr;
+    QLineEdit* ED_Write_Comm_Str = nullptr;
+    QComboBox* ComboBox1 = nullptr;          // the value to set
+    TRpnButton* RpnButton1 = nullptr;        // Set
+    TRpnButton* RpnButton2 = nullptr;        // Cancel
+
+    // The object to set: its entry with the instance's OID.
+    snmpquery::QueryVar Row;
+
+    void SetClick();
+    bool busy() const;
+
+private:
+    void OnSetReply(const snmpquery::QueryReply& reply);
+
+    Tbrowser_form* browser_;
+    std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
+    qint64 sentAt_ = -1;
+    std::unique_ptr<QElapsedTimer> clock_;
+};
+
+class TSet_Table : public plat::Form {
+    Q_OBJECT
+public:
+    // Add mode ("Add Table Entry").
+    TSet_Table(Tbrowser_form* owner, int indexCount, const std::vector<snmpquery::QueryEntry>& table);
+    // Set mode ("Set Table") for the row with `instance`.
+    TSet_Table(Tbrowser_form* owner, int indexCount, bool writable, const std::string& instance,
+               const std::vector<snmpquery::QueryEntry>& table);
+    ~TSet_Table() override;
+
+    int mode() const { return mode_; }   // 0 Set, 1 Add
+    // Per column: its edit or combo box (one of them), check box and label, by column number.
+    QLineEdit* edit(int column) const;
+    QComboBox* combo(int column) const;
+    QCheckBox* check(int column) const;
+    QLabel* label(int column) const;
+    TRpnButton* FirstButton = nullptr;    // "Set All" / "Add All"
+    TRpnButton* SecondButton = nullptr;   // "Set Checked" / "Add Checked"
+
+    void SetAllClick();
+    void SetCheckedClick();
+    void AddAllClick();
+    void AddCheckedClick();
+    bool busy() const;
+
+private:
+    void FormCreate();
+    bool HasEmptyCheckedField() const;
+    bool CollectValues();
+    void SendSet();
+    void SendAdd();
+    void Send(snmpquery::ItemKind kind, int keyCount);
+    void OnSetReply(const snmpquery::QueryReply& reply);
+    void SetBusy(bool on);
+
+    struct Column {
+        QLabel* label = nullptr;
+        QLineEdit* edit = nullptr;
+        QComboBox* combo = nullptr;
+        QCheckBox* check = nullptr;
+    };
+
+    Tbrowser_form* browser_;
+    int mode_;
+    int indexCount_;
+    bool buttonsEnabled_;
+    std::vector<snmpquery::QueryVar> rows_;
+    std::vector<Column> columns_;
+    std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
+    qint64 sentAt_ = -1;
+    std::unique_ptr<QElapsedTimer> clock_;
+};

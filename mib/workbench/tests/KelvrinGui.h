@@ -1,0 +1,53 @@
+#pragma once
+// What the MIB compiler's window tests share beside the installation: the agent with the two
+// SNMPv3 users the default settings name, event processing until a condition holds, and a tree
+// window with a node selected.
+#include <functional>
+#include <string>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <MainForm.h>
+#include <TreeWindow.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+
+#include "TestSupport.h"
+
+namespace kelvrintest {
+
+// snmpd with the users md5des (MD5, DES) and shades (SHA, DES) of SnmpSettings.
+inline orvtest::SnmpdConfig AgentWithUsers()
+{
+    orvtest::SnmpdConfig cfg;
+    cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
+                 {"shades", "SHA", "shapassword", "DES", "shaprivpass"}};
+    return cfg;
+}
+
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Opens the module's tree window and selects `node` (none when the tree has no such node).
+inline TMDIChild* OpenTreeAt(TMainForm& main, const std::string& module, const std::string& node)
+{
+    main.CreateMDIChild(module, 1);
+    TMDIChild* tree = main.activeTree();
+    if (!tree)
+        for (plat::Form* f : main.childForms())
+            tree = qobject_cast<TMDIChild*>(f);
+    if (!tree)
+        return nullptr;
+    const auto hits = tree->MibTree->findItems(plat::toQ(node), Qt::MatchExactly | Qt::MatchRecursive);
+    tree->MibTree->setSelected(hits.isEmpty() ? nullptr : tree->MibTree->nodeOf(hits.front()));
+    return tree;
+}
+
+} // namespace kelvrintest
