@@ -348,6 +348,24 @@ TEST_F(DiscoverDialogTest, SelectDeviceListsOnlyThatSysObjectIDAndAnEmptyRangeSa
 
 TEST_F(DiscoverDialogTest, BadInputsAreRefusedWithTheirMessageAndNothingIsSent)
 {
+    // The selected device's address is the preset range; a domain's leaves the octets empty.
+    plat::TreeView* tree = form_->TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i) {
+        auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data());
+        if (c && c->IsDevice())
+            tree->setSelected(tree->items().item(i));
+    }
+    Discover([&](TForm_AutoDiscover& d) {
+        EXPECT_EQ(Addr(11), d.ED_Temp->text().toStdString());
+        for (QLineEdit* e : {d.ED_a4, d.ED_b4})
+            EXPECT_EQ("11", e->text().toStdString());
+        EXPECT_EQ("192", d.ED_b1->text().toStdString());
+    });
+    tree->setSelected(tree->items().item(1));
+    Discover([&](TForm_AutoDiscover& d) {
+        for (QLineEdit* e : {d.ED_a1, d.ED_a4, d.ED_b1, d.ED_b4})
+            EXPECT_EQ("", e->text().toStdString());
+    });
     Discover([&](TForm_AutoDiscover& d) {
         // Octets out of range are replaced as they are typed.
         typeText(d.ED_a1, "230");
@@ -389,8 +407,13 @@ TEST_F(DiscoverDialogTest, BadInputsAreRefusedWithTheirMessageAndNothingIsSent)
         pumpFor(200ms);
         std::vector<uint8_t> packet;
         int sent = 0;
-        while (capture.next(packet))
-            sent += packet.size() >= 20 && packet[12] == 192 && packet[13] == 168 && packet[15] == 1;
+        // Echo requests and datagrams to the SNMP port this host sent.
+        while (capture.next(packet)) {
+            const size_t ihl = size_t(packet[0] & 0x0F) * 4;
+            const bool ours = packet.size() > ihl + 4 && packet[12] == 192 && packet[13] == 168 && packet[15] == 1;
+            sent += ours && ((packet[9] == 1 && packet[ihl] == 8) ||
+                             (packet[9] == 17 && packet[ihl + 2] == 0 && packet[ihl + 3] == 161));
+        }
         EXPECT_EQ(0, sent);
         EXPECT_TRUE(d.Echo().Pending().empty());
         EXPECT_EQ(0, d.Snmp().Outstanding());
