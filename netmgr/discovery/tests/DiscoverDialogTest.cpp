@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -423,6 +425,12 @@ TEST_F(DiscoverDialogTest, BadInputsAreRefusedWithTheirMessageAndNothingIsSent)
 
 TEST_F(DiscoverDialogTest, BroadcastSendsOneEchoAndOneGetNextAndListsEachDeviceOnce)
 {
+    // The simulator's first interface address for each community.
+    for (auto [community, first] : {std::pair{"kestro", "0.0.0.0"}, {"classa", "10.255.255.255"}}) {
+        const auto r =
+            orvtest::snmpTool("snmpgetnext", {"-v1", "-c", community, "-r0", "-t1", Addr(14), "1.3.6.1.2.1.4.20.1.1"});
+        EXPECT_NE(std::string::npos, r.out.find(std::string("IpAddress: ") + first)) << r.out << r.err;
+    }
     Discover([&](TForm_AutoDiscover& d) {
         TypeRange(d, Addr(11), Addr(12));
         d.RB_Broadcast->setChecked(true);
@@ -468,6 +476,19 @@ TEST_F(DiscoverDialogTest, BroadcastSendsOneEchoAndOneGetNextAndListsEachDeviceO
         EXPECT_TRUE(d.RB_Ping->isEnabled());
         EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_dialog.png"));
     });
+}
+
+TEST_F(DiscoverDialogTest, ViewLogHandsTheLogPathToTheEditorAsOneArgument)
+{
+    const std::string record = inst_.root.file("editor-args");
+    inst_.root.write("bin/recording-editor", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                 record + ".tmp\"\nmv \"" + record + ".tmp\" \"" + record + "\"\n");
+    ::chmod(inst_.root.file("bin/recording-editor").c_str(), 0755);
+    netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", inst_.root.file("bin/recording-editor") + " %1",
+                        "TextEditor");
+    Discover([&](TForm_AutoDiscover& d) { d.findChild<QAction*>("N2")->trigger(); });
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, 10s));
+    EXPECT_EQ(inst_.root.path() + "/var/log/discover_message.log\n", ReadAll(record));
 }
 
 TEST_F(DiscoverDialogTest, StartIsDisabledDuringARunAndStopAndExitEndIt)
