@@ -20,10 +20,10 @@
 #include <Panes.h>
 #include <TestSupport.h>
 
-#include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -91,6 +91,8 @@ struct Network {
 
 struct Installation {
     plat::PrivateTempDir root{"orv-discoverybench"};
+    // Message boxes take their default button, modal forms are cancelled.
+    plat::testing::ScriptedResponder answers;
     std::unique_ptr<netmgr::TmainForm> form;
     Installation()
     {
@@ -100,13 +102,6 @@ struct Installation {
         ::setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
         ::setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
         std::ofstream(root.file("conf/Resources/commstring.ini")) << "kestro\ntamsone";
-        plat::DialogHooks hooks;
-        hooks.message = [](const plat::MessageRequest& r) { return r.defaultButton; };
-        hooks.modalShown = [](QWidget& w) {
-            if (auto* f = qobject_cast<plat::Form*>(&w))
-                f->setModalResult(plat::mrCancel);
-        };
-        plat::setDialogHooks(hooks);
         plat::db::Database db = netmgr::OpenNetworkDatabase(root.file("db/NodeInfoDB.mdb"));
         netmgr::CCompanyInfo none;
         int next = 0;
