@@ -1,6 +1,7 @@
 #include <plat/Text.h>
 #include "CvRowEditors.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -379,6 +380,16 @@ void CvRowEditors::AddConstraint(CvEditConstraint& rules, const OidDescriptor& r
     default:
         break;
     }
+}
+
+void SplitIpToEdits(QLineEdit* const edits[4], const std::string& text)
+{
+    uint8_t ip[4] = {0, 0, 0, 0};
+    if (!IpTextToBytes(text, ip))
+        std::fill(std::begin(ip), std::end(ip), uint8_t{0});
+    for (int i = 0; i < 4; ++i)
+        if (edits[i])
+            edits[i]->setText(QString::number(ip[i]));
 }
 
 }  // namespace devlib

@@ -46,5 +46,8 @@ private:
 // Selects the combo box item whose text is the label; none when absent.
 void SelectComboLabel(class QComboBox* box, const std::string& label);
 void FillComboFromLabels(class QComboBox* box, const OidLabel* labels);
+// Writes the four numbers of a dotted address into four edits, in decimal; a text that is no
+// address (an empty one too) gives four zeros.
+void SplitIpToEdits(class QLineEdit* const edits[4], const std::string& text);
 
 }  // namespace devlib

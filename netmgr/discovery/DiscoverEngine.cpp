@@ -41,21 +41,21 @@ std::string TimeOfDay()
 
 }  // namespace
 
+const devlib::OidDescriptor kAddressAndSystemGroup[9] = {{"1.3.6.1.2.1.4.20.1.1", "IP", 64, 1},
+                                                         {"1.3.6.1.2.1.1.1", "System Description", 4, 1},
+                                                         {"1.3.6.1.2.1.1.2", "System Object ID", 6, 1},
+                                                         {"1.3.6.1.2.1.1.3", "System Uptime", 67, 1},
+                                                         {"1.3.6.1.2.1.1.4", "System Contact", 4, 3},
+                                                         {"1.3.6.1.2.1.1.5", "System Name", 4, 3},
+                                                         {"1.3.6.1.2.1.1.6", "System Location", 4, 3},
+                                                         {"1.3.6.1.2.1.1.7", "sysServices", 2, 1},
+                                                         {}};
+
 TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
     : main_(main), form_(std::make_unique<plat::Form>())
 {
-    using devlib::OidDescriptor;
-    const OidDescriptor sweep[] = {{"1.3.6.1.2.1.4.20.1.1", "IP", 64, 1},
-                                   {"1.3.6.1.2.1.1.1", "System Description", 4, 1},
-                                   {"1.3.6.1.2.1.1.2", "System Object ID", 6, 1},
-                                   {"1.3.6.1.2.1.1.3", "System Uptime", 67, 1},
-                                   {"1.3.6.1.2.1.1.4", "System Contact", 4, 3},
-                                   {"1.3.6.1.2.1.1.5", "System Name", 4, 3},
-                                   {"1.3.6.1.2.1.1.6", "System Location", 4, 3},
-                                   {"1.3.6.1.2.1.1.7", "sysServices", 2, 1},
-                                   {}};
-    std::copy(std::begin(sweep), std::end(sweep), sweepTable_);
-    std::copy(std::begin(sweep) + 1, std::end(sweep), probeTable_);
+    std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), sweepTable_);
+    std::copy(std::begin(kAddressAndSystemGroup) + 1, std::end(kAddressAndSystemGroup), probeTable_);
     specialTable_[0] = {"", "IP Address", 64, 3};
     specialTable_[1] = {"", "Description", 4, 1};
     dot1xTable_[0] = {kDot1xOid, "SystemControl", 2, 3};
@@ -168,9 +168,9 @@ void TF_DiscoverEngine::SetMessageLog(bool on)
     sweepPing_->SetLogFile(plat::resolvePath(kMessageLog), on);
 }
 
-void TF_DiscoverEngine::WriteMessageLog(const std::string& text)
+void AppendLogLine(const std::string& path, const std::string& text)
 {
-    std::FILE* f = std::fopen(plat::resolvePath(kMessageLog).c_str(), "a");
+    std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) {
         plat::messageBox("Initial Logfile Error!");
         return;
@@ -179,6 +179,11 @@ void TF_DiscoverEngine::WriteMessageLog(const std::string& text)
     const std::string line = plat::DateToStr(now) + " " + plat::TimeToStr(now) + "     " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
+}
+
+void TF_DiscoverEngine::WriteMessageLog(const std::string& text)
+{
+    AppendLogLine(plat::resolvePath(kMessageLog), text);
 }
 
 void TF_DiscoverEngine::AddPaneLine(const std::string& text)

@@ -70,6 +70,25 @@ struct DataList {
     int Kind = FoundBySnmp;
 };
 
+// The bookkeeping of an SNMP request to one address: its target and the request handle the
+// session gave it; its target and its deadline (tick count).
+struct ASNMPExList {
+    std::string Address;
+    uint32_t RequestId = 0;
+};
+struct ASNMPList {
+    std::string Address;
+    uint64_t Deadline = 0;
+};
+
+// GetNext of the first interface address (ipAdEntAddr) and the system group, the probe of an
+// agent that is asked at a broadcast address.
+extern const devlib::OidDescriptor kAddressAndSystemGroup[9];
+
+// Appends "<date> <time>     <text>" to a log file; a file that cannot be opened says "Initial
+// Logfile Error!" and the line is lost.
+void AppendLogLine(const std::string& path, const std::string& text);
+
 // A Vadra answer ("MAC Address", "Device Name", "IP Address", "Netmask").
 struct VadraRow {
     std::string Mac, Name, IP, Netmask;
@@ -84,6 +103,11 @@ struct SnmpRow {
 struct SearchRow {
     std::string OID, IP, Description;
 };
+
+// What a device is placed in the tree for: an answer of the engine's own discovery, a "Repolling
+// Now" of a node, or a found device saved by the Discover dialog. They differ in what an existing
+// node of the device keeps and in what a device without SNMP data changes.
+enum class Placing { Found, Polled, Saved };
 
 // The page of the engine that chooses the sweep.
 enum class DiscoverPage { Vadra, ICMP, Snmp };
@@ -114,6 +138,7 @@ public:
     void ShowRepollingDialog() override;
     void ShowCommunityDialog() override;
     void ShowPingTool() override;
+    void ShowDiscoverDialog() override;
 
     // Sweeps.
     void BT_DiscoverClick();
@@ -139,6 +164,13 @@ public:
     void AddSubnetDomain(plat::TreeNode* ethernet, const netmgr::CNode& device);
     void AddCompanyDomain(plat::TreeNode* companyGroup, const netmgr::CNode& device);
     static void CopyNode(const netmgr::CNode& source, netmgr::CNode& target);
+    // The device node of a found-device record (not yet in the tree).
+    std::unique_ptr<netmgr::CNode> NodeFromRecord(const DataList& record);
+    // Places a device under the top domains `tops` (tree nodes of the domains under the root).
+    void PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placing placing, const std::vector<plat::TreeNode*>& tops);
+    // A found-device record of kind 2 from a system group table whose first row is `first`; false
+    // when a value cannot be read (a sysServices that is no number).
+    static bool RecordFromTable(const devlib::OidDescriptor* first, uint32_t address, DataList& record);
     std::string FindModuleName(const std::string& sysObjectID);
     void ReadCommunities();
     void SetCommunities(const std::string& readComm, const std::string& writeComm);
@@ -205,21 +237,9 @@ public:
     PingControl& NodePing() { return *nodePing_; }
 
 private:
-    struct ProbeTarget {
-        std::string Address;
-        uint32_t RequestId = 0;
-    };
-    struct PendingProbe {
-        std::string Address;
-        uint64_t Deadline = 0;
-    };
+    using ProbeTarget = ASNMPExList;
+    using PendingProbe = ASNMPList;
     void AddFound(DataList record);
-    // A found-device record of kind 2 from a system group table whose first row is `first`; false
-    // when a value cannot be read (a sysServices that is no number).
-    static bool RecordFromTable(const devlib::OidDescriptor* first, uint32_t address, DataList& record);
-    std::unique_ptr<netmgr::CNode> NodeFromRecord(const DataList& record);
-    // Places a device in the tree; `update` is the re-placing of a polled device.
-    void PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool update);
     plat::TreeNode* AddDomainWithDevice(plat::TreeNode* top, const netmgr::CNode& device, int parentMapID,
                                         int mapType, const std::string& name, int image);
     void AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNode& device);

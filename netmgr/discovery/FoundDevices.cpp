@@ -217,12 +217,12 @@ void TF_DiscoverEngine::InsertAnswersIntoTree()
 
 void TF_DiscoverEngine::InsertDeviceNode(std::unique_ptr<netmgr::CNode> device)
 {
-    PlaceDevice(std::move(device), false);
+    PlaceDevice(std::move(device), Placing::Found, TopDomains);
 }
 
 void TF_DiscoverEngine::UpdateDeviceNode(std::unique_ptr<netmgr::CNode> device)
 {
-    PlaceDevice(std::move(device), true);
+    PlaceDevice(std::move(device), Placing::Polled, TopDomains);
 }
 
 void TF_DiscoverEngine::CopyNode(const netmgr::CNode& s, netmgr::CNode& t)
@@ -336,14 +336,20 @@ void TF_DiscoverEngine::AddCompanyDomain(plat::TreeNode* companyGroup, const net
                         main_.GetImageIndexByName(d.GetCompanyName()));
 }
 
-void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool update)
+void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placing placing,
+                                    const std::vector<plat::TreeNode*>& tops)
 {
     plat::TreeView* tree = Tree();
     const auto address = netmgr::ParseAddress(device->GetIPAddress());
     if (!tree || !main_.TreeViewForm || !address)
         return;
     netmgr::CNode& d = *device;
+    // A device without SNMP data (found by echo only) shows the not-an-SNMP-device icon.
     const bool notSnmp = d.GetSelectedIndex() == kNotSnmpImage;
+    const bool polled = placing == Placing::Polled;
+    const bool saved = placing == Placing::Saved;
+    // A saved device without SNMP data that is in the Ethernet subtree already leaves the tree as it is.
+    bool untouched = false;
     auto sameAddress = [&](const netmgr::CNode& n) {
         const auto a = netmgr::ParseAddress(n.GetIPAddress());
         return a && *a == *address;
@@ -390,19 +396,23 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool 
         return out;
     };
 
-    for (plat::TreeNode* top : TopDomains) {
+    for (plat::TreeNode* top : tops) {
         netmgr::CNode* t = NodeOf(top);
         if (!t || t->GetAliasName() != "Ethernet")
             continue;
         const Scan found = scan(
             top,
             [&](plat::TreeNode* node, netmgr::CNode& n) {
-                if (update) {
+                if (polled) {
                     // A device shown as no SNMP device keeps its node; it counts as placed.
                     if (!notSnmp) {
                         d.SetParentMapID(n.GetParentMapID());
                         UpdateTreeDevice(node, d);
                     }
+                    return true;
+                }
+                if (saved && notSnmp) {
+                    untouched = true;
                     return true;
                 }
                 d.SetDeviceID(n.GetDeviceID());
@@ -411,7 +421,9 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool 
                 d.SetSupport1X(n.GetSupport1X());
                 d.SetIASAddress(n.GetIASAddress());
                 d.SetIASStatus(n.GetIASStatus());
-                if (!n.GetReadComm().empty())
+                // A saved device was answered with the dialog's read community; the write
+                // community the node has of its own stays.
+                if (!saved && !n.GetReadComm().empty())
                     d.SetReadComm(n.GetReadComm());
                 if (!n.GetWriteComm().empty())
                     d.SetWriteComm(n.GetWriteComm());
@@ -422,9 +434,11 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool 
                 const uint32_t net = netmgr::ParseAddress(domain.GetAliasName()).value_or(0xFFFFFFFFu);
                 return net <= *address && *address <= netmgr::SubnetUpperBound(net);
             });
+        if (untouched)
+            return;
         if (found.placed)
             continue;
-        if (!update && d.GetDeviceID() == 0)
+        if (!polled && d.GetDeviceID() == 0)
             d.SetDeviceID(main_.NextDeviceID++);
         if (found.chosen)
             AddDeviceUnder(found.chosen, d);
@@ -432,7 +446,7 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool 
             AddSubnetDomain(top, d);
     }
 
-    for (plat::TreeNode* top : TopDomains) {
+    for (plat::TreeNode* top : tops) {
         netmgr::CNode* t = NodeOf(top);
         if (!t || t->GetAliasName() == "Ethernet")
             continue;
@@ -442,11 +456,13 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool 
             [&](plat::TreeNode* node, netmgr::CNode& n) {
                 if (companyGroup && n.GetCompanyName() != d.GetCompanyName()) {
                     // Made by another company now: it leaves that company's domain.
-                    if (!update || !notSnmp)
+                    if (placing == Placing::Found || !notSnmp)
                         RemoveTreeDevice(node);
                     return false;
                 }
-                if (!companyGroup && update && notSnmp)
+                if (saved && notSnmp)
+                    return true;
+                if (!companyGroup && polled && notSnmp)
                     return false;
                 d.SetParentMapID(n.GetParentMapID());
                 d.SetSupport1X(n.GetSupport1X());
@@ -458,6 +474,8 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, bool 
             [&](const netmgr::CNode& domain) { return domain.GetAliasName() == d.GetCompanyName(); });
         if (found.placed)
             continue;
+        if (!polled && d.GetDeviceID() == 0)
+            d.SetDeviceID(main_.NextDeviceID++);
         if (found.chosen)
             AddDeviceUnder(found.chosen, d);
         else if (companyGroup)

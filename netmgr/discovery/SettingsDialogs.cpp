@@ -37,8 +37,6 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption)
     return button;
 }
 
-namespace {
-
 void SetTextColor(QWidget* w, plat::TColor c)
 {
     QPalette p = w->palette();
@@ -53,6 +51,8 @@ void SetBaseColor(QWidget* w, plat::TColor c)
     w->setPalette(p);
 }
 
+namespace {
+
 // The edit's text read as a number; nothing for an empty text or one that is no number.
 std::optional<double> NumberOf(const QLineEdit* edit)
 {
@@ -63,7 +63,7 @@ std::optional<double> NumberOf(const QLineEdit* edit)
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- TComm_Config ----
 

@@ -3,6 +3,7 @@
 // Both are modal and freed when closed; what they set lives in the engine.
 #include <memory>
 
+#include "plat/Color.h"
 #include "plat/Form.h"
 
 class QCheckBox;
@@ -21,6 +22,9 @@ class TF_DiscoverEngine;
 // A named edit and button on `parent` (the windows' controls are known by their names).
 QLineEdit* NamedEdit(QWidget* parent, const char* name, const char* text = "");
 QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption);
+// The colour of a control's text and of its background (an edit's window colour).
+void SetTextColor(QWidget* w, plat::TColor c);
+void SetBaseColor(QWidget* w, plat::TColor c);
 
 // "Community String Config": the read and write community of devices without their own.
 class TComm_Config : public plat::Form {

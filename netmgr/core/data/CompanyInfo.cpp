@@ -141,10 +141,10 @@ const CompanyEntry* CCompanyChain::Find(const std::string& sysObjectID) const
     return nullptr;
 }
 
-int CCompanyChain::FindCompanyID(const std::string& sysObjectID) const
+int CCompanyChain::FindCompanyID(const std::string& sysObjectID, int unmatched) const
 {
     const CompanyEntry* e = Find(sysObjectID);
-    return e ? e->ID : 0;
+    return e ? e->ID : unmatched;
 }
 
 std::string CCompanyChain::FindCompanyName(const std::string& sysObjectID) const

@@ -65,8 +65,9 @@ public:
     void Clear() { entries_.clear(); }
     int Count() const { return int(entries_.size()); }
 
-    // Id of the first entry whose prefix (with its ".") occurs anywhere in the sysObjectID; 0 when none.
-    int FindCompanyID(const std::string& sysObjectID) const;
+    // Id of the first entry whose prefix (with its ".") occurs anywhere in the sysObjectID;
+    // `unmatched` (the engine's 0, the Discover dialog's -1) when none.
+    int FindCompanyID(const std::string& sysObjectID, int unmatched = 0) const;
     // Name of that entry; "General" when none.
     std::string FindCompanyName(const std::string& sysObjectID) const;
 

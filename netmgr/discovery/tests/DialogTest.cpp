@@ -29,36 +29,6 @@ using namespace std::chrono_literals;
 using plat::testing::clickButton;
 using plat::testing::typeText;
 
-namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::string content;
-    EXPECT_TRUE(plat::readFile(path, content)) << path;
-    return content;
-}
-
-template <typename T>
-T& As(QWidget& w)
-{
-    return dynamic_cast<T&>(w);
-}
-
-std::vector<std::vector<std::string>> Rows(plat::ListView* view)
-{
-    std::vector<std::vector<std::string>> rows;
-    for (int i = 0; i < view->items().count(); ++i) {
-        plat::ListItem* item = view->items().item(i);
-        std::vector<std::string> row{item->caption()};
-        for (const std::string& s : item->subItems())
-            row.push_back(s);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-}  // namespace
-
 using DialogTest = EngineWindowTest;
 
 TEST_F(DialogTest, CommunityDialogWritesTheFileOwnerOnlyAndAsksAboutAnEmptyCommunity)

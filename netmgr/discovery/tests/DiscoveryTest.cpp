@@ -14,6 +14,7 @@
 #include <QListWidget>
 
 #include "DiscoverEngine.h"
+#include "DiscoveryPeers.h"
 #include "EngineSupport.h"
 #include "MainForm.h"
 #include "NetAddress.h"
@@ -30,66 +31,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Addr(int n)
-{
-    return std::string(kSubnet) + "." + std::to_string(n);
-}
-
-const char* const kCompanies = "1.3.6.1.4.1.32473\tCorvane\t7\n1.3.6.1.4.1.8072\tNetSnmp\t9\n";
 const char* const kSearch = "[Access Point]\nSearchIPOID=1.3.6.1.4.1.32473.10.2.0\n"
                             "SearchDescOID=1.3.6.1.4.1.32473.10.1.0\n";
-const std::map<int, std::string> kObjectIDs = {
-    {11, "1.3.6.1.4.1.32473.10.36"}, {12, "1.3.6.1.4.1.8072.3.2.10"}, {13, "1.3.6.1.4.1.32473.20.1"}};
-
-// The peers of the network, started once per test.
-struct Peers {
-    explicit Peers(const ProbeNetwork& net)
-    {
-        for (int n : {11, 12, 13}) {
-            orvtest::SnmpdConfig cfg;
-            cfg.listen = "udp:161";
-            cfg.roCommunity = "kestro";
-            cfg.rwCommunity = "tamsone";
-            cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
-                              "sysLocation lab", "sysContact ops"};
-            agents.push_back(std::make_unique<orvtest::Snmpd>(cfg, net.hosts.at(size_t(n - 11))));
-        }
-        data.write("kestro.snmprec", "1.0.8802.1.1.1.1.1.1.0|2|1\n"
-                                     "1.3.6.1.4.1.32473.10.1.0|4|Skylane access point\n"
-                                     "1.3.6.1.4.1.32473.10.2.0|64|192.168.77.14\n"
-                                     "1.3.6.1.4.1.32473.12.3.5.3.1.2.0|64|192.168.77.12\n");
-        sim = std::make_unique<orvtest::SnmpSim>(data.path(), "0.0.0.0:161", net.hosts.at(3));
-        vadra = std::make_unique<VadraResponder>(net, 15, "0011223344AA", std::vector<std::string>{"--module", "VSM-7421G"});
-        for (int n : {11, 12, 13, 14})
-            EXPECT_TRUE(orvtest::waitFor(
-                [&] {
-                    return orvtest::snmpTool("snmpgetnext", {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6"})
-                               .exitCode == 0;
-                },
-                10s))
-                << n;
-    }
-    std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
-    orvtest::TempDir data;
-    std::unique_ptr<orvtest::SnmpSim> sim;
-    std::unique_ptr<VadraResponder> vadra;
-};
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-}
-
-// Rows of a query through the sqlite3 program, each "a|b|c", keyed by their first column.
-std::map<std::string, std::string> Sqlite(const std::string& db, const std::string& sql)
-{
-    const auto r = orvtest::run({"sqlite3", db, sql});
-    EXPECT_EQ(0, r.exitCode) << r.err;
-    std::map<std::string, std::string> rows;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);)
-        rows[line.substr(0, line.find('|'))] = line.substr(line.find('|') + 1);
-    return rows;
 }
 
 plat::TreeNode* FindNode(plat::TreeView* tree, const std::function<bool(plat::TreeNode*, netmgr::CNode*)>& pred)
@@ -196,23 +143,7 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     Peers peers(*network_);
     netmgrtest::Installation inst;
     WriteFiles(inst);
-    {
-        netmgr::CCompanyInfo none;
-        int next = 0;
-        netmgr::RebuildMaps(inst.db, none, next);
-    }
-    inst.db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
-                    "values (6, '192.168.77.0', 1, 1, 2, 0, 0)");
-    inst.db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
-                    "values (7, 'General', 2, 1, 3, 0, 0)");
-    inst.db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID, Support1X, "
-                    "IASAddress, IASStatus) values (40, :Ip, 0, 1, 'core', '1.3.6.1.4.1.99.1', 1, '192.168.77.12', 0)",
-                    {{"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(Addr(11)))}});
-    inst.db.execute("insert into IPDeviceSysInfoTab (IP, sysName, sysObjectID, ReadComm, WriteComm) "
-                    "values (:Ip, 'old', '1.3.6.1.4.1.99.1', 'own', '')",
-                    {{"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(Addr(11)))}});
-    for (int map : {6, 7})
-        inst.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, 40)", {{"M", map}});
+    SeedCoreDevice(inst.db);
 
     plat::testing::ScriptedResponder r;
     auto form = StartMainWindow(inst.db, r);

@@ -10,7 +10,9 @@
 #include "MainForm.h"
 #include "ProbeSupport.h"
 #include "TestInstallation.h"
+#include "plat/ListView.h"
 #include "plat/MessageWindow.h"
+#include "plat/Paths.h"
 #include "plat/testing/ScriptedResponder.h"
 
 namespace probetest {
@@ -58,6 +60,34 @@ inline std::vector<std::string> PaneLines(QListWidget* pane)
     for (int i = 0; i < pane->count(); ++i)
         lines.push_back(pane->item(i)->text().toStdString());
     return lines;
+}
+
+// A whole file, read as text.
+inline std::string ReadAll(const std::string& path)
+{
+    std::string content;
+    EXPECT_TRUE(plat::readFile(path, content)) << path;
+    return content;
+}
+
+template <typename T>
+T& As(QWidget& w)
+{
+    return dynamic_cast<T&>(w);
+}
+
+// The rows of a report list: the caption, then the sub-items.
+inline std::vector<std::vector<std::string>> Rows(plat::ListView* view)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < view->items().count(); ++i) {
+        plat::ListItem* item = view->items().item(i);
+        std::vector<std::string> row{item->caption()};
+        for (const std::string& s : item->subItems())
+            row.push_back(s);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 }  // namespace probetest

@@ -1,0 +1,241 @@
+// Discovery of a /24 holding 10 agents: Net-SNMP's snmpd on .11 to .20 of 192.168.77.0/24 (a bridge
+// in this process's private namespace, this host at .1). Timed in one run: the Discover dialog's
+// ICMP range run and SNMP range run over .1 to .254 and the engine's ICMP sweep (its broadcast
+// echoes, then SNMP probes of the hosts that answered, until every agent is known), beside
+// fping -g over the same /24 (with its defaults, and with -r 0 -t 1000) followed by snmpget of
+// sysDescr.0 from each host fping found.
+//
+// Our runs wait as they are designed to: a range run sends back to back and pauses after every
+// batch (51 echoes, 11 Gets) until the batch's last request has timed out, and the controls
+// expire one request per 20 ms tick. Each run's bound is that wait: per batch the time-out plus
+// 20 ms per request of the batch; the engine's sweep waits for each of its echoes in turn. Goal:
+// each of our runs within 10 % of its bound.
+#include "GoalTable.h"
+
+#include <AutoDiscover.h>
+#include <DiscoverEngine.h>
+#include <DiscoveryAddress.h>
+#include <MainForm.h>
+#include <NetworkDatabase.h>
+#include <Panes.h>
+#include <TestSupport.h>
+
+#include <plat/Form.h>
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* Subnet = "192.168.77";
+constexpr int FirstAgent = 11;
+constexpr int Agents = 10;
+constexpr int Hosts = 254;
+constexpr double TimeoutMs = 1000;
+constexpr double TickMs = 20;
+
+// The bound of a range run over `n` addresses in batches of `batch` requests.
+double RangeBound(int n, int batch)
+{
+    double bound = 0;
+    for (int left = n; left > 0; left -= batch)
+        bound += TimeoutMs + TickMs * std::min(left, batch);
+    return bound;
+}
+
+struct Network {
+    orvtest::TestNetwork net{Subnet};
+    std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
+    Network()
+    {
+        orvtest::TestHostOptions answering;
+        answering.answerBroadcastEcho = true;
+        answering.noLoopbackAddress = true;
+        for (int n = FirstAgent; n < FirstAgent + Agents; ++n) {
+            const std::string ns = net.addHost(n, answering);
+            orvtest::SnmpdConfig cfg;
+            cfg.listen = "udp:161";
+            cfg.roCommunity = "kestro";
+            cfg.extraLines = {"sysDescr Bench agent " + std::to_string(n)};
+            agents.push_back(std::make_unique<orvtest::Snmpd>(cfg, ns));
+        }
+        // No default route here: the limited broadcast goes to the bridge.
+        orvtest::run({"ip", "route", "add", "255.255.255.255/32", "dev", "orvbr0"});
+        for (int n = FirstAgent; n < FirstAgent + Agents; ++n)
+            orvtest::waitFor(
+                [&] {
+                    return orvtest::snmpTool("snmpget",
+                                             {"-v1", "-c", "kestro", "-r0", "-t1", net.address(n), "1.3.6.1.2.1.1.1.0"})
+                               .exitCode == 0;
+                },
+                10s);
+    }
+};
+
+struct Installation {
+    plat::PrivateTempDir root{"orv-discoverybench"};
+    // Message boxes take their default button, modal forms are cancelled.
+    plat::testing::ScriptedResponder answers;
+    std::unique_ptr<netmgr::TmainForm> form;
+    Installation()
+    {
+        for (const char* d : {"bin", "conf/Resources", "db", "var/log", "etc"})
+            plat::makeDirs(root.file(d));
+        ::setenv("ORV_ROOT", root.path().c_str(), 1);
+        ::setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
+        ::setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
+        std::ofstream(root.file("conf/Resources/commstring.ini")) << "kestro\ntamsone";
+        plat::db::Database db = netmgr::OpenNetworkDatabase(root.file("db/NodeInfoDB.mdb"));
+        netmgr::CCompanyInfo none;
+        int next = 0;
+        netmgr::RebuildMaps(db, none, next);
+        netmgr::RegisterViewPanes();
+        discovery::RegisterDiscoveryEngine();
+        form = std::make_unique<netmgr::TmainForm>(std::move(db));
+        form->showForm();
+        form->FormActivate();
+    }
+    discovery::TF_DiscoverEngine& engine() { return dynamic_cast<discovery::TF_DiscoverEngine&>(*form->F_Discover); }
+};
+
+Network* g_network = nullptr;
+Installation* g_inst = nullptr;
+
+void PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// One range run of the dialog over .1 to .254; the devices it listed.
+int DialogRun(bool icmp)
+{
+    discovery::TForm_AutoDiscover dialog(g_inst->engine(), *g_inst->form);
+    dialog.show();
+    (icmp ? dialog.RB_Ping : dialog.RB_SNMP)->setChecked(true);
+    QLineEdit* edits[8] = {dialog.ED_a1, dialog.ED_a2, dialog.ED_a3, dialog.ED_a4,
+                           dialog.ED_b1, dialog.ED_b2, dialog.ED_b3, dialog.ED_b4};
+    const char* from[4] = {"192", "168", "77", "1"};
+    const char* to[4] = {"192", "168", "77", "254"};
+    for (int i = 0; i < 4; ++i) {
+        edits[i]->setText(from[i]);
+        edits[4 + i]->setText(to[i]);
+    }
+    dialog.BT_Ping->click();
+    PumpUntil([&] { return dialog.Outstanding <= 0 && dialog.BT_Ping->isEnabled() && !dialog.BT_Stop->isEnabled(); },
+              120s);
+    const int found = dialog.ListView1->items().count();
+    dialog.closeForm();
+    return found;
+}
+
+void BM_DialogIcmpRange(benchmark::State& state)
+{
+    int found = 0;
+    for (auto _ : state)
+        found = DialogRun(true);
+    state.counters["found"] = found;
+}
+
+void BM_DialogSnmpRange(benchmark::State& state)
+{
+    int found = 0;
+    for (auto _ : state)
+        found = DialogRun(false);
+    state.counters["found"] = found;
+}
+
+void BM_EngineIcmpSweep(benchmark::State& state)
+{
+    discovery::TF_DiscoverEngine& engine = g_inst->engine();
+    size_t found = 0;
+    for (auto _ : state) {
+        engine.ListView2.clear();
+        engine.ActivePage = discovery::DiscoverPage::ICMP;
+        engine.BT_DiscoverClick();
+        PumpUntil([&] { return engine.ListView2.size() >= size_t(Agents); }, 30s);
+        found = engine.ListView2.size();
+    }
+    engine.FoundDevices.reset();
+    state.counters["found"] = double(found);
+}
+
+// fping over the /24, then snmpget of sysDescr.0 from every host it found.
+void FpingThenSnmpget(benchmark::State& state, const std::vector<std::string>& options)
+{
+    int answered = 0;
+    for (auto _ : state) {
+        std::vector<std::string> argv = {"fping", "-a", "-q", "-g", std::string(Subnet) + ".0/24"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const auto alive = orvtest::run(argv, 120s);
+        answered = 0;
+        std::istringstream in(alive.out);
+        for (std::string host; std::getline(in, host);)
+            answered += orvtest::snmpTool("snmpget", {"-v1", "-c", "kestro", "-r0", "-t1", host, "1.3.6.1.2.1.1.1.0"})
+                            .exitCode == 0;
+    }
+    state.counters["found"] = answered;
+}
+
+void BM_FpingDefaults(benchmark::State& state)
+{
+    FpingThenSnmpget(state, {});
+}
+
+void BM_FpingOneTry(benchmark::State& state)
+{
+    FpingThenSnmpget(state, {"-r", "0", "-t", "1000"});
+}
+
+BENCHMARK(BM_DialogIcmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogSnmpRange)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineIcmpSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FpingDefaults)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FpingOneTry)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    Network network;
+    Installation inst;
+    g_network = &network;
+    g_inst = &inst;
+    const double icmpBound = RangeBound(Hosts, discovery::kEchoBatch + 1);
+    const double snmpBound = RangeBound(Hosts, discovery::kGetBatch + 1);
+    // The limited broadcast and each directed broadcast of this host, one echo waited for at a time.
+    const double sweepBound = double(1 + discovery::LocalIPv4Addresses().size()) * (TimeoutMs + TickMs);
+    std::printf("bounds: dialog ICMP range %.0f ms, dialog SNMP range %.0f ms, engine ICMP sweep %.0f ms\n", icmpBound,
+                snmpBound, sweepBound);
+    return orvbench::RunWithGoals(argc, argv,
+                                  {{"BM_DialogIcmpRange", "Discover dialog, ICMP range .1-.254", 1.1 * icmpBound, "ms"},
+                                   {"BM_DialogIcmpRange", "  devices listed", 0, "", "found"},
+                                   {"BM_DialogSnmpRange", "Discover dialog, SNMP range .1-.254", 1.1 * snmpBound, "ms"},
+                                   {"BM_DialogSnmpRange", "  agents listed", 0, "", "found"},
+                                   {"BM_EngineIcmpSweep", "engine ICMP sweep and SNMP probes", 1.1 * sweepBound, "ms"},
+                                   {"BM_EngineIcmpSweep", "  agents found", 0, "", "found"},
+                                   {"BM_FpingDefaults", "fping -g (defaults), then snmpget", 0, "ms"},
+                                   {"BM_FpingDefaults", "  agents answering", 0, "", "found"},
+                                   {"BM_FpingOneTry", "fping -g -r 0 -t 1000, then snmpget", 0, "ms"},
+                                   {"BM_FpingOneTry", "  agents answering", 0, "", "found"}});
+}

@@ -1,0 +1,572 @@
+// The Discover dialog driven as a user drives it, against the discovery peers of the private test
+// network: range and broadcast runs by SNMP and ICMP, the input checks, the log, and Save putting
+// the devices found into the domain tree.
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "AutoDiscover.h"
+#include "DiscoverEngine.h"
+#include "DiscoveryPeers.h"
+#include "EngineSupport.h"
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "PingControl.h"
+#include "ProbeSupport.h"
+#include "TestInstallation.h"
+#include "plat/Controls.h"
+#include "plat/ListView.h"
+#include "plat/TreeView.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+using namespace discovery;
+using namespace probetest;
+using namespace std::chrono_literals;
+using plat::testing::clickButton;
+using plat::testing::typeText;
+
+namespace {
+
+// The simulator answers the system group; its first interface address is 0.0.0.0, and for the
+// community "classa" 10.255.255.255.
+std::string SimData(const std::string& firstAddress)
+{
+    return std::string("1.0.8802.1.1.1.1.1.1.0|2|1\n"
+                       "1.3.6.1.2.1.1.1.0|4|Simulated agent\n"
+                       "1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.32473.99\n"
+                       "1.3.6.1.2.1.1.3.0|67|100\n"
+                       "1.3.6.1.2.1.1.4.0|4|sim\n"
+                       "1.3.6.1.2.1.1.5.0|4|sim14\n"
+                       "1.3.6.1.2.1.1.6.0|4|rack\n"
+                       "1.3.6.1.2.1.1.7.0|2|72\n"
+                       "1.3.6.1.2.1.4.20.1.1.") +
+           firstAddress + "|64|" + firstAddress + "\n";
+}
+
+void TypeRange(TForm_AutoDiscover& d, const std::string& from, const std::string& to)
+{
+    QLineEdit* edits[8] = {d.ED_a1, d.ED_a2, d.ED_a3, d.ED_a4, d.ED_b1, d.ED_b2, d.ED_b3, d.ED_b4};
+    auto parts = [](const std::string& a) {
+        std::vector<std::string> p(4);
+        size_t i = 0;
+        for (char c : a)
+            c == '.' ? void(++i) : void(p[std::min<size_t>(i, 3)] += c);
+        return p;
+    };
+    const auto f = parts(from), t = parts(to);
+    for (int i = 0; i < 4; ++i) {
+        typeText(edits[i], f[size_t(i)]);
+        typeText(edits[4 + i], t[size_t(i)]);
+    }
+}
+
+// Start, then the answers until every request has ended.
+void RunAndDrain(TForm_AutoDiscover& d)
+{
+    ASSERT_TRUE(clickButton(d, "Start"));
+    ASSERT_TRUE(
+        pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
+}
+
+std::vector<std::string> Addresses(TForm_AutoDiscover& d)
+{
+    std::vector<std::string> out;
+    for (const auto& row : Rows(d.ListView1))
+        out.push_back(row.at(1));
+    return out;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+// The device nodes of an address, by the text of their domain.
+std::map<std::string, netmgr::CNode*> DeviceNodes(netmgr::TmainForm& form, int host)
+{
+    std::map<std::string, netmgr::CNode*> out;
+    plat::TreeView* tree = form.TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i) {
+        plat::TreeNode* n = tree->items().item(i);
+        auto* c = static_cast<netmgr::CNode*>(n->data());
+        if (c && c->IsDevice() && c->GetIPAddress() == Addr(host) && n->parent())
+            out[n->parent()->text()] = c;
+    }
+    return out;
+}
+
+} // namespace
+
+class DiscoverDialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        network_ = new ProbeNetwork(16, true);
+        // The simulator's readiness check asks it on its own loopback.
+        orvtest::run(network_->net.wrap(network_->hosts.at(3), {"ip", "addr", "add", "127.0.0.1/8", "dev", "lo"}));
+        peers_ = new Peers(*network_, SimData("0.0.0.0"), {{"classa", SimData("10.255.255.255")}});
+    }
+    static void TearDownTestSuite()
+    {
+        delete peers_;
+        delete network_;
+        peers_ = nullptr;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ensureApp();
+        netmgr::RegisterViewPanes();
+        RegisterDiscoveryEngine();
+        std::ofstream(inst_.resources + "CompanyIDTab.ini") << kCompanies;
+        std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
+        SeedCoreDevice(inst_.db);
+        form_ = StartMainWindow(inst_.db, r_);
+        startUnexpected_ = r_.unexpected().size();
+        engine_ = EngineOf(*form_);
+        ASSERT_NE(nullptr, engine_);
+    }
+    // Opens the dialog from the menu; `action` runs while it is up.
+    void Discover(const std::function<void(TForm_AutoDiscover&)>& action)
+    {
+        bool ran = false;
+        r_.onModal(
+            [&](QWidget& w) {
+                ran = true;
+                action(As<TForm_AutoDiscover>(w));
+                if (w.isVisible())
+                    clickButton(w, "Exit");
+            },
+            "Form_AutoDiscover");
+        form_->Item("Discover")->trigger();
+        EXPECT_TRUE(ran);
+    }
+    std::string LogPath() const { return inst_.root.file("var/log/discover_message.log"); }
+
+    static ProbeNetwork* network_;
+    static Peers* peers_;
+    netmgrtest::Installation inst_;
+    plat::testing::ScriptedResponder r_;
+    std::unique_ptr<netmgr::TmainForm> form_;
+    TF_DiscoverEngine* engine_ = nullptr;
+    // What start-up showed without a scripted answer (the missing web browser).
+    size_t startUnexpected_ = 0;
+};
+
+ProbeNetwork* DiscoverDialogTest::network_ = nullptr;
+Peers* DiscoverDialogTest::peers_ = nullptr;
+
+TEST_F(DiscoverDialogTest, SnmpRangeRunListsTheAgentsAndSaveUpdatesTheTree)
+{
+    ASSERT_TRUE(engine_->RepollingEnabled);
+    const std::string alias = DeviceNodes(*form_, 11)["192.168.77.0"]->GetAliasName();
+    Discover([&](TForm_AutoDiscover& d) {
+        EXPECT_FALSE(engine_->RepollingEnabled);
+        EXPECT_EQ("kestro", d.ED_SRead->text().toStdString());
+        EXPECT_FALSE(d.LogOn());
+        d.LogOn1->trigger();
+        TypeRange(d, Addr(1), Addr(30));
+        RunAndDrain(d);
+        const auto rows = Rows(d.ListView1);
+        ASSERT_EQ(4u, rows.size()) << ::testing::PrintToString(rows);
+        EXPECT_EQ((std::vector<std::string>{"No.", "IP Address", "System Description"}),
+                  (std::vector<std::string>{d.ListView1->columnCaption(0), d.ListView1->columnCaption(1),
+                                            d.ListView1->columnCaption(2)}));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(
+                (std::vector<std::string>{std::to_string(i + 1), Addr(11 + i), "Test agent " + std::to_string(11 + i)}),
+                rows[size_t(i)]);
+        EXPECT_EQ((std::vector<std::string>{"4", Addr(14), "Simulated agent"}), rows[3]);
+        EXPECT_EQ("4", d.ST_Count->text().toStdString());
+        const auto memo = d.MemoLines();
+        EXPECT_TRUE(HasLine(memo, "SNMP Search : " + Addr(30))) << ::testing::PrintToString(memo);
+        EXPECT_TRUE(HasLine(memo, "Found Device ! IP = " + Addr(12) + " at "));
+        EXPECT_TRUE(d.BT_Save->isEnabled());
+        EXPECT_TRUE(d.BT_Close->isEnabled());
+        // Every request's bookkeeping went with its end.
+        EXPECT_TRUE(d.PendingDeadlines.empty());
+        EXPECT_TRUE(!d.RequestAddresses || d.RequestAddresses->empty());
+        // Sorting by a column: texts, without regard to case.
+        d.ListView1->OnColumnClick(d.ListView1, 2);
+        EXPECT_EQ("Simulated agent", Rows(d.ListView1)[0][2]);
+        d.ListView1->OnColumnClick(d.ListView1, 0);
+
+        // No changes nothing; Yes puts the devices into the tree.
+        r_.answerMessage(plat::mrNo, "Insert Device to TreeView ?");
+        clickButton(d, "Save");
+        EXPECT_TRUE(DeviceNodes(*form_, 12).empty());
+        EXPECT_EQ(4, d.ListView1->items().count());
+        r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+        clickButton(d, "Save");
+        EXPECT_EQ(0, d.ListView1->items().count());
+        EXPECT_FALSE(d.BT_Save->isEnabled());
+        EXPECT_TRUE(d.isVisible());
+    });
+    EXPECT_TRUE(engine_->RepollingEnabled);
+    const std::string log = ReadAll(LogPath());
+    EXPECT_NE(std::string::npos, log.find("     SNMP Search : " + Addr(1) + "\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("     Found Device ! IP = " + Addr(13) + " at "));
+    EXPECT_EQ(std::string::npos, log.find("Can't Found"));
+
+    // The device known before keeps its DeviceID, alias, 802.1X and IAS values and its own write
+    // community; its company changed, so it left "General" for "Corvane".
+    auto core = DeviceNodes(*form_, 11);
+    ASSERT_EQ(1u, core.count("192.168.77.0")) << core.size();
+    netmgr::CNode* c = core["192.168.77.0"];
+    EXPECT_EQ(40, c->GetDeviceID());
+    EXPECT_EQ(alias, c->GetAliasName());
+    EXPECT_EQ(1, c->GetSupport1X());
+    EXPECT_EQ("192.168.77.12", c->GetIASAddress());
+    EXPECT_EQ("agent11", c->GetSysName());
+    EXPECT_EQ("kestro", c->GetReadComm());
+    EXPECT_EQ(netmgr::NodeChanged, c->GetChangeState());
+    EXPECT_EQ(0u, core.count("General"));
+    ASSERT_EQ(1u, core.count("Corvane"));
+    EXPECT_EQ(40, core["Corvane"]->GetDeviceID());
+    EXPECT_EQ(7, core["Corvane"]->GetCompanyID());
+    ASSERT_EQ(1u, form_->DeletedNodes.size());
+    // The others are new, under the subnet and their company domains, with one DeviceID each.
+    for (auto [host, company] : {std::pair{12, "NetSnmp"}, {13, "Corvane"}, {14, "Corvane"}}) {
+        auto nodes = DeviceNodes(*form_, host);
+        ASSERT_EQ(2u, nodes.size()) << host;
+        ASSERT_EQ(1u, nodes.count(company)) << host;
+        EXPECT_EQ(nodes["192.168.77.0"]->GetDeviceID(), nodes[company]->GetDeviceID());
+        EXPECT_EQ(netmgr::NodeNew, nodes[company]->GetChangeState());
+        EXPECT_EQ(6, nodes[company]->GetImageIndex());
+        EXPECT_EQ(1, nodes[company]->GetDeviceType());
+        EXPECT_EQ("Unknown", nodes[company]->GetModuleName());
+    }
+
+    // A second run and Save add nothing twice.
+    Discover([&](TForm_AutoDiscover& d) {
+        TypeRange(d, Addr(11), Addr(14));
+        RunAndDrain(d);
+        EXPECT_EQ(4, d.ListView1->items().count());
+        r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+        d.BT_Close->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    for (int host : {11, 12, 13, 14})
+        EXPECT_EQ(2u, DeviceNodes(*form_, host).size()) << host;
+    EXPECT_EQ(alias, DeviceNodes(*form_, 11)["192.168.77.0"]->GetAliasName());
+    EXPECT_EQ(0, r_.pending());
+}
+
+TEST_F(DiscoverDialogTest, IcmpRangeRunSavesEchoOnlyDevicesUnderGeneral)
+{
+    Discover([&](TForm_AutoDiscover& d) {
+        d.RB_Ping->setChecked(true);
+        EXPECT_FALSE(d.ED_SRead->isEnabled());
+        EXPECT_FALSE(d.RB_Select->isEnabled());
+        TypeRange(d, Addr(1), Addr(30));
+        RunAndDrain(d);
+        // This host (.1) answers too.
+        EXPECT_EQ((std::vector<std::string>{Addr(1), Addr(11), Addr(12), Addr(13), Addr(14), Addr(15), Addr(16)}),
+                  Addresses(d));
+        EXPECT_EQ("Unknown", Rows(d.ListView1)[0][2]);
+        EXPECT_TRUE(HasLine(d.MemoLines(), "ICMP Search : " + Addr(30)));
+        EXPECT_FALSE(std::ifstream(LogPath()).good()); // "Log Off" at opening
+
+        // "Save && Exit" answered No neither saves nor closes.
+        r_.answerMessage(plat::mrNo, "Insert Device to TreeView ?");
+        d.BT_Close->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(DeviceNodes(*form_, 12).empty());
+        r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+        d.BT_Close->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    // The device known before is left as it was.
+    auto core = DeviceNodes(*form_, 11);
+    ASSERT_EQ(2u, core.size());
+    EXPECT_EQ(0, core["192.168.77.0"]->GetChangeState());
+    EXPECT_EQ(1u, core.count("General"));
+    for (int host = 12; host <= 16; ++host) {
+        auto nodes = DeviceNodes(*form_, host);
+        ASSERT_EQ(2u, nodes.size()) << host;
+        ASSERT_EQ(1u, nodes.count("General")) << host;
+        netmgr::CNode* n = nodes["General"];
+        EXPECT_EQ(kNotSnmpImage, n->GetImageIndex());
+        EXPECT_EQ(0, n->GetDeviceType());
+        EXPECT_EQ("Unknown", n->GetRoleText());
+        EXPECT_EQ("Unknown", n->GetModuleName());
+        EXPECT_EQ(-1, n->GetCompanyID());
+    }
+
+    // The main window's save writes the rows.
+    r_.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "MsgYesNOForm");
+    r_.answerMessage(plat::mrOk, "Save Complete");
+    form_->closeForm();
+    pumpFor(100ms);
+    const std::string db = inst_.root.path() + "/db/NodeInfoDB.mdb";
+    auto general = Sqlite(db, "select AliasName, CompanyID, coalesce(DeviceType,'') from GeneralInfoTab");
+    EXPECT_EQ(7u, general.size()) << ::testing::PrintToString(general);
+    EXPECT_EQ("-1|0", general[Addr(16)]);
+    EXPECT_EQ(1u, general.count("core (802.1X)") + general.count("core"));
+    auto relations = Sqlite(db, "select m.MapName || '-' || g.AliasName, 1 from DeviceMapRelationTab r join MapTab m "
+                                "on m.MapID = r.MapID join GeneralInfoTab g on g.DeviceID = r.DeviceID");
+    EXPECT_EQ(1u, relations.count("General-" + Addr(13))) << ::testing::PrintToString(relations);
+    EXPECT_EQ(1u, relations.count("192.168.77.0-" + Addr(13)));
+}
+
+TEST_F(DiscoverDialogTest, SelectDeviceListsOnlyThatSysObjectIDAndAnEmptyRangeSaysSo)
+{
+    Discover([&](TForm_AutoDiscover& d) {
+        d.RB_Select->setChecked(true);
+        EXPECT_TRUE(d.ED_EnterpriseID->isEnabled());
+        // The edit keeps dotted numbers only: each refused character goes with a tone.
+        typeText(d.ED_EnterpriseID, "x1..3a.6");
+        EXPECT_EQ("1.3.6", d.ED_EnterpriseID->text().toStdString());
+        EXPECT_EQ(3, r_.beeps());
+        typeText(d.ED_EnterpriseID, kObjectIDs.at(12));
+        TypeRange(d, Addr(11), Addr(14));
+        RunAndDrain(d);
+        EXPECT_EQ((std::vector<std::string>{Addr(12)}), Addresses(d));
+
+        d.RB_All->setChecked(true);
+        TypeRange(d, Addr(20), Addr(22));
+        RunAndDrain(d);
+        EXPECT_EQ(0, d.ListView1->items().count());
+        EXPECT_TRUE(HasLine(d.MemoLines(), "Can't Found Device !  at ")) << ::testing::PrintToString(d.MemoLines());
+        EXPECT_FALSE(d.BT_Save->isEnabled());
+        // Nothing found: Save does nothing at all.
+        d.BT_Save->setEnabled(true);
+        clickButton(d, "Save");
+        EXPECT_EQ(startUnexpected_, r_.unexpected().size());
+    });
+}
+
+TEST_F(DiscoverDialogTest, BadInputsAreRefusedWithTheirMessageAndNothingIsSent)
+{
+    // The selected device's address is the preset range; a domain's leaves the octets empty.
+    plat::TreeView* tree = form_->TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i) {
+        auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data());
+        if (c && c->IsDevice())
+            tree->setSelected(tree->items().item(i));
+    }
+    Discover([&](TForm_AutoDiscover& d) {
+        EXPECT_EQ(Addr(11), d.ED_Temp->text().toStdString());
+        for (QLineEdit* e : {d.ED_a4, d.ED_b4})
+            EXPECT_EQ("11", e->text().toStdString());
+        EXPECT_EQ("192", d.ED_b1->text().toStdString());
+    });
+    tree->setSelected(tree->items().item(1));
+    Discover([&](TForm_AutoDiscover& d) {
+        for (QLineEdit* e : {d.ED_a1, d.ED_a4, d.ED_b1, d.ED_b4})
+            EXPECT_EQ("", e->text().toStdString());
+    });
+    Discover([&](TForm_AutoDiscover& d) {
+        // Octets out of range are replaced as they are typed.
+        typeText(d.ED_a1, "230");
+        EXPECT_EQ("1", d.ED_a1->text().toStdString());
+        EXPECT_EQ("IP Address is 1 ~ 223", d.StatusBar1->panel(1)->text());
+        typeText(d.ED_b3, "256");
+        EXPECT_EQ("255", d.ED_b3->text().toStdString());
+        EXPECT_EQ("IP Address is 0 ~ 255", d.StatusBar1->panel(1)->text());
+        typeText(d.ED_b3, "77");
+        EXPECT_EQ("", d.StatusBar1->panel(1)->text());
+
+        BridgeCapture capture;
+        ASSERT_TRUE(capture.ok());
+        const struct {
+            const char *from, *to, *timeout, *enterprise, *message;
+        } cases[] = {
+            {"192.168..1", "192.168.77.30", "1000", "", "IP Address is invalid!"},
+            {"192.168.77.1", "192.168.77.", "1000", "", "IP Address is invalid!"},
+            {"192.168.77.1", "192.168.77.30", "", "", "Please input TimeOut value!"},
+            {"192.168.77.1", "192.168.77.30", "50", "", "Please enter a number between 1000 and 10000."},
+            {"192.168.77.0", "192.168.77.30", "1000", "", "From IP Address is not valid IP Address!"},
+            {"192.168.77.255", "192.168.77.30", "1000", "", "From IP Address is not valid IP Address!"},
+            {"192.168.77.1", "192.168.77.0", "1000", "", "To IP Address is not valid IP Address!"},
+            {"192.168.77.1", "192.168.77.255", "1000", "", "To IP Address is not valid IP Address!"},
+            {"192.168.77.30", "192.168.77.1", "1000", "", "From IPAddress must smaller than To IPAddress"},
+            {"192.168.77.1", "192.168.77.30", "1000", " ", "Enterprise ID can't be NULL!"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.message);
+            TypeRange(d, c.from, c.to);
+            typeText(d.ED_Timeout, c.timeout);
+            (*c.enterprise ? d.RB_Select : d.RB_All)->setChecked(true);
+            d.ED_EnterpriseID->setText(c.enterprise);
+            r_.answerMessage(plat::mrOk, c.message);
+            clickButton(d, "Start");
+            EXPECT_EQ(0, d.ListView1->items().count());
+        }
+        EXPECT_EQ(0, r_.pending());
+        pumpFor(200ms);
+        std::vector<uint8_t> packet;
+        int sent = 0;
+        // Echo requests and datagrams to the SNMP port this host sent.
+        while (capture.next(packet)) {
+            const size_t ihl = size_t(packet[0] & 0x0F) * 4;
+            const bool ours = packet.size() > ihl + 4 && packet[12] == 192 && packet[13] == 168 && packet[15] == 1;
+            sent += ours && ((packet[9] == 1 && packet[ihl] == 8) ||
+                             (packet[9] == 17 && packet[ihl + 2] == 0 && packet[ihl + 3] == 161));
+        }
+        EXPECT_EQ(0, sent);
+        EXPECT_TRUE(d.Echo().Pending().empty());
+        EXPECT_EQ(0, d.Snmp().Outstanding());
+    });
+    EXPECT_EQ(startUnexpected_, r_.unexpected().size()) << ::testing::PrintToString(r_.unexpected());
+}
+
+TEST_F(DiscoverDialogTest, BroadcastSendsOneEchoAndOneGetNextAndListsEachDeviceOnce)
+{
+    // The simulator's first interface address for each community.
+    for (auto [community, first] : {std::pair{"kestro", "0.0.0.0"}, {"classa", "10.255.255.255"}}) {
+        const auto r =
+            orvtest::snmpTool("snmpgetnext", {"-v1", "-c", community, "-r0", "-t1", Addr(14), "1.3.6.1.2.1.4.20.1.1"});
+        EXPECT_NE(std::string::npos, r.out.find(std::string("IpAddress: ") + first)) << r.out << r.err;
+    }
+    Discover([&](TForm_AutoDiscover& d) {
+        TypeRange(d, Addr(11), Addr(12));
+        d.RB_Broadcast->setChecked(true);
+        EXPECT_EQ("255", d.ED_a1->text().toStdString());
+        EXPECT_FALSE(d.ED_a1->isEnabled());
+        EXPECT_FALSE(d.RB_Ping->isEnabled());
+        BridgeCapture capture;
+        ASSERT_TRUE(capture.ok());
+        ASSERT_TRUE(clickButton(d, "Start"));
+        // Neither request is counted as outstanding: each one's end lowers the count below 0.
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        int echoes = 0, getNexts = 0;
+        std::vector<uint8_t> p;
+        while (capture.next(p)) {
+            const size_t ihl = size_t(p[0] & 0x0F) * 4;
+            const bool toAll = p.size() > ihl + 4 && p[16] == 255 && p[17] == 255 && p[18] == 255 && p[19] == 255;
+            echoes += toAll && p[9] == 1 && p[ihl] == 8;
+            getNexts += toAll && p[9] == 17 && p[ihl + 2] == 0 && p[ihl + 3] == 161;
+        }
+        EXPECT_EQ(1, echoes);
+        EXPECT_EQ(1, getNexts);
+        auto listed = Addresses(d);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ((std::vector<std::string>{Addr(11), Addr(12), Addr(13), Addr(14), Addr(15), Addr(16)}), listed);
+        EXPECT_EQ("6", d.ST_Count->text().toStdString());
+        EXPECT_TRUE(d.BT_Save->isEnabled());
+        EXPECT_TRUE(HasLine(d.MemoLines(), "Broadcast Discover ."));
+        for (const auto& row : Rows(d.ListView1))
+            EXPECT_NE("Simulated agent", row[2]);
+
+        // Only the simulator answers the community "classa", with 10.255.255.255: not listed.
+        typeText(d.ED_SRead, "classa");
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        EXPECT_EQ(6, d.ListView1->items().count());
+        for (const auto& row : Rows(d.ListView1))
+            EXPECT_NE("Simulated agent", row[2]);
+
+        // Unicast gives the octets typed before back.
+        d.RB_Unicast->setChecked(true);
+        EXPECT_EQ("11", d.ED_a4->text().toStdString());
+        EXPECT_TRUE(d.ED_a4->isEnabled());
+        EXPECT_TRUE(d.RB_Ping->isEnabled());
+        EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_dialog.png"));
+    });
+}
+
+TEST_F(DiscoverDialogTest, ViewLogHandsTheLogPathToTheEditorAsOneArgument)
+{
+    const std::string record = inst_.root.file("editor-args");
+    inst_.root.write("bin/recording-editor", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                 record + ".tmp\"\nmv \"" + record + ".tmp\" \"" + record + "\"\n");
+    ::chmod(inst_.root.file("bin/recording-editor").c_str(), 0755);
+    netmgrtest::SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", inst_.root.file("bin/recording-editor") + " %1",
+                        "TextEditor");
+    Discover([&](TForm_AutoDiscover& d) { d.findChild<QAction*>("N2")->trigger(); });
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(record); }, 10s));
+    EXPECT_EQ(inst_.root.path() + "/var/log/discover_message.log\n", ReadAll(record));
+}
+
+TEST_F(DiscoverDialogTest, StartIsDisabledDuringARunAndStopAndExitEndIt)
+{
+    Discover([&](TForm_AutoDiscover& d) {
+        // Silent addresses: batches of 11 Gets, each waiting for its time-out.
+        TypeRange(d, Addr(100), Addr(160));
+        bool startDisabled = false;
+        QTimer::singleShot(300, &d, [&] {
+            startDisabled = !d.BT_Ping->isEnabled();
+            clickButton(d, "Start");
+            clickButton(d, "Stop");
+        });
+        ASSERT_TRUE(clickButton(d, "Start"));
+        EXPECT_TRUE(startDisabled);
+        EXPECT_TRUE(d.BT_Ping->isEnabled());
+        EXPECT_TRUE(HasLine(d.MemoLines(), "SNMP Search : " + Addr(110)));
+        EXPECT_FALSE(HasLine(d.MemoLines(), "SNMP Search : " + Addr(111)));
+        // The memo keeps at most 201 lines.
+        for (int i = 0; i < 250; ++i)
+            d.OnEchoResult(kPingReply, "10.0." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200));
+        EXPECT_EQ(201u, d.MemoLines().size());
+        EXPECT_EQ("Found Device ! IP = 10.0.1.50 at ", d.MemoLines().front().substr(0, 33));
+
+        // Exit during a run's pause: the dialog waits for the requests out, within their time-out.
+        typeText(d.ED_Timeout, "3000");
+        QTimer::singleShot(300, &d, [&] { clickButton(d, "Exit"); });
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(clickButton(d, "Start"));
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(0, d.Snmp().Outstanding());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    });
+    EXPECT_TRUE(engine_->RepollingEnabled);
+}
+
+// Without CAP_NET_RAW and with ping_group_range "1 0" the echoes cannot go out: the run says so
+// once and still ends.
+TEST_F(DiscoverDialogTest, WithoutAnIcmpSocketAnIcmpRunEnds)
+{
+    ASSERT_EQ(0, orvtest::run({"sysctl", "-qw", "net.ipv4.ping_group_range=1 0"}).exitCode);
+    ::setenv("ORV_DIALOG_CHILD", "1", 1);
+    auto r = orvtest::run({"setpriv", "--inh-caps=-net_raw", "--bounding-set=-net_raw", "--", selfExe(),
+                           "--gtest_filter=DiscoverDialogChild.*"},
+                          120s);
+    ::unsetenv("ORV_DIALOG_CHILD");
+    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 1 test")) << r.out;
+}
+
+TEST(DiscoverDialogChild, IcmpRunWithoutSocket)
+{
+    if (!std::getenv("ORV_DIALOG_CHILD"))
+        GTEST_SKIP() << "run by DiscoverDialogTest.WithoutAnIcmpSocketAnIcmpRunEnds";
+    ensureApp();
+    netmgr::RegisterViewPanes();
+    RegisterDiscoveryEngine();
+    netmgrtest::Installation inst;
+    SeedCoreDevice(inst.db);
+    plat::testing::ScriptedResponder r;
+    auto form = StartMainWindow(inst.db, r);
+    bool ran = false;
+    r.onModal(
+        [&](QWidget& w) {
+            auto& d = As<TForm_AutoDiscover>(w);
+            ran = true;
+            EXPECT_FALSE(d.Echo().HasSocket());
+            d.RB_Ping->setChecked(true);
+            TypeRange(d, Addr(1), Addr(60));
+            ASSERT_TRUE(clickButton(d, "Start"));
+            EXPECT_TRUE(d.BT_Ping->isEnabled());
+            EXPECT_FALSE(d.BT_Stop->isEnabled());
+            const auto memo = d.MemoLines();
+            EXPECT_EQ(1, std::count(memo.begin(), memo.end(), "sendto failed")) << ::testing::PrintToString(memo);
+            EXPECT_TRUE(HasLine(memo, "Can't Found Device !  at "));
+            clickButton(w, "Exit");
+        },
+        "Form_AutoDiscover");
+    form->Item("Discover")->trigger();
+    EXPECT_TRUE(ran);
+}
