@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "CvConstraint.h"
+#include "CvControlProfile.h"
 #include "CvOidRows.h"
 #include "plat/Controls.h"
 
@@ -107,7 +108,10 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
     if (index < 0 || index >= Rows() || !control)
         return;
     std::vector<QWidget*> list;
-    if (auto* panel = qobject_cast<plat::Panel*>(control)) {
+    const bool splitsAll = ActiveControlProfile().splitsMacAndBinary;
+    const bool splitRow = row.type == CV_TYPE_IPADDRESS || row.type == CV_TYPE_TIMETICKS;
+    auto* panel = qobject_cast<plat::Panel*>(control);
+    if (panel && (splitsAll || splitRow)) {
         int n = 1;
         if (row.type == CV_TYPE_IPADDRESS || row.type == CV_TYPE_TIMETICKS)
             n = 4;
@@ -172,12 +176,12 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
                     list.push_back(further[i]);
             break;
         case CV_TYPE_MAC:
-            if (edit)
+            if (edit && splitsAll)
                 for (QWidget* w : further)
                     list.push_back(w);
             break;
         case CV_TYPE_BINARY:
-            if (edit || qobject_cast<QCheckBox*>(control))
+            if ((edit && splitsAll) || qobject_cast<QCheckBox*>(control))
                 for (QWidget* w : further)
                     list.push_back(w);
             break;
@@ -335,6 +339,10 @@ void CvRowEditors::AddConstraint(CvEditConstraint& rules, const OidDescriptor& r
                                  double minimum, double maximum, bool exact) const
 {
     const std::vector<QWidget*>& e = Editors(index);
+    if (CvRowRuleFn rowRule = ActiveControlProfile().rowRule) {
+        rowRule(rules, row, e, length, minimum, maximum, exact);
+        return;
+    }
     auto edit = [&](size_t j) { return j < e.size() ? qobject_cast<QLineEdit*>(e[j]) : nullptr; };
     QLineEdit* e0 = edit(0);
     if (!e0)
