@@ -157,6 +157,10 @@ OidDescriptor g_system[] = {
     {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {}};
+OidDescriptor g_withWide[] = {
+    {"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.9.9", "Wide", CV_TYPE_UINT64, CV_ACCESS_READWRITE},
+    {}};
 OidDescriptor g_writeOnly[] = {
     {"1.3.6.1.4.1.32473.11.1.2.11", "Save", CV_TYPE_INTEGER, CV_ACCESS_WRITE},
     {}};
@@ -197,6 +201,17 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     ASSERT_EQ(CV_STATE_DONE, system->Wait(1, 0)) << system->LastResult().message;
     EXPECT_EQ("noc", snmpGet("1.3.6.1.2.1.1.4.0"));
     EXPECT_EQ(0u, lastLine(memo).rfind("Set: Ok!. ", 0)) << lastLine(memo);
+
+    // A Set holding a 64-bit row fails on that row and writes nothing.
+    auto* wide = new CvSnmpOIDsVisualControl(&form, &form);
+    wide->Bind(g_withWide, CV_MODE_SCALAR, 0);
+    wide->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_QUIET_FAIL);
+    *g_withWide[0].value = "partial";
+    *g_withWide[1].value = "5";
+    wide->Apply(0, 0, 0);
+    EXPECT_EQ(CV_STATE_FAILED, wide->Wait(1, 0));
+    EXPECT_EQ("Bad value type in field(Wide)!", wide->LastResult().message);
+    EXPECT_EQ("noc", snmpGet("1.3.6.1.2.1.1.4.0"));
 
     // Rows that are all write-only: the Get goes out empty and ends well.
     auto* save = new CvSnmpOIDsVisualControl(&form, &form);
