@@ -338,11 +338,13 @@ void CvRowEditors::Enable(const OidDescriptor* table, bool enable) const
 void CvRowEditors::AddConstraint(CvEditConstraint& rules, const OidDescriptor& row, int index, int length,
                                  double minimum, double maximum, bool exact) const
 {
-    const std::vector<QWidget*>& e = Editors(index);
-    if (CvRowRuleFn rowRule = ActiveControlProfile().rowRule) {
-        rowRule(rules, row, e, length, minimum, maximum, exact);
-        return;
-    }
+    CvRowRuleFn rowRule = ActiveControlProfile().rowRule;
+    (rowRule ? rowRule : AddLibraryRowRule)(rules, row, Editors(index), length, minimum, maximum, exact);
+}
+
+void AddLibraryRowRule(CvEditConstraint& rules, const OidDescriptor& row, const std::vector<QWidget*>& e, int length,
+                       double minimum, double maximum, bool exact)
+{
     auto edit = [&](size_t j) { return j < e.size() ? qobject_cast<QLineEdit*>(e[j]) : nullptr; };
     QLineEdit* e0 = edit(0);
     if (!e0)

@@ -401,6 +401,17 @@ RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args
     return run(argv, timeout);
 }
 
+std::string snmpGetValue(const std::string& oid, const std::string& agent, const std::string& community)
+{
+    RunResult r = snmpTool("snmpget", {"-v1", "-c", community, "-Oqv", agent, oid});
+    std::string out = r.out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    if (out.size() >= 2 && out.front() == '"' && out.back() == '"')
+        out = out.substr(1, out.size() - 2);
+    return out;
+}
+
 SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const std::string& netns)
 {
     // snmpsimd refuses to run as root: it drops to nobody, so its data and cache must be

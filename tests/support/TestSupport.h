@@ -120,6 +120,10 @@ private:
 // so they read no MIB files: numeric OIDs only.
 RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// The value of one object as `snmpget -v1 -Oqv` prints it, without its line end and the quotes
+// of a string.
+std::string snmpGetValue(const std::string& oid, const std::string& agent = "127.0.0.1",
+                         const std::string& community = "public");
 
 // snmpsimd serving the .snmprec files of `dataDir` on `endpoint` (community = file name without .snmprec).
 class SnmpSim {

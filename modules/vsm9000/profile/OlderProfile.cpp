@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <QLineEdit>
-
 #include "CvConstraint.h"
+#include "CvRowEditors.h"
 #include "CvConvert.h"
 #include "plat/Dialogs.h"
 #include "plat/Rtl.h"
@@ -95,11 +94,6 @@ uint32_t low32(double v)
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v)));
 }
 
-QLineEdit* editAt(const std::vector<QWidget*>& editors, size_t i)
-{
-    return i < editors.size() ? qobject_cast<QLineEdit*>(editors[i]) : nullptr;
-}
-
 } // namespace
 
 const CvSessionTraits& OlderSessionTraits()
@@ -164,42 +158,26 @@ void ReportOlderDecodeFailure(SnmpDecodeStep step)
 void AddOlderRowRule(CvEditConstraint& rules, const OidDescriptor& row, const std::vector<QWidget*>& editors,
                      int length, double minimum, double maximum, bool)
 {
-    QLineEdit* e0 = editAt(editors, 0);
-    if (!e0)
-        return;
+    // The library's rules with 32-bit ranges, no exact lengths and nothing for 64-bit rows.
     switch (row.type) {
-    case CV_TYPE_BOOL:
-    case CV_TYPE_OCTETS:
-        rules.AddMaxLength(e0, length, false);
-        break;
     case CV_TYPE_INTEGER:
-        rules.AddSignedRange(e0, static_cast<int32_t>(low32(minimum)), static_cast<int32_t>(low32(maximum)), length);
-        break;
-    case CV_TYPE_OID:
-        rules.AddOidText(e0, length);
+        minimum = static_cast<int32_t>(low32(minimum));
+        maximum = static_cast<int32_t>(low32(maximum));
         break;
     case CV_TYPE_UNSIGNED:
     case CV_TYPE_COUNTER:
     case CV_TYPE_GAUGE:
-        rules.AddUnsigned64Range(e0, low32(minimum), low32(maximum), length);
+        minimum = low32(minimum);
+        maximum = low32(maximum);
         break;
-    case CV_TYPE_IPADDRESS:
-        if (editAt(editors, 1) && editAt(editors, 2) && editAt(editors, 3))
-            rules.AddIpAddress(e0, editAt(editors, 1), editAt(editors, 2), editAt(editors, 3));
-        break;
-    case CV_TYPE_TIMETICKS:
-        if (editAt(editors, 1) && editAt(editors, 2) && editAt(editors, 3))
-            rules.AddTimeTicks(e0, editAt(editors, 1), editAt(editors, 2), editAt(editors, 3));
-        break;
-    case CV_TYPE_MAC:
-        rules.AddMacAddress(e0);
-        break;
-    case CV_TYPE_BINARY:
-        rules.AddExactLength(e0, length, false);   // hexadecimal digits, at most `length`
-        break;
+    case CV_TYPE_INT64:
+    case CV_TYPE_UINT64:
+    case CV_TYPE_UINT64B:
+        return;
     default:
         break;
     }
+    AddLibraryRowRule(rules, row, editors, length, minimum, maximum, false);
 }
 
 bool OlderExpressionResult(const std::string& typeName, uint8_t displayType, bool writeSide, double value,
