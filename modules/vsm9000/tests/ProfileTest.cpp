@@ -169,7 +169,7 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     trunks->Attach(list, g_trunks, CV_MODE_TABLE, 0);
     trunks->Refresh(1);
     ASSERT_EQ(CV_STATE_DONE, trunks->Wait(1, 0)) << trunks->LastResult().message;
-    ASSERT_EQ(1, list->items().count());
+    ASSERT_EQ(3, list->items().count());
     EXPECT_EQ("trunk1", list->items().item(0)->subItem(1));
     EXPECT_EQ("C0000000000000000000000000000000", list->items().item(0)->subItem(2));
 

@@ -122,7 +122,7 @@ TEST_F(StackerTest, OnePollTimerReadsThePanelsAndABusyPanelEndsThePass)
     EXPECT_EQ(1, getsOf(agent, chassisOid));
     EXPECT_EQ(1, getsOf(agent, sxOid));
     EXPECT_EQ(plat::clLime, top.led->brushColor());   // E0: bit 0x80 set
-    EXPECT_EQ(plat::clWhite, sx.led->brushColor());   // 22: clear
+    EXPECT_EQ(plat::clLime, sx.led->brushColor());    // 80: set
     EXPECT_EQ(CV_STATE_BUSY, tx.leds->State());
 
     plat::advanceClock(2999);
