@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "About.h"
 #include "CvSnmpDevicePanelStacker.h"
@@ -62,10 +63,10 @@ protected:
         delete main;
         plat::disableManualClock();
     }
-    void open()
+    void open(const std::string& address = "127.0.0.1")
     {
         modules::ModuleArguments args;
-        args.address = "127.0.0.1";
+        args.address = address;
         args.readCommunity = "public";
         args.writeCommunity = "private";
         main = CreateMainForm(args);
@@ -124,6 +125,25 @@ TEST_F(MainTest, StartUpStacksAPanelPerSlotAndNumbersThePorts)
     main->show();
     plat::testing::processEvents(50);
     EXPECT_TRUE(plat::testing::grabToPng(*main, plat::testing::outputDir() + "/vsm9000-Main.png"));
+}
+
+TEST_F(MainTest, PlainSnmpsimdServingTheSameDataGivesTheSameColumn)
+{
+    orvtest::TempDir data;
+    std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm9000"), data.file("public.snmprec"));
+    orvtest::SnmpSim sim(data.path(), "127.0.0.2:161");
+    ASSERT_TRUE(orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); },
+                                 10s));
+    open("127.0.0.2");
+    std::vector<std::string> names;
+    for (int i = 0; i < main->Stacker->GetCount(); ++i)
+        names.push_back(panel(i)->objectName().toStdString());
+    EXPECT_EQ((std::vector<std::string>{"PanelTopForm", "PanelTxForm", "panelNullForm", "panelNullForm",
+                                        "PanelSxForm", "panelNullForm", "panelNullForm", "panelNullForm",
+                                        "panelNullForm"}),
+              names);
+    EXPECT_EQ(715, main->ClientHeight());
+    EXPECT_EQ(19, main->PortOptions.Count());
 }
 
 TEST_F(MainTest, LedsFollowTheirBytesAndArePolledOnThePlatformClock)
