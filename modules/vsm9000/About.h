@@ -1,14 +1,13 @@
 #pragma once
-// The about box of the VSM-9000 module.
-#include <plat/Form.h>
+// The about box of the VSM-9000 module, opened modally by Help > About.
+#include <AboutBox.h>
 
 namespace vsm9000 {
 
-class TAboutForm : public plat::Form {
+class TAboutForm : public modules::TModuleAboutForm {
 public:
     explicit TAboutForm(QWidget* owner);
     ~TAboutForm() override;
-    void BT_OkClick();
 };
 
 extern TAboutForm* AboutForm;

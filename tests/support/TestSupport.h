@@ -190,6 +190,20 @@ private:
     TempDir dir_;
 };
 
+// A module started twice by the network manager's start for the agent on 127.0.0.1 (communities
+// "public" and "private"): what the first window reported and showed in the process table, and
+// what the second start did. The first process ends when this returns.
+struct TwoStarts {
+    bool shown = false;            // the first window showed within 30 s
+    std::string firstReport;       // its start-up report
+    std::string firstCmdline;      // its /proc/PID/cmdline
+    int secondStatus = -1;
+    std::string secondErr;
+    bool raised = false;           // the second start raised the first window
+    bool firstRunning = false;     // the first was still running after that
+};
+TwoStarts startTwice(const ModuleInstall& install);
+
 // What an SmtpServer asks of its clients.
 struct SmtpOptions {
     std::string login, password;   // AUTH LOGIN with these when login is not empty

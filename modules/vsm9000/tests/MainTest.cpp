@@ -72,6 +72,14 @@ protected:
         main = CreateMainForm(args);
         ASSERT_NE(nullptr, main);
     }
+    // A Monitor item without a pressed port button only says so.
+    void expectMonitorRefused(const char* item)
+    {
+        plat::testing::ScriptedResponder responder;
+        responder.answerMessage(plat::mrOk);
+        main->Menu(item)->trigger();
+        EXPECT_EQ((std::vector<std::string>{"Please select a port first!"}), responder.messageTexts());
+    }
     TChassisPanel* panel(int i) const { return static_cast<TChassisPanel*>(main->Stacker->GetPanel(i).form.data()); }
     plat::TColor led(int panelIndex, int shape) const
     {
@@ -218,10 +226,7 @@ TEST_F(MainTest, OnePortButtonIsDownAndThePictureReleasesIt)
     click(panel(2)->Image1);   // an empty slot's picture
     EXPECT_FALSE(sx->SpeedButtons[1]->Down());
     EXPECT_EQ(5, main->SelectedSlot);
-    plat::testing::ScriptedResponder responder;
-    responder.answerMessage(plat::mrOk);
-    main->Menu("PortTraffics1")->trigger();
-    EXPECT_EQ((std::vector<std::string>{"Please select a port first!"}), responder.messageTexts());
+    expectMonitorRefused("PortTraffics1");
 }
 
 TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers)
@@ -266,10 +271,7 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     const int answeredProbes = probes;
     plat::testing::processEvents(2500);
     EXPECT_EQ(answeredProbes, probes);   // the timer stopped
-    plat::testing::ScriptedResponder responder;
-    responder.answerMessage(plat::mrOk);
-    main->Menu("PortErrors1")->trigger();
-    EXPECT_EQ((std::vector<std::string>{"Please select a port first!"}), responder.messageTexts());
+    expectMonitorRefused("PortErrors1");
 }
 
 TEST_F(MainTest, MenusFollowTheVlanModeAndSaveResetHelpAbout)

@@ -23,22 +23,15 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerChassis)
     EXPECT_EQ("1.3.6.1.4.1.32473.10.28.1.1", orvtest::ModuleInstall::sysObjectIdOf("127.0.0.1", "public"));
     const std::string exe = install.exePathFor("1.3.6.1.4.1.32473.10.28.1.1");
     EXPECT_EQ(install.root() + "/bin/vsm9000", exe);
-    orvtest::TempDir out;
-    orvtest::Process first = install.start("127.0.0.1", "public", "private", out.file("first.log"));
-    ASSERT_TRUE(orvtest::waitFor(
-        [&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; }, 30s))
-        << orvtest::fileText(out.file("first.log"));
-    EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("VSM9000 : 127.0.0.1"));
-    const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
-    EXPECT_EQ(std::string::npos, cmdline.find("public"));
-    EXPECT_EQ(std::string::npos, cmdline.find("private"));
-
-    auto second = install.run("127.0.0.1", "public", "private", 30s);
-    EXPECT_EQ(0, second.exitCode) << second.err;
-    EXPECT_TRUE(orvtest::waitFor(
-        [&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") != std::string::npos; },
-        5s));
-    EXPECT_TRUE(first.running());
+    // The same device again: the first window comes to the front, the second start ends with 0.
+    const orvtest::TwoStarts starts = orvtest::startTwice(install);
+    ASSERT_TRUE(starts.shown) << starts.firstReport;
+    EXPECT_NE(std::string::npos, starts.firstReport.find("VSM9000 : 127.0.0.1"));
+    EXPECT_EQ(std::string::npos, starts.firstCmdline.find("public"));
+    EXPECT_EQ(std::string::npos, starts.firstCmdline.find("private"));
+    EXPECT_EQ(0, starts.secondStatus) << starts.secondErr;
+    EXPECT_TRUE(starts.raised);
+    EXPECT_TRUE(starts.firstRunning);
 
     // A lower-case "/i" is no address: the start-up message, status 1, nothing sent.
     setenv("ORV_QUIT_AFTER_START", "1", 1);
