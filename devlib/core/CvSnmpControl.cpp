@@ -207,6 +207,24 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
     const int n = CountRequestRows(table, pduType);
     if (n == 0 && !traits_.sendsEmptyRequests)
         return CVSNMP_NO_OID;
+    if (tag < 0)
+        tag = ++tagCounter_;
+    auto record = [&](uint32_t id) {
+        RequestData rd;
+        rd.requestId = id;
+        rd.tag = tag;
+        rd.pduType = pduType;
+        rd.table = table;
+        rd.index = index;
+        rd.subIndex = subIndex;
+        rd.selection = selection;
+        rd.agent = AgentText();
+        rd.callback = std::move(callback);
+        rd.decoder = std::move(decoder);
+        rd.savedSelection = saved;
+        rd.restore = restore;
+        return rd;
+    };
     if (isSet && !traits_.types.int64) {
         // A session without the 64-bit types refuses a Set holding such a row: nothing is sent,
         // so that no part of the write is done.
@@ -214,16 +232,7 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
         for (OidDescriptor* r = table; r->oid; ++r, ++position) {
             if (!IsCarriedRow(*r, pduType) || !IsInt64DisplayType(r->type))
                 continue;
-            if (tag < 0)
-                tag = ++tagCounter_;
-            RequestData rd;
-            rd.tag = tag;
-            rd.pduType = pduType;
-            rd.table = table;
-            rd.agent = AgentText();
-            rd.callback = std::move(callback);
-            rd.savedSelection = saved;
-            rd.restore = restore;
+            const RequestData rd = record(0);
             CvSnmpError result;
             result.status = CVSNMP_BAD_VALUE_TYPE;
             result.row = position;
@@ -261,23 +270,7 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
     }
 
     ++outstanding_;
-    const uint32_t id = SnmpNextRequestId();
-    if (tag < 0)
-        tag = ++tagCounter_;
-    RequestData rd;
-    rd.requestId = id;
-    rd.tag = tag;
-    rd.pduType = pduType;
-    rd.table = table;
-    rd.index = index;
-    rd.subIndex = subIndex;
-    rd.selection = selection;
-    rd.agent = AgentText();
-    rd.callback = std::move(callback);
-    rd.decoder = std::move(decoder);
-    rd.savedSelection = saved;
-    rd.restore = restore;
-    requests_.push_back(std::move(rd));
+    requests_.push_back(record(SnmpNextRequestId()));
 
     const uint32_t sent = built ? SnmpPduSend(&builder_, moduleInstance(), static_cast<intptr_t>(window_->handle()),
                                               timeout_, broadcast_ != 0)

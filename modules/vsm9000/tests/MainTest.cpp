@@ -72,6 +72,18 @@ protected:
         main = CreateMainForm(args);
         ASSERT_NE(nullptr, main);
     }
+    // Top, Slot1 Tx, two empty slots, Slot4 Sx, four empty slots: 9 x 77 + 8 x 2 + 6 high.
+    void expectTxAndSxColumn() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < main->Stacker->GetCount(); ++i)
+            names.push_back(panel(i)->objectName().toStdString());
+        EXPECT_EQ((std::vector<std::string>{"PanelTopForm", "PanelTxForm", "panelNullForm", "panelNullForm",
+                                            "PanelSxForm", "panelNullForm", "panelNullForm", "panelNullForm",
+                                            "panelNullForm"}),
+                  names);
+        EXPECT_EQ(715, main->ClientHeight());
+    }
     // A Monitor item without a pressed port button only says so.
     void expectMonitorRefused(const char* item)
     {
@@ -96,14 +108,7 @@ TEST_F(MainTest, StartUpStacksAPanelPerSlotAndNumbersThePorts)
     open();
     EXPECT_EQ("VSM9000 : 127.0.0.1", main->windowTitle().toStdString());
     EXPECT_EQ(630, main->width());
-    std::vector<std::string> names;
-    for (int i = 0; i < main->Stacker->GetCount(); ++i)
-        names.push_back(panel(i)->objectName().toStdString());
-    EXPECT_EQ((std::vector<std::string>{"PanelTopForm", "PanelTxForm", "panelNullForm", "panelNullForm",
-                                        "PanelSxForm", "panelNullForm", "panelNullForm", "panelNullForm",
-                                        "panelNullForm"}),
-              names);
-    EXPECT_EQ(715, main->ClientHeight());
+    expectTxAndSxColumn();
     for (int s = 2; s <= 9; ++s)
         EXPECT_EQ(1, requests(agent, "get", E + ".11.28.1.2.1.2.1." + std::to_string(s))) << s;
     EXPECT_EQ((std::array<uint8_t, 8>{1, 0, 0, 1, 0, 0, 0, 0}), main->SlotPresent);
@@ -143,14 +148,7 @@ TEST_F(MainTest, PlainSnmpsimdServingTheSameDataGivesTheSameColumn)
     ASSERT_TRUE(orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); },
                                  10s));
     open("127.0.0.2");
-    std::vector<std::string> names;
-    for (int i = 0; i < main->Stacker->GetCount(); ++i)
-        names.push_back(panel(i)->objectName().toStdString());
-    EXPECT_EQ((std::vector<std::string>{"PanelTopForm", "PanelTxForm", "panelNullForm", "panelNullForm",
-                                        "PanelSxForm", "panelNullForm", "panelNullForm", "panelNullForm",
-                                        "panelNullForm"}),
-              names);
-    EXPECT_EQ(715, main->ClientHeight());
+    expectTxAndSxColumn();
     EXPECT_EQ(19, main->PortOptions.Count());
 }
 
