@@ -209,6 +209,16 @@ void TMain::FormCreate()
     started_ = true;
 }
 
+modules::ChassisSlots TMain::Slots() const
+{
+    modules::ChassisSlots chassis;
+    for (int k = 0; k < kSlots; ++k) {
+        chassis.present[k] = SlotPresent[size_t(k)];
+        chassis.portCount[k] = SlotPortCount[size_t(k)];
+    }
+    return chassis;
+}
+
 void TMain::setClientHeight(int height)
 {
     clientHeight_ = height;

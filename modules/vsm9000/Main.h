@@ -11,6 +11,7 @@
 #include <CvConvert.h>
 #include <ModuleCommandLine.h>
 #include <PortButton.h>
+#include <PortMap.h>
 #include <plat/Form.h>
 
 #include "CvSnmpControl.h"
@@ -67,6 +68,8 @@ public:
     QAction* Menu(const std::string& name) const;
     std::string Title() const { return DeviceName + " : " + AgentAddress; }
     int ClientHeight() const { return clientHeight_; }
+    // The slots as last read, for the port grids of the forms.
+    modules::ChassisSlots Slots() const;
 
     std::string AgentAddress;
     std::string DeviceName;

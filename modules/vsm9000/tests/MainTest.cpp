@@ -17,6 +17,10 @@
 #include "CvSnmpDevicePanelStacker.h"
 #include "Main.h"
 #include "Panels.h"
+#include "PortForm.h"
+#include "CvSnmpOIDsListviewControl.h"
+#include "plat/ListView.h"
+#include <QCheckBox>
 #include "TestSupport.h"
 #include "plat/Controls.h"
 #include "plat/MessageWindow.h"
@@ -348,6 +352,80 @@ TEST_F(MainTest, MenusFollowTheVlanModeAndSaveResetHelpAbout)
     main->Menu("About1")->trigger();
     EXPECT_EQ("About VSM-9000 Management Module", caption);
     EXPECT_TRUE(responder.unexpected().empty());
+}
+
+} // namespace
+
+namespace {
+
+modules::ChassisSlots slotsWith(std::initializer_list<std::pair<int, int>> modulesBySlot)
+{
+    modules::ChassisSlots chassis;
+    for (auto [slot, ports] : modulesBySlot) {
+        chassis.present[slot - 1] = 1;
+        chassis.portCount[slot - 1] = ports;
+    }
+    return chassis;
+}
+
+std::vector<std::string> visible(const QWidget& form, const QString& prefix)
+{
+    std::vector<std::string> names;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (w->objectName().startsWith(prefix) && w->isVisibleTo(&form))
+            names.push_back(w->objectName().toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PortFormTest, SlotPanelsAndBoxesFollowTheChassis)
+{
+    plat::testing::ensureApplication();
+    TPortForm twoSlots(nullptr, slotsWith({{2, 16}, {5, 12}}));
+    EXPECT_EQ((std::vector<std::string>{"Panel2", "Panel4", "Panel7"}), visible(twoSlots, "Panel"));
+    EXPECT_TRUE(twoSlots.CheckBoxes()[16 * 4 + 11]->isVisibleTo(&twoSlots));    // slot 5 port 12
+    EXPECT_FALSE(twoSlots.CheckBoxes()[16 * 4 + 12]->isVisibleTo(&twoSlots));   // slot 5 port 13
+    TPortForm lastSlot(nullptr, slotsWith({{8, 2}}));
+    EXPECT_EQ((std::vector<std::string>{"CheckBox113", "CheckBox114"}), visible(lastSlot, "CheckBox"));
+    TPortForm empty(nullptr, modules::ChassisSlots{});
+    EXPECT_EQ((std::vector<std::string>{"Panel2"}), visible(empty, "Panel"));
+    EXPECT_EQ(128u, empty.CheckBoxes().size());
+
+    // A grid form hides rows and ports by slot the same way.
+    plat::Form form;
+    const std::vector<QCheckBox*> grid = modules::CreateChassisGrid(form.client(), 0, 0);
+    modules::AdaptGridToChassis(grid, slotsWith({{8, 2}}));
+    EXPECT_EQ((std::vector<std::string>{"CK_S8P1", "CK_S8P2"}), visible(form, "CK_S"));
+}
+
+TEST_F(MainTest, PortPickerBoundToABitMapRowPicksPorts)
+{
+    open();
+    plat::Form form;
+    auto* list = new plat::ListView(form.client());
+    auto* picker = new TPortForm(&form);
+    picker->setParent(form.client(), Qt::Widget);
+    EXPECT_EQ((std::vector<std::string>{"Panel2", "Panel3", "Panel6"}), visible(*picker, "Panel"));
+    static devlib::OidDescriptor egress[] = {
+        {"1.3.6.1.4.1.32473.11.28.2.6.1.1.1", "Index", devlib::CV_TYPE_INTEGER, devlib::CV_ACCESS_READ},
+        {"1.3.6.1.4.1.32473.11.28.2.6.1.1.5", "Member", devlib::CV_TYPE_BINARY, devlib::CV_ACCESS_READWRITE},
+        {}};
+    auto* control = new devlib::CvSnmpOIDsListviewControl(&form, &form);
+    control->Attach(list, egress, devlib::CV_MODE_TABLE, 0);
+    control->AttachEditor(1, picker->CheckBoxes()[0], picker->FurtherBoxes());
+    control->Refresh(1);
+    ASSERT_EQ(devlib::CV_STATE_DONE, control->Wait(1, 0));
+    list->setSelected(list->items().item(0));   // group 1, "C0..."
+    EXPECT_TRUE(picker->CheckBoxes()[0]->isChecked());
+    EXPECT_TRUE(picker->CheckBoxes()[1]->isChecked());
+    EXPECT_FALSE(picker->CheckBoxes()[2]->isChecked());
+    picker->CheckBoxes()[0]->setChecked(false);
+    picker->CheckBoxes()[16 * 3 + 1]->setChecked(true);   // Slot4 Port2
+    control->Apply(1, 0, 0);
+    ASSERT_EQ(devlib::CV_STATE_DONE, control->Wait(1, 0)) << control->LastResult().message;
+    std::string map = orvtest::snmpGetValue("1.3.6.1.4.1.32473.11.28.2.6.1.1.5.1");
+    map.erase(std::remove(map.begin(), map.end(), ' '), map.end());
+    EXPECT_EQ("40000000000040000000000000000000", map);   // Slot1 Port2 and Slot4 Port2
 }
 
 } // namespace
