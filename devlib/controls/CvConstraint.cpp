@@ -71,7 +71,10 @@ EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConst
     return nullptr;
 }
 
-CvEditConstraint::CvEditConstraint(QWidget* form, bool remember) : QObject(form), form_(form), remember_(remember) {}
+CvEditConstraint::CvEditConstraint(QWidget* form, bool remember, const CvEditRuleSet* ruleSet)
+    : QObject(form), form_(form), remember_(remember), ruleSet_(ruleSet ? ruleSet : &kLibraryEditRules)
+{
+}
 
 CvEditConstraint::~CvEditConstraint() = default;
 
@@ -229,7 +232,7 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
     if (r.filter != EditConstraint_s::Filter::Length && t.empty())
         return;
     for (;;) {
-        if (t.size() > n) {
+        if (t.size() > n && ruleSet_->cutWhileTyping) {
             t.resize(n);
             beep();
             continue;
@@ -292,7 +295,7 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
         if (plat::tag(edit) == -1)
             return;
     }
-    if (focusOn || (n > 0 && t.size() == n))
+    if (focusOn || (n > 0 && t.size() >= n))
         moveOn(edit);
 }
 
@@ -302,20 +305,30 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
     const std::string t = edit->text().toStdString();
     if (t.empty())
         return;
+    const MessageEntry* texts = ruleSet_->messages;
     std::string message;
     switch (r.check) {
     case EditConstraint_s::Check::MaxLength:
-        if (t.size() > size_t(std::max(r.length, 0)))
-            message = replaceFirst(MessageText(g_CvConstraintMessages, 1), "[MAXLEN]", std::to_string(r.length + 1));
+        if (t.size() > size_t(std::max(r.length, 0))) {
+            if (ruleSet_->leavingCutsOne) {
+                // One character goes, whatever the excess; the text is not recorded.
+                r.filtering = true;
+                edit->setText(QString::fromStdString(t.substr(0, t.size() - 1)));
+                r.filtering = false;
+                beep();
+                return;
+            }
+            message = replaceFirst(MessageText(texts, 1), "[MAXLEN]", std::to_string(r.length + 1));
+        }
         break;
     case EditConstraint_s::Check::ExactLength:
         if (t.size() != size_t(std::max(r.length, 0)))
-            message = replaceFirst(MessageText(g_CvConstraintMessages, 2), "[LEN]", std::to_string(r.length));
+            message = replaceFirst(MessageText(texts, 2), "[LEN]", std::to_string(r.length));
         break;
     case EditConstraint_s::Check::Range: {
         const double v = std::strtod(t.c_str(), nullptr);
         if (v < r.minimum || v > r.maximum) {
-            message = replaceFirst(MessageText(g_CvConstraintMessages, 3), "[MIN]", plat::FloatToStr(r.minimum));
+            message = replaceFirst(MessageText(texts, 3), "[MIN]", plat::FloatToStr(r.minimum));
             message = replaceFirst(message, "[MAX]", plat::FloatToStr(r.maximum));
         }
         break;
@@ -323,7 +336,10 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
     }
     QPointer<QLineEdit> guard(edit);
     if (!message.empty()) {
-        plat::ShowMessage(message);
+        if (ruleSet_->caption)
+            plat::messageBox(message, ruleSet_->caption);
+        else
+            plat::ShowMessage(message);
         if (guard)
             edit->setText(QString::fromStdString(r.lastAccepted));
         return;

@@ -11,6 +11,7 @@
 
 #include <QObject>
 
+#include "CvControlProfile.h"
 #include "CvExpression.h"
 #include "plat/Events.h"
 
@@ -42,7 +43,8 @@ class CvEditConstraint : public QObject {
 public:
     // `form` owns the rules and receives the focus moves; `remember`: a text that passes the leave
     // check becomes the edit's last accepted text.
-    CvEditConstraint(QWidget* form, bool remember);
+    // `ruleSet`: the messages and length handling (null: the library's).
+    CvEditConstraint(QWidget* form, bool remember, const CvEditRuleSet* ruleSet = nullptr);
     ~CvEditConstraint() override;
 
     void AddMaxLength(QLineEdit* edit, int n, bool exact);
@@ -78,6 +80,7 @@ private:
     std::vector<std::unique_ptr<EditConstraint_s>> rules_;
     QWidget* form_;
     bool remember_;
+    const CvEditRuleSet* ruleSet_;
 };
 
 EditConstraint_s* FindEditConstraint(const std::vector<std::unique_ptr<EditConstraint_s>>& rules, const QWidget* control);

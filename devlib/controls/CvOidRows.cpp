@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "CvControlProfile.h"
 #include "CvExpression.h"
 #include "plat/ListView.h"
 #include "plat/Rtl.h"
@@ -296,9 +297,14 @@ void ApplyOidExpressions(std::vector<SnmpOIDExpression>& expressions, OidDescrip
             continue;
         double v = EvaluateExpression(SubstituteRowValues(table, expr));
         std::string text;
-        bool made = !writeSide && formatByTypeName(e.typeName, v, text);
-        if (!made)
-            made = formatByDisplayType(table[e.row].type, v, text);
+        bool made = false;
+        if (CvExpressionResultFn result = ActiveControlProfile().expressionResult) {
+            made = result(e.typeName, table[e.row].type, writeSide, v, text);
+        } else {
+            made = !writeSide && formatByTypeName(e.typeName, v, text);
+            if (!made)
+                made = formatByDisplayType(table[e.row].type, v, text);
+        }
         if (made)
             e.result = text;
     }

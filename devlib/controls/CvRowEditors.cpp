@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include "CvConstraint.h"
+#include "CvControlProfile.h"
 #include "CvOidRows.h"
 #include "plat/Controls.h"
 
@@ -108,7 +109,10 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
     if (index < 0 || index >= Rows() || !control)
         return;
     std::vector<QWidget*> list;
-    if (auto* panel = qobject_cast<plat::Panel*>(control)) {
+    const bool splitsAll = ActiveControlProfile().splitsMacAndBinary;
+    const bool splitRow = row.type == CV_TYPE_IPADDRESS || row.type == CV_TYPE_TIMETICKS;
+    auto* panel = qobject_cast<plat::Panel*>(control);
+    if (panel && (splitsAll || splitRow)) {
         int n = 1;
         if (row.type == CV_TYPE_IPADDRESS || row.type == CV_TYPE_TIMETICKS)
             n = 4;
@@ -173,12 +177,12 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
                     list.push_back(further[i]);
             break;
         case CV_TYPE_MAC:
-            if (edit)
+            if (edit && splitsAll)
                 for (QWidget* w : further)
                     list.push_back(w);
             break;
         case CV_TYPE_BINARY:
-            if (edit || qobject_cast<QCheckBox*>(control))
+            if ((edit && splitsAll) || qobject_cast<QCheckBox*>(control))
                 for (QWidget* w : further)
                     list.push_back(w);
             break;
@@ -335,7 +339,13 @@ void CvRowEditors::Enable(const OidDescriptor* table, bool enable) const
 void CvRowEditors::AddConstraint(CvEditConstraint& rules, const OidDescriptor& row, int index, int length,
                                  double minimum, double maximum, bool exact) const
 {
-    const std::vector<QWidget*>& e = Editors(index);
+    CvRowRuleFn rowRule = ActiveControlProfile().rowRule;
+    (rowRule ? rowRule : AddLibraryRowRule)(rules, row, Editors(index), length, minimum, maximum, exact);
+}
+
+void AddLibraryRowRule(CvEditConstraint& rules, const OidDescriptor& row, const std::vector<QWidget*>& e, int length,
+                       double minimum, double maximum, bool exact)
+{
     auto edit = [&](size_t j) { return j < e.size() ? qobject_cast<QLineEdit*>(e[j]) : nullptr; };
     QLineEdit* e0 = edit(0);
     if (!e0)

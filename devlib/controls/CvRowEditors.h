@@ -43,6 +43,10 @@ private:
     std::vector<uint32_t> firstBit_;
 };
 
+// The library's input rule of a row, by its display type, on the row's editors.
+void AddLibraryRowRule(CvEditConstraint& rules, const OidDescriptor& row, const std::vector<QWidget*>& editors,
+                       int length, double minimum, double maximum, bool exact);
+
 // Selects the combo box item whose text is the label; none when absent.
 void SelectComboLabel(class QComboBox* box, const std::string& label);
 void FillComboFromLabels(class QComboBox* box, const OidLabel* labels);

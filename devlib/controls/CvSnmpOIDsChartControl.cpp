@@ -514,12 +514,18 @@ void CvSnmpOIDsChartControl::OnValuesReceived(OidDescriptor* table)
     firstSample_ = false;
 }
 
+void CvSnmpOIDsChartControl::SetTimeKeyRow(const std::string& name, int row)
+{
+    timeKeyName_ = name;
+    timeRow_ = row;
+}
+
 void CvSnmpOIDsChartControl::OnRowReceived(OidDescriptor* table)
 {
     if (!table || length_ == 0)
         return;
     const int rows = CountDescriptors(table);
-    if (!timeBase_.empty() && timeRow_ >= 0 && timeRow_ < rows) {
+    if ((!timeBase_.empty() || !timeKeyName_.empty()) && timeRow_ >= 0 && timeRow_ < rows) {
         int32_t d = 0, h = 0, m = 0, s = 0;
         if (TextToTimeTicksParts(RowValue(table[timeRow_]), d, h, m, s))
             stamps_[position_] = double(TimeTicksFromParts(d, h, m, s));

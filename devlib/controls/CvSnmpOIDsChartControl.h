@@ -45,6 +45,13 @@ public:
                           plat::TColor shadowColour, const std::string& valueFormat);
     void SetHistory(uint32_t length, uint32_t intervalSeconds);
     void ResetSeries();
+    // Every shown and plotted value is multiplied by `factor` (1.0 at first).
+    void SetScale(double factor) { scale_ = factor; }
+    double Scale() const { return scale_; }
+    // The key row whose time-ticks value stamps each sample of a table walk (empty name: none).
+    void SetTimeKeyRow(const std::string& name, int row);
+    // The time stamp (hundredths of a second) of the sample at `position`.
+    double TimeStamp(uint32_t position) const { return position < stamps_.size() ? stamps_[position] : 0; }
     void StartPolling();
     int32_t StopPolling();
 
@@ -112,6 +119,7 @@ private:
     std::vector<double> stamps_;
     int timeRow_ = 0;
     std::string timeBase_;
+    std::string timeKeyName_;
     uint32_t position_ = 0;
     std::vector<uint64_t> previous_;
     bool firstSample_ = true;

@@ -453,6 +453,11 @@ void CvSnmpOIDsControl::MakeInstanceSuffix(const OidDescriptor* table, int first
             case CV_TYPE_INT64:
             case CV_TYPE_UINT64:
             case CV_TYPE_UINT64B: {
+                // A session without the 64-bit types takes their text as it stands.
+                if (const CvSnmpControl* session = SnmpSession(); session && !session->Traits().types.int64) {
+                    part = value;
+                    break;
+                }
                 uint64_t v = readInt64Bits(value);
                 for (int b = 0; b < 8; ++b) {
                     if (b)
@@ -510,7 +515,7 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
         if (!(Flags() & CV_FLAG_QUIET_FAIL))
             plat::messageBox(result.message);
     } else if (result.pduType == SNMP_PDU_SET && (Flags() & CV_FLAG_OKBOX)) {
-        plat::messageBox("OK!");
+        plat::messageBox(session && session->Traits().setOkText ? session->Traits().setOkText : "OK!");
     }
     if ((result.pduType == SNMP_PDU_GET || result.pduType == SNMP_PDU_GETNEXT) && counter_) {
         if (auto* label = qobject_cast<QLabel*>(counter_))

@@ -7,7 +7,7 @@
 namespace devlib {
 
 CvSnmpSVIOIDsEditsControl::CvSnmpSVIOIDsEditsControl(QObject* owner, plat::Form* form)
-    : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true))
+    : CvSnmpOIDsVisualControl(owner, form), rules_(new CvEditConstraint(form, true, ActiveControlProfile().editRules))
 {
 }
 

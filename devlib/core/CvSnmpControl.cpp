@@ -98,6 +98,8 @@ CvSnmpControl::CvSnmpControl(const CvSessionTraits& traits)
         }
     }
     ++g_liveSessions;
+    if (traits_.reportDecodeFailure)
+        SnmpSetDecodeFailureReport(traits_.reportDecodeFailure);
 }
 
 CvSnmpControl::~CvSnmpControl()
@@ -115,6 +117,8 @@ CvSnmpControl::~CvSnmpControl()
     SnmpPduFree(builder_.pdu);
     builder_.pdu = nullptr;
     --g_liveSessions;
+    if (traits_.reportDecodeFailure && SnmpDecodeFailureReport() == traits_.reportDecodeFailure)
+        SnmpSetDecodeFailureReport(nullptr);
     if (traits_.startsTransport && --g_transportUsers == 0) {
         _OVSnmpDone(moduleInstance());
         _FinalSNMPModule();
@@ -201,8 +205,46 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
         return CVSNMP_NO_OID;
     }
     const int n = CountRequestRows(table, pduType);
-    if (n == 0)
+    if (n == 0 && !traits_.sendsEmptyRequests)
         return CVSNMP_NO_OID;
+    if (tag < 0)
+        tag = ++tagCounter_;
+    auto record = [&](uint32_t id) {
+        RequestData rd;
+        rd.requestId = id;
+        rd.tag = tag;
+        rd.pduType = pduType;
+        rd.table = table;
+        rd.index = index;
+        rd.subIndex = subIndex;
+        rd.selection = selection;
+        rd.agent = AgentText();
+        rd.callback = std::move(callback);
+        rd.decoder = std::move(decoder);
+        rd.savedSelection = saved;
+        rd.restore = restore;
+        return rd;
+    };
+    if (isSet && !traits_.types.int64) {
+        // A session without the 64-bit types refuses a Set holding such a row: nothing is sent,
+        // so that no part of the write is done.
+        int position = 0;
+        for (OidDescriptor* r = table; r->oid; ++r, ++position) {
+            if (!IsCarriedRow(*r, pduType) || !IsInt64DisplayType(r->type))
+                continue;
+            const RequestData rd = record(0);
+            CvSnmpError result;
+            result.status = CVSNMP_BAD_VALUE_TYPE;
+            result.row = position;
+            result.end = 1;
+            result.pduType = pduType;
+            result.tag = tag;
+            result.agent = rd.agent;
+            Deliver(rd, result, table);
+            Finish(rd, false);
+            return tag;
+        }
+    }
 
     // Build the request; a row whose name or value can't be made fails the whole request.
     bool built = agentValid_ && n <= 65535;
@@ -228,23 +270,7 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
     }
 
     ++outstanding_;
-    const uint32_t id = SnmpNextRequestId();
-    if (tag < 0)
-        tag = ++tagCounter_;
-    RequestData rd;
-    rd.requestId = id;
-    rd.tag = tag;
-    rd.pduType = pduType;
-    rd.table = table;
-    rd.index = index;
-    rd.subIndex = subIndex;
-    rd.selection = selection;
-    rd.agent = AgentText();
-    rd.callback = std::move(callback);
-    rd.decoder = std::move(decoder);
-    rd.savedSelection = saved;
-    rd.restore = restore;
-    requests_.push_back(std::move(rd));
+    requests_.push_back(record(SnmpNextRequestId()));
 
     const uint32_t sent = built ? SnmpPduSend(&builder_, moduleInstance(), static_cast<intptr_t>(window_->handle()),
                                               timeout_, broadcast_ != 0)
@@ -542,7 +568,7 @@ CvSnmpControl* CreateSnmpSession(const std::string& agent, const std::string& re
 {
     defaults() = SessionDefaults{agent, readCommunity, writeCommunity};
     delete g_session;
-    g_session = new CvSnmpControl(traits);
+    g_session = traits.create ? traits.create(traits) : new CvSnmpControl(traits);
     g_session->SetAgent(agent, readCommunity, writeCommunity);
     return g_session;
 }

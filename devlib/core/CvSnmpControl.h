@@ -40,6 +40,12 @@ using CvIndexDecoder = std::function<void(OidDescriptor& row, std::string& insta
 using CvStatusTextEvent = std::function<void(const CvSnmpError& result, const OidDescriptor* table, std::string& text)>;
 using CvCloseHandler = std::function<void(int& action)>;
 
+class CvSnmpControl;
+struct CvSessionTraits;
+// What the OID-bound controls of a variant do their own way (edit rules, row editors, expression
+// results); defined with the controls, opaque here.
+struct CvControlProfile;
+
 // What tells the session variants of the suite apart: their status texts, the statuses their
 // transport failures are reported as, their close wait, the display types they know, and whether
 // the session starts and stops the transport itself.
@@ -56,6 +62,17 @@ struct CvSessionTraits {
     const MessageEntry* statusLines = nullptr;
     // A Set whose answer is stored is reported as a read (never with the "OK!" box).
     bool storeAnswerReportedAsRead = false;
+    // The text of the box that confirms a Set; null: "OK!".
+    const char* setOkText = nullptr;
+    // A table with no row the request carries still goes out, with an empty varbind list.
+    bool sendsEmptyRequests = false;
+    // The session class of the variant (null: CvSnmpControl); CreateSnmpSession makes it.
+    CvSnmpControl* (*create)(const CvSessionTraits& traits) = nullptr;
+    // Told where an answer from the agent asked stopped decoding, before its request ends with
+    // parseErrorStatus; it may show boxes (the request is no longer pending then).
+    void (*reportDecodeFailure)(SnmpDecodeStep step) = nullptr;
+    // The controls' variant; null: the library's.
+    const CvControlProfile* controls = nullptr;
 };
 
 class CvSnmpControl {

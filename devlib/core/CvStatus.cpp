@@ -4,10 +4,8 @@ namespace devlib {
 
 const char* const kUnexpectedStatusText = "Unexcept SNMP Error!";
 
-namespace {
 const char* const kSocketErrorText =
     "Socket Error!\r\nPlease check if the network is ready and then restart the program.";
-}
 
 const StatusTextEntry kLibraryStatusTexts[] = {
     {0, "Ok!", false},

@@ -39,6 +39,7 @@ struct StatusTextEntry {
 extern const StatusTextEntry kLibraryStatusTexts[];
 extern const StatusTextEntry kManagerStatusTexts[];
 extern const char* const kUnexpectedStatusText;   // every code a table doesn't list
+extern const char* const kSocketErrorText;        // -3, a request that could not be sent
 
 // The message for a status of a request over `descriptors` whose failing row is `row`.
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,

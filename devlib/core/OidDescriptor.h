@@ -63,6 +63,12 @@ struct DisplayTypeSupport {
     bool int64 = true;
 };
 
+// Display types 71 to 73.
+constexpr bool IsInt64DisplayType(uint8_t type)
+{
+    return type == CV_TYPE_INT64 || type == CV_TYPE_UINT64 || type == CV_TYPE_UINT64B;
+}
+
 int CountDescriptors(const OidDescriptor* table);
 bool IsCarriedRow(const OidDescriptor& row, uint16_t pduType);
 int CountRequestRows(const OidDescriptor* table, uint16_t pduType);

@@ -160,6 +160,14 @@ void scanTimeouts()
     }
 }
 
+SnmpDecodeFailureFn g_decodeFailureReport = nullptr;
+
+void reportDecodeFailure(SnmpDecodeStep step)
+{
+    if (g_decodeFailureReport)
+        g_decodeFailureReport(step);
+}
+
 bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
 {
     return from.sin_addr.s_addr == agent.sin_addr.s_addr && from.sin_port == htons(SNMP_AGENT_PORT);
@@ -200,7 +208,9 @@ void receiveAnswer()
             return;
         SnmpPdu answer = pendingCopy(it->pdu);
         answer.agent = from;
-        if (DecodeSnmpResponse(&answer, t.buffer, size_t(n)) != 0) {
+        SnmpDecodeStep step = SnmpDecodeStep::None;
+        if (DecodeSnmpResponse(&answer, t.buffer, size_t(n), &step) != 0) {
+            reportDecodeFailure(step);
             if (windowExists(owner))
                 post(owner, CVM_SNMPREPLY, CVSNMP_E_PARSE, id);
             return;   // the broadcast stays open for the other agents
@@ -217,10 +227,14 @@ void receiveAnswer()
 
     it->pdu.agent = from;
     it->answered = true;
-    if (DecodeSnmpResponse(&it->pdu, t.buffer, size_t(n)) != 0) {
+    SnmpDecodeStep step = SnmpDecodeStep::None;
+    if (DecodeSnmpResponse(&it->pdu, t.buffer, size_t(n), &step) != 0) {
+        t.pending.erase(it);
+        // The report may show boxes and so process messages: the request has left the list, and
+        // its owner hears of it once they are closed.
+        reportDecodeFailure(step);
         if (windowExists(owner))
             post(owner, CVM_SNMPREPLY, CVSNMP_E_PARSE, id);
-        t.pending.erase(it);
         return;
     }
     if (windowExists(owner))
@@ -503,6 +517,16 @@ SnmpTrapQueueState SnmpTrapQueue()
 intptr_t SnmpTransportWindow()
 {
     return T().window ? static_cast<intptr_t>(T().window->handle()) : 0;
+}
+
+void SnmpSetDecodeFailureReport(SnmpDecodeFailureFn report)
+{
+    g_decodeFailureReport = report;
+}
+
+SnmpDecodeFailureFn SnmpDecodeFailureReport()
+{
+    return g_decodeFailureReport;
 }
 
 }  // namespace devlib

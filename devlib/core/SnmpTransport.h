@@ -53,6 +53,12 @@ int32_t _OVSnmpTrapDone(intptr_t window);
 // every case. Returns the request id used, or 0 when the send failed for any reason.
 uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, uint32_t timeoutMs, bool broadcast);
 
+// Called with the step where an answer from the agent asked stopped decoding, after its request
+// has left the pending list and before its owner is told; null: nothing is called.
+using SnmpDecodeFailureFn = void (*)(SnmpDecodeStep step);
+void SnmpSetDecodeFailureReport(SnmpDecodeFailureFn report);
+SnmpDecodeFailureFn SnmpDecodeFailureReport();
+
 // For tests and diagnostics.
 size_t SnmpPendingCount();
 struct SnmpTrapQueueState {

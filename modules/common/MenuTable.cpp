@@ -7,19 +7,32 @@
 
 namespace modules {
 
+namespace {
+
+void addItems(QMenu* menu, const MenuItemSpec* items, std::map<std::string, QAction*>& actions)
+{
+    for (const MenuItemSpec* i = items; i && i->name; ++i) {
+        const QString caption = QString::fromUtf8(i->caption ? i->caption : "");
+        QAction* action = nullptr;
+        if (i->submenu) {
+            QMenu* sub = menu->addMenu(caption);
+            addItems(sub, i->submenu, actions);
+            action = sub->menuAction();
+        } else {
+            action = caption == "-" ? menu->addSeparator() : menu->addAction(caption);
+        }
+        action->setObjectName(QString::fromUtf8(i->name));
+        actions[i->name] = action;
+    }
+}
+
+} // namespace
+
 std::map<std::string, QAction*> BuildMenus(QMainWindow* window, const MenuSpec* menus)
 {
     std::map<std::string, QAction*> actions;
-    for (const MenuSpec* m = menus; m && m->caption; ++m) {
-        QMenu* menu = window->menuBar()->addMenu(QString::fromUtf8(m->caption));
-        for (const MenuItemSpec* i = m->items; i && i->name; ++i) {
-            QAction* action = std::string(i->caption ? i->caption : "") == "-"
-                                  ? menu->addSeparator()
-                                  : menu->addAction(QString::fromUtf8(i->caption ? i->caption : ""));
-            action->setObjectName(QString::fromUtf8(i->name));
-            actions[i->name] = action;
-        }
-    }
+    for (const MenuSpec* m = menus; m && m->caption; ++m)
+        addItems(window->menuBar()->addMenu(QString::fromUtf8(m->caption)), m->items, actions);
     return actions;
 }
 

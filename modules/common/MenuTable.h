@@ -13,6 +13,7 @@ namespace modules {
 struct MenuItemSpec {
     const char* name = nullptr;    // null ends the list
     const char* caption = nullptr; // "-": a separator
+    const MenuItemSpec* submenu = nullptr;   // the items of a submenu
 };
 
 struct MenuSpec {

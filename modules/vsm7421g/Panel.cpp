@@ -68,31 +68,6 @@ OidDescriptor PanelLedOIDs[] = {{"1.3.6.1.4.1.32473.11.24.1.1.7.0", "System Leds
                                 {"1.3.6.1.4.1.32473.11.24.2.1.1.6.3", "Giga Leds", CV_TYPE_BINARY, CV_ACCESS_READ},
                                 {}};
 
-TPortButton::TPortButton(QWidget* parent) : QToolButton(parent)
-{
-    setCheckable(true);
-    setAutoRaise(false);
-    setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setFocusPolicy(Qt::NoFocus);
-    setStyleSheet("QToolButton { margin: 0; padding: 0; border: 1px solid #202020; background: #505060; }"
-                  "QToolButton:checked { border: 2px solid #FFD000; background: #707090; }");
-}
-
-void TPortButton::mousePressEvent(QMouseEvent* event)
-{
-    // The panel decides which button is down; a click only tells it.
-    if (event->button() == Qt::LeftButton && OnClick)
-        OnClick(this);
-    event->accept();
-}
-
-void TPortButton::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
-    event->accept();
-}
-
 TPanelForm::TPanelForm(QWidget* owner, plat::StatusPanel* statusTarget) : plat::Form(owner), statusTarget_(statusTarget)
 {
     setObjectName("PanelForm");

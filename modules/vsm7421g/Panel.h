@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include <OidDescriptor.h>
+#include <PortButton.h>
 #include <plat/Form.h>
 
 namespace plat {
@@ -26,20 +27,7 @@ class QLabel;
 namespace vsm7421g {
 
 // A port button: Tag = port number, GroupIndex = module number; pressed stays down until released.
-class TPortButton : public QToolButton {
-public:
-    explicit TPortButton(QWidget* parent);
-    int Tag = 0;
-    int GroupIndex = 0;
-    std::function<void(TPortButton*)> OnClick;
-    std::function<void(TPortButton*)> OnDblClick;
-    bool Down() const { return isChecked(); }
-    void SetDown(bool down) { setChecked(down); }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-};
+using modules::TPortButton;
 
 class TPanelForm : public plat::Form {
 public:

@@ -394,11 +394,42 @@ std::vector<std::string> SimSwitch::log() const
 
 std::string Snmpd::log() const { return readFile(log_); }
 
+TwoStarts startTwice(const ModuleInstall& install)
+{
+    using namespace std::chrono_literals;
+    TwoStarts r;
+    TempDir out;
+    const std::string log = out.file("first.log");
+    Process first = install.start("127.0.0.1", "public", "private", log);
+    r.shown = waitFor([&] { return fileText(log).find("window shown") != std::string::npos; }, 30s);
+    r.firstReport = fileText(log);
+    r.firstCmdline = fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
+    if (!r.shown)
+        return r;
+    RunResult second = install.run("127.0.0.1", "public", "private", 30s);
+    r.secondStatus = second.exitCode;
+    r.secondErr = second.err;
+    r.raised = waitFor([&] { return fileText(log).find("raised by another start") != std::string::npos; }, 5s);
+    r.firstRunning = first.running();
+    return r;
+}
+
 RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args, std::chrono::milliseconds timeout)
 {
     std::vector<std::string> argv = {tool, "-M", "/dev/null", "-m", "", "-On", "-Le"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, timeout);
+}
+
+std::string snmpGetValue(const std::string& oid, const std::string& agent, const std::string& community)
+{
+    RunResult r = snmpTool("snmpget", {"-v1", "-c", community, "-Oqv", agent, oid});
+    std::string out = r.out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    if (out.size() >= 2 && out.front() == '"' && out.back() == '"')
+        out = out.substr(1, out.size() - 2);
+    return out;
 }
 
 SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const std::string& netns)

@@ -120,6 +120,10 @@ private:
 // so they read no MIB files: numeric OIDs only.
 RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// The value of one object as `snmpget -v1 -Oqv` prints it, without its line end and the quotes
+// of a string.
+std::string snmpGetValue(const std::string& oid, const std::string& agent = "127.0.0.1",
+                         const std::string& community = "public");
 
 // snmpsimd serving the .snmprec files of `dataDir` on `endpoint` (community = file name without .snmprec).
 class SnmpSim {
@@ -185,6 +189,20 @@ public:
 private:
     TempDir dir_;
 };
+
+// A module started twice by the network manager's start for the agent on 127.0.0.1 (communities
+// "public" and "private"): what the first window reported and showed in the process table, and
+// what the second start did. The first process ends when this returns.
+struct TwoStarts {
+    bool shown = false;            // the first window showed within 30 s
+    std::string firstReport;       // its start-up report
+    std::string firstCmdline;      // its /proc/PID/cmdline
+    int secondStatus = -1;
+    std::string secondErr;
+    bool raised = false;           // the second start raised the first window
+    bool firstRunning = false;     // the first was still running after that
+};
+TwoStarts startTwice(const ModuleInstall& install);
 
 // What an SmtpServer asks of its clients.
 struct SmtpOptions {

@@ -50,13 +50,7 @@ std::vector<std::string> memoLines(QPlainTextEdit* memo)
 
 std::string snmpGet(const std::string& oid)
 {
-    orvtest::RunResult r = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", oid});
-    std::string out = r.out;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    if (out.size() >= 2 && out.front() == '"' && out.back() == '"')
-        out = out.substr(1, out.size() - 2);
-    return out;
+    return orvtest::snmpGetValue(oid);
 }
 
 // Descriptor tables are static, as in the programs: the session keeps their texts until it goes.

@@ -21,23 +21,15 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerSwitch)
 {
     const std::string exe = install.exePathFor(orvtest::ModuleInstall::sysObjectIdOf("127.0.0.1", "public"));
     EXPECT_EQ(install.root() + "/bin/vsm7421g", exe);
-    orvtest::TempDir out;
-    orvtest::Process first = install.start("127.0.0.1", "public", "private", out.file("first.log"));
-    ASSERT_TRUE(orvtest::waitFor(
-        [&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; }, 30s))
-        << orvtest::fileText(out.file("first.log"));
-    EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("VSM7421G : 127.0.0.1"));
-    const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
-    EXPECT_EQ(std::string::npos, cmdline.find("public"));
-    EXPECT_EQ(std::string::npos, cmdline.find("private"));
-
-    // The same switch again: the first window comes to the front, the second start ends with 0.
-    auto second = install.run("127.0.0.1", "public", "private", 30s);
-    EXPECT_EQ(0, second.exitCode) << second.err;
-    EXPECT_TRUE(orvtest::waitFor(
-        [&] { return orvtest::fileText(out.file("first.log")).find("raised by another start") != std::string::npos; },
-        5s));
-    EXPECT_TRUE(first.running());
+    // The same device again: the first window comes to the front, the second start ends with 0.
+    const orvtest::TwoStarts starts = orvtest::startTwice(install);
+    ASSERT_TRUE(starts.shown) << starts.firstReport;
+    EXPECT_NE(std::string::npos, starts.firstReport.find("VSM7421G : 127.0.0.1"));
+    EXPECT_EQ(std::string::npos, starts.firstCmdline.find("public"));
+    EXPECT_EQ(std::string::npos, starts.firstCmdline.find("private"));
+    EXPECT_EQ(0, starts.secondStatus) << starts.secondErr;
+    EXPECT_TRUE(starts.raised);
+    EXPECT_TRUE(starts.firstRunning);
 }
 
 TEST_F(ProgramTest, FailedStartsEndWithTheirMessageAndStatusOne)

@@ -225,12 +225,16 @@ def vsm9000(slots):
             (f"{table}.1.{i}", "2", "1"), (f"{table}.2.{i}", "2", str(s)),
             (f"{table}.3.{i}", "6", f"{E}.10.28.4.{suffix}"),
             (f"{table}.6.{i}", "2", str(ports)),
-            (f"{table}.8.{i}", "4x", "22" * max(1, ports // 2)),
+            (f"{table}.8.{i}", "4x", "80" if ports == 2 else "22" * max(1, ports // 2)),
         ]
     trunk = E + ".11.28.2.6.1.1"
     rows += [
         (f"{trunk}.1.1", "2", "1"), (f"{trunk}.2.1", "2", "1"), (f"{trunk}.3.1", "2", "2"),
         (f"{trunk}.4.1", "4", "trunk1"), (f"{trunk}.5.1", "4x", "C0" + "00" * 15), (f"{trunk}.6.1", "2", "3"),
+        (f"{trunk}.1.2", "2", "2"), (f"{trunk}.2.2", "2", "1"), (f"{trunk}.3.2", "2", "9"),
+        (f"{trunk}.4.2", "4", "trunk2"), (f"{trunk}.5.2", "4x", "80" + "00" * 15), (f"{trunk}.6.2", "2", "3"),
+        (f"{trunk}.1.3", "2", "3"), (f"{trunk}.2.3", "2", "1"), (f"{trunk}.3.3", "2", "1"),
+        (f"{trunk}.4.3", "4", "trunk3"), (f"{trunk}.5.3", "4x", "FF" + "00" * 15), (f"{trunk}.6.3", "2", "2"),
     ]
     vlan = E + ".11.28.2.8.1"
     rows += [(f"{vlan}.1.0", "2", "2"), (f"{vlan}.2.0", "2", "2"), (f"{vlan}.3.0", "2", "1"),
@@ -310,6 +314,6 @@ if __name__ == "__main__":
     write("vsm7421g.snmprec", vsm7421g({2: (2, 5), 3: (2, 2)}))
     write("vsm7421g-base.snmprec", vsm7421g({}))
     write("vsm7421g-slot1.snmprec", vsm7421g({2: (2, 5)}))
-    write("vsm9000.snmprec", vsm9000({2: "tx", 3: "12fx", 5: "sx"}))
+    write("vsm9000.snmprec", vsm9000({2: "tx", 5: "sx"}))
     write("brantel.snmprec", brantel())
     write("simap.snmprec", simap())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <ModuleTables.h>
+#include <ChassisTables.h>
 #include <Tables.h>
 
 #include "TestSupport.h"
@@ -71,7 +72,7 @@ void expectObject(const std::string& tool, const std::string& request, const std
 
 TEST(ModuleOidCoverageTest, EveryTableObjectIsInTheModelsData)
 {
-    const ModuleData modules[] = {{"vsm7421g", vsm7421g::ModuleTables()}};
+    const ModuleData modules[] = {{"vsm7421g", vsm7421g::ModuleTables()}, {"vsm9000", vsm9000::ModuleTables()}};
     for (const ModuleData& m : modules) {
         orvtest::SimSwitch agent(m.model);
         for (const modules::ModuleTable& t : m.tables) {

@@ -1,0 +1,17 @@
+#include "CvControlProfile.h"
+
+#include "CvConstraint.h"
+#include "CvSnmpControl.h"
+
+namespace devlib {
+
+const CvEditRuleSet kLibraryEditRules = {g_CvConstraintMessages, nullptr, true, false};
+
+const CvControlProfile& ActiveControlProfile()
+{
+    static const CvControlProfile library;
+    const CvSnmpControl* session = SnmpSession();
+    return session && session->Traits().controls ? *session->Traits().controls : library;
+}
+
+}  // namespace devlib

@@ -1,0 +1,470 @@
+#include "Main.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+
+#include <CvSnmpOIDsControl.h>
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvTimer.h>
+#include <MenuTable.h>
+#include <ModuleStart.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+
+#include "About.h"
+#include "ChassisTables.h"
+#include "CvSnmpDevicePanelStacker.h"
+#include "OlderProfile.h"
+#include "Panels.h"
+
+namespace vsm9000 {
+
+using namespace devlib;
+
+TMain* Main = nullptr;
+
+namespace {
+
+constexpr const char* kDefaultName = "VSM9000";
+constexpr int kWidth = 630;
+
+const modules::MenuItemSpec kStpItems[] = {{"STPParameter1", "STP Parameter Settings "},
+                                           {"STPPortControlTable1", "STP Port Control Table"},
+                                           {}};
+const modules::MenuItemSpec kIgmpItems[] = {{"CM_IGMPInformationTable", "Current IGMP Information Table"},
+                                            {"CM_IGMPSet", "Device IGMP Control Settings "},
+                                            {"CM_IGMPControlTable", "VLAN IGMP Control Table"},
+                                            {"CM_IGMPQueryInfo", "IGMP Query Information Table  "},
+                                            {}};
+const modules::MenuItemSpec kConfigurationItems[] = {{"Configuration2", "Configuration"},
+                                                     {"MIBCapability1", "MIB Capability"},
+                                                     {"IPInterface1", "IP Interface"},
+                                                     {"Port_Info", "Port Information"},
+                                                     {"PortMirroring1", "Port Mirroring"},
+                                                     {"TrapReceiver1", "Trap Receiver"},
+                                                     {"CM_StaticForwarding", "Static Forwarding"},
+                                                     {"CM_MACFiltering", "MAC Filtering"},
+                                                     {"PortTrunking1", "Port Trunking"},
+                                                     {"N1", "-"},
+                                                     {"STPSettings1", "STP Settings", kStpItems},
+                                                     {"IGMPSettings1", "IGMP Settings", kIgmpItems},
+                                                     {}};
+const modules::MenuItemSpec kPortBasedItems[] = {{"DefaultVLANEntryInformation1", "Default VLAN Entry Information"},
+                                                 {"StaticVLANEntry1", "Static VLAN Entry Table"},
+                                                 {}};
+const modules::MenuItemSpec kVlanItems[] = {{"VLANConfiguration1", "VLAN Configuration"},
+                                            {"CM_MACBasedVLANs", "MAC-Based VLAN"},
+                                            {"N8021QVLAN1", "802.1Q VLAN"},
+                                            {"CM_PortBasedVLANs", "Port-Based VLAN", kPortBasedItems},
+                                            {}};
+const modules::MenuItemSpec kMonitorItems[] = {
+    {"PortTraffics1", "Port Traffic"}, {"PortAnalysis1", "Port Analysis"}, {"PortErrors1", "Port Errors"}, {}};
+const modules::MenuItemSpec kResetItems[] = {{"SaveChanges1", "Save Changes"}, {"Reset2", "Reset"}, {}};
+const modules::MenuItemSpec kHelpItems[] = {{"Help2", "Help"}, {"About1", "About"}, {}};
+const modules::MenuSpec kMenus[] = {{"&Configuration", kConfigurationItems},
+                                    {"&VLAN", kVlanItems},
+                                    {"&Monitor", kMonitorItems},
+                                    {"&Reset", kResetItems},
+                                    {"&Help", kHelpItems},
+                                    {}};
+
+// The items the VLAN mode decides, and their state per mode.
+const char* const kVlanItemNames[6] = {"CM_MACBasedVLANs", "N8021QVLAN1",          "CM_PortBasedVLANs",
+                                       "CM_IGMPControlTable", "CM_StaticForwarding", "CM_MACFiltering"};
+struct VlanModeItems {
+    const char* mode;
+    bool on[6];
+};
+const VlanModeItems kVlanModeItems[] = {
+    {"Disable", {false, false, false, false, true, true}},
+    {"MAC-base", {true, false, false, false, true, true}},
+    {"IEEE802.1Q", {false, true, false, true, false, false}},
+    {"Port-base", {false, false, true, true, false, false}},
+};
+
+int leadingInt(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+
+const std::string& valueOf(const OidDescriptor& row)
+{
+    return RowValue(row);
+}
+
+} // namespace
+
+TMain::TMain(const modules::ModuleArguments& args)
+    : AgentAddress(args.address), DeviceName(args.name), ReadCommunity(args.readCommunity),
+      WriteCommunity(args.writeCommunity)
+{
+    setObjectName("Main");
+    setCaption("Main");
+    setBorderStyle(plat::bsSingle);
+    Main = this;
+    FormCreate();
+}
+
+TMain::~TMain()
+{
+    // The panels and their LED reads go before the session.
+    if (Stacker)
+        Stacker->Clear();
+    delete Stacker;
+    if (Main == this)
+        Main = nullptr;
+    std::fill(ReadCommunity.begin(), ReadCommunity.end(), '\0');
+    std::fill(WriteCommunity.begin(), WriteCommunity.end(), '\0');
+    DestroySnmpSession();
+}
+
+QAction* TMain::Menu(const std::string& name) const
+{
+    auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void TMain::FormCreate()
+{
+    RebuildReady = false;
+    if (AgentAddress.empty() || ReadCommunity.empty() || WriteCommunity.empty()) {
+        plat::ShowMessage(modules::kOnlyFromManagerMessage);
+        return;
+    }
+    if (DeviceName.empty())
+        DeviceName = kDefaultName;
+    setCaption(Title());
+
+    menus_ = modules::BuildMenus(this, kMenus);
+    for (QAction* top : menuBar()->actions()) {
+        const QString text = top->text();
+        if (top->menu() && (text == "&Configuration" || text == "&VLAN"))
+            QObject::connect(top->menu(), &QMenu::aboutToShow, this, [this] { UpdateVlanMenus(); });
+    }
+    for (const char* name : {"CM_MACBasedVLANs", "N8021QVLAN1", "CM_PortBasedVLANs"})
+        Menu(name)->setEnabled(false);
+    MainScrollBox = new QScrollArea(client());
+    MainScrollBox->setObjectName("MainScrollBox");
+    MainScrollBox->setFrameShape(QFrame::NoFrame);
+    MainScrollBox->setWidgetResizable(false);
+    column_ = new QWidget;
+    column_->setObjectName("Column");
+    MainScrollBox->setWidget(column_);
+    plat::events(column_).OnClick = [this](QObject*) { ReleasePortButton(nullptr); };
+    LV_TrunkCheck = new plat::ListView(column_);
+    LV_TrunkCheck->setObjectName("LV_TrunkCheck");
+    LV_TrunkCheck->setVisible(false);
+
+    CreateSnmpSession(AgentAddress, ReadCommunity, WriteCommunity, OlderSessionTraits());
+    SlotReader = new CvSnmpOIDsControl(this, this);
+    SlotReader->Bind(ChassisSlotOIDs, CV_MODE_SCALAR, 0);
+    PortCountReader = new CvSnmpOIDsControl(this, this);
+    PortCountReader->Bind(ChassisPortCountOIDs, CV_MODE_SCALAR, 0);
+    InfoReader = new CvSnmpOIDsControl(this, this);
+    InfoReader->Bind(ChassisInfoOIDs, CV_MODE_SCALAR, 0);
+    InfoReader->SetFlags(CV_FLAG_ALLOID | CV_FLAG_SCALAR0);
+    Timer1 = std::make_unique<CvTimer>([this] { Timer1Timer(); });
+    Timer1->setInterval(1000);
+    Timer1->stop();
+    Stacker = new CvSnmpDevicePanelStacker(nullptr, column_, this);
+    ModuleReader = new CvSnmpOIDsControl(this, this);
+    ModuleReader->Bind(ChassisModuleOIDs, CV_MODE_TABLE, 0);
+    ModuleReader->SetIndexCount(2);
+    TrunkCheckList = new CvSnmpOIDsListviewControl(this, this);
+    TrunkCheckList->Attach(LV_TrunkCheck, TrunkCheckOIDs, CV_MODE_TABLE, 0);
+    TrunkCheckList->SetFlags(CV_FLAG_QUIET_FAIL);
+    TrunkCheckList->SetTimeout(10000);
+
+    resize(kWidth, height());
+    BuildTrunkPortList();
+    BuildChassisView();
+
+    VlanModeReader = new CvSnmpOIDsControl(this, this);
+    VlanModeReader->Bind(ChassisVlanModeOIDs, CV_MODE_SCALAR, 0);
+    VlanModeReader->SetFlags(CV_FLAG_SCALAR0);
+    // Save and Reset report their outcome: "<<<OK>>>", or the refusal's text.
+    SaveControl = new CvSnmpOIDsVisualControl(this, this);
+    SaveControl->Bind(AgentSaveCfgOIDs, CV_MODE_SCALAR, 0);
+    SaveControl->SetIndexCount(0);
+    SaveControl->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_OKBOX);
+    ResetControl = new CvSnmpOIDsVisualControl(this, this);
+    ResetControl->Bind(AgentResetOIDs, CV_MODE_SCALAR, 0);
+    ResetControl->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_OKBOX);
+    UpdateVlanMenus();
+
+    auto on = [this](const char* name, void (TMain::*handler)()) {
+        if (QAction* a = Menu(name))
+            QObject::connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    on("PortTraffics1", &TMain::MonitorClick);
+    on("PortAnalysis1", &TMain::MonitorClick);
+    on("PortErrors1", &TMain::MonitorClick);
+    on("SaveChanges1", &TMain::SaveChanges1Click);
+    on("Reset2", &TMain::Reset2Click);
+    on("Help2", &TMain::Help2Click);
+    on("About1", &TMain::About1Click);
+    started_ = true;
+}
+
+modules::ChassisSlots TMain::Slots() const
+{
+    modules::ChassisSlots chassis;
+    for (int k = 0; k < kSlots; ++k) {
+        chassis.present[k] = SlotPresent[size_t(k)];
+        chassis.portCount[k] = SlotPortCount[size_t(k)];
+    }
+    return chassis;
+}
+
+void TMain::setClientHeight(int height)
+{
+    clientHeight_ = height;
+    setClientSize(kWidth, height);
+    MainScrollBox->setGeometry(0, 0, kWidth, height);
+}
+
+void TMain::ReadSlotPresence(int i)
+{
+    SlotReader->SetIndex(std::to_string(i + 2));
+    SlotReader->Refresh(1);
+    const bool failed = SlotReader->Wait(1, 0) == CV_STATE_FAILED;
+    SlotPresent[size_t(i)] = !failed && leadingInt(valueOf(ChassisSlotOIDs[0])) != 0 ? 1 : 0;
+}
+
+void TMain::ReadSlotPorts(int i)
+{
+    PortCountReader->SetIndex(std::to_string(i + 2));
+    PortCountReader->Refresh(1);
+    const bool failed = PortCountReader->Wait(1, 0) == CV_STATE_FAILED;
+    SlotPortCount[size_t(i)] = failed ? 0 : leadingInt(valueOf(ChassisPortCountOIDs[0]));
+}
+
+void TMain::addPanel(uint32_t key, TChassisPanel* panel, const std::string& instance)
+{
+    columnHeight_ = Stacker->AddPanel(key, panel, panel->LedControl, instance);
+    column_->resize(600, columnHeight_);
+    setClientHeight(columnHeight_);
+}
+
+void TMain::BuildChassisView()
+{
+    for (int i = 0; i < kSlots; ++i)
+        ReadSlotPresence(i);
+    for (int i = 0; i < kSlots; ++i)
+        ReadSlotPorts(i);
+    PortOptions.Clear();
+    PortOptions.Add(0, "All Port");
+    ViewBuilding = true;
+    SelectedSlot = 1;
+    SelectedPort = 1;
+    SelectedPortButton = nullptr;
+    PressedPortButton = nullptr;
+    LedTimeoutCount = 0;
+    setClientHeight(0);
+
+    auto* top = static_cast<TPanelTopForm*>(CreatePanel(PanelClass::Top));
+    top->LedControl->ShowStatusEvent = [this](uint32_t count, const CvSnmpError& r) { OnChassisLedResult(count, r); };
+    addPanel(1, top, "");
+    filled_.fill(false);
+    PortCount = 0;
+
+    ModuleReader->Refresh(0);
+    while (ModuleReader->Wait(1, 0) == CV_STATE_ROW) {
+        AddModulePanel();
+        const int module = leadingInt(valueOf(ChassisModuleOIDs[1]));
+        if (module >= 2 && module <= 9)
+            filled_[size_t(module - 2)] = true;
+        ModuleReader->ReadNext();
+    }
+    for (int j = 0; j < kSlots; ++j)
+        if (!filled_[size_t(j)])
+            addPanel(uint32_t(j + 2), CreatePanel(PanelClass::None), "");
+    setClientHeight(columnHeight_ + 6);
+    Stacker->StartPolling(3000, 30, 6);
+    RebuildReady = true;
+    ViewBuilding = false;
+}
+
+void TMain::AddModulePanel()
+{
+    const ModuleKind* kind = ModuleKindOf(valueOf(ChassisModuleOIDs[2]));
+    if (!kind)
+        return;
+    const int key = leadingInt(valueOf(ChassisModuleOIDs[1]));
+    const std::string instance = valueOf(ChassisModuleOIDs[0]) + "." + valueOf(ChassisModuleOIDs[1]);
+    TChassisPanel* panel = CreatePanel(kind->panel);
+    if (kind->panel == PanelClass::Top)
+        panel->LedControl->ShowStatusEvent = [this](uint32_t count, const CvSnmpError& r) {
+            OnChassisLedResult(count, r);
+        };
+    addPanel(uint32_t(key), panel, instance);
+    for (int p = 1; p <= kind->ports; ++p) {
+        PortOptions.Add((key - 2) * 16 + p, "Slot" + std::to_string(key - 1) + " Port" + std::to_string(p));
+        if (PortCount < kMaxPorts)
+            PortSpeed[size_t(PortCount++)] = kind->speed;
+    }
+}
+
+void TMain::SelectPortButton(TChassisPanel*)
+{
+    if (!PressedPortButton)
+        PressedPortButton = SelectedPortButton;
+    if (PressedPortButton != SelectedPortButton)
+        PressedPortButton->SetDown(false);
+    PressedPortButton = SelectedPortButton;
+    if (PressedPortButton)
+        PressedPortButton->SetDown(true);
+}
+
+void TMain::SelectSlotOfPanel(TChassisPanel* panel)
+{
+    for (int i = 0; i < Stacker->GetCount(); ++i) {
+        const PanelEntry& e = Stacker->GetPanel(i);
+        if (e.form != panel || !e.leds)
+            continue;
+        std::string instance;
+        e.leds->GetIndex(instance);
+        CvNumList<int32_t> numbers('.');
+        if (numbers.Parse(instance) && numbers.Count() >= 2)
+            SelectedSlot = numbers.Get(1);
+        return;
+    }
+}
+
+void TMain::ReleasePortButton(TChassisPanel*)
+{
+    if (PressedPortButton && PressedPortButton->Down())
+        PressedPortButton->SetDown(false);
+}
+
+void TMain::OnChassisLedResult(uint32_t, const CvSnmpError& result)
+{
+    if (result.status != CVSNMP_TIMEOUT) {
+        LedTimeoutCount = 0;
+        return;
+    }
+    if (++LedTimeoutCount >= 5 && !ViewBuilding) {
+        setClientHeight(0);
+        Timer1->start();
+        LedTimeoutCount = 0;
+    }
+}
+
+void TMain::Timer1Timer()
+{
+    if (ViewBuilding || !RebuildReady)
+        return;
+    RebuildReady = false;
+    Stacker->StopPolling();
+    Stacker->Clear();
+    InfoReader->Refresh(1);
+    if (InfoReader->Wait(1, 0) == CV_STATE_FAILED) {
+        RebuildReady = true;
+        return;
+    }
+    BuildChassisView();
+    Timer1->stop();
+}
+
+void TMain::BuildTrunkPortList()
+{
+    TrunkCheckList->Refresh(1);
+    TrunkCheckList->Wait(1, 0);
+    FreePortOptions.Assign(PortOptions);
+    auto remove = [this](int slot, int port) {
+        FreePortOptions.Remove("Slot" + std::to_string(slot) + " Port" + std::to_string(port));
+    };
+    for (int n = 0; n < LV_TrunkCheck->items().count(); ++n) {
+        plat::ListItem* item = LV_TrunkCheck->items().item(n);
+        const CvBinaryString member(item->subItem(1));
+        if (item->subItem(4) != "enable")
+            continue;
+        const int g = leadingInt(item->caption());
+        if (g < 1 || g > 16)
+            continue;
+        const int t = (g + 1) / 2;
+        auto bit = [&](size_t byte, int k) { return byte < member.Length() && (member.Data()[byte] & (0x80 >> k)); };
+        if (SlotPortCount[size_t(t - 1)] == 2) {
+            for (size_t byte = 0; byte < 2; ++byte)
+                for (int k = 0; k < 8; ++k)
+                    if (bit(byte, k))
+                        remove(int(byte) * 4 + k / 2 + 1, k % 2 + 1);
+        } else {
+            for (int k = 0; k < 8; ++k)
+                if (bit(0, k))
+                    remove(t, k + (g % 2 ? 1 : 9));
+        }
+    }
+}
+
+void TMain::UpdateVlanMenus()
+{
+    if (VlanModeReader) {
+        VlanModeReader->Refresh(1);
+        VlanModeReader->Wait(1, 0);
+    }
+    const std::string& mode = valueOf(ChassisVlanModeOIDs[1]);
+    for (const VlanModeItems& m : kVlanModeItems) {
+        if (mode != m.mode)
+            continue;
+        for (int i = 0; i < 6; ++i)
+            Menu(kVlanItemNames[i])->setEnabled(m.on[i]);
+    }
+}
+
+void TMain::MonitorClick()
+{
+    if (!SelectedPortButton || !SelectedPortButton->Down()) {
+        plat::ShowMessage("Please select a port first!");
+        return;
+    }
+    // The statistics forms open on SelectedSlot and SelectedPort once they exist.
+}
+
+void TMain::SaveChanges1Click()
+{
+    if (plat::messageBox("Are you sure?", "Save Change into Device", plat::MsgIcon::Information,
+                         plat::MsgButtons::OkCancel) != plat::mrOk)
+        return;
+    *AgentSaveCfgOIDs[0].value = "1";
+    SaveControl->Apply(1, 0, 0);
+}
+
+void TMain::Reset2Click()
+{
+    if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information,
+                         plat::MsgButtons::OkCancel) != plat::mrOk)
+        return;
+    *AgentResetOIDs[0].value = "cold-start";
+    ResetControl->Apply(1, 0, 0);
+    SetSessionAgent(AgentAddress);
+    setCaption(Title());
+}
+
+void TMain::Help2Click()
+{
+    modules::OpenHelpFile(QCoreApplication::applicationDirPath().toStdString() + "/VSM-9000.HLP");
+}
+
+void TMain::About1Click()
+{
+    auto* about = new TAboutForm(this);
+    about->showModal();
+    delete about;
+}
+
+TMain* CreateMainForm(const modules::ModuleArguments& args)
+{
+    auto* window = new TMain(args);
+    if (!window->Started()) {
+        delete window;
+        return nullptr;
+    }
+    window->showForm();
+    return window;
+}
+
+}  // namespace vsm9000

@@ -1,0 +1,80 @@
+#include "PortForm.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <plat/Controls.h>
+
+#include "Main.h"
+
+namespace vsm9000 {
+
+TPortForm* PortForm = nullptr;
+
+namespace {
+constexpr int kRowHeight = 30;
+constexpr int kColumn = 26;
+constexpr int kFirstColumn = 60;
+
+} // namespace
+
+TPortForm::TPortForm(QWidget* owner) : TPortForm(owner, Main ? Main->Slots() : modules::ChassisSlots{}) {}
+
+TPortForm::TPortForm(QWidget* owner, const modules::ChassisSlots& chassis) : plat::Form(owner)
+{
+    setObjectName("PortForm");
+    setCaption("Engress Port");
+    setBorderStyle(plat::bsNone);
+    setClientSize(485, 287);
+    QWidget* c = client();
+    QFont font = c->font();
+    font.setPointSize(10);
+    c->setFont(font);
+    auto* header = new plat::Panel(c);
+    header->setObjectName("Panel2");
+    header->setCaption("");
+    header->setGeometry(0, 0, 485, 24);
+    for (int p = 1; p <= 16; ++p) {
+        auto* caption = new QLabel(QString::number(p), header);
+        caption->setGeometry(kFirstColumn + kColumn * (p - 1), 4, kColumn, 16);
+    }
+    for (int k = 1; k <= kSlots; ++k) {
+        auto* row = new plat::Panel(c);
+        row->setObjectName(QString("Panel%1").arg(k + 2));
+        row->setCaption("");
+        row->setGeometry(0, 24 + kRowHeight * (k - 1) + 6, 485, kRowHeight);
+        row->hide();
+        auto* label = new QLabel(QString("Slot%1").arg(k), row);
+        label->setGeometry(8, 6, 48, 18);
+        for (int p = 1; p <= 16; ++p) {
+            auto* box = new QCheckBox(row);
+            box->setObjectName(QString("CheckBox%1").arg(16 * (k - 1) + p));
+            box->setGeometry(kFirstColumn + kColumn * (p - 1), 6, 18, 18);
+            boxes_.push_back(box);
+        }
+        slotPanels_.push_back(row);
+    }
+    PortForm = this;
+    FormCreate(chassis);
+}
+
+void TPortForm::FormCreate(const modules::ChassisSlots& chassis)
+{
+    for (int k = 1; k <= kSlots; ++k) {
+        if (!chassis.present[k - 1])
+            continue;   // the slot's panel stays hidden, with its boxes
+        if (auto* panel = findChild<plat::Panel*>(QString("Panel%1").arg(k + 2)))
+            panel->show();
+        const int shown = modules::VisiblePortsOfSlot(chassis, k);
+        for (int p = 1; p <= 16; ++p)
+            if (auto* box = findChild<QCheckBox*>(QString("CheckBox%1").arg(16 * (k - 1) + p)))
+                box->setVisible(p <= shown);
+    }
+}
+
+std::vector<QWidget*> TPortForm::FurtherBoxes() const
+{
+    return std::vector<QWidget*>(boxes_.begin() + 1, boxes_.end());
+}
+
+}  // namespace vsm9000
