@@ -35,6 +35,9 @@ set_str "$NM\\HelpPath"     Path "$ROOT/conf/Help/"
 set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\ExePath' ExecutePath "$ROOT/bin/Kelvrin"
 set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\ExePath' ExecutePathNoName "$ROOT/db"
 set_str '\SOFTWARE\Corvane\Corvane Mib Browser\ExePath' ExecutePath "$ROOT/bin/Maskell"
+# The address text that shows the MIB tree's "OID Table" item (an administrator's own is kept).
+OIDT='\SOFTWARE\Corvane\Corvane Mib Compiler\OID Table'
+"$REG" --machine get "$OIDT" 'Access Code' >/dev/null 2>&1 || set_str "$OIDT" 'Access Code' '531.642.753.864'
 # The MIB creator is not part of the suite: its key exists, its program does not.
 set_str '\SOFTWARE\Corvane\Corvane Mib Creator\ExePath' ExecutePath "$ROOT/bin/MibCreator"
 set_int '\SOFTWARE\Corvane\Fieldnet' 'First Time Running' 1

@@ -273,4 +273,9 @@ std::string ReadHomePage()
     return plat::regReadString(plat::Hive::LocalMachine, kHomePageKey, kHomePageValue);
 }
 
+std::string ReadOidTableCode()
+{
+    return plat::regReadString(plat::Hive::LocalMachine, kOidTableKey, kOidTableCodeValue, kOidTableCodeDefault);
+}
+
 } // namespace kelvrin

@@ -35,6 +35,10 @@ inline constexpr const char* kBrowserExePathKey = "\\SOFTWARE\\Corvane\\Corvane 
 inline constexpr const char* kExecutePathValue = "ExecutePath";
 inline constexpr const char* kHomePageKey = "\\SOFTWARE\\Corvane\\Orvanto5.1";
 inline constexpr const char* kHomePageValue = "Home Page";
+// The text of the agent address box that shows the tree window's "OID Table" item.
+inline constexpr const char* kOidTableKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\OID Table";
+inline constexpr const char* kOidTableCodeValue = "Access Code";
+inline constexpr const char* kOidTableCodeDefault = "531.642.753.864";
 
 // A history keeps at most this many entries ("1" to "19").
 inline constexpr int kHistorySize = 19;
@@ -96,5 +100,7 @@ void WriteColorSetting(const std::string& view, std::int32_t color);
 // The browser's program ("ExecutePath") and the maker's home page ("" when absent).
 std::string ReadBrowserProgram();
 std::string ReadHomePage();
+// The access code of "OID Table" (the installation's setting; the default when it is missing).
+std::string ReadOidTableCode();
 
 } // namespace kelvrin

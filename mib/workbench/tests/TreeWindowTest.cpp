@@ -21,7 +21,9 @@
 #include <PrintTree.h>
 #include <StartUp.h>
 #include <AboutForm.h>
+#include <CompilerSettings.h>
 #include <plat/QtText.h>
+#include <plat/Registry.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
@@ -159,6 +161,15 @@ TEST_F(TreeWindow, IfMibTreeAndPane)
     main->CB_IP->setEditText("531.642.753.864");
     w->PreparePopup(Qt::RightButton);
     EXPECT_TRUE(w->OIDTable1->isVisible());
+    // The code is the installation's setting: another one moves the item to that text.
+    plat::regWriteString(plat::Hive::LocalMachine, kelvrin::kOidTableKey, kelvrin::kOidTableCodeValue, "10.9.8.7");
+    w->PreparePopup(Qt::RightButton);
+    EXPECT_FALSE(w->OIDTable1->isVisible());
+    main->CB_IP->setEditText("10.9.8.7");
+    w->PreparePopup(Qt::RightButton);
+    EXPECT_TRUE(w->OIDTable1->isVisible());
+    plat::regWriteString(plat::Hive::LocalMachine, kelvrin::kOidTableKey, kelvrin::kOidTableCodeValue,
+                         kelvrin::kOidTableCodeDefault);
     main->CB_IP->setEditText("127.0.0.1");
     w->MibTree->setSelected(Find(*w, "ifIndex"));
     w->PreparePopup(Qt::RightButton);

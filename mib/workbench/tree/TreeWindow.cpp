@@ -299,7 +299,8 @@ QMenu* TMDIChild::PreparePopup(Qt::MouseButton button)
         Expand1->setEnabled(!n->expanded());
         Collapse1->setEnabled(n->expanded());
     }
-    OIDTable1->setVisible(h_.agentAddress && h_.agentAddress() == "531.642.753.864");
+    const std::string code = h_.oidTableCode ? h_.oidTableCode() : std::string();
+    OIDTable1->setVisible(!code.empty() && h_.agentAddress && h_.agentAddress() == code);
     return PopupMenu1;
 }
 

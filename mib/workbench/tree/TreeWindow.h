@@ -23,6 +23,7 @@ struct TreeWindowHandlers {
     std::function<void(bool info, bool tableView)> enableInfoTable;
     std::function<void(bool expand, bool collapse)> expandButtons;
     std::function<std::string()> agentAddress;     // the agent address box
+    std::function<std::string()> oidTableCode;     // the address text that shows "OID Table" ("" never)
     std::function<void()> info, tableView, getWalk, oidTable, find, findNext, nodeProperty;
     std::function<bool()> nodePropertyShown;       // the main window's Node Property button
     std::function<TProgress_Form*()> progressForm; // the program's progress window (own one when unset)

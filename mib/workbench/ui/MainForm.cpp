@@ -735,6 +735,7 @@ void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
         action("tool:Collapse tree")->setEnabled(collapse);
     };
     h.agentAddress = [this] { return plat::fromQ(CB_IP->currentText()); };
+    h.oidTableCode = [] { return kelvrin::ReadOidTableCode(); };
     h.info = [this] { InfoCommand(0); };
     h.tableView = [this] { InfoCommand(1); };
     h.nodePropertyShown = [this] { return action("tool:Node Property")->isChecked(); };
