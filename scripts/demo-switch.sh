@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a switch module against the simulated switch, both inside a private network namespace:
 #   scripts/demo-switch.sh MODEL [FORM]
-# MODEL is a data set of tests/support/simswitch/data (vsm7421g, vsm7421g-base, vsm9000, brantel);
-# brantel runs vsm7422 (or Brantel with FORM as its /T value). Uses the build in $BUILD (default
+# MODEL is a data set of tests/support/simswitch/data (vsm7421g, vsm7421g-base, vsm9000, vsm7422,
+# vsm7422-100fx, brantel); vsm7422 and brantel run vsm7422 (or Brantel with FORM as its /T value). Uses the build in $BUILD (default
 # build/) and the installation in $ORV_ROOT (default $BUILD/root); scripts/run.sh makes both.
 set -euo pipefail
 TOP=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +17,7 @@ SIM="$BUILD/bin/simswitch"
 case "$MODEL" in
   vsm7421g*) PROG=vsm7421g ;;
   vsm9000*) PROG=vsm9000 ;;
-  brantel*) if [ -n "$FORM" ]; then PROG=Brantel; else PROG=vsm7422; fi ;;
+  vsm7422* | brantel*) if [ -n "$FORM" ]; then PROG=Brantel; else PROG=vsm7422; fi ;;
   *) echo "demo-switch: unknown model $MODEL" >&2; exit 1 ;;
 esac
 [ -x "$ROOT/bin/$PROG" ] || { echo "demo-switch: $PROG is not built yet" >&2; exit 1; }

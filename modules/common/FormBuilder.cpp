@@ -259,12 +259,23 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
     built.form = form;
     if (spec.caption)
         form->setCaption(spec.caption);
-    form->setClientSize(spec.width, spec.height);
     QWidget* client = form->client();
-    auto* memo = named<QPlainTextEdit>(built, client, spec.memoName ? spec.memoName : "Memo_Information");
-    memo->setGeometry(kMargin, spec.height - kMemoHeight - kMargin, spec.width - 2 * kMargin, kMemoHeight);
+    QWidget* memo = nullptr;
+    int memoHeight = 0;
+    if (spec.statusBarName) {
+        auto* bar = new plat::StatusBar(form);
+        bar->setObjectName(spec.statusBarName);
+        built.widgets[spec.statusBarName] = bar;
+        memo = bar->addPanel(-1);
+        form->setStatusBar(bar);
+    } else {
+        memo = named<QPlainTextEdit>(built, client, spec.memoName ? spec.memoName : "Memo_Information");
+        memo->setGeometry(kMargin, spec.height - kMemoHeight - kMargin, spec.width - 2 * kMargin, kMemoHeight);
+        memoHeight = kMemoHeight + kMargin;
+    }
+    form->setClientSize(spec.width, spec.height);
     const int top = spec.headerHeight;
-    const int pageHeight = spec.height - kMemoHeight - 2 * kMargin - top;
+    const int pageHeight = spec.height - memoHeight - kMargin - top;
 
     int pageCount = 0;
     for (const ControlSpec* c = spec.controls; c && c->name; ++c)

@@ -94,6 +94,8 @@ struct FormSpec {
     const char* memoName = "Memo_Information";
     int headerHeight = 0;     // room above the pages for the form's own controls
     bool readAtCreate = true; // false: the form reads once it has set its instance
+    // A status bar of one panel under this name takes the status lines in place of the memo.
+    const char* statusBarName = nullptr;
 };
 
 // What BuildForm made, by name.

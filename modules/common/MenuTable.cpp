@@ -22,6 +22,7 @@ void addItems(QMenu* menu, const MenuItemSpec* items, std::map<std::string, QAct
             action = caption == "-" ? menu->addSeparator() : menu->addAction(caption);
         }
         action->setObjectName(QString::fromUtf8(i->name));
+        action->setVisible(!i->hidden);
         actions[i->name] = action;
     }
 }

@@ -13,7 +13,8 @@ namespace modules {
 struct MenuItemSpec {
     const char* name = nullptr;    // null ends the list
     const char* caption = nullptr; // "-": a separator
-    const MenuItemSpec* submenu = nullptr;   // the items of a submenu
+    const MenuItemSpec* submenu = nullptr; // the items of a submenu
+    bool hidden = false;           // exists but is not shown
 };
 
 struct MenuSpec {

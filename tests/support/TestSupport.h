@@ -125,6 +125,9 @@ RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args
 std::string snmpGetValue(const std::string& oid, const std::string& agent = "127.0.0.1",
                          const std::string& community = "public");
 
+// snmpget of one object at 127.0.0.1 (SNMPv1), the value only ("" when it failed).
+std::string snmpGetValue(const std::string& oid, const std::string& community = "public");
+
 // snmpsimd serving the .snmprec files of `dataDir` on `endpoint` (community = file name without .snmprec).
 class SnmpSim {
 public:
@@ -158,6 +161,8 @@ public:
     std::string control(const std::string& command) const;
     // The request PDUs received so far, one JSON line each.
     std::vector<std::string> log() const;
+    // Those of one type ("get", "getnext", "set") that carry an OID starting with `oid`.
+    std::vector<std::string> requests(const std::string& type, const std::string& oid) const;
     void stop() { proc_.stop(); }
     bool running() const { return proc_.running(); }
 private:

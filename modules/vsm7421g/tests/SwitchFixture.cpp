@@ -19,12 +19,7 @@ namespace vsm7421g::testing {
 
 std::vector<std::string> requestsWith(const orvtest::SimSwitch& agent, const std::string& type, const std::string& oid)
 {
-    std::vector<std::string> out;
-    for (const std::string& line : agent.log())
-        if (line.find("\"type\":\"" + type + "\"") != std::string::npos &&
-            line.find("\"oid\":\"" + oid) != std::string::npos)
-            out.push_back(line);
-    return out;
+    return agent.requests(type, oid);
 }
 
 std::string text(QWidget* w)
@@ -44,11 +39,7 @@ std::string text(QWidget* w)
 
 std::string snmpValue(const std::string& oid)
 {
-    auto r = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", oid});
-    std::string v = r.exitCode == 0 ? r.out : std::string();
-    while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
-        v.pop_back();
-    return v;
+    return orvtest::snmpGetValue(oid);
 }
 
 void SwitchTest::SetUp()

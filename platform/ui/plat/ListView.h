@@ -48,6 +48,8 @@ public:
     bool selected() const;
     void setSelected(bool on);
     bool focused() const;
+    // Gives the item the focus mark without selecting it (the selection stays as it is).
+    void setFocused();
     void makeVisible();
     int index() const;
     ListView* listView() const { return view_; }

@@ -243,6 +243,11 @@ bool ListItem::focused() const
     return view_->selection_->currentIndex().row() == index();
 }
 
+void ListItem::setFocused()
+{
+    view_->selection_->setCurrentIndex(view_->model_->index(index(), 0), QItemSelectionModel::NoUpdate);
+}
+
 void ListItem::makeVisible()
 {
     view_->view()->scrollTo(view_->model_->index(index(), 0));

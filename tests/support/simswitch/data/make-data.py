@@ -242,13 +242,81 @@ def vsm9000(slots):
     return rows
 
 
-def brantel():
+# Slot modules of the VSM-7422: vendor type suffix under .10.36.1.4 and port count.
+SLOTS_7422 = {"100fx": (2, 1), "2x100fx": (3, 2), "100fl": (4, 1), "2x100fl": (5, 2), "1000sx": (6, 2),
+              "1000lx": (7, 2), "1000tx": (8, 2), "gbic": (9, 2)}
+
+
+def vsm7422(slot="1000tx"):
+    """The VSM-7422 with one slot module: 24 front ports, the module's ports 25 (and 26)."""
+    suffix, slot_ports = SLOTS_7422[slot]
+    ports = 24 + slot_ports
     rows = system("VSM-7422 Stackable Switch", E + ".10.36.1.11", "VSM7422")
+    # ENTITY-MIB physical table: the chassis, the slot module, then one row per port.
     ent = "1.3.6.1.2.1.47.1.1.1.1"
-    entities = [("Chassis", 3), ("Module", 9)] + [(f"Port {n}", 10) for n in range(1, 25)] + [("S1P1", 10), ("S1P2", 10)]
-    for idx, (name, cls) in enumerate(entities, start=1):
-        rows += [(f"{ent}.2.{idx}", "4", name), (f"{ent}.3.{idx}", "6", "0.0"), (f"{ent}.5.{idx}", "2", str(cls)),
-                 (f"{ent}.7.{idx}", "4", name)]
+    entities = [("Chassis", 3, "0.0"), ("Slot1 Module", 9, f"{E}.10.36.1.4.{suffix}")]
+    entities += [(f"Port {n}", 10, "0.0") for n in range(1, 25)]
+    entities += [(f"S1P{n}", 10, "0.0") for n in range(1, slot_ports + 1)]
+    for idx, (name, cls, vendor) in enumerate(entities, start=1):
+        rows += [(f"{ent}.1.{idx}", "2", str(idx)), (f"{ent}.2.{idx}", "4", name), (f"{ent}.3.{idx}", "6", vendor),
+                 (f"{ent}.5.{idx}", "2", str(cls)), (f"{ent}.7.{idx}", "4", name)]
+    # Agent MIB: save (idle) and reset (no-reset).
+    rows += [(E + ".12.1.2.6.0", "2", "2"), (E + ".12.1.2.3.0", "2", "4")]
+    sw = E + ".11.36.2"
+    # Front-panel LEDs: power, console, an unused byte, then two bytes per port (link, activity);
+    # 0x02 green, 0x03 orange, 0x01 white, 0x80 blinking.
+    leds = [0x02, 0x02, 0x00]
+    for p in range(1, 27):
+        leds += [0x02 if p % 3 else 0x01, 0x82 if p % 4 == 0 else 0x03]
+    rows.append((sw + ".5.1.5.0", "4x", bytes(leds).hex().upper()))
+    # Device information and control.
+    rows += [(sw + ".5.1.1.0", "67", "8640000"), (sw + ".5.1.2.0", "2", str(ports)), (sw + ".5.1.3.0", "2", "18"),
+             (sw + ".5.1.4.0", "2", "3"),
+             (sw + ".5.2.2.0", "64", "192.168.0.10"), (sw + ".5.2.3.0", "64", "255.255.255.0"),
+             (sw + ".5.2.4.0", "64", "192.168.0.1"), (sw + ".5.2.5.0", "2", "1"), (sw + ".5.2.6.0", "2", "3"),
+             (sw + ".5.2.7.0", "2", "2"), (sw + ".5.2.8.0", "2", "3"), (sw + ".5.2.9.0", "2", "2"),
+             (sw + ".5.2.10.0", "2", "2"), (sw + ".5.2.11.0", "2", "1000"), (sw + ".5.2.13.0", "2", "1")]
+    # Bandwidth: unit bandwidths, group address filtering mode, ingress and egress port entries.
+    rows += [(sw + ".1.1.0", "2", "64"), (sw + ".1.2.0", "2", "1000"), (sw + ".2.0", "2", "3")]
+    for table, entries in ((sw + ".1.3.3.1", [(1, 10), (5, 20), (25, 5)]), (sw + ".1.4.3.1", [(2, 8), (25, 4)])):
+        for p, unit in entries:
+            giga = p > 24
+            rows += [(f"{table}.1.{p}", "2", str(p)), (f"{table}.2.{p}", "2", "2" if giga else "1"),
+                     (f"{table}.3.{p}", "2", "7" if giga else "5"), (f"{table}.4.{p}", "2", str(unit)),
+                     (f"{table}.5.{p}", "2", str(unit * (1000 if giga else 64))), (f"{table}.6.{p}", "2", "3")]
+    # Ports: information, control, security.
+    for p in range(1, ports + 1):
+        nway = "5" if p <= 24 else ("7" if p == 25 else "5")
+        rows += [(f"{sw}.6.1.1.1.{p}", "2", str(p)), (f"{sw}.6.1.1.2.{p}", "2", "2"),
+                 (f"{sw}.6.1.1.3.{p}", "4", f"Port {p}" if p <= 24 else f"Slot1 Port {p - 24}"),
+                 (f"{sw}.6.1.1.4.{p}", "2", "2" if p % 3 else "3"), (f"{sw}.6.1.1.5.{p}", "2", nway),
+                 (f"{sw}.6.2.1.1.{p}", "2", str(p)), (f"{sw}.6.2.1.2.{p}", "2", "3"), (f"{sw}.6.2.1.3.{p}", "2", "2"),
+                 (f"{sw}.6.2.1.4.{p}", "2", "3" if p % 2 else "2"), (f"{sw}.6.2.1.5.{p}", "2", "1"),
+                 (f"{sw}.4.1.1.1.{p}", "2", str(p)), (f"{sw}.4.1.1.2.{p}", "2", str(p % 11)),
+                 (f"{sw}.4.1.1.3.{p}", "2", "2"), (f"{sw}.4.1.1.4.{p}", "2", "3")]
+    # Class of service: scheduling method and four queues.
+    rows.append((sw + ".3.1.0", "2", "3"))
+    for q in range(1, 5):
+        rows += [(f"{sw}.3.2.1.1.{q}", "2", str(q)), (f"{sw}.3.2.1.2.{q}", "2", str(10 * q)),
+                 (f"{sw}.3.2.1.3.{q}", "2", str(20 * q))]
+    # DiffServ per port: type (1 disabled, 2 DSCP, 3 TOS), DSCP mode and value, TOS mode and value.
+    kinds = {1: ("2", "2", "10", "1", "0"), 2: ("3", "1", "0", "2", "3"), 4: ("3", "1", "0", "1", "5"),
+             5: ("2", "1", "46", "1", "0")}
+    for p in range(1, ports + 1):
+        kind, dmode, dvalue, tmode, tvalue = kinds.get(p, ("1", "1", "0", "1", "0"))
+        rows += [(f"{sw}.7.1.1.1.{p}", "2", str(p)), (f"{sw}.7.1.1.2.{p}", "2", kind),
+                 (f"{sw}.7.2.1.1.{p}", "2", str(p)), (f"{sw}.7.2.1.2.{p}", "2", dmode),
+                 (f"{sw}.7.2.1.3.{p}", "2", dvalue),
+                 (f"{sw}.7.3.1.1.{p}", "2", str(p)), (f"{sw}.7.3.1.2.{p}", "2", tmode),
+                 (f"{sw}.7.3.1.3.{p}", "2", tvalue)]
+    # IGMP group memberships (common switch MIB), instance VLAN.group address.
+    igmp = E + ".12.2.3.7.1"
+    for vid, group, mac, members, count in ((1, "224.1.1.1", "01005E010101", "C0000000", 3),
+                                            (2, "239.255.0.1", "01005E7FFF01", "00000040", 1)):
+        i = f"{vid}.{group}"
+        rows += [(f"{igmp}.1.{i}", "2", str(vid)), (f"{igmp}.2.{i}", "64", group), (f"{igmp}.3.{i}", "4x", mac),
+                 (f"{igmp}.4.{i}", "4x", members), (f"{igmp}.5.{i}", "2", str(count))]
+    # Port trunks (common switch MIB).
     trunk = E + ".12.2.1.3.1"
     for t, (name, master, members, state) in enumerate([("T1", 1, "C0000000", 1), ("T2", 5, "00000080", 2)], 1):
         rows += [(f"{trunk}.1.{t}", "2", str(t)), (f"{trunk}.2.{t}", "4", name), (f"{trunk}.3.{t}", "2", str(master)),
@@ -315,5 +383,8 @@ if __name__ == "__main__":
     write("vsm7421g-base.snmprec", vsm7421g({}))
     write("vsm7421g-slot1.snmprec", vsm7421g({2: (2, 5)}))
     write("vsm9000.snmprec", vsm9000({2: "tx", 5: "sx"}))
-    write("brantel.snmprec", brantel())
+    # Brantel manages the VSM-7422: its tests and demos use the same switch.
+    write("brantel.snmprec", vsm7422())
+    write("vsm7422.snmprec", vsm7422())
+    write("vsm7422-100fx.snmprec", vsm7422("100fx"))
     write("simap.snmprec", simap())

@@ -10,6 +10,7 @@
 #include <ModuleTables.h>
 #include <ChassisTables.h>
 #include <Tables.h>
+#include <Vsm7422Tables.h>
 
 #include "TestSupport.h"
 
@@ -72,7 +73,9 @@ void expectObject(const std::string& tool, const std::string& request, const std
 
 TEST(ModuleOidCoverageTest, EveryTableObjectIsInTheModelsData)
 {
-    const ModuleData modules[] = {{"vsm7421g", vsm7421g::ModuleTables()}, {"vsm9000", vsm9000::ModuleTables()}};
+    const ModuleData modules[] = {{"vsm7421g", vsm7421g::ModuleTables()},
+                                  {"vsm9000", vsm9000::ModuleTables()},
+                                  {"vsm7422", vsm7422::ModuleTables()}};
     for (const ModuleData& m : modules) {
         orvtest::SimSwitch agent(m.model);
         for (const modules::ModuleTable& t : m.tables) {

@@ -37,7 +37,7 @@ std::string walk(const std::string& host, const std::string& community)
 TEST(SimSwitch, EveryModelWalksLikeSnmpsimdOnTheSameFile)
 {
     orvtest::SnmpSim reference(orvtest::sourceDir() + "/tests/support/simswitch/data", "127.0.0.2:161");
-    for (const std::string model : {"vsm7421g", "vsm7421g-base", "vsm9000", "brantel", "simap"}) {
+    for (const std::string model : {"vsm7421g", "vsm7421g-base", "vsm9000", "brantel", "vsm7422", "vsm7422-100fx", "simap"}) {
         SCOPED_TRACE(model);
         orvtest::SimSwitchOptions options;
         options.readCommunity = model;

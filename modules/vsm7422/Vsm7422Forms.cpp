@@ -1,0 +1,637 @@
+#include "Vsm7422Forms.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <CvConvert.h>
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+
+#include "Vsm7422MainForm.h"
+#include "Vsm7422PanelFormUnit.h"
+#include "Vsm7422Tables.h"
+
+namespace vsm7422 {
+
+using namespace modules;
+using devlib::CV_FLAG_SCALAR0;
+using devlib::CV_FLAG_SIZE_CAPTIONS;
+using devlib::CV_FLAG_SIZE_VALUES;
+using devlib::CV_MODE_SCALAR;
+using devlib::CV_MODE_TABLE;
+using devlib::CV_MODE_TABLE_LIMITED;
+
+TBWGeneralForm* BWGeneralForm = nullptr;
+TDeviceInfoForm* DeviceInfoForm = nullptr;
+TDeviceCtrlForm* DeviceCtrlForm = nullptr;
+TBWIngrPortForm* BWIngrPortForm = nullptr;
+TBWEgressPortForm* BWEgressPortForm = nullptr;
+TPortInfoForm* PortInfoForm = nullptr;
+TPortFlowCtrlForm* PortFlowCtrlForm = nullptr;
+TPortLockForm* PortLockForm = nullptr;
+TCosForm* CosForm = nullptr;
+TIgmpInfoForm* IgmpInfoForm = nullptr;
+TDiffForm* DiffForm = nullptr;
+
+namespace {
+
+constexpr uint32_t kListFlags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES;
+
+// ---- Form descriptions ----
+
+const ButtonSpec kRefreshSet[] = {{"BT_Get", "Refresh", ButtonRole::Refresh}, {"Button1", "Set", ButtonRole::Set}, {}};
+const ButtonSpec kRefreshOnly[] = {{"BT_Get", "Refresh", ButtonRole::Refresh}, {}};
+
+const EditorSpec kGeneralEditors[] = {{0, EditorKind::Static, "ST_FEPBw", "Fast Ethernet Port Bandwidth"},
+                                      {1, EditorKind::Static, "ST_GEPBw", "Gigabit Ethernet Port Bandwidth"},
+                                      {2, EditorKind::Combo, "Combo_GrapAddrFilterMode", "Group Address Filtering Mode"},
+                                      {}};
+const ControlSpec kGeneralControls[] = {{"GeneralControl", ControlKind::Edits, BandwidthGeneralOIDs, CV_MODE_SCALAR, 0,
+                                         1, CV_FLAG_SCALAR0, nullptr, "Device General Info Table", kGeneralEditors,
+                                         nullptr, kRefreshSet},
+                                        {}};
+
+const EditorSpec kDeviceInfoEditors[] = {{0, EditorKind::Static, "ST_SysUpTime", "SystemUp Time"},
+                                         {1, EditorKind::Static, "ST_TotalPortNum", "Total Port Number "},
+                                         {2, EditorKind::Static, "ST_PortUseNum", "Number Of Port In Use"},
+                                         {3, EditorKind::Static, "ST_ConsoleStatus", "Console Status"},
+                                         {}};
+const ButtonSpec kDeviceInfoButtons[] = {{"Button1", "Refresh", ButtonRole::Refresh}, {}};
+const ControlSpec kDeviceInfoControls[] = {{"DeviceInfoControl", ControlKind::Edits, DeviceInfoOIDs, CV_MODE_SCALAR, 0,
+                                            1, 0, nullptr, "Device Info Table", kDeviceInfoEditors, nullptr,
+                                            kDeviceInfoButtons},
+                                           {}};
+
+const EditorSpec kDeviceCtrlEditors[] = {{4, EditorKind::Check, "CK_STP", "STP State"},
+                                         {5, EditorKind::Check, "CK_IGMP", "IGMP Snooping"},
+                                         {6, EditorKind::Check, "CK_Broadcast", "Broadcast Storm"},
+                                         {7, EditorKind::Check, "CK_Multicast", "Multicast Storm"},
+                                         {8, EditorKind::Check, "Ck_DAUnknow", "DA-Unknown Storm"},
+                                         {9, EditorKind::Edit, "ED_Threshold", "Threshold(Pkts/sec)"},
+                                         {10, EditorKind::Check, "CK_Authentication", "Authentication Failure Traps"},
+                                         {}};
+const RuleSpec kDeviceCtrlRules[] = {{9, 6, 0, 262143}, {}};
+const ButtonSpec kDeviceCtrlButtons[] = {
+    {"Button1", "Refresh", ButtonRole::Refresh}, {"Button2", "Set", ButtonRole::None}, {}};
+const ControlSpec kDeviceCtrlControls[] = {{"DeviceCtrlControl", ControlKind::Edits, DeviceCtrlOIDs, CV_MODE_SCALAR, 0,
+                                            1, 0, nullptr, "Device Control Table", kDeviceCtrlEditors,
+                                            kDeviceCtrlRules, kDeviceCtrlButtons},
+                                           {}};
+
+const EditorSpec kBandwidthEditors[] = {{BwRowPort, EditorKind::Edit, "ED_PortIndex", "Port Index"},
+                                        {BwRowRequestUnit, EditorKind::Edit, "ED_RequestUnit", "Request Unit"},
+                                        {}};
+const RuleSpec kBandwidthRules[] = {{BwRowPort, 3, 1, 255}, {BwRowRequestUnit, 3, 1, 127}, {}};
+const ButtonSpec kBandwidthButtons[] = {{"BT_Get", "Refresh", ButtonRole::Refresh},
+                                        {"BT_Set", "Set", ButtonRole::None},
+                                        {"BT_Delete", "Delete", ButtonRole::None},
+                                        {"BT_Add", "Add", ButtonRole::None},
+                                        {}};
+const ControlSpec kIngressControls[] = {{"PortControl", ControlKind::Listview, IngressPortBwOIDs, CV_MODE_TABLE_LIMITED,
+                                         0, 1, kListFlags, "LV_IngrPortCtrl", "Ingress Port Ctrl Table",
+                                         kBandwidthEditors, kBandwidthRules, kBandwidthButtons},
+                                        {}};
+const ControlSpec kEgressControls[] = {{"PortControl", ControlKind::Listview, EgressPortBwOIDs, CV_MODE_TABLE_LIMITED,
+                                        0, 1, kListFlags, "LV_EgressPortCtrl", "Egress Port Ctrl Table",
+                                        kBandwidthEditors, kBandwidthRules, kBandwidthButtons},
+                                       {}};
+
+const ButtonSpec kPortInfoButtons[] = {
+    {"BT_Get", "Refresh", ButtonRole::Refresh}, {"BT_CTRL", "Control", ButtonRole::None}, {}};
+const ControlSpec kPortInfoControls[] = {{"PortInfoControl", ControlKind::Listview, PortInfoOIDs, CV_MODE_TABLE, 0, 1,
+                                          kListFlags, "LV_PortInfo", "Port Information Table", nullptr, nullptr,
+                                          kPortInfoButtons},
+                                         {}};
+
+const EditorSpec kPortCtrlEditors[] = {{1, EditorKind::Check, "CK_AdminState", "Admin State"},
+                                       {2, EditorKind::Combo, "Combo_NwayState", "Port Nway State"},
+                                       {3, EditorKind::Check, "CK_FlowState", "Flow State"},
+                                       {4, EditorKind::Combo, "Combo_CleanStatCounter", "Clean Statistic Counter"},
+                                       {}};
+const ButtonSpec kPortCtrlButtons[] = {
+    {"BT_Get", "Refresh", ButtonRole::Refresh}, {"Button1", "Set", ButtonRole::None}, {}};
+const ControlSpec kPortCtrlControls[] = {{"PortCtrlControl", ControlKind::Listview, PortCtrlOIDs, CV_MODE_TABLE, 0, 1,
+                                          kListFlags, "LV_PortCtrl", "Port Ctrol Table", kPortCtrlEditors, nullptr,
+                                          kPortCtrlButtons},
+                                         {}};
+
+const EditorSpec kPortLockEditors[] = {{1, EditorKind::Edit, "ED_MaxLearnAddr", "Max Learn Address(0-10)"},
+                                       {2, EditorKind::Combo, "Combo_PortLockMode", "Port Security Mode"},
+                                       {3, EditorKind::Check, "CK_AdminState", "Administration State"},
+                                       {}};
+const RuleSpec kPortLockRules[] = {{1, 2, 0, 10}, {}};
+const ControlSpec kPortLockControls[] = {{"PortLockControl", ControlKind::Listview, PortSecurityOIDs, CV_MODE_TABLE, 0,
+                                          1, kListFlags, "LV_PortLock", "Port Security Table", kPortLockEditors,
+                                          kPortLockRules, kRefreshSet},
+                                         {}};
+
+const EditorSpec kCosEditors[] = {{0, EditorKind::Static, "ST_Index", "Index"},
+                                  {1, EditorKind::Edit, "ED_MaxPacket", "Max Packets(1-255)"},
+                                  {2, EditorKind::Edit, "ED_MaxLatency", "Max Latency"},
+                                  {}};
+const RuleSpec kCosRules[] = {{1, 3, 1, 255}, {2, 3, 0, 255}, {}};
+const ButtonSpec kCosButtons[] = {{"BT_Get", "Refresh", ButtonRole::None}, {"Button1", "Set", ButtonRole::None}, {}};
+const ControlSpec kCosControls[] = {{"QueueControl", ControlKind::Listview, CosQueueOIDs, CV_MODE_TABLE, 0, 1,
+                                     kListFlags, "LV_Cos", "CosControl Table", kCosEditors, kCosRules, kCosButtons},
+                                    {}};
+
+const ControlSpec kIgmpInfoControls[] = {{"IgmpInfoControl", ControlKind::Listview, IgmpInfoOIDs, CV_MODE_TABLE, 0, 2,
+                                          kListFlags, "LV_IgmpInfo", "IGMP Information Table", nullptr, nullptr,
+                                          kRefreshOnly},
+                                         {}};
+
+const EditorSpec kDiffEditors[] = {{0, EditorKind::Static, "ST_Port", nullptr, true},
+                                   {1, EditorKind::Combo, "Combo_DiffServType", "DiffSer Type"},
+                                   {}};
+const ButtonSpec kDiffButtons[] = {{"BT_Get", "Refresh", ButtonRole::None}, {"Button2", "Set", ButtonRole::None}, {}};
+const ControlSpec kDiffControls[] = {{"DiffServListControl", ControlKind::Listview, DiffServTypeOIDs, CV_MODE_TABLE, 0,
+                                      1, kListFlags, "LV_DiffServ", "DiffServ Setting Table", kDiffEditors, nullptr,
+                                      kDiffButtons},
+                                     {}};
+
+FormSpec spec(int width, int height, const ControlSpec* controls, bool readAtCreate = true,
+              const char* statusBar = "StatusBar1")
+{
+    FormSpec s;
+    s.width = width;
+    s.height = height;
+    s.controls = controls;
+    s.readAtCreate = readAtCreate;
+    s.statusBarName = statusBar;
+    return s;
+}
+
+std::string valueOf(const devlib::OidDescriptor& row)
+{
+    return row.value ? *row.value : std::string();
+}
+
+// Marks the row of the selected port once the form's read has ended without error.
+void markSelectedPort(devlib::CvSnmpOIDsListviewControl* control)
+{
+    if (control->Wait(1, 0) != devlib::CV_STATE_DONE)
+        return;
+    if (plat::ListItem* item = control->List()->items().item(SelectedPort - 1))
+        item->setFocused();
+}
+
+// A whole number in [minimum, maximum] written in decimal digits only.
+bool wholeNumberIn(const std::string& text, int minimum, int maximum)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long n = std::stol(text);
+    return n >= minimum && n <= maximum;
+}
+
+} // namespace
+
+// ---- The pattern ----
+
+TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::string& captionPrefix)
+    : plat::Form(nullptr)
+{
+    setObjectName(name);
+    setBorderStyle(plat::bsSingle);
+    // Closing frees the form; the controls' close hooks, added after this, wait for them first.
+    OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caFree; };
+    Built = BuildForm(this, spec);
+    setCaption(captionPrefix + (Main_Form ? Main_Form->AgentAddress : std::string()));
+}
+
+QPushButton* TSettingsForm::Button(const std::string& name) const
+{
+    return qobject_cast<QPushButton*>(Built.widget(name));
+}
+
+devlib::CvSnmpOIDsListviewControl* TSettingsForm::ListControl(const std::string& name) const
+{
+    return dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control(name));
+}
+
+std::string TSettingsForm::StatusText() const
+{
+    for (const auto& [name, w] : Built.widgets) {
+        if (auto* bar = qobject_cast<plat::StatusBar*>(w))
+            return bar->panel(0)->text();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            return memo->toPlainText().toStdString();
+    }
+    return {};
+}
+
+void TSettingsForm::onClick(const std::string& button, std::function<void()> handler)
+{
+    if (QPushButton* b = Button(button))
+        QObject::connect(b, &QPushButton::clicked, this, std::move(handler));
+}
+
+// ---- Device forms ----
+
+TBWGeneralForm::TBWGeneralForm() : TSettingsForm("BWGeneralForm", spec(430, 137, kGeneralControls), " General Info Table : ")
+{
+}
+
+TDeviceInfoForm::TDeviceInfoForm()
+    : TSettingsForm("DeviceInfoForm", spec(369, 155, kDeviceInfoControls), "Device Info Table : ")
+{
+    Control("DeviceInfoControl")->Wait(1, 0);
+}
+
+TDeviceCtrlForm::TDeviceCtrlForm()
+    : TSettingsForm("DeviceCtrlForm", spec(423, 221, kDeviceCtrlControls), "Device Control Table : ")
+{
+    devlib::CvSnmpOIDsVisualControl* control = Control("DeviceCtrlControl");
+    // A read that succeeded gives the address rows their values for the next Set.
+    control->ShowStatusEvent = [this, control](uint32_t count, const devlib::CvSnmpError& result) {
+        if (result.pduType == devlib::SNMP_PDU_GET && result.status == 0)
+            AddressRowsRead = true;
+        control->CvSnmpOIDsVisualControl::ShowStatus(count, result);
+    };
+    onClick("Button2", [this] { Button2Click(); });
+}
+
+void TDeviceCtrlForm::Button2Click()
+{
+    devlib::CvSnmpOIDsVisualControl* control = Control("DeviceCtrlControl");
+    if (AddressRowsRead) {
+        control->Apply(1, 0, 0);
+        return;
+    }
+    // The Set goes out with the selected rows; the address rows are left out of this one only.
+    for (int row = 0; row < DeviceCtrlAddressRows; ++row)
+        DeviceCtrlOIDs[row].selected = 0;
+    control->Apply(1, 0, 0);
+    for (int row = 0; row < DeviceCtrlAddressRows; ++row)
+        DeviceCtrlOIDs[row].selected = 1;
+}
+
+// ---- Bandwidth forms ----
+
+TBWPortForm::TBWPortForm(bool egress)
+    : TSettingsForm(egress ? "BWEgressPortForm" : "BWIngrPortForm",
+                    egress ? spec(512, 325, kEgressControls) : spec(544, 375, kIngressControls),
+                    egress ? "Egress Port  Table : " : "Ingress Port  Table : ")
+{
+    PortControl = ListControl("PortControl");
+    List = PortControl->List();
+    ED_PortIndex = qobject_cast<QLineEdit*>(Widget("ED_PortIndex"));
+    // "Set" and "Add" share one place; one of them shows at a time.
+    Button("BT_Add")->setGeometry(Button("BT_Set")->geometry());
+    List->OnClick = [this](QObject*) { ListClick(); };
+    onClick("BT_Add", [this] { BT_AddClick(); });
+    onClick("BT_Set", [this] { BT_SetClick(); });
+    onClick("BT_Delete", [this] { BT_DeleteClick(); });
+    Button("BT_Set")->setVisible(false);
+    Button("BT_Delete")->setVisible(false);
+    Button("BT_Add")->setVisible(true);
+}
+
+void TBWPortForm::ListClick()
+{
+    const bool selected = List->selected() != nullptr;
+    ED_PortIndex->setReadOnly(selected);
+    ED_PortIndex->setStyleSheet(selected ? "QLineEdit { background: palette(button); }" : QString());
+    Button("BT_Set")->setVisible(selected);
+    Button("BT_Delete")->setVisible(selected);
+    Button("BT_Add")->setVisible(!selected);
+}
+
+void TBWPortForm::applyState(const char* state)
+{
+    // The editors go into the rows first; the entry's state is the value given here.
+    PortControl->CollectValues();
+    *PortControl->Table()[BwRowState].value = state;
+    PortControl->Apply(0, 1, 0);
+}
+
+void TBWPortForm::BT_AddClick()
+{
+    applyState("3");
+}
+
+void TBWPortForm::BT_DeleteClick()
+{
+    applyState("2");
+}
+
+void TBWPortForm::BT_SetClick()
+{
+    PortControl->Apply(1, 1, 0);
+}
+
+// ---- Port forms ----
+
+TPortInfoForm::TPortInfoForm()
+    : TSettingsForm("PortInfoForm", spec(541, 378, kPortInfoControls), "Port Information Table : ")
+{
+    onClick("BT_CTRL", [this] { BT_CTRLClick(); });
+    markSelectedPort(ListControl("PortInfoControl"));
+}
+
+void TPortInfoForm::BT_CTRLClick()
+{
+    OpenForm(PortFlowCtrlForm);
+}
+
+TPortFlowCtrlForm::TPortFlowCtrlForm()
+    : TSettingsForm("PortFlowCtrlForm", spec(554, 391, kPortCtrlControls), "Port Ctrol Table : ")
+{
+    devlib::CvSnmpOIDsVisualControl* control = Control("PortCtrlControl");
+    onClick("Button1", [control] { control->Apply(1, 0, 0); });
+    markSelectedPort(ListControl("PortCtrlControl"));
+}
+
+TPortLockForm::TPortLockForm()
+    : TSettingsForm("PortLockForm", spec(544, 375, kPortLockControls), "Port Security Table : ")
+{
+}
+
+// ---- Class of service and IGMP information ----
+
+namespace {
+
+FormSpec cosSpec()
+{
+    FormSpec s = spec(544, 375, kCosControls, false);
+    s.headerHeight = 36;
+    return s;
+}
+
+} // namespace
+
+TCosForm::TCosForm() : TSettingsForm("CosForm", cosSpec(), "Cos Table : ")
+{
+    QueueControl = ListControl("QueueControl");
+    auto* label = new QLabel("Cos Schedule Method", client());
+    label->setGeometry(8, 10, 140, 20);
+    Combo_CosMethod = new QComboBox(client());
+    Combo_CosMethod->setObjectName("Combo_CosMethod");
+    Combo_CosMethod->setGeometry(150, 8, 180, 22);
+    Built.widgets["Combo_CosMethod"] = Combo_CosMethod;
+    ScheduleControl = new devlib::CvSnmpSVIOIDsEditsControl(this, this);
+    ScheduleControl->setObjectName("ScheduleControl");
+    ScheduleControl->Bind(CosScheduleOIDs);
+    ScheduleControl->AttachControl(0, Combo_CosMethod);
+    ScheduleControl->SetStatusTarget("CosScheduleMethod", qobject_cast<plat::StatusBar*>(Widget("StatusBar1"))->panel(0),
+                                     nullptr);
+    Built.controls["ScheduleControl"] = ScheduleControl;
+    ScheduleControl->Refresh(1);
+    ScheduleControl->Wait(1, 0);
+    QueueControl->Refresh(1);
+    onClick("BT_Get", [this] { BT_GetClick(); });
+    onClick("Button1", [this] { Button1Click(); });
+}
+
+void TCosForm::BT_GetClick()
+{
+    QueueControl->Refresh(1);
+    ScheduleControl->Refresh(1);
+}
+
+void TCosForm::Button1Click()
+{
+    // Two Sets, the queue first; the second goes without waiting for the first's answer.
+    QueueControl->Apply(1, 0, 0);
+    ScheduleControl->Apply(1, 0, 0);
+}
+
+namespace {
+
+FormSpec igmpSpec()
+{
+    FormSpec s = spec(544, 375, kIgmpInfoControls, true, nullptr);
+    s.memoName = "Memo_Message";
+    return s;
+}
+
+} // namespace
+
+TIgmpInfoForm::TIgmpInfoForm() : TSettingsForm("IgmpInfoForm", igmpSpec(), "IGMP Information Table : ") {}
+
+// ---- DiffServ ----
+
+TDiffForm::TDiffForm()
+    : TSettingsForm("DiffForm", spec(519, 371, kDiffControls, false), "DiffServ Setting Table : ")
+{
+    // 2. The type list, read at once.
+    DiffServListControl = ListControl("DiffServListControl");
+    LV_DiffServ = DiffServListControl->List();
+    ST_Port = qobject_cast<plat::StaticText*>(Widget("ST_Port"));
+    Combo_DiffServType = qobject_cast<QComboBox*>(Widget("Combo_DiffServType"));
+    Combo_DiffServType->clear();
+    Combo_DiffServType->addItems({"Disabled", "DSCP", "TOS"});
+    // Room under the type for the mode and the value: the list gives up two rows.
+    constexpr int kRows = 52;
+    LV_DiffServ->resize(LV_DiffServ->width(), LV_DiffServ->height() - kRows);
+    for (QWidget* w : LV_DiffServ->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->y() > LV_DiffServ->geometry().bottom() + kRows && w->x() < LV_DiffServ->geometry().right())
+            w->move(w->x(), w->y() - kRows);
+    QWidget* typeRow = Combo_DiffServType;
+    auto* modeLabel = new QLabel("Mode", typeRow->parentWidget());
+    modeLabel->setGeometry(8, typeRow->y() + 27, 150, 20);
+    Combo_Mode = new QComboBox(typeRow->parentWidget());
+    Combo_Mode->setObjectName("Combo_Mode");
+    Combo_Mode->setGeometry(typeRow->x(), typeRow->y() + 26, typeRow->width(), typeRow->height());
+    auto* valueLabel = new QLabel("Value", typeRow->parentWidget());
+    valueLabel->setGeometry(8, typeRow->y() + 53, 150, 20);
+    ED_Value = new QLineEdit(typeRow->parentWidget());
+    ED_Value->setObjectName("ED_Value");
+    ED_Value->setGeometry(typeRow->x(), typeRow->y() + 52, typeRow->width(), typeRow->height());
+    Built.widgets["Combo_Mode"] = Combo_Mode;
+    Built.widgets["ED_Value"] = ED_Value;
+    Combo_Mode->setEnabled(false);
+    setValueEditable(false);
+    DiffServListControl->Refresh(1);
+    DiffServListControl->Wait(1, 0);
+
+    // 3, 4. The Sets of the mode and value, on hidden lists that are never read.
+    QWidget* status = qobject_cast<plat::StatusBar*>(Widget("StatusBar1"))->panel(0);
+    auto setControl = [&](const char* name, const char* list, devlib::OidDescriptor* table, const char* statusName) {
+        auto* lv = new plat::ListView(client());
+        lv->setObjectName(list);
+        lv->setVisible(false);
+        auto* control = new devlib::CvSnmpOIDsListviewControl(this, this);
+        control->setObjectName(name);
+        control->Attach(lv, table, CV_MODE_TABLE, 0);
+        control->AttachEditor(0, ST_Port);
+        control->AttachEditor(1, Combo_Mode);
+        control->AttachEditor(2, ED_Value);
+        control->SetStatusTarget(statusName, status, nullptr);
+        Built.controls[name] = control;
+        return control;
+    };
+    DscpSetControl = setControl("DscpSetControl", "LV_DscpSet", DscpOIDs, "Dscp Get Message");
+    TosSetControl = setControl("TosSetControl", "LV_TosSet", TosOIDs, "Tos Get Message");
+    Combo_Mode->clear();
+
+    // 5. The merged columns; 6. the row-by-row reader of the type table; 7. the merge.
+    addModeValueColumns();
+    TypeWalkControl = new devlib::CvSnmpOIDsControl(this, this);
+    TypeWalkControl->setObjectName("TypeWalkControl");
+    TypeWalkControl->Bind(DiffServTypeWalkOIDs, CV_MODE_TABLE, 0);
+    FillModeValueColumns();
+
+    LV_DiffServ->OnClick = [this](QObject*) { LV_DiffServClick(); };
+    QObject::connect(Combo_DiffServType, &QComboBox::activated, this, [this] { Combo_DiffServTypeChange(); });
+    QObject::connect(Combo_Mode, &QComboBox::activated, this, [this] { Combo_ModeChange(); });
+    onClick("BT_Get", [this] { BT_GetClick(); });
+    onClick("Button2", [this] { Button2Click(); });
+}
+
+void TDiffForm::addModeValueColumns()
+{
+    if (LV_DiffServ->columnCount() > 2)
+        return;
+    LV_DiffServ->addColumn("Mode", 120);
+    LV_DiffServ->addColumn("Value");
+}
+
+void TDiffForm::setValueEditable(bool on)
+{
+    ED_Value->setEnabled(on);
+    ED_Value->setStyleSheet(on ? QString() : "QLineEdit { background: palette(button); }");
+}
+
+void TDiffForm::FillModeValueColumns()
+{
+    TypeWalkControl->Refresh(0);
+    for (int position = 0;; ++position) {
+        if (TypeWalkControl->Wait(1, 0) != devlib::CV_STATE_ROW)
+            return;
+        const std::string type = valueOf(DiffServTypeWalkOIDs[1]);
+        plat::ListItem* row = LV_DiffServ->items().item(position);
+        // Ports beyond the form's 26 keep empty cells.
+        const bool kept = position < kPorts;
+        if (kept)
+            PortDiffServTypes[position] = type;
+        if (type == "DSCP" || type == "TOS") {
+            const bool dscp = type == "DSCP";
+            devlib::CvSnmpOIDsListviewControl* list = dscp ? Main_Form->DscpListControl : Main_Form->TosListControl;
+            list->Refresh(1);
+            list->Wait(1, 0);
+            const plat::ListItem* cells = list->List()->items().item(position);
+            const std::string mode = kept && cells ? cells->subItem(0) : std::string();
+            const std::string value = kept && cells ? cells->subItem(1) : std::string();
+            if (kept) {
+                (dscp ? PortDscpModes : PortTosModes)[position] = mode;
+                (dscp ? PortDscpValues : PortTosValues)[position] = value;
+            }
+            if (row) {
+                row->setSubItem(1, mode);
+                row->setSubItem(2, dscp || mode == "Force-Overwrite" ? value : std::string());
+            }
+        } else if (row) {
+            row->setSubItem(1, "");
+        }
+        TypeWalkControl->ReadNext();
+    }
+}
+
+void TDiffForm::BT_GetClick()
+{
+    DiffServListControl->Refresh(1);
+    DiffServListControl->Wait(1, 0);
+    addModeValueColumns();
+    FillModeValueColumns();
+}
+
+void TDiffForm::LV_DiffServClick()
+{
+    plat::ListItem* item = LV_DiffServ->selected();
+    if (!item)
+        return;
+    Combo_Mode->clear();
+    const std::string mode = item->subItem(1);
+    const std::string value = item->subItem(2);
+    auto show = [&](const QStringList& modes, bool valueFor[3]) {
+        Combo_Mode->setEnabled(true);
+        setValueEditable(true);
+        Combo_Mode->addItems(modes);
+        const int index = std::max(0, int(modes.indexOf(QString::fromStdString(mode))));
+        Combo_Mode->setCurrentIndex(index);
+        const bool known = modes.contains(QString::fromStdString(mode));
+        ED_Value->setText(known && valueFor[index] ? QString::fromStdString(value) : QString());
+        if (!valueFor[index])
+            setValueEditable(false);
+    };
+    switch (Combo_DiffServType->currentIndex()) {
+    case 1: {
+        bool valueFor[3] = {true, true, true};
+        show({"Force-Overwrite", "Change-If-Zero"}, valueFor);
+        break;
+    }
+    case 2: {
+        bool valueFor[3] = {true, false, false};
+        show({"Force-Overwrite", "TOS-Overwrite-802.1p", "802.1p-Overwrite-TOS"}, valueFor);
+        break;
+    }
+    default:
+        Combo_Mode->setCurrentIndex(-1);
+        Combo_Mode->setEnabled(false);
+        ED_Value->clear();
+        setValueEditable(false);
+        break;
+    }
+}
+
+void TDiffForm::Combo_DiffServTypeChange()
+{
+    Combo_Mode->clear();
+    const int type = Combo_DiffServType->currentIndex();
+    if (type == 1 || type == 2) {
+        Combo_Mode->setEnabled(true);
+        setValueEditable(true);
+        if (type == 1)
+            Combo_Mode->addItems({"Force-Overwrite", "Change-If-Zero"});
+        else
+            Combo_Mode->addItems({"Force-Overwrite", "TOS-Overwrite-802.1p", "802.1p-Overwrite-TOS"});
+        Combo_Mode->setCurrentIndex(0);
+    } else {
+        Combo_Mode->setEnabled(false);
+        setValueEditable(false);
+    }
+}
+
+void TDiffForm::Combo_ModeChange()
+{
+    ED_Value->clear();
+    setValueEditable(Combo_Mode->currentIndex() == 0 || Combo_Mode->itemText(1) == "Change-If-Zero");
+}
+
+void TDiffForm::Button2Click()
+{
+    const int type = Combo_DiffServType->currentIndex();
+    const bool dscp = type == 1;
+    const bool tos = type == 2;
+    // The value is checked before anything goes out; a mode without value sends 0.
+    if ((dscp || tos) && ED_Value->isEnabled() &&
+        !wholeNumberIn(ED_Value->text().toStdString(), 0, dscp ? 63 : 7)) {
+        plat::ShowMessage(dscp ? "Please enter 0-63 in Value" : "Please enter 0-7 in Value");
+        return;
+    }
+    if ((dscp || tos) && !ED_Value->isEnabled())
+        ED_Value->setText("0");
+    DiffServListControl->Apply(1, 0, 0);
+    if (dscp || tos) {
+        devlib::CvSnmpOIDsListviewControl* set = dscp ? DscpSetControl : TosSetControl;
+        set->Apply(1, 0, 0);
+        set->Wait(1, 0);
+    }
+    DiffServListControl->Wait(1, 0);
+    BT_GetClick();
+}
+
+TPortInfoForm* OpenPortInfoForm()
+{
+    return OpenForm(PortInfoForm);
+}
+
+} // namespace vsm7422

@@ -1,0 +1,189 @@
+#pragma once
+// The VSM-7422's own settings forms. Each opens as a modeless window owned by the application and
+// frees itself when closed; every menu click makes a new instance (the form's global holds the
+// one made last). The forms are form descriptions built by modules::BuildForm; what they do
+// beyond binding their tables is in their handlers.
+#include <functional>
+#include <string>
+
+#include <QObject>
+
+#include <FormDescription.h>
+#include <plat/Form.h>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace plat {
+class ListView;
+class StaticText;
+} // namespace plat
+
+namespace devlib {
+class CvSnmpOIDsControl;
+class CvSnmpOIDsListviewControl;
+class CvSnmpOIDsVisualControl;
+class CvSnmpSVIOIDsEditsControl;
+} // namespace devlib
+
+namespace vsm7422 {
+
+// A settings form built from its description; the caption is the prefix and the agent's address.
+class TSettingsForm : public plat::Form {
+public:
+    TSettingsForm(const char* name, const modules::FormSpec& spec, const std::string& captionPrefix);
+
+    QWidget* Widget(const std::string& name) const { return Built.widget(name); }
+    QPushButton* Button(const std::string& name) const;
+    devlib::CvSnmpOIDsVisualControl* Control(const std::string& name) const { return Built.control(name); }
+    devlib::CvSnmpOIDsListviewControl* ListControl(const std::string& name) const;
+    // The first panel of the form's status bar, or its memo.
+    std::string StatusText() const;
+
+    modules::BuiltForm Built;
+
+protected:
+    void onClick(const std::string& button, std::function<void()> handler);
+};
+
+class TBWGeneralForm : public TSettingsForm {
+public:
+    TBWGeneralForm();
+};
+
+class TDeviceInfoForm : public TSettingsForm {
+public:
+    TDeviceInfoForm();
+};
+
+// Rows 0-3 (address, mask, gateway, management VLAN) have no editor: a Set carries them only with
+// values of a read of this form that succeeded.
+class TDeviceCtrlForm : public TSettingsForm {
+public:
+    TDeviceCtrlForm();
+    void Button2Click();
+    bool AddressRowsRead = false;
+};
+
+// The ingress and egress bandwidth forms: "Add" for a new port, "Set" and "Delete" for a listed
+// one, one of the two at a time.
+class TBWPortForm : public TSettingsForm {
+public:
+    TBWPortForm(bool egress);
+    void ListClick();
+    void BT_AddClick();
+    void BT_SetClick();
+    void BT_DeleteClick();
+    devlib::CvSnmpOIDsListviewControl* PortControl = nullptr;
+    plat::ListView* List = nullptr;
+    QLineEdit* ED_PortIndex = nullptr;
+
+private:
+    void applyState(const char* state);
+};
+
+class TBWIngrPortForm : public TBWPortForm {
+public:
+    TBWIngrPortForm() : TBWPortForm(false) {}
+};
+
+class TBWEgressPortForm : public TBWPortForm {
+public:
+    TBWEgressPortForm() : TBWPortForm(true) {}
+};
+
+class TPortInfoForm : public TSettingsForm {
+public:
+    TPortInfoForm();
+    void BT_CTRLClick();
+};
+
+class TPortFlowCtrlForm : public TSettingsForm {
+public:
+    TPortFlowCtrlForm();
+};
+
+class TPortLockForm : public TSettingsForm {
+public:
+    TPortLockForm();
+};
+
+class TCosForm : public TSettingsForm {
+public:
+    TCosForm();
+    void BT_GetClick();
+    void Button1Click();
+    devlib::CvSnmpSVIOIDsEditsControl* ScheduleControl = nullptr;
+    devlib::CvSnmpOIDsListviewControl* QueueControl = nullptr;
+    QComboBox* Combo_CosMethod = nullptr;
+};
+
+class TIgmpInfoForm : public TSettingsForm {
+public:
+    TIgmpInfoForm();
+};
+
+// The DiffServ list: per port its type, merged with the mode and value of that type from the main
+// window's DSCP and TOS lists.
+class TDiffForm : public TSettingsForm {
+public:
+    TDiffForm();
+    void BT_GetClick();
+    void Button2Click();
+    void LV_DiffServClick();
+    void Combo_DiffServTypeChange();
+    void Combo_ModeChange();
+    void FillModeValueColumns();
+
+    static constexpr int kPorts = 26;
+    devlib::CvSnmpOIDsListviewControl* DiffServListControl = nullptr;
+    devlib::CvSnmpOIDsListviewControl* DscpSetControl = nullptr;
+    devlib::CvSnmpOIDsListviewControl* TosSetControl = nullptr;
+    devlib::CvSnmpOIDsControl* TypeWalkControl = nullptr;
+    plat::ListView* LV_DiffServ = nullptr;
+    plat::StaticText* ST_Port = nullptr;
+    QComboBox* Combo_DiffServType = nullptr;
+    QComboBox* Combo_Mode = nullptr;
+    QLineEdit* ED_Value = nullptr;
+    std::string PortDiffServTypes[kPorts];
+    std::string PortDscpModes[kPorts];
+    std::string PortDscpValues[kPorts];
+    std::string PortTosModes[kPorts];
+    std::string PortTosValues[kPorts];
+
+private:
+    void addModeValueColumns();
+    void setValueEditable(bool on);
+};
+
+extern TBWGeneralForm* BWGeneralForm;
+extern TDeviceInfoForm* DeviceInfoForm;
+extern TDeviceCtrlForm* DeviceCtrlForm;
+extern TBWIngrPortForm* BWIngrPortForm;
+extern TBWEgressPortForm* BWEgressPortForm;
+extern TPortInfoForm* PortInfoForm;
+extern TPortFlowCtrlForm* PortFlowCtrlForm;
+extern TPortLockForm* PortLockForm;
+extern TCosForm* CosForm;
+extern TIgmpInfoForm* IgmpInfoForm;
+extern TDiffForm* DiffForm;
+
+// Creates the form, stores it in its global and shows it.
+template <typename T>
+T* OpenForm(T*& global)
+{
+    T* form = new T;
+    global = form;
+    QObject::connect(form, &QObject::destroyed, [&global, form] {
+        if (global == form)
+            global = nullptr;
+    });
+    form->showForm();
+    return form;
+}
+
+// The double-click on a port button.
+TPortInfoForm* OpenPortInfoForm();
+
+} // namespace vsm7422

@@ -1,0 +1,369 @@
+#include "Vsm7422MainForm.h"
+
+#include <chrono>
+
+#include <QAction>
+#include <QApplication>
+#include <QScrollArea>
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvStatus.h>
+#include <MenuTable.h>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+#include <plat/Process.h>
+#include <plat/Registry.h>
+#include <plat/WindowDirectory.h>
+
+#include "Vsm7422Forms.h"
+#include "Vsm7422PanelFormUnit.h"
+#include "Vsm7422Tables.h"
+#include "aboutVSM7422.h"
+
+namespace vsm7422 {
+
+TMain_Form* Main_Form = nullptr;
+
+namespace {
+
+using modules::MenuItemSpec;
+using modules::MenuSpec;
+
+// The items that start another program, by item name: the form switch each sends.
+struct ModuleItem {
+    const char* item;
+    const char* formSwitch;
+};
+
+const ModuleItem kModuleItems[] = {
+    {"BasicInfo1", "/TBrantel_BasicInfo"},
+    {"BasicConfigure1", "/TBrantel_BasicConf"},
+    {"IPConfig1", "/TBrantel_IPConf"},
+    {"MibTrap1", "/TBrantel_Trap"},
+    {"PortTrunk1", "/TBrantel_PortTrunk"},
+    {"PortMirror1", "/TBrantel_PortMirror"},
+    {"IGMPControlTable1", "/TBrantel_IGMP"},
+    {"IGMPQuery1", "/TBrantel_IGMPQueryInfo"},
+    {"GeneralTable1", "/TIFMib_LastChangeTable"},
+    {"IFXTable1", "/TIFMib_ifXEntry"},
+    {"IfStackTable1", "/TIFMib_ifStackTable"},
+    {"PhysicalTable1", "/TEntityMIB_Physical"},
+    {"LogicalTable1", "/TEntityMIB_Logical"},
+    {"Mapping1", "/TEntityMIB_Maping"},
+    {"dot3Statistics1", "/TEthernetLike_dot3StatsTable"},
+    {"Information3", "/TMIB_Info"},
+    {"IfTable1", "/TMIB_IFTable"},
+    {"IFCounter1", "/TMIB_IFCounters"},
+    {"IPCounters1", "/TMIB_IPCounters"},
+    {"IPRouting1", "/TMIB_IPRouting"},
+    {"IPAddressTable1", "/TMIB_IPAddress"},
+    {"ICMPCounters1", "/TMIB_ICMPCounters"},
+    {"UDPCounters1", "/TMIB_UDPCounters"},
+    {"SNMPCounters1", "/TMIB_SNMPCounters"},
+    {"Information1", "/TBridge_Info"},
+    {"PortTable1", "/TBridge_Port"},
+    {"Information2", "/TBridge_STPInfo"},
+    {"PortTable2", "/TBridge_STPPort"},
+    {"ForwardingTable1", "/TBridge_Forwarding"},
+    {"StaticTable1", "/TBridge_StaticFilter"},
+    {"PortCounters1", "/TBridge_TpPortInfo"},
+    {"BasicConfigure2", "/TVLan_8021PConfig"},
+    {"PriorityInformation1", "/TVLan_8021DPriority"},
+    {"GMRP1", "/TVLan_GMRP"},
+    {"GVRP1", "/TVLan_GARP"},
+    {"PortCapbility1", "/TVLan_PortCapability"},
+    {"BasicConfigure", "/TVLan_8021QConfig"},
+    {"PortsInfo1", "/TVLan_PortInfo"},
+    {"N8021QVLAN1", "/TVLan_TpBridge8021Q"},
+    {"StaticVLANEntry1", "/TVLan_8021QVlan"},
+    {"UnicastMulticastStaticFilterTable1", "/TVLan_Tp8021QStatic"},
+    {"Statistics1", "/TRmon_Statistics"},
+    {"History1", "/TRmon_History"},
+    {"AlarmEvent1", "/TRmon_AlarmEvent"},
+};
+
+// The menus of the form design.
+const MenuItemSpec kBasicItems[] = {{"BasicInfo1", "Basic Info"},
+                                    {"BasicConfigure1", "Basic Configure"},
+                                    {"IPConfig1", "IP Configure"},
+                                    {"MibTrap1", "Trap Receiver"},
+                                    {"N1", "-"},
+                                    {"PortTrunk1", "Port Trunk"},
+                                    {"PortMirror1", "Port Mirror"},
+                                    {"IGMPControlTable1", "IGMP Control Table"},
+                                    {"IGMPQuery1", "IGMP Query Information"},
+                                    {"IGMPInformation1", "IGMP Information ", nullptr, true},
+                                    {}};
+const MenuItemSpec kIfMibItems[] = {
+    {"GeneralTable1", "General Table"}, {"IFXTable1", "IfX Table"}, {"IfStackTable1", "IfStack Table"}, {}};
+const MenuItemSpec kEntityItems[] = {
+    {"PhysicalTable1", "Physical Table"}, {"LogicalTable1", "Logical Table"}, {"Mapping1", "Mapping"}, {}};
+const MenuItemSpec kConfigurationItems[] = {{"Basic1", "Basic ", kBasicItems},
+                                            {"IFMIB1", "IF-MIB", kIfMibItems},
+                                            {"Entity1", "Entity", kEntityItems},
+                                            {"N2", "-"},
+                                            {"dot3Statistics1", "dot3 Statistics"},
+                                            {"N3", "-"},
+                                            {"SaveChanges1", "Save Changes"},
+                                            {"Reset2", "Reset"},
+                                            {}};
+const MenuItemSpec kMib2Items[] = {{"Information3", "Information"},   {"N4", "-"},
+                                   {"IfTable1", "IF Table"},          {"IFCounter1", "IF Counters"},
+                                   {"N5", "-"},                       {"IPCounters1", "IP Counters"},
+                                   {"IPRouting1", "IP Routing"},      {"IPAddressTable1", "IP Address Table"},
+                                   {"N6", "-"},                       {"ICMPCounters1", "ICMP Counters"},
+                                   {"UDPCounters1", "UDP Counters"},  {"SNMPCounters1", "SNMP Counters"},
+                                   {}};
+const MenuItemSpec k8021dItems[] = {{"Information1", "Information"}, {"PortTable1", "Port Table"}, {}};
+const MenuItemSpec kSpanningTreeItems[] = {{"Information2", "Information"}, {"PortTable2", "Port Table"}, {}};
+const MenuItemSpec kTransparentBridgeItems[] = {{"ForwardingTable1", "Forwarding Table", nullptr, true},
+                                                {"StaticTable1", "Static Table", nullptr, true},
+                                                {"PortCounters1", "Port Counters"},
+                                                {}};
+const MenuItemSpec kBridgeItems[] = {{"N8021d1", "802.1d ", k8021dItems},
+                                     {"SpanningTree1", "Spanning Tree", kSpanningTreeItems},
+                                     {"TransparentBridge1", "Transparent Bridge", kTransparentBridgeItems},
+                                     {}};
+const MenuItemSpec k8021pItems[] = {{"BasicConfigure2", "Basic Configure"},
+                                    {"PriorityInformation1", "Priority Information"},
+                                    {"GMRP1", "GMRP"},
+                                    {"GVRP1", "GARP"},
+                                    {"PortCapbility1", "Port Capability"},
+                                    {}};
+const MenuItemSpec k8021qBridgeItems[] = {
+    {"BasicConfigure", "Basic Configure"}, {"PortsInfo1", "Ports Information"}, {}};
+const MenuItemSpec k8021qItems[] = {{"N8021QBridge1", "802.1Q Bridge", k8021qBridgeItems},
+                                    {"N8021QVLAN1", "Forwarding/Filtering"},
+                                    {"StaticVLANEntry1", "802.1Q VLAN "},
+                                    {"UnicastMulticastStaticFilterTable1", "Unicast/Multicast Static Filtering "},
+                                    {}};
+const MenuItemSpec kVlanItems[] = {{"N8021P1", "802.1P", k8021pItems}, {"N8021Q1", "802.1Q", k8021qItems}, {}};
+const MenuItemSpec kRmonItems[] = {
+    {"Statistics1", "Statistics"}, {"History1", "History"}, {"AlarmEvent1", "Alarm/Event"}, {}};
+const MenuItemSpec kDeviceItems[] = {
+    {"DeviceInformation1", "Device Information"}, {"DeviceControl1", "Device Control"}, {}};
+const MenuItemSpec kBandwidthItems[] = {
+    {"IngrPortBwControl1", "IngrPortBwControl"}, {"EgressPortBwControl1", "EgressPortBwControl"}, {}};
+const MenuItemSpec kPortItems[] = {
+    {"PortInformation1", "Port Information Table"}, {"PortControl1", "Port Control Table"}, {}};
+const MenuItemSpec kAdvancedItems[] = {{"General1", "General"},
+                                       {"DeviceManagement1", "Device Management", kDeviceItems},
+                                       {"BandwidthManagement1", "Bandwidth Management", kBandwidthItems},
+                                       {"PortManagement1", "Port Management", kPortItems},
+                                       {"CosManagement1", "Cos Management"},
+                                       {"PortLockManagement1", "Port Security Management"},
+                                       {"DiffServSetting1", "DiffServ Settings"},
+                                       {}};
+const MenuItemSpec kHelpItems[] = {{"About1", "About"}, {}};
+const MenuSpec kMenus[] = {{"Configuration", kConfigurationItems},
+                           {"MIB II", kMib2Items},
+                           {"Bridge", kBridgeItems},
+                           {"VLAN", kVlanItems},
+                           {"RMON", kRmonItems},
+                           {"Advanced Configurartion", kAdvancedItems},
+                           {"Help", kHelpItems},
+                           {}};
+
+} // namespace
+
+TMain_Form::TMain_Form(const modules::ModuleArguments& args)
+    : AgentAddress(args.address), DeviceName(args.name), ReadCommunity(args.readCommunity),
+      WriteCommunity(args.writeCommunity)
+{
+    setObjectName("Main_Form");
+    setBorderStyle(plat::bsSingle);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    Main_Form = this;
+    OnClose = [this](QObject*, plat::CloseAction& action) {
+        FormClose();
+        action = plat::caHide;
+    };
+    FormCreate();
+}
+
+TMain_Form::~TMain_Form()
+{
+    delete Panel;
+    delete About;
+    if (Main_Form == this)
+        Main_Form = nullptr;
+    std::fill(ReadCommunity.begin(), ReadCommunity.end(), '\0');
+    std::fill(WriteCommunity.begin(), WriteCommunity.end(), '\0');
+    devlib::DestroySnmpSession();
+}
+
+QAction* TMain_Form::Menu(const std::string& name) const
+{
+    auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void TMain_Form::FormCreate()
+{
+    // 1, 2. The command line.
+    if (AgentAddress.empty() || ReadCommunity.empty() || WriteCommunity.empty()) {
+        plat::ShowMessage(modules::kOnlyFromManagerMessage);
+        return;
+    }
+    menus_ = modules::BuildMenus(this, kMenus);
+    MainScrollBox = new QScrollArea(client());
+    MainScrollBox->setObjectName("MainScrollBox");
+    MainScrollBox->setFrameShape(QFrame::NoFrame);
+    MainScrollBox->setGeometry(0, 0, 686, 132);
+    QWidget* box = new QWidget;
+    MainScrollBox->setWidget(box);
+    box->resize(686, 132);
+    StatusBar = new plat::StatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->addPanel(-1);
+    setStatusBar(StatusBar);
+    setClientSize(686, 132);
+    auto list = [box](const char* name, bool hidden) {
+        auto* lv = new plat::ListView(box);
+        lv->setObjectName(name);
+        lv->setViewStyle(plat::vsReport);
+        lv->setGeometry(0, 0, 300, 120);
+        lv->setVisible(!hidden);
+        return lv;
+    };
+    LV_Dscp = list("LV_Dscp", false);
+    LV_Tos = list("LV_Tos", false);
+    list("LV_PortInfo", true);
+    list("LV_PortTrunk", true);
+
+    // 3. The session, with the status texts of this module.
+    devlib::CvSessionTraits traits;
+    traits.statusTexts = devlib::kManagerStatusTexts;
+    devlib::CreateSnmpSession(AgentAddress, ReadCommunity, WriteCommunity, traits);
+
+    // 4. The caption.
+    setCaption("VSM-7422:" + AgentAddress);
+
+    // 5. The DSCP and TOS lists, each read to its end.
+    auto readList = [this](plat::ListView* lv, devlib::OidDescriptor* table, const char* name) {
+        auto* control = new devlib::CvSnmpOIDsListviewControl(this, this);
+        control->setObjectName(name);
+        control->Attach(lv, table, devlib::CV_MODE_TABLE, 0);
+        control->SetStatusTarget(std::string(name) == "DscpListControl" ? "Dscp Ctrl" : "Tos Ctrl",
+                                 StatusBar->panel(0), nullptr);
+        control->Refresh(1);
+        control->Wait(1, 0);
+        return control;
+    };
+    DscpListControl = readList(LV_Dscp, DscpOIDs, "DscpListControl");
+    TosListControl = readList(LV_Tos, TosOIDs, "TosListControl");
+
+    // 6. The front panel over the whole scroll box.
+    Panel = new TVsm7422PanelForm(StatusBar->panel(0));
+    Panel->setParent(box, Qt::Widget);
+    Panel->move(0, 0);
+    Panel->resize(box->size());
+    Panel->show();
+
+    // 7, 8. The save and reset commands.
+    auto command = [this](devlib::OidDescriptor* table, const char* name) {
+        auto* control = new devlib::CvSnmpOIDsVisualControl(qApp, this);
+        control->setObjectName(name);
+        control->Bind(table, devlib::CV_MODE_SCALAR, 0);
+        control->SetFlags(devlib::CV_FLAG_SCALAR0 | devlib::CV_FLAG_OKBOX);
+        return control;
+    };
+    SaveControl = command(SaveConfigOIDs, "SaveControl");
+    ResetControl = command(SystemResetOIDs, "ResetControl");
+
+    auto on = [this](const char* name, std::function<void()> handler) {
+        if (QAction* a = Menu(name))
+            QObject::connect(a, &QAction::triggered, this, std::move(handler));
+    };
+    on("SaveChanges1", [this] { SaveChanges1Click(); });
+    on("Reset2", [this] { Reset2Click(); });
+    on("About1", [this] { About1Click(); });
+    on("General1", [] { OpenForm(BWGeneralForm); });
+    on("DeviceInformation1", [] { OpenForm(DeviceInfoForm); });
+    on("DeviceControl1", [] { OpenForm(DeviceCtrlForm); });
+    on("IngrPortBwControl1", [] { OpenForm(BWIngrPortForm); });
+    on("EgressPortBwControl1", [] { OpenForm(BWEgressPortForm); });
+    on("PortInformation1", [] { OpenForm(PortInfoForm); });
+    on("PortControl1", [] { OpenForm(PortFlowCtrlForm); });
+    on("CosManagement1", [] { OpenForm(CosForm); });
+    on("PortLockManagement1", [] { OpenForm(PortLockForm); });
+    on("DiffServSetting1", [] { OpenForm(DiffForm); });
+    on("IGMPInformation1", [] { OpenForm(IgmpInfoForm); });
+    for (const ModuleItem& m : kModuleItems) {
+        const std::string formSwitch = m.formSwitch;
+        on(m.item, [this, formSwitch] { RunModule(formSwitch); });
+    }
+    started_ = true;
+}
+
+void TMain_Form::FormClose()
+{
+    // Every running Brantel is asked to close until none is left, for 10 s at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBrantelCloseLimitMs);
+    for (;;) {
+        bool found = false;
+        for (const plat::RemoteWindow& w : plat::listWindows()) {
+            if (QString::fromStdString(w.title).compare(kBrantelWindowTitle, Qt::CaseInsensitive) != 0)
+                continue;
+            found = true;
+            plat::closeWindow(w);
+        }
+        if (!found || std::chrono::steady_clock::now() >= deadline)
+            return;
+        // Give the windows time to go before they are looked for again.
+        const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < pause && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void TMain_Form::SaveChanges1Click()
+{
+    if (plat::messageBox("Are you sure?", "Save Change into Device", plat::MsgIcon::Information,
+                         plat::MsgButtons::OkCancel) != plat::mrOk)
+        return;
+    SaveControl->SetTimeout(3000);
+    *SaveConfigOIDs[0].value = "set";
+    SaveControl->Apply(1, 0, 0);
+    SaveControl->SetStatusTarget("Save...", StatusBar->panel(0), nullptr);
+}
+
+void TMain_Form::Reset2Click()
+{
+    if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information,
+                         plat::MsgButtons::OkCancel) != plat::mrOk)
+        return;
+    ResetControl->SetTimeout(3000);
+    *SystemResetOIDs[0].value = "cold-start";
+    ResetControl->Apply(1, 0, 0);
+    ResetControl->SetStatusTarget("reset...", StatusBar->panel(0), nullptr);
+    devlib::SetSessionAgent(AgentAddress);
+    setCaption("VSM-7422 : " + AgentAddress);
+}
+
+void TMain_Form::About1Click()
+{
+    delete About;
+    About = new TAboutVSM7422Form();
+    About->showForm();
+}
+
+void TMain_Form::RunModule(const std::string& formSwitch)
+{
+    (void)formSwitch;
+}
+
+TMain_Form* CreateMainForm(const modules::ModuleArguments& args)
+{
+    auto* window = new TMain_Form(args);
+    if (!window->Started()) {
+        delete window;
+        return nullptr;
+    }
+    window->showForm();
+    return window;
+}
+
+} // namespace vsm7422

@@ -1,0 +1,55 @@
+#pragma once
+// Descriptor tables of the VSM-7422 module. A table's rows carry the values its controls last
+// read, so two instances of one form share what they show of it.
+#include <vector>
+
+#include <CvSnmpOIDsLedsControl.h>
+#include <ModuleTables.h>
+#include <OidDescriptor.h>
+
+namespace vsm7422 {
+
+// Main window: save and reset of the agent MIB.
+extern devlib::OidDescriptor SaveConfigOIDs[];
+extern devlib::OidDescriptor SystemResetOIDs[];
+
+// Front panel: the LED status string (two bytes per port from byte 3), the ENTITY-MIB physical
+// table, and the speed of the 1000TX module's two ports.
+extern devlib::OidDescriptor FrontPanelLedOIDs[];
+extern devlib::OidDescriptor EntityPhysicalOIDs[];
+extern devlib::OidDescriptor Port1StatusOIDs[];
+extern devlib::OidDescriptor Port2StatusOIDs[];
+extern const devlib::LedColor FrontPanelLedColours[];
+
+// Settings forms.
+extern devlib::OidDescriptor BandwidthGeneralOIDs[];
+extern devlib::OidDescriptor DeviceInfoOIDs[];
+extern devlib::OidDescriptor DeviceCtrlOIDs[];
+extern devlib::OidDescriptor IngressPortBwOIDs[];
+extern devlib::OidDescriptor EgressPortBwOIDs[];
+extern devlib::OidDescriptor PortInfoOIDs[];
+extern devlib::OidDescriptor PortCtrlOIDs[];
+extern devlib::OidDescriptor PortSecurityOIDs[];
+extern devlib::OidDescriptor CosScheduleOIDs[];
+extern devlib::OidDescriptor CosQueueOIDs[];
+extern devlib::OidDescriptor IgmpInfoOIDs[];
+
+// DiffServ: the type table twice (the form's list and the row-by-row reader of its merge), and
+// the per-port DSCP and TOS tables shared by the main window's lists and the form's Sets.
+extern devlib::OidDescriptor DiffServTypeOIDs[];
+extern devlib::OidDescriptor DiffServTypeWalkOIDs[];
+extern devlib::OidDescriptor DscpOIDs[];
+extern devlib::OidDescriptor TosOIDs[];
+
+// Rows the program refers to.
+constexpr int BwRowPort = 0;
+constexpr int BwRowRequestUnit = 3;
+constexpr int BwRowState = 5;
+constexpr int DeviceCtrlAddressRows = 4;   // rows 0-3: address, mask, gateway, management VLAN
+constexpr int EntityRowVendorType = 2;
+constexpr int EntityRowName = 4;
+
+// Every descriptor table of the program, with how its objects are reached.
+std::vector<modules::ModuleTable> ModuleTables();
+
+} // namespace vsm7422

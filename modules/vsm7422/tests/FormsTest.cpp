@@ -1,0 +1,432 @@
+// The model's own forms against the simulated switch: each form's first reads and the values it
+// shows, its Set (read back with snmpget), its input rules and what differs between the forms.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "Vsm7422Fixture.h"
+#include "Vsm7422Forms.h"
+#include "Vsm7422MainForm.h"
+
+namespace vsm7422::testing {
+namespace {
+
+using plat::testing::processEventsUntil;
+
+// Every control of a form idle.
+bool formIdle(const TSettingsForm* f)
+{
+    for (const auto& [name, control] : f->Built.controls)
+        if (!control->Idle())
+            return false;
+    return true;
+}
+
+template <typename T>
+T* widget(const TSettingsForm* f, const char* name)
+{
+    T* w = qobject_cast<T*>(f->Widget(name));
+    EXPECT_NE(nullptr, w) << name;
+    return w;
+}
+
+std::string text(const TSettingsForm* f, const char* name)
+{
+    QWidget* w = f->Widget(name);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text().toStdString();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText().toStdString();
+    return "?";
+}
+
+// Selects the list row whose caption is `key` as a click would.
+plat::ListItem* selectRow(plat::ListView* list, const std::string& key)
+{
+    plat::ListItem* item = list->findCaption(key);
+    EXPECT_NE(nullptr, item) << key;
+    if (item) {
+        list->setSelected(item);
+        if (list->OnClick)
+            list->OnClick(list);
+    }
+    return item;
+}
+
+void typeInto(QLineEdit* edit, const std::string& value)
+{
+    edit->setFocus();
+    edit->clear();
+    plat::testing::typeText(edit, value);
+    plat::testing::leave(edit);
+}
+
+void click(TSettingsForm* f, const char* button)
+{
+    QPushButton* b = f->Button(button);
+    ASSERT_NE(nullptr, b) << button;
+    b->click();
+    ASSERT_TRUE(processEventsUntil([&] { return formIdle(f); }, 20s));
+}
+
+struct FormCase {
+    const char* menu;
+    const char* className;      // the PNG's name
+    const char* caption;
+    std::vector<std::string> reads;   // OID prefixes the first reads ask for (after the switch's prefix)
+    const char* shown;                // a widget, or "LIST:<row key>:<cell>"
+    std::string value;                // what it shows from the data file
+    std::function<void(TSettingsForm*)> write;   // null: the form writes nothing
+    std::vector<std::pair<std::string, std::string>> written;   // object, value read back
+};
+
+using FormsTest = SwitchTest;
+
+TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
+{
+    ASSERT_TRUE(open());
+    const FormCase cases[] = {
+        {"General1", "BWGeneralForm", " General Info Table : ", {".1.1.0", ".2.0"}, "ST_GEPBw", "1000",
+         [](TSettingsForm* f) {
+             widget<QComboBox>(f, "Combo_GrapAddrFilterMode")->setCurrentText("filterAllUnregGrpAddr");
+             click(f, "Button1");
+         },
+         {{".2.0", "4"}}},
+        {"DeviceInformation1", "DeviceInfoForm", "Device Info Table : ", {".5.1.1.0"}, "ST_ConsoleStatus",
+         "not-in-use", nullptr, {}},
+        {"DeviceControl1", "DeviceCtrlForm", "Device Control Table : ", {".5.2.2.0", ".5.2.13.0"}, "ED_Threshold",
+         "1000",
+         [](TSettingsForm* f) {
+             widget<QCheckBox>(f, "CK_STP")->setChecked(false);
+             widget<QCheckBox>(f, "CK_Authentication")->setChecked(false);
+             click(f, "Button2");
+         },
+         {{".5.2.6.0", "2"}, {".5.2.13.0", "2"}, {".5.2.2.0", "192.168.0.10"}}},
+        {"IngrPortBwControl1", "BWIngrPortForm", "Ingress Port  Table : ", {".1.3.3.1."}, "LIST:5:2", "20",
+         [](TSettingsForm* f) {
+             typeInto(widget<QLineEdit>(f, "ED_PortIndex"), "7");
+             typeInto(widget<QLineEdit>(f, "ED_RequestUnit"), "10");
+             click(f, "BT_Add");
+         },
+         {{".1.3.3.1.4.7", "10"}, {".1.3.3.1.6.7", "3"}}},
+        {"EgressPortBwControl1", "BWEgressPortForm", "Egress Port  Table : ", {".1.4.3.1."}, "LIST:2:2", "8",
+         [](TSettingsForm* f) {
+             selectRow(dynamic_cast<TBWPortForm*>(f)->List, "2");
+             typeInto(widget<QLineEdit>(f, "ED_RequestUnit"), "9");
+             click(f, "BT_Set");
+         },
+         {{".1.4.3.1.4.2", "9"}, {".1.4.3.1.6.2", "3"}}},
+        {"PortInformation1", "PortInfoForm", "Port Information Table : ", {".6.1.1."}, "LIST:25:3",
+         "full-1Gigabps", nullptr, {}},
+        {"PortControl1", "PortFlowCtrlForm", "Port Ctrol Table : ", {".6.2.1."}, "LIST:3:0", "enabled",
+         [](TSettingsForm* f) {
+             selectRow(f->ListControl("PortCtrlControl")->List(), "3");
+             widget<QCheckBox>(f, "CK_AdminState")->setChecked(false);
+             click(f, "Button1");
+         },
+         {{".6.2.1.2.3", "2"}, {".6.2.1.3.3", "2"}, {".6.2.1.4.3", "3"}, {".6.2.1.5.3", "1"}}},
+        {"PortLockManagement1", "PortLockForm", "Port Security Table : ", {".4.1.1."}, "LIST:4:0", "4",
+         [](TSettingsForm* f) {
+             selectRow(f->ListControl("PortLockControl")->List(), "4");
+             typeInto(widget<QLineEdit>(f, "ED_MaxLearnAddr"), "7");
+             widget<QCheckBox>(f, "CK_AdminState")->setChecked(true);
+             click(f, "Button1");
+         },
+         {{".4.1.1.2.4", "7"}, {".4.1.1.4.4", "2"}}},
+        {"CosManagement1", "CosForm", "Cos Table : ", {".3.1.0", ".3.2.1."}, "Combo_CosMethod", "roundRobin",
+         [](TSettingsForm* f) {
+             selectRow(f->ListControl("QueueControl")->List(), "2");
+             typeInto(widget<QLineEdit>(f, "ED_MaxPacket"), "55");
+             widget<QComboBox>(f, "Combo_CosMethod")->setCurrentText("strict");
+             click(f, "Button1");
+         },
+         {{".3.2.1.2.2", "55"}, {".3.2.1.3.2", "40"}, {".3.1.0", "2"}}},
+        {"IGMPInformation1", "IgmpInfoForm", "IGMP Information Table : ", {"/.12.2.3.7.1."}, "LIST:1:1",
+         "01005E010101", nullptr, {}},
+        {"DiffServSetting1", "DiffForm", "DiffServ Setting Table : ", {".7.1.1."}, "LIST:1:2", "10",
+         [](TSettingsForm* f) {
+             auto* diff = dynamic_cast<TDiffForm*>(f);
+             selectRow(diff->LV_DiffServ, "3");
+             diff->Combo_DiffServType->setCurrentIndex(1);
+             diff->Combo_DiffServTypeChange();
+             typeInto(diff->ED_Value, "63");
+             click(f, "Button2");
+         },
+         {{".7.1.1.2.3", "2"}, {".7.2.1.2.3", "1"}, {".7.2.1.3.3", "63"}}},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.menu);
+        const size_t logged = agent->log().size();
+        QAction* item = form->Menu(c.menu);
+        ASSERT_NE(nullptr, item);
+        item->trigger();
+        auto* f = form->findChild<TSettingsForm*>(c.className);
+        if (!f)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == c.className && w->isVisible())
+                    f = dynamic_cast<TSettingsForm*>(w);
+        ASSERT_NE(nullptr, f);
+        ASSERT_TRUE(processEventsUntil([&] { return formIdle(f); }, 20s));
+        EXPECT_EQ(std::string(c.caption) + "127.0.0.1", f->caption());
+        const auto log = agent->log();
+        for (const std::string& read : c.reads) {
+            const std::string prefix =
+                read[0] == '/' ? "1.3.6.1.4.1.32473" + read.substr(1) : oid(read);
+            bool asked = false;
+            for (size_t i = logged; i < log.size(); ++i)
+                asked = asked || (log[i].find("\"type\":\"get") != std::string::npos &&
+                                  log[i].find("\"oid\":\"" + prefix) != std::string::npos);
+            EXPECT_TRUE(asked) << prefix;
+        }
+        const std::string shown = c.shown;
+        if (shown.rfind("LIST:", 0) == 0) {
+            const size_t colon = shown.find(':', 5);
+            plat::ListView* list = nullptr;
+            for (const auto& [name, control] : f->Built.controls)
+                if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control); lv && !lv->List()->isHidden())
+                    list = lv->List();
+            ASSERT_NE(nullptr, list);
+            plat::ListItem* row = list->findCaption(shown.substr(5, colon - 5));
+            ASSERT_NE(nullptr, row);
+            EXPECT_EQ(c.value, row->subItem(std::stoi(shown.substr(colon + 1))));
+        } else {
+            EXPECT_EQ(c.value, text(f, c.shown));
+        }
+        EXPECT_TRUE(plat::testing::grabToPng(*f, plat::testing::outputDir() + "/vsm7422-" + c.className + ".png"));
+        if (c.write) {
+            plat::testing::ScriptedResponder r;
+            c.write(f);
+            EXPECT_TRUE(r.messages().empty()) << (r.messages().empty() ? "" : r.messages()[0].text);
+            EXPECT_EQ(0u, f->StatusText().rfind("Set:Ok!", 0) == 0 || f->StatusText().find("Get:Ok!") == 0 ? 0u : 1u)
+                << f->StatusText();
+            for (const auto& [object, value] : c.written)
+                EXPECT_EQ(value, agentValue(object)) << object;
+        }
+        f->closeForm();
+        processEventsUntil([] { return false; }, 50ms);
+    }
+}
+
+// Opens a form from its menu item and waits for its first reads.
+template <typename T>
+T* openForm(TMain_Form* form, const char* item, T*& global)
+{
+    form->Menu(item)->trigger();
+    T* f = global;
+    EXPECT_NE(nullptr, f);
+    if (f)
+        EXPECT_TRUE(processEventsUntil([&] { return formIdle(f); }, 20s));
+    return f;
+}
+
+size_t varbinds(const std::string& line)
+{
+    size_t n = 0;
+    for (size_t at = line.find("\"oid\""); at != std::string::npos; at = line.find("\"oid\"", at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(FormsTest, GeneralOpenedTwiceGivesTwoWorkingWindows)
+{
+    ASSERT_TRUE(open());
+    TBWGeneralForm* first = openForm(form, "General1", BWGeneralForm);
+    TBWGeneralForm* second = openForm(form, "General1", BWGeneralForm);
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(first->isVisible() && second->isVisible());
+    first->closeForm();
+    ASSERT_TRUE(processEventsUntil([&] { return BWGeneralForm == second; }));
+    const size_t reads = agent->requests("get", oid(".2.0")).size();
+    click(second, "BT_Get");
+    EXPECT_EQ(reads + 1, agent->requests("get", oid(".2.0")).size());
+    EXPECT_EQ("forwardAllUnregGrpAddr", text(second, "Combo_GrapAddrFilterMode"));
+    delete second;
+}
+
+TEST_F(FormsTest, DeviceFormsShowTheValuesAndSendTheAddressRowsOnlyAfterARead)
+{
+    ASSERT_TRUE(open());
+    ASSERT_EQ("ok", agent->control("set " + oid(".5.1.4.0") + " 2 4"));
+    TDeviceInfoForm* info = openForm(form, "DeviceInformation1", DeviceInfoForm);
+    EXPECT_EQ("4", text(info, "ST_ConsoleStatus"));
+    EXPECT_EQ("1days, 00:00:00", text(info, "ST_SysUpTime"));
+    delete info;
+
+    // A read that failed: the Set carries the seven rows with editors, no address.
+    ASSERT_EQ("ok", agent->control("silent on"));
+    TDeviceCtrlForm* failed = openForm(form, "DeviceControl1", DeviceCtrlForm);
+    ASSERT_EQ("ok", agent->control("silent off"));
+    widget<QCheckBox>(failed, "CK_IGMP")->setChecked(true);
+    typeInto(widget<QLineEdit>(failed, "ED_Threshold"), "2000");
+    click(failed, "Button2");
+    auto sets = agent->requests("set", oid(".5.2."));
+    ASSERT_EQ(1u, sets.size());
+    EXPECT_EQ(7u, varbinds(sets[0]));
+    EXPECT_EQ(std::string::npos, sets[0].find(oid(".5.2.2.0")));
+    EXPECT_EQ("3", agentValue(".5.2.7.0"));
+    EXPECT_EQ("2000", agentValue(".5.2.11.0"));
+    EXPECT_EQ("2", agentValue(".5.2.13.0"));   // the cleared box of a form that never read
+    delete failed;
+
+    // After a read: all eleven, the address rows as read.
+    TDeviceCtrlForm* ctrl = openForm(form, "DeviceControl1", DeviceCtrlForm);
+    EXPECT_FALSE(widget<QCheckBox>(ctrl, "CK_Authentication")->isChecked());
+    EXPECT_TRUE(widget<QCheckBox>(ctrl, "CK_IGMP")->isChecked());
+    widget<QCheckBox>(ctrl, "CK_STP")->setChecked(false);
+    click(ctrl, "Button2");
+    sets = agent->requests("set", oid(".5.2."));
+    ASSERT_EQ(2u, sets.size());
+    EXPECT_EQ(11u, varbinds(sets[1]));
+    EXPECT_EQ("2", agentValue(".5.2.6.0"));
+    EXPECT_EQ("255.255.255.0", agentValue(".5.2.3.0"));
+
+    // The threshold's input rule.
+    plat::testing::ScriptedResponder r;
+    r.answerMessage(plat::mrOk, "Please enter a number between 0 and 262143.");
+    typeInto(widget<QLineEdit>(ctrl, "ED_Threshold"), "262144");
+    EXPECT_EQ(0, r.pending());
+    EXPECT_EQ("2000", text(ctrl, "ED_Threshold"));
+    delete ctrl;
+}
+
+TEST_F(FormsTest, BandwidthButtonsFollowTheSelection)
+{
+    ASSERT_TRUE(open());
+    TBWIngrPortForm* f = openForm(form, "IngrPortBwControl1", BWIngrPortForm);
+    EXPECT_FALSE(f->Button("BT_Set")->isVisible());
+    EXPECT_FALSE(f->Button("BT_Delete")->isVisible());
+    EXPECT_TRUE(f->Button("BT_Add")->isVisible());
+    EXPECT_TRUE(f->Button("BT_Get")->isVisible());
+    {
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, "Please enter a number between 1 and 255.");
+        typeInto(f->ED_PortIndex, "256");
+        EXPECT_EQ(0, r.pending());
+        EXPECT_NE("256", f->ED_PortIndex->text().toStdString());
+    }
+    selectRow(f->List, "5");
+    EXPECT_TRUE(f->ED_PortIndex->isReadOnly());
+    EXPECT_TRUE(f->Button("BT_Delete")->isVisible());
+    EXPECT_FALSE(f->Button("BT_Add")->isVisible());
+    click(f, "BT_Delete");
+    EXPECT_EQ("2", agentValue(".1.3.3.1.6.5"));
+    EXPECT_EQ("20", agentValue(".1.3.3.1.4.5"));
+    // A click beside the rows brings "Add" back.
+    f->List->clearSelection();
+    f->ListClick();
+    EXPECT_FALSE(f->ED_PortIndex->isReadOnly());
+    EXPECT_TRUE(f->Button("BT_Add")->isVisible());
+    EXPECT_FALSE(f->Button("BT_Set")->isVisible());
+    delete f;
+}
+
+TEST_F(FormsTest, CosSendsTheQueueBeforeTheMethodAndIgmpKeepsEveryLine)
+{
+    ASSERT_TRUE(open());
+    TCosForm* cos = openForm(form, "CosManagement1", CosForm);
+    selectRow(cos->QueueControl->List(), "1");
+    cos->Combo_CosMethod->setCurrentText("strict");
+    click(cos, "Button1");
+    const auto log = agent->log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_NE(std::string::npos, log[log.size() - 2].find(oid(".3.2.1.2.1")));
+    EXPECT_NE(std::string::npos, log.back().find(oid(".3.1.0")));
+    EXPECT_EQ("2", agentValue(".3.1.0"));
+    delete cos;
+
+    TIgmpInfoForm* igmp = openForm(form, "IGMPInformation1", IgmpInfoForm);
+    for (int i = 0; i < 3; ++i)
+        click(igmp, "BT_Get");
+    auto* memo = widget<QPlainTextEdit>(igmp, "Memo_Message");
+    EXPECT_EQ(4, memo->toPlainText().count("Request:IGMP Information Table")) << memo->toPlainText().toStdString();
+    EXPECT_EQ("C0000000", igmp->ListControl("IgmpInfoControl")->List()->findCaption("1")->subItem(2));
+    delete igmp;
+}
+
+TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
+{
+    ASSERT_TRUE(open());
+    TDiffForm* f = openForm(form, "DiffServSetting1", DiffForm);
+    plat::ListView* list = f->LV_DiffServ;
+    ASSERT_EQ(4, list->columnCount());
+    struct Row {
+        const char* port;
+        const char* type;
+        const char* mode;
+        const char* value;
+    };
+    for (const Row& r : {Row{"1", "DSCP", "Change-If-Zero", "10"}, Row{"2", "TOS", "TOS-Overwrite-802.1p", ""},
+                         Row{"3", "Disabled", "", ""}, Row{"4", "TOS", "Force-Overwrite", "5"}}) {
+        plat::ListItem* item = list->findCaption(r.port);
+        ASSERT_NE(nullptr, item) << r.port;
+        EXPECT_EQ(r.type, item->subItem(0)) << r.port;
+        EXPECT_EQ(r.mode, item->subItem(1)) << r.port;
+        EXPECT_EQ(r.value, item->subItem(2)) << r.port;
+    }
+
+    // Selecting a row fills the mode and value.
+    selectRow(list, "1");
+    EXPECT_EQ("Change-If-Zero", f->Combo_Mode->currentText().toStdString());
+    EXPECT_EQ("10", f->ED_Value->text().toStdString());
+    selectRow(list, "2");
+    EXPECT_EQ("TOS-Overwrite-802.1p", f->Combo_Mode->currentText().toStdString());
+    EXPECT_EQ("", f->ED_Value->text().toStdString());
+    EXPECT_FALSE(f->ED_Value->isEnabled());
+    f->Combo_Mode->setCurrentIndex(2);
+    f->Combo_ModeChange();
+    EXPECT_FALSE(f->ED_Value->isEnabled());
+    f->Combo_Mode->setCurrentIndex(0);
+    f->Combo_ModeChange();
+    EXPECT_TRUE(f->ED_Value->isEnabled());
+
+    // Values out of range are refused before anything is sent.
+    struct Refused {
+        const char* port;
+        int type;
+        const char* value;
+        const char* message;
+    };
+    for (const Refused& c : {Refused{"3", 1, "64", "Please enter 0-63 in Value"},
+                             Refused{"3", 2, "9", "Please enter 0-7 in Value"},
+                             Refused{"3", 2, "", "Please enter 0-7 in Value"},
+                             Refused{"3", 1, "x1", "Please enter 0-63 in Value"}}) {
+        SCOPED_TRACE(c.value);
+        selectRow(list, c.port);
+        f->Combo_DiffServType->setCurrentIndex(c.type);
+        f->Combo_DiffServTypeChange();
+        f->ED_Value->setText(c.value);
+        const size_t logged = agent->log().size();
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, c.message);
+        f->Button("Button2")->click();
+        EXPECT_EQ(0, r.pending());
+        EXPECT_EQ(logged, agent->log().size());
+    }
+
+    // A TOS mode without value sends 0.
+    selectRow(list, "3");
+    f->Combo_DiffServType->setCurrentIndex(2);
+    f->Combo_DiffServTypeChange();
+    f->Combo_Mode->setCurrentIndex(2);
+    f->Combo_ModeChange();
+    click(f, "Button2");
+    EXPECT_EQ("3", agentValue(".7.1.1.2.3"));
+    EXPECT_EQ("3", agentValue(".7.3.1.2.3"));
+    EXPECT_EQ("0", agentValue(".7.3.1.3.3"));
+    EXPECT_EQ("802.1p-Overwrite-TOS", list->findCaption("3")->subItem(1));
+    delete f;
+}
+
+} // namespace
+} // namespace vsm7422::testing

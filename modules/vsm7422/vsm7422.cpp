@@ -1,0 +1,20 @@
+// vsm7422: the device module of the VSM-7422 stackable switch, started by the network manager
+// with the switch's address and communities ("/I", "/N", "/R", "/W"). Every start opens its own
+// window.
+#include <CvSnmpControl.h>
+#include <ModuleStart.h>
+
+#include "Vsm7422MainForm.h"
+
+int main(int argc, char** argv)
+{
+    modules::ModuleProgram program;
+    program.defaultName = "VSM-7422";
+    program.singleInstance = false;
+    program.createMainWindow = [](const modules::ModuleArguments& args, const std::string&) -> plat::Form* {
+        return vsm7422::CreateMainForm(args);
+    };
+    const int status = modules::RunModule(argc, argv, program);
+    devlib::DestroySnmpSession();
+    return status;
+}
