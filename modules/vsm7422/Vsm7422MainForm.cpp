@@ -1,5 +1,6 @@
 #include "Vsm7422MainForm.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QAction>
@@ -350,9 +351,70 @@ void TMain_Form::About1Click()
     About->showForm();
 }
 
+TMain_Form::ModuleCommandLine TMain_Form::GetModuleCommandLine(const std::string& formSwitch)
+{
+    ModuleCommandLine line;
+    line.arguments = {"/I" + AgentAddress, "/R" + ReadCommunity, "/W" + WriteCommunity, formSwitch};
+    // The module is the switch's text from its third character up to the first "_".
+    const size_t start = std::min<size_t>(2, formSwitch.size());
+    const size_t end = formSwitch.find('_', start);
+    const std::string module = formSwitch.substr(start, end == std::string::npos ? end : end - start);
+    const std::string exe = module + ".EXE";
+    auto say = [this](const char* message) { StatusBar->panel(0)->setText(message); };
+    std::string path;
+    try {
+        plat::Registry reg;
+        const std::string appPaths = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+        if (reg.openKeyReadOnly(appPaths + "orvanto51.exe")) {
+            const std::string root = reg.readString("Path");
+            if (root.empty()) {
+                say("Orvanto5.1 Error Path!");
+            } else if (module != "Brantel") {
+                path = root + "\\Orvanto\\5.1\\Bin\\MIBs\\" + exe;
+            } else if (reg.openKeyReadOnly("\\SOFTWARE\\Corvane\\Modules\\IconPath")) {
+                const std::string icon = reg.readString("1.3.6.1.4.1.32473.10.36.1.11");
+                if (!icon.empty())
+                    path = icon + "\\..\\..\\" + exe;
+                else
+                    say("No EXE File");
+            } else {
+                say("No EXE File");
+            }
+        } else if (reg.openKeyReadOnly(appPaths + "orvanto5.exe")) {
+            const std::string root = reg.readString("Path");
+            if (root.empty())
+                say("Orvanto5 Error Path!");
+            else if (module == "Brantel" || module == "VLan")
+                path = root + "\\Bin\\Modules\\Vsm7422\\" + exe;
+            else
+                path = root + "\\Bin\\MIBs\\" + exe;
+        } else if (reg.openKeyReadOnly("\\SOFTWARE\\Hewlett-Packard\\OpenView")) {
+            const std::string root = reg.readString("OV_PATH");
+            static const char* const kOwnModules[] = {"Brantel", "EntityMIB", "EthernetLike", "IFMib",
+                                                      "MIB",     "Bridge",    "VLan",         "Rmon"};
+            const bool own = std::find(std::begin(kOwnModules), std::end(kOwnModules), module) != std::end(kOwnModules);
+            if (root.empty())
+                say("OpenView Error Path!");
+            else
+                path = root + (own ? "\\corvane_ems\\Vsm7422\\" : "\\Bin\\") + exe;
+        } else {
+            say("No Path!");
+        }
+    } catch (const std::exception&) {
+        // A store that cannot be read ends the search with the path as far as it got.
+    }
+    if (!path.empty())
+        line.program = plat::mapProgram(plat::resolvePath(path));
+    return line;
+}
+
 void TMain_Form::RunModule(const std::string& formSwitch)
 {
-    (void)formSwitch;
+    const ModuleCommandLine line = GetModuleCommandLine(formSwitch);
+    if (line.program.empty())
+        return;   // the status bar says why
+    if (!plat::fileExists(line.program) || plat::startProgram(line.program, line.arguments) < 0)
+        StatusBar->panel(0)->setText("No EXE File");
 }
 
 TMain_Form* CreateMainForm(const modules::ModuleArguments& args)

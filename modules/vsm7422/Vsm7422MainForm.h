@@ -4,6 +4,7 @@
 // model's own forms and of the programs that show the switch's common settings and MIB groups.
 #include <map>
 #include <string>
+#include <vector>
 
 #include <ModuleCommandLine.h>
 #include <plat/Form.h>
@@ -38,7 +39,15 @@ public:
     void SaveChanges1Click();
     void Reset2Click();
     void About1Click();
-    // Starts the program of a form switch ("/T" + module + "_" + form) for this switch.
+    // The program of a form switch ("/T" + module + "_" + form) as the installations in the
+    // registry place it, and its arguments: "/I" address, "/R" and "/W" communities, the switch.
+    // The program is empty when none was found; the status bar then says why.
+    struct ModuleCommandLine {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+    ModuleCommandLine GetModuleCommandLine(const std::string& formSwitch);
+    // Starts that program for this switch ("No EXE File" when it is missing or cannot start).
     void RunModule(const std::string& formSwitch);
 
     QAction* Menu(const std::string& name) const;
