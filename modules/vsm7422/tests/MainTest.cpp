@@ -138,16 +138,13 @@ TEST_F(MainWindowTest, WithoutThePhysicalTableTheSlotStaysEmpty)
 // LED polls under the manual clock.
 class LedTest : public SwitchTest {
 protected:
-    void SetUp() override
-    {
-        SwitchTest::SetUp();
-        plat::enableManualClock();
-    }
-    void TearDown() override
-    {
-        SwitchTest::TearDown();
-        plat::disableManualClock();
-    }
+    // Timers fire only when the test moves the clock, from before the window opens until the
+    // fixture has closed it.
+    struct ManualClock {
+        ManualClock() { plat::enableManualClock(); }
+        ~ManualClock() { plat::disableManualClock(); }
+    } clock;
+
     bool idle() const
     {
         return form->Panel->LedControl->Idle() && form->Panel->SlotModule->LedControl->Idle();

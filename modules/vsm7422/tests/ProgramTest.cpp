@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -11,30 +12,36 @@ using namespace std::chrono_literals;
 
 class ProgramTest : public ::testing::Test {
 protected:
+    // True once the program started with its output in `log` reports its window.
+    static bool shown(const std::string& log)
+    {
+        return orvtest::waitFor([&] { return orvtest::fileText(log).find("window shown") != std::string::npos; }, 30s);
+    }
+
     orvtest::ProgramFolders folders;
     orvtest::ModuleInstall install;
     orvtest::SimSwitch agent{"vsm7422"};
 };
 
-TEST_F(ProgramTest, TheManagersStartOpensTheSwitchsWindow)
+TEST_F(ProgramTest, EveryStartOpensItsOwnWindow)
 {
-    const std::string exe = install.exePathFor(orvtest::ModuleInstall::sysObjectIdOf("127.0.0.1", "public"));
-    EXPECT_EQ(install.root() + "/bin/vsm7422", exe);
+    ASSERT_EQ(install.root() + "/bin/vsm7422",
+              install.exePathFor(orvtest::ModuleInstall::sysObjectIdOf("127.0.0.1", "public")));
     orvtest::TempDir out;
-    orvtest::Process first = install.start("127.0.0.1", "public", "private", out.file("first.log"));
-    ASSERT_TRUE(orvtest::waitFor(
-        [&] { return orvtest::fileText(out.file("first.log")).find("window shown") != std::string::npos; }, 30s))
-        << orvtest::fileText(out.file("first.log"));
-    EXPECT_NE(std::string::npos, orvtest::fileText(out.file("first.log")).find("VSM-7422:127.0.0.1"));
-    const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(first.pid()) + "/cmdline");
-    EXPECT_EQ(std::string::npos, cmdline.find("public"));
-    EXPECT_EQ(std::string::npos, cmdline.find("private"));
     // No single-instance test: a second start for the same switch opens its own window.
-    orvtest::Process second = install.start("127.0.0.1", "public", "private", out.file("second.log"));
-    EXPECT_TRUE(orvtest::waitFor(
-        [&] { return orvtest::fileText(out.file("second.log")).find("window shown") != std::string::npos; }, 30s));
-    EXPECT_TRUE(first.running());
-    EXPECT_TRUE(second.running());
+    std::vector<orvtest::Process> starts;
+    for (const char* log : {"first.log", "second.log"}) {
+        starts.push_back(install.start("127.0.0.1", "public", "private", out.file(log)));
+        ASSERT_TRUE(shown(out.file(log))) << orvtest::fileText(out.file(log));
+        EXPECT_NE(std::string::npos, orvtest::fileText(out.file(log)).find("VSM-7422:127.0.0.1"));
+    }
+    for (const orvtest::Process& p : starts) {
+        EXPECT_TRUE(p.running());
+        // The communities are gone from the process table.
+        const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(p.pid()) + "/cmdline");
+        for (const char* community : {"public", "private"})
+            EXPECT_EQ(std::string::npos, cmdline.find(community)) << community;
+    }
 }
 
 TEST_F(ProgramTest, WithoutACommunityTheStartEndsWithItsMessage)
