@@ -1,6 +1,8 @@
 // vsm7422: the device module of the VSM-7422 stackable switch, started by the network manager
 // with the switch's address and communities ("/I", "/N", "/R", "/W"). Every start opens its own
 // window.
+#include <QApplication>
+
 #include <CvSnmpControl.h>
 #include <ModuleStart.h>
 
@@ -12,7 +14,14 @@ int main(int argc, char** argv)
     program.defaultName = "VSM-7422";
     program.singleInstance = false;
     program.createMainWindow = [](const modules::ModuleArguments& args, const std::string&) -> plat::Form* {
-        return vsm7422::CreateMainForm(args);
+        vsm7422::TMain_Form* window = vsm7422::CreateMainForm(args);
+        // The program ends with its main window, also while settings forms are open.
+        if (window)
+            window->hookClose(window, [](QObject*, plat::CloseAction& action) {
+                if (action != plat::caNone)
+                    qApp->quit();
+            });
+        return window;
     };
     const int status = modules::RunModule(argc, argv, program);
     devlib::DestroySnmpSession();

@@ -144,6 +144,13 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
              click(f, "Button1");
          },
          {{".4.1.1.2.4", "7"}, {".4.1.1.4.4", "2"}}},
+        {"PortLockManagement1", "PortLockForm", "Port Security Table : ", {".4.1.1."}, "LIST:4:2", "enable",
+         [](TSettingsForm* f) {
+             selectRow(f->ListControl("PortLockControl")->List(), "4");
+             widget<QCheckBox>(f, "CK_AdminState")->setChecked(false);
+             click(f, "Button1");
+         },
+         {{".4.1.1.4.4", "3"}}},
         {"CosManagement1", "CosForm", "Cos Table : ", {".3.1.0", ".3.2.1."}, "Combo_CosMethod", "roundRobin",
          [](TSettingsForm* f) {
              selectRow(f->ListControl("QueueControl")->List(), "2");
@@ -290,6 +297,9 @@ TEST_F(FormsTest, DeviceFormsShowTheValuesAndSendTheAddressRowsOnlyAfterARead)
     EXPECT_EQ(11u, varbinds(sets[1]));
     EXPECT_EQ("2", agentValue(".5.2.6.0"));
     EXPECT_EQ("255.255.255.0", agentValue(".5.2.3.0"));
+    widget<QCheckBox>(ctrl, "CK_Authentication")->setChecked(true);
+    click(ctrl, "Button2");
+    EXPECT_EQ("1", agentValue(".5.2.13.0"));
 
     // The threshold's input rule.
     plat::testing::ScriptedResponder r;

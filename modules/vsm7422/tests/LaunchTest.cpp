@@ -164,5 +164,18 @@ TEST_F(LaunchTest, EmptyPathsWriteTheirMessageAndStartNothing)
     }
 }
 
+TEST_F(LaunchTest, OnTheDefaultInstallationBrantelLiesBesideTheModule)
+{
+    orvtest::ModuleInstall install;
+    setenv("ORV_ROOT", install.root().c_str(), 1);
+    form->Menu("IfTable1")->trigger();
+    EXPECT_EQ("No EXE File", status());   // no MIB viewer programs in bin/MIBs/
+    stub(install.root() + "/bin/Brantel");
+    form->Menu("BasicInfo1")->trigger();
+    const auto args = recorded(install.root() + "/bin/Brantel");
+    ASSERT_EQ(5u, args.size());
+    EXPECT_EQ("/TBrantel_BasicInfo", args[4]);
+}
+
 } // namespace
 } // namespace vsm7422::testing
