@@ -190,6 +190,13 @@ TEST_F(LedTest, BothPanelsPollTheLedStatusAndShowItsBytes)
     EXPECT_TRUE(matches(statusLine(form), "^Get:Ok!\\.Request:(Module )?Led Status\\.Received at "))
         << statusLine(form);
 
+    // A value shorter than the string: the LEDs beyond it show the off colour.
+    ASSERT_EQ("ok", agent->control(std::string("set ") + kLedStatus + " 4x 02020002"));
+    poll();
+    EXPECT_EQ(plat::TColor(0x00FF00), ledOfByte(front, 3)->colour);
+    EXPECT_EQ(plat::clBlack, ledOfByte(front, 5)->shape->brushColor());
+    EXPECT_EQ(plat::clBlack, ledOfByte(slot, 52)->shape->brushColor());
+
     // A silent agent: every LED in its control's off colour, and the time-out in the status bar.
     ASSERT_EQ("ok", agent->control("silent on"));
     plat::advanceClock(3000);

@@ -95,6 +95,15 @@ TEST_F(ViewsTest, ReportListShowsCaptionsAndSubItemsAndReportsSelectAndUnselect)
     EXPECT_TRUE(a->selected());
     EXPECT_FALSE(b->selected());
 
+    // The focus mark alone moves without touching the selection.
+    events.clear();
+    b->setFocused();
+    EXPECT_TRUE(b->focused());
+    EXPECT_FALSE(b->selected());
+    EXPECT_EQ(lv.itemFocused(), b);
+    EXPECT_EQ(lv.selected(), a);
+    EXPECT_TRUE(events.empty());
+
     // Deleting the selected item leaves a consistent list.
     events.clear();
     a->remove();

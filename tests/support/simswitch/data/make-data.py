@@ -316,6 +316,36 @@ def vsm7422(slot="1000tx"):
         i = f"{vid}.{group}"
         rows += [(f"{igmp}.1.{i}", "2", str(vid)), (f"{igmp}.2.{i}", "64", group), (f"{igmp}.3.{i}", "4x", mac),
                  (f"{igmp}.4.{i}", "4x", members), (f"{igmp}.5.{i}", "2", str(count))]
+    # Agent MIB: management protocol, MIB capabilities, console and save state, software files,
+    # the IP address source and the trap receivers (instance: the receiver's address).
+    agent = E + ".12.1"
+    rows += [(agent + ".1.1.0", "2", "2"), (agent + ".1.3.0", "2", "3"), (agent + ".1.4.0", "2", "3"),
+             (agent + ".3.3.0", "2", "2")]
+    for i, (descr, version, kind) in enumerate([("RFC1213 MIB-II", 2, 2), ("Bridge MIB", 1, 2),
+                                                ("Switch MIB", 3, 3)], 1):
+        rows += [(f"{agent}.1.2.1.1.{i}", "2", str(i)), (f"{agent}.1.2.1.2.{i}", "4", descr),
+                 (f"{agent}.1.2.1.3.{i}", "2", str(version)), (f"{agent}.1.2.1.4.{i}", "2", str(kind))]
+    for i, (descr, kind, name, locate, load, ctrl) in enumerate(
+            [("Runtime image", 2, "run.bin", 1, 3, 2), ("Boot image", 3, "boot.bin", 2, 3, 2),
+             ("Configuration", 2, "switch.cfg", 3, 2, 2)], 1):
+        rows += [(f"{agent}.2.1.1.1.{i}", "2", str(i)), (f"{agent}.2.1.1.2.{i}", "4", descr),
+                 (f"{agent}.2.1.1.3.{i}", "64", "192.168.0.2"), (f"{agent}.2.1.1.4.{i}", "2", str(kind)),
+                 (f"{agent}.2.1.1.5.{i}", "4", name), (f"{agent}.2.1.1.6.{i}", "2", str(locate)),
+                 (f"{agent}.2.1.1.7.{i}", "2", str(load)), (f"{agent}.2.1.1.8.{i}", "2", str(ctrl))]
+    for address, community in (("192.168.0.5", "public"), ("192.168.0.6", "traps")):
+        rows += [(f"{agent}.4.1.1.1.{address}", "64", address), (f"{agent}.4.1.1.2.{address}", "4", community),
+                 (f"{agent}.4.1.1.3.{address}", "2", "3")]
+    # IGMP control per VLAN, query counters, and the port mirroring entry (common switch MIB).
+    common = E + ".12.2"
+    for vid, state in ((1, 1), (2, 2)):
+        rows += [(f"{common}.3.3.1.1.{vid}", "2", str(vid)), (f"{common}.3.3.1.2.{vid}", "2", "125"),
+                 (f"{common}.3.3.1.3.{vid}", "2", "10"), (f"{common}.3.3.1.4.{vid}", "2", "2"),
+                 (f"{common}.3.3.1.5.{vid}", "2", "30"), (f"{common}.3.3.1.6.{vid}", "2", "4"),
+                 (f"{common}.3.3.1.7.{vid}", "2", str(state)),
+                 (f"{common}.3.5.1.1.{vid}", "2", str(vid)), (f"{common}.3.5.1.2.{vid}", "2", str(10 * vid)),
+                 (f"{common}.3.5.1.3.{vid}", "2", str(5 * vid))]
+    rows += [(common + ".2.2.1.1.1", "2", "1"), (common + ".2.2.1.2.1", "2", "3"), (common + ".2.2.1.3.1", "2", "4"),
+             (common + ".2.2.1.4.1", "2", "4"), (common + ".2.2.1.5.1", "2", "2")]
     # Port trunks (common switch MIB).
     trunk = E + ".12.2.1.3.1"
     for t, (name, master, members, state) in enumerate([("T1", 1, "C0000000", 1), ("T2", 5, "00000080", 2)], 1):
