@@ -196,41 +196,8 @@ bool wholeNumberIn(const std::string& text, int minimum, int maximum)
 // ---- The pattern ----
 
 TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::string& captionPrefix)
-    : plat::Form(nullptr)
+    : modules::TSettingsForm(name, spec, captionPrefix + (Main_Form ? Main_Form->AgentAddress : std::string()))
 {
-    setObjectName(name);
-    setBorderStyle(plat::bsSingle);
-    // Closing frees the form; the controls' close hooks, added after this, wait for them first.
-    OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caFree; };
-    Built = BuildForm(this, spec);
-    setCaption(captionPrefix + (Main_Form ? Main_Form->AgentAddress : std::string()));
-}
-
-QPushButton* TSettingsForm::Button(const std::string& name) const
-{
-    return qobject_cast<QPushButton*>(Built.widget(name));
-}
-
-devlib::CvSnmpOIDsListviewControl* TSettingsForm::ListControl(const std::string& name) const
-{
-    return dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control(name));
-}
-
-std::string TSettingsForm::StatusText() const
-{
-    for (const auto& [name, w] : Built.widgets) {
-        if (auto* bar = qobject_cast<plat::StatusBar*>(w))
-            return bar->panel(0)->text();
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
-            return memo->toPlainText().toStdString();
-    }
-    return {};
-}
-
-void TSettingsForm::onClick(const std::string& button, std::function<void()> handler)
-{
-    if (QPushButton* b = Button(button))
-        QObject::connect(b, &QPushButton::clicked, this, std::move(handler));
 }
 
 // ---- Device forms ----
@@ -380,7 +347,7 @@ TCosForm::TCosForm() : TSettingsForm("CosForm", cosSpec(), "Cos Table : ")
     ScheduleControl->setObjectName("ScheduleControl");
     ScheduleControl->Bind(CosScheduleOIDs);
     ScheduleControl->AttachControl(0, Combo_CosMethod);
-    ScheduleControl->SetStatusTarget("CosScheduleMethod", qobject_cast<plat::StatusBar*>(Widget("StatusBar1"))->panel(0),
+    ScheduleControl->SetStatusTarget("CosScheduleMethod", StatusPanel(),
                                      nullptr);
     Built.controls["ScheduleControl"] = ScheduleControl;
     ScheduleControl->Refresh(1);
@@ -453,7 +420,7 @@ TDiffForm::TDiffForm()
     DiffServListControl->Wait(1, 0);
 
     // 3, 4. The Sets of the mode and value, on hidden lists that are never read.
-    QWidget* status = qobject_cast<plat::StatusBar*>(Widget("StatusBar1"))->panel(0);
+    QWidget* status = StatusPanel();
     auto setControl = [&](const char* name, const char* list, devlib::OidDescriptor* table, const char* statusName) {
         auto* lv = new plat::ListView(client());
         lv->setObjectName(list);

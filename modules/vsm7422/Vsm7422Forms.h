@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <FormDescription.h>
+#include <SettingsForm.h>
 #include <plat/Form.h>
 
 class QComboBox;
@@ -29,22 +30,10 @@ class CvSnmpSVIOIDsEditsControl;
 
 namespace vsm7422 {
 
-// A settings form built from its description; the caption is the prefix and the agent's address.
-class TSettingsForm : public plat::Form {
+// A settings form of this module: its caption is the prefix and the agent's address.
+class TSettingsForm : public modules::TSettingsForm {
 public:
     TSettingsForm(const char* name, const modules::FormSpec& spec, const std::string& captionPrefix);
-
-    QWidget* Widget(const std::string& name) const { return Built.widget(name); }
-    QPushButton* Button(const std::string& name) const;
-    devlib::CvSnmpOIDsVisualControl* Control(const std::string& name) const { return Built.control(name); }
-    devlib::CvSnmpOIDsListviewControl* ListControl(const std::string& name) const;
-    // The first panel of the form's status bar, or its memo.
-    std::string StatusText() const;
-
-    modules::BuiltForm Built;
-
-protected:
-    void onClick(const std::string& button, std::function<void()> handler);
 };
 
 class TBWGeneralForm : public TSettingsForm {

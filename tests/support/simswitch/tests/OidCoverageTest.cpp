@@ -10,6 +10,7 @@
 #include <ModuleTables.h>
 #include <ChassisTables.h>
 #include <Tables.h>
+#include <BrantelTables.h>
 #include <Vsm7422Tables.h>
 
 #include "TestSupport.h"
@@ -75,7 +76,8 @@ TEST(ModuleOidCoverageTest, EveryTableObjectIsInTheModelsData)
 {
     const ModuleData modules[] = {{"vsm7421g", vsm7421g::ModuleTables()},
                                   {"vsm9000", vsm9000::ModuleTables()},
-                                  {"vsm7422", vsm7422::ModuleTables()}};
+                                  {"vsm7422", vsm7422::ModuleTables()},
+                                  {"vsm7422", brantel::ModuleTables()}};
     for (const ModuleData& m : modules) {
         orvtest::SimSwitch agent(m.model);
         for (const modules::ModuleTable& t : m.tables) {

@@ -1,0 +1,117 @@
+#pragma once
+// The settings forms Brantel shows, one per run: built from their form descriptions, with
+// handlers where a form checks its input or drives its buttons.
+#include <string>
+#include <vector>
+
+#include <SettingsForm.h>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace plat {
+class ListView;
+}
+
+namespace devlib {
+class CvSnmpOIDsListviewControl;
+class CvSnmpSVIOIDsEditsControl;
+} // namespace devlib
+
+namespace brantel {
+
+// A form of this program: its caption is the prefix and the agent's address.
+class TBrantelForm : public modules::TSettingsForm {
+public:
+    TBrantelForm(const char* name, const modules::FormSpec& spec, const std::string& captionPrefix,
+                 plat::CloseAction closeAction = plat::caFree);
+};
+
+class TBasicInfoForm : public TBrantelForm {
+public:
+    TBasicInfoForm();
+    void BT_GetClick();
+    devlib::CvSnmpSVIOIDsEditsControl* StatusControl = nullptr;
+};
+
+class TIgmpInfoForm : public TBrantelForm {
+public:
+    TIgmpInfoForm();
+};
+
+class TIgmpQueryInfoForm : public TBrantelForm {
+public:
+    TIgmpQueryInfoForm();
+};
+
+// The authentication-failure trap switch; created by the trap receiver form, not shown.
+class TTrap_Set : public TBrantelForm {
+public:
+    TTrap_Set();
+};
+
+class TTrap_Receiver : public TBrantelForm {
+public:
+    TTrap_Receiver();
+    ~TTrap_Receiver() override;
+    void SetClick();
+    void RemoveClick();
+    void TrapListViewClick();
+    devlib::CvSnmpOIDsListviewControl* ReceiverControl = nullptr;
+    std::vector<QLineEdit*> Edit_IP;
+    TTrap_Set* Trap_Set = nullptr;
+};
+
+class TBasicConfigForm : public TBrantelForm {
+public:
+    TBasicConfigForm();
+    void Button1Click();
+    void LV_SwFileClick();
+    std::vector<QLineEdit*> ED_TFTPServerIP;
+};
+
+// The management VLAN row has no editor: a Set carries it only with a value read from the switch.
+class TIPConfForm : public TBrantelForm {
+public:
+    TIPConfForm();
+    void BT_GetClick();
+    void BT_SetClick();
+    void Combo_IPMethodChange();
+    std::vector<QLineEdit*> ED_IP, ED_SubNet, ED_Gateway;
+    bool VlanRead = false;
+};
+
+class TPortTrunkForm : public TBrantelForm {
+public:
+    TPortTrunkForm();
+    void Button1Click();
+    void LV_PortTrunkClick();
+    devlib::CvSnmpOIDsListviewControl* TrunkControl = nullptr;
+    std::vector<QCheckBox*> PortBoxes;   // CB_1 .. CB_24, CB_S1P1, CB_S1P2
+};
+
+class TIGMPForm : public TBrantelForm {
+public:
+    TIGMPForm();
+    void BT_RefreshClick();
+    void BT_AddClick();
+    void BT_RemoveClick();
+    void LV_IGMPCtrlClick();
+    devlib::CvSnmpOIDsListviewControl* IgmpControl = nullptr;
+
+private:
+    void showButtons(bool editing);
+    void emptyEdits();
+};
+
+class TPortMirrorForm : public TBrantelForm {
+public:
+    TPortMirrorForm();
+    void BT_SetClick();
+};
+
+// The form of a /T value (exact), created but not shown; null for any other value.
+plat::Form* CreateBrantelForm(const std::string& tableParameter);
+
+} // namespace brantel

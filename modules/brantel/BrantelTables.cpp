@@ -1,0 +1,144 @@
+#include "BrantelTables.h"
+
+namespace brantel {
+
+using devlib::CV_ACCESS_INDEX;
+using devlib::CV_ACCESS_READ;
+using devlib::CV_ACCESS_READWRITE;
+using devlib::CV_TYPE_BINARY;
+using devlib::CV_TYPE_INTEGER;
+using devlib::CV_TYPE_IPADDRESS;
+using devlib::CV_TYPE_MAC;
+using devlib::CV_TYPE_OCTETS;
+using devlib::CV_TYPE_OID;
+using devlib::OidDescriptor;
+using devlib::OidLabel;
+
+namespace {
+
+constexpr auto I = CV_TYPE_INTEGER;
+constexpr auto R = CV_ACCESS_READ;
+constexpr auto RW = CV_ACCESS_READWRITE;
+
+const OidLabel kTrunkStateLabels[] = {{2, "Disabled"}, {1, "Enabled"}, {}};
+const OidLabel kProtocolLabels[] = {{2, "snmp-ip"}, {3, "snmp-ipx"}, {4, "snmp-ip-ipx"}, {}};
+const OidLabel kConsoleLabels[] = {{2, "in-use"}, {3, "not-in-use"}, {}};
+const OidLabel kSaveStateLabels[] = {
+    {2, "proceeding"}, {3, "completed"}, {4, "changed-not-save"}, {5, "failed"}, {}};
+const OidLabel kMibTypeLabels[] = {{2, "standard"}, {3, "proprietary"}, {4, "experiment"}, {}};
+const OidLabel kReceiverStateLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
+const OidLabel kTrapEnableLabels[] = {{2, "disabled"}, {1, "enabled"}, {}};
+const OidLabel kTransferTypeLabels[] = {{2, "network-load"}, {3, "out-of-band-load"}, {}};
+const OidLabel kLoadTypeLabels[] = {{2, "upload"}, {3, "download"}, {}};
+const OidLabel kFileCtrlLabels[] = {{2, "inactive"}, {3, "active"}, {}};
+const OidLabel kIpFromLabels[] = {{2, "Manual"}, {3, "BOOTP"}, {4, "DHCP"}, {}};
+const OidLabel kQuerierLabels[] = {{2, "v0Querier"}, {3, "v1Querier"}, {4, "v2Querier"}, {}};
+const OidLabel kIgmpStateLabels[] = {{2, "Disabled"}, {1, "Enabled"}, {4, "createAndGo"}, {6, "destroy"}, {}};
+const OidLabel kDirectionLabels[] = {{2, "Ingress"}, {3, "Egress"}, {4, "Ingress & Egress"}, {}};
+const OidLabel kMirrorStateLabels[] = {{2, "disable"}, {1, "enable"}, {}};
+
+#define AGENT "1.3.6.1.4.1.32473.12.1"
+#define COMMON "1.3.6.1.4.1.32473.12.2"
+#define DEVICE "1.3.6.1.4.1.32473.11.36.2.5.2"
+
+} // namespace
+
+OidDescriptor BrantelEntityOIDs[] = {{"1.3.6.1.2.1.47.1.1.1.1.1", "entPhysicalIndex", I, CV_ACCESS_INDEX},
+                                     {"1.3.6.1.2.1.47.1.1.1.1.2", "entPhysicalDescr", CV_TYPE_OCTETS, R},
+                                     {"1.3.6.1.2.1.47.1.1.1.1.3", "entPhysicalVendorType", CV_TYPE_OID, R},
+                                     {"1.3.6.1.2.1.47.1.1.1.1.5", "entPhysicalClass", I, R},
+                                     {"1.3.6.1.2.1.47.1.1.1.1.7", "entPhysicalName", CV_TYPE_OCTETS, R},
+                                     {}};
+
+OidDescriptor BrantelTrunkOIDs[] = {{COMMON ".1.3.1.1", "Index", I, R},
+                                    {COMMON ".1.3.1.2", "Name", CV_TYPE_OCTETS, RW},
+                                    {COMMON ".1.3.1.3", "Master Port", I, R},
+                                    {COMMON ".1.3.1.4", "Port List", CV_TYPE_BINARY, RW},
+                                    {COMMON ".1.3.1.5", "Trunk State", I, RW, kTrunkStateLabels},
+                                    {}};
+
+OidDescriptor BrantelAgentStatusOIDs[] = {{AGENT ".1.1", "agentMgmtProtocolCapability", I, R, kProtocolLabels},
+                                          {AGENT ".1.3", "agentStatusConsoleInUse", I, R, kConsoleLabels},
+                                          {AGENT ".1.4", "agentStatusSaveCfg", I, R, kSaveStateLabels},
+                                          {}};
+
+OidDescriptor BrantelMibCapabilityOIDs[] = {{AGENT ".1.2.1.1", "Index", I, R},
+                                            {AGENT ".1.2.1.2", "Descr", CV_TYPE_OCTETS, R},
+                                            {AGENT ".1.2.1.3", "Version", I, R},
+                                            {AGENT ".1.2.1.4", "Type", I, R, kMibTypeLabels},
+                                            {}};
+
+OidDescriptor BrantelIgmpGroupOIDs[] = {{COMMON ".3.7.1.1", "Vid", I, R},
+                                        {COMMON ".3.7.1.2", "IP Address", CV_TYPE_IPADDRESS, R},
+                                        {COMMON ".3.7.1.3", "Mac Address", CV_TYPE_MAC, R},
+                                        {COMMON ".3.7.1.4", "Port Map", CV_TYPE_BINARY, R},
+                                        {COMMON ".3.7.1.5", "IP Group Report Count", I, R},
+                                        {}};
+
+OidDescriptor BrantelIgmpQueryOIDs[] = {{COMMON ".3.5.1.1", "Vid", I, R},
+                                        {COMMON ".3.5.1.2", "Query Count", I, R},
+                                        {COMMON ".3.5.1.3", "Tx Query Count", I, R},
+                                        {}};
+
+OidDescriptor BrantelTrapReceiverOIDs[] = {{AGENT ".4.1.1.1", "IP Address", CV_TYPE_IPADDRESS, R},
+                                           {AGENT ".4.1.1.2", "Community String", CV_TYPE_OCTETS, RW},
+                                           {AGENT ".4.1.1.3", "Status", I, RW, kReceiverStateLabels},
+                                           {}};
+
+OidDescriptor BrantelTrapEnableOIDs[] = {{DEVICE ".13", "Authentication Fail Trap", I, RW, kTrapEnableLabels}, {}};
+
+OidDescriptor BrantelSwFileOIDs[] = {{AGENT ".2.1.1.1", "File Index", I, R},
+                                     {AGENT ".2.1.1.2", "File Dscr", CV_TYPE_OCTETS, R},
+                                     {AGENT ".2.1.1.3", "File Address", CV_TYPE_IPADDRESS, RW},
+                                     {AGENT ".2.1.1.4", "File Transfer Type", I, R, kTransferTypeLabels},
+                                     {AGENT ".2.1.1.5", "File", CV_TYPE_OCTETS, RW},
+                                     {AGENT ".2.1.1.6", "File Locate Id", I, R},
+                                     {AGENT ".2.1.1.7", "File Load Type", I, RW, kLoadTypeLabels},
+                                     {AGENT ".2.1.1.8", "File Ctrl", I, RW, kFileCtrlLabels},
+                                     {}};
+
+OidDescriptor BrantelIpConfigOIDs[] = {{AGENT ".3.3", "agentIpGetIpFrom", I, RW, kIpFromLabels},
+                                       {DEVICE ".2", "swL2DevCtrlSystemIP", CV_TYPE_IPADDRESS, RW},
+                                       {DEVICE ".3", "swL2DevCtrlSubnetMask", CV_TYPE_IPADDRESS, RW},
+                                       {DEVICE ".4", "swL2DevCtrlDefaultGateway", CV_TYPE_IPADDRESS, RW},
+                                       {DEVICE ".5", "swL2DevCtrlManagementVlanId", I, RW},
+                                       {}};
+
+OidDescriptor BrantelIgmpControlOIDs[] = {{COMMON ".3.3.1.1", "Vid", I, RW},
+                                          {COMMON ".3.3.1.2", "Query Interval", I, RW},
+                                          {COMMON ".3.3.1.3", "Query Max Response Time", I, RW},
+                                          {COMMON ".3.3.1.4", "Robustness", I, RW},
+                                          {COMMON ".3.3.1.5", "Timer", I, R},
+                                          {COMMON ".3.3.1.6", "Querier Version", I, RW, kQuerierLabels},
+                                          {COMMON ".3.3.1.7", "IGMP State", I, RW, kIgmpStateLabels},
+                                          {}};
+
+OidDescriptor BrantelMirrorOIDs[] = {{COMMON ".2.2.1.1.1", "swPortMirrorIndex", I, R},
+                                     {COMMON ".2.2.1.2.1", "swPortMirrorSourcePort", I, RW},
+                                     {COMMON ".2.2.1.3.1", "swPortMirrorTargetPort", I, RW},
+                                     {COMMON ".2.2.1.4.1", "swPortMirrorDirection", I, RW, kDirectionLabels},
+                                     {COMMON ".2.2.1.5.1", "swPortMirrorState", I, RW, kMirrorStateLabels},
+                                     {}};
+
+std::vector<modules::ModuleTable> ModuleTables()
+{
+    using modules::TableReach;
+    return {{"BrantelEntityOIDs", BrantelEntityOIDs, TableReach::Column},
+            {"BrantelTrunkOIDs", BrantelTrunkOIDs, TableReach::Column},
+            {"BrantelAgentStatusOIDs", BrantelAgentStatusOIDs, TableReach::Scalar},
+            {"BrantelMibCapabilityOIDs", BrantelMibCapabilityOIDs, TableReach::Column},
+            {"BrantelIgmpGroupOIDs", BrantelIgmpGroupOIDs, TableReach::Column},
+            {"BrantelIgmpQueryOIDs", BrantelIgmpQueryOIDs, TableReach::Column},
+            {"BrantelTrapReceiverOIDs", BrantelTrapReceiverOIDs, TableReach::Column},
+            {"BrantelTrapEnableOIDs", BrantelTrapEnableOIDs, TableReach::Scalar},
+            {"BrantelSwFileOIDs", BrantelSwFileOIDs, TableReach::Column},
+            {"BrantelIpConfigOIDs", BrantelIpConfigOIDs, TableReach::Scalar},
+            {"BrantelIgmpControlOIDs", BrantelIgmpControlOIDs, TableReach::Column},
+            {"BrantelMirrorOIDs", BrantelMirrorOIDs, TableReach::Exact}};
+}
+
+#undef AGENT
+#undef COMMON
+#undef DEVICE
+
+} // namespace brantel

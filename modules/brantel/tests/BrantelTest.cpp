@@ -1,0 +1,395 @@
+// Brantel's forms against the simulated VSM-7422: the port lists of the start, each form's first
+// reads and values, its writes read back with snmpget, and the checks of its input.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <CvSnmpControl.h>
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "BrantelForms.h"
+#include "Mainform.h"
+#include "TestSupport.h"
+
+namespace brantel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using plat::testing::processEventsUntil;
+
+constexpr const char* kAgent = "1.3.6.1.4.1.32473.12.1";
+constexpr const char* kCommon = "1.3.6.1.4.1.32473.12.2";
+
+bool formIdle(const TBrantelForm* f)
+{
+    for (const auto& [name, control] : f->Built.controls)
+        if (!control->Idle())
+            return false;
+    return true;
+}
+
+template <typename T>
+T* widget(const TBrantelForm* f, const char* name)
+{
+    T* w = qobject_cast<T*>(f->Widget(name));
+    EXPECT_NE(nullptr, w) << name;
+    return w;
+}
+
+plat::ListView* listOf(const TBrantelForm* f)
+{
+    for (const auto& [name, control] : f->Built.controls)
+        if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control))
+            return lv->List();
+    return nullptr;
+}
+
+void selectRow(const TBrantelForm* f, const std::string& key)
+{
+    plat::ListView* list = listOf(f);
+    plat::ListItem* item = list ? list->findCaption(key) : nullptr;
+    ASSERT_NE(nullptr, item) << key;
+    list->setSelected(item);
+    if (list->OnClick)
+        list->OnClick(list);
+}
+
+void typeInto(QLineEdit* edit, const std::string& value)
+{
+    edit->setFocus();
+    edit->clear();
+    plat::testing::typeText(edit, value);
+    plat::testing::leave(edit);
+}
+
+void typeAddress(const TBrantelForm* f, const char* prefix, const std::string& dotted)
+{
+    std::istringstream in(dotted);
+    std::string part;
+    for (int i = 1; std::getline(in, part, '.'); ++i)
+        typeInto(widget<QLineEdit>(f, (std::string(prefix) + std::to_string(i)).c_str()), part);
+}
+
+void click(TBrantelForm* f, const char* button)
+{
+    f->Button(button)->click();
+    ASSERT_TRUE(processEventsUntil([&] { return formIdle(f); }, 20s));
+}
+
+std::string agentValue(const std::string& oid)
+{
+    std::string v = orvtest::snmpGetValue(oid);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+class BrantelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
+        agent = std::make_unique<orvtest::SimSwitch>("vsm7422");
+        modules::ModuleArguments args;
+        args.address = "127.0.0.1";
+        args.readCommunity = "public";
+        args.writeCommunity = "private";
+        main = std::make_unique<TMain_Form>(args);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        devlib::DestroySnmpSession();
+        agent.reset();
+    }
+    template <typename T>
+    std::unique_ptr<T> open(const char* table)
+    {
+        std::unique_ptr<T> f(dynamic_cast<T*>(CreateBrantelForm(table)));
+        EXPECT_NE(nullptr, f) << table;
+        if (f) {
+            f->showForm();
+            EXPECT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
+        }
+        return f;
+    }
+
+    orvtest::TempDir runtime;
+    std::unique_ptr<orvtest::SimSwitch> agent;
+    std::unique_ptr<TMain_Form> main;
+};
+
+TEST_F(BrantelTest, PortListsFollowTheEntityAndTrunkTables)
+{
+    EXPECT_EQ("CorvaneCreatorForm", main->caption());
+    const devlib::OidLabel* ports = main->PortOptions.Entries();
+    ASSERT_EQ(27, devlib::CountOptions(ports));
+    EXPECT_STREQ("All Port", ports[0].label);
+    EXPECT_EQ(1, ports[1].value);
+    EXPECT_STREQ("Port 1", ports[1].label);
+    EXPECT_STREQ("S1P2", ports[26].label);
+    EXPECT_EQ(2, main->SlotPortsShown);
+    // Trunk 1 (enabled) holds ports 1 and 2; trunk 2 (disabled) holds S1P1.
+    const devlib::OidLabel* free = main->FreePortOptions.Entries();
+    ASSERT_EQ(25, devlib::CountOptions(free));
+    EXPECT_STREQ("Port 3", free[1].label);
+    EXPECT_EQ(3, free[1].value);
+    EXPECT_EQ(1, devlib::IndexOfLabel(free, "S1P1") > 0 ? 1 : 0);
+    EXPECT_EQ((std::vector<std::string>{"Port 1", "Port 2"}), TrunkMemberNames("C0000000"));
+    EXPECT_EQ((std::vector<std::string>{"S1P1"}), TrunkMemberNames("00000080"));
+    EXPECT_EQ((std::vector<std::string>{"Port 9"}), TrunkMemberNames("0080"));
+    EXPECT_EQ(nullptr, CreateBrantelForm("brantel_trap"));
+}
+
+struct FormCase {
+    const char* table;
+    const char* caption;
+    std::vector<std::string> reads;
+    std::string rowKey;
+    int cell;
+    std::string value;
+    std::function<void(TBrantelForm*)> write;
+    std::vector<std::pair<std::string, std::string>> written;
+};
+
+TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
+{
+    const std::string a = kAgent, c = kCommon;
+    const FormCase cases[] = {
+        {"Brantel_BasicInfo", "Basic Info Table : ", {a + ".1.1.0", a + ".1.2.1."}, "1", 0, "RFC1213 MIB-II", nullptr,
+         {}},
+        {"Brantel_IGMPInfo", "IGMP Information Table : ", {c + ".3.7.1."}, "1", 1, "01005E010101", nullptr, {}},
+        {"Brantel_IGMPQueryInfo", "IGMP Query Information Table : ", {c + ".3.5.1."}, "2", 0, "20", nullptr, {}},
+        {"Brantel_Trap", "Trap Receiver Table : ", {a + ".4.1.1.", "1.3.6.1.4.1.32473.11.36.2.5.2.13.0"},
+         "192.168.0.6", 0, "traps",
+         [](TBrantelForm* f) {
+             typeAddress(f, "Edit_IP", "10.0.0.9");
+             typeInto(widget<QLineEdit>(f, "Edit_CmmStr"), "mgr");
+             click(f, "Set");
+         },
+         {{a + ".4.1.1.2.10.0.0.9", "mgr"}, {a + ".4.1.1.3.10.0.0.9", "3"}}},
+        {"Brantel_BasicConf", "Basic Configure Table : ", {a + ".2.1.1."}, "3", 3, "switch.cfg",
+         [](TBrantelForm* f) {
+             selectRow(f, "3");
+             typeInto(widget<QLineEdit>(f, "ED_SwFile"), "new.cfg");
+             widget<QCheckBox>(f, "CK_ActiveStatus")->setChecked(true);
+             click(f, "Button1");
+         },
+         {{a + ".2.1.1.5.3", "new.cfg"}, {a + ".2.1.1.8.3", "3"}, {a + ".2.1.1.3.3", "192.168.0.2"}}},
+        {"Brantel_IPConf", "IP Configure Table :", {a + ".3.3.0"}, "", 0, "Manual",
+         [](TBrantelForm* f) {
+             widget<QComboBox>(f, "Combo_IPMethod")->setCurrentText("DHCP");
+             click(f, "BT_Set");
+         },
+         {{a + ".3.3.0", "4"}, {"1.3.6.1.4.1.32473.11.36.2.5.2.3.0", "255.255.255.0"}}},
+        {"Brantel_PortTrunk", "Port Trunk Table :", {c + ".1.3.1."}, "1", 0, "T1",
+         [](TBrantelForm* f) {
+             selectRow(f, "1");
+             widget<QCheckBox>(f, "CB_3")->setChecked(true);
+             click(f, "Button1");
+         },
+         {{c + ".1.3.1.4.1", "E0 00 00 00"}}},
+        {"Brantel_IGMP", "IGMP Control Table :", {c + ".3.3.1."}, "1", 0, "125",
+         [](TBrantelForm* f) {
+             typeInto(widget<QLineEdit>(f, "ED_VID"), "5");
+             typeInto(widget<QLineEdit>(f, "ED_Interval"), "100");
+             typeInto(widget<QLineEdit>(f, "ED_Robustness"), "3");
+             click(f, "BT_Add");
+         },
+         {{c + ".3.3.1.1.5", "5"}, {c + ".3.3.1.2.5", "100"}, {c + ".3.3.1.4.5", "3"}, {c + ".3.3.1.7.5", "4"}}},
+        {"Brantel_PortMirror", "Port Mirror Table:", {c + ".2.2.1.2.1"}, "", 0, "Port 3",
+         [](TBrantelForm* f) {
+             widget<QComboBox>(f, "Combo_SourcePort")->setCurrentText("Port 5");
+             click(f, "BT_Set");
+         },
+         {{c + ".2.2.1.2.1", "5"}, {c + ".2.2.1.3.1", "4"}}},
+    };
+    for (const FormCase& fc : cases) {
+        SCOPED_TRACE(fc.table);
+        const size_t logged = agent->log().size();
+        std::unique_ptr<TBrantelForm> f(dynamic_cast<TBrantelForm*>(CreateBrantelForm(fc.table)));
+        ASSERT_NE(nullptr, f);
+        f->showForm();
+        ASSERT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
+        EXPECT_EQ(std::string(fc.caption) + "127.0.0.1", f->caption());
+        const auto log = agent->log();
+        for (const std::string& read : fc.reads) {
+            bool asked = false;
+            for (size_t i = logged; i < log.size(); ++i)
+                asked = asked || (log[i].find("\"type\":\"get") != std::string::npos &&
+                                  log[i].find("\"oid\":\"" + read) != std::string::npos);
+            EXPECT_TRUE(asked) << read;
+        }
+        if (!fc.rowKey.empty()) {
+            plat::ListItem* row = listOf(f.get())->findCaption(fc.rowKey);
+            ASSERT_NE(nullptr, row);
+            EXPECT_EQ(fc.value, row->subItem(fc.cell));
+        } else {
+            const char* combo = std::string(fc.table) == "Brantel_IPConf" ? "Combo_IPMethod" : "Combo_SourcePort";
+            EXPECT_EQ(fc.value, widget<QComboBox>(f.get(), combo)->currentText().toStdString());
+        }
+        const std::string png = plat::testing::outputDir() + "/Brantel-" + f->objectName().toStdString() + ".png";
+        EXPECT_TRUE(plat::testing::grabToPng(*f, png));
+        if (fc.write) {
+            plat::testing::ScriptedResponder r;
+            fc.write(f.get());
+            EXPECT_TRUE(r.messages().empty());
+            const std::string status = f->StatusText();
+            EXPECT_TRUE(status.rfind("Get:Ok!", 0) == 0 || status.rfind("Set:Ok!", 0) == 0) << status;
+            for (const auto& [oid, value] : fc.written)
+                EXPECT_EQ(value, agentValue(oid).substr(0, value.size())) << oid;
+        }
+    }
+}
+
+TEST_F(BrantelTest, TrunkChecksAndTakenPorts)
+{
+    auto f = open<TPortTrunkForm>("Brantel_PortTrunk");
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(26u, f->PortBoxes.size());
+    EXPECT_TRUE(f->PortBoxes[25]->isVisibleTo(f.get()));
+    selectRow(f.get(), "1");
+    EXPECT_TRUE(f->PortBoxes[0]->isChecked() && f->PortBoxes[0]->isEnabled());
+    EXPECT_TRUE(f->PortBoxes[1]->isChecked());
+    EXPECT_FALSE(f->PortBoxes[24]->isEnabled());   // S1P1 belongs to trunk 2
+    EXPECT_TRUE(f->PortBoxes[2]->isEnabled());
+
+    struct Case {
+        std::vector<int> front;
+        std::vector<int> slot;
+        const char* message;
+    };
+    const Case cases[] = {{{1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, "The trunk member can't over eight!"},
+                          {{1, 2}, {24}, "The Media Type must be the same!"}};
+    for (const Case& c : cases) {
+        for (QCheckBox* box : f->PortBoxes)
+            box->setChecked(false);
+        for (int p : c.front)
+            f->PortBoxes[size_t(p - 1)]->setChecked(true);
+        for (int s : c.slot)
+            f->PortBoxes[size_t(s)]->setChecked(true);
+        const size_t sets = agent->requests("set", kCommon).size();
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, c.message);
+        f->Button1Click();
+        EXPECT_EQ(0, r.pending()) << c.message;
+        EXPECT_EQ(sets, agent->requests("set", kCommon).size());
+    }
+    // Eight front ports and both slot ports pass; the state box writes 2 when cleared.
+    for (QCheckBox* box : f->PortBoxes)
+        box->setChecked(false);
+    for (int p = 1; p <= 8; ++p)
+        f->PortBoxes[size_t(p - 1)]->setChecked(true);
+    f->PortBoxes[24]->setChecked(true);
+    f->PortBoxes[25]->setChecked(true);
+    widget<QCheckBox>(f.get(), "CK_State")->setChecked(false);
+    click(f.get(), "Button1");
+    EXPECT_EQ("FF 00 00 C0", agentValue(std::string(kCommon) + ".1.3.1.4.1").substr(0, 11));
+    EXPECT_EQ("2", agentValue(std::string(kCommon) + ".1.3.1.5.1"));
+}
+
+TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
+{
+    {
+        auto f = open<TPortMirrorForm>("Brantel_PortMirror");
+        auto* target = widget<QComboBox>(f.get(), "Combo_TargetPort");
+        auto* source = widget<QComboBox>(f.get(), "Combo_SourcePort");
+        EXPECT_EQ(-1, target->findText("Port 1"));   // a trunk member: source only
+        EXPECT_NE(-1, source->findText("Port 1"));
+        source->setCurrentText("Port 4");
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, "The target port can't be the same as the source port!");
+        f->BT_SetClick();
+        EXPECT_EQ(0, r.pending());
+        widget<QCheckBox>(f.get(), "CK_Status")->setChecked(true);
+        source->setCurrentText("Port 6");
+        click(f.get(), "BT_Set");
+        EXPECT_EQ("1", agentValue(std::string(kCommon) + ".2.2.1.5.1"));
+    }
+    {
+        auto f = open<TTrap_Receiver>("Brantel_Trap");
+        EXPECT_FALSE(f->Button("Remove")->isVisible());
+        selectRow(f.get(), "192.168.0.5");
+        EXPECT_TRUE(f->Button("Remove")->isVisible());
+        EXPECT_EQ("192", f->Edit_IP[0]->text().toStdString());
+        click(f.get(), "Remove");
+        EXPECT_EQ("2", agentValue(std::string(kAgent) + ".4.1.1.3.192.168.0.5"));
+        f->ReceiverControl->List()->clearSelection();
+        f->TrapListViewClick();
+        EXPECT_FALSE(f->Button("Remove")->isVisible());
+        EXPECT_TRUE(f->Edit_IP[0]->text().isEmpty());
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, "Please Enter IP Address !");
+        f->SetClick();
+        EXPECT_EQ(0, r.pending());
+    }
+    {
+        auto f = open<TIGMPForm>("Brantel_IGMP");
+        selectRow(f.get(), "2");
+        EXPECT_TRUE(f->Button("BT_Remove")->isVisible());
+        EXPECT_FALSE(f->Button("BT_Add")->isVisible());
+        click(f.get(), "BT_Remove");
+        EXPECT_EQ("6", agentValue(std::string(kCommon) + ".3.3.1.7.2"));
+        EXPECT_TRUE(widget<QLineEdit>(f.get(), "ED_VID")->text().isEmpty());
+        EXPECT_FALSE(widget<QLineEdit>(f.get(), "ED_MaxResponse")->text().isEmpty());
+    }
+    {
+        auto f = open<TBasicConfigForm>("Brantel_BasicConf");
+        selectRow(f.get(), "1");
+        EXPECT_FALSE(widget<QComboBox>(f.get(), "Combo_LoadType")->isEnabled());
+        selectRow(f.get(), "3");
+        EXPECT_TRUE(widget<QComboBox>(f.get(), "Combo_LoadType")->isEnabled());
+    }
+    {
+        auto f = open<TIPConfForm>("Brantel_IPConf");
+        widget<QComboBox>(f.get(), "Combo_IPMethod")->setCurrentIndex(2);
+        f->Combo_IPMethodChange();
+        EXPECT_FALSE(f->Widget("PL_IP")->isVisible());
+        const size_t sets = agent->requests("set", kAgent).size();
+        struct Case {
+            std::vector<QLineEdit*>* edits;
+            const char* text;
+        };
+        for (const Case& c : {Case{&f->ED_Gateway, "Don't leave empty field in Gateway address!"},
+                              Case{&f->ED_SubNet, "Don't leave empty field in Subnet address!"},
+                              Case{&f->ED_IP, "Don't leave empty field in IP address!"}}) {
+            c.edits->at(3)->clear();
+            f->BT_SetClick();
+            EXPECT_EQ(c.text, qobject_cast<plat::StatusPanel*>(f->StatusPanel())->text());
+        }
+        EXPECT_EQ(sets, agent->requests("set", kAgent).size());
+    }
+}
+
+TEST(BrantelStartTest, WithoutAnAddressNothingReachesTheAgent)
+{
+    plat::testing::ensureApplication();
+    orvtest::SimSwitch agent("vsm7422");
+    modules::ModuleArguments args;
+    args.readCommunity = "public";
+    args.writeCommunity = "private";
+    {
+        TMain_Form main(args);
+        std::unique_ptr<TBrantelForm> f(dynamic_cast<TBrantelForm*>(CreateBrantelForm("Brantel_IGMPQueryInfo")));
+        ASSERT_NE(nullptr, f);
+        ASSERT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
+        EXPECT_FALSE(f->StatusText().empty());
+        EXPECT_EQ(std::string::npos, f->StatusText().find("Ok!"));
+    }
+    devlib::DestroySnmpSession();
+    EXPECT_TRUE(agent.log().empty());
+}
+
+} // namespace
+} // namespace brantel::testing

@@ -1,0 +1,53 @@
+// The Brantel program: the form named by /T, the wrong name, and the close request of vsm7422.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <plat/WindowDirectory.h>
+
+#include "TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class BrantelProgramTest : public ::testing::Test {
+protected:
+    std::string exe = orvtest::binaryDir() + "/bin/Brantel";
+    orvtest::ProgramFolders folders;
+    orvtest::SimSwitch agent{"vsm7422"};
+};
+
+TEST_F(BrantelProgramTest, AWrongTableNameEndsWithItsMessage)
+{
+    for (const char* table : {"/Tbrantel_trap", ""}) {
+        SCOPED_TRACE(table);
+        std::vector<std::string> argv = {exe, "/I127.0.0.1", "/Rpublic", "/Wprivate"};
+        if (*table)
+            argv.push_back(table);
+        auto r = orvtest::run(argv, 60s);
+        EXPECT_EQ(1, r.exitCode) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("The Table Parameter is wrong !")) << r.err;
+    }
+    // The port walks ran before the message.
+    EXPECT_FALSE(agent.requests("getnext", "1.3.6.1.2.1.47.1.1.1.1").empty());
+    EXPECT_FALSE(agent.requests("getnext", "1.3.6.1.4.1.32473.12.2.1.3.1").empty());
+}
+
+TEST_F(BrantelProgramTest, TheCloseRequestOfTheModuleEndsTheOpenForm)
+{
+    orvtest::TempDir out;
+    orvtest::Process brantel({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate", "/TBrantel_BasicInfo"},
+                             out.file("brantel.log"));
+    std::optional<plat::RemoteWindow> window;
+    ASSERT_TRUE(orvtest::waitFor([&] { return (window = plat::findWindow("CorvaneCreatorForm")).has_value(); }, 20s));
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] { return !agent.requests("getnext", "1.3.6.1.4.1.32473.12.1.1.2.1").empty(); }, 20s));
+    EXPECT_TRUE(brantel.running());
+    EXPECT_TRUE(plat::closeWindow(*window));
+    EXPECT_TRUE(orvtest::waitFor([&] { return !brantel.running(); }, 10s)) << orvtest::fileText(out.file("brantel.log"));
+    const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(brantel.pid()) + "/cmdline");
+    EXPECT_EQ(std::string::npos, cmdline.find("private"));
+}
+
+} // namespace

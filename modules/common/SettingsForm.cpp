@@ -1,0 +1,58 @@
+#include "SettingsForm.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/Controls.h>
+
+namespace modules {
+
+TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::string& caption,
+                             plat::CloseAction closeAction)
+    : plat::Form(nullptr)
+{
+    setObjectName(name);
+    setBorderStyle(plat::bsSingle);
+    // The controls' close hooks, added after this handler, wait for them before the form goes.
+    OnClose = [closeAction](QObject*, plat::CloseAction& action) { action = closeAction; };
+    Built = BuildForm(this, spec);
+    setCaption(caption);
+}
+
+QPushButton* TSettingsForm::Button(const std::string& name) const
+{
+    return qobject_cast<QPushButton*>(Built.widget(name));
+}
+
+devlib::CvSnmpOIDsListviewControl* TSettingsForm::ListControl(const std::string& name) const
+{
+    return dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control(name));
+}
+
+QWidget* TSettingsForm::StatusPanel() const
+{
+    for (const auto& [name, w] : Built.widgets)
+        if (auto* bar = qobject_cast<plat::StatusBar*>(w))
+            return bar->panel(0);
+    return nullptr;
+}
+
+std::string TSettingsForm::StatusText() const
+{
+    for (const auto& [name, w] : Built.widgets) {
+        if (auto* bar = qobject_cast<plat::StatusBar*>(w))
+            return bar->panel(0)->text();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            return memo->toPlainText().toStdString();
+    }
+    return {};
+}
+
+void TSettingsForm::onClick(const std::string& button, std::function<void()> handler)
+{
+    if (QPushButton* b = Button(button))
+        QObject::connect(b, &QPushButton::clicked, this, std::move(handler));
+}
+
+} // namespace modules

@@ -1,0 +1,37 @@
+#pragma once
+// A settings form built from its form description: the widgets and OID-bound controls by name,
+// the status text of its status bar or memo, and click handlers for its buttons.
+#include <functional>
+#include <string>
+
+#include "FormDescription.h"
+#include <plat/Form.h>
+
+namespace devlib {
+class CvSnmpOIDsListviewControl;
+}
+
+namespace modules {
+
+class TSettingsForm : public plat::Form {
+public:
+    // `closeAction`: what closing does (the form frees itself, or only hides).
+    TSettingsForm(const char* name, const FormSpec& spec, const std::string& caption,
+                  plat::CloseAction closeAction = plat::caFree);
+
+    QWidget* Widget(const std::string& name) const { return Built.widget(name); }
+    QPushButton* Button(const std::string& name) const;
+    devlib::CvSnmpOIDsVisualControl* Control(const std::string& name) const { return Built.control(name); }
+    devlib::CvSnmpOIDsListviewControl* ListControl(const std::string& name) const;
+    // The first panel of the form's status bar, or its memo.
+    std::string StatusText() const;
+    // The first panel of the status bar (null when the form has a memo).
+    QWidget* StatusPanel() const;
+
+    BuiltForm Built;
+
+protected:
+    void onClick(const std::string& button, std::function<void()> handler);
+};
+
+} // namespace modules
