@@ -518,9 +518,9 @@ ModuleInstall::ModuleInstall()
     for (const char* d :
          {"bin", "bin/MIBs", "bin/Icons", "conf/traps", "conf/Resources", "conf/MBF", "var/log", "db/SMIDB", "etc"})
         fs::create_directories(root + "/" + d);
-    // The programs of the module registry that are built, and the registry tool the installation
-    // step writes the machine store with.
-    std::vector<std::string> programs = {"orvreg"};
+    // The programs of the module registry that are built, Brantel (which the modules start), and
+    // the registry tool the installation step writes the machine store with.
+    std::vector<std::string> programs = {"orvreg", "Brantel"};
     std::istringstream modules(readFile(sourceDir() + "/install/modules.txt"));
     for (std::string line; std::getline(modules, line);) {
         if (line.empty() || line[0] == '#')

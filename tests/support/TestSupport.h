@@ -172,7 +172,7 @@ private:
 
 // An installation of the switch modules laid out as scripts/install.sh lays it out (bin/ conf/
 // var/log/ db/ etc/, the machine registry written by install/registry.sh), holding copies of the
-// built module programs and orvreg. start() opens a switch's module as the network manager does:
+// built module programs, Brantel and orvreg. start() opens a switch's module as the network manager does:
 // it reads the agent's sysObjectID, looks up the program registered for it ("ExePath" under
 // \SOFTWARE\Corvane\Modules) and runs it with "/I<address>", "/R<read>", "/W<write>".
 class ModuleInstall {

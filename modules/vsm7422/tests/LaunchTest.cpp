@@ -10,6 +10,7 @@
 #include <CvSnmpControl.h>
 #include <plat/Controls.h>
 #include <plat/Registry.h>
+#include <plat/WindowDirectory.h>
 #include <plat/testing/GuiTest.h>
 
 #include "TestSupport.h"
@@ -175,6 +176,27 @@ TEST_F(LaunchTest, OnTheDefaultInstallationBrantelLiesBesideTheModule)
     const auto args = recorded(install.root() + "/bin/Brantel");
     ASSERT_EQ(5u, args.size());
     EXPECT_EQ("/TBrantel_BasicInfo", args[4]);
+}
+
+TEST_F(LaunchTest, ClosingTheModuleEndsEveryBrantelItStarted)
+{
+    orvtest::ModuleInstall install;
+    ASSERT_TRUE(fs::exists(install.root() + "/bin/Brantel"));
+    setenv("ORV_ROOT", install.root().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", root.path().c_str(), 1);
+    auto brantels = [] {
+        int n = 0;
+        for (const plat::RemoteWindow& w : plat::listWindows())
+            n += w.title == "CorvaneCreatorForm" ? 1 : 0;
+        return n;
+    };
+    form->Menu("BasicInfo1")->trigger();
+    form->Menu("PortTrunk1")->trigger();
+    ASSERT_TRUE(orvtest::waitFor([&] { return brantels() == 2; }, 30s)) << status();
+    const auto started = std::chrono::steady_clock::now();
+    form->closeForm();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_TRUE(orvtest::waitFor([&] { return brantels() == 0; }, 2s));
 }
 
 } // namespace
