@@ -2,7 +2,9 @@
 // reads and values, its writes read back with snmpget, and the checks of its input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,10 +165,10 @@ struct FormCase {
     std::vector<std::pair<std::string, std::string>> written;
 };
 
-TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
+std::vector<FormCase> formCases()
 {
     const std::string a = kAgent, c = kCommon;
-    const FormCase cases[] = {
+    return {
         {"Brantel_BasicInfo", "Basic Info Table : ", {a + ".1.1.0", a + ".1.2.1."}, "1", 0, "RFC1213 MIB-II", nullptr,
          {}},
         {"Brantel_IGMPInfo", "IGMP Information Table : ", {c + ".3.7.1."}, "1", 1, "01005E010101", nullptr, {}},
@@ -199,7 +201,7 @@ TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
              widget<QCheckBox>(f, "CB_3")->setChecked(true);
              click(f, "Button1");
          },
-         {{c + ".1.3.1.4.1", "E0 00 00 00"}}},
+         {{c + ".1.3.1.4.1", "E0 00 00 00"}, {c + ".1.3.1.5.1", "1"}}},
         {"Brantel_IGMP", "IGMP Control Table :", {c + ".3.3.1."}, "1", 0, "125",
          [](TBrantelForm* f) {
              typeInto(widget<QLineEdit>(f, "ED_VID"), "5");
@@ -215,30 +217,45 @@ TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
          },
          {{c + ".2.2.1.2.1", "5"}, {c + ".2.2.1.3.1", "4"}}},
     };
-    for (const FormCase& fc : cases) {
-        SCOPED_TRACE(fc.table);
-        const size_t logged = agent->log().size();
-        std::unique_ptr<TBrantelForm> f(dynamic_cast<TBrantelForm*>(CreateBrantelForm(fc.table)));
-        ASSERT_NE(nullptr, f);
-        f->showForm();
-        ASSERT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
-        EXPECT_EQ(std::string(fc.caption) + "127.0.0.1", f->caption());
-        const auto log = agent->log();
-        for (const std::string& read : fc.reads) {
-            bool asked = false;
-            for (size_t i = logged; i < log.size(); ++i)
-                asked = asked || (log[i].find("\"type\":\"get") != std::string::npos &&
-                                  log[i].find("\"oid\":\"" + read) != std::string::npos);
-            EXPECT_TRUE(asked) << read;
-        }
-        if (!fc.rowKey.empty()) {
-            plat::ListItem* row = listOf(f.get())->findCaption(fc.rowKey);
-            ASSERT_NE(nullptr, row);
+}
+
+// Opens a form, waits for its first reads and checks its caption, its reads and a value it shows.
+std::unique_ptr<TBrantelForm> openAndCheck(const FormCase& fc, const orvtest::SimSwitch* agent)
+{
+    const size_t logged = agent ? agent->log().size() : 0;
+    std::unique_ptr<TBrantelForm> f(dynamic_cast<TBrantelForm*>(CreateBrantelForm(fc.table)));
+    EXPECT_NE(nullptr, f);
+    if (!f)
+        return f;
+    f->showForm();
+    EXPECT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
+    EXPECT_EQ(std::string(fc.caption) + "127.0.0.1", f->caption());
+    const auto log = agent ? agent->log() : std::vector<std::string>();
+    for (const std::string& read : agent ? fc.reads : std::vector<std::string>()) {
+        bool asked = false;
+        for (size_t i = logged; i < log.size(); ++i)
+            asked = asked || (log[i].find("\"type\":\"get") != std::string::npos &&
+                              log[i].find("\"oid\":\"" + read) != std::string::npos);
+        EXPECT_TRUE(asked) << read;
+    }
+    if (!fc.rowKey.empty()) {
+        plat::ListItem* row = listOf(f.get())->findCaption(fc.rowKey);
+        EXPECT_NE(nullptr, row);
+        if (row)
             EXPECT_EQ(fc.value, row->subItem(fc.cell));
-        } else {
-            const char* combo = std::string(fc.table) == "Brantel_IPConf" ? "Combo_IPMethod" : "Combo_SourcePort";
-            EXPECT_EQ(fc.value, widget<QComboBox>(f.get(), combo)->currentText().toStdString());
-        }
+    } else {
+        const char* combo = std::string(fc.table) == "Brantel_IPConf" ? "Combo_IPMethod" : "Combo_SourcePort";
+        EXPECT_EQ(fc.value, widget<QComboBox>(f.get(), combo)->currentText().toStdString());
+    }
+    return f;
+}
+
+TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
+{
+    for (const FormCase& fc : formCases()) {
+        SCOPED_TRACE(fc.table);
+        std::unique_ptr<TBrantelForm> f = openAndCheck(fc, agent.get());
+        ASSERT_NE(nullptr, f);
         const std::string png = plat::testing::outputDir() + "/Brantel-" + f->objectName().toStdString() + ".png";
         EXPECT_TRUE(plat::testing::grabToPng(*f, png));
         if (fc.write) {
@@ -389,6 +406,43 @@ TEST(BrantelStartTest, WithoutAnAddressNothingReachesTheAgent)
     }
     devlib::DestroySnmpSession();
     EXPECT_TRUE(agent.log().empty());
+}
+
+TEST(BrantelSnmpsimTest, EveryFormShowsTheDataFileServedBySnmpsimd)
+{
+    plat::testing::ensureApplication();
+    orvtest::TempDir data;
+    std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm7422"), data.file("public.snmprec"));
+    orvtest::SnmpSim sim(data.path());
+    modules::ModuleArguments args;
+    args.address = "127.0.0.1";
+    args.readCommunity = "public";
+    args.writeCommunity = "private";
+    {
+        TMain_Form main(args);
+        EXPECT_EQ(27, devlib::CountOptions(main.PortOptions.Entries()));
+        for (const FormCase& fc : formCases()) {
+            SCOPED_TRACE(fc.table);
+            openAndCheck(fc, nullptr);
+        }
+    }
+    devlib::DestroySnmpSession();
+}
+
+TEST_F(BrantelTest, AfterAFailedReadTheIpSetCarriesNoManagementVlan)
+{
+    ASSERT_EQ("ok", agent->control("silent on"));
+    auto f = open<TIPConfForm>("Brantel_IPConf");
+    ASSERT_EQ("ok", agent->control("silent off"));
+    typeAddress(f.get(), "ED_IP", "192.168.0.20");
+    typeAddress(f.get(), "ED_SubNet", "255.255.0.0");
+    typeAddress(f.get(), "ED_Gateway", "192.168.0.1");
+    widget<QComboBox>(f.get(), "Combo_IPMethod")->setCurrentText("Manual");
+    click(f.get(), "BT_Set");
+    const auto sets = agent->requests("set", kAgent);
+    ASSERT_EQ(1u, sets.size());
+    EXPECT_EQ(std::string::npos, sets[0].find("1.3.6.1.4.1.32473.11.36.2.5.2.5.0"));
+    EXPECT_EQ("255.255.0.0", agentValue("1.3.6.1.4.1.32473.11.36.2.5.2.3.0"));
 }
 
 } // namespace
