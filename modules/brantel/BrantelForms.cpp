@@ -43,9 +43,9 @@ const ControlSpec kBasicInfoControls[] = {{"CapabilityControl", ControlKind::Lis
                                            "Agent MIB Capability Table", nullptr, nullptr, kBasicInfoButtons},
                                           {}};
 
-const ControlSpec kIgmpInfoControls[] = {{"IgmpInfoControl", ControlKind::Listview, BrantelIgmpGroupOIDs,
-                                          CV_MODE_TABLE, 0, 2, kListFlags, "LV_IgmpInfo", "IGMP Information Table",
-                                          nullptr, nullptr, kRefreshOnly},
+const ControlSpec kIgmpInfoControls[] = {{"IgmpInfoControl", ControlKind::Listview, BrantelIgmpGroupOIDs, CV_MODE_TABLE,
+                                          0, 2, kListFlags, "LV_IgmpInfo", "IGMP Information Table", nullptr, nullptr,
+                                          kRefreshOnly},
                                          {}};
 
 const ControlSpec kIgmpQueryControls[] = {{"IgmpQueryControl", ControlKind::Listview, BrantelIgmpQueryOIDs,
@@ -55,9 +55,9 @@ const ControlSpec kIgmpQueryControls[] = {{"IgmpQueryControl", ControlKind::List
 
 const EditorSpec kTrapSetEditors[] = {{0, EditorKind::Check, "CK_AuthenticationFail", "Authentication Fail Trap"}, {}};
 const ButtonSpec kTrapSetButtons[] = {{"Set", "Set", ButtonRole::Set}, {}};
-const ControlSpec kTrapSetControls[] = {{"TrapEnableControl", ControlKind::Edits, BrantelTrapEnableOIDs,
-                                         CV_MODE_SCALAR, 0, 1, CV_FLAG_SCALAR0, nullptr, "Traps Set Table",
-                                         kTrapSetEditors, nullptr, kTrapSetButtons},
+const ControlSpec kTrapSetControls[] = {{"TrapEnableControl", ControlKind::Edits, BrantelTrapEnableOIDs, CV_MODE_SCALAR,
+                                         0, 1, CV_FLAG_SCALAR0, nullptr, "Traps Set Table", kTrapSetEditors, nullptr,
+                                         kTrapSetButtons},
                                         {}};
 
 const EditorSpec kTrapEditors[] = {{0, EditorKind::IpPanel, "PL_IP", "IP Address"},
@@ -82,9 +82,9 @@ const EditorSpec kSwFileEditors[] = {{2, EditorKind::IpPanel, "PL_TFTPServerIP",
                                      {}};
 const RuleSpec kSwFileRules[] = {{2, 0, 0, 0}, {}};
 const ButtonSpec kRefreshSet[] = {{"BT_Get", "Refresh", ButtonRole::Refresh}, {"Button1", "Set", ButtonRole::None}, {}};
-const ControlSpec kSwFileControls[] = {{"SwFileControl", ControlKind::Listview, BrantelSwFileOIDs, CV_MODE_TABLE, 0,
-                                        1, kListFlags, "LV_SwFile", "Software File Table", kSwFileEditors,
-                                        kSwFileRules, kRefreshSet},
+const ControlSpec kSwFileControls[] = {{"SwFileControl", ControlKind::Listview, BrantelSwFileOIDs, CV_MODE_TABLE, 0, 1,
+                                        kListFlags, "LV_SwFile", "Software File Table", kSwFileEditors, kSwFileRules,
+                                        kRefreshSet},
                                        {}};
 
 const EditorSpec kIpConfEditors[] = {{0, EditorKind::Combo, "Combo_IPMethod", "Get IP From"},
@@ -95,8 +95,7 @@ const EditorSpec kIpConfEditors[] = {{0, EditorKind::Combo, "Combo_IPMethod", "G
 const RuleSpec kIpConfRules[] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {}};
 const ButtonSpec kIpConfButtons[] = {{"BT_Get", "Refresh", ButtonRole::None}, {"BT_Set", "Set", ButtonRole::None}, {}};
 const ControlSpec kIpConfControls[] = {{"IpConfigControl", ControlKind::Edits, BrantelIpConfigOIDs, CV_MODE_SCALAR, 0,
-                                        1, CV_FLAG_SCALAR0, nullptr, "", kIpConfEditors, kIpConfRules,
-                                        kIpConfButtons},
+                                        1, CV_FLAG_SCALAR0, nullptr, "", kIpConfEditors, kIpConfRules, kIpConfButtons},
                                        {}};
 
 const EditorSpec kTrunkEditors[] = {{1, EditorKind::Edit, "ED_Name", "Name"},
@@ -133,21 +132,9 @@ const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "Combo_SourcePort", 
                                      {}};
 const ButtonSpec kMirrorButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::None}, {}};
-const ControlSpec kMirrorControls[] = {{"MirrorControl", ControlKind::Edits, BrantelMirrorOIDs, CV_MODE_SCALAR, 0, 1,
-                                        0, nullptr, "Port Mirror Table", kMirrorEditors, nullptr, kMirrorButtons},
+const ControlSpec kMirrorControls[] = {{"MirrorControl", ControlKind::Edits, BrantelMirrorOIDs, CV_MODE_SCALAR, 0, 1, 0,
+                                        nullptr, "Port Mirror Table", kMirrorEditors, nullptr, kMirrorButtons},
                                        {}};
-
-FormSpec spec(int width, int height, const ControlSpec* controls, bool readAtCreate = true,
-              const char* statusBar = "StatusBar1")
-{
-    FormSpec s;
-    s.width = width;
-    s.height = height;
-    s.controls = controls;
-    s.readAtCreate = readAtCreate;
-    s.statusBarName = statusBar;
-    return s;
-}
 
 // The edits an address panel made, named prefix1 .. prefix4.
 std::vector<QLineEdit*> addressEdits(TBrantelForm* f, const char* panel, const std::string& prefix)
@@ -178,16 +165,6 @@ void setStatus(const TBrantelForm* f, const char* text)
         panel->setText(text);
 }
 
-// Gives up `rows` pixels of a form's list to the editors under it.
-void shortenList(plat::ListView* list, int pixels)
-{
-    const int bottom = list->geometry().bottom();
-    list->resize(list->width(), list->height() - pixels);
-    for (QWidget* w : list->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->y() > bottom && w->x() < list->geometry().right())
-            w->move(w->x(), w->y() - pixels);
-}
-
 std::string addressOf(const TBrantelForm*)
 {
     return Main_Form ? Main_Form->AgentAddress : std::string();
@@ -198,8 +175,7 @@ std::string addressOf(const TBrantelForm*)
 TBrantelForm::TBrantelForm(const char* name, const FormSpec& spec, const std::string& captionPrefix,
                            plat::CloseAction closeAction)
     : modules::TSettingsForm(name, spec, captionPrefix + addressOf(nullptr), closeAction)
-{
-}
+{}
 
 // ---- Information forms ----
 
@@ -207,7 +183,7 @@ namespace {
 
 FormSpec basicInfoSpec()
 {
-    FormSpec s = spec(520, 360, kBasicInfoControls, false);
+    FormSpec s = StatusBarFormSpec(520, 360, kBasicInfoControls, false);
     s.headerHeight = 58;
     return s;
 }
@@ -246,14 +222,14 @@ void TBasicInfoForm::BT_GetClick()
     Control("CapabilityControl")->Refresh(1);
 }
 
-TIgmpInfoForm::TIgmpInfoForm() : TBrantelForm("IgmpInfoForm", spec(544, 375, kIgmpInfoControls), "IGMP Information Table : ")
-{
-}
+TIgmpInfoForm::TIgmpInfoForm()
+    : TBrantelForm("IgmpInfoForm", StatusBarFormSpec(544, 375, kIgmpInfoControls), "IGMP Information Table : ")
+{}
 
 TIgmpQueryInfoForm::TIgmpQueryInfoForm()
-    : TBrantelForm("IgmpQueryInfoForm", spec(460, 330, kIgmpQueryControls), "IGMP Query Information Table : ")
-{
-}
+    : TBrantelForm("IgmpQueryInfoForm", StatusBarFormSpec(460, 330, kIgmpQueryControls),
+                   "IGMP Query Information Table : ")
+{}
 
 // ---- Trap receivers ----
 
@@ -261,7 +237,7 @@ namespace {
 
 FormSpec trapSetSpec()
 {
-    FormSpec s = spec(330, 200, kTrapSetControls, true, nullptr);
+    FormSpec s = StatusBarFormSpec(330, 200, kTrapSetControls, true, nullptr);
     s.memoName = "Memo_Information";
     return s;
 }
@@ -274,7 +250,8 @@ TTrap_Set::TTrap_Set() : TBrantelForm("Trap_Set", trapSetSpec(), "Trap Set", pla
 }
 
 TTrap_Receiver::TTrap_Receiver()
-    : TBrantelForm("Trap_Receiver", spec(520, 360, kTrapControls, false), "Trap Receiver Table : ", plat::caHide)
+    : TBrantelForm("Trap_Receiver", StatusBarFormSpec(520, 360, kTrapControls, false),
+                   "Trap Receiver Table : ", plat::caHide)
 {
     Trap_Set = new TTrap_Set;
     ReceiverControl = ListControl("ReceiverControl");
@@ -328,7 +305,7 @@ void TTrap_Receiver::TrapListViewClick()
 // ---- Software files and IP configuration ----
 
 TBasicConfigForm::TBasicConfigForm()
-    : TBrantelForm("BasicConfigForm", spec(600, 400, kSwFileControls), "Basic Configure Table : ")
+    : TBrantelForm("BasicConfigForm", StatusBarFormSpec(600, 400, kSwFileControls), "Basic Configure Table : ")
 {
     ED_TFTPServerIP = addressEdits(this, "PL_TFTPServerIP", "ED_TFTPServerIP");
     ListControl("SwFileControl")->List()->OnClick = [this](QObject*) { LV_SwFileClick(); };
@@ -351,18 +328,15 @@ void TBasicConfigForm::Button1Click()
     Control("SwFileControl")->Apply(1, 1, 0);
 }
 
-TIPConfForm::TIPConfForm() : TBrantelForm("IPConfForm", spec(430, 170, kIpConfControls), "IP Configure Table :")
+TIPConfForm::TIPConfForm()
+    : TBrantelForm("IPConfForm", StatusBarFormSpec(430, 170, kIpConfControls), "IP Configure Table :")
 {
     ED_IP = addressEdits(this, "PL_IP", "ED_IP");
     ED_SubNet = addressEdits(this, "PL_SubNet", "ED_SubNet");
     ED_Gateway = addressEdits(this, "PL_Gateway", "ED_Gateway");
     devlib::CvSnmpOIDsVisualControl* control = Control("IpConfigControl");
     // A read that succeeded gives the management VLAN row its value for the next Set.
-    control->ShowStatusEvent = [this, control](uint32_t count, const devlib::CvSnmpError& result) {
-        if (result.pduType == devlib::SNMP_PDU_GET && result.status == 0)
-            VlanRead = true;
-        control->CvSnmpOIDsVisualControl::ShowStatus(count, result);
-    };
+    OnReadSucceeded(control, [this] { VlanRead = true; });
     QObject::connect(qobject_cast<QComboBox*>(Widget("Combo_IPMethod")), &QComboBox::activated, this,
                      [this] { Combo_IPMethodChange(); });
     onClick("BT_Get", [this] { BT_GetClick(); });
@@ -400,12 +374,12 @@ void TIPConfForm::BT_SetClick()
 // ---- Port trunks ----
 
 TPortTrunkForm::TPortTrunkForm()
-    : TBrantelForm("PortTrunkForm", spec(600, 440, kTrunkControls, false), "Port Trunk Table :")
+    : TBrantelForm("PortTrunkForm", StatusBarFormSpec(600, 440, kTrunkControls, false), "Port Trunk Table :")
 {
     TrunkControl = ListControl("TrunkControl");
     plat::ListView* list = TrunkControl->List();
     constexpr int kBoxRows = 66;
-    shortenList(list, kBoxRows);
+    ShortenList(list, kBoxRows);
     QWidget* page = list->parentWidget();
     int bottom = 0;
     for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -438,7 +412,8 @@ void TPortTrunkForm::LV_PortTrunkClick()
     }
     std::vector<bool> taken(PortBoxes.size(), false);
     for (int i = 0; i < rows; ++i) {
-        const std::vector<uint8_t> map = devlib::CvBinaryString(list->items().item(i)->subItem(TrunkRowPortList - 1)).Bytes();
+        const std::vector<uint8_t> map =
+            devlib::CvBinaryString(list->items().item(i)->subItem(TrunkRowPortList - 1)).Bytes();
         for (size_t p = 0; p < taken.size(); ++p)
             taken[p] = taken[p] || PortMapBit(map, int(p));
     }
@@ -464,7 +439,8 @@ void TPortTrunkForm::Button1Click()
 
 // ---- IGMP control ----
 
-TIGMPForm::TIGMPForm() : TBrantelForm("IGMPForm", spec(600, 440, kIgmpControls, false), "IGMP Control Table :")
+TIGMPForm::TIGMPForm()
+    : TBrantelForm("IGMPForm", StatusBarFormSpec(600, 440, kIgmpControls, false), "IGMP Control Table :")
 {
     IgmpControl = ListControl("IgmpControl");
     qobject_cast<QLineEdit*>(Widget("ED_MaxResponse"))->setText("10");
@@ -532,7 +508,7 @@ FormSpec mirrorSpec()
     };
     BrantelMirrorOIDs[MirrorRowSource].labels = Main_Form ? ports(Main_Form->PortOptions) : nullptr;
     BrantelMirrorOIDs[MirrorRowTarget].labels = Main_Form ? ports(Main_Form->FreePortOptions) : nullptr;
-    return spec(430, 170, kMirrorControls, false);
+    return StatusBarFormSpec(430, 170, kMirrorControls, false);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ public:
     void Button1Click();
     void LV_PortTrunkClick();
     devlib::CvSnmpOIDsListviewControl* TrunkControl = nullptr;
-    std::vector<QCheckBox*> PortBoxes;   // CB_1 .. CB_24, CB_S1P1, CB_S1P2
+    std::vector<QCheckBox*> PortBoxes; // CB_1 .. CB_24, CB_S1P1, CB_S1P2
 };
 
 class TIGMPForm : public TBrantelForm {

@@ -23,8 +23,7 @@ constexpr auto RW = CV_ACCESS_READWRITE;
 const OidLabel kTrunkStateLabels[] = {{2, "Disabled"}, {1, "Enabled"}, {}};
 const OidLabel kProtocolLabels[] = {{2, "snmp-ip"}, {3, "snmp-ipx"}, {4, "snmp-ip-ipx"}, {}};
 const OidLabel kConsoleLabels[] = {{2, "in-use"}, {3, "not-in-use"}, {}};
-const OidLabel kSaveStateLabels[] = {
-    {2, "proceeding"}, {3, "completed"}, {4, "changed-not-save"}, {5, "failed"}, {}};
+const OidLabel kSaveStateLabels[] = {{2, "proceeding"}, {3, "completed"}, {4, "changed-not-save"}, {5, "failed"}, {}};
 const OidLabel kMibTypeLabels[] = {{2, "standard"}, {3, "proprietary"}, {4, "experiment"}, {}};
 const OidLabel kReceiverStateLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
 const OidLabel kTrapEnableLabels[] = {{2, "disabled"}, {1, "enabled"}, {}};

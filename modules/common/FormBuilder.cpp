@@ -35,6 +35,35 @@ CvSnmpOIDsVisualControl* BuiltForm::control(const std::string& name) const
     return it == controls.end() ? nullptr : it->second;
 }
 
+FormSpec StatusBarFormSpec(int width, int height, const ControlSpec* controls, bool readAtCreate, const char* statusBar)
+{
+    FormSpec s;
+    s.width = width;
+    s.height = height;
+    s.controls = controls;
+    s.readAtCreate = readAtCreate;
+    s.statusBarName = statusBar;
+    return s;
+}
+
+void OnReadSucceeded(CvSnmpOIDsVisualControl* control, std::function<void()> succeeded)
+{
+    control->ShowStatusEvent = [control, succeeded](uint32_t count, const devlib::CvSnmpError& result) {
+        if (result.pduType == devlib::SNMP_PDU_GET && result.status == 0)
+            succeeded();
+        control->CvSnmpOIDsVisualControl::ShowStatus(count, result);
+    };
+}
+
+void ShortenList(QWidget* list, int pixels)
+{
+    const int bottom = list->geometry().bottom();
+    list->resize(list->width(), list->height() - pixels);
+    for (QWidget* w : list->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->y() > bottom && w->x() < list->geometry().right())
+            w->move(w->x(), w->y() - pixels);
+}
+
 void RefreshControl(CvSnmpOIDsControl* control)
 {
     if (control)

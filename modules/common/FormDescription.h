@@ -118,6 +118,17 @@ using EditorCreated = std::function<void(const std::string& name, QWidget* edito
 BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated = {},
                     const std::vector<uint8_t>* portsPresent = nullptr);
 
+// A form description whose status lines go to a status bar (null: to the memo).
+FormSpec StatusBarFormSpec(int width, int height, const ControlSpec* controls, bool readAtCreate = true,
+                           const char* statusBar = "StatusBar1");
+
+// Calls `succeeded` after every read of the control that the agent answered without error; the
+// control still writes its status lines.
+void OnReadSucceeded(devlib::CvSnmpOIDsVisualControl* control, std::function<void()> succeeded);
+
+// Gives `pixels` of a list view's height to the widgets under it, which move up.
+void ShortenList(QWidget* list, int pixels);
+
 // The standard button actions, for handlers that do the same after their own checks.
 void RefreshControl(devlib::CvSnmpOIDsControl* control);
 void ApplyControl(devlib::CvSnmpOIDsControl* control);

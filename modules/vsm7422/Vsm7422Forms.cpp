@@ -1,8 +1,8 @@
 #include "Vsm7422Forms.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,10 +49,11 @@ constexpr uint32_t kListFlags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES;
 const ButtonSpec kRefreshSet[] = {{"BT_Get", "Refresh", ButtonRole::Refresh}, {"Button1", "Set", ButtonRole::Set}, {}};
 const ButtonSpec kRefreshOnly[] = {{"BT_Get", "Refresh", ButtonRole::Refresh}, {}};
 
-const EditorSpec kGeneralEditors[] = {{0, EditorKind::Static, "ST_FEPBw", "Fast Ethernet Port Bandwidth"},
-                                      {1, EditorKind::Static, "ST_GEPBw", "Gigabit Ethernet Port Bandwidth"},
-                                      {2, EditorKind::Combo, "Combo_GrapAddrFilterMode", "Group Address Filtering Mode"},
-                                      {}};
+const EditorSpec kGeneralEditors[] = {
+    {0, EditorKind::Static, "ST_FEPBw", "Fast Ethernet Port Bandwidth"},
+    {1, EditorKind::Static, "ST_GEPBw", "Gigabit Ethernet Port Bandwidth"},
+    {2, EditorKind::Combo, "Combo_GrapAddrFilterMode", "Group Address Filtering Mode"},
+    {}};
 const ControlSpec kGeneralControls[] = {{"GeneralControl", ControlKind::Edits, BandwidthGeneralOIDs, CV_MODE_SCALAR, 0,
                                          1, CV_FLAG_SCALAR0, nullptr, "Device General Info Table", kGeneralEditors,
                                          nullptr, kRefreshSet},
@@ -81,8 +82,8 @@ const RuleSpec kDeviceCtrlRules[] = {{9, 6, 0, 262143}, {}};
 const ButtonSpec kDeviceCtrlButtons[] = {
     {"Button1", "Refresh", ButtonRole::Refresh}, {"Button2", "Set", ButtonRole::None}, {}};
 const ControlSpec kDeviceCtrlControls[] = {{"DeviceCtrlControl", ControlKind::Edits, DeviceCtrlOIDs, CV_MODE_SCALAR, 0,
-                                            1, 0, nullptr, "Device Control Table", kDeviceCtrlEditors,
-                                            kDeviceCtrlRules, kDeviceCtrlButtons},
+                                            1, 0, nullptr, "Device Control Table", kDeviceCtrlEditors, kDeviceCtrlRules,
+                                            kDeviceCtrlButtons},
                                            {}};
 
 const EditorSpec kBandwidthEditors[] = {{BwRowPort, EditorKind::Edit, "ED_PortIndex", "Port Index"},
@@ -156,18 +157,6 @@ const ControlSpec kDiffControls[] = {{"DiffServListControl", ControlKind::Listvi
                                       kDiffButtons},
                                      {}};
 
-FormSpec spec(int width, int height, const ControlSpec* controls, bool readAtCreate = true,
-              const char* statusBar = "StatusBar1")
-{
-    FormSpec s;
-    s.width = width;
-    s.height = height;
-    s.controls = controls;
-    s.readAtCreate = readAtCreate;
-    s.statusBarName = statusBar;
-    return s;
-}
-
 std::string valueOf(const devlib::OidDescriptor& row)
 {
     return row.value ? *row.value : std::string();
@@ -197,31 +186,26 @@ bool wholeNumberIn(const std::string& text, int minimum, int maximum)
 
 TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::string& captionPrefix)
     : modules::TSettingsForm(name, spec, captionPrefix + (Main_Form ? Main_Form->AgentAddress : std::string()))
-{
-}
+{}
 
 // ---- Device forms ----
 
-TBWGeneralForm::TBWGeneralForm() : TSettingsForm("BWGeneralForm", spec(430, 137, kGeneralControls), " General Info Table : ")
-{
-}
+TBWGeneralForm::TBWGeneralForm()
+    : TSettingsForm("BWGeneralForm", StatusBarFormSpec(430, 137, kGeneralControls), " General Info Table : ")
+{}
 
 TDeviceInfoForm::TDeviceInfoForm()
-    : TSettingsForm("DeviceInfoForm", spec(369, 155, kDeviceInfoControls), "Device Info Table : ")
+    : TSettingsForm("DeviceInfoForm", StatusBarFormSpec(369, 155, kDeviceInfoControls), "Device Info Table : ")
 {
     Control("DeviceInfoControl")->Wait(1, 0);
 }
 
 TDeviceCtrlForm::TDeviceCtrlForm()
-    : TSettingsForm("DeviceCtrlForm", spec(423, 221, kDeviceCtrlControls), "Device Control Table : ")
+    : TSettingsForm("DeviceCtrlForm", StatusBarFormSpec(423, 221, kDeviceCtrlControls), "Device Control Table : ")
 {
     devlib::CvSnmpOIDsVisualControl* control = Control("DeviceCtrlControl");
     // A read that succeeded gives the address rows their values for the next Set.
-    control->ShowStatusEvent = [this, control](uint32_t count, const devlib::CvSnmpError& result) {
-        if (result.pduType == devlib::SNMP_PDU_GET && result.status == 0)
-            AddressRowsRead = true;
-        control->CvSnmpOIDsVisualControl::ShowStatus(count, result);
-    };
+    OnReadSucceeded(control, [this] { AddressRowsRead = true; });
     onClick("Button2", [this] { Button2Click(); });
 }
 
@@ -244,7 +228,8 @@ void TDeviceCtrlForm::Button2Click()
 
 TBWPortForm::TBWPortForm(bool egress)
     : TSettingsForm(egress ? "BWEgressPortForm" : "BWIngrPortForm",
-                    egress ? spec(512, 325, kEgressControls) : spec(544, 375, kIngressControls),
+                    egress ? StatusBarFormSpec(512, 325, kEgressControls)
+                           : StatusBarFormSpec(544, 375, kIngressControls),
                     egress ? "Egress Port  Table : " : "Ingress Port  Table : ")
 {
     PortControl = ListControl("PortControl");
@@ -297,7 +282,7 @@ void TBWPortForm::BT_SetClick()
 // ---- Port forms ----
 
 TPortInfoForm::TPortInfoForm()
-    : TSettingsForm("PortInfoForm", spec(541, 378, kPortInfoControls), "Port Information Table : ")
+    : TSettingsForm("PortInfoForm", StatusBarFormSpec(541, 378, kPortInfoControls), "Port Information Table : ")
 {
     onClick("BT_CTRL", [this] { BT_CTRLClick(); });
     markSelectedPort(ListControl("PortInfoControl"));
@@ -309,7 +294,7 @@ void TPortInfoForm::BT_CTRLClick()
 }
 
 TPortFlowCtrlForm::TPortFlowCtrlForm()
-    : TSettingsForm("PortFlowCtrlForm", spec(554, 391, kPortCtrlControls), "Port Ctrol Table : ")
+    : TSettingsForm("PortFlowCtrlForm", StatusBarFormSpec(554, 391, kPortCtrlControls), "Port Ctrol Table : ")
 {
     devlib::CvSnmpOIDsVisualControl* control = Control("PortCtrlControl");
     onClick("Button1", [control] { control->Apply(1, 0, 0); });
@@ -317,9 +302,8 @@ TPortFlowCtrlForm::TPortFlowCtrlForm()
 }
 
 TPortLockForm::TPortLockForm()
-    : TSettingsForm("PortLockForm", spec(544, 375, kPortLockControls), "Port Security Table : ")
-{
-}
+    : TSettingsForm("PortLockForm", StatusBarFormSpec(544, 375, kPortLockControls), "Port Security Table : ")
+{}
 
 // ---- Class of service and IGMP information ----
 
@@ -327,7 +311,7 @@ namespace {
 
 FormSpec cosSpec()
 {
-    FormSpec s = spec(544, 375, kCosControls, false);
+    FormSpec s = StatusBarFormSpec(544, 375, kCosControls, false);
     s.headerHeight = 36;
     return s;
 }
@@ -347,8 +331,7 @@ TCosForm::TCosForm() : TSettingsForm("CosForm", cosSpec(), "Cos Table : ")
     ScheduleControl->setObjectName("ScheduleControl");
     ScheduleControl->Bind(CosScheduleOIDs);
     ScheduleControl->AttachControl(0, Combo_CosMethod);
-    ScheduleControl->SetStatusTarget("CosScheduleMethod", StatusPanel(),
-                                     nullptr);
+    ScheduleControl->SetStatusTarget("CosScheduleMethod", StatusPanel(), nullptr);
     Built.controls["ScheduleControl"] = ScheduleControl;
     ScheduleControl->Refresh(1);
     ScheduleControl->Wait(1, 0);
@@ -374,7 +357,7 @@ namespace {
 
 FormSpec igmpSpec()
 {
-    FormSpec s = spec(544, 375, kIgmpInfoControls, true, nullptr);
+    FormSpec s = StatusBarFormSpec(544, 375, kIgmpInfoControls, true, nullptr);
     s.memoName = "Memo_Message";
     return s;
 }
@@ -386,7 +369,7 @@ TIgmpInfoForm::TIgmpInfoForm() : TSettingsForm("IgmpInfoForm", igmpSpec(), "IGMP
 // ---- DiffServ ----
 
 TDiffForm::TDiffForm()
-    : TSettingsForm("DiffForm", spec(519, 371, kDiffControls, false), "DiffServ Setting Table : ")
+    : TSettingsForm("DiffForm", StatusBarFormSpec(519, 371, kDiffControls, false), "DiffServ Setting Table : ")
 {
     // 2. The type list, read at once.
     DiffServListControl = ListControl("DiffServListControl");
@@ -396,11 +379,7 @@ TDiffForm::TDiffForm()
     Combo_DiffServType->clear();
     Combo_DiffServType->addItems({"Disabled", "DSCP", "TOS"});
     // Room under the type for the mode and the value: the list gives up two rows.
-    constexpr int kRows = 52;
-    LV_DiffServ->resize(LV_DiffServ->width(), LV_DiffServ->height() - kRows);
-    for (QWidget* w : LV_DiffServ->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->y() > LV_DiffServ->geometry().bottom() + kRows && w->x() < LV_DiffServ->geometry().right())
-            w->move(w->x(), w->y() - kRows);
+    ShortenList(LV_DiffServ, 52);
     QWidget* typeRow = Combo_DiffServType;
     auto* modeLabel = new QLabel("Mode", typeRow->parentWidget());
     modeLabel->setGeometry(8, typeRow->y() + 27, 150, 20);
@@ -579,8 +558,7 @@ void TDiffForm::Button2Click()
     const bool dscp = type == 1;
     const bool tos = type == 2;
     // The value is checked before anything goes out; a mode without value sends 0.
-    if ((dscp || tos) && ED_Value->isEnabled() &&
-        !wholeNumberIn(ED_Value->text().toStdString(), 0, dscp ? 63 : 7)) {
+    if ((dscp || tos) && ED_Value->isEnabled() && !wholeNumberIn(ED_Value->text().toStdString(), 0, dscp ? 63 : 7)) {
         plat::ShowMessage(dscp ? "Please enter 0-63 in Value" : "Please enter 0-7 in Value");
         return;
     }

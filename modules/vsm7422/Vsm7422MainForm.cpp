@@ -110,12 +110,18 @@ const MenuItemSpec kConfigurationItems[] = {{"Basic1", "Basic ", kBasicItems},
                                             {"SaveChanges1", "Save Changes"},
                                             {"Reset2", "Reset"},
                                             {}};
-const MenuItemSpec kMib2Items[] = {{"Information3", "Information"},   {"N4", "-"},
-                                   {"IfTable1", "IF Table"},          {"IFCounter1", "IF Counters"},
-                                   {"N5", "-"},                       {"IPCounters1", "IP Counters"},
-                                   {"IPRouting1", "IP Routing"},      {"IPAddressTable1", "IP Address Table"},
-                                   {"N6", "-"},                       {"ICMPCounters1", "ICMP Counters"},
-                                   {"UDPCounters1", "UDP Counters"},  {"SNMPCounters1", "SNMP Counters"},
+const MenuItemSpec kMib2Items[] = {{"Information3", "Information"},
+                                   {"N4", "-"},
+                                   {"IfTable1", "IF Table"},
+                                   {"IFCounter1", "IF Counters"},
+                                   {"N5", "-"},
+                                   {"IPCounters1", "IP Counters"},
+                                   {"IPRouting1", "IP Routing"},
+                                   {"IPAddressTable1", "IP Address Table"},
+                                   {"N6", "-"},
+                                   {"ICMPCounters1", "ICMP Counters"},
+                                   {"UDPCounters1", "UDP Counters"},
+                                   {"SNMPCounters1", "SNMP Counters"},
                                    {}};
 const MenuItemSpec k8021dItems[] = {{"Information1", "Information"}, {"PortTable1", "Port Table"}, {}};
 const MenuItemSpec kSpanningTreeItems[] = {{"Information2", "Information"}, {"PortTable2", "Port Table"}, {}};
@@ -247,8 +253,8 @@ void TMain_Form::FormCreate()
         auto* control = new devlib::CvSnmpOIDsListviewControl(this, this);
         control->setObjectName(name);
         control->Attach(lv, table, devlib::CV_MODE_TABLE, 0);
-        control->SetStatusTarget(std::string(name) == "DscpListControl" ? "Dscp Ctrl" : "Tos Ctrl",
-                                 StatusBar->panel(0), nullptr);
+        control->SetStatusTarget(std::string(name) == "DscpListControl" ? "Dscp Ctrl" : "Tos Ctrl", StatusBar->panel(0),
+                                 nullptr);
         control->Refresh(1);
         control->Wait(1, 0);
         return control;
@@ -333,8 +339,8 @@ void TMain_Form::SaveChanges1Click()
 
 void TMain_Form::Reset2Click()
 {
-    if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information,
-                         plat::MsgButtons::OkCancel) != plat::mrOk)
+    if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information, plat::MsgButtons::OkCancel) !=
+        plat::mrOk)
         return;
     ResetControl->SetTimeout(3000);
     *SystemResetOIDs[0].value = "cold-start";
@@ -412,7 +418,7 @@ void TMain_Form::RunModule(const std::string& formSwitch)
 {
     const ModuleCommandLine line = GetModuleCommandLine(formSwitch);
     if (line.program.empty())
-        return;   // the status bar says why
+        return; // the status bar says why
     if (!plat::fileExists(line.program) || plat::startProgram(line.program, line.arguments) < 0)
         StatusBar->panel(0)->setText("No EXE File");
 }

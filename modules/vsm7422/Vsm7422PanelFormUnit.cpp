@@ -4,8 +4,8 @@
 #include <QLabel>
 
 #include <CvSnmpOIDsControl.h>
-#include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpOIDsLedsControl.h>
+#include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 
@@ -31,8 +31,8 @@ const int kPairLeft[12] = {134, 160, 187, 214, 249, 276, 302, 329, 364, 391, 417
 struct LedPanelPlace {
     const char* name;
     int left, top, width, height;
-    const char* firstLeds;    // byte list of the LEDs at left 4 (power and console: at left 1)
-    const char* secondLeds;   // byte list of the LEDs at left 16, or null
+    const char* firstLeds;  // byte list of the LEDs at left 4 (power and console: at left 1)
+    const char* secondLeds; // byte list of the LEDs at left 16, or null
 };
 
 const LedPanelPlace kLedPanels[] = {
@@ -155,8 +155,10 @@ void TSlotModulePanel::FormCreate()
     if (Spec.gigabitCopper) {
         SpeedButton1 = makePortButton(c, "SpeedButton1", 25, QRect(58, 25, 23, 22));
         SpeedButton2 = makePortButton(c, "SpeedButton2", 26, QRect(126, 25, 23, 22));
-        leds = {{"LedPort1Link", 25, 32, "51"}, {"LedPort1Act", 25, 40, "51"},
-                {"LedPort2Link", 91, 32, "53"}, {"LedPort2Act", 91, 40, "53"}};
+        leds = {{"LedPort1Link", 25, 32, "51"},
+                {"LedPort1Act", 25, 40, "51"},
+                {"LedPort2Link", 91, 32, "53"},
+                {"LedPort2Act", 91, 40, "53"}};
         makeLedPanel(c, "LedPort11000M", 25, 24, 7, 7, plat::clWhite);
         makeLedPanel(c, "LedPort21000M", 91, 24, 7, 7, plat::clWhite);
     } else if (Spec.ports == 1) {
@@ -165,8 +167,10 @@ void TSlotModulePanel::FormCreate()
     } else {
         SpeedButton1 = makePortButton(c, "SpeedButton1", 25, QRect(54, 27, 34, 22));
         SpeedButton2 = makePortButton(c, "SpeedButton2", 26, QRect(122, 27, 34, 22));
-        leds = {{"LedPort1Link", 39, 29, "51"}, {"LedPort1Act", 39, 39, "51"},
-                {"LedPort2Link", 105, 29, "53"}, {"LedPort2Act", 105, 39, "53"}};
+        leds = {{"LedPort1Link", 39, 29, "51"},
+                {"LedPort1Act", 39, 39, "51"},
+                {"LedPort2Link", 105, 29, "53"},
+                {"LedPort2Act", 105, 39, "53"}};
     }
     for (TPortButton* b : {SpeedButton1, SpeedButton2}) {
         if (!b)
@@ -298,8 +302,7 @@ void TVsm7422PanelForm::FormCreate()
     for (const LedPanelPlace& l : kLedPanels) {
         plat::Panel* panel = ledPanels_[l.name];
         if (!l.secondLeds) {
-            LedControl->AddLedRow(0, l.firstLeds, panel, 1, 10, plat::stRectangle, 5, 5, 0x80, 7,
-                                  FrontPanelLedColours);
+            LedControl->AddLedRow(0, l.firstLeds, panel, 1, 10, plat::stRectangle, 5, 5, 0x80, 7, FrontPanelLedColours);
             continue;
         }
         LedControl->AddLedRow(0, l.secondLeds, panel, 16, 20, plat::stRectangle, 6, 6, 0x80, 7, FrontPanelLedColours);

@@ -39,8 +39,8 @@ struct SlotModuleSpec {
     int ports;
     int width;
     int height;
-    bool gigabitCopper;       // the 1000TX module: a 1000M LED per port running at 1 Gbit/s
-    plat::TColor offColour;   // the LEDs' colour while the LED status cannot be read
+    bool gigabitCopper;     // the 1000TX module: a 1000M LED per port running at 1 Gbit/s
+    plat::TColor offColour; // the LEDs' colour while the LED status cannot be read
 };
 
 const std::vector<SlotModuleSpec>& SlotModules();

@@ -23,18 +23,18 @@ constexpr auto RW = CV_ACCESS_READWRITE;
 
 const OidLabel kSaveLabels[] = {{2, "idle"}, {3, "set"}, {}};
 const OidLabel kResetLabels[] = {{1, "other"}, {2, "cold-start"}, {3, "warm-start"}, {4, "no-reset"}, {}};
-const OidLabel kEntityClassLabels[] = {{1, "other"},  {2, "unknown"},     {3, "chassis"}, {4, "backplane"},
+const OidLabel kEntityClassLabels[] = {{1, "other"},     {2, "unknown"},     {3, "chassis"}, {4, "backplane"},
                                        {5, "container"}, {6, "powerSupply"}, {7, "fan"},     {8, "sensor"},
-                                       {9, "module"}, {10, "port"},       {11, "stack"},  {}};
+                                       {9, "module"},    {10, "port"},       {11, "stack"},  {}};
 const OidLabel kGroupFilterLabels[] = {
     {2, "forwardAllGrpAddr"}, {3, "forwardAllUnregGrpAddr"}, {4, "filterAllUnregGrpAddr"}, {}};
 const OidLabel kConsoleLabels[] = {{1, "other"}, {2, "in-use"}, {3, "not-in-use"}, {}};
 const OidLabel kEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
 const OidLabel kAuthTrapLabels[] = {{2, "disabled"}, {1, "enabled"}, {}};
 const OidLabel kCountTypeLabels[] = {{1, "fastEthernetPort"}, {2, "gigabitEthernetPort"}, {}};
-const OidLabel kNwayStatusLabels[] = {{1, "other"},        {2, "half-10Mbps"},   {3, "full-10Mbps"},
-                                      {4, "half-100Mbps"}, {5, "full-100Mbps"},  {6, "half-1Gigabps"},
-                                      {7, "full-1Gigabps"}, {}};
+const OidLabel kNwayStatusLabels[] = {
+    {1, "other"},        {2, "half-10Mbps"},   {3, "full-10Mbps"},   {4, "half-100Mbps"},
+    {5, "full-100Mbps"}, {6, "half-1Gigabps"}, {7, "full-1Gigabps"}, {}};
 const OidLabel kEntryStateLabels[] = {{1, "other"}, {2, "disabled"}, {3, "enabled"}, {}};
 const OidLabel kPortTypeLabels[] = {{1, "other"},
                                     {2, "portType-UTP"},
@@ -74,13 +74,12 @@ OidDescriptor FrontPanelLedOIDs[] = {{SW ".5.1.5.0", "swL2DevInfoFrontPanelLedSt
 const devlib::LedColor FrontPanelLedColours[] = {{0, 0x00FFFFFF}, {1, 0x00FFFFFF}, {2, 0x0000FF00}, {3, 0x000080FF},
                                                  {4, 0x00FF0000}, {5, 0x000000FF}, {0, -1}};
 
-OidDescriptor EntityPhysicalOIDs[] = {
-    {"1.3.6.1.2.1.47.1.1.1.1.1", "entPhysicalIndex", I, CV_ACCESS_INDEX},
-    {"1.3.6.1.2.1.47.1.1.1.1.2", "entPhysicalDescr", CV_TYPE_OCTETS, R},
-    {"1.3.6.1.2.1.47.1.1.1.1.3", "entPhysicalVendorType", CV_TYPE_OID, R},
-    {"1.3.6.1.2.1.47.1.1.1.1.5", "entPhysicalClass", I, R, kEntityClassLabels},
-    {"1.3.6.1.2.1.47.1.1.1.1.7", "entPhysicalName", CV_TYPE_OCTETS, R},
-    {}};
+OidDescriptor EntityPhysicalOIDs[] = {{"1.3.6.1.2.1.47.1.1.1.1.1", "entPhysicalIndex", I, CV_ACCESS_INDEX},
+                                      {"1.3.6.1.2.1.47.1.1.1.1.2", "entPhysicalDescr", CV_TYPE_OCTETS, R},
+                                      {"1.3.6.1.2.1.47.1.1.1.1.3", "entPhysicalVendorType", CV_TYPE_OID, R},
+                                      {"1.3.6.1.2.1.47.1.1.1.1.5", "entPhysicalClass", I, R, kEntityClassLabels},
+                                      {"1.3.6.1.2.1.47.1.1.1.1.7", "entPhysicalName", CV_TYPE_OCTETS, R},
+                                      {}};
 
 OidDescriptor Port1StatusOIDs[] = {{SW ".6.1.1.5.25", "Port1Status", I, R}, {}};
 OidDescriptor Port2StatusOIDs[] = {{SW ".6.1.1.5.26", "Port2Status", I, R}, {}};
@@ -109,23 +108,21 @@ OidDescriptor DeviceCtrlOIDs[] = {{SW ".5.2.2.0", "swL2DevCtrlSystemIP", CV_TYPE
                                   {SW ".5.2.13.0", "swL2DevCtrlSnmpEnableAuthenTraps", I, RW, kAuthTrapLabels},
                                   {}};
 
-OidDescriptor IngressPortBwOIDs[] = {
-    {SW ".1.3.3.1.1", "swL2IngrPortBwCtrlPort", I, CV_ACCESS_INDEX},
-    {SW ".1.3.3.1.2", "swL2IngrPortBwCtrlPortCountType", I, R, kCountTypeLabels},
-    {SW ".1.3.3.1.3", "swL2IngrPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
-    {SW ".1.3.3.1.4", "swL2IngrPortBwCtrlRequestUnit", I, RW},
-    {SW ".1.3.3.1.5", "swL2IngrPortBwCtrlRate", I, R},
-    {SW ".1.3.3.1.6", "", I, RW, kEntryStateLabels},
-    {}};
+OidDescriptor IngressPortBwOIDs[] = {{SW ".1.3.3.1.1", "swL2IngrPortBwCtrlPort", I, CV_ACCESS_INDEX},
+                                     {SW ".1.3.3.1.2", "swL2IngrPortBwCtrlPortCountType", I, R, kCountTypeLabels},
+                                     {SW ".1.3.3.1.3", "swL2IngrPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
+                                     {SW ".1.3.3.1.4", "swL2IngrPortBwCtrlRequestUnit", I, RW},
+                                     {SW ".1.3.3.1.5", "swL2IngrPortBwCtrlRate", I, R},
+                                     {SW ".1.3.3.1.6", "", I, RW, kEntryStateLabels},
+                                     {}};
 
-OidDescriptor EgressPortBwOIDs[] = {
-    {SW ".1.4.3.1.1", "swL2EgressPortBwCtrlPort", I, CV_ACCESS_INDEX},
-    {SW ".1.4.3.1.2", "swL2EgressPortBwCtrlPortCountType", I, R, kCountTypeLabels},
-    {SW ".1.4.3.1.3", "swL2EgressPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
-    {SW ".1.4.3.1.4", "swL2EgressPortBwCtrlRequestUnit", I, RW},
-    {SW ".1.4.3.1.5", "swL2EgressPortBwCtrlRate", I, R},
-    {SW ".1.4.3.1.6", "", I, RW, kEntryStateLabels},
-    {}};
+OidDescriptor EgressPortBwOIDs[] = {{SW ".1.4.3.1.1", "swL2EgressPortBwCtrlPort", I, CV_ACCESS_INDEX},
+                                    {SW ".1.4.3.1.2", "swL2EgressPortBwCtrlPortCountType", I, R, kCountTypeLabels},
+                                    {SW ".1.4.3.1.3", "swL2EgressPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
+                                    {SW ".1.4.3.1.4", "swL2EgressPortBwCtrlRequestUnit", I, RW},
+                                    {SW ".1.4.3.1.5", "swL2EgressPortBwCtrlRate", I, R},
+                                    {SW ".1.4.3.1.6", "", I, RW, kEntryStateLabels},
+                                    {}};
 
 OidDescriptor PortInfoOIDs[] = {{SW ".6.1.1.1", "swL2PortInfoPortIndex", I, R},
                                 {SW ".6.1.1.2", "swL2PortInfoType", I, R, kPortTypeLabels},

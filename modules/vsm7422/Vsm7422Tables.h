@@ -45,7 +45,7 @@ extern devlib::OidDescriptor TosOIDs[];
 constexpr int BwRowPort = 0;
 constexpr int BwRowRequestUnit = 3;
 constexpr int BwRowState = 5;
-constexpr int DeviceCtrlAddressRows = 4;   // rows 0-3: address, mask, gateway, management VLAN
+constexpr int DeviceCtrlAddressRows = 4; // rows 0-3: address, mask, gateway, management VLAN
 constexpr int EntityRowVendorType = 2;
 constexpr int EntityRowName = 4;
 

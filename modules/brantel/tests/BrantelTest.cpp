@@ -169,19 +169,34 @@ std::vector<FormCase> formCases()
 {
     const std::string a = kAgent, c = kCommon;
     return {
-        {"Brantel_BasicInfo", "Basic Info Table : ", {a + ".1.1.0", a + ".1.2.1."}, "1", 0, "RFC1213 MIB-II", nullptr,
+        {"Brantel_BasicInfo",
+         "Basic Info Table : ",
+         {a + ".1.1.0", a + ".1.2.1."},
+         "1",
+         0,
+         "RFC1213 MIB-II",
+         nullptr,
          {}},
         {"Brantel_IGMPInfo", "IGMP Information Table : ", {c + ".3.7.1."}, "1", 1, "01005E010101", nullptr, {}},
         {"Brantel_IGMPQueryInfo", "IGMP Query Information Table : ", {c + ".3.5.1."}, "2", 0, "20", nullptr, {}},
-        {"Brantel_Trap", "Trap Receiver Table : ", {a + ".4.1.1.", "1.3.6.1.4.1.32473.11.36.2.5.2.13.0"},
-         "192.168.0.6", 0, "traps",
+        {"Brantel_Trap",
+         "Trap Receiver Table : ",
+         {a + ".4.1.1.", "1.3.6.1.4.1.32473.11.36.2.5.2.13.0"},
+         "192.168.0.6",
+         0,
+         "traps",
          [](TBrantelForm* f) {
              typeAddress(f, "Edit_IP", "10.0.0.9");
              typeInto(widget<QLineEdit>(f, "Edit_CmmStr"), "mgr");
              click(f, "Set");
          },
          {{a + ".4.1.1.2.10.0.0.9", "mgr"}, {a + ".4.1.1.3.10.0.0.9", "3"}}},
-        {"Brantel_BasicConf", "Basic Configure Table : ", {a + ".2.1.1."}, "3", 3, "switch.cfg",
+        {"Brantel_BasicConf",
+         "Basic Configure Table : ",
+         {a + ".2.1.1."},
+         "3",
+         3,
+         "switch.cfg",
          [](TBrantelForm* f) {
              selectRow(f, "3");
              typeInto(widget<QLineEdit>(f, "ED_SwFile"), "new.cfg");
@@ -189,20 +204,35 @@ std::vector<FormCase> formCases()
              click(f, "Button1");
          },
          {{a + ".2.1.1.5.3", "new.cfg"}, {a + ".2.1.1.8.3", "3"}, {a + ".2.1.1.3.3", "192.168.0.2"}}},
-        {"Brantel_IPConf", "IP Configure Table :", {a + ".3.3.0"}, "", 0, "Manual",
+        {"Brantel_IPConf",
+         "IP Configure Table :",
+         {a + ".3.3.0"},
+         "",
+         0,
+         "Manual",
          [](TBrantelForm* f) {
              widget<QComboBox>(f, "Combo_IPMethod")->setCurrentText("DHCP");
              click(f, "BT_Set");
          },
          {{a + ".3.3.0", "4"}, {"1.3.6.1.4.1.32473.11.36.2.5.2.3.0", "255.255.255.0"}}},
-        {"Brantel_PortTrunk", "Port Trunk Table :", {c + ".1.3.1."}, "1", 0, "T1",
+        {"Brantel_PortTrunk",
+         "Port Trunk Table :",
+         {c + ".1.3.1."},
+         "1",
+         0,
+         "T1",
          [](TBrantelForm* f) {
              selectRow(f, "1");
              widget<QCheckBox>(f, "CB_3")->setChecked(true);
              click(f, "Button1");
          },
          {{c + ".1.3.1.4.1", "E0 00 00 00"}, {c + ".1.3.1.5.1", "1"}}},
-        {"Brantel_IGMP", "IGMP Control Table :", {c + ".3.3.1."}, "1", 0, "125",
+        {"Brantel_IGMP",
+         "IGMP Control Table :",
+         {c + ".3.3.1."},
+         "1",
+         0,
+         "125",
          [](TBrantelForm* f) {
              typeInto(widget<QLineEdit>(f, "ED_VID"), "5");
              typeInto(widget<QLineEdit>(f, "ED_Interval"), "100");
@@ -210,7 +240,12 @@ std::vector<FormCase> formCases()
              click(f, "BT_Add");
          },
          {{c + ".3.3.1.1.5", "5"}, {c + ".3.3.1.2.5", "100"}, {c + ".3.3.1.4.5", "3"}, {c + ".3.3.1.7.5", "4"}}},
-        {"Brantel_PortMirror", "Port Mirror Table:", {c + ".2.2.1.2.1"}, "", 0, "Port 3",
+        {"Brantel_PortMirror",
+         "Port Mirror Table:",
+         {c + ".2.2.1.2.1"},
+         "",
+         0,
+         "Port 3",
          [](TBrantelForm* f) {
              widget<QComboBox>(f, "Combo_SourcePort")->setCurrentText("Port 5");
              click(f, "BT_Set");
@@ -279,7 +314,7 @@ TEST_F(BrantelTest, TrunkChecksAndTakenPorts)
     selectRow(f.get(), "1");
     EXPECT_TRUE(f->PortBoxes[0]->isChecked() && f->PortBoxes[0]->isEnabled());
     EXPECT_TRUE(f->PortBoxes[1]->isChecked());
-    EXPECT_FALSE(f->PortBoxes[24]->isEnabled());   // S1P1 belongs to trunk 2
+    EXPECT_FALSE(f->PortBoxes[24]->isEnabled()); // S1P1 belongs to trunk 2
     EXPECT_TRUE(f->PortBoxes[2]->isEnabled());
 
     struct Case {
@@ -322,7 +357,7 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
         auto f = open<TPortMirrorForm>("Brantel_PortMirror");
         auto* target = widget<QComboBox>(f.get(), "Combo_TargetPort");
         auto* source = widget<QComboBox>(f.get(), "Combo_SourcePort");
-        EXPECT_EQ(-1, target->findText("Port 1"));   // a trunk member: source only
+        EXPECT_EQ(-1, target->findText("Port 1")); // a trunk member: source only
         EXPECT_NE(-1, source->findText("Port 1"));
         source->setCurrentText("Port 4");
         plat::testing::ScriptedResponder r;

@@ -41,11 +41,12 @@ TEST_F(BrantelProgramTest, TheCloseRequestOfTheModuleEndsTheOpenForm)
                              out.file("brantel.log"));
     std::optional<plat::RemoteWindow> window;
     ASSERT_TRUE(orvtest::waitFor([&] { return (window = plat::findWindow("CorvaneCreatorForm")).has_value(); }, 20s));
-    ASSERT_TRUE(orvtest::waitFor(
-        [&] { return !agent.requests("getnext", "1.3.6.1.4.1.32473.12.1.1.2.1").empty(); }, 20s));
+    ASSERT_TRUE(
+        orvtest::waitFor([&] { return !agent.requests("getnext", "1.3.6.1.4.1.32473.12.1.1.2.1").empty(); }, 20s));
     EXPECT_TRUE(brantel.running());
     EXPECT_TRUE(plat::closeWindow(*window));
-    EXPECT_TRUE(orvtest::waitFor([&] { return !brantel.running(); }, 10s)) << orvtest::fileText(out.file("brantel.log"));
+    EXPECT_TRUE(orvtest::waitFor([&] { return !brantel.running(); }, 10s))
+        << orvtest::fileText(out.file("brantel.log"));
     const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(brantel.pid()) + "/cmdline");
     EXPECT_EQ(std::string::npos, cmdline.find("private"));
 }

@@ -82,13 +82,13 @@ void click(TSettingsForm* f, const char* button)
 
 struct FormCase {
     const char* menu;
-    const char* className;      // the PNG's name
+    const char* className; // the PNG's name
     const char* caption;
-    std::vector<std::string> reads;   // OID prefixes the first reads ask for (after the switch's prefix)
-    const char* shown;                // a widget, or "LIST:<row key>:<cell>"
-    std::string value;                // what it shows from the data file
-    std::function<void(TSettingsForm*)> write;   // null: the form writes nothing
-    std::vector<std::pair<std::string, std::string>> written;   // object, value read back
+    std::vector<std::string> reads;            // OID prefixes the first reads ask for (after the switch's prefix)
+    const char* shown;                         // a widget, or "LIST:<row key>:<cell>"
+    std::string value;                         // what it shows from the data file
+    std::function<void(TSettingsForm*)> write; // null: the form writes nothing
+    std::vector<std::pair<std::string, std::string>> written; // object, value read back
 };
 
 using FormsTest = SwitchTest;
@@ -97,15 +97,30 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
 {
     ASSERT_TRUE(open());
     const FormCase cases[] = {
-        {"General1", "BWGeneralForm", " General Info Table : ", {".1.1.0", ".2.0"}, "ST_GEPBw", "1000",
+        {"General1",
+         "BWGeneralForm",
+         " General Info Table : ",
+         {".1.1.0", ".2.0"},
+         "ST_GEPBw",
+         "1000",
          [](TSettingsForm* f) {
              widget<QComboBox>(f, "Combo_GrapAddrFilterMode")->setCurrentText("filterAllUnregGrpAddr");
              click(f, "Button1");
          },
          {{".2.0", "4"}}},
-        {"DeviceInformation1", "DeviceInfoForm", "Device Info Table : ", {".5.1.1.0"}, "ST_ConsoleStatus",
-         "not-in-use", nullptr, {}},
-        {"DeviceControl1", "DeviceCtrlForm", "Device Control Table : ", {".5.2.2.0", ".5.2.13.0"}, "ED_Threshold",
+        {"DeviceInformation1",
+         "DeviceInfoForm",
+         "Device Info Table : ",
+         {".5.1.1.0"},
+         "ST_ConsoleStatus",
+         "not-in-use",
+         nullptr,
+         {}},
+        {"DeviceControl1",
+         "DeviceCtrlForm",
+         "Device Control Table : ",
+         {".5.2.2.0", ".5.2.13.0"},
+         "ED_Threshold",
          "1000",
          [](TSettingsForm* f) {
              widget<QCheckBox>(f, "CK_STP")->setChecked(false);
@@ -113,30 +128,56 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
              click(f, "Button2");
          },
          {{".5.2.6.0", "2"}, {".5.2.13.0", "2"}, {".5.2.2.0", "192.168.0.10"}}},
-        {"IngrPortBwControl1", "BWIngrPortForm", "Ingress Port  Table : ", {".1.3.3.1."}, "LIST:5:2", "20",
+        {"IngrPortBwControl1",
+         "BWIngrPortForm",
+         "Ingress Port  Table : ",
+         {".1.3.3.1."},
+         "LIST:5:2",
+         "20",
          [](TSettingsForm* f) {
              typeInto(widget<QLineEdit>(f, "ED_PortIndex"), "7");
              typeInto(widget<QLineEdit>(f, "ED_RequestUnit"), "10");
              click(f, "BT_Add");
          },
          {{".1.3.3.1.4.7", "10"}, {".1.3.3.1.6.7", "3"}}},
-        {"EgressPortBwControl1", "BWEgressPortForm", "Egress Port  Table : ", {".1.4.3.1."}, "LIST:2:2", "8",
+        {"EgressPortBwControl1",
+         "BWEgressPortForm",
+         "Egress Port  Table : ",
+         {".1.4.3.1."},
+         "LIST:2:2",
+         "8",
          [](TSettingsForm* f) {
              selectRow(dynamic_cast<TBWPortForm*>(f)->List, "2");
              typeInto(widget<QLineEdit>(f, "ED_RequestUnit"), "9");
              click(f, "BT_Set");
          },
          {{".1.4.3.1.4.2", "9"}, {".1.4.3.1.6.2", "3"}}},
-        {"PortInformation1", "PortInfoForm", "Port Information Table : ", {".6.1.1."}, "LIST:25:3",
-         "full-1Gigabps", nullptr, {}},
-        {"PortControl1", "PortFlowCtrlForm", "Port Ctrol Table : ", {".6.2.1."}, "LIST:3:0", "enabled",
+        {"PortInformation1",
+         "PortInfoForm",
+         "Port Information Table : ",
+         {".6.1.1."},
+         "LIST:25:3",
+         "full-1Gigabps",
+         nullptr,
+         {}},
+        {"PortControl1",
+         "PortFlowCtrlForm",
+         "Port Ctrol Table : ",
+         {".6.2.1."},
+         "LIST:3:0",
+         "enabled",
          [](TSettingsForm* f) {
              selectRow(f->ListControl("PortCtrlControl")->List(), "3");
              widget<QCheckBox>(f, "CK_AdminState")->setChecked(false);
              click(f, "Button1");
          },
          {{".6.2.1.2.3", "2"}, {".6.2.1.3.3", "2"}, {".6.2.1.4.3", "3"}, {".6.2.1.5.3", "1"}}},
-        {"PortLockManagement1", "PortLockForm", "Port Security Table : ", {".4.1.1."}, "LIST:4:0", "4",
+        {"PortLockManagement1",
+         "PortLockForm",
+         "Port Security Table : ",
+         {".4.1.1."},
+         "LIST:4:0",
+         "4",
          [](TSettingsForm* f) {
              selectRow(f->ListControl("PortLockControl")->List(), "4");
              typeInto(widget<QLineEdit>(f, "ED_MaxLearnAddr"), "7");
@@ -144,14 +185,24 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
              click(f, "Button1");
          },
          {{".4.1.1.2.4", "7"}, {".4.1.1.4.4", "2"}}},
-        {"PortLockManagement1", "PortLockForm", "Port Security Table : ", {".4.1.1."}, "LIST:4:2", "enable",
+        {"PortLockManagement1",
+         "PortLockForm",
+         "Port Security Table : ",
+         {".4.1.1."},
+         "LIST:4:2",
+         "enable",
          [](TSettingsForm* f) {
              selectRow(f->ListControl("PortLockControl")->List(), "4");
              widget<QCheckBox>(f, "CK_AdminState")->setChecked(false);
              click(f, "Button1");
          },
          {{".4.1.1.4.4", "3"}}},
-        {"CosManagement1", "CosForm", "Cos Table : ", {".3.1.0", ".3.2.1."}, "Combo_CosMethod", "roundRobin",
+        {"CosManagement1",
+         "CosForm",
+         "Cos Table : ",
+         {".3.1.0", ".3.2.1."},
+         "Combo_CosMethod",
+         "roundRobin",
          [](TSettingsForm* f) {
              selectRow(f->ListControl("QueueControl")->List(), "2");
              typeInto(widget<QLineEdit>(f, "ED_MaxPacket"), "55");
@@ -159,9 +210,20 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
              click(f, "Button1");
          },
          {{".3.2.1.2.2", "55"}, {".3.2.1.3.2", "40"}, {".3.1.0", "2"}}},
-        {"IGMPInformation1", "IgmpInfoForm", "IGMP Information Table : ", {"/.12.2.3.7.1."}, "LIST:1:1",
-         "01005E010101", nullptr, {}},
-        {"DiffServSetting1", "DiffForm", "DiffServ Setting Table : ", {".7.1.1."}, "LIST:1:2", "10",
+        {"IGMPInformation1",
+         "IgmpInfoForm",
+         "IGMP Information Table : ",
+         {"/.12.2.3.7.1."},
+         "LIST:1:1",
+         "01005E010101",
+         nullptr,
+         {}},
+        {"DiffServSetting1",
+         "DiffForm",
+         "DiffServ Setting Table : ",
+         {".7.1.1."},
+         "LIST:1:2",
+         "10",
          [](TSettingsForm* f) {
              auto* diff = dynamic_cast<TDiffForm*>(f);
              selectRow(diff->LV_DiffServ, "3");
@@ -188,8 +250,7 @@ TEST_F(FormsTest, EveryFormReadsShowsAndWritesItsObjects)
         EXPECT_EQ(std::string(c.caption) + "127.0.0.1", f->caption());
         const auto log = agent->log();
         for (const std::string& read : c.reads) {
-            const std::string prefix =
-                read[0] == '/' ? "1.3.6.1.4.1.32473" + read.substr(1) : oid(read);
+            const std::string prefix = read[0] == '/' ? "1.3.6.1.4.1.32473" + read.substr(1) : oid(read);
             bool asked = false;
             for (size_t i = logged; i < log.size(); ++i)
                 asked = asked || (log[i].find("\"type\":\"get") != std::string::npos &&
@@ -283,7 +344,7 @@ TEST_F(FormsTest, DeviceFormsShowTheValuesAndSendTheAddressRowsOnlyAfterARead)
     EXPECT_EQ(std::string::npos, sets[0].find(oid(".5.2.2.0")));
     EXPECT_EQ("3", agentValue(".5.2.7.0"));
     EXPECT_EQ("2000", agentValue(".5.2.11.0"));
-    EXPECT_EQ("2", agentValue(".5.2.13.0"));   // the cleared box of a form that never read
+    EXPECT_EQ("2", agentValue(".5.2.13.0")); // the cleared box of a form that never read
     delete failed;
 
     // After a read: all eleven, the address rows as read.
@@ -407,10 +468,9 @@ TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
         const char* value;
         const char* message;
     };
-    for (const Refused& c : {Refused{"3", 1, "64", "Please enter 0-63 in Value"},
-                             Refused{"3", 2, "9", "Please enter 0-7 in Value"},
-                             Refused{"3", 2, "", "Please enter 0-7 in Value"},
-                             Refused{"3", 1, "x1", "Please enter 0-63 in Value"}}) {
+    for (const Refused& c :
+         {Refused{"3", 1, "64", "Please enter 0-63 in Value"}, Refused{"3", 2, "9", "Please enter 0-7 in Value"},
+          Refused{"3", 2, "", "Please enter 0-7 in Value"}, Refused{"3", 1, "x1", "Please enter 0-63 in Value"}}) {
         SCOPED_TRACE(c.value);
         selectRow(list, c.port);
         f->Combo_DiffServType->setCurrentIndex(c.type);

@@ -170,7 +170,7 @@ TEST_F(LaunchTest, OnTheDefaultInstallationBrantelLiesBesideTheModule)
     orvtest::ModuleInstall install;
     setenv("ORV_ROOT", install.root().c_str(), 1);
     form->Menu("IfTable1")->trigger();
-    EXPECT_EQ("No EXE File", status());   // no MIB viewer programs in bin/MIBs/
+    EXPECT_EQ("No EXE File", status()); // no MIB viewer programs in bin/MIBs/
     stub(install.root() + "/bin/Brantel");
     form->Menu("BasicInfo1")->trigger();
     const auto args = recorded(install.root() + "/bin/Brantel");

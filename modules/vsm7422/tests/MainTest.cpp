@@ -145,10 +145,7 @@ protected:
         ~ManualClock() { plat::disableManualClock(); }
     } clock;
 
-    bool idle() const
-    {
-        return form->Panel->LedControl->Idle() && form->Panel->SlotModule->LedControl->Idle();
-    }
+    bool idle() const { return form->Panel->LedControl->Idle() && form->Panel->SlotModule->LedControl->Idle(); }
     void poll()
     {
         plat::advanceClock(3000);
@@ -180,7 +177,7 @@ TEST_F(LedTest, BothPanelsPollTheLedStatusAndShowItsBytes)
     EXPECT_EQ(plat::TColor(0x0000FF), ledOfByte(front, 5)->colour);
     EXPECT_FALSE(ledOfByte(front, 5)->blink);
     EXPECT_EQ(plat::clBlack, ledOfByte(front, 7)->colour);
-    EXPECT_EQ(plat::clWhite, ledOfByte(front, 9)->colour);   // 0x00
+    EXPECT_EQ(plat::clWhite, ledOfByte(front, 9)->colour); // 0x00
     EXPECT_TRUE(ledOfByte(slot, 51)->blink);
     EXPECT_EQ(plat::TColor(0x00FF00), ledOfByte(slot, 52)->colour);
     // The 1000M LED of port 26 does not exist: its panel stays white.
@@ -240,11 +237,12 @@ TEST_F(CommandTest, SaveWritesTheSaveCommandAndReportsIt)
         const char* status;
         const char* text;
     };
-    for (const Case& c : {Case{"5", "Gen error!"}, Case{"3", "Bad value in field(agentSaveCfg)!"},
-                          Case{"1", "Packet is too big!"}}) {
+    for (const Case& c :
+         {Case{"5", "Gen error!"}, Case{"3", "Bad value in field(agentSaveCfg)!"}, Case{"1", "Packet is too big!"}}) {
         ASSERT_EQ("ok", agent->control(std::string("error ") + kSave + " " + c.status));
         save(plat::mrOk);
-        EXPECT_EQ(0u, statusLine(form).rfind(std::string("Set:") + c.text + ".Request:Save....", 0)) << statusLine(form);
+        EXPECT_EQ(0u, statusLine(form).rfind(std::string("Set:") + c.text + ".Request:Save....", 0))
+            << statusLine(form);
     }
     devlib::CvSnmpError authorization;
     authorization.status = 16;
@@ -262,7 +260,7 @@ TEST_F(CommandTest, SaveWritesTheSaveCommandAndReportsIt)
     EXPECT_GE(waited, 2900ms);
     EXPECT_LT(waited, 6s);
     started = std::chrono::steady_clock::now();
-    form->Menu("DeviceInformation1")->trigger();   // waits for its read
+    form->Menu("DeviceInformation1")->trigger(); // waits for its read
     waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 2900ms);
@@ -310,8 +308,8 @@ TEST_F(CloseTest, ClosingClosesEveryBrantelWindow)
     orvtest::Process first({WINPEER_PATH, "serve", "CorvaneCreatorForm"}, out.file("first.log"));
     orvtest::Process second({WINPEER_PATH, "serve", "CorvaneCreatorForm"}, out.file("second.log"));
     for (const char* log : {"first.log", "second.log"})
-        ASSERT_TRUE(orvtest::waitFor(
-            [&] { return orvtest::fileText(out.file(log)).find("READY") != std::string::npos; }, 10s));
+        ASSERT_TRUE(
+            orvtest::waitFor([&] { return orvtest::fileText(out.file(log)).find("READY") != std::string::npos; }, 10s));
     form->showForm();
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(form->closeForm());
