@@ -21,12 +21,7 @@
 namespace brantel {
 
 using namespace modules;
-using devlib::CV_FLAG_SCALAR0;
-using devlib::CV_FLAG_SIZE_CAPTIONS;
-using devlib::CV_FLAG_SIZE_VALUES;
-using devlib::CV_MODE_SCALAR;
-using devlib::CV_MODE_TABLE;
-using devlib::CV_MODE_TABLE_LIMITED;
+using namespace devlib;
 
 namespace {
 
@@ -179,18 +174,14 @@ TBrantelForm::TBrantelForm(const char* name, const FormSpec& spec, const std::st
 
 // ---- Information forms ----
 
-namespace {
+const FormSpec kBasicInfoSpec{.width = 520,
+                              .height = 360,
+                              .controls = kBasicInfoControls,
+                              .headerHeight = 58,
+                              .readAtCreate = false,
+                              .statusBarName = "StatusBar1"};
 
-FormSpec basicInfoSpec()
-{
-    FormSpec s = StatusBarFormSpec(520, 360, kBasicInfoControls, false);
-    s.headerHeight = 58;
-    return s;
-}
-
-} // namespace
-
-TBasicInfoForm::TBasicInfoForm() : TBrantelForm("BasicInfoForm", basicInfoSpec(), "Basic Info Table : ")
+TBasicInfoForm::TBasicInfoForm() : TBrantelForm("BasicInfoForm", kBasicInfoSpec, "Basic Info Table : ")
 {
     QWidget* c = client();
     auto staticText = [&](const char* caption, const char* name, int y) {
@@ -223,34 +214,33 @@ void TBasicInfoForm::BT_GetClick()
 }
 
 TIgmpInfoForm::TIgmpInfoForm()
-    : TBrantelForm("IgmpInfoForm", StatusBarFormSpec(544, 375, kIgmpInfoControls), "IGMP Information Table : ")
+    : TBrantelForm("IgmpInfoForm",
+                   FormSpec{.width = 544, .height = 375, .controls = kIgmpInfoControls, .statusBarName = "StatusBar1"},
+                   "IGMP Information Table : ")
 {}
 
 TIgmpQueryInfoForm::TIgmpQueryInfoForm()
-    : TBrantelForm("IgmpQueryInfoForm", StatusBarFormSpec(460, 330, kIgmpQueryControls),
+    : TBrantelForm("IgmpQueryInfoForm",
+                   FormSpec{.width = 460, .height = 330, .controls = kIgmpQueryControls, .statusBarName = "StatusBar1"},
                    "IGMP Query Information Table : ")
 {}
 
 // ---- Trap receivers ----
 
-namespace {
+const FormSpec kTrapSetSpec{.width = 330, .height = 200, .controls = kTrapSetControls, .memoName = "Memo_Information"};
 
-FormSpec trapSetSpec()
-{
-    FormSpec s = StatusBarFormSpec(330, 200, kTrapSetControls, true, nullptr);
-    s.memoName = "Memo_Information";
-    return s;
-}
-
-} // namespace
-
-TTrap_Set::TTrap_Set() : TBrantelForm("Trap_Set", trapSetSpec(), "Trap Set", plat::caHide)
+TTrap_Set::TTrap_Set() : TBrantelForm("Trap_Set", kTrapSetSpec, "Trap Set", plat::caHide)
 {
     setCaption("Trap Set");
 }
 
 TTrap_Receiver::TTrap_Receiver()
-    : TBrantelForm("Trap_Receiver", StatusBarFormSpec(520, 360, kTrapControls, false),
+    : TBrantelForm("Trap_Receiver",
+                   FormSpec{.width = 520,
+                            .height = 360,
+                            .controls = kTrapControls,
+                            .readAtCreate = false,
+                            .statusBarName = "StatusBar1"},
                    "Trap Receiver Table : ", plat::caHide)
 {
     Trap_Set = new TTrap_Set;
@@ -305,7 +295,9 @@ void TTrap_Receiver::TrapListViewClick()
 // ---- Software files and IP configuration ----
 
 TBasicConfigForm::TBasicConfigForm()
-    : TBrantelForm("BasicConfigForm", StatusBarFormSpec(600, 400, kSwFileControls), "Basic Configure Table : ")
+    : TBrantelForm("BasicConfigForm",
+                   FormSpec{.width = 600, .height = 400, .controls = kSwFileControls, .statusBarName = "StatusBar1"},
+                   "Basic Configure Table : ")
 {
     ED_TFTPServerIP = addressEdits(this, "PL_TFTPServerIP", "ED_TFTPServerIP");
     ListControl("SwFileControl")->List()->OnClick = [this](QObject*) { LV_SwFileClick(); };
@@ -329,7 +321,9 @@ void TBasicConfigForm::Button1Click()
 }
 
 TIPConfForm::TIPConfForm()
-    : TBrantelForm("IPConfForm", StatusBarFormSpec(430, 170, kIpConfControls), "IP Configure Table :")
+    : TBrantelForm("IPConfForm",
+                   FormSpec{.width = 430, .height = 170, .controls = kIpConfControls, .statusBarName = "StatusBar1"},
+                   "IP Configure Table :")
 {
     ED_IP = addressEdits(this, "PL_IP", "ED_IP");
     ED_SubNet = addressEdits(this, "PL_SubNet", "ED_SubNet");
@@ -374,7 +368,13 @@ void TIPConfForm::BT_SetClick()
 // ---- Port trunks ----
 
 TPortTrunkForm::TPortTrunkForm()
-    : TBrantelForm("PortTrunkForm", StatusBarFormSpec(600, 440, kTrunkControls, false), "Port Trunk Table :")
+    : TBrantelForm("PortTrunkForm",
+                   FormSpec{.width = 600,
+                            .height = 440,
+                            .controls = kTrunkControls,
+                            .readAtCreate = false,
+                            .statusBarName = "StatusBar1"},
+                   "Port Trunk Table :")
 {
     TrunkControl = ListControl("TrunkControl");
     plat::ListView* list = TrunkControl->List();
@@ -440,7 +440,13 @@ void TPortTrunkForm::Button1Click()
 // ---- IGMP control ----
 
 TIGMPForm::TIGMPForm()
-    : TBrantelForm("IGMPForm", StatusBarFormSpec(600, 440, kIgmpControls, false), "IGMP Control Table :")
+    : TBrantelForm("IGMPForm",
+                   FormSpec{.width = 600,
+                            .height = 440,
+                            .controls = kIgmpControls,
+                            .readAtCreate = false,
+                            .statusBarName = "StatusBar1"},
+                   "IGMP Control Table :")
 {
     IgmpControl = ListControl("IgmpControl");
     qobject_cast<QLineEdit*>(Widget("ED_MaxResponse"))->setText("10");
@@ -508,7 +514,8 @@ FormSpec mirrorSpec()
     };
     BrantelMirrorOIDs[MirrorRowSource].labels = Main_Form ? ports(Main_Form->PortOptions) : nullptr;
     BrantelMirrorOIDs[MirrorRowTarget].labels = Main_Form ? ports(Main_Form->FreePortOptions) : nullptr;
-    return StatusBarFormSpec(430, 170, kMirrorControls, false);
+    return FormSpec{
+        .width = 430, .height = 170, .controls = kMirrorControls, .readAtCreate = false, .statusBarName = "StatusBar1"};
 }
 
 } // namespace

@@ -35,17 +35,6 @@ CvSnmpOIDsVisualControl* BuiltForm::control(const std::string& name) const
     return it == controls.end() ? nullptr : it->second;
 }
 
-FormSpec StatusBarFormSpec(int width, int height, const ControlSpec* controls, bool readAtCreate, const char* statusBar)
-{
-    FormSpec s;
-    s.width = width;
-    s.height = height;
-    s.controls = controls;
-    s.readAtCreate = readAtCreate;
-    s.statusBarName = statusBar;
-    return s;
-}
-
 void OnReadSucceeded(CvSnmpOIDsVisualControl* control, std::function<void()> succeeded)
 {
     control->ShowStatusEvent = [control, succeeded](uint32_t count, const devlib::CvSnmpError& result) {
@@ -140,12 +129,8 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
         further.assign(boxes.begin() + 1, boxes.end());
         return boxes.front();
     }
-    case EditorKind::Edit:
-        w = named<QLineEdit>(built, parent, e.name);
-        break;
-    case EditorKind::Combo:
-        w = named<QComboBox>(built, parent, e.name);
-        break;
+    case EditorKind::Edit: w = named<QLineEdit>(built, parent, e.name); break;
+    case EditorKind::Combo: w = named<QComboBox>(built, parent, e.name); break;
     case EditorKind::Check: {
         auto* box = named<QCheckBox>(built, parent, e.name);
         if (e.caption)
@@ -153,12 +138,8 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
         w = box;
         break;
     }
-    case EditorKind::Static:
-        w = named<plat::StaticText>(built, parent, e.name);
-        break;
-    case EditorKind::IpPanel:
-        w = named<plat::Panel>(built, parent, e.name);
-        break;
+    case EditorKind::Static: w = named<plat::StaticText>(built, parent, e.name); break;
+    case EditorKind::IpPanel: w = named<plat::Panel>(built, parent, e.name); break;
     }
     const bool labelled = e.caption && e.kind != EditorKind::Check;
     if (labelled) {
@@ -178,8 +159,7 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
 // One control on a page: its list view (or nothing for a scalar group) from `y` on, the editors
 // under it, the buttons at the right. Gives the place below its editors.
 int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, int height, QWidget* memo,
-              const EditorCreated& editorCreated, const std::vector<uint8_t>* portsPresent, int y,
-              int editorsHeight)
+              const EditorCreated& editorCreated, const std::vector<uint8_t>* portsPresent, int y, int editorsHeight)
 {
     plat::Form* form = built.form;
     const int contentWidth = width - kButtonWidth - 3 * kMargin;
@@ -272,14 +252,13 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         case ButtonRole::Close:
             QObject::connect(button, &QPushButton::clicked, form, [form] { form->closeForm(); });
             break;
-        case ButtonRole::None:
-            break;
+        case ButtonRole::None: break;
         }
     }
     return y;
 }
 
-}  // namespace
+} // namespace
 
 BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated,
                     const std::vector<uint8_t>* portsPresent)
@@ -355,4 +334,4 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
     return built;
 }
 
-}  // namespace modules
+} // namespace modules

@@ -22,7 +22,7 @@ class Form;
 namespace devlib {
 class CvSnmpOIDsControl;
 class CvSnmpOIDsVisualControl;
-}
+} // namespace devlib
 
 namespace modules {
 
@@ -34,17 +34,17 @@ enum class ButtonRole { None, Refresh, Set, AddUpdate, Delete, Close };
 
 // One editor of a row (name as in the form design, e.g. "ED_Name", "CB_State", "CK_State").
 struct EditorSpec {
-    int row = -1;                 // -1 ends the list
+    int row = -1; // -1 ends the list
     EditorKind kind = EditorKind::Edit;
     const char* name = nullptr;
-    const char* caption = nullptr;      // the label beside the editor (none when null)
-    bool hidden = false;                // a state box driven by Add/Update and Delete
-    const char* labelName = nullptr;    // the label's name, for a form that shows or hides it
+    const char* caption = nullptr;   // the label beside the editor (none when null)
+    bool hidden = false;             // a state box driven by Add/Update and Delete
+    const char* labelName = nullptr; // the label's name, for a form that shows or hides it
 };
 
 // An input rule of a row (CvSnmpOIDsListviewControl::AddRowConstraint).
 struct RuleSpec {
-    int row = -1;                 // -1 ends the list
+    int row = -1; // -1 ends the list
     int length = 0;
     double minimum = 0;
     double maximum = 0;
@@ -53,36 +53,36 @@ struct RuleSpec {
 
 // A read and a write expression of a row (CvSnmpOIDsControl::AddExpression).
 struct ExpressionSpec {
-    int row = -1;                 // -1 ends the list
+    int row = -1; // -1 ends the list
     const char* read = "";
     const char* write = "";
 };
 
 // A button of the control's column (name and caption as in the form design).
 struct ButtonSpec {
-    const char* name = nullptr;   // null ends the list
+    const char* name = nullptr; // null ends the list
     const char* caption = nullptr;
     ButtonRole role = ButtonRole::None;
 };
 
 struct ControlSpec {
-    const char* name = nullptr;              // the control's name; null ends the list
+    const char* name = nullptr; // the control's name; null ends the list
     ControlKind kind = ControlKind::Listview;
     devlib::OidDescriptor* table = nullptr;
     int mode = 1;
     uint32_t maxRows = 0;
     int indexCount = 1;
     uint32_t flags = 0;
-    const char* listName = nullptr;          // the list view ("LV_..."); Listview only
-    const char* statusName = nullptr;        // shown in the status lines
+    const char* listName = nullptr;   // the list view ("LV_..."); Listview only
+    const char* statusName = nullptr; // shown in the status lines
     const EditorSpec* editors = nullptr;
     const RuleSpec* rules = nullptr;
     const ButtonSpec* buttons = nullptr;
-    int stateRow = -1;                       // the row-status column that Add/Update and Delete set
-    bool countLabel = true;                  // an `ST_Count` static text beside the buttons
-    const char* countName = nullptr;         // the count's name when not `ST_Count`
-    const char* pageCaption = nullptr;       // the page's tab when not the status name
-    bool samePage = false;                   // editors below the previous control's, on its page
+    int stateRow = -1;                 // the row-status column that Add/Update and Delete set
+    bool countLabel = true;            // an `ST_Count` static text beside the buttons
+    const char* countName = nullptr;   // the count's name when not `ST_Count`
+    const char* pageCaption = nullptr; // the page's tab when not the status name
+    bool samePage = false;             // editors below the previous control's, on its page
     const ExpressionSpec* expressions = nullptr;
 };
 
@@ -90,7 +90,7 @@ struct FormSpec {
     const char* caption = nullptr;
     int width = 520;
     int height = 380;
-    const ControlSpec* controls = nullptr;   // one page per control when more than one
+    const ControlSpec* controls = nullptr; // one page per control when more than one
     const char* memoName = "Memo_Information";
     int headerHeight = 0;     // room above the pages for the form's own controls
     bool readAtCreate = true; // false: the form reads once it has set its instance
@@ -118,10 +118,6 @@ using EditorCreated = std::function<void(const std::string& name, QWidget* edito
 BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated = {},
                     const std::vector<uint8_t>* portsPresent = nullptr);
 
-// A form description whose status lines go to a status bar (null: to the memo).
-FormSpec StatusBarFormSpec(int width, int height, const ControlSpec* controls, bool readAtCreate = true,
-                           const char* statusBar = "StatusBar1");
-
 // Calls `succeeded` after every read of the control that the agent answered without error; the
 // control still writes its status lines.
 void OnReadSucceeded(devlib::CvSnmpOIDsVisualControl* control, std::function<void()> succeeded);
@@ -136,4 +132,4 @@ void ApplyControl(devlib::CvSnmpOIDsControl* control);
 // entry (the second or the first label), then the control applies and reads again.
 void ApplyEntryState(devlib::CvSnmpOIDsControl* control, int stateRow, bool valid);
 
-}  // namespace modules
+} // namespace modules

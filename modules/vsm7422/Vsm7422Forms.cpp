@@ -21,12 +21,7 @@
 namespace vsm7422 {
 
 using namespace modules;
-using devlib::CV_FLAG_SCALAR0;
-using devlib::CV_FLAG_SIZE_CAPTIONS;
-using devlib::CV_FLAG_SIZE_VALUES;
-using devlib::CV_MODE_SCALAR;
-using devlib::CV_MODE_TABLE;
-using devlib::CV_MODE_TABLE_LIMITED;
+using namespace devlib;
 
 TBWGeneralForm* BWGeneralForm = nullptr;
 TDeviceInfoForm* DeviceInfoForm = nullptr;
@@ -191,17 +186,25 @@ TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::
 // ---- Device forms ----
 
 TBWGeneralForm::TBWGeneralForm()
-    : TSettingsForm("BWGeneralForm", StatusBarFormSpec(430, 137, kGeneralControls), " General Info Table : ")
+    : TSettingsForm("BWGeneralForm",
+                    FormSpec{.width = 430, .height = 137, .controls = kGeneralControls, .statusBarName = "StatusBar1"},
+                    " General Info Table : ")
 {}
 
 TDeviceInfoForm::TDeviceInfoForm()
-    : TSettingsForm("DeviceInfoForm", StatusBarFormSpec(369, 155, kDeviceInfoControls), "Device Info Table : ")
+    : TSettingsForm(
+          "DeviceInfoForm",
+          FormSpec{.width = 369, .height = 155, .controls = kDeviceInfoControls, .statusBarName = "StatusBar1"},
+          "Device Info Table : ")
 {
     Control("DeviceInfoControl")->Wait(1, 0);
 }
 
 TDeviceCtrlForm::TDeviceCtrlForm()
-    : TSettingsForm("DeviceCtrlForm", StatusBarFormSpec(423, 221, kDeviceCtrlControls), "Device Control Table : ")
+    : TSettingsForm(
+          "DeviceCtrlForm",
+          FormSpec{.width = 423, .height = 221, .controls = kDeviceCtrlControls, .statusBarName = "StatusBar1"},
+          "Device Control Table : ")
 {
     devlib::CvSnmpOIDsVisualControl* control = Control("DeviceCtrlControl");
     // A read that succeeded gives the address rows their values for the next Set.
@@ -227,10 +230,11 @@ void TDeviceCtrlForm::Button2Click()
 // ---- Bandwidth forms ----
 
 TBWPortForm::TBWPortForm(bool egress)
-    : TSettingsForm(egress ? "BWEgressPortForm" : "BWIngrPortForm",
-                    egress ? StatusBarFormSpec(512, 325, kEgressControls)
-                           : StatusBarFormSpec(544, 375, kIngressControls),
-                    egress ? "Egress Port  Table : " : "Ingress Port  Table : ")
+    : TSettingsForm(
+          egress ? "BWEgressPortForm" : "BWIngrPortForm",
+          egress ? FormSpec{.width = 512, .height = 325, .controls = kEgressControls, .statusBarName = "StatusBar1"}
+                 : FormSpec{.width = 544, .height = 375, .controls = kIngressControls, .statusBarName = "StatusBar1"},
+          egress ? "Egress Port  Table : " : "Ingress Port  Table : ")
 {
     PortControl = ListControl("PortControl");
     List = PortControl->List();
@@ -282,7 +286,9 @@ void TBWPortForm::BT_SetClick()
 // ---- Port forms ----
 
 TPortInfoForm::TPortInfoForm()
-    : TSettingsForm("PortInfoForm", StatusBarFormSpec(541, 378, kPortInfoControls), "Port Information Table : ")
+    : TSettingsForm("PortInfoForm",
+                    FormSpec{.width = 541, .height = 378, .controls = kPortInfoControls, .statusBarName = "StatusBar1"},
+                    "Port Information Table : ")
 {
     onClick("BT_CTRL", [this] { BT_CTRLClick(); });
     markSelectedPort(ListControl("PortInfoControl"));
@@ -294,7 +300,9 @@ void TPortInfoForm::BT_CTRLClick()
 }
 
 TPortFlowCtrlForm::TPortFlowCtrlForm()
-    : TSettingsForm("PortFlowCtrlForm", StatusBarFormSpec(554, 391, kPortCtrlControls), "Port Ctrol Table : ")
+    : TSettingsForm("PortFlowCtrlForm",
+                    FormSpec{.width = 554, .height = 391, .controls = kPortCtrlControls, .statusBarName = "StatusBar1"},
+                    "Port Ctrol Table : ")
 {
     devlib::CvSnmpOIDsVisualControl* control = Control("PortCtrlControl");
     onClick("Button1", [control] { control->Apply(1, 0, 0); });
@@ -302,23 +310,21 @@ TPortFlowCtrlForm::TPortFlowCtrlForm()
 }
 
 TPortLockForm::TPortLockForm()
-    : TSettingsForm("PortLockForm", StatusBarFormSpec(544, 375, kPortLockControls), "Port Security Table : ")
+    : TSettingsForm("PortLockForm",
+                    FormSpec{.width = 544, .height = 375, .controls = kPortLockControls, .statusBarName = "StatusBar1"},
+                    "Port Security Table : ")
 {}
 
 // ---- Class of service and IGMP information ----
 
-namespace {
+const FormSpec kCosSpec{.width = 544,
+                        .height = 375,
+                        .controls = kCosControls,
+                        .headerHeight = 36,
+                        .readAtCreate = false,
+                        .statusBarName = "StatusBar1"};
 
-FormSpec cosSpec()
-{
-    FormSpec s = StatusBarFormSpec(544, 375, kCosControls, false);
-    s.headerHeight = 36;
-    return s;
-}
-
-} // namespace
-
-TCosForm::TCosForm() : TSettingsForm("CosForm", cosSpec(), "Cos Table : ")
+TCosForm::TCosForm() : TSettingsForm("CosForm", kCosSpec, "Cos Table : ")
 {
     QueueControl = ListControl("QueueControl");
     auto* label = new QLabel("Cos Schedule Method", client());
@@ -353,23 +359,20 @@ void TCosForm::Button1Click()
     ScheduleControl->Apply(1, 0, 0);
 }
 
-namespace {
+const FormSpec kIgmpInfoSpec{.width = 544, .height = 375, .controls = kIgmpInfoControls, .memoName = "Memo_Message"};
 
-FormSpec igmpSpec()
-{
-    FormSpec s = StatusBarFormSpec(544, 375, kIgmpInfoControls, true, nullptr);
-    s.memoName = "Memo_Message";
-    return s;
-}
-
-} // namespace
-
-TIgmpInfoForm::TIgmpInfoForm() : TSettingsForm("IgmpInfoForm", igmpSpec(), "IGMP Information Table : ") {}
+TIgmpInfoForm::TIgmpInfoForm() : TSettingsForm("IgmpInfoForm", kIgmpInfoSpec, "IGMP Information Table : ") {}
 
 // ---- DiffServ ----
 
 TDiffForm::TDiffForm()
-    : TSettingsForm("DiffForm", StatusBarFormSpec(519, 371, kDiffControls, false), "DiffServ Setting Table : ")
+    : TSettingsForm("DiffForm",
+                    FormSpec{.width = 519,
+                             .height = 371,
+                             .controls = kDiffControls,
+                             .readAtCreate = false,
+                             .statusBarName = "StatusBar1"},
+                    "DiffServ Setting Table : ")
 {
     // 2. The type list, read at once.
     DiffServListControl = ListControl("DiffServListControl");

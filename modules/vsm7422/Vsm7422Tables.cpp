@@ -2,18 +2,7 @@
 
 namespace vsm7422 {
 
-using devlib::CV_ACCESS_INDEX;
-using devlib::CV_ACCESS_READ;
-using devlib::CV_ACCESS_READWRITE;
-using devlib::CV_TYPE_BINARY;
-using devlib::CV_TYPE_INTEGER;
-using devlib::CV_TYPE_IPADDRESS;
-using devlib::CV_TYPE_MAC;
-using devlib::CV_TYPE_OCTETS;
-using devlib::CV_TYPE_OID;
-using devlib::CV_TYPE_TIMETICKS;
-using devlib::OidDescriptor;
-using devlib::OidLabel;
+using namespace devlib;
 
 namespace {
 
