@@ -402,15 +402,6 @@ std::vector<std::string> SimSwitch::requests(const std::string& type, const std:
     return out;
 }
 
-std::string snmpGetValue(const std::string& oid, const std::string& community)
-{
-    auto r = snmpTool("snmpget", {"-v1", "-c", community, "-Oqv", "127.0.0.1", oid});
-    std::string v = r.exitCode == 0 ? r.out : std::string();
-    while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
-        v.pop_back();
-    return v;
-}
-
 std::string Snmpd::log() const { return readFile(log_); }
 
 TwoStarts startTwice(const ModuleInstall& install)

@@ -125,9 +125,6 @@ RunResult snmpTool(const std::string& tool, const std::vector<std::string>& args
 std::string snmpGetValue(const std::string& oid, const std::string& agent = "127.0.0.1",
                          const std::string& community = "public");
 
-// snmpget of one object at 127.0.0.1 (SNMPv1), the value only ("" when it failed).
-std::string snmpGetValue(const std::string& oid, const std::string& community = "public");
-
 // snmpsimd serving the .snmprec files of `dataDir` on `endpoint` (community = file name without .snmprec).
 class SnmpSim {
 public:

@@ -39,7 +39,11 @@ std::string text(QWidget* w)
 
 std::string snmpValue(const std::string& oid)
 {
-    return orvtest::snmpGetValue(oid);
+    auto r = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", oid});
+    std::string v = r.exitCode == 0 ? r.out : std::string();
+    while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
+        v.pop_back();
+    return v;
 }
 
 void SwitchTest::SetUp()
