@@ -192,7 +192,9 @@ void TmainForm::CopySelection()
 
 void TmainForm::Copy2Click()
 {
-    // A map window copies its marked objects first; map windows come with the topology views.
+    // A map window copies its marked objects first.
+    if (TMapWindow* map = ActiveMapWindow())
+        map->CopySelection();
     CopyDevices();
 }
 

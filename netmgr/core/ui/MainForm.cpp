@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "MapScaleForm.h"
 
 #include "DrawToolForm.h"
 #include "ManagerForms.h"
@@ -1408,12 +1409,14 @@ void TmainForm::SetListStyle(int style)
     ListViewForm->List()->setViewStyle(static_cast<plat::ViewStyle>(style));
 }
 
-void TmainForm::ZoomTo(double scale, const std::string&)
+void TmainForm::ZoomTo(double scale, const std::string& itemName)
 {
-    if (TMapWindow* map = ActiveMapWindow()) {
-        map->SetViewScale(scale);
-        map->UpdateZoomMenu();
-    }
+    TMapWindow* map = ActiveMapWindow();
+    if (!map)
+        return;
+    for (const char* n : {"N501", "N751", "N1001", "N1251", "N1501", "Customed1"})
+        Item(n)->setChecked(itemName == n);
+    map->SetViewScale(scale);
 }
 
 void TmainForm::Customed1Click()
@@ -1421,17 +1424,24 @@ void TmainForm::Customed1Click()
     if (ActiveTopologyWindow())
         for (const char* n : {"N501", "N751", "N1001", "N1251", "N1501", "Customed1"})
             Item(n)->setChecked(std::string(n) == "Customed1");
+    TSetWindowScaleForm dialog(*this, this);
+    dialog.showModal();
 }
 
 void TmainForm::BackgroundColor1Click()
 {
-    plat::colorDialog(this, plat::clWhite);
+    TMapWindow* map = ActiveMapWindow();
+    const std::optional<plat::TColor> chosen = plat::colorDialog(this, map ? map->DrawingColor() : plat::clWhite);
+    if (chosen && map)
+        map->SetDrawingColor(*chosen);
 }
 
 void TmainForm::Grid1Click()
 {
     QAction* grid = Item("Grid1");
     grid->setChecked(!grid->isChecked());
+    if (TMapWindow* map = ActiveMapWindow())
+        map->ShowGrid(grid->isChecked());
 }
 
 plat::TColor TmainForm::PaneColor(PaneColorTarget target) const

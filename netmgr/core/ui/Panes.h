@@ -5,6 +5,7 @@
 #include "CNode.h"
 #include "TopologyStore.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,6 +116,14 @@ public:
     // The device menu's commands on the objects selected when the menu opened.
     virtual void ColorSelectedObjects(std::int32_t color) = 0;
     virtual void StackSelectedObjects(bool toFront) = 0;
+
+    // Editing from the main window's menus.
+    // Copies the marked map objects into the window's own clipboard.
+    virtual void CopySelection() {}
+    // The drawing's colour and grid (View > "Topology View").
+    virtual std::int32_t DrawingColor() const { return 0xFFFFFF; }
+    virtual void SetDrawingColor(std::int32_t color) {}
+    virtual void ShowGrid(bool on) {}
 };
 
 // The discovery engine as the main window uses it (never shown; made once by the main window).

@@ -27,6 +27,10 @@ bool TTopologyForm::SetBackgroundPicture(const std::string& ext, std::vector<std
 void TTopologyForm::PrepareStore()
 {
     EndTextEdit();
+    // Deleted device nodes leave the database with this save: an undo no longer brings them back.
+    UndoRecords.clear();
+    UndoTreeNodes.clear();
+    RemoveUnusedCreators();
 }
 
 MapStoredForm TTopologyForm::StoredForm()

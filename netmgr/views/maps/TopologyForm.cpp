@@ -137,13 +137,10 @@ TTopologyForm::TTopologyForm(TmainForm& main, QWidget* owner) : TMapWindow(owner
             return;
         }
         action = plat::caFree;
-        // The last map window takes the drawing tools with it.
-        int maps = 0;
-        for (plat::Form* child : plat::mdiChildren(main_.MdiArea))
-            maps += child != this && qobject_cast<TMapWindow*>(child) && child->objectName() != ListViewFormName;
-        if (maps == 0 && main_.DrawToolForm)
-            main_.DrawToolForm->DisableTools();
+        FormClose();
     };
+    ConnectEditing();
+    ConnectStyles();
     doCreate();
 }
 
@@ -1049,6 +1046,8 @@ bool TTopologyForm::BuildContextMenu()
         for (const CNode& c : tree->Host().ClipboardNodes)
             clipboardHasDomain |= !c.IsDevice();
     }
+    // The node clipboard the paste reads.
+    clipboardCount += main_.ClipboardNodes.size();
     if ((CopiedObjects.empty() && clipboardCount == 0) || clipboardHasDomain)
         show("Paste", false);
     const bool background = BackgroundObject != nullptr;

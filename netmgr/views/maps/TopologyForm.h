@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,58 @@ public:
     void RunDeviceModule(int deviceID);
     void TextEditKeyUp(int key);
 
+    // ---- editing: delete, undo, copy, paste, moving, keys, closing ----------------------------
+    std::vector<OrvantoShapeObjectData> UndoRecords; // records of deleted map objects (ListIndex set)
+    std::vector<CNode> UndoTreeNodes;               // device nodes the deletes took from the tree
+    std::vector<plat::draw::TcdCreator*> DeletedCreators;
+    std::vector<plat::draw::TcdObject*> PasteSources, PasteTargets;
+    QPoint CopyOrigin;
+    plat::draw::TcdObject* LinkTargetPoint = nullptr;
+    plat::draw::TLineDepends* LinkCreator = nullptr; // made by the last pasted link
+
+    void CopySelection() override;
+    // Frees the creators of deleted objects that no map object uses any more (before a save).
+    void RemoveUnusedCreators();
+    void Copy5Click();
+    void Paste3Click();
+    void UndoClick();
+    void Delete5Click();
+    void DeleteSelectedObjects();
+    bool SelectionHasDevice();
+    void PasteNodes();
+    void PasteObjects();
+    void TopologyDrawboxKeyUp(int key, Qt::KeyboardModifiers shift);
+    void TopologyDrawboxMouseUp();
+    void TopologyMarkMoveObjectStartMove();
+    void TopologyMarkMoveObjectEndMove();
+    void SyncTreeSelection();
+    void FormClose();
+
+    // ---- styles, background, scale and grid ---------------------------------------------------
+    std::string BackgroundFileName; // the file last chosen as background picture
+    bool BackgroundSizeCancelled = false;
+
+    std::int32_t DrawingColor() const override;
+    void SetDrawingColor(std::int32_t color) override;
+    void ShowGrid(bool on) override;
+    void BringToFront1Click();
+    void SendToBack1Click();
+    void Color1Click();
+    // Pen style (psSolid ...) with width 1, or a width (4 .. 16) with the style kept.
+    void SetLineStyle(std::optional<std::uint8_t> penStyle, int width);
+    void SetShapeStyle(std::uint8_t brushStyle);
+    void SetFontSize(int height);
+    void Customed1Click();
+    void ModifyBackground1Click();
+    void ModifyBackgroundPictureClick();
+    void RemoveBackgroundPicture1Click();
+    void BackgroundColor1Click();
+    void Grid1Click();
+    // The drawing object the context menu was opened on (for a text its text object) and its
+    // creator; null when there is none.
+    plat::draw::TcdCreator* ContextCreator() const;
+    plat::draw::TcdObject* ContextDrawObject() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -165,6 +218,31 @@ private:
     const CNode* labelNode_ = nullptr;             // the device whose label is made next
     std::vector<OrvantoShapeObject*> linkTargets_; // map objects a link gesture started or ended on
     std::map<std::string, QAction*> popupItems_;
+
+    // Editing.
+    void ConnectEditing();
+    void ExtendSelectionByLinks();
+    bool CheckNodesInUse();
+    bool ConfirmDelete();
+    void HideSelectedLabels();
+    void RemoveDeletedDeviceNodes();
+    void RemoveDeviceTreeNode(int deviceID);
+    void RemoveSelectedShapes();
+    void RestoreDeletedObjects();
+    void DropStaleShapes();
+    void UnmarkLinkedConnectPoints();
+    void ShowMovedLabels();
+    void RemoveUnsavedTreeNodes();
+    bool IsCreatorUsed(const plat::draw::TcdCreator* creator) const;
+    int FindPasteSource(const plat::draw::TcdObject* o) const;
+    plat::draw::TcdObject* ConnectPointOf(const plat::draw::TcdObject* o) const;
+    plat::TreeNode* TopologyTreeNode() const;
+    void FindBackgroundObject();
+    // The map object whose main object (for a Text its text object) is `o`.
+    OrvantoShapeObject* MapObjectOf(const plat::draw::TcdObject* o) const;
+    // Styles.
+    void ConnectStyles();
+    void EndBackgroundCommand();
 };
 
 // Installs the map windows' factory into the main window's pane factory.
