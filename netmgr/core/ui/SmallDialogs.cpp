@@ -40,16 +40,6 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* text, int 
     return b;
 }
 
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (auto* b : buttons)
-        row->addWidget(b);
-    row->addStretch();
-    return row;
-}
-
 // The common frame of the small dialogs: a fixed dialog border, centred on the main window.
 void SetUpDialog(plat::Form& form, const char* name, const char* caption, int width, int height)
 {
@@ -61,6 +51,16 @@ void SetUpDialog(plat::Form& form, const char* name, const char* caption, int wi
 }
 
 } // namespace
+
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (auto* b : buttons)
+        row->addWidget(b);
+    row->addStretch();
+    return row;
+}
 
 // ---- device basic information ---------------------------------------------------------------------
 

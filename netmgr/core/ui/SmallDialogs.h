@@ -6,12 +6,14 @@
 #include "CNode.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <plat/Controls.h>
 #include <plat/Form.h>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -23,6 +25,9 @@ class ListView;
 namespace netmgr {
 
 class TmainForm;
+
+// The buttons of a dialog in a row, centred.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 
 class TDeviceBasicInformationForm : public plat::Form {
     Q_OBJECT

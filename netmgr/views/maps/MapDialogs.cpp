@@ -3,6 +3,7 @@
 #include "TopologyForm.h"
 
 #include <MapScaleForm.h>
+#include <SmallDialogs.h>
 
 #include <QGroupBox>
 #include <QGridLayout>
@@ -158,11 +159,7 @@ TSetBackgroundWidthHeightForm::TSetBackgroundWidthHeightForm(TTopologyForm& map,
     layout->addWidget(RadioButton1);
     layout->addWidget(RadioButton2);
     layout->addWidget(GroupBox1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(Button1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({OKBtn, Button1}));
     // Closing through the close box counts as a cancel.
     OnCreate = [this](QObject*) { map_.BackgroundSizeCancelled = true; };
     OnActivate = [this](QObject*) {
@@ -200,11 +197,7 @@ TModifyBackgroundPictureForm::TModifyBackgroundPictureForm(TTopologyForm& map, Q
     connect(Button1, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     auto* layout = new QVBoxLayout(client());
     layout->addWidget(GroupBox1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(Button1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({OKBtn, Button1}));
     OnCreate = [this](QObject*) {
         Edit1->setText(QString::number(map_.BackgroundWidth));
         Edit2->setText(QString::number(map_.BackgroundHeight));
@@ -244,11 +237,7 @@ TFontSizeForm::TFontSizeForm(TTopologyForm& map, QWidget* owner) : plat::Form(ow
     row->addWidget(Label1);
     row->addWidget(Edit1);
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({OKBtn, CancelBtn}));
     OnCreate = [this](QObject*) {
         if (const plat::draw::TcdCreator* c = map_.ContextCreator())
             Edit1->setText(QString::number(c->GetGenerator().fontHeight));

@@ -243,6 +243,7 @@ private:
     // Styles.
     void ConnectStyles();
     void EndBackgroundCommand();
+    void Restack(bool toFront);
 };
 
 // Installs the map windows' factory into the main window's pane factory.

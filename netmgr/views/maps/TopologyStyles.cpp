@@ -88,21 +88,26 @@ std::vector<TcdObject*> WithLabels(const std::vector<TcdObject*>& selection,
 
 void TTopologyForm::SendToBack1Click()
 {
-    SelectedObjects = WithLabels(SelectedObjects, ShapeObjects);
-    for (bool texts : {true, false})
-        for (TcdObject* o : SelectedObjects)
-            if ((o->Class() == CreatorClass::Text) == texts)
-                TopologyLayerModule->SendToBack(o);
-    TopologyDrawbox->InvalidateBox();
+    Restack(false);
 }
 
 void TTopologyForm::BringToFront1Click()
 {
+    Restack(true);
+}
+
+void TTopologyForm::Restack(bool toFront)
+{
+    // Texts go back first and to the front last, so labels and texts end above their objects.
     SelectedObjects = WithLabels(SelectedObjects, ShapeObjects);
-    for (bool texts : {false, true})
+    for (bool texts : {!toFront, toFront})
         for (TcdObject* o : SelectedObjects)
-            if ((o->Class() == CreatorClass::Text) == texts)
-                TopologyLayerModule->BringToFront(o);
+            if ((o->Class() == CreatorClass::Text) == texts) {
+                if (toFront)
+                    TopologyLayerModule->BringToFront(o);
+                else
+                    TopologyLayerModule->SendToBack(o);
+            }
     TopologyDrawbox->InvalidateBox();
 }
 
