@@ -146,6 +146,7 @@ void TreeViewForm::LoadDomains(NodeList domains, int nextMapID)
     host_.NextMapID = nextMapID;
     if (domains.empty())
         return;
+    records_.reserve(domains.size());
     treeView->items().beginUpdate();
     const std::string rootName = domains.front()->GetAliasName();
     plat::TreeNode* root = addNode(nullptr, std::move(domains.front()));
@@ -189,13 +190,21 @@ void TreeViewForm::LoadDevices(NodeList devices)
         plat::TreeNode* item = treeView->items().item(i);
         domains[NodeOf(item)->GetMapID()] = item;   // the first in index order wins
     }
+    records_.reserve(records_.size() + devices.size());
     treeView->items().beginUpdate();
     plat::TreeNode* domain = nullptr;
     int groupMapID = 0;
     bool inGroup = false;
-    std::string name;
+    std::string name, groupText;
     int count = 0;
-    for (std::unique_ptr<CNode>& device : devices) {
+    // The device count of the progress text changes with every device, but the status bar is only
+    // painted every StatusPaintInterval: the texts are made and handed on when a paint is due and
+    // for the last device of each domain, which leaves the same texts shown.
+    const auto paintDue = [this] {
+        return lastPaint_ < 0 || QDateTime::currentMSecsSinceEpoch() - lastPaint_ >= StatusPaintInterval;
+    };
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        std::unique_ptr<CNode>& device = devices[i];
         if (!inGroup || device->GetParentMapID() != groupMapID) {
             inGroup = true;
             groupMapID = device->GetParentMapID();
@@ -204,15 +213,19 @@ void TreeViewForm::LoadDevices(NodeList devices)
             count = 0;
             if (domain) {
                 name = NodeOf(domain)->GetAliasName();
-                statusText(0, "Processing Device belong domain " + name, false);
+                groupText = "Processing Device belong domain " + name;
+                statusText(0, groupText, false);
             }
         }
         if (!domain)
             continue;   // a domain that is not in the tree: its relations are skipped
         ++count;
         addNode(domain, std::move(device));
-        statusText(1, fmt::format("Processing Device {} of Domain {}", count, name), true);
-        statusText(0, "Processing Device belong domain " + name, false);
+        const bool lastOfGroup = i + 1 == devices.size() || devices[i + 1]->GetParentMapID() != groupMapID;
+        if (lastOfGroup || paintDue()) {
+            statusText(1, fmt::format("Processing Device {} of Domain {}", count, name), true);
+            statusText(0, groupText, false);
+        }
     }
     treeView->items().endUpdate();
     host_.RepaintStatus();

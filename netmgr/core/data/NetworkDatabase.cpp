@@ -409,7 +409,8 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         if (!read)
             continue;
         net.NextMapID = std::max(net.NextMapID, node->GetMapID() + 1);
-        show(1, "Creating Map " + name);
+        if (progress)
+            progress(1, "Creating Map " + name);
         node->SetDeviceID(-1);
         node->SetNodeKind(MapNodeKind);
         if (root) {
@@ -528,7 +529,8 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
                 continue;   // a relation to a device that is gone: nothing to show
             const General& row = g->second;
             ++count;
-            show(1, fmt::format("Processing Device {} of Domain {}", count, name));
+            if (progress)
+                progress(1, fmt::format("Processing Device {} of Domain {}", count, name));
             auto node = std::make_unique<CNode>();
             node->SetMapID(-1);
             node->SetParentMapID(domain->GetMapID());

@@ -595,11 +595,10 @@ void Table::load(std::vector<FieldDef>& defs, std::vector<Row>& rows)
     for (size_t i = 0; i < link.size(); ++i) st.bind(static_cast<int>(i + 1), link[i]);
     rows.clear();
     while (st.step()) {
-        Row r;
-        r.rowid = st.column(0).integer();
+        Row& r = rows.emplace_back();
+        r.rowid = sqlite3_column_int64(st.get(), 0);
         r.values.reserve(defs.size());
         for (size_t i = 0; i < defs.size(); ++i) r.values.push_back(st.column(static_cast<int>(i + 1)));
-        rows.push_back(std::move(r));
     }
 }
 
@@ -1011,11 +1010,10 @@ void Query::load(std::vector<FieldDef>& defs, std::vector<Row>& rows)
     rows.clear();
     std::int64_t id = 0;
     while (st.step()) {
-        Row r;
+        Row& r = rows.emplace_back();
         r.rowid = ++id;
         r.values.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) r.values.push_back(st.column(i));
-        rows.push_back(std::move(r));
     }
     defs.clear();
     for (int i = 0; i < n; ++i) {

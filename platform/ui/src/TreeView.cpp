@@ -76,7 +76,9 @@ void TreeNode::setImageIndex(int index)
 void TreeNode::setSelectedIndex(int index)
 {
     selectedIndex_ = index;
-    updateIcon();
+    // Only the current node shows its selected image; the icon of any other stays as it is.
+    if (view_->currentItem() == item_)
+        updateIcon();
 }
 
 void TreeNode::updateIcon()
