@@ -545,6 +545,12 @@ bool CvSnmpControl::WaitIdle(uint32_t limitMs)
     while (outstanding_ > 0) {
         if (limitMs && plat::tickCount64() - start >= limitMs)
             return false;
+        // Once the transport has stopped nothing can end the requests still outstanding (and no
+        // timer would wake the loop).
+        if (!SnmpTransportWindow()) {
+            QCoreApplication::sendPostedEvents();
+            return outstanding_ == 0;
+        }
         // The transport's 20 ms timer wakes the loop, so this never sleeps past a deadline.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <list>
+#include <map>
 #include <memory>
 
 #include "CvStatus.h"
@@ -59,8 +60,19 @@ bool windowExists(intptr_t h)
     return h != 0 && plat::MessageWindow::isWindow(static_cast<plat::WindowHandle>(h));
 }
 
+// The id table: the owner window of every request sent and not yet ended.
+std::map<uint32_t, intptr_t>& IdTable()
+{
+    static std::map<uint32_t, intptr_t> table;
+    return table;
+}
+
+intptr_t g_moduleInstance = 0;
+
 void post(intptr_t owner, uint32_t msg, uintptr_t wParam, int32_t id)
 {
+    if (msg == CVM_SNMPREPLY)
+        IdTable().erase(static_cast<uint32_t>(id));
     plat::MessageWindow::postMessage(static_cast<plat::WindowHandle>(owner), msg, wParam, id);
 }
 
@@ -427,7 +439,12 @@ int32_t _OVSnmpDone(intptr_t session)
     if (t.refCount == 0)
         return 0;
     --t.refCount;
-    t.pending.remove_if([&](const SnmpPendingRequest& p) { return p.header.session == session; });
+    t.pending.remove_if([&](const SnmpPendingRequest& p) {
+        if (p.header.session != session)
+            return false;
+        IdTable().erase(static_cast<uint32_t>(p.pdu.requestId));
+        return true;
+    });
     if (t.refCount == 0)
         destroyWindow();
     return 0;
@@ -500,7 +517,34 @@ uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, 
     uint32_t id = rc == 0 ? static_cast<uint32_t>(builder->pdu->requestId) : 0;
     SnmpPduFree(builder->pdu);
     builder->pdu = nullptr;
+    if (id)
+        IdTable()[id] = owner;
     return id;
+}
+
+void SnmpIdTableRemove(uint32_t requestId)
+{
+    IdTable().erase(requestId);
+}
+
+void SnmpIdTableFree()
+{
+    IdTable().clear();
+}
+
+size_t SnmpIdTableSize()
+{
+    return IdTable().size();
+}
+
+void SnmpSetModuleInstance(intptr_t instance)
+{
+    g_moduleInstance = instance;
+}
+
+intptr_t SnmpModuleInstance()
+{
+    return g_moduleInstance;
 }
 
 size_t SnmpPendingCount()

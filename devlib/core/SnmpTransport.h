@@ -59,6 +59,15 @@ using SnmpDecodeFailureFn = void (*)(SnmpDecodeStep step);
 void SnmpSetDecodeFailureReport(SnmpDecodeFailureFn report);
 SnmpDecodeFailureFn SnmpDecodeFailureReport();
 
+// The id table: every request sent and not yet ended (answered, timed out, failed or freed with
+// its session's pending requests) with its owner window.
+void SnmpIdTableRemove(uint32_t requestId);
+void SnmpIdTableFree();
+size_t SnmpIdTableSize();
+// The module handle of the program, stored for its codec and send routines.
+void SnmpSetModuleInstance(intptr_t instance);
+intptr_t SnmpModuleInstance();
+
 // For tests and diagnostics.
 size_t SnmpPendingCount();
 struct SnmpTrapQueueState {

@@ -62,14 +62,15 @@ std::vector<std::string> NonEmptyKeyNames(const plat::Registry& r)
 // The rule of histories and user lists: a known text (exact comparison) changes nothing more; a
 // new one is stored by `store`, told whether the list is full, so that it takes the first one's place.
 HistoryChange AddToList(const std::vector<std::string>& list, const std::string& text,
-                        const std::function<void(bool full)>& store)
+                        const std::function<void(bool full)>& store, HistoryLimits limits = {})
 {
     HistoryChange change;
     for (const std::string& s : list)
         if (s == text)
             return change;
     change.added = true;
-    change.replacedFirst = static_cast<int>(list.size()) >= kHistorySize;
+    const int n = static_cast<int>(list.size());
+    change.replacedFirst = limits.replaceOnlyWhenExact ? n == limits.shown : n >= limits.shown;
     store(change.replacedFirst);
     return change;
 }
@@ -99,20 +100,20 @@ void WriteKeyValue(const std::string& subKey, const std::string& value, const st
     });
 }
 
-std::vector<std::string> ReadHistory(const std::string& subKey)
+std::vector<std::string> ReadHistory(const std::string& subKey, HistoryLimits limits)
 {
     return WithKey<std::vector<std::string>>(KeyPath(subKey),
-                                             [](plat::Registry& r) { return NonEmptyValues(r, kHistorySize); });
+                                             [&](plat::Registry& r) { return NonEmptyValues(r, limits.shown); });
 }
 
-HistoryChange SaveHistory(const std::string& subKey, const std::string& text)
+HistoryChange SaveHistory(const std::string& subKey, const std::string& text, HistoryLimits limits)
 {
     return WithKey<HistoryChange>(KeyPath(subKey), [&](plat::Registry& r) {
-        const std::vector<std::string> stored = NonEmptyValues(r, kHistorySize + 1);
+        const std::vector<std::string> stored = NonEmptyValues(r, limits.shown + 1);
         r.writeString(kCurrentValue, text);
         return AddToList(stored, text, [&](bool full) {
             r.writeString(full ? std::string("1") : std::to_string(stored.size() + 1), text);
-        });
+        }, limits);
     });
 }
 

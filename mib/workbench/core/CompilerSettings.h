@@ -47,8 +47,16 @@ inline constexpr int kHistorySize = 19;
 std::string ReadKeyValue(const std::string& subKey, const std::string& value);
 void WriteKeyValue(const std::string& subKey, const std::string& value, const std::string& text);
 
+// How many entries a history shows. The MIB browser's show nine in the same keys: a save there
+// counts the first ten stored ones and replaces entry "1" only when exactly nine are stored.
+struct HistoryLimits {
+    int shown = kHistorySize;
+    bool replaceOnlyWhenExact = false;
+};
+inline constexpr HistoryLimits kBrowserHistory{9, true};
+
 // The non-empty entries "1" to "19" of a history, in that order.
-std::vector<std::string> ReadHistory(const std::string& subKey);
+std::vector<std::string> ReadHistory(const std::string& subKey, HistoryLimits limits = {});
 
 // What a save did to the history, for the combo box that shows it.
 struct HistoryChange {
@@ -57,7 +65,7 @@ struct HistoryChange {
 };
 // Stores `text` as the current value "0" and, when it is not among the stored entries (exact
 // comparison), as the next entry; with 19 entries present it overwrites entry "1".
-HistoryChange SaveHistory(const std::string& subKey, const std::string& text);
+HistoryChange SaveHistory(const std::string& subKey, const std::string& text, HistoryLimits limits = {});
 
 // The SNMPv3 users: the names of the sub-keys of `subKey` ("User Data"), empty names skipped.
 std::vector<std::string> ReadUserNames(const std::string& subKey);

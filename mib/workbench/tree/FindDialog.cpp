@@ -107,7 +107,7 @@ bool FindLabelMatches(const std::string& label, const std::string& text, bool ma
 }
 
 void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction,
-                      bool matchCase, bool wholeWord)
+                      bool matchCase, bool wholeWord, bool closeAfterUpMiss)
 {
     plat::TreeView& tree = *window.MibTree;
     const int step = direction == 1 ? 1 : -1;
@@ -130,4 +130,6 @@ void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& 
         return;
     }
     plat::ShowMessage("Can't Find " + text + " !");
+    if (closeAfterUpMiss && direction != 1)
+        dialog.closeForm();
 }

@@ -57,6 +57,7 @@ bool FindLabelMatches(const std::string& label, const std::string& text, bool ma
 
 // Searches `window`'s tree from its selected node (next to it in find-next mode) towards the end
 // ("Down", 1) or the start ("UP", 0), without wrapping. A hit is selected, the pane describes it
-// and the dialog goes into find-next mode; no hit: "Can't Find <text> !".
+// and the dialog goes into find-next mode; no hit: "Can't Find <text> !" (and, with
+// closeAfterUpMiss, the dialog closes after an upward search).
 void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction,
-                      bool matchCase, bool wholeWord);
+                      bool matchCase, bool wholeWord, bool closeAfterUpMiss = false);

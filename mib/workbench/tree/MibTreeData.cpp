@@ -459,6 +459,14 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+bool HasNoTree(const std::string& m)
+{
+    for (const char* n : {"RFC-1212", "RFC-1215", "RFC1212-MIB", "RFC1215-MIB", "SNMPv2-CONF", "SNMPv2-TC"})
+        if (m == n)
+            return true;
+    return false;
+}
+
 int ImageOfCode(int code)
 {
     switch (code) {

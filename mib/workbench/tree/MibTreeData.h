@@ -30,6 +30,9 @@ struct Node {
     std::vector<Node> children;
 };
 
+// Modules without an object tree of their own (their windows show "No MIB tree node").
+bool HasNoTree(const std::string& module);
+
 // The image of an OID node by its syntax code.
 int ImageOfCode(int code);
 

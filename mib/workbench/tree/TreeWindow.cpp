@@ -73,10 +73,16 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     MibTree->installEventFilter(this);
     connect(MibTree, &QTreeWidget::itemClicked, this, [this] { MibTreeClick(); });
     connect(MibTree, &QTreeWidget::itemExpanded, this, [this] {
-        if (h_.expandButtons) h_.expandButtons(false, true);
+        if (h_.browserVariant)
+            UpdateExpandButtons();
+        else if (h_.expandButtons)
+            h_.expandButtons(false, true);
     });
     connect(MibTree, &QTreeWidget::itemCollapsed, this, [this] {
-        if (h_.expandButtons) h_.expandButtons(true, false);
+        if (h_.browserVariant)
+            UpdateExpandButtons();
+        else if (h_.expandButtons)
+            h_.expandButtons(true, false);
     });
 
     property_memo = new QTextEdit(Splitter1);
@@ -96,46 +102,51 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    auto add = [this](const char* text, const std::function<void()>* run, QKeySequence key = {}) {
+    const bool browser = h_.browserVariant;
+    auto add = [this, browser](const char* text, const std::function<void()>* run, QKeySequence key = {}) {
         QAction* a = PopupMenu1->addAction(QString::fromUtf8(text));
-        a->setShortcut(key);
+        if (!browser)
+            a->setShortcut(key);
         connect(a, &QAction::triggered, this, [run] { if (*run) (*run)(); });
         return a;
     };
     OIDTable1 = add("OID Table", &h_.oidTable);
+    OIDTable1->setVisible(!browser);
     Expand1 = PopupMenu1->addAction("&Expand");
-    connect(Expand1, &QAction::triggered, this, [this] {
-        if (plat::TreeNode* n = MibTree->selected()) n->expand(true);
-        MibTreeClick();
-    });
+    connect(Expand1, &QAction::triggered, this, [this] { ExpandCommand(true); });
     Collapse1 = PopupMenu1->addAction("&Collapse");
-    connect(Collapse1, &QAction::triggered, this, [this] {
-        if (plat::TreeNode* n = MibTree->selected()) n->collapse(true);
-        MibTreeClick();
-    });
+    connect(Collapse1, &QAction::triggered, this, [this] { ExpandCommand(false); });
     PopupMenu1->addSeparator();
     Info_Menu = add("Info", &h_.info);
     TableView_Menu = add("Table View", &h_.tableView);
     PopupMenu1->addSeparator();
-    add("Get Walk", &h_.getWalk);
-    PopupMenu1->addSeparator();
-    add("&Find... ", &h_.find, QKeySequence("Ctrl+F"));
+    if (!browser) {
+        add("Get Walk", &h_.getWalk);
+        PopupMenu1->addSeparator();
+    }
+    add(browser ? "&Find..." : "&Find... ", &h_.find, QKeySequence("Ctrl+F"));
     FindNext1 = add("Find &Next", &h_.findNext, QKeySequence("F3"));
     PopupMenu1->addSeparator();
-    connect(PopupMenu1->addAction("&Print"), &QAction::triggered, this, [this] { Print1Click(); });
-    PopupMenu1->addSeparator();
+    if (!browser) {
+        connect(PopupMenu1->addAction("&Print"), &QAction::triggered, this, [this] { Print1Click(); });
+        PopupMenu1->addSeparator();
+    }
     NodeProperty1 = add("&Node Properties", &h_.nodeProperty);
     NodeProperty1->setCheckable(true);
     NodeProperty1->setChecked(true);
     Info_Menu->setEnabled(false);
     TableView_Menu->setEnabled(false);
 
+    if (browser) {
+        property_memo->setContextMenuPolicy(Qt::NoContextMenu);
+    } else {
     auto* copyMenu = new QMenu(this);
     connect(copyMenu->addAction("Copy"), &QAction::triggered, property_memo, &QTextEdit::copy);
     connect(copyMenu->addAction("SelecteAll"), &QAction::triggered, property_memo, &QTextEdit::selectAll);
     property_memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(property_memo, &QWidget::customContextMenuRequested, this,
             [this, copyMenu](const QPoint& p) { copyMenu->popup(property_memo->mapToGlobal(p)); });
+    }
 
     PrintTree1.TreeSource = MibTree;
     PrintTree1.PenStyle = Qt::SolidLine;
@@ -149,7 +160,10 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
         if (h_.activated)
             h_.activated();
         FindNext1->setEnabled(h_.findTextGiven && h_.findTextGiven());
-        MibTreeClick();
+        if (h_.browserVariant)
+            UpdateExpandButtons();
+        else
+            MibTreeClick();
     };
     doCreate();
 }
@@ -235,11 +249,31 @@ void TMDIChild::UpdateExpandButtons()
         h_.expandButtons(!n->expanded(), n->expanded());
 }
 
+void TMDIChild::ExpandCommand(bool expand)
+{
+    if (h_.expandTree) {
+        h_.expandTree(expand);
+    } else if (plat::TreeNode* n = MibTree->selected()) {
+        if (expand)
+            n->expand(true);
+        else
+            n->collapse(true);
+    }
+    if (!h_.browserVariant)
+        MibTreeClick();
+}
+
 void TMDIChild::MibTreeClick()
 {
     UpdateExpandButtons();
-    property_memo->clear();
     plat::TreeNode* n = MibTree->selected();
+    if (h_.browserVariant) {
+        // The pane already describes this node: nothing is read again.
+        if (lastClicked_ && lastClicked_ == n)
+            return;
+        lastClicked_ = n;
+    }
+    property_memo->clear();
     if (!n)
         return;
     plat::TreeNode* parent = n->parent();
@@ -250,10 +284,12 @@ void TMDIChild::MibTreeClick()
         plat::messageBox(e.what(), "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
         return;
     }
-    Info_Menu->setEnabled(pane.info);
-    TableView_Menu->setEnabled(pane.tableView);
-    if (h_.enableInfoTable)
-        h_.enableInfoTable(pane.info, pane.tableView);
+    if (!(h_.browserVariant && !parent)) {
+        Info_Menu->setEnabled(pane.info);
+        TableView_Menu->setEnabled(pane.tableView);
+        if (h_.enableInfoTable)
+            h_.enableInfoTable(pane.info, pane.tableView);
+    }
     if (pane.selectedImage != mibtree::ImgNone)
         n->setSelectedIndex(pane.selectedImage);
     WritePane(pane);
@@ -300,7 +336,7 @@ QMenu* TMDIChild::PreparePopup(Qt::MouseButton button)
         Collapse1->setEnabled(n->expanded());
     }
     const std::string code = h_.oidTableCode ? h_.oidTableCode() : std::string();
-    OIDTable1->setVisible(!code.empty() && h_.agentAddress && h_.agentAddress() == code);
+    OIDTable1->setVisible(!h_.browserVariant && !code.empty() && h_.agentAddress && h_.agentAddress() == code);
     return PopupMenu1;
 }
 
@@ -320,7 +356,7 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* event)
         if (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down)
             MibTreeClick();
     }
-    if (watched == MibTree && event->type() == QEvent::KeyPress) {
+    if (watched == MibTree && event->type() == QEvent::KeyPress && !h_.browserVariant) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const bool ctrl = ke->modifiers() & Qt::ControlModifier;
         if (ctrl && (ke->key() == Qt::Key_F || (ke->key() == Qt::Key_0 && (ke->modifiers() & Qt::KeypadModifier)))) {

@@ -30,6 +30,14 @@ struct TreeWindowHandlers {
     std::function<void(plat::TreeView*)> treeLook; // the program's tree colour and font
     std::function<bool()> findTextGiven;           // the tree search holds a text (Find Next enabled)
     std::function<void()> activated;               // the window became the active child
+    // The pop-up's Expand and Collapse run this when set (the program's own expand command).
+    std::function<void(bool expand)> expandTree;
+    // The MIB browser's way: a click on the node the pane already describes only updates the
+    // expand buttons, a root leaves Info and Table View as they were, the pop-up's Expand and
+    // Collapse and activation leave the pane alone, expanding or collapsing judges the buttons by
+    // the selected node, and the pop-up has no OID Table, Get Walk or Print items and no
+    // shortcut keys.
+    bool browserVariant = false;
 };
 
 class TMDIChild : public plat::Form {
@@ -74,6 +82,7 @@ private:
     void BuildTree();
     void UpdateExpandButtons();
     void WritePane(const mibtree::Pane& pane);
+    void ExpandCommand(bool expand);
 
     int treeFlag_;
     std::string module_;
@@ -81,4 +90,5 @@ private:
     TreeWindowHandlers h_;
     QSplitter* Splitter1 = nullptr;
     plat::ImageList* ImageList2 = nullptr;
+    plat::TreeNode* lastClicked_ = nullptr;   // the node the pane describes (browser variant)
 };

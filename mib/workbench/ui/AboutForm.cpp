@@ -123,7 +123,7 @@ bool TAbout_Form::eventFilter(QObject* watched, QEvent* event)
     return plat::Form::eventFilter(watched, event);
 }
 
-TSplash_Form::TSplash_Form(QWidget* owner) : plat::Form(owner)
+TSplash_Form::TSplash_Form(QWidget* owner, const char* product) : plat::Form(owner)
 {
     setObjectName("TSplash_Form");
     setBorderStyle(plat::bsNone);
@@ -132,7 +132,7 @@ TSplash_Form::TSplash_Form(QWidget* owner) : plat::Form(owner)
     QWidget* c = client();
     Background(c, plat::clTeal);
     Banner(c, 494, 76);
-    Text(c, "Corvane MIB Compiler", 160, 80, 16, false, "blue");
+    Text(c, product, 160, 80, 16, false, "blue");
     Rule(c, 80, 96, 353, 9);
     Text(c, kNotice1, 120, 112, 11, true, "white");
     Text(c, kNotice2, 192, 128, 11, true, "white");

@@ -38,7 +38,8 @@ private:
 class TSplash_Form : public plat::Form {
     Q_OBJECT
 public:
-    explicit TSplash_Form(QWidget* owner = nullptr);
+    // `product`: the program's name on the splash.
+    explicit TSplash_Form(QWidget* owner = nullptr, const char* product = "Corvane MIB Compiler");
 
 private:
     void FormShow(QObject* sender);

@@ -62,15 +62,6 @@
 
 namespace {
 
-// Modules without an OID tree of their own: their tree window shows none.
-bool HasNoTree(const std::string& m)
-{
-    for (const char* n : {"RFC-1212", "RFC-1215", "RFC1212-MIB", "RFC1215-MIB", "SNMPv2-CONF", "SNMPv2-TC"})
-        if (m == n)
-            return true;
-    return false;
-}
-
 std::string StripAmpersands(const std::string& text)
 {
     std::string out;
@@ -660,7 +651,7 @@ void TMainForm::OpenModuleTree()
             ShowTabWindow(plat::tag(f));
             return;
         }
-    CreateMDIChild(m, HasNoTree(m) ? 0 : 1);
+    CreateMDIChild(m, mibtree::HasNoTree(m) ? 0 : 1);
 }
 
 // ---- child windows and tabs ----

@@ -27,10 +27,10 @@ void SaveEditValue(QLineEdit* edit, const std::string& subKey, const std::string
     kelvrin::WriteKeyValue(subKey, value, plat::fromQ(edit->text()));
 }
 
-void LoadComboHistory(QComboBox* combo, const std::string& subKey)
+void LoadComboHistory(QComboBox* combo, const std::string& subKey, kelvrin::HistoryLimits limits)
 {
     combo->clear();
-    for (const std::string& t : kelvrin::ReadHistory(subKey))
+    for (const std::string& t : kelvrin::ReadHistory(subKey, limits))
         combo->addItem(plat::toQ(t));
     combo->setEditText(plat::toQ(kelvrin::ReadKeyValue(subKey, kelvrin::kCurrentValue)));
 }
@@ -51,10 +51,10 @@ void ApplyChange(QComboBox* combo, const kelvrin::HistoryChange& change, const Q
 
 } // namespace
 
-void SaveComboHistory(QComboBox* combo, const std::string& subKey)
+void SaveComboHistory(QComboBox* combo, const std::string& subKey, kelvrin::HistoryLimits limits)
 {
     const QString text = combo->currentText();
-    ApplyChange(combo, kelvrin::SaveHistory(subKey, plat::fromQ(text)), text);
+    ApplyChange(combo, kelvrin::SaveHistory(subKey, plat::fromQ(text), limits), text);
 }
 
 void LoadUserList(QComboBox* combo, const std::string& subKey)

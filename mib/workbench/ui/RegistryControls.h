@@ -7,6 +7,8 @@
 
 #include <plat/Color.h>
 
+#include <CompilerSettings.h>
+
 class QComboBox;
 class QLineEdit;
 
@@ -23,8 +25,8 @@ void LoadEditValue(QLineEdit* edit, const std::string& subKey, const std::string
 void SaveEditValue(QLineEdit* edit, const std::string& subKey, const std::string& value);
 
 // A history: the list shows entries "1" to "19", the text is value "0".
-void LoadComboHistory(QComboBox* combo, const std::string& subKey);
-void SaveComboHistory(QComboBox* combo, const std::string& subKey);
+void LoadComboHistory(QComboBox* combo, const std::string& subKey, kelvrin::HistoryLimits limits = {});
+void SaveComboHistory(QComboBox* combo, const std::string& subKey, kelvrin::HistoryLimits limits = {});
 
 // The SNMPv3 users under "User Data": the list holds the user names, the text the current user.
 void LoadUserList(QComboBox* combo, const std::string& subKey);

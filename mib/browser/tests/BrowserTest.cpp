@@ -1,0 +1,439 @@
+// The MIB browser offscreen, on a fresh MIB database with IF-MIB and its imports compiled: the
+// start from the network manager's command line and from the histories, the agent fields' typing
+// rules, the single instance, the missing database, and the tree windows with their descriptions.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <BrowserMainForm.h>
+#include <BrowserStartUp.h>
+#include <CompilerSettings.h>
+#include <DatabasePaths.h>
+#include <FindDialog.h>
+#include <FirstTimeRunning.h>
+#include <StartArguments.h>
+#include <StoreFixture.h>
+#include <TreeWindow.h>
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "Installation.h"
+
+namespace {
+
+using kelvrintest::Installation;
+using maskell::TMainForm;
+namespace pt = plat::testing;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+std::string Text(QLineEdit* e)
+{
+    return plat::fromQ(e->text());
+}
+
+class Browser : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pt::ensureApplication();
+        inst = new Installation;
+        const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
+        for (const char* m : {"IANAifType-MIB", "SNMPv2-MIB", "IF-MIB"})
+            mibctest::StoreFiles(*inst->fresh, {corpus.at(m)}, corpus);
+        ASSERT_EQ("IF-MIB\n", inst->q("SELECT Module_Name FROM MetaBase WHERE Module_Name = 'IF-MIB'"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete inst;
+        inst = nullptr;
+    }
+    void SetUp() override { responder = std::make_unique<pt::ScriptedResponder>(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(responder->unexpected().empty()) << responder->unexpected().front();
+        responder.reset();
+    }
+
+    static std::vector<std::string> Captions(TMainForm& w)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < w.Module_Panel->items().count(); ++i)
+            out.push_back(w.Module_Panel->items().item(i)->caption());
+        return out;
+    }
+    static plat::ListItem* Item(TMainForm& w, const std::string& caption)
+    {
+        return w.Module_Panel->findCaption(caption);
+    }
+    static TMDIChild* Open(TMainForm& w, const std::string& module)
+    {
+        w.Module_Panel->setSelected(Item(w, module));
+        w.Module_PanelDblClick();
+        for (TMDIChild* t : w.treeWindows())
+            if (t->caption() == module)
+                return t;
+        return nullptr;
+    }
+    static plat::TreeNode* Node(TMDIChild& t, const std::string& text)
+    {
+        const auto hits = t.MibTree->findItems(plat::toQ(text), Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? nullptr : t.MibTree->nodeOf(hits.front());
+    }
+    static std::string Click(TMDIChild& t, const std::string& text)
+    {
+        plat::TreeNode* n = Node(t, text);
+        EXPECT_TRUE(n) << text;
+        if (!n)
+            return {};
+        t.MibTree->setSelected(n);
+        t.MibTreeClick();
+        return plat::fromQ(t.property_memo->toPlainText());
+    }
+
+    static Installation* inst;
+    std::unique_ptr<pt::ScriptedResponder> responder;
+};
+Installation* Browser::inst = nullptr;
+
+TEST(BrowserStartRules, AddressArgumentsAndOctetChecks)
+{
+    using A = std::array<std::string, 4>;
+    const std::vector<std::pair<std::string, A>> cases = {
+        {"300.2.3.999", {"223", "2", "3", "255"}}, {"", {"1", "0", "0", "0"}},
+        {"10.1", {"10", "1", "0", "0"}},           {"0.0.0.0", {"1", "0", "0", "0"}},
+        {"1.2.3.4.5.6", {"1", "2", "3", "4"}},     {"12345.1x.2.3", {"123", "0", "2", "3"}},
+        {"a.b.c.d", {"1", "0", "0", "0"}},         {"192.168.001.010", {"192", "168", "001", "010"}},
+    };
+    for (const auto& [text, parts] : cases)
+        EXPECT_EQ(parts, maskell::SplitAgentAddress(text)) << text;
+
+    const auto a = maskell::ReadStartArguments({"10.0.0.1", "pub", "priv", "/tmp/my", "list", "file.txt"});
+    EXPECT_TRUE(a.commandLine);
+    EXPECT_EQ("/tmp/my list file.txt", a.listFile);
+    const auto b = maskell::ReadStartArguments({"10.0.0.1"});
+    EXPECT_EQ("", b.readCommunity);
+    EXPECT_EQ("", b.listFile);
+    EXPECT_FALSE(maskell::ReadStartArguments({}).commandLine);
+
+    using maskell::OctetCheck;
+    EXPECT_EQ(OctetCheck::TooLong, maskell::CheckOctetText("1234", false));
+    EXPECT_EQ(OctetCheck::Dot, maskell::CheckOctetText("12.", false));
+    EXPECT_EQ(OctetCheck::NotDigit, maskell::CheckOctetText(".", false));
+    EXPECT_EQ(OctetCheck::OutOfRange, maskell::CheckOctetText("0", true));
+    EXPECT_EQ(OctetCheck::OutOfRange, maskell::CheckOctetText("224", true));
+    EXPECT_EQ(OctetCheck::Accept, maskell::CheckOctetText("0", false));
+    EXPECT_EQ(OctetCheck::OutOfRange, maskell::CheckOctetText("256", false));
+    EXPECT_EQ(OctetCheck::Accept, maskell::CheckOctetText("", true));
+}
+
+TEST_F(Browser, CommandLineStartListsTheModules)
+{
+    orvtest::TempDir dir;
+    plat::makeDirs(dir.file("my lists"));
+    dir.write("my lists/the list.txt", "IF-MIB\nNO-SUCH-MIB\n");
+    // The manager's command line splits the path at its blanks.
+    TMainForm w({"300.2.3.999", "public", "private", dir.path() + "/my", "lists/the", "list.txt"});
+    EXPECT_EQ("223", Text(w.Edit8));
+    EXPECT_EQ("2", Text(w.Edit7));
+    EXPECT_EQ("3", Text(w.Edit6));
+    EXPECT_EQ("255", Text(w.Edit5));
+    EXPECT_EQ("223.2.3.255", Text(w.Edit1));
+    EXPECT_EQ("public", Text(w.Edit3));
+    EXPECT_EQ("private", Text(w.Edit4));
+    EXPECT_EQ((std::vector<std::string>{"IF-MIB", "NO-SUCH-MIB", "RFC1213-MIB"}), Captions(w));
+    plat::ListItem* known = Item(w, "IF-MIB");
+    EXPECT_EQ(0, known->imageIndex());
+    EXPECT_EQ("1.3.6.1.2.1.31", known->subItem(0));
+    EXPECT_TRUE(Contains(known->subItem(1), "SNMPv2-SMI")) << known->subItem(1);
+    plat::ListItem* unknown = Item(w, "NO-SUCH-MIB");
+    EXPECT_EQ(1, unknown->imageIndex());
+    EXPECT_EQ(1, unknown->stateIndex());
+    EXPECT_EQ("Unknown", unknown->subItem(0));
+    EXPECT_EQ("Unknown", unknown->subItem(1));
+    // An unknown module has no tree to open.
+    w.Module_Panel->setSelected(unknown);
+    w.Module_PanelDblClick();
+    EXPECT_EQ(0, w.TreeWindowCount());
+
+    w.showForm();
+    pt::processEvents(50);
+    EXPECT_TRUE(pt::grabToPng(w, pt::outputDir() + "/maskell-main.png"));
+}
+
+TEST_F(Browser, OnlyAnAddressOrAMissingListFile)
+{
+    TMainForm w({"10.1"});
+    EXPECT_EQ("10.1.0.0", Text(w.Edit1));
+    EXPECT_EQ("", Text(w.Edit3));
+    EXPECT_EQ("", Text(w.Edit4));
+    EXPECT_EQ((std::vector<std::string>{"RFC1213-MIB"}), Captions(w));
+}
+
+TEST_F(Browser, HistoryStartAndTheParameterCheck)
+{
+    kelvrin::WriteKeyValue("Agent_IP", "0", "192.168.7.9");
+    kelvrin::WriteKeyValue("Read Community String", "0", "rd");
+    kelvrin::WriteKeyValue("Write Community String", "0", "wr");
+    TMainForm w({});
+    EXPECT_EQ("192.168.7.9", Text(w.Edit1));
+    EXPECT_EQ("9", Text(w.Edit5));
+    EXPECT_EQ("rd", Text(w.Edit3));
+    EXPECT_EQ("wr", Text(w.Edit4));
+    // Every module of the database, each known.
+    const auto captions = Captions(w);
+    EXPECT_NE(captions.end(), std::find(captions.begin(), captions.end(), "IF-MIB"));
+    EXPECT_NE(captions.end(), std::find(captions.begin(), captions.end(), "SNMPv2-MIB"));
+    for (int i = 0; i < w.Module_Panel->items().count(); ++i)
+        EXPECT_EQ(0, w.Module_Panel->items().item(i)->imageIndex());
+
+    // A complete set is stored as the current history values.
+    pt::typeText(w.Edit3, "other");
+    EXPECT_TRUE(w.CheckBrowseParameters());
+    EXPECT_EQ("other", kelvrin::ReadKeyValue("Read Community String", "0"));
+    // An empty field: the message, and the empty community comes back from the history.
+    w.Edit4->clear();
+    w.Edit6->clear();
+    responder->answerMessage(plat::mrOk, "Mib browser parameter(s) should not be empty.");
+    EXPECT_FALSE(w.CheckBrowseParameters());
+    EXPECT_EQ("wr", Text(w.Edit4));
+    EXPECT_EQ("", Text(w.Edit6));
+    EXPECT_EQ("192.168..9", Text(w.Edit1));
+}
+
+TEST_F(Browser, OctetTyping)
+{
+    TMainForm w({"10.20.30.40", "public", "private"});
+    w.showForm();
+    w.Edit7->setFocus();
+    pt::processEvents(10);
+    // A fourth digit is refused and the three-digit text stays.
+    pt::typeText(w.Edit7, "123");
+    EXPECT_EQ("10.123.30.40", Text(w.Edit1));
+    responder->answerMessage(plat::mrOk, "IP Address field length can't over 3");
+    pt::typeText(w.Edit7, "1234");
+    EXPECT_EQ("123", Text(w.Edit7));
+    EXPECT_EQ("10.123.30.40", Text(w.Edit1));
+    // The first octet: 1 to 223.
+    responder->answerMessage(plat::mrOk, "Invalid ! IP Address must be in 1 ~ 223");
+    pt::typeText(w.Edit8, "0");
+    EXPECT_EQ("10", Text(w.Edit8));
+    responder->answerMessage(plat::mrOk, "Invalid! IP Address must be in 0 ~ 255");
+    pt::typeText(w.Edit6, "256");
+    EXPECT_EQ("30", Text(w.Edit6));
+    // A dot after digits moves on to the next octet and is left out.
+    w.Edit6->setFocus();
+    pt::processEvents(10);
+    pt::typeText(w.Edit6, "7");
+    pt::typeText(w.Edit6, "7.");
+    EXPECT_EQ("7", Text(w.Edit6));
+    pt::processEvents(20);
+    EXPECT_EQ(w.Edit5, w.focusWidget());
+    // Letters are dropped silently.
+    pt::typeText(w.Edit5, "4x");
+    EXPECT_EQ("40", Text(w.Edit5));
+    EXPECT_EQ("10.123.7.40", Text(w.Edit1));
+}
+
+TEST_F(Browser, TreeWindowsAndDescriptions)
+{
+    TMainForm w({});
+    w.showForm();
+    TMDIChild* t = Open(w, "IF-MIB");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(1, w.TreeWindowCount());
+    EXPECT_TRUE(w.Windows1->menuAction()->isEnabled());
+    // The browser's pop-up has no OID Table, Get Walk or Print items.
+    for (QAction* a : t->PopupMenu1->actions()) {
+        const std::string c = plat::fromQ(a->text());
+        EXPECT_TRUE(c != "Get Walk" && c != "&Print" && (c != "OID Table" || !a->isVisible())) << c;
+        EXPECT_TRUE(a->shortcut().isEmpty()) << c;
+    }
+
+    std::string pane = Click(*t, "ifTable");
+    EXPECT_TRUE(Contains(pane, "Base syntax\tSequence Of ifEntry")) << pane;
+    EXPECT_TRUE(Contains(pane, "Sequence\t1:ifIndex")) << pane;
+    EXPECT_TRUE(w.Info_SpeedButton->isEnabled());
+    EXPECT_TRUE(w.InfoTable_SpeedButton->isEnabled());
+    const bool open = Node(*t, "ifTable")->expanded();
+    EXPECT_EQ(!open, w.SpeedButton9->isEnabled());
+    EXPECT_EQ(open, w.SpeedButton10->isEnabled());
+
+    pane = Click(*t, "ifEntry");
+    EXPECT_TRUE(Contains(pane, "Index\t1.ifIndex")) << pane;
+    EXPECT_TRUE(Contains(pane, "Parent node\tifTable")) << pane;
+
+    pane = Click(*t, "ifCompliance3");
+    EXPECT_TRUE(Contains(pane, "Module Compliance")) << pane;
+    EXPECT_EQ(11, Count(pane, "Components:")) << pane;
+    EXPECT_FALSE(Contains(pane, "Parent node")) << pane;
+    EXPECT_FALSE(Contains(pane, "First child")) << pane;
+
+    pane = Click(*t, "linkDown");
+    EXPECT_TRUE(Contains(pane, "Notification Type")) << pane;
+    EXPECT_TRUE(Contains(pane, "Objects:\t1. ifIndex")) << pane;
+    EXPECT_TRUE(Contains(pane, "Description\tA linkDown trap")) << pane;
+
+    // The node already described is not read again.
+    t->property_memo->setPlainText("kept");
+    t->MibTreeClick();
+    EXPECT_EQ("kept", plat::fromQ(t->property_memo->toPlainText()));
+
+    // A root writes "No information" and leaves Info and Table View as they were.
+    Click(*t, "ifEntry");
+    pane = Click(*t, "MIB Tree");
+    EXPECT_EQ("No information\n", pane);
+    EXPECT_TRUE(w.Info_SpeedButton->isEnabled());
+    EXPECT_TRUE(w.InfoTable_SpeedButton->isEnabled());
+    EXPECT_TRUE(w.Value_menu->isEnabled());
+
+    // Expand and collapse the selected node with its descendants; the pane stays.
+    Click(*t, "ifTable");
+    t->property_memo->setPlainText("pane");
+    plat::TreeNode* table = Node(*t, "ifTable");
+    t->Expand1->trigger();
+    EXPECT_TRUE(table->expanded());
+    EXPECT_TRUE(Node(*t, "ifEntry")->expanded());
+    EXPECT_EQ(table, t->MibTree->selected());
+    EXPECT_FALSE(w.SpeedButton9->isEnabled());
+    EXPECT_TRUE(w.SpeedButton10->isEnabled());
+    w.SpeedButton10Click();
+    EXPECT_FALSE(table->expanded());
+    EXPECT_TRUE(w.SpeedButton9->isEnabled());
+    EXPECT_EQ("pane", plat::fromQ(t->property_memo->toPlainText()));
+
+    // Node properties: hidden in every tree window, and back.
+    TMDIChild* second = Open(w, "SNMPv2-MIB");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(2, w.TreeWindowCount());
+    w.NodePropertiesClick();
+    EXPECT_FALSE(t->NodeProperty1->isChecked());
+    EXPECT_FALSE(second->property_memo->isVisibleTo(second));
+    w.NodePropertiesClick();
+    EXPECT_TRUE(t->property_memo->isVisibleTo(t));
+    EXPECT_TRUE(Contains(Click(*second, "sysDescr"), "Object name\tsysDescr"));
+    pt::processEvents(20);
+    EXPECT_TRUE(pt::grabToPng(w, pt::outputDir() + "/maskell-tree.png"));
+
+    // Opening a module whose window is open brings that window forward.
+    w.MdiArea->setActiveSubWindow(second->mdiSubWindow());
+    EXPECT_EQ(t, Open(w, "IF-MIB"));
+    EXPECT_EQ(2, w.TreeWindowCount());
+    EXPECT_EQ(t, w.activeTree());
+
+    // Closing one of two: Info and Table View go off, the Window menu stays.
+    t->closeForm();
+    delete t;
+    EXPECT_EQ(1, w.TreeWindowCount());
+    EXPECT_FALSE(w.Info_SpeedButton->isEnabled());
+    EXPECT_FALSE(w.Browsetable_menu->isEnabled());
+    EXPECT_TRUE(w.Windows1->menuAction()->isEnabled());
+    second->closeForm();
+    delete second;
+    EXPECT_EQ(0, w.TreeWindowCount());
+    EXPECT_FALSE(w.Windows1->menuAction()->isEnabled());
+    EXPECT_FALSE(w.SpeedButton9->isEnabled());
+    EXPECT_FALSE(w.SpeedButton10->isEnabled());
+}
+
+TEST_F(Browser, ModulesWithoutTreeAndTheFind)
+{
+    TMainForm w({});
+    w.showForm();
+    w.CreateMDIChild("SNMPv2-TC", 0);
+    ASSERT_EQ(1, w.TreeWindowCount());
+    TMDIChild* tc = w.activeTree();
+    ASSERT_TRUE(tc);
+    EXPECT_EQ("", Click(*tc, "No MIB tree node"));
+    EXPECT_FALSE(w.Info_SpeedButton->isEnabled());
+
+    TMDIChild* t = Open(w, "IF-MIB");
+    ASSERT_TRUE(t);
+    Click(*t, "ifIndex");
+    w.SB_FindTextClick();
+    TForm_Find& find = *w.Form_Find;
+    EXPECT_TRUE(find.isVisible());
+    find.ED_Find->setText("ifDescr");
+    find.DirectionDown->setChecked(true);
+    find.Search();
+    EXPECT_EQ("ifDescr", t->selectedText());
+    EXPECT_TRUE(Contains(plat::fromQ(t->property_memo->toPlainText()), "Object name\tifDescr"));
+    // A miss going down keeps the dialog open; going up closes it.
+    find.ED_Find->setText("qqq");
+    responder->answerMessage(plat::mrOk, "Can't Find qqq !");
+    find.Search();
+    EXPECT_TRUE(find.isVisible());
+    find.DirectionUp->setChecked(true);
+    responder->answerMessage(plat::mrOk, "Can't Find qqq !");
+    find.Search();
+    pt::processEvents(20);
+    EXPECT_FALSE(find.isVisible());
+}
+
+TEST_F(Browser, MissingDatabaseShowsTheFirstRunDialog)
+{
+    const std::string path = mibdb::databasePaths().databasePath;
+    const std::string moved = path + ".away";
+    ASSERT_EQ(0, std::rename(path.c_str(), moved.c_str()));
+    responder->onModal([](QWidget& dialog) { static_cast<plat::Form&>(dialog).closeForm(); }, "TFirstTimeRunning");
+    responder->answerMessage(plat::mrOk, "System stops running because database " + path + " not found.");
+    maskell::TStartUp s;
+    s.splashMs = 0;
+    EXPECT_EQ(std::optional<int>(1), s.Start({}));
+    EXPECT_FALSE(s.MainForm);
+    ASSERT_EQ(0, std::rename(moved.c_str(), path.c_str()));
+}
+
+// The first instance, counting how often a second start raises it.
+class CountingStartUp : public maskell::TStartUp {
+public:
+    void raise() override
+    {
+        ++raised;
+        maskell::TStartUp::raise();
+    }
+    int raised = 0;
+};
+
+TEST_F(Browser, ASecondStartRaisesTheFirst)
+{
+    plat::SingleInstance single(maskell::kApplicationTitle);
+    ASSERT_TRUE(single.acquire());
+    CountingStartUp first;
+    first.splashMs = 0;
+    ASSERT_FALSE(first.Start({"10.9.8.7", "public", "private"}));
+    QProcess second;
+    second.start(plat::toQ(std::string(MASKELL_PATH)), {"10.1.1.1", "a", "b"});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(pt::processEventsUntil([&] { return second.state() == QProcess::NotRunning; },
+                                       std::chrono::seconds(20)));
+    EXPECT_EQ(0, second.exitCode());
+    EXPECT_EQ(1, first.raised);
+    EXPECT_EQ("10.9.8.7", Text(first.MainForm->Edit1));
+}
+
+} // namespace

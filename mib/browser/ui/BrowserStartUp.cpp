@@ -1,0 +1,108 @@
+#include "BrowserStartUp.h"
+
+#include "BrowserMainForm.h"
+#include "StartArguments.h"
+
+#include <AboutForm.h>
+#include <DatabasePaths.h>
+#include <FirstTimeRunning.h>
+#include <ProgressForm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <QApplication>
+
+#include <plat/Dialogs.h>
+#include <plat/Paths.h>
+
+namespace maskell {
+
+TStartUp::~TStartUp()
+{
+    registration_.reset();
+    delete MainForm;
+    delete Progress;
+}
+
+std::optional<int> TStartUp::Start(const std::vector<std::string>& args)
+{
+    const mibdb::DatabasePaths& paths = mibdb::GetDatabasePaths();
+    if (!plat::fileExists(paths.databasePath) &&
+        (!RunFirstTimeBuild(paths.databasePath) || !plat::fileExists(paths.databasePath))) {
+        plat::ShowMessage("System stops running because database " + paths.databasePath + " not found.");
+        return 1;
+    }
+    std::string error;
+    if (!mibdb::ClearFirstTimeRunning(&error)) {
+        plat::ShowMessage(error);
+        return 1;
+    }
+    auto* splash = new TSplash_Form(nullptr, kApplicationTitle);
+    plat::setApplicationTitle(kApplicationTitle);
+    splash->showForm();
+    splash->repaint();
+    // The splash stays without the window loop running, as long as its time says.
+    std::this_thread::sleep_for(std::chrono::milliseconds(splashMs));
+    try {
+        MainForm = new TMainForm(args);
+        Progress = new TProgress_Form();
+        MainForm->setProgressForm(Progress);
+    } catch (const std::exception& e) {
+        delete splash;
+        plat::ShowMessage(e.what());
+        return 1;
+    }
+    try {
+        registration_ = plat::registerWindow(kApplicationTitle, *this);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Maskell: a second start will not find this one: %s\n", e.what());
+    }
+    splash->hide();
+    delete splash;
+    MainForm->showForm();
+    return std::nullopt;
+}
+
+void TStartUp::raise()
+{
+    if (!MainForm)
+        return;
+    MainForm->showNormal();
+    MainForm->raise();
+    MainForm->activateWindow();
+}
+
+void TStartUp::close()
+{
+    if (MainForm)
+        MainForm->closeForm();
+}
+
+int MaskellMain(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    HideCommunities(argc, argv);
+    QApplication app(argc, argv);
+    plat::SingleInstance single(kApplicationTitle);
+    if (!single.acquire()) {
+        for (std::string& s : args)
+            std::fill(s.begin(), s.end(), '\0');
+        return 0;
+    }
+    TStartUp startUp;
+    if (std::optional<int> status = startUp.Start(args))
+        return *status;
+    for (std::string& s : args)
+        std::fill(s.begin(), s.end(), '\0');
+    startUp.MainForm->hookClose(startUp.MainForm, [](QObject*, plat::CloseAction& action) {
+        if (action != plat::caNone)
+            QCoreApplication::quit();
+    });
+    return app.exec();
+}
+
+} // namespace maskell
