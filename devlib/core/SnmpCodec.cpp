@@ -495,8 +495,9 @@ struct Failure {
 
 // The message header up to the PDU header; fills the PDU reader and its tag. With `whole`, the
 // datagram must hold the message and nothing after it.
+// anyVersion: a version other than 0 passes (the peek leaves it to the full decode to report).
 bool readEnvelope(const uint8_t* data, size_t length, Reader& pduReader, uint8_t& pduTag, Failure& f,
-                  bool whole = false)
+                  bool whole = false, bool anyVersion = false)
 {
     Reader top{data, 0, length};
     uint8_t tag;
@@ -516,7 +517,7 @@ bool readEnvelope(const uint8_t* data, size_t length, Reader& pduReader, uint8_t
         f = {CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader};
         return false;
     }
-    if (!versionRead || version != 0) {
+    if (!versionRead || (version != 0 && !anyVersion)) {
         f = {CVSNMP_E_VERSION, SnmpDecodeStep::Version};
         return false;
     }
@@ -646,6 +647,9 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         if (trap && index <= pdu->varbinds.size())
             pdu->varbindCount = static_cast<uint16_t>(index);
     }
+    // An answer may carry fewer varbinds than its request: the slots beyond it hold no answer.
+    if (!trap)
+        pdu->varbindCount = static_cast<uint16_t>(index);
     return 0;
 }
 
@@ -669,7 +673,7 @@ bool SnmpPeekMessage(const uint8_t* data, size_t length, int32_t* requestId, uin
     Failure f{0, SnmpDecodeStep::None};
     Reader r{data, 0, 0};
     uint8_t tag = 0;
-    if (!readEnvelope(data, length, r, tag, f) || tag == SNMP_PDU_TRAP)
+    if (!readEnvelope(data, length, r, tag, f, false, true) || tag == SNMP_PDU_TRAP)
         return false;
     // The id's tag is left to the full decode, so a malformed answer is still matched and reported.
     uint8_t idTag;

@@ -458,8 +458,14 @@ TEST(Codec, PeekReadsOnlyTheRequestId)
     Bytes get = response(varbind(kSysDescrOid, {0x05, 0x00}), 0, 0xA0, 0x42);
     EXPECT_TRUE(SnmpPeekMessage(get.data(), get.size(), &id, &tag));
     EXPECT_EQ(0xA0, tag);
+    // An answer of another version is matched with its request, whose decode then reports it.
     Bytes v2 = response(varbind(kSysDescrOid, {0x05, 0x00}), 1, 0xA2, 0x42);
-    EXPECT_EQ(0, SnmpPeekRequestId(v2.data(), v2.size()));
+    EXPECT_EQ(0x42, SnmpPeekRequestId(v2.data(), v2.size()));
+    SnmpPdu pdu;
+    pdu.varbinds.resize(1);
+    SnmpDecodeStep step = SnmpDecodeStep::None;
+    EXPECT_EQ(CVSNMP_E_VERSION, DecodeSnmpResponse(&pdu, v2.data(), v2.size(), &step));
+    EXPECT_EQ(SnmpDecodeStep::Version, step);
     EXPECT_EQ(0, SnmpPeekRequestId(ok.data(), 5));
 }
 

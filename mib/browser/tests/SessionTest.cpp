@@ -1,0 +1,296 @@
+// The browser's SNMPv1 session on the wire, inside a private network namespace: against Net-SNMP's
+// snmpd, and against a scripted agent for silence, relayed answers and crafted answers.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstring>
+
+#include <BrowserSession.h>
+#include <BrowserTransport.h>
+#include <SnmpTransport.h>
+#include <plat/Form.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "TestSupport.h"
+#include "UdpPeer.h"
+
+namespace {
+
+using namespace devlib;
+namespace pt = plat::testing;
+using Bytes = std::vector<uint8_t>;
+
+struct Results {
+    std::vector<CvSnmpError> list;
+    CvResultCallback callback()
+    {
+        return [this](const CvSnmpError& e, OidDescriptor*) { list.push_back(e); };
+    }
+    bool wait(std::chrono::milliseconds limit = std::chrono::seconds(5))
+    {
+        return pt::processEventsUntil([this] { return !list.empty(); }, limit);
+    }
+};
+
+// The request id of a request as the agent sees it.
+int32_t RequestIdOf(const Bytes& request, size_t varbinds)
+{
+    SnmpPdu pdu;
+    pdu.varbinds.resize(varbinds);
+    pdu.varbindCount = uint16_t(varbinds);
+    EXPECT_EQ(0, DecodeSnmpResponse(&pdu, request.data(), request.size()));
+    return pdu.requestId;
+}
+
+// A GetResponse with OCTET STRING values.
+Bytes Answer(int32_t requestId, const std::vector<std::pair<std::string, std::string>>& vbs)
+{
+    SnmpPduBuilder b;
+    const uint8_t addr[4] = {};
+    SnmpPduCreate(&b, addr, uint16_t(vbs.size()), SNMP_PDU_RESPONSE);
+    for (const auto& [name, value] : vbs) {
+        std::vector<uint32_t> subids;
+        OidTextToSubids(name, subids);
+        SnmpPduAddOctetsVarBind(&b, subids.data(), uint16_t(subids.size()), SNMP_TAG_OCTETS,
+                                reinterpret_cast<const uint8_t*>(value.data()), value.size());
+    }
+    b.pdu->requestId = requestId;
+    SnmpRequestHeader h;
+    std::strcpy(h.community, "public");
+    h.communityLength = 6;
+    Bytes out(SNMP_MAX_REQUEST);
+    size_t len = out.size();
+    EXPECT_EQ(0, EncodeSnmpMessage(&h, b.pdu, out.data(), &len));
+    out.resize(len);
+    SnmpPduFree(b.pdu);
+    return out;
+}
+
+// A value as snmpget prints it (quotes removed).
+std::string AgentValue(const std::string& oid)
+{
+    const orvtest::RunResult r = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", oid});
+    std::string v = r.out;
+    while (!v.empty() && (v.back() == '\n' || v.back() == '"'))
+        v.pop_back();
+    if (!v.empty() && v.front() == '"')
+        v.erase(0, 1);
+    return v;
+}
+
+class BrowserSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pt::ensureApplication();
+        maskell::InitSnmpTransport();
+    }
+    void TearDown() override { maskell::DoneSnmpTransport(); }
+};
+
+// A scripted agent on its own loopback address.
+struct Scripted {
+    devlibtest::UdpPeer agent{"127.0.0.2"};
+    OidDescriptor table[3] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                              {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                              {}};
+    CvSnmpControl session{maskell::BrowserSessionTraits()};
+    Results r;
+    sockaddr_in from{};
+    Scripted()
+    {
+        EXPECT_TRUE(agent.bound());
+        session.SetAgent("127.0.0.2", "public", "private");
+        session.SetTimeout(400);
+        session.RegisterTable(table);
+    }
+    // Sends a Get of both rows; the request as the agent received it.
+    Bytes Ask()
+    {
+        EXPECT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1), 0);
+        auto got = agent.receive(3000, &from);
+        EXPECT_TRUE(got);
+        return got ? *got : Bytes();
+    }
+};
+
+} // namespace
+
+TEST_F(BrowserSession, GetOfTheSystemRows)
+{
+    orvtest::Snmpd snmpd;
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                             {}};
+    CvSnmpControl session(maskell::BrowserSessionTraits());
+    ASSERT_TRUE(session.SetAgent("127.0.0.1", "public", "private"));
+    session.RegisterTable(table);
+    Results r;
+    EXPECT_EQ(1, session.SendRequest(table, "0", "", "", SNMP_PDU_GET, r.callback(), -1));
+    ASSERT_TRUE(r.wait());
+    EXPECT_EQ(0, r.list[0].status);
+    EXPECT_EQ("Ok!", r.list[0].message);
+    EXPECT_EQ(1, r.list[0].end);
+    EXPECT_EQ("72", *table[2].value);
+    EXPECT_NE(std::string::npos, table[1].value->find("days, "));
+    const std::string descr = AgentValue("1.3.6.1.2.1.1.1.0");
+    EXPECT_EQ(descr, *table[0].value);
+    EXPECT_EQ(0u, SnmpIdTableSize());
+}
+
+TEST_F(BrowserSession, GetNextWalkOfIfTableEndsAtTheColumnsEnd)
+{
+    orvtest::Snmpd snmpd;
+    OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                             {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {}};
+    CvSnmpControl session(maskell::BrowserSessionTraits());
+    session.SetAgent("127.0.0.1", "public", "private");
+    session.RegisterTable(table);
+    std::vector<std::string> names;
+    std::string instance;
+    CvSnmpError last;
+    for (int step = 0; step < 50; ++step) {
+        Results r;
+        ASSERT_GT(session.SendRequest(table, "", instance, "", SNMP_PDU_GETNEXT, r.callback(), -1), 0);
+        ASSERT_TRUE(r.wait());
+        last = r.list[0];
+        ASSERT_EQ(0, last.status) << last.message;
+        if (last.end)
+            break;
+        names.push_back(*table[1].value);
+        instance = *table[1].instance;
+    }
+    EXPECT_EQ(1, last.end);
+    EXPECT_EQ(1, last.row);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ("lo", names[0]);
+}
+
+TEST_F(BrowserSession, SetOfSysNameAndASetWithTheReadCommunity)
+{
+    orvtest::Snmpd snmpd;
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE}, {}};
+    CvSnmpControl session(maskell::BrowserSessionTraits());
+    session.SetAgent("127.0.0.1", "public", "private");
+    session.RegisterTable(table);
+    *table[0].value = "browser-set";
+    Results r;
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_SET, r.callback(), -1), 0);
+    ASSERT_TRUE(r.wait());
+    EXPECT_EQ(0, r.list[0].status) << r.list[0].message;
+    EXPECT_EQ("browser-set", AgentValue("1.3.6.1.2.1.1.5.0"));
+
+    // The read community may not write: the agent's refusal comes back with its text.
+    session.SetAgent("127.0.0.1", "public", "public");
+    *table[0].value = "refused";
+    Results refused;
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_SET, refused.callback(), -1), 0);
+    ASSERT_TRUE(refused.wait());
+    const CvSnmpError& e = refused.list[0];
+    EXPECT_GE(e.status, 1);
+    EXPECT_LE(e.status, 5);
+    EXPECT_EQ(FormatStatusText(maskell::kBrowserStatusTexts, e.status, e.row, table), e.message);
+    EXPECT_EQ("browser-set", AgentValue("1.3.6.1.2.1.1.5.0"));
+}
+
+TEST_F(BrowserSession, SilenceEndsInATimeoutAfterOneDatagram)
+{
+    Scripted s;
+    s.Ask();
+    ASSERT_TRUE(s.r.wait());
+    EXPECT_EQ(6003, s.r.list[0].status);
+    EXPECT_EQ("Timeout!", s.r.list[0].message);
+    EXPECT_EQ(0, s.r.list[0].row);
+    EXPECT_EQ(1, s.r.list[0].end);
+    EXPECT_FALSE(s.agent.receive(300));
+    EXPECT_EQ(0, s.session.Outstanding());
+}
+
+TEST_F(BrowserSession, AnAnswerRelayedFromAnotherAddressIsNotTaken)
+{
+    Scripted s;
+    const Bytes request = s.Ask();
+    devlibtest::UdpPeer relay("127.0.0.3");
+    ASSERT_TRUE(relay.bound());
+    relay.sendTo(Answer(RequestIdOf(request, 2), {{"1.3.6.1.2.1.1.5.0", "x"}, {"1.3.6.1.2.1.1.6.0", "y"}}), s.from);
+    ASSERT_TRUE(s.r.wait());
+    EXPECT_EQ(6003, s.r.list[0].status);
+    EXPECT_EQ("", *s.table[0].value);
+}
+
+TEST_F(BrowserSession, CraftedAnswers)
+{
+    pt::ScriptedResponder responder;
+    struct Case {
+        const char* what;
+        const char* box;   // null: no box
+        int32_t status;
+        std::function<Bytes(int32_t id)> answer;
+    };
+    const std::vector<Case> cases = {
+        {"version 1", "snmp version mismatch!", 6006,
+         [](int32_t id) {
+             Bytes b = Answer(id, {{"1.3.6.1.2.1.1.5.0", "x"}, {"1.3.6.1.2.1.1.6.0", "y"}});
+             const size_t at = b[1] < 0x80 ? 2 : 2 + (b[1] & 0x7F);
+             b[at + 2] = 1;   // 02 01 00 -> 02 01 01
+             return b;
+         }},
+        {"tag 0x45", "unknown type!", 6006,
+         [](int32_t id) {
+             Bytes b = Answer(id, {{"1.3.6.1.2.1.1.5.0", "x"}, {"1.3.6.1.2.1.1.6.0", "zz"}});
+             b[b.size() - 4] = 0x45;   // the last value: 04 02 'z' 'z'
+             return b;
+         }},
+        {"fewer varbinds", nullptr, 6004,
+         [](int32_t id) { return Answer(id, {{"1.3.6.1.2.1.1.5.0", "x"}}); }},
+    };
+    for (const Case& c : cases) {
+        Scripted s;
+        const Bytes request = s.Ask();
+        if (c.box)
+            responder.answerMessage(plat::mrOk, c.box);
+        s.agent.sendTo(c.answer(RequestIdOf(request, 2)), s.from);
+        ASSERT_TRUE(s.r.wait()) << c.what;
+        const CvSnmpError& e = s.r.list[0];
+        EXPECT_EQ(1, e.end) << c.what;
+        if (c.status == 6004) {
+            // The answer holds fewer values than the request had rows: the request ends there.
+            EXPECT_TRUE(e.status == 6004 || e.status == 6006) << e.status;
+            EXPECT_EQ("x", *s.table[0].value);
+        } else {
+            EXPECT_EQ(c.status, e.status) << c.what;
+            EXPECT_EQ("Unexcept SNMP Error!", e.message) << c.what;
+        }
+        EXPECT_EQ(0u, SnmpPendingCount()) << c.what;
+        EXPECT_EQ(0, responder.pending()) << c.what;
+    }
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+TEST_F(BrowserSession, ClosingWaitsForTheTimeoutUnlessTheTransportHasStopped)
+{
+    {
+        Scripted s;
+        s.Ask();
+        int action = 2;   // the window really closes
+        s.session.FormClose(action);
+        ASSERT_EQ(1u, s.r.list.size());
+        EXPECT_EQ(6003, s.r.list[0].status);
+        EXPECT_EQ(0, s.session.Outstanding());
+    }
+    Scripted s;
+    s.session.SetTimeout(20000);
+    s.Ask();
+    maskell::DoneSnmpTransport();
+    const auto start = std::chrono::steady_clock::now();
+    int action = 2;
+    s.session.FormClose(action);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(s.r.list.empty());
+    EXPECT_EQ(0u, SnmpIdTableSize());
+}
