@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -20,6 +21,7 @@
 #include <DatabasePaths.h>
 #include <FindDialog.h>
 #include <FirstTimeRunning.h>
+#include <RegistryControls.h>
 #include <StartArguments.h>
 #include <StoreFixture.h>
 #include <TreeWindow.h>
@@ -437,3 +439,39 @@ TEST_F(Browser, ASecondStartRaisesTheFirst)
 }
 
 } // namespace
+
+TEST_F(Browser, HistoriesKeepNineValues)
+{
+    const std::string key = "Agent_IP";
+    for (int i = 1; i <= 11; ++i)
+        kelvrin::WriteKeyValue(key, std::to_string(i), "");
+    QComboBox combo;
+    combo.setEditable(true);
+    auto save = [&](const std::string& text) {
+        combo.setEditText(plat::toQ(text));
+        SaveComboHistory(&combo, key, kelvrin::kBrowserHistory);
+    };
+    save("10.0.0.1");
+    EXPECT_EQ("10.0.0.1", kelvrin::ReadKeyValue(key, "0"));
+    EXPECT_EQ("10.0.0.1", kelvrin::ReadKeyValue(key, "1"));
+    for (int i = 2; i <= 9; ++i)
+        save("10.0.0." + std::to_string(i));
+    // Full: a tenth text takes the place of "1", and so does every further one.
+    save("10.0.0.10");
+    EXPECT_EQ("10.0.0.10", kelvrin::ReadKeyValue(key, "1"));
+    EXPECT_EQ("", kelvrin::ReadKeyValue(key, "10"));
+    save("10.0.0.11");
+    EXPECT_EQ("10.0.0.11", kelvrin::ReadKeyValue(key, "1"));
+    EXPECT_EQ("10.0.0.2", kelvrin::ReadKeyValue(key, "2"));
+    // Case counts; a stored text only becomes the current value.
+    save("10.0.0.2");
+    EXPECT_EQ("10.0.0.2", kelvrin::ReadKeyValue(key, "0"));
+    EXPECT_EQ("10.0.0.11", kelvrin::ReadKeyValue(key, "1"));
+    // Ten values stored by the MIB compiler: the new text goes to "11".
+    kelvrin::WriteKeyValue(key, "10", "10.0.0.99");
+    save("10.0.0.12");
+    EXPECT_EQ("10.0.0.12", kelvrin::ReadKeyValue(key, "11"));
+    LoadComboHistory(&combo, key, kelvrin::kBrowserHistory);
+    EXPECT_EQ(9, combo.count());
+    EXPECT_EQ("10.0.0.12", plat::fromQ(combo.currentText()));
+}
