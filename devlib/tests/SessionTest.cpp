@@ -68,39 +68,10 @@ std::string nameOf(const SnmpVarBind& vb)
     return SubidsToText(vb.name, vb.nameLength);
 }
 
-// A GetResponse with the given varbinds (names as texts, OCTET STRING or INTEGER values).
-struct AnswerVb {
-    std::string name;
-    std::optional<std::string> text;
-    uint32_t number = 0;
-};
+using devlibtest::AnswerVb;
 Bytes answer(int32_t requestId, const std::vector<AnswerVb>& vbs, int32_t errorStatus = 0, int32_t errorIndex = 0)
 {
-    SnmpPduBuilder b;
-    const uint8_t addr[4] = {};
-    SnmpPduCreate(&b, addr, uint16_t(vbs.size()), SNMP_PDU_RESPONSE);
-    SnmpPduSetCommunity(&b, "public");
-    for (const AnswerVb& v : vbs) {
-        std::vector<uint32_t> name;
-        OidTextToSubids(v.name, name);
-        if (v.text)
-            SnmpPduAddOctetsVarBind(&b, name.data(), uint16_t(name.size()), SNMP_TAG_OCTETS,
-                                    reinterpret_cast<const uint8_t*>(v.text->data()), v.text->size());
-        else
-            SnmpPduAddIntVarBind(&b, name.data(), uint16_t(name.size()), SNMP_TAG_INTEGER, v.number);
-    }
-    b.pdu->requestId = requestId;
-    b.pdu->errorStatus = errorStatus;
-    b.pdu->errorIndex = errorIndex;
-    SnmpRequestHeader h;
-    std::strcpy(h.community, "public");
-    h.communityLength = 6;
-    Bytes out(SNMP_MAX_REQUEST);
-    size_t len = out.size();
-    EXPECT_EQ(0, EncodeSnmpMessage(&h, b.pdu, out.data(), &len));
-    out.resize(len);
-    SnmpPduFree(b.pdu);
-    return out;
+    return devlibtest::EncodeAnswer(requestId, vbs, errorStatus, errorIndex);
 }
 
 // Results collected by a callback.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 
 using namespace devlib;
 
@@ -56,5 +57,36 @@ void UdpPeer::sendTo(const std::vector<uint8_t>& b, const sockaddr_in& to)
 {
     ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
+
+std::vector<uint8_t> EncodeAnswer(int32_t requestId, const std::vector<AnswerVb>& vbs, int32_t errorStatus,
+                                  int32_t errorIndex)
+{
+    devlib::SnmpPduBuilder b;
+    const uint8_t addr[4] = {};
+    devlib::SnmpPduCreate(&b, addr, uint16_t(vbs.size()), devlib::SNMP_PDU_RESPONSE);
+    devlib::SnmpPduSetCommunity(&b, "public");
+    for (const AnswerVb& v : vbs) {
+        std::vector<uint32_t> name;
+        devlib::OidTextToSubids(v.name, name);
+        if (v.text)
+            devlib::SnmpPduAddOctetsVarBind(&b, name.data(), uint16_t(name.size()), devlib::SNMP_TAG_OCTETS,
+                                    reinterpret_cast<const uint8_t*>(v.text->data()), v.text->size());
+        else
+            devlib::SnmpPduAddIntVarBind(&b, name.data(), uint16_t(name.size()), devlib::SNMP_TAG_INTEGER, v.number);
+    }
+    b.pdu->requestId = requestId;
+    b.pdu->errorStatus = errorStatus;
+    b.pdu->errorIndex = errorIndex;
+    devlib::SnmpRequestHeader h;
+    std::strcpy(h.community, "public");
+    h.communityLength = 6;
+    std::vector<uint8_t> out(devlib::SNMP_MAX_REQUEST);
+    size_t len = out.size();
+    const bool encoded = devlib::EncodeSnmpMessage(&h, b.pdu, out.data(), &len) == 0;
+    devlib::SnmpPduFree(b.pdu);
+    out.resize(encoded ? len : 0);
+    return out;
+}
+
 
 } // namespace devlibtest

@@ -28,4 +28,14 @@ private:
     bool bound_ = false;
 };
 
+// A GetResponse from community "public" with the given varbinds (names as texts, OCTET STRING or
+// INTEGER values); empty when it cannot be encoded.
+struct AnswerVb {
+    std::string name;
+    std::optional<std::string> text;
+    uint32_t number = 0;
+};
+std::vector<uint8_t> EncodeAnswer(int32_t requestId, const std::vector<AnswerVb>& vbs, int32_t errorStatus = 0,
+                                  int32_t errorIndex = 0);
+
 } // namespace devlibtest

@@ -72,4 +72,11 @@ bool ClearFirstTimeRunning(std::string* error)
     }
 }
 
+plat::db::Database OpenMibDatabase()
+{
+    if (databasePaths().databasePath.empty())
+        GetDatabasePaths();
+    return plat::db::Database::open(databasePaths().databasePath);
+}
+
 }  // namespace mibdb

@@ -7,6 +7,8 @@
 // gives a doubled one in the derived paths).
 #include <string>
 
+#include <plat/db/Database.h>
+
 namespace mibdb {
 
 struct DatabasePaths {
@@ -31,6 +33,10 @@ DatabasePaths pathsForDirectory(const std::string& directory);
 const DatabasePaths& GetDatabasePaths();
 // The paths set by the last GetDatabasePaths (empty texts before it ran).
 const DatabasePaths& databasePaths();
+
+// Opens the MIB database at the program's database path (computing the paths first when they are
+// not set yet). Throws plat::db::DbError when it cannot be opened.
+plat::db::Database OpenMibDatabase();
 
 // Records that the program has run: "First Time Running" = 0 under "SOFTWARE\Corvane\Fieldnet".
 // The value goes to the per-user store (the machine store is read-only to the programs); a

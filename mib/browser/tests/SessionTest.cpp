@@ -48,25 +48,10 @@ int32_t RequestIdOf(const Bytes& request, size_t varbinds)
 // A GetResponse with OCTET STRING values.
 Bytes Answer(int32_t requestId, const std::vector<std::pair<std::string, std::string>>& vbs)
 {
-    SnmpPduBuilder b;
-    const uint8_t addr[4] = {};
-    SnmpPduCreate(&b, addr, uint16_t(vbs.size()), SNMP_PDU_RESPONSE);
-    for (const auto& [name, value] : vbs) {
-        std::vector<uint32_t> subids;
-        OidTextToSubids(name, subids);
-        SnmpPduAddOctetsVarBind(&b, subids.data(), uint16_t(subids.size()), SNMP_TAG_OCTETS,
-                                reinterpret_cast<const uint8_t*>(value.data()), value.size());
-    }
-    b.pdu->requestId = requestId;
-    SnmpRequestHeader h;
-    std::strcpy(h.community, "public");
-    h.communityLength = 6;
-    Bytes out(SNMP_MAX_REQUEST);
-    size_t len = out.size();
-    EXPECT_EQ(0, EncodeSnmpMessage(&h, b.pdu, out.data(), &len));
-    out.resize(len);
-    SnmpPduFree(b.pdu);
-    return out;
+    std::vector<devlibtest::AnswerVb> list;
+    for (const auto& [name, value] : vbs)
+        list.push_back({name, value});
+    return devlibtest::EncodeAnswer(requestId, list);
 }
 
 // A value as snmpget prints it (quotes removed).

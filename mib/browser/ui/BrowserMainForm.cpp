@@ -149,13 +149,13 @@ void TMainForm::BuildToolBars()
         return e;
     };
     label(" Browse Agent IP :  ");
-    Edit8 = edit("Edit8", 35);
-    label(".");
-    Edit7 = edit("Edit7", 35);
-    label(".");
-    Edit6 = edit("Edit6", 35);
-    label(".");
-    Edit5 = edit("Edit5", 35);
+    QLineEdit** octets[] = {&Edit8, &Edit7, &Edit6, &Edit5};
+    const char* const octetNames[] = {"Edit8", "Edit7", "Edit6", "Edit5"};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            label(".");
+        *octets[i] = edit(octetNames[i], 35);
+    }
     label("       Read Community :  ");
     Edit3 = edit("Edit3", 80);
     label("       Write Community :  ");
@@ -221,19 +221,10 @@ void TMainForm::BuildPanels()
 
 // ---- creation ----
 
-plat::db::Database& TMainForm::db()
-{
-    if (!db_.connected()) {
-        if (mibdb::databasePaths().databasePath.empty())
-            mibdb::GetDatabasePaths();
-        db_ = plat::db::Database::open(mibdb::databasePaths().databasePath);
-    }
-    return db_;
-}
-
 void TMainForm::FormCreate()
 {
-    const std::vector<mibc::CatalogueEntry> catalogue = mibc::ReadCatalogue(db());
+    db_ = mibdb::OpenMibDatabase();
+    const std::vector<mibc::CatalogueEntry> catalogue = mibc::ReadCatalogue(db_);
     const StartArguments a = ReadStartArguments(args_);
     for (std::string& s : args_)
         std::fill(s.begin(), s.end(), '\0');
@@ -405,7 +396,7 @@ void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
     h.findTextGiven = [] { return true; };
     TMDIChild* child = nullptr;
     try {
-        child = new TMDIChild(nullptr, treeFlag, moduleName, db(), std::move(h));
+        child = new TMDIChild(nullptr, treeFlag, moduleName, db_, std::move(h));
     } catch (const std::exception& e) {
         plat::messageBox(e.what(), "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
         return;
@@ -463,29 +454,33 @@ void TMainForm::InfoTable_SpeedButtonClick()
     OpenQueryWindow(1);
 }
 
-void TMainForm::SpeedButton9Click()
+plat::TreeNode* TMainForm::selectedTreeNode() const
 {
     TMDIChild* t = activeTree();
-    plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
+    return t ? t->MibTree->selected() : nullptr;
+}
+
+void TMainForm::SpeedButton9Click()
+{
+    plat::TreeNode* n = selectedTreeNode();
     if (!n)
         return;
     n->expand(true);
     // Moving the selection down and back scrolls the expanded branch into view.
+    plat::TreeView* tree = activeTree()->MibTree;
     const int at = n->absoluteIndex();
-    if (at + 1 < t->MibTree->items().count())
-        t->MibTree->setSelected(t->MibTree->items().item(at + 1));
-    t->MibTree->setSelected(n);
+    if (at + 1 < tree->items().count())
+        tree->setSelected(tree->items().item(at + 1));
+    tree->setSelected(n);
     SetExpandButtons(false, n->hasChildren());
 }
 
 void TMainForm::SpeedButton10Click()
 {
-    TMDIChild* t = activeTree();
-    plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
-    if (!n)
-        return;
-    n->collapse(true);
-    SetExpandButtons(n->hasChildren(), false);
+    if (plat::TreeNode* n = selectedTreeNode()) {
+        n->collapse(true);
+        SetExpandButtons(n->hasChildren(), false);
+    }
 }
 
 void TMainForm::NodePropertiesClick()

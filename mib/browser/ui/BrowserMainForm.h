@@ -28,6 +28,7 @@ class CvEditConstraint;
 }
 namespace plat {
 class ListView;
+class TreeNode;
 }
 
 namespace maskell {
@@ -81,6 +82,7 @@ public:
 
     // The active child when it is a tree window, else null.
     TMDIChild* activeTree() const;
+    plat::TreeNode* selectedTreeNode() const;
     std::vector<TMDIChild*> treeWindows() const;
 
 private:
@@ -95,7 +97,6 @@ private:
     void OpenQueryWindow(int view);
     void EnableInfoTable(bool info, bool table);
     void SetExpandButtons(bool expand, bool collapse);
-    plat::db::Database& db();
 
     std::vector<std::string> args_;
     TProgress_Form* progress_ = nullptr;

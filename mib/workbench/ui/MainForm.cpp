@@ -597,11 +597,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 plat::db::Database& TMainForm::db()
 {
-    if (!db_.connected()) {
-        if (mibdb::databasePaths().databasePath.empty())
-            mibdb::GetDatabasePaths();
-        db_ = plat::db::Database::open(mibdb::databasePaths().databasePath);
-    }
+    if (!db_.connected())
+        db_ = mibdb::OpenMibDatabase();
     return db_;
 }
 
