@@ -1,24 +1,27 @@
 #pragma once
-// The MIB browser's SNMPv1 session: the device library's session in its older form. Every window
-// that sends makes its own session with these traits; none of them starts or stops the transport
-// (the main window does, once), the status texts are the SNMPv1 set, an undecodable answer and
-// every other transport failure end as 6006, and the 64-bit display types are not known.
+// The MIB browser's SNMPv1 session: the older session of the device library (the chassis switch's
+// profile: its status codes and texts, its index decoding, no 64-bit display types, empty requests
+// sent), as the browser runs it. Every window that sends makes its own session; none of them
+// starts or stops the transport (the main window does, once), an answer that does not decode
+// shows only the box of the step where it stopped, and closing a window waits for its requests no
+// longer than the library's bound.
+#include <memory>
+
 #include <CvSnmpControl.h>
 #include <CvStatus.h>
+#include <OlderProfile.h>
 #include <SnmpPdu.h>
 
 namespace maskell {
 
-inline constexpr int32_t kBrowserBadReceive = 6005;
-inline constexpr int32_t kBrowserUnexpected = 6006;
-inline constexpr int32_t kBrowserWaiting = 6007;
-
-extern const devlib::StatusTextEntry kBrowserStatusTexts[];
+inline constexpr int32_t kBrowserUnexpected = vsm9000::kOlderUnexpected;
 
 const devlib::CvSessionTraits& BrowserSessionTraits();
+// A session of the browser (the older session class).
+std::unique_ptr<devlib::CvSnmpControl> NewBrowserSession();
 
-// The box the answer decoder shows where an answer from the agent stopped decoding (null: none).
-const char* DecodeFailureText(devlib::SnmpDecodeStep step);
+// The box the answer decoder shows where an answer from the agent stopped decoding (empty: none).
+std::string DecodeFailureText(devlib::SnmpDecodeStep step);
 // Shows that box (with no owner, an empty caption and OK).
 void ReportDecodeFailure(devlib::SnmpDecodeStep step);
 

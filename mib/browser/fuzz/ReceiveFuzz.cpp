@@ -4,6 +4,7 @@
 // instance, and the status text.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QCoreApplication>
@@ -41,13 +42,12 @@ CvSnmpControl& Session()
     static char name[] = "browser_receive_fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static CvSnmpControl session(maskell::BrowserSessionTraits());
-    static bool registered = [] {
-        session.RegisterTable(Table());
-        return true;
+    static std::unique_ptr<CvSnmpControl> session = [] {
+        std::unique_ptr<CvSnmpControl> s = maskell::NewBrowserSession();
+        s->RegisterTable(Table());
+        return s;
     }();
-    (void)registered;
-    return session;
+    return *session;
 }
 
 } // namespace
@@ -66,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t row = 0;
     std::string text;
     if (DecodeSnmpResponse(&answer, data, size, &step) != 0) {
-        if (const char* box = maskell::DecodeFailureText(step))
-            text = box;
+        text = maskell::DecodeFailureText(step);
         status = maskell::kBrowserUnexpected;
     } else if (answer.errorStatus != 0) {
         status = answer.errorStatus;
@@ -98,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (r->access == CV_ACCESS_INDEX)
                 session.IndexToValue(*r, instance);
     }
-    text += FormatStatusText(maskell::kBrowserStatusTexts, status, row, table);
+    text += FormatStatusText(session.Traits().statusTexts, status, row, table);
     if (text.empty())
         __builtin_trap();
     return 0;

@@ -82,7 +82,8 @@ struct Scripted {
     OidDescriptor table[3] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ},
                               {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READ},
                               {}};
-    CvSnmpControl session{maskell::BrowserSessionTraits()};
+    std::unique_ptr<CvSnmpControl> owned = maskell::NewBrowserSession();
+    CvSnmpControl& session = *owned;
     Results r;
     sockaddr_in from{};
     Scripted()
@@ -111,7 +112,8 @@ TEST_F(BrowserSession, GetOfTheSystemRows)
                              {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},
                              {}};
-    CvSnmpControl session(maskell::BrowserSessionTraits());
+    std::unique_ptr<CvSnmpControl> owned = maskell::NewBrowserSession();
+    CvSnmpControl& session = *owned;
     ASSERT_TRUE(session.SetAgent("127.0.0.1", "public", "private"));
     session.RegisterTable(table);
     Results r;
@@ -133,7 +135,8 @@ TEST_F(BrowserSession, GetNextWalkOfIfTableEndsAtTheColumnsEnd)
     OidDescriptor table[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
                              {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
                              {}};
-    CvSnmpControl session(maskell::BrowserSessionTraits());
+    std::unique_ptr<CvSnmpControl> owned = maskell::NewBrowserSession();
+    CvSnmpControl& session = *owned;
     session.SetAgent("127.0.0.1", "public", "private");
     session.RegisterTable(table);
     std::vector<std::string> names;
@@ -160,7 +163,8 @@ TEST_F(BrowserSession, SetOfSysNameAndASetWithTheReadCommunity)
 {
     orvtest::Snmpd snmpd;
     OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE}, {}};
-    CvSnmpControl session(maskell::BrowserSessionTraits());
+    std::unique_ptr<CvSnmpControl> owned = maskell::NewBrowserSession();
+    CvSnmpControl& session = *owned;
     session.SetAgent("127.0.0.1", "public", "private");
     session.RegisterTable(table);
     *table[0].value = "browser-set";
@@ -179,7 +183,7 @@ TEST_F(BrowserSession, SetOfSysNameAndASetWithTheReadCommunity)
     const CvSnmpError& e = refused.list[0];
     EXPECT_GE(e.status, 1);
     EXPECT_LE(e.status, 5);
-    EXPECT_EQ(FormatStatusText(maskell::kBrowserStatusTexts, e.status, e.row, table), e.message);
+    EXPECT_EQ(FormatStatusText(session.Traits().statusTexts, e.status, e.row, table), e.message);
     EXPECT_EQ("browser-set", AgentValue("1.3.6.1.2.1.1.5.0"));
 }
 
