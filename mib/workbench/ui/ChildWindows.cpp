@@ -97,10 +97,8 @@ TMIB_Source_Form::TMIB_Source_Form(TMainForm& main, int number, const std::strin
     stack->setCurrentWidget(SourceEdit);
     SourceEdit->setCaret(1, 1);
 
-    main_.SourceFileCommands(true);
+    main_.SourceCommands(true);
     main_.action("Delete MIB")->setEnabled(false);
-    for (const char* a : {"Find...", "Go to Line..."})
-        main_.action(a)->setEnabled(true);
     SourceEdit->setLineNumbersVisible(main_.lineNumbersShown());
     ErrorLine = 0;
     // The print engine takes the designed font: the file font below is for the screen.
@@ -228,19 +226,23 @@ void TMIB_Source_Form::TimeDate()
     clip->setMimeData(kept.release());
 }
 
-void TMIB_Source_Form::OpenFind()
+// The search text: the selection when there is one, else the last search's text.
+void TMIB_Source_Form::TakeFindText()
 {
     const QString selected = SourceEdit->textCursor().selectedText();
     FindDialog1->setFindText(selected.isEmpty() ? plat::toQ(LastFindText) : selected);
     LastFindText = plat::fromQ(FindDialog1->findText());
+}
+
+void TMIB_Source_Form::OpenFind()
+{
+    TakeFindText();
     FindDialog1->execute();
 }
 
 void TMIB_Source_Form::FindNext()
 {
-    const QString selected = SourceEdit->textCursor().selectedText();
-    FindDialog1->setFindText(selected.isEmpty() ? plat::toQ(LastFindText) : selected);
-    LastFindText = plat::fromQ(FindDialog1->findText());
+    TakeFindText();
     FindInSource();
 }
 
@@ -330,12 +332,10 @@ void TMIB_Source_Form::FormActivate()
 {
     if (Closing)
         return;
-    main_.SourceFileCommands(true);
+    main_.SourceCommands(true);
     for (const char* a : {"tool:Expand tree", "tool:Collapse tree", "tool:Info", "tool:Table View", "Info",
                           "Table View", "Delete MIB"})
         main_.action(a)->setEnabled(false);
-    for (const char* a : {"Find...", "Go to Line..."})
-        main_.action(a)->setEnabled(true);
     PopupMenu1->findChild<QAction*>("FindNext1")->setEnabled(CanFindNext());
     UpdateStatusLine();
 }
@@ -386,9 +386,7 @@ void TMIB_Source_Form::FormCloseQuery(bool& canClose)
     if (GotoDialog)
         GotoDialog.reset();
     // What a closed window leaves on the main window.
-    main_.SourceFileCommands(false);
-    for (const char* a : {"Find...", "Go to Line..."})
-        main_.action(a)->setEnabled(false);
+    main_.SourceCommands(false);
     main_.StatusBar1->panel(1)->setText("");
     main_.StatusBar1->panel(5)->setText("");
 }

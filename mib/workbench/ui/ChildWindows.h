@@ -83,6 +83,7 @@ public:
     bool previewing() const;
 
 private:
+    void TakeFindText();
     void FormActivate();
     void FormCloseQuery(bool& canClose);
     void TextChanged();

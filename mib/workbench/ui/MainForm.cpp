@@ -738,9 +738,7 @@ void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
     h.activated = [this] {
         StatusBar1->panel(1)->setText("");
         StatusBar1->panel(5)->setText("");
-        for (const char* a : {"&Print...", "Print Preview", "&Save", "Save As...", "tool:Print MIB source",
-                              "tool:Print Preview", "tool:Save MIB file", "Find...", "Go to Line..."})
-            action(a)->setEnabled(false);
+        SourceCommands(false);
     };
     h.find = [this] { FindTreeCommand(); };
     h.findNext = [this] { FindNextTreeCommand(); };
@@ -1383,10 +1381,10 @@ TMIB_Source_Form* TMainForm::activeSource() const
     return qobject_cast<TMIB_Source_Form*>(plat::activeMdiChild(MdiArea));
 }
 
-void TMainForm::SourceFileCommands(bool enabled)
+void TMainForm::SourceCommands(bool enabled)
 {
     for (const char* a : {"&Save", "Save As...", "&Print...", "Print Preview", "tool:Save MIB file",
-                          "tool:Print MIB source", "tool:Print Preview"})
+                          "tool:Print MIB source", "tool:Print Preview", "Find...", "Go to Line..."})
         action(a)->setEnabled(enabled);
 }
 
@@ -1402,15 +1400,22 @@ void TMainForm::MarkActiveTabModified()
         PageControl1->setTabText(i, PageControl1->tabText(i) + "*");
 }
 
+// Writes the window's text to a file; false (after the error message) when it cannot be written.
+static bool WriteSource(TMIB_Source_Form& src, const std::string& path)
+{
+    std::string error;
+    if (plat::writeFileAtomic(path, src.SourceEdit->savedText(), &error))
+        return true;
+    plat::messageBox("Cannot write " + path + ": " + error, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+    return false;
+}
+
 bool TMainForm::SaveSourceWindow(TMIB_Source_Form& src)
 {
     const std::string path = src.filePath();
     src.setCaption(path);
-    std::string error;
-    if (!plat::writeFileAtomic(path, src.SourceEdit->savedText(), &error)) {
-        plat::messageBox("Cannot write " + path + ": " + error, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+    if (!WriteSource(src, path))
         return false;
-    }
     src.Modified = false;
     const int i = PageControl1->currentIndex();
     if (i >= 0 && PageControl1->tabText(i).endsWith('*'))
@@ -1438,11 +1443,8 @@ void TMainForm::SaveAsCommand()
     const std::optional<std::string> chosen = plat::fileDialog(this, r);
     if (!chosen)
         return;
-    std::string error;
-    if (!plat::writeFileAtomic(*chosen, src->SourceEdit->savedText(), &error)) {
-        plat::messageBox("Cannot write " + *chosen + ": " + error, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+    if (!WriteSource(*src, *chosen))
         return;
-    }
     src->setCaption(*chosen);
     src->Modified = false;
 }

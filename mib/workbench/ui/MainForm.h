@@ -109,8 +109,9 @@ public:
     // ---- source windows ----
     // The active child when it is a source window, else null.
     TMIB_Source_Form* activeSource() const;
-    // Enables or disables "&Save", "Save As...", "&Print...", "Print Preview" and their buttons.
-    void SourceFileCommands(bool enabled);
+    // Enables or disables what acts on a source window: "&Save", "Save As...", "&Print...",
+    // "Print Preview", their buttons, "Find..." and "Go to Line...".
+    void SourceCommands(bool enabled);
     bool lineNumbersShown() const;
     // Appends "*" to the caption of the active tab (a source window's first change).
     void MarkActiveTabModified();

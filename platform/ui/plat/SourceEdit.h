@@ -32,8 +32,6 @@ public:
     std::string savedText() const;
 
     int lineCount() const;
-    // The text of a line (1-based); empty outside the text.
-    QString line(int n) const;
     // Characters of the whole text, each line break counted as two characters.
     qsizetype fileSize() const;
     qsizetype selectionLength() const;

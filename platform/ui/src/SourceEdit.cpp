@@ -81,13 +81,6 @@ int SourceEdit::lineCount() const
     return d->blockCount();
 }
 
-QString SourceEdit::line(int n) const
-{
-    if (n < 1 || n > lineCount())
-        return {};
-    return document()->findBlockByNumber(n - 1).text();
-}
-
 qsizetype SourceEdit::fileSize() const
 {
     const int lines = lineCount();
