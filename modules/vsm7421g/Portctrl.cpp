@@ -11,6 +11,7 @@
 #include <plat/Events.h>
 
 #include "SwitchLogic.h"
+#include <OrderedWrite.h>
 #include "Tables.h"
 
 namespace vsm7421g {
@@ -64,30 +65,17 @@ std::string valueOf(const OidDescriptor& row)
     return row.value ? *row.value : std::string();
 }
 
-// The port's row of the falling-first order at position i: the falling threshold takes the rising
-// one's place and the other way round.
-int fallingFirstRow(int i)
+// The port's rows in the falling-first order: the falling threshold takes the rising one's place
+// and the other way round.
+std::vector<int> fallingFirstOrder()
 {
-    return i == RowRising ? RowFalling : i == RowFalling ? RowRising : i;
+    std::vector<int> order;
+    for (int i = 0; i < 11; ++i)
+        order.push_back(i == RowRising ? RowFalling : i == RowFalling ? RowRising : i);
+    return order;
 }
 
-// The port's rows in the falling-first order; the value texts are its own (the session gives
-// them at its first binding), the descriptions those of PortControlOIDs.
-OidDescriptor* fallingFirstTable()
-{
-    static OidDescriptor table[12];
-    if (!table[0].oid) {
-        for (int i = 0; i < 11 && PortControlOIDs[i].oid; ++i) {
-            const OidDescriptor& from = PortControlOIDs[fallingFirstRow(i)];
-            table[i].oid = from.oid;
-            table[i].name = from.name;
-            table[i].type = from.type;
-            table[i].access = from.access;
-            table[i].labels = from.labels;
-        }
-    }
-    return table;
-}
+OidDescriptor FallingFirstOIDs[12];
 
 } // namespace
 
@@ -156,10 +144,8 @@ void TPortControlForm::build()
     QObject::connect(qobject_cast<QPushButton*>(Built.widget("BT_Set")), &QPushButton::clicked, this,
                      [this] { BT_SetClick(); });
 
-    fallingFirst_ = new devlib::CvSnmpOIDsControl(this, this);
-    fallingFirst_->setObjectName("PortControlFallingFirst");
-    fallingFirst_->Bind(fallingFirstTable(), devlib::CV_MODE_SCALAR, 0);
-    fallingFirst_->SetFlags(devlib::CV_FLAG_CHUNKS);
+    fallingFirst_ = std::make_unique<TOrderedWriter>(PortControl, fallingFirstOrder(), FallingFirstOIDs,
+                                                     devlib::CV_DEFAULT_TIMEOUT);
 }
 
 void TPortControlForm::readSwitchControl()
@@ -197,28 +183,8 @@ void TPortControlForm::BT_SetClick()
         ThresholdOrderFor(ED_BroadcastRisingThreshold->text().toStdString(), valueOf(PortControlOIDs[RowFalling]))) {
     case ThresholdOrder::EmptyRising: plat::ShowMessage("Please enter a number between 1 and 1488000."); return;
     case ThresholdOrder::RowOrder: PortControl->Apply(1, 0, 0); return;
-    case ThresholdOrder::FallingFirst: writeFallingFirst(); return;
+    case ThresholdOrder::FallingFirst: fallingFirst_->Write(); return;
     }
-}
-
-void TPortControlForm::writeFallingFirst()
-{
-    if (!PortControl->Idle() || !fallingFirst_->Idle())
-        return;
-    PortControl->CollectValues();
-    OidDescriptor* ordered = fallingFirstTable();
-    for (int i = 0; ordered[i].oid; ++i)
-        *ordered[i].value = valueOf(PortControlOIDs[fallingFirstRow(i)]);
-    std::string index;
-    PortControl->GetIndex(index);
-    fallingFirst_->SetIndex(index);
-    fallingFirst_->SetSubIndex(PortControl->SubIndex());
-    // The result goes to the form's memo like every other Set of the port.
-    fallingFirst_->ShowStatusEvent = [this](uint32_t count, const devlib::CvSnmpError& result) {
-        PortControl->ShowStatus(count, result);
-    };
-    fallingFirst_->Apply(0, 0, 0);
-    fallingFirst_->Wait(1, 0);
 }
 
 } // namespace vsm7421g

@@ -1,7 +1,10 @@
 #pragma once
 // The port control form: one port's settings, written in the order the switch accepts the storm
 // thresholds; the port lock only while the switch-wide address table lock is off.
+#include <memory>
+
 #include <FormDescription.h>
+#include <OrderedWrite.h>
 #include <plat/Form.h>
 
 class QCheckBox;
@@ -40,10 +43,9 @@ public:
 private:
     void build();
     void readSwitchControl();
-    void writeFallingFirst();
 
     // Writes the port's rows with the falling threshold before the rising one.
-    devlib::CvSnmpOIDsControl* fallingFirst_ = nullptr;
+    std::unique_ptr<modules::TOrderedWriter> fallingFirst_;
 };
 
 extern TPortControlForm* PortControlForm;

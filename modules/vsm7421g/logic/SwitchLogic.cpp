@@ -2,7 +2,6 @@
 
 #include <CvConvert.h>
 
-#include <cctype>
 
 namespace vsm7421g {
 
@@ -64,34 +63,6 @@ VlanMenuState VlanMenusFor(const std::string& currentMode)
     s.forwarding = !s.ieee8021q && !s.portBased;
     s.macFiltering = s.forwarding;
     return s;
-}
-
-namespace {
-
-bool isNumber(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    if (i == text.size())
-        return false;
-    for (; i < text.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    return true;
-}
-
-} // namespace
-
-ThresholdOrder ThresholdOrderFor(const std::string& rising, const std::string& storedFalling)
-{
-    if (rising.empty())
-        return ThresholdOrder::EmptyRising;
-    // Without a falling threshold read from the switch there is nothing to compare with.
-    if (!isNumber(storedFalling))
-        return ThresholdOrder::RowOrder;
-    return devlib::AtolText(rising) > devlib::AtolText(storedFalling) ? ThresholdOrder::RowOrder
-                                                                      : ThresholdOrder::FallingFirst;
 }
 
 } // namespace vsm7421g

@@ -1,7 +1,6 @@
 #pragma once
 // Rules of the VSM-7421G module that decide what its windows show, without widgets: the port
-// numbering, the front panel's button places, the VLAN menu states and the order of the storm
-// threshold writes.
+// numbering, the front panel's button places and the VLAN menu states.
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,15 +45,5 @@ struct VlanMenuState {
     bool macFiltering = true;
 };
 VlanMenuState VlanMenusFor(const std::string& currentMode);
-
-// How the storm thresholds of a port go out.
-enum class ThresholdOrder {
-    RowOrder,     // rising before falling, every row in table order
-    FallingFirst, // the new falling threshold before the new rising one
-    EmptyRising,  // the rising edit is empty: nothing is sent
-};
-// rising: the text of the rising threshold edit; storedFalling: the falling threshold last read
-// or written (empty when none has been read).
-ThresholdOrder ThresholdOrderFor(const std::string& rising, const std::string& storedFalling);
 
 } // namespace vsm7421g

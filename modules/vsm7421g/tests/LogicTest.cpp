@@ -1,5 +1,5 @@
-// The module's rules without windows: port numbering of the port table's rows, the VLAN menu
-// states per mode and the order of the storm threshold writes.
+// The module's rules without windows: port numbering of the port table's rows and the VLAN menu
+// states per mode.
 #include <gtest/gtest.h>
 
 #include "SwitchLogic.h"
@@ -48,15 +48,4 @@ TEST(SwitchLogicTest, VlanModeEnablesItsMenus)
         EXPECT_EQ(c.forwarding, s.forwarding) << c.mode;
         EXPECT_EQ(c.forwarding, s.macFiltering) << c.mode;
     }
-}
-
-TEST(SwitchLogicTest, ThresholdWritesGoInTheOrderTheSwitchAccepts)
-{
-    EXPECT_EQ(ThresholdOrder::FallingFirst, ThresholdOrderFor("400", "500"));
-    EXPECT_EQ(ThresholdOrder::FallingFirst, ThresholdOrderFor("500", "500"));
-    EXPECT_EQ(ThresholdOrder::RowOrder, ThresholdOrderFor("800", "500"));
-    // Nothing read yet: the row order.
-    EXPECT_EQ(ThresholdOrder::RowOrder, ThresholdOrderFor("400", ""));
-    EXPECT_EQ(ThresholdOrder::RowOrder, ThresholdOrderFor("400", "no value"));
-    EXPECT_EQ(ThresholdOrder::EmptyRising, ThresholdOrderFor("", "500"));
 }
