@@ -1,5 +1,12 @@
 #include "ChassisTables.h"
 
+#include "MibCapability.h"
+#include "PortControl.h"
+#include "Portconfig.h"
+#include "STPPortSet.h"
+#include "STPSet.h"
+#include "Trunkex.h"
+
 namespace vsm9000 {
 
 using namespace devlib;
@@ -79,6 +86,13 @@ const std::vector<modules::ModuleTable>& ModuleTables()
         {"AgentResetOIDs", AgentResetOIDs, TableReach::Scalar},
         {"ModuleLedOIDs", ModuleLedOIDs, TableReach::Column},
         {"ChassisTopLedOIDs", ChassisTopLedOIDs, TableReach::Exact},
+        {"PortTrunkOIDs", PortTrunkOIDs, TableReach::Column},
+        {"ChassisStpBridgeOIDs", ChassisStpBridgeOIDs, TableReach::Scalar},
+        {"ChassisStpPortOIDs", ChassisStpPortOIDs, TableReach::Column},
+        {"ChassisMibCapabilityOIDs", ChassisMibCapabilityOIDs, TableReach::Column},
+        {"ChassisPortInfoOIDs", ChassisPortInfoOIDs, TableReach::Column},
+        {"ChassisPortControlOIDs", ChassisPortControlOIDs, TableReach::Column},
+        {"ChassisPortStpStateOIDs", ChassisPortStpStateOIDs, TableReach::Column},
     };
     return tables;
 }

@@ -15,6 +15,12 @@
 #include <plat/ListView.h>
 
 #include "About.h"
+#include "FormConventions.h"
+#include "MibCapability.h"
+#include "Portconfig.h"
+#include "STPPortSet.h"
+#include "STPSet.h"
+#include "Trunkex.h"
 #include "ChassisTables.h"
 #include "CvSnmpDevicePanelStacker.h"
 #include "OlderProfile.h"
@@ -206,6 +212,15 @@ void TMain::FormCreate()
     on("Reset2", &TMain::Reset2Click);
     on("Help2", &TMain::Help2Click);
     on("About1", &TMain::About1Click);
+    auto form = [this](const char* name, void (*open)()) {
+        if (QAction* a = Menu(name))
+            QObject::connect(a, &QAction::triggered, this, open);
+    };
+    form("MIBCapability1", &ShowSettingsForm<TMib_Capability>);
+    form("Port_Info", &ShowSettingsForm<TPortConfigForm>);
+    form("PortTrunking1", &ShowSettingsForm<TPort_Trunk>);
+    form("STPParameter1", &ShowSettingsForm<TSTP_Setting>);
+    form("STPPortControlTable1", &ShowSettingsForm<TStpPort>);
     started_ = true;
 }
 

@@ -6,7 +6,9 @@
 #include <plat/Controls.h>
 #include <plat/Events.h>
 
+#include "FormConventions.h"
 #include "Main.h"
+#include "Portconfig.h"
 
 namespace vsm9000 {
 
@@ -127,7 +129,8 @@ void TChassisPanel::SpeedButtonClick(modules::TPortButton* button)
 
 void TChassisPanel::SpeedButton1DblClick(modules::TPortButton*)
 {
-    // The port information form opens here once it exists; the click has selected the port.
+    // The first click of the double-click has selected the port.
+    ShowSettingsForm<TPortConfigForm>();
 }
 
 TModulePanelForm::TModulePanelForm(QWidget* owner, PanelClass panelClass)

@@ -239,6 +239,47 @@ def vsm9000(slots):
     vlan = E + ".11.28.2.8.1"
     rows += [(f"{vlan}.1.0", "2", "2"), (f"{vlan}.2.0", "2", "2"), (f"{vlan}.3.0", "2", "1"),
              (E + ".11.1.2.11.0", "2", "0"), (E + ".11.1.2.6.0", "2", "4")]
+    rows += vsm9000_ports_and_stp(slots)
+    return rows
+
+
+# Port type per module kind (portType-100TX, portType-100FX, portType-GIGA-MTRJSX) and the
+# NwayStatus its ports report (full-100Mbps, full-1Gigabps).
+PORTS_9000 = {"tx": (1, 5), "12fx": (2, 5), "sx": (3, 7)}
+
+
+def vsm9000_ports_and_stp(slots):
+    """The port information and port control tables, the spanning tree (chassis STP state and
+    BRIDGE-MIB bridge times, priority and port table) and the agent's MIB capability table."""
+    rows = []
+    info, ctrl = E + ".11.28.2.4.1.1", E + ".11.28.2.4.2.1"
+    stp = "1.3.6.1.2.1.17.2"
+    for s, kind in sorted(slots.items()):
+        if kind not in PORTS_9000:
+            continue
+        port_type, nway = PORTS_9000[kind]
+        for p in range(1, KINDS_9000[kind][1] + 1):
+            i = f"1.{s}.{p}"
+            rows += [
+                (f"{info}.1.{i}", "2", "1"), (f"{info}.2.{i}", "2", str(s)), (f"{info}.3.{i}", "2", str(p)),
+                (f"{info}.4.{i}", "2", str(port_type)), (f"{info}.5.{i}", "4", f"Slot{s - 1} Port{p}"),
+                (f"{info}.6.{i}", "2", "2" if p % 2 else "3"), (f"{info}.7.{i}", "2", str(nway)),
+            ]
+            # Enabled, no alarm, AUTO, flow control on, no backpressure, unlocked, default
+            # priority, STP on, HOL off, storm actions do-nothing, thresholds 1000 and 500.
+            control = ["3", "2", "2", "3", "2", "2", "2", "3", "2", "2", "2", "1000", "500"]
+            rows += [(f"{ctrl}.{c}.{i}", "2", v) for c, v in zip(range(4, 17), control)]
+            n = (s - 2) * 16 + p
+            rows += [(f"{stp}.15.1.1.{n}", "2", str(n)), (f"{stp}.15.1.2.{n}", "2", "128"),
+                     (f"{stp}.15.1.3.{n}", "2", "5"), (f"{stp}.15.1.4.{n}", "2", "1"),
+                     (f"{stp}.15.1.5.{n}", "2", "100" if kind != "sx" else "4")]
+    rows += [(E + ".11.28.2.1.1.1.0", "2", "3"), (f"{stp}.2.0", "2", "32768"), (f"{stp}.12.0", "2", "2000"),
+             (f"{stp}.13.0", "2", "200"), (f"{stp}.14.0", "2", "1500")]
+    mibs = [("RFC1213-MIB", 1, 2), ("BRIDGE-MIB", 1, 2), ("VSM9000-MIB", 2, 3)]
+    cap = E + ".11.1.1.5.1"
+    for k, (name, version, kind) in enumerate(mibs, start=1):
+        rows += [(f"{cap}.1.{k}", "2", str(k)), (f"{cap}.2.{k}", "4", name), (f"{cap}.3.{k}", "2", str(version)),
+                 (f"{cap}.4.{k}", "2", str(kind))]
     return rows
 
 

@@ -1,0 +1,118 @@
+#include "Portconfig.h"
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/Controls.h>
+
+#include "Main.h"
+#include "PortControl.h"
+
+namespace vsm9000 {
+
+using namespace devlib;
+using modules::ButtonRole;
+
+TPortConfigForm* PortConfigForm = nullptr;
+
+namespace {
+
+// The module index as the slot number the chassis view shows.
+const OidLabel kSlotLabels[] = {{1, "0"}, {2, "1"}, {3, "2"}, {4, "3"}, {5, "4"},
+                                {6, "5"}, {7, "6"}, {8, "7"}, {9, "8"}, {}};
+const OidLabel kTypeLabels[] = {{1, "portType-100TX"},       {2, "portType-100FX"},       {3, "portType-GIGA-MTRJSX"},
+                                {4, "portType-GIGA-MTRJLX"}, {5, "portType-GIGA-SCSX"},   {6, "portType-GIGA-SCLX"},
+                                {7, "portType-GIGA-T"},      {}};
+const OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
+const OidLabel kNwayLabels[] = {{1, "no traffic"},   {2, "half-10Mbps"},   {3, "full-10Mbps"},  {4, "half-100Mbps"},
+                                {5, "full-100Mbps"}, {6, "half-1Gigabps"}, {7, "full-1Gigabps"}, {}};
+const OidLabel kEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
+const OidLabel kEnableLabels[] = {{2, "disable"}, {3, "enable"}, {}};
+const OidLabel kSpeedLabels[] = {{2, "AUTO"},         {3, "10Mbps-Half"},  {4, "10Mbps-Full"},
+                                 {5, "100Mbps-Half"}, {6, "100Mbps-Full"}, {7, "1Gigabps-Half"},
+                                 {8, "1Gigabps-Full"}, {}};
+const OidLabel kPriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
+const OidLabel kRisingLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
+const OidLabel kFallingLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
+
+constexpr int RowPosition = 7;
+
+const modules::ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                                        {"BT_Control", "Control..", ButtonRole::None},
+                                        {"BT_Close", "Close", ButtonRole::Close},
+                                        {}};
+const modules::ControlSpec kPortInfo = {
+    .name = "PortInfo", .table = ChassisPortInfoOIDs, .mode = CV_MODE_TABLE, .indexCount = 3,
+    .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS, .listName = "LV_PortInfo",
+    .statusName = "Port Information", .buttons = kButtons};
+
+}  // namespace
+
+OidDescriptor ChassisPortInfoOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.1", "Unit", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.2", "Slot", CV_TYPE_INTEGER, CV_ACCESS_READ, kSlotLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.3", "Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.4", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ, kTypeLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.5", "Descr", CV_TYPE_OCTETS, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.6", "LinkStatus", CV_TYPE_INTEGER, CV_ACCESS_READ, kLinkLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.7", "NwayStatus", CV_TYPE_INTEGER, CV_ACCESS_READ, kNwayLabels},
+    {"", "", CV_TYPE_INTEGER, CV_ACCESS_COMPUTED},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.4", "Enable Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.6", "Speed/Duplex", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kSpeedLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.7", "FlowCtrlState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.8", "BackPressState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "LockState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnableLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.10", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPriorityLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.11", "STPState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.13", "BcastRisingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kRisingLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.14", "BcastFallingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kFallingLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.15", "BcastRisingThr", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.16", "BcastFallingThr", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {}};
+
+TPortConfigForm::TPortConfigForm(QWidget* owner) : plat::Form(owner)
+{
+    setObjectName("PortConfigForm");
+    setBorderStyle(plat::bsSingle);
+    PortConfigForm = this;
+    OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caHide; };
+    FormCreate();
+}
+
+TPortConfigForm::~TPortConfigForm()
+{
+    if (PortConfigForm == this)
+        PortConfigForm = nullptr;
+}
+
+void TPortConfigForm::FormCreate()
+{
+    // 1. One port when a port button of the chassis view is down.
+    Mode = Main && Main->SelectedPortButton && Main->SelectedPortButton->Down() ? CV_MODE_SCALAR : CV_MODE_TABLE;
+    // 2. The port control form, opened by the links.
+    auto* control = new TPortControlForm(this);
+    // 3.-4. The list with the port position computed from slot and port.
+    modules::ControlSpec controls[2] = {kPortInfo, {}};
+    controls[0].mode = Mode;
+    modules::FormSpec spec{"Port Information", 640, 420, controls, "Memo_PortConfig"};
+    spec.readAtCreate = false;
+    Built = modules::BuildForm(this, spec);
+    PortInfo = dynamic_cast<CvSnmpOIDsListviewControl*>(Built.control("PortInfo"));
+    PortInfo->AddExpression(RowPosition, "($1-1)*16+$2", "", "");
+    if (QWidget* close = Built.widget("BT_Close"))
+        close->setVisible(false);
+    // 5.-6. "Control..": the port control settings by unit, slot and port; the spanning tree
+    // state by the port's position.
+    QWidget* trigger = Built.widget("BT_Control");
+    PortInfo->AttachLink(0, 3, "", control->PortControl, control, 0, trigger, "0,1,2",
+                         std::vector<QWidget*>{control->ST_Unit, control->ST_ModuleNo, control->ST_PortNo});
+    PortInfo->AttachLink(RowPosition, 1, "", control->StpState, control, 0, trigger, "");
+    // 7. The selected port's instance.
+    if (Mode == CV_MODE_SCALAR)
+        PortInfo->SetIndex("1." + std::to_string(Main->SelectedSlot) + "." + std::to_string(Main->SelectedPort));
+    // 11. The first read.
+    PortInfo->Refresh(1);
+}
+
+}  // namespace vsm9000

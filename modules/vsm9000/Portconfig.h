@@ -1,0 +1,32 @@
+#pragma once
+// The port information form: the information and control settings of the chassis's ports, one
+// line per port, or the name and value lines of the port selected on the chassis view. From a
+// port's line "Control.." opens the port control form for that port.
+#include <OidDescriptor.h>
+#include <SettingsForm.h>
+
+namespace devlib {
+class CvSnmpOIDsListviewControl;
+}
+
+namespace vsm9000 {
+
+class TPortControlForm;
+
+class TPortConfigForm : public plat::Form {
+public:
+    explicit TPortConfigForm(QWidget* owner);
+    ~TPortConfigForm() override;
+
+    void FormCreate();
+
+    modules::BuiltForm Built;
+    devlib::CvSnmpOIDsListviewControl* PortInfo = nullptr;
+    // 1: the selected port with one Get, 2: every port with a walk.
+    int Mode = 2;
+};
+
+extern TPortConfigForm* PortConfigForm;
+extern devlib::OidDescriptor ChassisPortInfoOIDs[];
+
+}  // namespace vsm9000

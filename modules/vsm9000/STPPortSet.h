@@ -1,0 +1,24 @@
+#pragma once
+// The spanning tree's port table: each port's priority and state, the path cost shown and written
+// back as read. Ports are named as on the chassis view.
+#include <OidDescriptor.h>
+#include <SettingsForm.h>
+
+namespace vsm9000 {
+
+class TStpPort : public modules::TSettingsForm {
+public:
+    explicit TStpPort(QWidget* owner);
+    ~TStpPort() override;
+
+    void RefreshClick();
+    void SetClick();
+};
+
+extern TStpPort* StpPort;
+extern devlib::OidDescriptor ChassisStpPortOIDs[];
+
+// Gives the Port row the main window's current port names (the chassis view rebuilds them).
+void TakeStpPortNames();
+
+}  // namespace vsm9000

@@ -1,0 +1,640 @@
+// The chassis module's trunking, spanning tree, port information and port control and MIB
+// capability forms, opened from the running main window (chassis view polling) against the
+// simulated chassis in a private network namespace, offscreen; each write is checked on the
+// agent's side.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "CvSnmpOIDsListviewControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "Main.h"
+#include "MibCapability.h"
+#include "Panels.h"
+#include "PortControl.h"
+#include "Portconfig.h"
+#include "STPPortSet.h"
+#include "STPSet.h"
+#include "TestSupport.h"
+#include "Trunkex.h"
+#include "CvSnmpDevicePanelStacker.h"
+#include "plat/Controls.h"
+#include "plat/ListView.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+using namespace vsm9000;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string E = "1.3.6.1.4.1.32473";
+const std::string Trunk = E + ".11.28.2.6.1.1";
+const std::string PortCtrl = E + ".11.28.2.4.2.1";
+
+template <typename T>
+T* child(QWidget& form, const char* name)
+{
+    T* w = form.findChild<T*>(name);
+    EXPECT_NE(nullptr, w) << name;
+    return w;
+}
+
+std::string text(QWidget& form, const char* name)
+{
+    QWidget* w = child<QWidget>(form, name);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text().toStdString();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text().toStdString();
+    return {};
+}
+
+std::vector<std::string> captions(plat::ListView* list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list->items().count(); ++i)
+        out.push_back(list->items().item(i)->caption());
+    return out;
+}
+
+// A user's click on a list line: the line is selected, then the click arrives.
+void clickItem(plat::ListView* list, int index)
+{
+    list->setSelected(list->items().item(index));
+    QWidget* viewport = list->findChild<QTreeView*>()->viewport();
+    const QPointF at(4, 4);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+
+void click(QWidget* w, bool twice = false)
+{
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    if (twice) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(w, &dbl);
+    }
+}
+
+bool idle(devlib::CvSnmpOIDsControl* control)
+{
+    return plat::testing::processEventsUntil([control] { return control->Idle(); }, 30s);
+}
+
+void grab(QWidget& form, const std::string& name)
+{
+    plat::testing::processEvents(30);
+    EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/vsm9000-" + name + ".png"));
+}
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::testing::ensureApplication();
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
+    }
+    void TearDown() override { delete main; }
+    void open(const std::string& address = "127.0.0.1")
+    {
+        modules::ModuleArguments args;
+        args.address = address;
+        args.readCommunity = "public";
+        args.writeCommunity = "private";
+        main = CreateMainForm(args);
+        ASSERT_NE(nullptr, main);
+    }
+    void set(const std::string& oid, const std::string& tag, const std::string& value)
+    {
+        ASSERT_EQ("ok", agent.control("set " + oid + " " + tag + " " + value));
+    }
+    // A 16-port module at module index 3 (Slot2), with the information and control rows of its
+    // port 5 and the spanning tree rows of its ports 3 (19) and 5 (21).
+    void addSlot2Module()
+    {
+        const std::string m = E + ".11.28.1.2.1";
+        set(m + ".1.1.3", "2", "1");
+        set(m + ".2.1.3", "2", "3");
+        set(m + ".3.1.3", "6", E + ".10.28.4.1");
+        set(m + ".6.1.3", "2", "16");
+        set(m + ".8.1.3", "4x", "2222222222222222");
+        const char* info[] = {"1", "3", "5", "1", "", "2", "5"};
+        for (int c = 1; c <= 7; ++c)
+            if (c == 5)
+                set(E + ".11.28.2.4.1.1.5.1.3.5", "4", "Slot2 Port5");
+            else
+                set(E + ".11.28.2.4.1.1." + std::to_string(c) + ".1.3.5", "2", info[c - 1]);
+        for (int c = 4; c <= 16; ++c)
+            set(PortCtrl + "." + std::to_string(c) + ".1.3.5", "2", c == 15 ? "1000" : c == 16 ? "500" : "2");
+        for (int n : {19, 21}) {
+            const std::string i = "." + std::to_string(n);
+            set("1.3.6.1.2.1.17.2.15.1.1" + i, "2", std::to_string(n));
+            set("1.3.6.1.2.1.17.2.15.1.2" + i, "2", "128");
+            set("1.3.6.1.2.1.17.2.15.1.3" + i, "2", n == 21 ? "2" : "5");
+            set("1.3.6.1.2.1.17.2.15.1.4" + i, "2", "1");
+            set("1.3.6.1.2.1.17.2.15.1.5" + i, "2", "100");
+        }
+    }
+    // Groups 7 and 8 (Slot4.1 and Slot4.2): disabled, without anchor, Slot4 Port1 and Port2.
+    void addGigaTrunks()
+    {
+        for (auto [g, member] : {std::pair{7, "02"}, std::pair{8, "01"}}) {
+            const std::string i = "." + std::to_string(g);
+            set(Trunk + ".1" + i, "2", std::to_string(g));
+            set(Trunk + ".2" + i, "2", "0");
+            set(Trunk + ".3" + i, "2", "0");
+            set(Trunk + ".4" + i, "4", "trunk" + std::to_string(g));
+            set(Trunk + ".5" + i, "4x", std::string(member) + std::string(30, '0'));
+            set(Trunk + ".6" + i, "2", "2");
+        }
+    }
+    // Opens the form of a menu item and runs `body` while it is shown; the form is closed after.
+    void withForm(const char* item, const char* name, const std::function<void(plat::Form&)>& body)
+    {
+        bool ran = false;
+        responder.onModal(
+            [&](QWidget& w) {
+                ran = true;
+                body(static_cast<plat::Form&>(w));
+                static_cast<plat::Form&>(w).closeForm();
+            },
+            name);
+        main->Menu(item)->trigger();
+        EXPECT_TRUE(ran) << item;
+    }
+    std::vector<std::string> sets(const std::string& oid) const { return agent.requests("set", oid); }
+
+    orvtest::TempDir runtime;
+    orvtest::SimSwitch agent{"vsm9000"};
+    plat::testing::ScriptedResponder responder;
+    TMain* main = nullptr;
+};
+
+// Each form's first read reaches the agent and shows the data file's values; the same against
+// plain snmpsimd serving the same file.
+struct FirstRead {
+    const char* item;
+    const char* form;
+    const char* png;
+    std::vector<std::string> requested;   // OIDs the first read asks for
+    std::function<void(plat::Form&)> check;
+};
+
+const std::vector<FirstRead>& firstReads()
+{
+    static const std::vector<FirstRead> reads = {
+        {"MIBCapability1", "Mib_Capability", "Mib_Capability", {E + ".11.1.1.5.1.1"},
+         [](plat::Form& f) {
+             auto* list = child<plat::ListView>(f, "ListView1");
+             ASSERT_EQ(3, list->items().count());
+             EXPECT_EQ("BRIDGE-MIB", list->items().item(1)->subItem(0));
+             EXPECT_EQ("proprietary", list->items().item(2)->subItem(2));
+             EXPECT_EQ("3", text(f, "ST_Sample"));
+         }},
+        {"STPParameter1", "STP_Setting", "STP_Setting", {E + ".11.28.2.1.1.1.0", "1.3.6.1.2.1.17.2.12.0"},
+         [](plat::Form& f) {
+             EXPECT_EQ("enabled", text(f, "Combo_STPState"));
+             EXPECT_EQ("20", text(f, "Edit_MaxAge"));
+             EXPECT_EQ("2", text(f, "Edit_HelloTime"));
+             EXPECT_EQ("15", text(f, "Edit_ForwardDelay"));
+             EXPECT_EQ("32768", text(f, "Edit_BridgePriority"));
+         }},
+        {"STPPortControlTable1", "StpPort", "StpPort", {"1.3.6.1.2.1.17.2.15.1.1"},
+         [](plat::Form& f) {
+             auto* list = child<plat::ListView>(f, "LV_STPPort");
+             ASSERT_EQ(18, list->items().count());
+             EXPECT_EQ("Slot1 Port1", list->items().item(0)->caption());
+             EXPECT_EQ("Slot4 Port2", list->items().item(17)->caption());
+             EXPECT_EQ("4", list->items().item(17)->subItem(1));
+         }},
+        {"Port_Info", "PortConfigForm", "PortConfigForm", {E + ".11.28.2.4.1.1.1", PortCtrl + ".4"},
+         [](plat::Form& f) {
+             auto* list = child<plat::ListView>(f, "LV_PortInfo");
+             ASSERT_EQ(18, list->items().count());
+             EXPECT_EQ("1", list->items().item(0)->subItem(0));   // module index 2 is slot 1
+             EXPECT_EQ("portType-GIGA-MTRJSX", list->items().item(17)->subItem(2));
+             EXPECT_EQ("Slot4 Port2", list->items().item(17)->subItem(3));
+             EXPECT_EQ("18", text(f, "ST_Count"));
+         }},
+        {"PortTrunking1", "Port_Trunk", "Port_Trunk", {Trunk + ".1"},
+         [](plat::Form& f) {
+             auto* list = child<plat::ListView>(f, "LV_Trunk");
+             EXPECT_EQ((std::vector<std::string>{"Slot1.1", "Slot1.2"}), captions(list));
+             EXPECT_EQ("trunk1", list->items().item(0)->subItem(0));
+         }},
+    };
+    return reads;
+}
+
+void expectFirstReads(TMain* main, plat::testing::ScriptedResponder& responder,
+                      const orvtest::SimSwitch* agent)
+{
+    for (const FirstRead& r : firstReads()) {
+        bool ran = false;
+        responder.onModal(
+            [&](QWidget& w) {
+                ran = true;
+                auto& form = static_cast<plat::Form&>(w);
+                for (QWidget* w : form.findChildren<QWidget*>())
+                    if (auto* c = dynamic_cast<devlib::CvSnmpOIDsControl*>(w))
+                        EXPECT_TRUE(idle(c)) << r.form;
+                r.check(form);
+                if (agent) {
+                    for (const std::string& oid : r.requested)
+                        EXPECT_FALSE(agent->requests("get", oid).empty() && agent->requests("getnext", oid).empty())
+                            << r.form << " " << oid;
+                    grab(form, r.png);
+                }
+                form.closeForm();
+            },
+            r.form);
+        main->Menu(r.item)->trigger();
+        EXPECT_TRUE(ran) << r.form;
+    }
+}
+
+TEST_F(FormsTest, EveryFormsFirstReadShowsTheDataFile)
+{
+    open();
+    expectFirstReads(main, responder, &agent);
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+TEST_F(FormsTest, PlainSnmpsimdServingTheSameDataGivesTheSameFirstReads)
+{
+    orvtest::TempDir data;
+    std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm9000"), data.file("public.snmprec"));
+    orvtest::SnmpSim sim(data.path(), "127.0.0.2:161");
+    ASSERT_TRUE(orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); },
+                                 10s));
+    open("127.0.0.2");
+    expectFirstReads(main, responder, nullptr);
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+TEST_F(FormsTest, MibCapabilityShowsAnUnlabelledTypeAsItsNumberAndAnEmptyTableAsZero)
+{
+    set(E + ".11.1.1.5.1.4.1", "2", "5");
+    open();
+    withForm("MIBCapability1", "Mib_Capability", [&](plat::Form& f) {
+        auto* control = static_cast<TMib_Capability&>(f).Control("MibCapability");
+        ASSERT_TRUE(idle(control));
+        EXPECT_EQ("5", child<plat::ListView>(f, "ListView1")->items().item(0)->subItem(2));
+        // An agent whose table is empty (a walk answered from beyond the table).
+        ASSERT_EQ("ok", agent.control("error " + E + ".11.1.1.5 2"));
+        plat::testing::clickButton(f, "Refresh");
+        ASSERT_TRUE(idle(control));
+        ASSERT_EQ("ok", agent.control("error off"));
+        EXPECT_EQ(0, child<plat::ListView>(f, "ListView1")->items().count());
+        EXPECT_EQ("0", text(f, "ST_Sample"));
+    });
+}
+
+TEST_F(FormsTest, StpParametersAreShownInSecondsAndWrittenInHundredths)
+{
+    set("1.3.6.1.2.1.17.2.13.0", "2", "250");
+    open();
+    withForm("STPParameter1", "STP_Setting", [&](plat::Form& f) {
+        auto& form = static_cast<TSTP_Setting&>(f);
+        auto* control = form.Control("StpBridge");
+        ASSERT_TRUE(idle(control));
+        EXPECT_EQ("20", text(f, "Edit_MaxAge"));
+        EXPECT_EQ("2", text(f, "Edit_HelloTime"));
+        // An empty edit: the message, nothing sent.
+        child<QLineEdit>(f, "Edit_HelloTime")->clear();
+        responder.answerMessage(plat::mrOk, "Don't leave empty in the blocks !");
+        plat::testing::clickButton(f, "Set");
+        EXPECT_TRUE(sets("1.3.6.1.2.1.17.2").empty());
+        plat::testing::typeText(child<QLineEdit>(f, "Edit_HelloTime"), "3");
+        plat::testing::typeText(child<QLineEdit>(f, "Edit_MaxAge"), "15");
+        plat::testing::clickButton(f, "Set");
+        ASSERT_TRUE(idle(control));
+    });
+    EXPECT_EQ(1u, sets("1.3.6.1.2.1.17.2.12.0").size());
+    EXPECT_EQ("1500", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.12.0"));
+    EXPECT_EQ("300", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.13.0"));
+    EXPECT_EQ("1500", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.14.0"));
+    EXPECT_EQ("3", orvtest::snmpGetValue(E + ".11.28.2.1.1.1.0"));
+    EXPECT_EQ(1, responder.messages().size());
+}
+
+TEST_F(FormsTest, StpPortsAreNamedByTheChassisAndWriteTheCostBackAsRead)
+{
+    addSlot2Module();
+    open();
+    withForm("STPPortControlTable1", "StpPort", [&](plat::Form& f) {
+        auto& form = static_cast<TStpPort&>(f);
+        auto* control = form.Control("StpPortList");
+        ASSERT_TRUE(idle(control));
+        auto* list = child<plat::ListView>(f, "LV_STPPort");
+        const std::vector<std::string> names = captions(list);
+        const auto at = std::find(names.begin(), names.end(), "Slot2 Port3");
+        ASSERT_NE(names.end(), at);
+        clickItem(list, int(at - names.begin()));
+        EXPECT_EQ("Slot2 Port3", text(f, "ST_Port"));
+        EXPECT_EQ("100", text(f, "ST_Cost"));
+        EXPECT_TRUE(child<QCheckBox>(f, "CK_Status")->isChecked());
+        child<QLineEdit>(f, "Edit_Priority")->clear();
+        responder.answerMessage(plat::mrOk, "Please Enter Priority!");
+        plat::testing::clickButton(f, "Set");
+        EXPECT_TRUE(sets("1.3.6.1.2.1.17.2.15").empty());
+        plat::testing::typeText(child<QLineEdit>(f, "Edit_Priority"), "64");
+        child<QCheckBox>(f, "CK_Status")->setChecked(false);
+        plat::testing::clickButton(f, "Set");
+        ASSERT_TRUE(idle(control));
+        grab(f, "StpPort");
+    });
+    ASSERT_EQ(1u, sets("1.3.6.1.2.1.17.2.15.1.2.19").size());
+    EXPECT_EQ("64", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.15.1.2.19"));
+    EXPECT_EQ("100", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.15.1.5.19"));
+    EXPECT_EQ("2", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.15.1.4.19"));
+    EXPECT_EQ(1, responder.messages().size());
+}
+
+TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
+{
+    addGigaTrunks();
+    open();
+    withForm("PortTrunking1", "Port_Trunk", [&](plat::Form& f) {
+        auto& form = static_cast<TPort_Trunk&>(f);
+        ASSERT_TRUE(idle(form.TrunkList));
+        EXPECT_EQ("0=Slot4.1|0=Slot4.2", form.GigaTrunkList->RowFilter());
+        EXPECT_EQ((std::vector<std::string>{"Slot1.1", "Slot1.2"}), captions(form.LV_Trunk));
+        // A click before any group is selected does nothing.
+        form.LV_TrunkClick();
+        EXPECT_FALSE(form.LB_Member->isVisible());
+
+        // Slot1.2: ports 9 to 16; anchor 12 without its box.
+        clickItem(form.LV_Trunk, 1);
+        EXPECT_EQ("Slot1", form.LB_Member->text().toStdString());
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_TRUE(form.CB[size_t(i)]->isVisible()) << i;
+            EXPECT_EQ(std::to_string(9 + i), form.Labels[size_t(i)]->text().toStdString());
+        }
+        EXPECT_FALSE(form.CB[8]->isVisible());
+        EXPECT_TRUE(form.CB[0]->isChecked());   // "80": port 9
+        plat::testing::typeText(form.ED_Port, "12");
+        responder.answerMessage(plat::mrOk, "Anchor Port must be in the members!");
+        form.BT_SetClick();
+        EXPECT_TRUE(sets(Trunk).empty());
+
+        // Slot4.1 on the gigabit page: the boxes of slots without gigabit modules and the port
+        // group 8 holds are disabled; its own member stays enabled.
+        form.PageControl1->setCurrentWidget(form.TS_Giga);
+        ASSERT_TRUE(idle(form.GigaTrunkList));
+        EXPECT_EQ((std::vector<std::string>{"Slot4.1", "Slot4.2"}), captions(form.LV_Giga));
+        clickItem(form.LV_Giga, 0);
+        EXPECT_EQ("Slot4Port1", form.LB_Member->text().toStdString());
+        EXPECT_EQ("Giga Port", form.LB_Giga->text().toStdString());
+        EXPECT_FALSE(form.ED_Port->isEnabled());
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(k == 6, form.CB[size_t(k)]->isEnabled()) << k;
+        EXPECT_TRUE(form.CB[6]->isChecked());
+        EXPECT_EQ("2", form.Labels[7]->text().toStdString());
+        grab(f, "Port_Trunk");
+
+        // An anchor for a group that had none: name and members, then all four with the anchor.
+        ASSERT_EQ("ok", agent.control("set " + Trunk + ".2.2 2 0"));
+        form.PageControl1->setCurrentWidget(form.TS_100M);
+        ASSERT_TRUE(idle(form.TrunkList));
+        clickItem(form.LV_Trunk, 1);
+        EXPECT_EQ("0", form.ED_Port->text().toStdString());
+        EXPECT_FALSE(form.CB_Status->isEnabled());
+        plat::testing::typeText(form.ED_Port, "10");
+        form.CB[1]->setChecked(true);
+        form.BT_SetClick();
+        ASSERT_TRUE(idle(form.TrunkList));
+    });
+    const std::vector<std::string> written = sets(Trunk);
+    ASSERT_EQ(2u, written.size());
+    EXPECT_EQ(std::string::npos, written[0].find(Trunk + ".2.2"));
+    EXPECT_EQ(std::string::npos, written[0].find(Trunk + ".6.2"));
+    EXPECT_NE(std::string::npos, written[0].find(Trunk + ".5.2"));
+    EXPECT_NE(std::string::npos, written[1].find(Trunk + ".6.2"));
+    EXPECT_EQ("10", orvtest::snmpGetValue(Trunk + ".2.2"));   // (1 - 1) x 16 + 10
+    std::string member = orvtest::snmpGetValue(Trunk + ".5.2");
+    member.erase(std::remove(member.begin(), member.end(), ' '), member.end());
+    EXPECT_EQ("C000", member);   // the sixteen member boxes
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+TEST_F(FormsTest, WithoutAGigabitModuleTheGigabitPageListsEveryGroup)
+{
+    // Slot4 holds a Tx module too.
+    set(E + ".11.28.1.2.1.3.1.5", "6", E + ".10.28.4.1");
+    set(E + ".11.28.1.2.1.6.1.5", "2", "16");
+    addGigaTrunks();
+    open();
+    withForm("PortTrunking1", "Port_Trunk", [&](plat::Form& f) {
+        auto& form = static_cast<TPort_Trunk&>(f);
+        ASSERT_TRUE(idle(form.TrunkList));
+        EXPECT_EQ((std::vector<std::string>{"Slot1.1", "Slot1.2", "Slot4.1", "Slot4.2"}), captions(form.LV_Trunk));
+        EXPECT_EQ("", form.GigaTrunkList->RowFilter());
+        form.PageControl1->setCurrentWidget(form.TS_Giga);
+        ASSERT_TRUE(idle(form.GigaTrunkList));
+        EXPECT_EQ((std::vector<std::string>{"Slot1.1", "Slot1.2", "Slot2.1", "Slot4.1", "Slot4.2"}),
+                  captions(form.LV_Giga));
+    });
+}
+
+TEST_F(FormsTest, PortInformationOfTheDoubleClickedPortOpensItsControlForm)
+{
+    addSlot2Module();
+    open();
+    main->show();
+    TChassisPanel* slot2 = static_cast<TChassisPanel*>(main->Stacker->GetPanel(2).form.data());
+    ASSERT_EQ(16u, slot2->SpeedButtons.size());
+    bool controlShown = false;
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& form = static_cast<TPortConfigForm&>(w);
+            ASSERT_TRUE(idle(form.PortInfo));
+            EXPECT_EQ(devlib::CV_MODE_SCALAR, form.Mode);
+            // One Get whose OIDs end in unit 1, module index 3, port 5.
+            const std::vector<std::string> gets = agent.requests("get", E + ".11.28.2.4.1.1.1.1.3.5");
+            ASSERT_EQ(1u, gets.size());
+            EXPECT_NE(std::string::npos, gets[0].find(PortCtrl + ".16.1.3.5"));
+            std::map<std::string, std::string> lines;
+            for (int i = 0; i < form.PortInfo->List()->items().count(); ++i)
+                lines[form.PortInfo->List()->items().item(i)->caption()] =
+                    form.PortInfo->List()->items().item(i)->subItem(0);
+            EXPECT_EQ("2", lines["Slot"]);
+            EXPECT_EQ("Slot2 Port5", lines["Descr"]);
+            EXPECT_EQ("1000", lines["BcastRisingThr"]);
+            grab(form, "PortConfigForm");
+            plat::testing::clickButton(form, "Control..");
+            EXPECT_TRUE(controlShown);
+            form.closeForm();
+        },
+        "PortConfigForm");
+    responder.onModal(
+        [&](QWidget& w) {
+            controlShown = true;
+            auto& form = static_cast<TPortControlForm&>(w);
+            ASSERT_TRUE(idle(form.PortControl));
+            ASSERT_TRUE(idle(form.StpState));
+            EXPECT_EQ("1", form.ST_Unit->text().toStdString());
+            EXPECT_EQ("2", form.ST_ModuleNo->text().toStdString());
+            EXPECT_EQ("5", form.ST_PortNo->text().toStdString());
+            // The computed position (2 - 1) x 16 + 5 is the spanning tree state's instance.
+            EXPECT_EQ(1u, agent.requests("get", "1.3.6.1.2.1.17.2.15.1.3.21").size());
+            EXPECT_EQ("blocking", form.ST_STP->text().toStdString());
+            EXPECT_EQ("1000", text(form, "ED_BSRT"));
+            EXPECT_EQ("500", text(form, "ED_BSFT"));
+            EXPECT_FALSE(child<QWidget>(form, "CK_HOL")->isVisibleTo(&form));
+            grab(form, "PortControlForm");
+            form.closeForm();
+        },
+        "PortControlForm");
+    click(slot2->SpeedButtons[4], true);
+    EXPECT_TRUE(controlShown);
+    EXPECT_EQ(3, main->SelectedSlot);
+    EXPECT_EQ(5, main->SelectedPort);
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+TEST_F(FormsTest, ControlWithNothingReadDoesNothing)
+{
+    ASSERT_EQ("ok", agent.control("error " + E + ".11.28.2.4 2"));
+    open();
+    withForm("Port_Info", "PortConfigForm", [&](plat::Form& f) {
+        auto& form = static_cast<TPortConfigForm&>(f);
+        ASSERT_TRUE(idle(form.PortInfo));
+        EXPECT_EQ(devlib::CV_MODE_TABLE, form.Mode);
+        EXPECT_EQ(0, form.PortInfo->List()->items().count());
+        plat::testing::clickButton(f, "Control..");
+        plat::testing::processEvents(50);
+    });
+    EXPECT_TRUE(agent.requests("get", PortCtrl).empty());
+    EXPECT_TRUE(agent.requests("get", "1.3.6.1.2.1.17.2.15.1.3").empty());
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+// The storm thresholds of Slot1 Port1 with the device holding rising 1000 and falling 500.
+TEST_F(FormsTest, StormThresholdsGoOutInTheOrderTheChassisTakes)
+{
+    const std::string rising = PortCtrl + ".15.1.2.1";
+    const std::string falling = PortCtrl + ".16.1.2.1";
+    open();
+    bool ran = false;
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& form = static_cast<TPortConfigForm&>(w);
+            ASSERT_TRUE(idle(form.PortInfo));
+            clickItem(form.PortInfo->List(), 0);
+            plat::testing::clickButton(form, "Control..");
+            form.closeForm();
+        },
+        "PortConfigForm");
+    responder.onModal(
+        [&](QWidget& w) {
+            ran = true;
+            auto& form = static_cast<TPortControlForm&>(w);
+            ASSERT_TRUE(idle(form.PortControl));
+            auto* edRising = child<QLineEdit>(form, "ED_BSRT");
+            auto* edFalling = child<QLineEdit>(form, "ED_BSFT");
+            enum Outcome { TableOrder, FallingFirst, Refused, Empty };
+            struct Case {
+                const char* rising;
+                const char* falling;
+                Outcome outcome;
+            } cases[] = {
+                {"800", "300", TableOrder}, {"400", "100", FallingFirst}, {"300", "300", Refused},
+                {"", "100", Empty},         {"400", "", Empty},
+            };
+            for (const Case& c : cases) {
+                set(rising, "2", "1000");
+                set(falling, "2", "500");
+                form.Button1Click();
+                ASSERT_TRUE(idle(form.PortControl));
+                ASSERT_EQ("1000", edRising->text().toStdString());
+                const size_t before = agent.log().size();
+                plat::testing::typeText(edRising, c.rising);
+                plat::testing::typeText(edFalling, c.falling);
+                if (c.outcome == Refused)
+                    responder.answerMessage(plat::mrOk, "Rising Threshold must bigger than Falling Threshold !");
+                if (c.outcome == Empty)
+                    responder.answerMessage(plat::mrOk, "Please enter a number between 1 and 1488000.");
+                form.Button2Click();
+                ASSERT_TRUE(idle(form.PortControl));
+                std::vector<std::string> written;
+                const std::vector<std::string> log = agent.log();
+                for (size_t i = before; i < log.size(); ++i)
+                    if (log[i].find("\"type\":\"set\"") != std::string::npos)
+                        written.push_back(log[i]);
+                if (c.outcome == Refused || c.outcome == Empty) {
+                    EXPECT_TRUE(written.empty()) << c.rising << "/" << c.falling;
+                    if (c.outcome == Empty)
+                        EXPECT_EQ("Out of range", responder.messages().back().caption);
+                    continue;
+                }
+                // One Set per row.
+                ASSERT_EQ(13u, written.size()) << c.rising;
+                auto position = [&](const std::string& oid) {
+                    for (size_t i = 0; i < written.size(); ++i)
+                        if (written[i].find(oid) != std::string::npos)
+                            return int(i);
+                    return -1;
+                };
+                if (c.outcome == TableOrder)
+                    EXPECT_LT(position(rising), position(falling));
+                else
+                    EXPECT_GT(position(rising), position(falling));
+                EXPECT_EQ(c.rising, orvtest::snmpGetValue(rising));
+                EXPECT_EQ(c.falling, orvtest::snmpGetValue(falling));
+                // The table is as it was: Refresh fills the rising threshold's edit with it.
+                edRising->clear();
+                form.Button1Click();
+                ASSERT_TRUE(idle(form.PortControl));
+                EXPECT_EQ(c.rising, edRising->text().toStdString());
+                EXPECT_EQ(c.falling, edFalling->text().toStdString());
+            }
+            EXPECT_EQ(std::string(PortCtrl + ".15"), ChassisPortControlOIDs[11].oid);
+
+            // The form's requests wait 10000 ms for an answer.
+            // The spanning tree state's control has no status target: its time-out is a box.
+            responder.answerMessage(plat::mrOk, "Timeout!");
+            ASSERT_EQ("ok", agent.control("silent on"));
+            const auto start = std::chrono::steady_clock::now();
+            form.Button1Click();
+            ASSERT_TRUE(idle(form.PortControl));
+            const auto waited = std::chrono::steady_clock::now() - start;
+            ASSERT_EQ("ok", agent.control("silent off"));
+            EXPECT_GE(waited, 9500ms);
+            EXPECT_LT(waited, 15000ms);
+            EXPECT_NE(std::string::npos,
+                      child<QPlainTextEdit>(form, "Memo1")->toPlainText().toStdString().find("Timeout!"));
+            form.closeForm();
+        },
+        "PortControlForm");
+    main->Menu("Port_Info")->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(4u, responder.messages().size());
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+} // namespace
