@@ -23,14 +23,6 @@ constexpr int RowRising = 11;
 constexpr int RowFalling = 12;
 constexpr int kRows = 13;
 
-const OidLabel kEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
-const OidLabel kEnableLabels[] = {{2, "disable"}, {3, "enable"}, {}};
-const OidLabel kSpeedLabels[] = {{2, "AUTO"},         {3, "10Mbps-Half"},   {4, "10Mbps-Full"},
-                                 {5, "100Mbps-Half"}, {6, "100Mbps-Full"},  {7, "1Gigabps-Half"},
-                                 {8, "1Gigabps-Full"}, {}};
-const OidLabel kPriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
-const OidLabel kRisingLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
-const OidLabel kFallingLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
 const OidLabel kStpStateLabels[] = {{1, "disabled"},  {2, "blocking"},   {3, "listening"}, {4, "learning"},
                                     {5, "forwarding"}, {6, "broken"}, {}};
 
@@ -84,20 +76,29 @@ OidDescriptor FallingFirstOIDs[kRows + 1];
 
 }  // namespace
 
+const OidLabel kPortEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
+const OidLabel kPortLockLabels[] = {{2, "disable"}, {3, "enable"}, {}};
+const OidLabel kPortSpeedLabels[] = {{2, "AUTO"},         {3, "10Mbps-Half"},   {4, "10Mbps-Full"},
+                                 {5, "100Mbps-Half"}, {6, "100Mbps-Full"},  {7, "1Gigabps-Half"},
+                                 {8, "1Gigabps-Full"}, {}};
+const OidLabel kPortPriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
+const OidLabel kStormRisingLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
+const OidLabel kStormFallingLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
+
 OidDescriptor ChassisPortControlOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.4", "Port status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link-Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.6", "Speed/Duplex", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kSpeedLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.7", "FDX Flow Control", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.8", "HDX Backpressure", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "Port Lock", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnableLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.10", "Port Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPriorityLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.11", "Port STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "HOL State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.4", "Port status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link-Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.6", "Speed/Duplex", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortSpeedLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.7", "FDX Flow Control", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.8", "HDX Backpressure", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "Port Lock", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortLockLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.10", "Port Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortPriorityLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.11", "Port STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "HOL State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.13", "Broadcast Storm Rising Action", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     kRisingLabels},
+     kStormRisingLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.14", "Broadcast Storm Falling Action", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     kFallingLabels},
+     kStormFallingLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.15", "Broadcast Storm Rising Threahold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.16", "Broadcast Storm Falling Threahold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {}};

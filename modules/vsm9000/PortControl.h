@@ -44,6 +44,13 @@ private:
 
 extern TPortControlForm* PortControlForm;
 extern devlib::OidDescriptor ChassisPortControlOIDs[];
+// The value labels of the port control table's columns (the port information form shows them too).
+extern const devlib::OidLabel kPortEnabledLabels[];
+extern const devlib::OidLabel kPortLockLabels[];
+extern const devlib::OidLabel kPortSpeedLabels[];
+extern const devlib::OidLabel kPortPriorityLabels[];
+extern const devlib::OidLabel kStormRisingLabels[];
+extern const devlib::OidLabel kStormFallingLabels[];
 extern devlib::OidDescriptor ChassisPortStpStateOIDs[];
 
 // Requests of the port control form wait this long for their answers.

@@ -25,15 +25,6 @@ const OidLabel kTypeLabels[] = {{1, "portType-100TX"},       {2, "portType-100FX
 const OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
 const OidLabel kNwayLabels[] = {{1, "no traffic"},   {2, "half-10Mbps"},   {3, "full-10Mbps"},  {4, "half-100Mbps"},
                                 {5, "full-100Mbps"}, {6, "half-1Gigabps"}, {7, "full-1Gigabps"}, {}};
-const OidLabel kEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
-const OidLabel kEnableLabels[] = {{2, "disable"}, {3, "enable"}, {}};
-const OidLabel kSpeedLabels[] = {{2, "AUTO"},         {3, "10Mbps-Half"},  {4, "10Mbps-Full"},
-                                 {5, "100Mbps-Half"}, {6, "100Mbps-Full"}, {7, "1Gigabps-Half"},
-                                 {8, "1Gigabps-Full"}, {}};
-const OidLabel kPriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
-const OidLabel kRisingLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
-const OidLabel kFallingLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
-
 constexpr int RowPosition = 7;
 
 const modules::ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
@@ -56,17 +47,17 @@ OidDescriptor ChassisPortInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.6", "LinkStatus", CV_TYPE_INTEGER, CV_ACCESS_READ, kLinkLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.7", "NwayStatus", CV_TYPE_INTEGER, CV_ACCESS_READ, kNwayLabels},
     {"", "", CV_TYPE_INTEGER, CV_ACCESS_COMPUTED},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.4", "Enable Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.6", "Speed/Duplex", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kSpeedLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.7", "FlowCtrlState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.8", "BackPressState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "LockState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnableLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.10", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPriorityLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.11", "STPState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.13", "BcastRisingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kRisingLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.14", "BcastFallingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kFallingLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.4", "Enable Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.6", "Speed/Duplex", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortSpeedLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.7", "FlowCtrlState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.8", "BackPressState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.9", "LockState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortLockLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.10", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortPriorityLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.11", "STPState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.13", "BcastRisingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStormRisingLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.14", "BcastFallingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStormFallingLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.15", "BcastRisingThr", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.16", "BcastFallingThr", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {}};

@@ -401,6 +401,12 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
         responder.answerMessage(plat::mrOk, "Anchor Port must be in the members!");
         form.BT_SetClick();
         EXPECT_TRUE(sets(Trunk).empty());
+        // The anchor of the second half is a port from 9 to 16.
+        responder.answerMessage(plat::mrOk, "Please enter a number between 9 and 16.");
+        plat::testing::enter(form.ED_Port);
+        plat::testing::typeText(form.ED_Port, "5");
+        plat::testing::leave(form.ED_Port);
+        EXPECT_EQ("Out of range", responder.messages().back().caption);
 
         // Slot4.1 on the gigabit page: the boxes of slots without gigabit modules and the port
         // group 8 holds are disabled; its own member stays enabled.
@@ -514,6 +520,20 @@ TEST_F(FormsTest, PortInformationOfTheDoubleClickedPortOpensItsControlForm)
     EXPECT_TRUE(controlShown);
     EXPECT_EQ(3, main->SelectedSlot);
     EXPECT_EQ(5, main->SelectedPort);
+
+    // The second port button of a 1000Base-LX panel opens the port information too.
+    std::unique_ptr<TChassisPanel> lx(CreatePanel(PanelClass::Lx));
+    ASSERT_EQ(2u, lx->SpeedButtons.size());
+    bool opened = false;
+    responder.onModal(
+        [&](QWidget& w) {
+            opened = true;
+            static_cast<plat::Form&>(w).closeForm();
+        },
+        "PortConfigForm");
+    click(lx->SpeedButtons[1], true);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(2, main->SelectedPort);
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
