@@ -1,8 +1,10 @@
 #include "Portconfig.h"
 
+#include <CvOidRows.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
+#include <plat/Events.h>
 
 #include "Main.h"
 #include "PortControl.h"
@@ -26,6 +28,7 @@ const OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
 const OidLabel kNwayLabels[] = {{1, "no traffic"},   {2, "half-10Mbps"},   {3, "full-10Mbps"},  {4, "half-100Mbps"},
                                 {5, "full-100Mbps"}, {6, "half-1Gigabps"}, {7, "full-1Gigabps"}, {}};
 constexpr int RowPosition = 7;
+constexpr const char* kPositionExpression = "($1-1)*16+$2";
 
 const modules::ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
                                         {"BT_Control", "Control..", ButtonRole::None},
@@ -90,12 +93,13 @@ void TPortConfigForm::FormCreate()
     spec.readAtCreate = false;
     Built = modules::BuildForm(this, spec);
     PortInfo = dynamic_cast<CvSnmpOIDsListviewControl*>(Built.control("PortInfo"));
-    PortInfo->AddExpression(RowPosition, "($1-1)*16+$2", "", "");
+    PortInfo->AddExpression(RowPosition, kPositionExpression, "", "");
     if (QWidget* close = Built.widget("BT_Close"))
         close->setVisible(false);
     // 5.-6. "Control..": the port control settings by unit, slot and port; the spanning tree
     // state by the port's position.
     QWidget* trigger = Built.widget("BT_Control");
+    plat::events(trigger).OnClick = [this](QObject*) { BT_ControlClick(); };
     PortInfo->AttachLink(0, 3, "", control->PortControl, control, 0, trigger, "0,1,2",
                          std::vector<QWidget*>{control->ST_Unit, control->ST_ModuleNo, control->ST_PortNo});
     PortInfo->AttachLink(RowPosition, 1, "", control->StpState, control, 0, trigger, "");
@@ -104,6 +108,16 @@ void TPortConfigForm::FormCreate()
         PortInfo->SetIndex("1." + std::to_string(Main->SelectedSlot) + "." + std::to_string(Main->SelectedPort));
     // 11. The first read.
     PortInfo->Refresh(1);
+}
+
+void TPortConfigForm::BT_ControlClick()
+{
+    // The links copy only the index columns of the selected line into the rows; the position
+    // computed at the walk's last line would name another port, so it is computed again for
+    // the line selected.
+    PortInfo->CollectValues();
+    std::vector<SnmpOIDExpression> position = {{RowPosition, kPositionExpression, "", "", ""}};
+    ApplyOidExpressions(position, ChassisPortInfoOIDs, false);
 }
 
 }  // namespace vsm9000

@@ -19,6 +19,8 @@ public:
     ~TPortConfigForm() override;
 
     void FormCreate();
+    // Runs before the links of "Control..": the selected line's values into the rows.
+    void BT_ControlClick();
 
     modules::BuiltForm Built;
     devlib::CvSnmpOIDsListviewControl* PortInfo = nullptr;

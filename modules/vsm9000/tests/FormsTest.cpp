@@ -239,6 +239,20 @@ const std::vector<FirstRead>& firstReads()
              EXPECT_EQ("portType-GIGA-MTRJSX", list->items().item(17)->subItem(2));
              EXPECT_EQ("Slot4 Port2", list->items().item(17)->subItem(3));
              EXPECT_EQ("18", text(f, "ST_Count"));
+             // The port control form of Slot4 Port1 (position 49, not that of the walk's last line).
+             clickItem(list, 16);
+             plat::testing::clickButton(f, "Control..");
+         }},
+        {nullptr, "PortControlForm", "PortControlForm", {PortCtrl + ".4.1.5.1", "1.3.6.1.2.1.17.2.15.1.3.49"},
+         [](plat::Form& f) {
+             EXPECT_EQ("4", text(f, "ST_ModuleNo"));
+             EXPECT_EQ("1", text(f, "ST_PortNo"));
+             EXPECT_TRUE(child<QCheckBox>(f, "CK_Port")->isChecked());
+             EXPECT_FALSE(child<QCheckBox>(f, "CK_Link")->isChecked());
+             EXPECT_EQ("AUTO", text(f, "CB_NWayState"));
+             EXPECT_EQ("1000", text(f, "ED_BSRT"));
+             EXPECT_EQ("500", text(f, "ED_BSFT"));
+             EXPECT_EQ("forwarding", text(f, "ST_STP"));
          }},
         {"PortTrunking1", "Port_Trunk", "Port_Trunk", {Trunk + ".1"},
          [](plat::Form& f) {
@@ -253,11 +267,13 @@ const std::vector<FirstRead>& firstReads()
 void expectFirstReads(TMain* main, plat::testing::ScriptedResponder& responder,
                       const orvtest::SimSwitch* agent)
 {
-    for (const FirstRead& r : firstReads()) {
-        bool ran = false;
+    // A form without menu item is opened by the form before it.
+    std::vector<bool> ran(firstReads().size(), false);
+    for (size_t k = 0; k < firstReads().size(); ++k) {
+        const FirstRead& r = firstReads()[k];
         responder.onModal(
-            [&](QWidget& w) {
-                ran = true;
+            [&ran, k, &r, agent](QWidget& w) {
+                ran[k] = true;
                 auto& form = static_cast<plat::Form&>(w);
                 for (QWidget* w : form.findChildren<QWidget*>())
                     if (auto* c = dynamic_cast<devlib::CvSnmpOIDsControl*>(w))
@@ -272,9 +288,12 @@ void expectFirstReads(TMain* main, plat::testing::ScriptedResponder& responder,
                 form.closeForm();
             },
             r.form);
-        main->Menu(r.item)->trigger();
-        EXPECT_TRUE(ran) << r.form;
     }
+    for (const FirstRead& r : firstReads())
+        if (r.item)
+            main->Menu(r.item)->trigger();
+    for (size_t k = 0; k < ran.size(); ++k)
+        EXPECT_TRUE(ran[k]) << firstReads()[k].form;
 }
 
 TEST_F(FormsTest, EveryFormsFirstReadShowsTheDataFile)
