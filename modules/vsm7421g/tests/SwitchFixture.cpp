@@ -24,17 +24,7 @@ std::vector<std::string> requestsWith(const orvtest::SimSwitch& agent, const std
 
 std::string text(QWidget* w)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text().toStdString();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text().toStdString();
-    if (auto* b = qobject_cast<QCheckBox*>(w))
-        return b->isChecked() ? "ticked" : "clear";
-    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-        return m->toPlainText().toStdString();
-    return "?";
+    return plat::testing::shownText(w);
 }
 
 std::string snmpValue(const std::string& oid)

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 
+#include "ChassisFixture.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "Main.h"
@@ -57,14 +58,7 @@ T* child(QWidget& form, const char* name)
 
 std::string text(QWidget& form, const char* name)
 {
-    QWidget* w = child<QWidget>(form, name);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text().toStdString();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text().toStdString();
-    return {};
+    return plat::testing::shownText(child<QWidget>(form, name));
 }
 
 std::vector<std::string> captions(plat::ListView* list)
@@ -86,19 +80,6 @@ void clickItem(plat::ListView* list, int index)
     QApplication::sendEvent(viewport, &release);
 }
 
-void click(QWidget* w, bool twice = false)
-{
-    const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    if (twice) {
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                        Qt::NoModifier);
-        QApplication::sendEvent(w, &dbl);
-    }
-}
-
 bool idle(devlib::CvSnmpOIDsControl* control)
 {
     return plat::testing::processEventsUntil([control] { return control->Idle(); }, 30s);
@@ -110,28 +91,8 @@ void grab(QWidget& form, const std::string& name)
     EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/vsm9000-" + name + ".png"));
 }
 
-class FormsTest : public ::testing::Test {
+class FormsTest : public ChassisTest {
 protected:
-    void SetUp() override
-    {
-        plat::testing::ensureApplication();
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
-    }
-    void TearDown() override { delete main; }
-    void open(const std::string& address = "127.0.0.1")
-    {
-        modules::ModuleArguments args;
-        args.address = address;
-        args.readCommunity = "public";
-        args.writeCommunity = "private";
-        main = CreateMainForm(args);
-        ASSERT_NE(nullptr, main);
-    }
-    void set(const std::string& oid, const std::string& tag, const std::string& value)
-    {
-        ASSERT_EQ("ok", agent.control("set " + oid + " " + tag + " " + value));
-    }
     // A 16-port module at module index 3 (Slot2), with the information and control rows of its
     // port 5 and the spanning tree rows of its ports 3 (19) and 5 (21).
     void addSlot2Module()
@@ -188,10 +149,7 @@ protected:
     }
     std::vector<std::string> sets(const std::string& oid) const { return agent.requests("set", oid); }
 
-    orvtest::TempDir runtime;
-    orvtest::SimSwitch agent{"vsm9000"};
     plat::testing::ScriptedResponder responder;
-    TMain* main = nullptr;
 };
 
 // Each form's first read reaches the agent and shows the data file's values; the same against
@@ -305,12 +263,7 @@ TEST_F(FormsTest, EveryFormsFirstReadShowsTheDataFile)
 
 TEST_F(FormsTest, PlainSnmpsimdServingTheSameDataGivesTheSameFirstReads)
 {
-    orvtest::TempDir data;
-    std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm9000"), data.file("public.snmprec"));
-    orvtest::SnmpSim sim(data.path(), "127.0.0.2:161");
-    ASSERT_TRUE(orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); },
-                                 10s));
-    open("127.0.0.2");
+    openOnPlainSnmpsim();
     expectFirstReads(main, responder, nullptr);
     EXPECT_TRUE(responder.unexpected().empty());
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "About.h"
+#include "ChassisFixture.h"
 #include "CvSnmpDevicePanelStacker.h"
 #include "Main.h"
 #include "Panels.h"
@@ -43,39 +44,8 @@ int requests(const orvtest::SimSwitch& agent, const std::string& type, const std
     }));
 }
 
-void click(QWidget* w)
-{
-    const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
-class MainTest : public ::testing::Test {
+class MainTest : public ChassisTest {
 protected:
-    void SetUp() override
-    {
-        plat::testing::ensureApplication();
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        delete main;
-        plat::disableManualClock();
-    }
-    void open(const std::string& address = "127.0.0.1")
-    {
-        modules::ModuleArguments args;
-        args.address = address;
-        args.readCommunity = "public";
-        args.writeCommunity = "private";
-        main = CreateMainForm(args);
-        ASSERT_NE(nullptr, main);
-    }
     // Top, Slot1 Tx, two empty slots, Slot4 Sx, four empty slots: 9 x 77 + 8 x 2 + 6 high.
     void expectTxAndSxColumn() const
     {
@@ -101,10 +71,6 @@ protected:
     {
         return panel(panelIndex)->LedControl->Shapes()[size_t(shape)]->brushColor();
     }
-
-    orvtest::TempDir runtime;
-    orvtest::SimSwitch agent{"vsm9000"};
-    TMain* main = nullptr;
 };
 
 TEST_F(MainTest, StartUpStacksAPanelPerSlotAndNumbersThePorts)
@@ -146,12 +112,7 @@ TEST_F(MainTest, StartUpStacksAPanelPerSlotAndNumbersThePorts)
 
 TEST_F(MainTest, PlainSnmpsimdServingTheSameDataGivesTheSameColumn)
 {
-    orvtest::TempDir data;
-    std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm9000"), data.file("public.snmprec"));
-    orvtest::SnmpSim sim(data.path(), "127.0.0.2:161");
-    ASSERT_TRUE(orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); },
-                                 10s));
-    open("127.0.0.2");
+    openOnPlainSnmpsim();
     expectTxAndSxColumn();
     EXPECT_EQ(19, main->PortOptions.Count());
 }

@@ -5,11 +5,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include "plat/QtText.h"
@@ -69,6 +73,21 @@ bool clickButton(QWidget& root, const std::string& text)
         return false;
     b->click();
     return true;
+}
+
+std::string shownText(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text().toStdString();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text().toStdString();
+    if (auto* b = qobject_cast<QCheckBox*>(w))
+        return b->isChecked() ? "ticked" : "clear";
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText().toStdString();
+    return "?";
 }
 
 void typeText(QLineEdit* edit, const std::string& text)

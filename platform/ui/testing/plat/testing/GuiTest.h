@@ -23,6 +23,9 @@ std::string outputDir();
 QAbstractButton* findButton(QWidget& root, const std::string& text);
 // Clicks that button (fails the test when there is none); true when found.
 bool clickButton(QWidget& root, const std::string& text);
+// What a widget shows: an edit's, combo box's, label's or memo's text, "ticked" or "clear" for a
+// check box, "?" for anything else.
+std::string shownText(QWidget* w);
 // Replaces the edit's text as typing would (change events fire).
 void typeText(QLineEdit* edit, const std::string& text);
 // Focus arrives at / leaves the widget (enter and exit events fire).
