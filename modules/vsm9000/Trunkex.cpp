@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include <CvConvert.h>
+#include <CvOidRows.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
@@ -203,7 +204,10 @@ CvSnmpOIDsListviewControl* TPort_Trunk::createList(plat::ListView* list, int spe
     control->SetRowFilter(PortTrunkFilter);
     control->ShowStatusEvent = [this](uint32_t count, const CvSnmpError& result) { ForwardStatus(count, result); };
     // A click selects first; the list control fills the editors; then the form lays out the members.
-    list->OnClick = [this](QObject*) { LV_TrunkClick(); };
+    list->OnClick = [this, list](QObject*) {
+        clickedList_ = list;
+        LV_TrunkClick();
+    };
     return control;
 }
 
@@ -331,6 +335,19 @@ void TPort_Trunk::applyGroup(bool full)
     TrunkList->Wait(1, 0);
 }
 
+std::string TPort_Trunk::selectedAnchor() const
+{
+    // The rows hold the walk's last line; the selected group's anchor is its line's cell.
+    const plat::ListItem* item = clickedList_ ? clickedList_->selected() : nullptr;
+    if (!item)
+        return RowValue(PortTrunkOIDs[RowPort]);
+    int column = 0;
+    for (int r = 0; r < RowPort; ++r)
+        if (IsListedRow(PortTrunkOIDs[r], CV_MODE_TABLE))
+            ++column;
+    return item->subItem(column - 1);
+}
+
 void TPort_Trunk::BT_SetClick()
 {
     const std::string port = ED_Port->text().toStdString();
@@ -351,7 +368,7 @@ void TPort_Trunk::BT_SetClick()
         ED_Slot->setText(QString::number(SelectedTrunkSlot));
         *PortTrunkOIDs[RowSlot].value = std::to_string(SelectedTrunkSlot);
         applyGroup(true);
-    } else if (port != RowValue(PortTrunkOIDs[RowPort])) {
+    } else if (port != selectedAnchor()) {
         // The anchor moves.
         const bool clear = CB_Status->currentIndex() == kStateClear;
         applyGroup(false);

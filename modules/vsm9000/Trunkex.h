@@ -81,6 +81,10 @@ private:
     // A Set of the selected group: all four writable objects, or (short) name and members only.
     void applyGroup(bool full);
     void showPortBoxes(int first, int count, int firstLabel, bool giga);
+    // The anchor port of the group selected last, as its list line shows it.
+    std::string selectedAnchor() const;
+
+    plat::ListView* clickedList_ = nullptr;
 };
 
 extern TPort_Trunk* Port_Trunk;

@@ -422,20 +422,57 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
 
 TEST_F(FormsTest, WithoutAGigabitModuleTheGigabitPageListsEveryGroup)
 {
-    // Slot4 holds a Tx module too.
-    set(E + ".11.28.1.2.1.3.1.5", "6", E + ".10.28.4.1");
-    set(E + ".11.28.1.2.1.6.1.5", "2", "16");
+    // Slot4 holds a 12-port module.
+    set(E + ".11.28.1.2.1.3.1.5", "6", E + ".10.28.4.2");
+    set(E + ".11.28.1.2.1.6.1.5", "2", "12");
     addGigaTrunks();
     open();
     withForm("PortTrunking1", "Port_Trunk", [&](plat::Form& f) {
         auto& form = static_cast<TPort_Trunk&>(f);
         ASSERT_TRUE(idle(form.TrunkList));
         EXPECT_EQ((std::vector<std::string>{"Slot1.1", "Slot1.2", "Slot4.1", "Slot4.2"}), captions(form.LV_Trunk));
+        // The second half of a 12-port module: ports 9 to 12.
+        clickItem(form.LV_Trunk, 3);
+        EXPECT_EQ("10/100M Port", form.LB_Giga->text().toStdString());
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(i < 4, form.CB[size_t(i)]->isVisible()) << i;
+        EXPECT_EQ("12", form.Labels[3]->text().toStdString());
+        EXPECT_TRUE(form.ED_Port->isEnabled());
         EXPECT_EQ("", form.GigaTrunkList->RowFilter());
         form.PageControl1->setCurrentWidget(form.TS_Giga);
         ASSERT_TRUE(idle(form.GigaTrunkList));
         EXPECT_EQ((std::vector<std::string>{"Slot1.1", "Slot1.2", "Slot2.1", "Slot4.1", "Slot4.2"}),
                   captions(form.LV_Giga));
+    });
+}
+
+TEST_F(FormsTest, AMovedAnchorIsWrittenThreeTimesUnlessTheGroupIsCleared)
+{
+    open();
+    withForm("PortTrunking1", "Port_Trunk", [&](plat::Form& f) {
+        auto& form = static_cast<TPort_Trunk&>(f);
+        ASSERT_TRUE(idle(form.TrunkList));
+        // Group 1 ("C0": ports 1 and 2) has its anchor at port 1; it moves to port 2.
+        clickItem(form.LV_Trunk, 0);
+        EXPECT_EQ("1", form.ED_Port->text().toStdString());
+        EXPECT_TRUE(form.CB_Status->isEnabled());
+        plat::testing::typeText(form.ED_Port, "2");
+        form.BT_SetClick();
+        ASSERT_TRUE(idle(form.TrunkList));
+        const std::vector<std::string> written = sets(Trunk);
+        ASSERT_EQ(3u, written.size());
+        EXPECT_EQ(std::string::npos, written[0].find(Trunk + ".2.1"));
+        EXPECT_NE(std::string::npos, written[1].find(Trunk + ".2.1"));
+        EXPECT_NE(std::string::npos, written[2].find(Trunk + ".2.1"));
+        EXPECT_EQ("2", orvtest::snmpGetValue(Trunk + ".2.1"));
+        // The anchor is compared with the selected group's (the walk's last line, group 3, has
+        // its anchor at port 1 too). With "clear" chosen the full Set goes once.
+        clickItem(form.LV_Trunk, 0);
+        plat::testing::typeText(form.ED_Port, "1");
+        form.CB_Status->setCurrentIndex(2);
+        form.BT_SetClick();
+        ASSERT_TRUE(idle(form.TrunkList));
+        EXPECT_EQ(5u, sets(Trunk).size());
     });
 }
 
