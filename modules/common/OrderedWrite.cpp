@@ -10,11 +10,10 @@ namespace modules {
 using devlib::CvSnmpOIDsControl;
 using devlib::OidDescriptor;
 
-TOrderedWriter::TOrderedWriter(devlib::CvSnmpOIDsVisualControl* source, std::vector<int> order,
-                               OidDescriptor* rows, uint32_t timeoutMs)
+TOrderedWriter::TOrderedWriter(devlib::CvSnmpOIDsVisualControl* source, std::vector<int> order, OidDescriptor* rows,
+                               uint32_t timeoutMs)
     : source_(source), order_(std::move(order)), timeoutMs_(timeoutMs), rows_(rows)
-{
-}
+{}
 
 void TOrderedWriter::Write()
 {

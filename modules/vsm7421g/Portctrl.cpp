@@ -6,12 +6,12 @@
 #include <QPushButton>
 
 #include <CvSnmpSVIOIDsEditsControl.h>
+#include <OrderedWrite.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Events.h>
 
 #include "SwitchLogic.h"
-#include <OrderedWrite.h>
 #include "Tables.h"
 
 namespace vsm7421g {

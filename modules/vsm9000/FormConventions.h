@@ -14,4 +14,4 @@ void ShowSettingsForm()
     delete form.data();
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

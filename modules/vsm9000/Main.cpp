@@ -15,16 +15,16 @@
 #include <plat/ListView.h>
 
 #include "About.h"
+#include "ChassisTables.h"
+#include "CvSnmpDevicePanelStacker.h"
 #include "FormConventions.h"
 #include "MibCapability.h"
+#include "OlderProfile.h"
+#include "Panels.h"
 #include "Portconfig.h"
 #include "STPPortSet.h"
 #include "STPSet.h"
 #include "Trunkex.h"
-#include "ChassisTables.h"
-#include "CvSnmpDevicePanelStacker.h"
-#include "OlderProfile.h"
-#include "Panels.h"
 
 namespace vsm9000 {
 

@@ -14,14 +14,18 @@ namespace {
 const OidLabel kTypeLabels[] = {{1, "other"}, {2, "standard"}, {3, "proprietary"}, {4, "experiment"}, {}};
 
 const modules::ButtonSpec kButtons[] = {{"Button1", "Refresh", ButtonRole::Refresh}, {}};
-const modules::ControlSpec kControls[] = {
-    {.name = "MibCapability", .table = ChassisMibCapabilityOIDs, .mode = CV_MODE_TABLE,
-     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0, .listName = "ListView1",
-     .statusName = "", .buttons = kButtons, .countName = "ST_Sample"},
-    {}};
+const modules::ControlSpec kControls[] = {{.name = "MibCapability",
+                                           .table = ChassisMibCapabilityOIDs,
+                                           .mode = CV_MODE_TABLE,
+                                           .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0,
+                                           .listName = "ListView1",
+                                           .statusName = "",
+                                           .buttons = kButtons,
+                                           .countName = "ST_Sample"},
+                                          {}};
 const modules::FormSpec kForm{"MIB Capability", 422, 289, kControls};
 
-}  // namespace
+} // namespace
 
 OidDescriptor ChassisMibCapabilityOIDs[] = {
     {"1.3.6.1.4.1.32473.11.1.1.5.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
@@ -42,4 +46,4 @@ TMib_Capability::~TMib_Capability()
         Mib_Capability = nullptr;
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

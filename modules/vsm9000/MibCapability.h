@@ -14,4 +14,4 @@ public:
 extern TMib_Capability* Mib_Capability;
 extern devlib::OidDescriptor ChassisMibCapabilityOIDs[];
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -23,8 +23,8 @@ constexpr int RowRising = 11;
 constexpr int RowFalling = 12;
 constexpr int kRows = 13;
 
-const OidLabel kStpStateLabels[] = {{1, "disabled"},  {2, "blocking"},   {3, "listening"}, {4, "learning"},
-                                    {5, "forwarding"}, {6, "broken"}, {}};
+const OidLabel kStpStateLabels[] = {
+    {1, "disabled"}, {2, "blocking"}, {3, "listening"}, {4, "learning"}, {5, "forwarding"}, {6, "broken"}, {}};
 
 const modules::EditorSpec kEditors[] = {
     {0, EditorKind::Check, "CK_Port", "Enable Port"},
@@ -47,11 +47,15 @@ const modules::ButtonSpec kButtons[] = {{"Button1", "Refresh", ButtonRole::None}
                                         {"Button2", "Set", ButtonRole::None},
                                         {"BT_Close", "Close", ButtonRole::Close},
                                         {}};
-const modules::ControlSpec kControls[] = {
-    {.name = "PortControl", .kind = modules::ControlKind::Edits, .table = ChassisPortControlOIDs,
-     .flags = CV_FLAG_CHUNKS, .statusName = "Port Control", .editors = kEditors, .rules = kRules,
-     .buttons = kButtons},
-    {}};
+const modules::ControlSpec kControls[] = {{.name = "PortControl",
+                                           .kind = modules::ControlKind::Edits,
+                                           .table = ChassisPortControlOIDs,
+                                           .flags = CV_FLAG_CHUNKS,
+                                           .statusName = "Port Control",
+                                           .editors = kEditors,
+                                           .rules = kRules,
+                                           .buttons = kButtons},
+                                          {}};
 
 constexpr int kHeaderHeight = 60;
 
@@ -74,20 +78,21 @@ std::vector<int> fallingFirstOrder()
 
 OidDescriptor FallingFirstOIDs[kRows + 1];
 
-}  // namespace
+} // namespace
 
 const OidLabel kPortEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
 const OidLabel kPortLockLabels[] = {{2, "disable"}, {3, "enable"}, {}};
-const OidLabel kPortSpeedLabels[] = {{2, "AUTO"},         {3, "10Mbps-Half"},   {4, "10Mbps-Full"},
-                                 {5, "100Mbps-Half"}, {6, "100Mbps-Full"},  {7, "1Gigabps-Half"},
-                                 {8, "1Gigabps-Full"}, {}};
+const OidLabel kPortSpeedLabels[] = {
+    {2, "AUTO"},         {3, "10Mbps-Half"},   {4, "10Mbps-Full"},   {5, "100Mbps-Half"},
+    {6, "100Mbps-Full"}, {7, "1Gigabps-Half"}, {8, "1Gigabps-Full"}, {}};
 const OidLabel kPortPriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
 const OidLabel kStormRisingLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
 const OidLabel kStormFallingLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
 
 OidDescriptor ChassisPortControlOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.4", "Port status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link-Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link-Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     kPortEnabledLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.6", "Speed/Duplex", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortSpeedLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.7", "FDX Flow Control", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.8", "HDX Backpressure", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
@@ -179,4 +184,4 @@ void TPortControlForm::Button2Click()
     }
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

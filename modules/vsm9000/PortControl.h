@@ -56,4 +56,4 @@ extern devlib::OidDescriptor ChassisPortStpStateOIDs[];
 // Requests of the port control form wait this long for their answers.
 constexpr uint32_t kPortControlTimeoutMs = 10000;
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -21,11 +21,11 @@ namespace {
 // The module index as the slot number the chassis view shows.
 const OidLabel kSlotLabels[] = {{1, "0"}, {2, "1"}, {3, "2"}, {4, "3"}, {5, "4"},
                                 {6, "5"}, {7, "6"}, {8, "7"}, {9, "8"}, {}};
-const OidLabel kTypeLabels[] = {{1, "portType-100TX"},       {2, "portType-100FX"},       {3, "portType-GIGA-MTRJSX"},
-                                {4, "portType-GIGA-MTRJLX"}, {5, "portType-GIGA-SCSX"},   {6, "portType-GIGA-SCLX"},
-                                {7, "portType-GIGA-T"},      {}};
+const OidLabel kTypeLabels[] = {
+    {1, "portType-100TX"},     {2, "portType-100FX"},     {3, "portType-GIGA-MTRJSX"}, {4, "portType-GIGA-MTRJLX"},
+    {5, "portType-GIGA-SCSX"}, {6, "portType-GIGA-SCLX"}, {7, "portType-GIGA-T"},      {}};
 const OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
-const OidLabel kNwayLabels[] = {{1, "no traffic"},   {2, "half-10Mbps"},   {3, "full-10Mbps"},  {4, "half-100Mbps"},
+const OidLabel kNwayLabels[] = {{1, "no traffic"},   {2, "half-10Mbps"},   {3, "full-10Mbps"},   {4, "half-100Mbps"},
                                 {5, "full-100Mbps"}, {6, "half-1Gigabps"}, {7, "full-1Gigabps"}, {}};
 constexpr int RowPosition = 7;
 constexpr const char* kPositionExpression = "($1-1)*16+$2";
@@ -34,12 +34,16 @@ const modules::ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Re
                                         {"BT_Control", "Control..", ButtonRole::None},
                                         {"BT_Close", "Close", ButtonRole::Close},
                                         {}};
-const modules::ControlSpec kPortInfo = {
-    .name = "PortInfo", .table = ChassisPortInfoOIDs, .mode = CV_MODE_TABLE, .indexCount = 3,
-    .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS, .listName = "LV_PortInfo",
-    .statusName = "Port Information", .buttons = kButtons};
+const modules::ControlSpec kPortInfo = {.name = "PortInfo",
+                                        .table = ChassisPortInfoOIDs,
+                                        .mode = CV_MODE_TABLE,
+                                        .indexCount = 3,
+                                        .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
+                                        .listName = "LV_PortInfo",
+                                        .statusName = "Port Information",
+                                        .buttons = kButtons};
 
-}  // namespace
+} // namespace
 
 OidDescriptor ChassisPortInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.1", "Unit", CV_TYPE_INTEGER, CV_ACCESS_READ},
@@ -51,7 +55,8 @@ OidDescriptor ChassisPortInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.7", "NwayStatus", CV_TYPE_INTEGER, CV_ACCESS_READ, kNwayLabels},
     {"", "", CV_TYPE_INTEGER, CV_ACCESS_COMPUTED},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.4", "Enable Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.5", "Link Status-Alarm", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     kPortEnabledLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.6", "Speed/Duplex", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortSpeedLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.7", "FlowCtrlState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.8", "BackPressState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
@@ -60,7 +65,8 @@ OidDescriptor ChassisPortInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.11", "STPState", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.12", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortEnabledLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.13", "BcastRisingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStormRisingLabels},
-    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.14", "BcastFallingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStormFallingLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.2.1.14", "BcastFallingAct", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     kStormFallingLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.15", "BcastRisingThr", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.16", "BcastFallingThr", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {}};
@@ -120,4 +126,4 @@ void TPortConfigForm::BT_ControlClick()
     ApplyOidExpressions(position, ChassisPortInfoOIDs, false);
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -31,4 +31,4 @@ public:
 extern TPortConfigForm* PortConfigForm;
 extern devlib::OidDescriptor ChassisPortInfoOIDs[];
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -30,11 +30,17 @@ const modules::ButtonSpec kButtons[] = {{"Refresh", "Refresh", ButtonRole::None}
                                         {"Set", "Set", ButtonRole::None},
                                         {"Button3", "Close", ButtonRole::Close},
                                         {}};
-const modules::ControlSpec kControls[] = {
-    {.name = "StpPortList", .table = ChassisStpPortOIDs, .mode = CV_MODE_TABLE,
-     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0, .listName = "LV_STPPort",
-     .statusName = "", .editors = kEditors, .rules = kRules, .buttons = kButtons, .countName = "ST_Sample"},
-    {}};
+const modules::ControlSpec kControls[] = {{.name = "StpPortList",
+                                           .table = ChassisStpPortOIDs,
+                                           .mode = CV_MODE_TABLE,
+                                           .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0,
+                                           .listName = "LV_STPPort",
+                                           .statusName = "",
+                                           .editors = kEditors,
+                                           .rules = kRules,
+                                           .buttons = kButtons,
+                                           .countName = "ST_Sample"},
+                                          {}};
 const modules::FormSpec kForm{"STP Port Control Table", 449, 340, kControls};
 
 // The port names as the Port row's labels; a copy, so that a rebuild of the chassis view between
@@ -51,7 +57,7 @@ const modules::FormSpec& formWithPortNames()
     return kForm;
 }
 
-}  // namespace
+} // namespace
 
 OidDescriptor ChassisStpPortOIDs[] = {
     {"1.3.6.1.2.1.17.2.15.1.1", "Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
@@ -99,4 +105,4 @@ void TStpPort::SetClick()
     Control("StpPortList")->Apply(1, 1, 0);
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

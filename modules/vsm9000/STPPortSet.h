@@ -21,4 +21,4 @@ extern devlib::OidDescriptor ChassisStpPortOIDs[];
 // Gives the Port row the main window's current port names (the chassis view rebuilds them).
 void TakeStpPortNames();
 
-}  // namespace vsm9000
+} // namespace vsm9000

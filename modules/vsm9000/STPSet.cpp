@@ -27,17 +27,23 @@ const modules::RuleSpec kRules[] = {{1, 2, 6, 40}, {2, 2, 1, 10}, {3, 2, 4, 30},
 // The switch holds the times in hundredths of a second.
 const modules::ExpressionSpec kExpressions[] = {
     {1, "$1/100", "$1*100"}, {2, "$2/100", "$2*100"}, {3, "$3/100", "$3*100"}, {}};
-const modules::ButtonSpec kButtons[] = {{"BT_Set", "Set", ButtonRole::None}, {"Button3", "Close", ButtonRole::Close}, {}};
-const modules::ControlSpec kControls[] = {
-    {.name = "StpBridge", .kind = modules::ControlKind::Edits, .table = ChassisStpBridgeOIDs,
-     .flags = CV_FLAG_ALLOID | CV_FLAG_SCALAR0 | CV_FLAG_OKBOX, .statusName = "", .editors = kEditors,
-     .rules = kRules, .buttons = kButtons, .expressions = kExpressions},
-    {}};
+const modules::ButtonSpec kButtons[] = {
+    {"BT_Set", "Set", ButtonRole::None}, {"Button3", "Close", ButtonRole::Close}, {}};
+const modules::ControlSpec kControls[] = {{.name = "StpBridge",
+                                           .kind = modules::ControlKind::Edits,
+                                           .table = ChassisStpBridgeOIDs,
+                                           .flags = CV_FLAG_ALLOID | CV_FLAG_SCALAR0 | CV_FLAG_OKBOX,
+                                           .statusName = "",
+                                           .editors = kEditors,
+                                           .rules = kRules,
+                                           .buttons = kButtons,
+                                           .expressions = kExpressions},
+                                          {}};
 const modules::FormSpec kForm{"STP Parameter Settings", 375, 223, kControls};
 
 const char* const kTimeEdits[] = {"Edit_MaxAge", "Edit_HelloTime", "Edit_ForwardDelay", "Edit_BridgePriority"};
 
-}  // namespace
+} // namespace
 
 OidDescriptor ChassisStpBridgeOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.1.1.1", "STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStateLabels},
@@ -73,4 +79,4 @@ void TSTP_Setting::BT_SetClick()
     Control("StpBridge")->Apply(1, 0, 0);
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -18,4 +18,4 @@ public:
 extern TSTP_Setting* STP_Setting;
 extern devlib::OidDescriptor ChassisStpBridgeOIDs[];
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -25,10 +25,22 @@ TPort_Trunk* Port_Trunk = nullptr;
 
 namespace {
 
-const OidLabel kGroupLabels[] = {{1, "Slot1.1"},  {2, "Slot1.2"},  {3, "Slot2.1"},  {4, "Slot2.2"},
-                                 {5, "Slot3.1"},  {6, "Slot3.2"},  {7, "Slot4.1"},  {8, "Slot4.2"},
-                                 {9, "Slot5.1"},  {10, "Slot5.2"}, {11, "Slot6.1"}, {12, "Slot6.2"},
-                                 {13, "Slot7.1"}, {14, "Slot7.2"}, {15, "Slot8.1"}, {16, "Slot8.2"},
+const OidLabel kGroupLabels[] = {{1, "Slot1.1"},
+                                 {2, "Slot1.2"},
+                                 {3, "Slot2.1"},
+                                 {4, "Slot2.2"},
+                                 {5, "Slot3.1"},
+                                 {6, "Slot3.2"},
+                                 {7, "Slot4.1"},
+                                 {8, "Slot4.2"},
+                                 {9, "Slot5.1"},
+                                 {10, "Slot5.2"},
+                                 {11, "Slot6.1"},
+                                 {12, "Slot6.2"},
+                                 {13, "Slot7.1"},
+                                 {14, "Slot7.2"},
+                                 {15, "Slot8.1"},
+                                 {16, "Slot8.2"},
                                  {}};
 const OidLabel kStateLabels[] = {{2, "disable"}, {3, "enable"}, {4, "clear"}, {}};
 
@@ -37,7 +49,7 @@ constexpr int RowAnchor = 3;
 constexpr int RowState = 5;
 constexpr int RowSlot = 6;
 constexpr int RowPort = 7;
-constexpr int kStateClear = 2;   // "clear" in the state box
+constexpr int kStateClear = 2; // "clear" in the state box
 
 constexpr int kBoxLeft = 60;
 constexpr int kBoxStep = 17;
@@ -63,7 +75,7 @@ int slotPortCount(int slot)
     return Main && slot >= 1 && slot <= kSlots ? Main->SlotPortCount[size_t(slot - 1)] : 0;
 }
 
-}  // namespace
+} // namespace
 
 OidDescriptor PortTrunkOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ, kGroupLabels},
@@ -381,4 +393,4 @@ void TPort_Trunk::BT_SetClick()
     BT_RefreshClick();
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -20,12 +20,12 @@ class QTabWidget;
 namespace plat {
 class ListView;
 class StaticText;
-}  // namespace plat
+} // namespace plat
 
 namespace devlib {
 class CvSnmpOIDsListviewControl;
 struct CvSnmpError;
-}  // namespace devlib
+} // namespace devlib
 
 namespace vsm9000 {
 
@@ -64,9 +64,9 @@ public:
     QLineEdit* ED_Index = nullptr;
     QLabel* LB_Member = nullptr;
     QLabel* LB_Giga = nullptr;
-    std::array<QLabel*, 8> LB_S{};          // LB_S1 .. LB_S8
-    std::array<QLabel*, 16> Labels{};       // Label1 .. Label16
-    std::array<QCheckBox*, 16> CB{};        // CB_1 .. CB_16
+    std::array<QLabel*, 8> LB_S{};    // LB_S1 .. LB_S8
+    std::array<QLabel*, 16> Labels{}; // Label1 .. Label16
+    std::array<QCheckBox*, 16> CB{};  // CB_1 .. CB_16
     QPlainTextEdit* Memo_Information = nullptr;
 
     // The filter being built, and the slot (1 .. 8) and half (1 for group 2t - 1, 0 for 2t) of
@@ -90,4 +90,4 @@ private:
 extern TPort_Trunk* Port_Trunk;
 extern devlib::OidDescriptor PortTrunkOIDs[];
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -2,7 +2,6 @@
 
 #include <CvConvert.h>
 
-
 namespace vsm7421g {
 
 std::optional<SwitchPort> PortOfRow(int module, int port)

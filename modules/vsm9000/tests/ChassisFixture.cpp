@@ -39,8 +39,8 @@ void ChassisTest::openOnPlainSnmpsim()
     simData_ = std::make_unique<orvtest::TempDir>();
     std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm9000"), simData_->file("public.snmprec"));
     sim_ = std::make_unique<orvtest::SnmpSim>(simData_->path(), "127.0.0.2:161");
-    ASSERT_TRUE(orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); },
-                                 10s));
+    ASSERT_TRUE(
+        orvtest::waitFor([] { return !orvtest::ModuleInstall::sysObjectIdOf("127.0.0.2", "public").empty(); }, 10s));
     open("127.0.0.2");
 }
 
@@ -52,8 +52,7 @@ void ChassisTest::set(const std::string& oid, const std::string& tag, const std:
 void click(QWidget* w, bool twice)
 {
     const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     if (twice) {
         QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,

@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "ChassisFixture.h"
+#include "CvSnmpDevicePanelStacker.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "Main.h"
@@ -33,7 +34,6 @@
 #include "STPSet.h"
 #include "TestSupport.h"
 #include "Trunkex.h"
-#include "CvSnmpDevicePanelStacker.h"
 #include "plat/Controls.h"
 #include "plat/ListView.h"
 #include "plat/testing/GuiTest.h"
@@ -158,14 +158,17 @@ struct FirstRead {
     const char* item;
     const char* form;
     const char* png;
-    std::vector<std::string> requested;   // OIDs the first read asks for
+    std::vector<std::string> requested; // OIDs the first read asks for
     std::function<void(plat::Form&)> check;
 };
 
 const std::vector<FirstRead>& firstReads()
 {
     static const std::vector<FirstRead> reads = {
-        {"MIBCapability1", "Mib_Capability", "Mib_Capability", {E + ".11.1.1.5.1.1"},
+        {"MIBCapability1",
+         "Mib_Capability",
+         "Mib_Capability",
+         {E + ".11.1.1.5.1.1"},
          [](plat::Form& f) {
              auto* list = child<plat::ListView>(f, "ListView1");
              ASSERT_EQ(3, list->items().count());
@@ -173,7 +176,10 @@ const std::vector<FirstRead>& firstReads()
              EXPECT_EQ("proprietary", list->items().item(2)->subItem(2));
              EXPECT_EQ("3", text(f, "ST_Sample"));
          }},
-        {"STPParameter1", "STP_Setting", "STP_Setting", {E + ".11.28.2.1.1.1.0", "1.3.6.1.2.1.17.2.12.0"},
+        {"STPParameter1",
+         "STP_Setting",
+         "STP_Setting",
+         {E + ".11.28.2.1.1.1.0", "1.3.6.1.2.1.17.2.12.0"},
          [](plat::Form& f) {
              EXPECT_EQ("enabled", text(f, "Combo_STPState"));
              EXPECT_EQ("20", text(f, "Edit_MaxAge"));
@@ -181,7 +187,10 @@ const std::vector<FirstRead>& firstReads()
              EXPECT_EQ("15", text(f, "Edit_ForwardDelay"));
              EXPECT_EQ("32768", text(f, "Edit_BridgePriority"));
          }},
-        {"STPPortControlTable1", "StpPort", "StpPort", {"1.3.6.1.2.1.17.2.15.1.1"},
+        {"STPPortControlTable1",
+         "StpPort",
+         "StpPort",
+         {"1.3.6.1.2.1.17.2.15.1.1"},
          [](plat::Form& f) {
              auto* list = child<plat::ListView>(f, "LV_STPPort");
              ASSERT_EQ(18, list->items().count());
@@ -189,11 +198,14 @@ const std::vector<FirstRead>& firstReads()
              EXPECT_EQ("Slot4 Port2", list->items().item(17)->caption());
              EXPECT_EQ("4", list->items().item(17)->subItem(1));
          }},
-        {"Port_Info", "PortConfigForm", "PortConfigForm", {E + ".11.28.2.4.1.1.1", PortCtrl + ".4"},
+        {"Port_Info",
+         "PortConfigForm",
+         "PortConfigForm",
+         {E + ".11.28.2.4.1.1.1", PortCtrl + ".4"},
          [](plat::Form& f) {
              auto* list = child<plat::ListView>(f, "LV_PortInfo");
              ASSERT_EQ(18, list->items().count());
-             EXPECT_EQ("1", list->items().item(0)->subItem(0));   // module index 2 is slot 1
+             EXPECT_EQ("1", list->items().item(0)->subItem(0)); // module index 2 is slot 1
              EXPECT_EQ("portType-GIGA-MTRJSX", list->items().item(17)->subItem(2));
              EXPECT_EQ("Slot4 Port2", list->items().item(17)->subItem(3));
              EXPECT_EQ("18", text(f, "ST_Count"));
@@ -201,7 +213,10 @@ const std::vector<FirstRead>& firstReads()
              clickItem(list, 16);
              plat::testing::clickButton(f, "Control..");
          }},
-        {nullptr, "PortControlForm", "PortControlForm", {PortCtrl + ".4.1.5.1", "1.3.6.1.2.1.17.2.15.1.3.49"},
+        {nullptr,
+         "PortControlForm",
+         "PortControlForm",
+         {PortCtrl + ".4.1.5.1", "1.3.6.1.2.1.17.2.15.1.3.49"},
          [](plat::Form& f) {
              EXPECT_EQ("4", text(f, "ST_ModuleNo"));
              EXPECT_EQ("1", text(f, "ST_PortNo"));
@@ -212,7 +227,10 @@ const std::vector<FirstRead>& firstReads()
              EXPECT_EQ("500", text(f, "ED_BSFT"));
              EXPECT_EQ("forwarding", text(f, "ST_STP"));
          }},
-        {"PortTrunking1", "Port_Trunk", "Port_Trunk", {Trunk + ".1"},
+        {"PortTrunking1",
+         "Port_Trunk",
+         "Port_Trunk",
+         {Trunk + ".1"},
          [](plat::Form& f) {
              auto* list = child<plat::ListView>(f, "LV_Trunk");
              EXPECT_EQ((std::vector<std::string>{"Slot1.1", "Slot1.2"}), captions(list));
@@ -222,8 +240,7 @@ const std::vector<FirstRead>& firstReads()
     return reads;
 }
 
-void expectFirstReads(TMain* main, plat::testing::ScriptedResponder& responder,
-                      const orvtest::SimSwitch* agent)
+void expectFirstReads(TMain* main, plat::testing::ScriptedResponder& responder, const orvtest::SimSwitch* agent)
 {
     // A form without menu item is opened by the form before it.
     std::vector<bool> ran(firstReads().size(), false);
@@ -368,7 +385,7 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
             EXPECT_EQ(std::to_string(9 + i), form.Labels[size_t(i)]->text().toStdString());
         }
         EXPECT_FALSE(form.CB[8]->isVisible());
-        EXPECT_TRUE(form.CB[0]->isChecked());   // "80": port 9
+        EXPECT_TRUE(form.CB[0]->isChecked()); // "80": port 9
         plat::testing::typeText(form.ED_Port, "12");
         responder.answerMessage(plat::mrOk, "Anchor Port must be in the members!");
         form.BT_SetClick();
@@ -413,10 +430,10 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
     EXPECT_EQ(std::string::npos, written[0].find(Trunk + ".6.2"));
     EXPECT_NE(std::string::npos, written[0].find(Trunk + ".5.2"));
     EXPECT_NE(std::string::npos, written[1].find(Trunk + ".6.2"));
-    EXPECT_EQ("10", orvtest::snmpGetValue(Trunk + ".2.2"));   // (1 - 1) x 16 + 10
+    EXPECT_EQ("10", orvtest::snmpGetValue(Trunk + ".2.2")); // (1 - 1) x 16 + 10
     std::string member = orvtest::snmpGetValue(Trunk + ".5.2");
     member.erase(std::remove(member.begin(), member.end(), ' '), member.end());
-    EXPECT_EQ("C000", member);   // the sixteen member boxes
+    EXPECT_EQ("C000", member); // the sixteen member boxes
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
