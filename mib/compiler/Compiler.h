@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
@@ -29,12 +30,19 @@ struct StoredModule {
     std::string rootOid;      // filled by the database writer
 };
 
-// An input file read whole into memory.
+// An input file read whole into memory: its own text (standard input) or a source file's text
+// shared with the compiler's cache of sources.
 struct InputFile {
     std::string data;
+    std::shared_ptr<const std::string> shared;
     size_t pos = 0;
     bool open = false;
-    int get() { return pos < data.size() ? static_cast<unsigned char>(data[pos++]) : -1; }
+    const std::string& text() const { return shared ? *shared : data; }
+    int get()
+    {
+        const std::string& t = text();
+        return pos < t.size() ? static_cast<unsigned char>(t[pos++]) : -1;
+    }
     void unget(int c) { if (c >= 0 && pos > 0) --pos; }
 };
 
@@ -75,6 +83,9 @@ public:
     // Releases the compile: processed files, slots, the tree and every record.
     void FinishCompile();
     void Banner();
+    // A source file's text, read once for every compile of this compiler while the file stays as
+    // it is (same device, inode, size and change times); nullptr when it cannot be read.
+    std::shared_ptr<const std::string> ReadSource(const std::string& path);
 
     // ---- Diagnostics ----
     [[noreturn]] void SmiError(std::string_view a, std::string_view b, std::string_view c);
@@ -318,6 +329,32 @@ private:
     SmiName* directiveExclude_ = nullptr;
     SmiName* directiveForceInclude_ = nullptr;
     std::vector<std::string> scanStack_;   // files being scanned for imports
+
+    // The tokens of a file's import scan that the scan acts on: braces, identifiers, DEFINITIONS,
+    // IMPORTS, FROM and what follows it, semicolons and the end of the file.
+    struct ImportToken {
+        int kind;
+        int line;
+        std::string text;   // identifiers
+    };
+    // Sources read by earlier compiles, by path, with the stamp they were read under and, once a
+    // scan of the file ran to its end, its import tokens: a file imported by many modules is
+    // read and scanned once.
+    struct CachedSource {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        int64_t modifiedNs = 0;
+        int64_t changedNs = 0;
+        std::shared_ptr<const std::string> text;
+        std::shared_ptr<const std::vector<ImportToken>> imports;
+    };
+    // The entry of a source file, read now unless its cached text is still current; nullptr when
+    // the file cannot be read or is not kept (a text read but not kept is left in uncached_).
+    CachedSource* CachedEntry(const std::string& path);
+    std::shared_ptr<std::string> uncached_;
+    std::unordered_map<std::string, CachedSource> sources_;
+    size_t cachedBytes_ = 0;
 };
 
 } // namespace mibc

@@ -148,22 +148,6 @@ struct Row {
     }
 };
 
-// The text widths of a table's fields (text(n) columns only), read once per table name: module
-// tables are made from the fixed templates, so a name always has the same layout.
-const std::unordered_map<std::string, int>& TextWidths(Database& db, const std::string& table)
-{
-    static std::unordered_map<std::string, std::unordered_map<std::string, int>> cache;
-    auto it = cache.find(table);
-    if (it == cache.end()) {
-        std::unordered_map<std::string, int> widths;
-        for (const auto& def : db.fieldDefs(table))
-            if (def.type == plat::db::FieldType::String && def.size > 0)
-                widths.emplace(def.name, def.size);
-        it = cache.emplace(table, std::move(widths)).first;
-    }
-    return it->second;
-}
-
 // Prepared INSERT statements of one module's store, one per table and column list, reused for
 // every row of that shape.
 class Inserts {
@@ -177,9 +161,10 @@ public:
     Inserts(const Inserts&) = delete;
     Inserts& operator=(const Inserts&) = delete;
 
-    void add(const std::string& table, const Row& row)
+    // `table` has the layout `layout` (the template it was made from, or the table itself).
+    void add(const std::string& table, const ModuleStore::Layout& layout, const Row& row)
     {
-        const auto& widths = TextWidths(db_, table);
+        const auto& widths = layout.textWidths;
         std::string sql = "INSERT INTO " + plat::db::quoteIdentifier(table) + " (";
         for (size_t k = 0; k < row.cols.size(); ++k)
             sql += (k ? ", " : "") + plat::db::quoteIdentifier(row.cols[k].first);
@@ -377,15 +362,6 @@ std::string ImportDetailText(const SmiModule* m)
         out += part + s + ";";
     }
     return out;
-}
-
-bool ReadWholeText(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // The module's tables: object, definition and the three compliance tables.
@@ -590,6 +566,20 @@ void ModuleStore::IndexRun()
         for (auto ci = children.rbegin(); ci != children.rend(); ++ci)
             stack.push_back({*ci, item.oid + "." + fmt::format("{}", (*ci)->arc)});
     }
+}
+
+const ModuleStore::Layout& ModuleStore::layout(const std::string& table)
+{
+    auto it = layouts_.find(table);
+    if (it == layouts_.end()) {
+        Layout l;
+        l.fields = db_.fieldDefs(table);
+        for (const auto& def : l.fields)
+            if (def.type == plat::db::FieldType::String && def.size > 0)
+                l.textWidths.emplace(def.name, def.size);
+        it = layouts_.emplace(table, std::move(l)).first;
+    }
+    return it->second;
 }
 
 bool ModuleStore::SaveCompiledModules()
@@ -915,12 +905,13 @@ bool ModuleStore::SaveModule(size_t index)
 
     // ---- source text, written under a work name until the module is committed ----
     if (!run_.sourceRead) {
-        std::string source;
         const std::string mainPath = c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size()
                                          ? c_.inputSlots[c_.mainIndex].path
                                          : "";
-        if (!ReadWholeText(mainPath, source))
+        const std::shared_ptr<const std::string> text = c_.ReadSource(mainPath);
+        if (!text)
             throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
+        const std::string& source = *text;
         std::string& copy = run_.sourceCopy;
         copy.reserve(source.size() + source.size() / 16);
         size_t start = 0;
@@ -950,13 +941,18 @@ bool ModuleStore::SaveModule(size_t index)
     if (!linked)
         sourceCopy.emplace(finalPath);
     try {
+        // The layouts are read before the transaction: a module's store then makes no schema
+        // look-ups of its own beyond the tables it replaces.
+        const Layout& objectsLayout = layout(mibdb::kWorkingDatabase.name);
+        const Layout& definitionsLayout = layout(mibdb::kTrapSample.name);
+        const Layout& metaLayout = layout(mibdb::kMetaBase.name);
         Inserts inserts(db_);
         plat::db::Transaction transaction(db_);
         DropModule(db_, M);
-        db_.createTableLike(tables[0], mibdb::kWorkingDatabase.name);
-        db_.createTableLike(tables[1], mibdb::kTrapSample.name);
+        db_.createTable(tables[0], objectsLayout.fields);
+        db_.createTable(tables[1], definitionsLayout.fields);
         for (const Row& r : objects.rows)
-            inserts.add(tables[0], r);
+            inserts.add(tables[0], objectsLayout, r);
         Row meta;
         meta.set("Module_Name", M);
         meta.set("Root_ID", sm.rootOid);
@@ -964,19 +960,20 @@ bool ModuleStore::SaveModule(size_t index)
         meta.set("Source_Path", copyName);
         meta.set("Snmp_Version", (mod->flags & mfSmiV2) ? 1 : 0);
         meta.set("Import_Detail", ImportDetailText(mod));
-        inserts.add(mibdb::kMetaBase.name, meta);
+        inserts.add(mibdb::kMetaBase.name, metaLayout, meta);
         for (const Row& r : definitions)
-            inserts.add(tables[1], r);
+            inserts.add(tables[1], definitionsLayout, r);
         if (!mod->compliances.empty()) {
-            db_.createTableLike(tables[2], mibdb::kModuleComplianceSample.name);
-            db_.createTableLike(tables[3], mibdb::kModuleComplianceModuleSample.name);
-            db_.createTableLike(tables[4], mibdb::kModuleComplianceComponentSample.name);
-            for (const Row& r : compRows)
-                inserts.add(tables[2], r);
-            for (const Row& r : compModuleRows)
-                inserts.add(tables[3], r);
-            for (const Row& r : compComponentRows)
-                inserts.add(tables[4], r);
+            const std::pair<const std::vector<Row>*, const char*> parts[] = {
+                {&compRows, mibdb::kModuleComplianceSample.name},
+                {&compModuleRows, mibdb::kModuleComplianceModuleSample.name},
+                {&compComponentRows, mibdb::kModuleComplianceComponentSample.name}};
+            for (size_t k = 0; k < std::size(parts); ++k) {
+                const Layout& l = layout(parts[k].second);
+                db_.createTable(tables[2 + k], l.fields);
+                for (const Row& r : *parts[k].first)
+                    inserts.add(tables[2 + k], l, r);
+            }
         }
         if (sourceCopy && (!sourceCopy->write(run_.sourceCopy) || !sourceCopy->sync()))
             throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));

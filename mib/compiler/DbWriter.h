@@ -77,7 +77,17 @@ public:
     // The catalogue after the last SaveCompiledModules.
     const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
 
+    // A template table's fields and the widths of its text fields; every module table is made
+    // from one, so its layout is read once per store, not once per module.
+    struct Layout {
+        std::vector<plat::db::FieldDef> fields;
+        std::unordered_map<std::string, int> textWidths;
+    };
+
 private:
+    const Layout& layout(const std::string& table);
+    std::unordered_map<std::string, Layout> layouts_;
+
     // What one run of SaveCompiledModules needs of the whole tree, gathered in one walk so that
     // the cost of storing a module does not grow with the modules stored before it.
     struct TreeItem {

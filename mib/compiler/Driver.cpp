@@ -1,10 +1,15 @@
 // The compile driver: reset, input files, import resolution and the loop over the input files.
 #include "Compiler.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fmt/format.h>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 namespace mibc {
 
@@ -23,6 +28,7 @@ bool IsBuiltinModuleName(const std::string& name)
     return false;
 }
 
+// Reads a file whose type is not a regular one (a pipe, a device) to its end.
 bool ReadWholeFile(const std::string& path, std::string& data)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -36,6 +42,26 @@ bool ReadWholeFile(const std::string& path, std::string& data)
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
+}
+
+int64_t Nanoseconds(const timespec& t)
+{
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The cache of sources is emptied once it would hold more than this.
+constexpr size_t kMaxCachedSourceBytes = size_t(64) << 20;
+
+// The import scan acts only on these tokens (and on the one after FROM, whatever it is).
+bool ActsOnImports(int kind)
+{
+    switch (kind) {
+    case tkLBrace: case tkRBrace: case tkIdentifier: case tkDEFINITIONS: case tkIMPORTS: case tkFROM:
+    case tkSemicolon: case tkEndOfFile:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -121,14 +147,14 @@ void Compiler::OpenInputFile(const std::string& path)
         currentPath = "[stdin]";
         return;
     }
-    if (ReadWholeFile(copy, input_.data)) {
+    if ((input_.shared = ReadSource(copy))) {
         input_.open = true;
         currentPath = copy;
         return;
     }
     for (const auto& dir : loadPaths.items) {
         std::string combined = fmt::format("{}{}{}", dir, '/', copy);
-        if (ReadWholeFile(combined, input_.data)) {
+        if ((input_.shared = ReadSource(combined))) {
             input_.open = true;
             currentPath = combined;
             return;
@@ -155,6 +181,86 @@ int Compiler::CompileInputFiles(int lastIndex, const std::vector<std::string>& p
         ++parsed;
     }
     return parsed;
+}
+
+Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
+{
+    uncached_.reset();
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    auto same = [](const CachedSource& e, const struct stat& s) {
+        return e.device == s.st_dev && e.inode == s.st_ino && e.size == s.st_size &&
+               e.modifiedNs == Nanoseconds(s.st_mtim) && e.changedNs == Nanoseconds(s.st_ctim);
+    };
+    if (auto it = sources_.find(path); it != sources_.end()) {
+        if (same(it->second, st))
+            return &it->second;
+        cachedBytes_ -= it->second.text->size();
+        sources_.erase(it);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    auto text = std::make_shared<std::string>();
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        // One read of the size the file has; a file that grew meanwhile is read on to its end.
+        text->resize(static_cast<size_t>(st.st_size));
+        size_t have = 0;
+        char more[4096];
+        for (;;) {
+            const bool full = have == text->size();
+            const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, text->data() + have, text->size() - have);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            if (full)
+                text->append(more, static_cast<size_t>(n));
+            have += static_cast<size_t>(n);
+        }
+        text->resize(have);
+    }
+    ::close(fd);
+    if (!ok)
+        return nullptr;
+    // A file changed in the last two seconds could change again without its stamp showing it:
+    // its text is not kept.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec < 2 || now.tv_sec - st.st_ctim.tv_sec < 2) {
+        uncached_ = std::move(text);
+        return nullptr;
+    }
+    if (cachedBytes_ + text->size() > kMaxCachedSourceBytes) {
+        sources_.clear();
+        cachedBytes_ = 0;
+    }
+    CachedSource entry;
+    entry.device = st.st_dev;
+    entry.inode = st.st_ino;
+    entry.size = st.st_size;
+    entry.modifiedNs = Nanoseconds(st.st_mtim);
+    entry.changedNs = Nanoseconds(st.st_ctim);
+    cachedBytes_ += text->size();
+    entry.text = std::move(text);
+    return &(sources_[path] = std::move(entry));
+}
+
+std::shared_ptr<const std::string> Compiler::ReadSource(const std::string& path)
+{
+    uncached_.reset();
+    if (CachedSource* e = CachedEntry(path))
+        return e->text;
+    if (uncached_)
+        return std::move(uncached_);
+    auto text = std::make_shared<std::string>();
+    if (!ReadWholeFile(path, *text))
+        return nullptr;
+    return text;
 }
 
 std::string Compiler::ReadMainModuleName(const std::string& path)
@@ -191,24 +297,58 @@ std::string Compiler::ReadMainModuleName(const std::string& path)
 
 bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& locate)
 {
-    InputFile file;
-    if (!ReadWholeFile(path, file.data)) {
+    // A file scanned to its end before (and unchanged since) is not lexed again: its import
+    // tokens are replayed, with the lines they stood on.
+    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const std::vector<ImportToken>> replay;
+    if (CachedSource* e = CachedEntry(path)) {
+        text = e->text;
+        replay = e->imports;
+    } else {
+        text = uncached_ ? std::move(uncached_) : ReadSource(path);
+    }
+    if (!text) {
         ui.showMessage("File Open Error in " + path);
         return true;
     }
+    InputFile file;
+    file.shared = text;
     file.open = true;
+    std::vector<ImportToken> recorded;
+    bool recording = !replay && pushback_.empty();
+    size_t replayAt = 0;
+    struct Token {
+        int kind;
+        const std::string* text;   // identifiers
+    };
+    // The next token; `always` records it whatever its kind.
+    auto next = [&](bool always) -> Token {
+        if (replay && pushback_.empty()) {
+            const ImportToken& r = (*replay)[std::min(replayAt++, replay->size() - 1)];
+            line = r.line;
+            return {r.kind, &r.text};
+        }
+        const bool pushed = !pushback_.empty();
+        SmiToken t = GetImportToken(file);
+        const std::string* name = t.kind == tkIdentifier && t.name ? &t.name->text : nullptr;
+        if (pushed)
+            recording = false;
+        else if (recording && (always || ActsOnImports(t.kind)))
+            recorded.push_back({t.kind, t.line, name ? *name : std::string()});
+        return {t.kind, name};
+    };
     scanStack_.push_back(path);
     const std::string savedPath = currentPath;
     const int savedLine = line;
     currentPath = path;
     line = 1;
     std::vector<std::string> defined;
-    SmiName* candidate = nullptr;
+    const std::string* candidate = nullptr;
     int depth = 0;
     bool ok = true;
     try {
         for (;;) {
-            SmiToken t = GetImportToken(file);
+            Token t = next(false);
             if (t.kind == tkEndOfFile)
                 break;
             if (t.kind == tkLBrace)
@@ -216,23 +356,28 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
             else if (t.kind == tkRBrace && depth > 0)
                 --depth;
             else if (t.kind == tkIdentifier && depth == 0)
-                candidate = t.name;
+                candidate = t.text;
             else if (t.kind == tkDEFINITIONS && candidate)
-                defined.push_back(candidate->text);
+                defined.push_back(*candidate);
             if (t.kind != tkIMPORTS)
                 continue;
             std::vector<std::string> imported;
+            // A token after FROM that is not a module name is read again as the clause's next token.
+            std::optional<Token> pending;
             for (;;) {
-                t = GetImportToken(file);
+                if (pending)
+                    t = *pending, pending.reset();
+                else
+                    t = next(false);
                 if (t.kind == tkSemicolon || t.kind == tkEndOfFile)
                     break;
                 if (t.kind != tkFROM)
                     continue;
-                t = GetImportToken(file);
+                t = next(true);
                 if (t.kind == tkIdentifier)
-                    imported.push_back(t.name->text);
+                    imported.push_back(*t.text);
                 else
-                    pushback_.push_back(t);
+                    pending = t;
             }
             // Resolving an import may scan other files: leave this file's position first.
             const int scanLine = line;
@@ -297,6 +442,11 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
         currentPath = savedPath;
         line = savedLine;
     }
+    // Kept only for a scan that read the whole file, and only while the cache still holds the text
+    // that was scanned.
+    if (recording && ok && !recorded.empty() && recorded.back().kind == tkEndOfFile)
+        if (auto it = sources_.find(path); it != sources_.end() && it->second.text == text)
+            it->second.imports = std::make_shared<const std::vector<ImportToken>>(std::move(recorded));
     return ok;
 }
 

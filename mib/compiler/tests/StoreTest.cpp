@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -278,6 +280,69 @@ TEST(ModuleStore, BaseModulesAreProtectedWhateverTheirCase)
     ASSERT_TRUE(s.compile(s.fresh.dir.file("TM"))) << s.ui.firstError();
     EXPECT_EQ(s.ui.messages, std::vector<std::string>{"You can't remove a built-in MIB"});
     EXPECT_EQ(s.q("SELECT count(*) FROM \"SNMPv2-TM\" WHERE Label = 'x'"), "0\n");
+}
+
+// The stored form of a file of several modules, pinned as the sqlite3 tool dumps it: the tables
+// each module gets (their declarations and rows, in the order written) and its catalogue row.
+// Other programs read these tables, so a faster store must leave every byte of them as it was.
+// MIBC_WRITE_GOLDEN=1 writes the expected dump anew.
+TEST(ModuleStore, StoredTablesOfAFileOfModulesAreUnchanged)
+{
+    Store s;
+    const std::string before = s.q("SELECT name FROM sqlite_master ORDER BY name");
+    s.fresh.dir.write("three.mib", R"(A-MIB DEFINITIONS ::= BEGIN
+IMPORTS MODULE-IDENTITY, OBJECT-TYPE, NOTIFICATION-TYPE, Integer32, enterprises FROM SNMPv2-SMI
+        TEXTUAL-CONVENTION, DisplayString FROM SNMPv2-TC
+        MODULE-COMPLIANCE, OBJECT-GROUP FROM SNMPv2-CONF;
+aMib MODULE-IDENTITY LAST-UPDATED "200001010000Z" ORGANIZATION "o" CONTACT-INFO "c"
+    DESCRIPTION "A module with a table." REVISION "200001010000Z" DESCRIPTION "first" ::= { enterprises 64001 }
+Level ::= TEXTUAL-CONVENTION DISPLAY-HINT "d" STATUS current DESCRIPTION "l" SYNTAX INTEGER { low(1), high(2) }
+aTable OBJECT-TYPE SYNTAX SEQUENCE OF AEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "t" ::= { aMib 1 }
+aEntry OBJECT-TYPE SYNTAX AEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "e" INDEX { aIndex } ::= { aTable 1 }
+AEntry ::= SEQUENCE { aIndex Integer32, aName DisplayString, aLevel Level }
+aIndex OBJECT-TYPE SYNTAX Integer32 (1..100) MAX-ACCESS not-accessible STATUS current DESCRIPTION "i" ::= { aEntry 1 }
+aName OBJECT-TYPE SYNTAX DisplayString (SIZE (0..32)) MAX-ACCESS read-only STATUS current DESCRIPTION "n" ::= { aEntry 2 }
+aLevel OBJECT-TYPE SYNTAX Level MAX-ACCESS read-write STATUS current DESCRIPTION "v" DEFVAL { low } ::= { aEntry 3 }
+aEvent NOTIFICATION-TYPE OBJECTS { aName, aLevel } STATUS current DESCRIPTION "ev" ::= { aMib 0 1 }
+aGroup OBJECT-GROUP OBJECTS { aName, aLevel } STATUS current DESCRIPTION "g" ::= { aMib 2 }
+aCompliance MODULE-COMPLIANCE STATUS current DESCRIPTION "c"
+    MODULE MANDATORY-GROUPS { aGroup } OBJECT aLevel MIN-ACCESS read-only DESCRIPTION "ro" ::= { aMib 3 }
+END
+B-MIB DEFINITIONS ::= BEGIN
+IMPORTS OBJECT-TYPE FROM RFC-1212 TRAP-TYPE FROM RFC-1215 enterprises FROM RFC1155-SMI;
+bRoot OBJECT IDENTIFIER ::= { enterprises 64002 }
+bCount OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory DESCRIPTION "b" ::= { bRoot 1 }
+bTrap TRAP-TYPE ENTERPRISE bRoot VARIABLES { bCount } DESCRIPTION "bt" ::= 7
+END
+C-MIB DEFINITIONS ::= BEGIN
+IMPORTS OBJECT-TYPE, Integer32 FROM SNMPv2-SMI Level, aMib FROM A-MIB;
+cLevel OBJECT-TYPE SYNTAX Level MAX-ACCESS read-only STATUS current DESCRIPTION "cl" ::= { aMib 9 }
+END
+)");
+    ASSERT_TRUE(s.compile(s.fresh.dir.file("three.mib"))) << s.ui.firstError();
+    ASSERT_EQ(s.store.storedModules(), (std::vector<std::string>{"A-MIB", "B-MIB", "C-MIB"}));
+
+    std::string dump;
+    const std::string after = s.q("SELECT name FROM sqlite_master ORDER BY name");
+    size_t start = 0;
+    while (start < after.size()) {
+        const size_t end = after.find('\n', start);
+        const std::string table = after.substr(start, end - start);
+        start = end + 1;
+        if (("\n" + before).find("\n" + table + "\n") == std::string::npos)
+            dump += s.q(".dump '" + table + "'");
+    }
+    dump += s.q("SELECT * FROM MetaBase WHERE Module_Name IN ('A-MIB', 'B-MIB', 'C-MIB') ORDER BY Module_Name");
+
+    const std::string golden = std::string(MIBC_TEST_DATA_DIR) + "/store_three_modules.sql";
+    if (getenv("MIBC_WRITE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary) << dump;
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << golden;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(dump, expected);
 }
 
 } // namespace
