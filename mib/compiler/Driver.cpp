@@ -227,11 +227,11 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
     ::close(fd);
     if (!ok)
         return nullptr;
-    // A file changed in the last two seconds could change again without its stamp showing it:
+    // A file modified in the last two seconds could change again without its stamp showing it:
     // its text is not kept.
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec - st.st_mtim.tv_sec < 2 || now.tv_sec - st.st_ctim.tv_sec < 2) {
+    if (now.tv_sec - st.st_mtim.tv_sec < 2) {
         uncached_ = std::move(text);
         return nullptr;
     }

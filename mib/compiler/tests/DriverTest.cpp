@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +100,60 @@ TEST(FrontendDriver, ImportCycleIsReportedAndEndsWithoutRecursion)
         cycle = cycle || e.text.find("Import cycle: module \"A\"") != std::string::npos;
     EXPECT_TRUE(cycle);
     EXPECT_EQ(ui.firstError(), p.files["B"] + ":4: IMPORTS clause references unknown module \"A\".");
+}
+
+// Sets a file's times an hour back: a file changed that long ago is one the compiler may keep.
+void Age(const std::string& path)
+{
+    const timespec hourAgo{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST(FrontendDriver, KeptSourcesCompileAsReadAndAChangedFileIsReadAgain)
+{
+    Project p;
+    p.add("B", Module("B", {}));
+    p.add("A", Module("A", {"B"}));
+    p.add("C", Module("C", {"B"}, "-- a comment\n"));
+    p.add("M", Module("M", {"A", "C"}));
+    p.add("X", Module("X", {"Y"}));
+    p.add("Y", Module("Y", {"X"}));
+    for (const auto& [m, path] : p.files)
+        Age(path);
+    mibctest::RecordingUi ui;
+    Compiler c(ui);
+    // The first compile reads and scans each file; the later ones use what was kept and must come
+    // out the same: slots, files, messages (the import cycle's warning with its line) and result.
+    struct Run {
+        bool ok;
+        std::vector<std::string> slots;
+        std::string text;   // the files read and every message, one a line
+    };
+    auto run = [&](const std::string& main) {
+        Run r{c.Compile(p.files[main], p.locator()), SlotModules(c), c.processedFiles + "\n"};
+        for (const auto& e : ui.entries)
+            r.text += e.text + "\n";
+        c.FinishCompile();
+        return r;
+    };
+    for (const char* main : {"M", "X"}) {
+        const Run first = run(main);
+        for (int again = 0; again < 2; ++again) {
+            const Run later = run(main);
+            EXPECT_EQ(later.ok, first.ok) << main;
+            EXPECT_EQ(later.slots, first.slots) << main;
+            EXPECT_EQ(later.text, first.text) << main;
+        }
+    }
+    EXPECT_EQ(run("M").slots, (std::vector<std::string>{"B", "A", "C", "M"}));
+
+    // B changes but keeps its old times: its size and change time tell, and the new import is seen.
+    p.add("B", Module("B", {"D"}));
+    Age(p.files["B"]);
+    p.asked.clear();
+    EXPECT_FALSE(run("M").ok);
+    EXPECT_EQ(p.asked, (std::vector<std::string>{"A", "B", "D"}));
 }
 
 TEST(FrontendDriver, CancelledLocatorAbandonsTheCompile)
