@@ -330,12 +330,12 @@ private:
     SmiName* directiveForceInclude_ = nullptr;
     std::vector<std::string> scanStack_;   // files being scanned for imports
 
-    // The tokens of a file's import scan that the scan acts on: braces, identifiers, DEFINITIONS,
-    // IMPORTS, FROM and what follows it, semicolons and the end of the file.
+    // The tokens of a file's import scan that replaying it needs: DEFINITIONS with the module name
+    // before it, IMPORTS, FROM and what follows it, semicolons and the end of the file.
     struct ImportToken {
         int kind;
         int line;
-        std::string text;   // identifiers
+        std::string text;   // a module name
     };
     // Sources read by earlier compiles, by path, with the stamp they were read under and, once a
     // scan of the file ran to its end, its import tokens: a file imported by many modules is

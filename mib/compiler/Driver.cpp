@@ -52,12 +52,12 @@ int64_t Nanoseconds(const timespec& t)
 // The cache of sources is emptied once it would hold more than this.
 constexpr size_t kMaxCachedSourceBytes = size_t(64) << 20;
 
-// The import scan acts only on these tokens (and on the one after FROM, whatever it is).
-bool ActsOnImports(int kind)
+// The tokens of an import scan that are kept for replaying it (with the one after FROM, whatever
+// it is); DEFINITIONS carries the module name the scan had taken for it.
+bool KeptForReplay(int kind)
 {
     switch (kind) {
-    case tkLBrace: case tkRBrace: case tkIdentifier: case tkDEFINITIONS: case tkIMPORTS: case tkFROM:
-    case tkSemicolon: case tkEndOfFile:
+    case tkDEFINITIONS: case tkIMPORTS: case tkFROM: case tkSemicolon: case tkEndOfFile:
         return true;
     default:
         return false;
@@ -311,6 +311,8 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
         ui.showMessage("File Open Error in " + path);
         return true;
     }
+    if (!pushback_.empty())
+        replay.reset();   // tokens handed back from elsewhere are read first, as the lexer's would be
     InputFile file;
     file.shared = text;
     file.open = true;
@@ -323,7 +325,7 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
     };
     // The next token; `always` records it whatever its kind.
     auto next = [&](bool always) -> Token {
-        if (replay && pushback_.empty()) {
+        if (replay) {
             const ImportToken& r = (*replay)[std::min(replayAt++, replay->size() - 1)];
             line = r.line;
             return {r.kind, &r.text};
@@ -333,7 +335,7 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
         const std::string* name = t.kind == tkIdentifier && t.name ? &t.name->text : nullptr;
         if (pushed)
             recording = false;
-        else if (recording && (always || ActsOnImports(t.kind)))
+        else if (recording && (always || KeptForReplay(t.kind)))
             recorded.push_back({t.kind, t.line, name ? *name : std::string()});
         return {t.kind, name};
     };
@@ -357,8 +359,14 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
                 --depth;
             else if (t.kind == tkIdentifier && depth == 0)
                 candidate = t.text;
-            else if (t.kind == tkDEFINITIONS && candidate)
-                defined.push_back(*candidate);
+            if (t.kind == tkDEFINITIONS) {
+                if (replay)
+                    candidate = t.text->empty() ? nullptr : t.text;
+                else if (recording && candidate)
+                    recorded.back().text = *candidate;
+                if (candidate)
+                    defined.push_back(*candidate);
+            }
             if (t.kind != tkIMPORTS)
                 continue;
             std::vector<std::string> imported;

@@ -2,8 +2,16 @@
 // 1,000 modules beside 8,000. The cost per stored module must not grow with the modules stored
 // before it, so the two per-module times should be about equal (ratio near 1).
 //
+// Every module has tables of its own, and SQLite's own work for each CREATE TABLE grows with the
+// tables already in the file (it rereads its schema table and walks every table it knows). So
+// the benchmark also times that alone (the same tables made empty, one module a transaction)
+// and shows what the compiler adds beyond it.
+//
 //   build-rel/bench/mibc_many_modules_bench [repetitions [small large]]
 #include "StoreFixture.h"
+
+#include <MibSchema.h>
+#include <plat/db/Dataset.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +54,24 @@ double Run(const std::string& file, size_t& stored)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Seconds to make just the tables of `count` modules in a fresh database, each module's two
+// tables in one transaction, as the store makes them.
+double BareTables(int count)
+{
+    mibctest::FreshDatabase fresh;
+    const auto start = std::chrono::steady_clock::now();
+    fresh.db.beginBatch();
+    for (int i = 1; i <= count; ++i) {
+        const std::string m = "M" + std::to_string(i) + "-MIB";
+        plat::db::Transaction transaction(fresh.db);
+        fresh.db.createTableLike(m, mibdb::kWorkingDatabase.name);
+        fresh.db.createTableLike(m + mibdb::kTrapSuffix, mibdb::kTrapSample.name);
+        transaction.commit();
+    }
+    fresh.db.flushBatch();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,8 +82,9 @@ int main(int argc, char** argv)
     int counts[] = {1000, 8000};
     if (argc > 3)
         counts[0] = std::max(1, std::atoi(argv[2])), counts[1] = std::max(1, std::atoi(argv[3]));
-    double perModule[2] = {};
-    std::printf("%-28s %10s %12s %14s\n", "modules in one file", "stored", "min s", "per module ms");
+    double perModule[2] = {}, bare[2] = {};
+    std::printf("%-22s %8s %10s %16s %16s %16s\n", "modules in one file", "stored", "min s", "per module ms",
+                "tables alone ms", "the rest ms");
     for (int c = 0; c < 2; ++c) {
         dir.write("many.mib", ManyModules(counts[c]));
         double best = 1e300;
@@ -69,9 +96,13 @@ int main(int argc, char** argv)
             return 1;
         }
         perModule[c] = best * 1000 / counts[c];
-        std::printf("%-28d %10zu %12.3f %14.4f\n", counts[c], stored, best, perModule[c]);
+        bare[c] = BareTables(counts[c]) * 1000 / counts[c];
+        std::printf("%-22d %8zu %10.3f %16.4f %16.4f %16.4f\n", counts[c], stored, best, perModule[c], bare[c],
+                    perModule[c] - bare[c]);
     }
     std::printf("per-module time, %d / %d: %.2f (goal: at most 1.5, i.e. linear)\n", counts[1], counts[0],
                 perModule[1] / perModule[0]);
+    std::printf("SQLite's table creation alone, %d / %d: %.2f; the rest of the store: %.2f\n", counts[1], counts[0],
+                bare[1] / bare[0], (perModule[1] - bare[1]) / (perModule[0] - bare[0]));
     return 0;
 }

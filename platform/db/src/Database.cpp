@@ -523,10 +523,19 @@ void Database::flushBatch()
     if (!c.batch) return;
     c.batch = false;
     detail::exec(c.db, "PRAGMA synchronous = FULL");
-    // The log holds the commits not yet copied into the file; the file those copied already.
-    // Both go through SQLite's own open files: opening and closing the file here would drop
-    // the connection's locks on it.
+    // The log holds the commits not yet copied into the file. What a checkpoint copied into the
+    // file was flushed by the checkpoint itself (synchronous NORMAL does that), and the log keeps
+    // it until then; so with a log only the log is flushed. A file that could not be switched to
+    // the log is flushed whole. Both go through SQLite's own open files: opening and closing the
+    // file here would drop the connection's locks on it.
+    bool wal = false;
+    {
+        detail::Statement mode(c.db, "PRAGMA journal_mode");
+        wal = mode.step() && detail::upper(mode.text(0)) == "WAL";
+    }
     for (const int op : {SQLITE_FCNTL_JOURNAL_POINTER, SQLITE_FCNTL_FILE_POINTER}) {
+        if (wal && op == SQLITE_FCNTL_FILE_POINTER)
+            continue;
         sqlite3_file* file = nullptr;
         if (sqlite3_file_control(c.db, "main", op, &file) != SQLITE_OK || !file || !file->pMethods) continue;
         const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
