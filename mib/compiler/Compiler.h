@@ -319,7 +319,12 @@ private:
     void DefineStandardArcs();
 
     std::vector<std::unique_ptr<PoolItemBase>> pool_;
-    std::unordered_map<std::string, SmiName*> names_;
+    // Looked up by any text, without making a string of it first.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, SmiName*, NameHash, std::equal_to<>> names_;
     SmiNode root_;
     InputFile input_;
     bool inputIsStdin_ = false;

@@ -150,19 +150,18 @@ void Compiler::SmiExpected(std::string_view what, const SmiToken& token)
 
 SmiName* Compiler::LookupName(std::string_view text) const
 {
-    auto it = names_.find(std::string(text));
+    auto it = names_.find(text);
     return it == names_.end() ? nullptr : it->second;
 }
 
 SmiName* Compiler::InternName(std::string_view text)
 {
-    std::string key(text);
-    auto it = names_.find(key);
+    auto it = names_.find(text);
     if (it != names_.end())
         return it->second;
     auto* n = make<SmiName>();
-    n->text = key;
-    names_.emplace(std::move(key), n);
+    n->text = text;
+    names_.emplace(n->text, n);
     return n;
 }
 
@@ -327,20 +326,23 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
         if (IsLetter(c) || (importMode && c == '_')) {
             const bool upper = c >= 'A' && c <= 'Z';
             const char* what = upper ? "type reference" : "identifier";
-            std::string word(1, static_cast<char>(c));
+            // The word is read in place from the input's text.
+            const size_t start = in.pos - 1;
+            size_t length = 1;
             int prev = c;
             for (;;) {
                 c = in.get();
                 if (!(IsLetter(c) || IsDigit(c) || c == '-' || c == '_'))
                     break;
-                if (word.size() >= kMaxTokenChars)
+                if (length >= kMaxTokenChars)
                     SmiErrorHere({what, " too long"});
                 if (c == '-' && prev == '-')
                     SmiErrorHere({"white-space required between ", what, " and start of comment"});
-                word.push_back(static_cast<char>(c));
+                ++length;
                 prev = c;
             }
             in.unget(c);
+            const std::string_view word(in.text().data() + start, length);
             if (word.back() == '-')
                 SmiErrorHere({what, " cannot end with a hyphen"});
             SmiName* n = InternName(word);
