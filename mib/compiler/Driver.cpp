@@ -211,7 +211,8 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
         char more[4096];
         for (;;) {
             const bool full = have == text->size();
-            const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, text->data() + have, text->size() - have);
+            const ssize_t n =
+                full ? ::read(fd, more, sizeof more) : ::read(fd, text->data() + have, text->size() - have);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
