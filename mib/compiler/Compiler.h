@@ -340,7 +340,7 @@ private:
     struct ImportToken {
         int kind;
         int line;
-        std::string text;   // a module name
+        std::string text; // a module name
     };
     // Sources read by earlier compiles, by path, with the stamp they were read under and, once a
     // scan of the file ran to its end, its import tokens: a file imported by many modules is

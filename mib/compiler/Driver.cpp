@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <fmt/format.h>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mibc {
 
@@ -57,10 +57,12 @@ constexpr size_t kMaxCachedSourceBytes = size_t(64) << 20;
 bool KeptForReplay(int kind)
 {
     switch (kind) {
-    case tkDEFINITIONS: case tkIMPORTS: case tkFROM: case tkSemicolon: case tkEndOfFile:
-        return true;
-    default:
-        return false;
+    case tkDEFINITIONS:
+    case tkIMPORTS:
+    case tkFROM:
+    case tkSemicolon:
+    case tkEndOfFile: return true;
+    default: return false;
     }
 }
 
@@ -186,7 +188,7 @@ int Compiler::CompileInputFiles(int lastIndex, const std::vector<std::string>& p
 Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
 {
     uncached_.reset();
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     auto same = [](const CachedSource& e, const struct stat& s) {
@@ -313,7 +315,7 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
         return true;
     }
     if (!pushback_.empty())
-        replay.reset();   // tokens handed back from elsewhere are read first, as the lexer's would be
+        replay.reset(); // tokens handed back from elsewhere are read first, as the lexer's would be
     InputFile file;
     file.shared = text;
     file.open = true;
@@ -322,7 +324,7 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
     size_t replayAt = 0;
     struct Token {
         int kind;
-        const std::string* text;   // identifiers
+        const std::string* text; // identifiers
     };
     // The next token; `always` records it whatever its kind.
     auto next = [&](bool always) -> Token {

@@ -128,7 +128,7 @@ TEST(FrontendDriver, KeptSourcesCompileAsReadAndAChangedFileIsReadAgain)
     struct Run {
         bool ok;
         std::vector<std::string> slots;
-        std::string text;   // the files read and every message, one a line
+        std::string text; // the files read and every message, one a line
     };
     auto run = [&](const std::string& main) {
         Run r{c.Compile(p.files[main], p.locator()), SlotModules(c), c.processedFiles + "\n"};
