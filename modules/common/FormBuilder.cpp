@@ -129,6 +129,25 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
         further.assign(boxes.begin() + 1, boxes.end());
         return boxes.front();
     }
+    case EditorKind::IpEdits: {
+        // The first edit is the editor, the other three follow it.
+        w = named<plat::Panel>(built, parent, (std::string(e.name) + "Panel").c_str());
+        auto* panel = static_cast<plat::Panel*>(w);
+        panel->setBevelInner(plat::bvNone);
+        panel->setBevelOuter(plat::bvNone);
+        panel->setCaption("");
+        for (int i = 1; i <= 4; ++i) {
+            auto* edit = named<QLineEdit>(built, panel, (std::string(e.name) + std::to_string(i)).c_str());
+            edit->setGeometry((i - 1) * 46, 0, 36, kRowHeight - 2);
+            if (i < 4) {
+                auto* dot = new QLabel(".", panel);
+                dot->setGeometry((i - 1) * 46 + 39, 2, 6, kRowHeight - 4);
+            }
+            if (i > 1)
+                further.push_back(edit);
+        }
+        break;
+    }
     case EditorKind::Edit: w = named<QLineEdit>(built, parent, e.name); break;
     case EditorKind::Combo: w = named<QComboBox>(built, parent, e.name); break;
     case EditorKind::Check: {
@@ -153,6 +172,8 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
     }
     w->setGeometry(labelled ? x + labelWidth + 5 : x, y, labelled ? width - labelWidth - 5 : width, kRowHeight - 2);
     w->setVisible(!e.hidden);
+    if (e.kind == EditorKind::IpEdits)
+        return built.widget(std::string(e.name) + "1");
     return w;
 }
 

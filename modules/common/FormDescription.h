@@ -29,7 +29,8 @@ namespace modules {
 enum class ControlKind { Edits, Listview, Plain };
 // PortMap: the 26 port check boxes of a VSM-7421G port bit map (CreateSwitchPortBoxes), named
 // the editor's name + position; only the ports the switch has are shown.
-enum class EditorKind { Edit, Combo, Check, Static, IpPanel, PortMap };
+// IpEdits: four edits named the editor's name + 1 .. 4, separated by "." labels.
+enum class EditorKind { Edit, Combo, Check, Static, IpPanel, PortMap, IpEdits };
 enum class ButtonRole { None, Refresh, Set, AddUpdate, Delete, Close };
 
 // One editor of a row (name as in the form design, e.g. "ED_Name", "CB_State", "CK_State").

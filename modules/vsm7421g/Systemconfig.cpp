@@ -6,6 +6,7 @@
 
 #include <CvSnmpOIDsControl.h>
 #include <SnmpPdu.h>
+#include <SystemEditors.h>
 
 #include "Tables.h"
 
@@ -33,13 +34,6 @@ const OidLabel kUpdateModeLabels[] = {{2, "network-load"}, {3, "out-of-band-load
 constexpr uint32_t kScalar = devlib::CV_FLAG_SCALAR0;
 constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
 
-const EditorSpec kGeneralEditors[] = {{0, EditorKind::Static, "ST_SystemDescription", "System Description"},
-                                      {1, EditorKind::Static, "ST_SystemObjectID", "System Object ID"},
-                                      {2, EditorKind::Static, "ST_SystemUptime", "System Uptime"},
-                                      {3, EditorKind::Edit, "ED_SystemContact", "System Contact"},
-                                      {4, EditorKind::Edit, "ED_SystemName", "System Name"},
-                                      {5, EditorKind::Edit, "ED_SystemLocation", "System Location"},
-                                      {}};
 const EditorSpec kAgentEditors[] = {{0, EditorKind::Static, "ST_SoftwareVersion", "Runtime Software Version"},
                                     {1, EditorKind::Static, "ST_FirmwareVersion", "PROM Firmware Version"},
                                     {2, EditorKind::Static, "ST_HardwareVersion", "Hardware Version"},
@@ -58,16 +52,9 @@ const EditorSpec kSwitchControlEditors[] = {
     {4, EditorKind::Edit, "ED_MACAddressAgingTime", "MAC Address Aging Time(sec)(10-1000000)"},
     {}};
 const RuleSpec kSwitchControlRules[] = {{4, 7, 10, 1000000}, {}};
-const EditorSpec kTrapEditors[] = {{0, EditorKind::Check, "CK_AuthenticationFail", "Authentication Fail Trap"},
-                                   {1, EditorKind::Check, "CK_PortPartition", "Port Partition Trap"},
-                                   {2, EditorKind::Check, "CK_SpanningTreeRoot", "Spanning Tree Root Trap"},
-                                   {3, EditorKind::Check, "CK_TopologyChanged", "Topology Changed Trap"},
-                                   {4, EditorKind::Check, "CK_LinkChanged", "Link Changed Trap"},
-                                   {}};
-
 const ControlSpec kSystemControls[] = {
     {.name = "General", .kind = ControlKind::Edits, .table = SystemGroupOIDs, .flags = kScalar,
-     .statusName = "General Information", .editors = kGeneralEditors, .pageCaption = "General"},
+     .statusName = "General Information", .editors = modules::kSystemGroupEditors, .pageCaption = "General"},
     {.name = "Agent", .kind = ControlKind::Edits, .table = AgentInfoOIDs, .flags = kScalar,
      .statusName = "Agent Information", .editors = kAgentEditors, .buttons = kAgentButtons, .pageCaption = "Agent"},
     {.name = "SwitchInfo", .kind = ControlKind::Listview, .table = DeviceInfoOIDs, .mode = devlib::CV_MODE_SCALAR,
@@ -77,7 +64,7 @@ const ControlSpec kSystemControls[] = {
      .statusName = "Swicth Control", .editors = kSwitchControlEditors, .rules = kSwitchControlRules,
      .pageCaption = "Switch Control"},
     {.name = "Traps", .kind = ControlKind::Edits, .table = TrapEnableOIDs, .flags = kScalar, .statusName = "Traps",
-     .editors = kTrapEditors},
+     .editors = modules::kTrapEnableEditors},
     {}};
 
 constexpr int kHeaderHeight = 36;

@@ -1,10 +1,16 @@
 #include "ChassisTables.h"
 
+#include "Igmpforms.h"
+#include "Ipinterface.h"
 #include "MibCapability.h"
-#include "PortControl.h"
 #include "Portconfig.h"
+#include "PortControl.h"
+#include "Portstatistics.h"
+#include "Sniff.h"
 #include "STPPortSet.h"
 #include "STPSet.h"
+#include "Systemconfig.h"
+#include "Trapmanager.h"
 #include "Trunkex.h"
 
 namespace vsm9000 {
@@ -93,6 +99,23 @@ const std::vector<modules::ModuleTable>& ModuleTables()
         {"ChassisPortInfoOIDs", ChassisPortInfoOIDs, TableReach::Column},
         {"ChassisPortControlOIDs", ChassisPortControlOIDs, TableReach::Column},
         {"ChassisPortStpStateOIDs", ChassisPortStpStateOIDs, TableReach::Column},
+        // ChassisSystemGroupOIDs is left out: its object identifier row reads the object that
+        // ChassisInfoOIDs reads as octets, and one object has one type.
+        {"ChassisPortTrafficOIDs", ChassisPortTrafficOIDs, TableReach::Column},
+        {"ChassisPortErrorOIDs", ChassisPortErrorOIDs, TableReach::Column},
+        {"ChassisPortPacketOIDs", ChassisPortPacketOIDs, TableReach::Column},
+        {"ChassisAgentInfoOIDs", ChassisAgentInfoOIDs, TableReach::Scalar},
+        {"ChassisDeviceInfoOIDs", ChassisDeviceInfoOIDs, TableReach::Scalar},
+        {"ChassisSwitchControlOIDs", ChassisSwitchControlOIDs, TableReach::Scalar},
+        {"ChassisTrapEnableOIDs", ChassisTrapEnableOIDs, TableReach::Scalar},
+        {"ChassisDownloadOIDs", ChassisDownloadOIDs, TableReach::Scalar},
+        {"ChassisIpInterfaceOIDs", ChassisIpInterfaceOIDs, TableReach::Column},
+        {"ChassisTrapReceiverOIDs", ChassisTrapReceiverOIDs, TableReach::Column},
+        {"ChassisIgmpSettingOIDs", ChassisIgmpSettingOIDs, TableReach::Scalar},
+        {"ChassisIgmpControlOIDs", ChassisIgmpControlOIDs, TableReach::Column},
+        {"ChassisIgmpQueryOIDs", ChassisIgmpQueryOIDs, TableReach::Column},
+        {"ChassisIgmpGroupOIDs", ChassisIgmpGroupOIDs, TableReach::Column},
+        {"ChassisMirrorOIDs", ChassisMirrorOIDs, TableReach::Exact},
     };
     return tables;
 }

@@ -18,12 +18,18 @@
 #include "ChassisTables.h"
 #include "CvSnmpDevicePanelStacker.h"
 #include "FormConventions.h"
+#include "Igmpforms.h"
+#include "Ipinterface.h"
 #include "MibCapability.h"
 #include "OlderProfile.h"
 #include "Panels.h"
 #include "Portconfig.h"
+#include "Portstatistics.h"
 #include "STPPortSet.h"
 #include "STPSet.h"
+#include "Sniff.h"
+#include "Systemconfig.h"
+#include "Trapmanager.h"
 #include "Trunkex.h"
 
 namespace vsm9000 {
@@ -205,9 +211,9 @@ void TMain::FormCreate()
         if (QAction* a = Menu(name))
             QObject::connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
-    on("PortTraffics1", &TMain::MonitorClick);
-    on("PortAnalysis1", &TMain::MonitorClick);
-    on("PortErrors1", &TMain::MonitorClick);
+    on("PortTraffics1", &TMain::PortTraffics1Click);
+    on("PortAnalysis1", &TMain::PortAnalysis1Click);
+    on("PortErrors1", &TMain::PortErrors1Click);
     on("SaveChanges1", &TMain::SaveChanges1Click);
     on("Reset2", &TMain::Reset2Click);
     on("Help2", &TMain::Help2Click);
@@ -217,6 +223,14 @@ void TMain::FormCreate()
             QObject::connect(a, &QAction::triggered, this, open);
     };
     form("MIBCapability1", &ShowSettingsForm<TMib_Capability>);
+    form("Configuration2", &ShowSettingsForm<TSystemConfigForm>);
+    form("IPInterface1", &ShowSettingsForm<TIP_Interface>);
+    form("TrapReceiver1", &ShowSettingsForm<TTrap_Receiver>);
+    form("PortMirroring1", &ShowSettingsForm<TSniffCtrl>);
+    form("CM_IGMPInformationTable", &ShowSettingsForm<TIGMP_Table>);
+    form("CM_IGMPSet", &ShowSettingsForm<TIGMP_Setting>);
+    form("CM_IGMPControlTable", &ShowSettingsForm<TIGMP_Ctrl_Table>);
+    form("CM_IGMPQueryInfo", &ShowSettingsForm<TIGMP_Info_Table>);
     form("Port_Info", &ShowSettingsForm<TPortConfigForm>);
     form("PortTrunking1", &ShowSettingsForm<TPort_Trunk>);
     form("STPParameter1", &ShowSettingsForm<TSTP_Setting>);
@@ -430,13 +444,30 @@ void TMain::UpdateVlanMenus()
     }
 }
 
-void TMain::MonitorClick()
+bool TMain::PortSelected()
 {
-    if (!SelectedPortButton || !SelectedPortButton->Down()) {
-        plat::ShowMessage("Please select a port first!");
-        return;
-    }
-    // The statistics forms open on SelectedSlot and SelectedPort once they exist.
+    if (SelectedPortButton && SelectedPortButton->Down())
+        return true;
+    plat::ShowMessage("Please select a port first!");
+    return false;
+}
+
+void TMain::PortTraffics1Click()
+{
+    if (PortSelected())
+        ShowSettingsForm<TPortTrafficForm>();
+}
+
+void TMain::PortAnalysis1Click()
+{
+    if (PortSelected())
+        ShowSettingsForm<TPortPacketForm>();
+}
+
+void TMain::PortErrors1Click()
+{
+    if (PortSelected())
+        ShowSettingsForm<TPortErrorForm>();
 }
 
 void TMain::SaveChanges1Click()

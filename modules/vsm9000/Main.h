@@ -60,7 +60,11 @@ public:
 
     // The menus.
     void UpdateVlanMenus();
-    void MonitorClick();
+    void PortTraffics1Click();
+    void PortAnalysis1Click();
+    void PortErrors1Click();
+    // Whether a port button is down; else says so.
+    bool PortSelected();
     void SaveChanges1Click();
     void Reset2Click();
     void Help2Click();

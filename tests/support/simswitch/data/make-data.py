@@ -240,6 +240,7 @@ def vsm9000(slots):
     rows += [(f"{vlan}.1.0", "2", "2"), (f"{vlan}.2.0", "2", "2"), (f"{vlan}.3.0", "2", "1"),
              (E + ".11.1.2.11.0", "2", "0"), (E + ".11.1.2.6.0", "2", "4")]
     rows += vsm9000_ports_and_stp(slots)
+    rows += vsm9000_monitor_and_system(slots)
     return rows
 
 
@@ -280,6 +281,69 @@ def vsm9000_ports_and_stp(slots):
     for k, (name, version, kind) in enumerate(mibs, start=1):
         rows += [(f"{cap}.1.{k}", "2", str(k)), (f"{cap}.2.{k}", "4", name), (f"{cap}.3.{k}", "2", str(version)),
                  (f"{cap}.4.{k}", "2", str(kind))]
+    return rows
+
+
+def vsm9000_monitor_and_system(slots):
+    """Port statistics counters, system configuration pages, IP interface, trap receivers, IGMP
+    tables and port mirroring of the VSM-9000."""
+    # statistics counters of every port, columns 4-27, instance unit 1.module.port
+    stats = E + ".11.28.2.4.3.1"
+    rows = []
+    for s, kind in sorted(slots.items()):
+        for p in range(1, KINDS_9000[kind][1] + 1):
+            rows += [(f"{stats}.{c}.1.{s}.{p}", "65", str(1000 * s + 100 * p + c)) for c in range(4, 28)]
+    # system group of the chassis MIB, agent information, device information
+    rows += [
+        (E + ".11.28.1.1.2.0", "4", "VSM-9000 Management Module"),
+        (E + ".11.28.1.1.3.0", "2", "16"), (E + ".11.28.1.1.5.0", "2", "8"), (E + ".11.28.1.1.6.0", "2", "128"),
+        (E + ".11.1.1.1.0", "4", "V2.10"), (E + ".11.1.1.2.0", "4", "V1.02"), (E + ".11.1.1.3.0", "2", "3"),
+        (E + ".11.1.1.4.0", "2", "2"), (E + ".11.1.1.6.0", "2", "3"), (E + ".11.1.1.7.0", "2", "4"),
+        (E + ".11.1.2.7.0", "2", "2"), (E + ".11.1.2.8.0", "2", "3"),
+    ]
+    # switch control and trap enables
+    rows += [
+        ("1.3.6.1.2.1.17.4.2.0", "2", "300"), (E + ".11.28.2.7.1.1.0", "2", "2"),
+        (E + ".11.28.2.1.1.2.0", "2", "3"), (E + ".11.28.2.1.1.3.0", "2", "2"), (E + ".11.28.2.1.1.4.0", "2", "3"),
+        (E + ".11.28.2.1.1.5.0", "2", "3"),
+        (E + ".11.28.2.1.2.1.0", "2", "3"), (E + ".11.28.2.1.2.2.0", "2", "2"), (E + ".11.28.2.1.2.3.0", "2", "3"),
+        (E + ".11.28.2.1.2.4.0", "2", "2"),
+    ]
+    # file server settings
+    rows += [
+        (E + ".11.1.3.7.0", "64", "10.0.0.5"), (E + ".11.1.3.3.0", "64", "10.0.0.6"),
+        (E + ".11.1.2.1.0", "2", "2"), (E + ".11.1.2.2.0", "2", "2"), (E + ".11.1.2.3.0", "4", "vsm9000.cfg"),
+        (E + ".11.1.2.4.0", "2", "2"), (E + ".11.1.2.5.0", "4", "vsm9000.bin"), (E + ".11.1.3.4.0", "2", "2"),
+    ]
+    # IP interface 1 and three trap receivers (instance: the receiver's address)
+    ip = E + ".11.1.3.2.1"
+    rows += [(f"{ip}.1.1", "2", "1"), (f"{ip}.2.1", "64", "10.1.1.1"), (f"{ip}.3.1", "64", "255.255.255.0"),
+             (f"{ip}.4.1", "64", "10.1.1.254"), (f"{ip}.5.1", "4x", "0060B3112233"), (f"{ip}.6.1", "2", "6")]
+    trap = E + ".11.1.3.9.1"
+    for address, community, state in (("10.1.1.10", "public", "3"), ("10.1.1.11", "traps", "2"),
+                                      ("10.1.1.12", "monitor", "3")):
+        rows += [(f"{trap}.1.{address}", "64", address), (f"{trap}.2.{address}", "4", community),
+                 (f"{trap}.3.{address}", "2", state)]
+    # IGMP: age-out timer, query information (Index.VID), current groups (VID.group), control table
+    igmp = E + ".11.28.2.7"
+    rows += [(f"{igmp}.1.2.0", "2", "300")]
+    for index, vid, received, sent in ((1, 1, 12, 3), (2, 5, 7, 0)):
+        i = f"{index}.{vid}"
+        rows += [(f"{igmp}.2.1.1.{i}", "2", str(index)), (f"{igmp}.2.1.2.{i}", "2", str(vid)),
+                 (f"{igmp}.2.1.3.{i}", "2", str(received)), (f"{igmp}.2.1.4.{i}", "2", str(sent))]
+    for vid, group, mac, ports, reports in ((1, "224.1.1.1", "01005E010101", "C0" + "00" * 7 + "40" + "00" * 7, 4),
+                                            (5, "239.2.2.2", "01005E020202", "00" * 6 + "80" + "00" * 9, 9)):
+        i = f"{vid}.{group}"
+        rows += [(f"{igmp}.3.1.1.{i}", "2", str(vid)), (f"{igmp}.3.1.2.{i}", "64", group),
+                 (f"{igmp}.3.1.3.{i}", "4x", mac), (f"{igmp}.3.1.4.{i}", "4x", ports),
+                 (f"{igmp}.3.1.5.{i}", "2", str(reports))]
+    for index, vid, timer, state in ((1, 1, 300, 3), (2, 5, 260, 2)):
+        rows += [(f"{igmp}.4.1.1.{index}", "2", str(index)), (f"{igmp}.4.1.2.{index}", "2", str(vid)),
+                 (f"{igmp}.4.1.3.{index}", "2", str(timer)), (f"{igmp}.4.1.4.{index}", "2", str(state))]
+    # port mirroring entry 1: Slot1 Port3 to Slot1 Port4, disabled
+    mirror = E + ".11.28.2.5.1.1"
+    rows += [(f"{mirror}.1.1", "2", "1"), (f"{mirror}.2.1", "2", "3"), (f"{mirror}.3.1", "2", "4"),
+             (f"{mirror}.4.1", "2", "2")]
     return rows
 
 

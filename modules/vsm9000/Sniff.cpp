@@ -1,0 +1,151 @@
+#include "Sniff.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <vector>
+
+#include <CvConvert.h>
+#include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/Dialogs.h>
+
+#include "Main.h"
+
+namespace vsm9000 {
+
+using namespace devlib;
+using namespace modules;
+
+TSniffCtrl* SniffCtrl = nullptr;
+
+namespace {
+
+const OidLabel kMirrorStates[] = {{2, "disable"}, {3, "enable"}, {}};
+const OidLabel kNoPorts[] = {{}};
+
+} // namespace
+
+// Every OID ends in the entry's instance 1: the group is read and written as it stands.
+OidDescriptor ChassisMirrorOIDs[] = {
+    {"1.3.6.1.4.1.32473.11.28.2.5.1.1.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {"1.3.6.1.4.1.32473.11.28.2.5.1.1.2.1", "Source Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.28.2.5.1.1.3.1", "Target Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.28.2.5.1.1.4.1", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kMirrorStates},
+    {}};
+
+namespace {
+
+const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "Combo_SourcePort", "Source Port"},
+                                     {2, EditorKind::Combo, "Combo_TargetPort", "Destination Port"},
+                                     {3, EditorKind::Check, "CK_Status", "Mirroring Status"},
+                                     {}};
+const ButtonSpec kMirrorButtons[] = {
+    {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::None}, {}};
+const ControlSpec kMirrorControls[] = {{.name = "Mirror", .kind = ControlKind::Edits, .table = ChassisMirrorOIDs,
+                                        .flags = CV_FLAG_CHUNKS, .statusName = "", .editors = kMirrorEditors,
+                                        .buttons = kMirrorButtons},
+                                       {}};
+const FormSpec kMirrorSpec{
+    .caption = "Port Mirroring", .width = 420, .height = 250, .controls = kMirrorControls, .readAtCreate = false};
+
+// The options of a port list without its first entry ("All Port").
+const OidLabel* portsOf(const CvOptionList& list)
+{
+    return list.Count() > 1 ? list.Entries() + 1 : kNoPorts;
+}
+
+// The trunk-free ports are read again, and the two port rows offer the ports of the main window's
+// lists, before the form is built on them.
+const FormSpec& prepared()
+{
+    Main->BuildTrunkPortList();
+    ChassisMirrorOIDs[1].labels = portsOf(Main->PortOptions);
+    ChassisMirrorOIDs[2].labels = portsOf(Main->FreePortOptions);
+    return kMirrorSpec;
+}
+
+// The option at `position` of a port list without its first entry.
+const OidLabel* portAt(const OidLabel* ports, int position)
+{
+    if (position < 0)
+        return nullptr;
+    for (int i = 0; ports[i].label; ++i)
+        if (i == position)
+            return &ports[i];
+    return nullptr;
+}
+
+// A port's speed class, read at its own place in the port list (0: no such port).
+int32_t speedOf(int32_t port)
+{
+    const OidLabel* ports = portsOf(Main->PortOptions);
+    const int k = CvOptionList::IndexOfValue(ports, port);
+    return k >= 0 && k < Main->PortCount && k < kMaxPorts ? Main->PortSpeed[size_t(k)] : 0;
+}
+
+// The first port of `ports` with a known speed that is none of `taken`.
+const OidLabel* sparePort(const OidLabel* ports, const std::vector<int32_t>& taken)
+{
+    for (int i = 0; ports[i].label; ++i) {
+        const int32_t speed = speedOf(ports[i].value);
+        if (std::find(taken.begin(), taken.end(), ports[i].value) == taken.end() && (speed == 100 || speed == 1000))
+            return &ports[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TSniffCtrl::TSniffCtrl(QWidget*) : TSettingsForm("SniffCtrl", prepared(), "Port Mirroring", plat::caHide)
+{
+    SniffCtrl = this;
+    FormCreate();
+}
+
+void TSniffCtrl::FormCreate()
+{
+    Control = dynamic_cast<CvSnmpSVIOIDsEditsControl*>(Built.control("Mirror"));
+    Combo_SourcePort = qobject_cast<QComboBox*>(Widget("Combo_SourcePort"));
+    Combo_TargetPort = qobject_cast<QComboBox*>(Widget("Combo_TargetPort"));
+    onClick("BT_Set", [this] { BT_SetClick(); });
+    Control->Refresh(1);
+    Control->Wait(1, 0);
+    if (const OidLabel* source = portAt(ChassisMirrorOIDs[1].labels, Combo_SourcePort->currentIndex()))
+        InitialSource = source->value;
+    if (const OidLabel* target = portAt(ChassisMirrorOIDs[2].labels, Combo_TargetPort->currentIndex()))
+        InitialTarget = target->value;
+}
+
+void TSniffCtrl::BT_SetClick()
+{
+    const OidLabel* source = portAt(ChassisMirrorOIDs[1].labels, Combo_SourcePort->currentIndex());
+    const OidLabel* target = portAt(ChassisMirrorOIDs[2].labels, Combo_TargetPort->currentIndex());
+    if (Combo_SourcePort->currentText() == Combo_TargetPort->currentText() || !source || !target) {
+        plat::ShowMessage("The destination port can't be the same as the source port!");
+        return;
+    }
+    if (speedOf(source->value) > speedOf(target->value)) {
+        plat::ShowMessage("The destination port must have equal or higher bandwidth!");
+        return;
+    }
+    // Both ends move to two spare ports first, the destination's among the trunk-free ports; with
+    // fewer than two spares that step is left out.
+    std::vector<int32_t> taken = {InitialSource, InitialTarget, source->value, target->value};
+    const OidLabel* spareSource = sparePort(ChassisMirrorOIDs[1].labels, taken);
+    const OidLabel* spareTarget = nullptr;
+    if (spareSource) {
+        taken.push_back(spareSource->value);
+        spareTarget = sparePort(ChassisMirrorOIDs[2].labels, taken);
+    }
+    if (spareSource && spareTarget) {
+        *ChassisMirrorOIDs[1].value = spareSource->label;
+        *ChassisMirrorOIDs[2].value = spareTarget->label;
+        Control->Apply(0, 0, 0);
+        Control->Wait(1, 0);
+    }
+    *ChassisMirrorOIDs[1].value = source->label;
+    *ChassisMirrorOIDs[2].value = target->label;
+    Control->Apply(1, 1, 0);
+}
+
+} // namespace vsm9000

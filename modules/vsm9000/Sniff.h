@@ -1,0 +1,39 @@
+#pragma once
+// The port mirroring form: the chassis's one mirroring entry (source port, destination port among
+// the ports in no enabled trunk, state). A destination must not be slower than its source; a new
+// pair goes out after both ends have been moved to two spare ports.
+#include <cstdint>
+
+#include <OidDescriptor.h>
+#include <SettingsForm.h>
+
+class QComboBox;
+
+namespace devlib {
+class CvSnmpSVIOIDsEditsControl;
+}
+
+namespace vsm9000 {
+
+extern devlib::OidDescriptor ChassisMirrorOIDs[];
+
+class TSniffCtrl : public modules::TSettingsForm {
+public:
+    explicit TSniffCtrl(QWidget* owner);
+
+    void BT_SetClick();
+
+    devlib::CvSnmpSVIOIDsEditsControl* Control = nullptr;
+    QComboBox* Combo_SourcePort = nullptr;
+    QComboBox* Combo_TargetPort = nullptr;
+    // The ports of the pair as read when the form opened (-1: none).
+    int32_t InitialSource = -1;
+    int32_t InitialTarget = -1;
+
+private:
+    void FormCreate();
+};
+
+extern TSniffCtrl* SniffCtrl;
+
+} // namespace vsm9000

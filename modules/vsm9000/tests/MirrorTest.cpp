@@ -1,0 +1,114 @@
+// The port mirroring form on the simulated chassis (Tx in slot 1, Sx in slot 4; trunk groups 1
+// and 2 enabled with Slot1 Port1, Port2 and Port9): the bandwidth and same-port checks, the spare
+// pair written first, one request per row.
+#include <QComboBox>
+#include <QPushButton>
+
+#include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "MonitorFixture.h"
+#include "Main.h"
+#include "Sniff.h"
+
+namespace vsm9000::testing {
+namespace {
+
+const std::string kMirror = E + ".11.28.2.5.1.1";
+
+class MirrorTest : public ChassisFormTest {
+protected:
+    // Picks the pair in the form and presses Set; the message boxes it showed.
+    std::vector<std::string> setPair(TSniffCtrl& f, const std::string& source, const std::string& target)
+    {
+        f.Combo_SourcePort->setCurrentIndex(f.Combo_SourcePort->findText(QString::fromStdString(source)));
+        f.Combo_TargetPort->setCurrentIndex(f.Combo_TargetPort->findText(QString::fromStdString(target)));
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk);
+        f.Button("BT_Set")->click();
+        plat::testing::processEventsUntil([&] { return f.Control->Idle(); });
+        return r.messageTexts();
+    }
+};
+
+TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
+{
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(fromMenu("PortMirroring1", "SniffCtrl", [&](QWidget& w) {
+        auto& f = dynamic_cast<TSniffCtrl&>(w);
+        EXPECT_EQ("Port Mirroring", f.windowTitle().toStdString());
+        // The first read: Slot1 Port3 to Slot1 Port4, disabled.
+        EXPECT_EQ(1u, requests("get", kMirror + ".2.1"));
+        EXPECT_EQ("Slot1 Port3", f.Combo_SourcePort->currentText().toStdString());
+        EXPECT_EQ("Slot1 Port4", f.Combo_TargetPort->currentText().toStdString());
+        EXPECT_EQ("clear", text(f.Widget("CK_Status")));
+        EXPECT_EQ(18, f.Combo_SourcePort->count());
+        EXPECT_EQ(15, f.Combo_TargetPort->count());
+        EXPECT_EQ(-1, f.Combo_TargetPort->findText("Slot1 Port9"));
+        picture(f, "SniffCtrl");
+
+        const size_t before = requests("set", kMirror);
+        // Same port on both ends, and a slower destination: refused, nothing sent.
+        EXPECT_EQ((std::vector<std::string>{"The destination port can't be the same as the source port!"}),
+                  setPair(f, "Slot4 Port1", "Slot4 Port1"));
+        EXPECT_EQ((std::vector<std::string>{"The destination port must have equal or higher bandwidth!"}),
+                  setPair(f, "Slot4 Port1", "Slot1 Port3"));
+        EXPECT_EQ(before, requests("set", kMirror));
+        // Nothing chosen: both texts empty.
+        f.Combo_SourcePort->setCurrentIndex(-1);
+        f.Combo_TargetPort->setCurrentIndex(-1);
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk);
+        f.Button("BT_Set")->click();
+        EXPECT_EQ((std::vector<std::string>{"The destination port can't be the same as the source port!"}),
+                  r.messageTexts());
+
+        // Two gigabit ports, the destination at another place in its list than in the port list
+        // (the trunk members are missing before it): its own speed counts.
+        EXPECT_TRUE(setPair(f, "Slot4 Port1", "Slot4 Port2").empty());
+        EXPECT_EQ("49", snmpValue(kMirror + ".2.1"));
+        EXPECT_EQ("50", snmpValue(kMirror + ".3.1"));
+        // A 100 source with a 1000 destination is accepted.
+        EXPECT_TRUE(setPair(f, "Slot1 Port5", "Slot4 Port1").empty());
+        EXPECT_EQ("5", snmpValue(kMirror + ".2.1"));
+        EXPECT_EQ("49", snmpValue(kMirror + ".3.1"));
+    }));
+}
+
+TEST_F(MirrorTest, ASwappedPairGoesOutAfterTwoSparePortsOneRowARequest)
+{
+    // No trunk: ports 1 and 2 are free; the mirror runs from 1 to 2.
+    ASSERT_EQ("ok", agent->control("set " + E + ".11.28.2.6.1.1.6.1 2 2"));
+    ASSERT_EQ("ok", agent->control("set " + E + ".11.28.2.6.1.1.6.2 2 2"));
+    ASSERT_EQ("ok", agent->control("set " + kMirror + ".2.1 2 1"));
+    ASSERT_EQ("ok", agent->control("set " + kMirror + ".3.1 2 2"));
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(fromMenu("PortMirroring1", "SniffCtrl", [&](QWidget& w) {
+        auto& f = dynamic_cast<TSniffCtrl&>(w);
+        EXPECT_EQ(1, f.InitialSource);
+        EXPECT_EQ(2, f.InitialTarget);
+        f.Widget("CK_Status")->setProperty("checked", true);
+        EXPECT_TRUE(setPair(f, "Slot1 Port2", "Slot1 Port1").empty());
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control->Idle(); }));
+    }));
+    const auto sets = setsUnder(kMirror);
+    ASSERT_EQ(6u, sets.size());
+    for (const auto& set : sets)
+        EXPECT_EQ(1u, set.size());
+    EXPECT_EQ(kMirror + ".2.1", sets[0][0]);
+    EXPECT_EQ(kMirror + ".3.1", sets[1][0]);
+    EXPECT_EQ(kMirror + ".4.1", sets[2][0]);
+    const std::vector<std::string> log = agent->requests("set", kMirror);
+    // The spare pair: two other ports, the state as read.
+    EXPECT_NE(std::string::npos, log[0].find("\"value\":\"3\""));
+    EXPECT_NE(std::string::npos, log[1].find("\"value\":\"4\""));
+    EXPECT_NE(std::string::npos, log[2].find("\"value\":\"2\""));
+    // Then the chosen pair and the ticked state.
+    EXPECT_EQ("2", snmpValue(kMirror + ".2.1"));
+    EXPECT_EQ("1", snmpValue(kMirror + ".3.1"));
+    EXPECT_EQ("3", snmpValue(kMirror + ".4.1"));
+}
+
+} // namespace
+} // namespace vsm9000::testing

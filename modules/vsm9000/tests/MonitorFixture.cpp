@@ -1,0 +1,180 @@
+#include "MonitorFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include <filesystem>
+#include <regex>
+
+#include "CvSnmpDevicePanelStacker.h"
+#include "Main.h"
+#include "Panels.h"
+#include "plat/ListView.h"
+#include "plat/testing/GuiTest.h"
+#include "plat/testing/ScriptedResponder.h"
+
+namespace vsm9000::testing {
+
+const std::string E = "1.3.6.1.4.1.32473";
+
+std::string text(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text().toStdString();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text().toStdString();
+    if (auto* b = qobject_cast<QCheckBox*>(w))
+        return b->isChecked() ? "ticked" : "clear";
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText().toStdString();
+    return "?";
+}
+
+std::vector<std::string> itemTexts(plat::ListItem* item)
+{
+    std::vector<std::string> texts;
+    if (!item)
+        return texts;
+    texts.push_back(item->caption());
+    for (const std::string& cell : item->subItems())
+        texts.push_back(cell);
+    return texts;
+}
+
+plat::ListItem* itemWith(plat::ListView* list, const std::string& text)
+{
+    for (int n = 0; list && n < list->items().count(); ++n) {
+        plat::ListItem* item = list->items().item(n);
+        for (const std::string& t : itemTexts(item))
+            if (t == text)
+                return item;
+    }
+    return nullptr;
+}
+
+std::string snmpValue(const std::string& oid)
+{
+    return orvtest::snmpGetValue(oid);
+}
+
+void ChassisFormTest::SetUp()
+{
+    plat::testing::ensureApplication();
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
+    agent = std::make_unique<orvtest::SimSwitch>("vsm9000");
+}
+
+void ChassisFormTest::TearDown()
+{
+    delete main;
+    main = nullptr;
+    plat::disableManualClock();
+}
+
+void ChassisFormTest::addModule(int index, int kind, int ports)
+{
+    const std::string table = E + ".11.28.1.2.1";
+    const std::string i = ".1." + std::to_string(index);
+    const std::string leds = ports == 2 ? "80" : std::string(size_t(ports), '2');
+    for (const std::string& command :
+         {table + ".1" + i + " 2 1", table + ".2" + i + " 2 " + std::to_string(index),
+          table + ".3" + i + " 6 " + E + ".10.28.4." + std::to_string(kind), table + ".6" + i + " 2 " + std::to_string(ports),
+          table + ".8" + i + " 4x " + leds})
+        ASSERT_EQ("ok", agent->control("set " + command)) << command;
+}
+
+bool ChassisFormTest::open(const std::string& address)
+{
+    modules::ModuleArguments args;
+    args.address = address;
+    args.readCommunity = "public";
+    args.writeCommunity = "private";
+    main = CreateMainForm(args);
+    return main != nullptr;
+}
+
+void ChassisFormTest::selectPort(int panel, int button)
+{
+    auto* form = static_cast<TChassisPanel*>(main->Stacker->GetPanel(panel).form.data());
+    ASSERT_NE(nullptr, form);
+    ASSERT_LT(size_t(button), form->SpeedButtons.size());
+    QWidget* w = form->SpeedButtons[size_t(button)];
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+bool ChassisFormTest::fromMenu(const std::string& item, const std::string& formName,
+                           const std::function<void(QWidget&)>& inside)
+{
+    plat::testing::ScriptedResponder r;
+    bool shown = false;
+    r.onModal(
+        [&](QWidget& w) {
+            shown = true;
+            inside(w);
+            if (auto* f = qobject_cast<plat::Form*>(&w))
+                f->setModalResult(plat::mrOk);
+        },
+        formName);
+    main->Menu(item)->trigger();
+    EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
+    return shown;
+}
+
+void ChassisFormTest::picture(QWidget& form, const std::string& name)
+{
+    EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/vsm9000-" + name + ".png"));
+}
+
+size_t ChassisFormTest::requests(const std::string& type, const std::string& oid) const
+{
+    return agent->requests(type, oid).size();
+}
+
+std::string ChassisFormTest::lastSetValue(const std::string& oid) const
+{
+    const std::vector<std::string> sets = agent->requests("set", oid);
+    for (auto it = sets.rbegin(); it != sets.rend(); ++it) {
+        const std::regex one("\"oid\":\"" + std::regex_replace(oid, std::regex("\\."), "\\.") +
+                             "\",\"type\":[0-9]+,\"value\":\"([^\"]*)\"");
+        std::smatch m;
+        if (std::regex_search(*it, m, one))
+            return m[1];
+    }
+    return {};
+}
+
+std::vector<std::vector<std::string>> ChassisFormTest::setsUnder(const std::string& prefix) const
+{
+    std::vector<std::vector<std::string>> sets;
+    const std::regex oid("\"oid\":\"(" + std::regex_replace(prefix, std::regex("\\."), "\\.") + "[^\"]*)\"");
+    for (const std::string& line : agent->requests("set", prefix)) {
+        std::vector<std::string> oids;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), oid); it != std::sregex_iterator(); ++it)
+            oids.push_back((*it)[1]);
+        sets.push_back(oids);
+    }
+    return sets;
+}
+
+std::unique_ptr<orvtest::SnmpSim> ChassisFormTest::serveWithSnmpsimd()
+{
+    agent->stop();
+    std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm9000"), snmpsimData.file("public.snmprec"));
+    return std::make_unique<orvtest::SnmpSim>(snmpsimData.path(), "127.0.0.1:161");
+}
+
+} // namespace vsm9000::testing

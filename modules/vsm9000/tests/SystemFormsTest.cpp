@@ -1,0 +1,225 @@
+// The system configuration, IP interface and trap receiver forms on the simulated chassis: the
+// first reads, the writes checked on the agent, the empty-field checks and the receiver limit.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <CvSnmpOIDsControl.h>
+#include <SettingsForm.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "MonitorFixture.h"
+#include "Ipinterface.h"
+#include "Main.h"
+#include "Systemconfig.h"
+#include "Trapmanager.h"
+
+namespace vsm9000::testing {
+namespace {
+
+std::vector<std::string> press(modules::TSettingsForm& f, const std::string& button)
+{
+    plat::testing::ScriptedResponder r;
+    r.answerMessage(plat::mrOk);
+    f.Button(button)->click();
+    return r.messageTexts();
+}
+
+bool idle(modules::TSettingsForm& f, const std::string& control)
+{
+    return plat::testing::processEventsUntil([&] { return f.Control(control)->Idle(); });
+}
+
+QLineEdit* edit(modules::TSettingsForm& f, const std::string& name)
+{
+    return qobject_cast<QLineEdit*>(f.Widget(name));
+}
+
+TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront)
+{
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(fromMenu("Configuration2", "SystemConfigForm", [&](QWidget& w) {
+        auto& f = dynamic_cast<TSystemConfigForm&>(w);
+        for (const char* page : {"General", "Agent", "SwitchControl", "Traps", "Server"})
+            ASSERT_TRUE(idle(f, page)) << page;
+        EXPECT_EQ("Device  Configuration", f.windowTitle().toStdString());
+        for (const std::string& oid : {E + ".11.28.1.1.2.0", E + ".11.1.2.7.0", std::string("1.3.6.1.2.1.17.4.2.0"),
+                                       E + ".11.28.2.1.2.1.0", E + ".11.1.2.4.0"})
+            EXPECT_EQ(1u, requests("get", oid)) << oid;
+        EXPECT_EQ(0u, requests("get", E + ".11.28.1.1.3.0"));
+        // The simulated chassis serves .11.28.1.1.1.0 as the octets its recovery probe reads, not
+        // as the object identifier this page expects: the page reports the type.
+        EXPECT_NE(std::string::npos,
+                  text(f.Widget("Memo_SystemConfig")).find("Bad value type in field(System Object ID)!"));
+        EXPECT_EQ("V2.10", text(f.Widget("ST_SoftwareVersion")));
+        EXPECT_EQ("300", text(f.Widget("ED_MACEntryExpires")));
+        EXPECT_EQ("ticked", text(f.Widget("CK_PortAutoPartition")));
+        EXPECT_EQ("level2", text(f.Widget("CB_AddressLookupMode")));
+        EXPECT_EQ("ticked", text(f.Widget("CK_PortPartition")));
+        EXPECT_EQ("10.0.0.5", text(f.Widget("ST_LastTFTPServerIP")));
+        EXPECT_EQ("6", text(f.Widget("ED_TFTPServerIP4")));
+        EXPECT_EQ("vsm9000.bin", text(f.Widget("ED_FirmwareFileLocation")));
+        EXPECT_EQ("Manual", text(f.Widget("Combo_GetIPMethod")));
+        // The serial port's use decides the baud rate.
+        EXPECT_EQ("console", f.CB_RS232Port->currentText().toStdString());
+        EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
+        f.CB_RS232Port->setCurrentText("SLIP");
+        EXPECT_TRUE(f.CB_OutOfBandBaudRate->isEnabled());
+        f.CB_RS232Port->setCurrentText("console");
+        EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
+        picture(f, "SystemConfigForm");
+
+        // General: contact, name and location.
+        edit(f, "ED_SystemContact")->setText("noc");
+        EXPECT_TRUE(press(f, "BT_Set").empty());
+        ASSERT_TRUE(idle(f, "General"));
+        EXPECT_EQ("noc", snmpValue("1.3.6.1.2.1.1.4.0"));
+
+        auto* pages = qobject_cast<QTabWidget*>(f.Widget("PageControl"));
+        // The switch information is read when its page comes to the front; Set there sends nothing.
+        pages->setCurrentIndex(2);
+        ASSERT_TRUE(idle(f, "SwitchInfo"));
+        EXPECT_EQ(1u, requests("get", E + ".11.28.1.1.3.0"));
+        auto* info = qobject_cast<plat::ListView*>(f.Widget("LV_SwitchInfo"));
+        EXPECT_EQ((std::vector<std::string>{"Maximum Ports Of Module", "16"}),
+                  itemTexts(itemWith(info, "Maximum Ports Of Module")));
+        const size_t sets = agent->requests("set", "1.3").size();
+        EXPECT_TRUE(press(f, "BT_Set").empty());
+        plat::testing::processEvents(50);
+        EXPECT_EQ(sets, agent->requests("set", "1.3").size());
+
+        // Switch control: an empty aging time is refused.
+        pages->setCurrentIndex(3);
+        edit(f, "ED_MACEntryExpires")->setText("");
+        EXPECT_EQ((std::vector<std::string>{"Please Enter MAC Address Entry Expires in(10-9999sec)!"}),
+                  press(f, "BT_Set"));
+        EXPECT_EQ(sets, agent->requests("set", "1.3").size());
+
+        // Server: an empty octet is refused; with "Update Firmware" ticked the page goes out whole.
+        pages->setCurrentIndex(5);
+        ASSERT_TRUE(idle(f, "Server"));
+        edit(f, "ED_TFTPServerIP3")->setText("");
+        EXPECT_EQ((std::vector<std::string>{"Please Enter TFTP Server IP Address !"}), press(f, "BT_Set"));
+        EXPECT_EQ(sets, agent->requests("set", "1.3").size());
+        edit(f, "ED_TFTPServerIP3")->setText("9");
+        qobject_cast<QCheckBox*>(f.Widget("CK_UpdateFirmware"))->setChecked(true);
+        EXPECT_TRUE(press(f, "BT_Set").empty());
+        ASSERT_TRUE(idle(f, "Server"));
+        const std::vector<std::string> serverSets = agent->requests("set", E + ".11.1.2.4.0");
+        ASSERT_EQ(1u, serverSets.size());
+        for (const std::string& oid : {E + ".11.1.3.3.0", E + ".11.1.2.1.0", E + ".11.1.2.2.0", E + ".11.1.2.3.0",
+                                       E + ".11.1.2.5.0", E + ".11.1.3.4.0"})
+            EXPECT_NE(std::string::npos, serverSets[0].find("\"oid\":\"" + oid + "\"")) << oid;
+        EXPECT_EQ("3", snmpValue(E + ".11.1.2.4.0"));
+        EXPECT_EQ("10.0.9.6", snmpValue(E + ".11.1.3.3.0"));
+    }));
+}
+
+TEST_F(ChassisFormTest, IpInterfaceRefusesAnEmptyOctetAndWritesTheSelectedInterface)
+{
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(fromMenu("IPInterface1", "IP_Interface", [&](QWidget& w) {
+        auto& f = dynamic_cast<TIP_Interface&>(w);
+        ASSERT_TRUE(idle(f, "Interface"));
+        auto* list = qobject_cast<plat::ListView*>(f.Widget("LV_IPInterface"));
+        ASSERT_EQ(1, list->items().count());
+        EXPECT_EQ((std::vector<std::string>{"1", "10.1.1.1", "255.255.255.0", "10.1.1.254", "0060B3112233",
+                                            "ethernet-csmacd"}),
+                  itemTexts(list->items().item(0)));
+        list->setSelected(list->items().item(0));
+        EXPECT_EQ("254", text(f.Widget("Edit_Router4")));
+        EXPECT_EQ("0060B3112233", text(f.Widget("ST_MAC")));
+        picture(f, "IP_Interface");
+
+        edit(f, "Edit_Router4")->setText("");
+        EXPECT_EQ((std::vector<std::string>{"Please Enter IP Address!"}), press(f, "Set"));
+        EXPECT_EQ(0u, requests("set", E + ".11.1.3.2"));
+        edit(f, "Edit_Router4")->setText("253");
+        EXPECT_TRUE(press(f, "Set").empty());
+        ASSERT_TRUE(idle(f, "Interface"));
+        EXPECT_EQ("10.1.1.253", snmpValue(E + ".11.1.3.2.1.4.1"));
+        EXPECT_EQ("10.1.1.1", snmpValue(E + ".11.1.3.2.1.2.1"));
+    }));
+}
+
+TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
+{
+    ASSERT_TRUE(open());
+    const std::string receivers = E + ".11.1.3.9.1";
+    EXPECT_TRUE(fromMenu("TrapReceiver1", "Trap_Receiver", [&](QWidget& w) {
+        auto& f = dynamic_cast<TTrap_Receiver&>(w);
+        ASSERT_TRUE(idle(f, "Receivers"));
+        ASSERT_TRUE(idle(*f.TrapSetForm, "Traps"));
+        // A walk of the receivers and a Get of the five enables.
+        EXPECT_LE(1u, requests("getnext", receivers));
+        EXPECT_EQ(1u, requests("get", "1.3.6.1.2.1.11.30.0"));
+        auto* list = qobject_cast<plat::ListView*>(f.Widget("TrapListView"));
+        ASSERT_EQ(3, list->items().count());
+        const std::vector<std::string> first = itemTexts(list->items().item(0));
+        ASSERT_LE(2u, first.size());
+        EXPECT_EQ("10.1.1.10", first[0]);
+        EXPECT_EQ("public", first[1]);
+        picture(f, "Trap_Receiver");
+
+        // Add a fourth: community and state with the address as instance.
+        edit(f, "Edit_IP1")->setText("10");
+        edit(f, "Edit_IP2")->setText("1");
+        edit(f, "Edit_IP3")->setText("");
+        edit(f, "Edit_IP4")->setText("13");
+        EXPECT_EQ((std::vector<std::string>{"Please Enter IP Address !"}), press(f, "Set"));
+        EXPECT_EQ(0u, requests("set", receivers));
+        edit(f, "Edit_IP3")->setText("1");
+        edit(f, "Edit_CmmStr")->setText("ops");
+        EXPECT_TRUE(press(f, "Set").empty());
+        ASSERT_TRUE(idle(f, "Receivers"));
+        EXPECT_EQ("ops", snmpValue(receivers + ".2.10.1.1.13"));
+        EXPECT_EQ("3", snmpValue(receivers + ".3.10.1.1.13"));
+        EXPECT_EQ(4, list->items().count());
+        // A fifth is refused before anything is sent.
+        const size_t sets = requests("set", receivers);
+        edit(f, "Edit_IP4")->setText("14");
+        EXPECT_TRUE(press(f, "Set").empty());
+        ASSERT_TRUE(idle(f, "Receivers"));
+        EXPECT_EQ(sets, requests("set", receivers));
+        EXPECT_NE(std::string::npos, text(f.Widget("Memo_Information")).find("Too many items!"));
+
+        // Remove writes the receiver in the edits as disabled.
+        list->setSelected(itemWith(list, "10.1.1.10"));
+        EXPECT_TRUE(press(f, "Remove").empty());
+        ASSERT_TRUE(idle(f, "Receivers"));
+        EXPECT_EQ("2", snmpValue(receivers + ".3.10.1.1.10"));
+
+        // After a read whose last receiver's community is "0", Add/Modify sends nothing.
+        ASSERT_EQ("ok", agent->control("set " + receivers + ".2.10.1.1.13 4 0"));
+        ASSERT_TRUE(press(f, "Refresh").empty());
+        ASSERT_TRUE(idle(f, "Receivers"));
+        const size_t before = requests("set", receivers);
+        EXPECT_TRUE(press(f, "Set").empty());
+        plat::testing::processEvents(50);
+        EXPECT_EQ(before, requests("set", receivers));
+
+        // Trap Set: the five enables.
+        plat::testing::ScriptedResponder r;
+        r.onModal(
+            [&](QWidget& t) {
+                auto& trapSet = dynamic_cast<TTrap_Set&>(t);
+                EXPECT_EQ("ticked", text(trapSet.Widget("CK_PortPartition")));
+                qobject_cast<QCheckBox*>(trapSet.Widget("CK_LinkChanged"))->setChecked(true);
+                trapSet.Button("Set")->click();
+                ASSERT_TRUE(idle(trapSet, "Traps"));
+                picture(trapSet, "Trap_Set");
+                trapSet.setModalResult(plat::mrOk);
+            },
+            "Trap_Set");
+        f.Button("TrapSet")->click();
+        EXPECT_EQ("3", snmpValue(E + ".11.28.2.1.2.4.0"));
+        EXPECT_EQ("2", snmpValue("1.3.6.1.2.1.11.30.0"));
+    }));
+}
+
+} // namespace
+} // namespace vsm9000::testing
