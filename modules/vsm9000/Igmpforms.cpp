@@ -61,13 +61,16 @@ const EditorSpec kSettingEditors[] = {{0, EditorKind::Edit, "Edit_TimeOut", "Age
                                       {1, EditorKind::Combo, "Combo_AdminState", "IGMP Snooping"},
                                       {}};
 const RuleSpec kTimerRule[] = {{0, 4, 30, 9999}, {}};
-const ButtonSpec kSettingButtons[] = {
-    {"BT_Set", "Set", ButtonRole::None}, {"Button3", "Close", ButtonRole::Close}, {}};
-const ControlSpec kSettingControls[] = {
-    {.name = "Setting", .kind = ControlKind::Edits, .table = ChassisIgmpSettingOIDs,
-     .flags = CV_FLAG_ALLOID | CV_FLAG_SCALAR0 | CV_FLAG_OKBOX, .statusName = "", .editors = kSettingEditors,
-     .rules = kTimerRule, .buttons = kSettingButtons},
-    {}};
+const ButtonSpec kSettingButtons[] = {{"BT_Set", "Set", ButtonRole::None}, {"Button3", "Close", ButtonRole::Close}, {}};
+const ControlSpec kSettingControls[] = {{.name = "Setting",
+                                         .kind = ControlKind::Edits,
+                                         .table = ChassisIgmpSettingOIDs,
+                                         .flags = CV_FLAG_ALLOID | CV_FLAG_SCALAR0 | CV_FLAG_OKBOX,
+                                         .statusName = "",
+                                         .editors = kSettingEditors,
+                                         .rules = kTimerRule,
+                                         .buttons = kSettingButtons},
+                                        {}};
 
 const EditorSpec kControlEditors[] = {{0, EditorKind::Edit, "Edit_Index", "IGMP  Index (1-24)"},
                                       {1, EditorKind::Edit, "Edit_VID", "VLAN  ID"},
@@ -79,33 +82,53 @@ const ButtonSpec kControlButtons[] = {{"Refresh", "Refresh", ButtonRole::Refresh
                                       {"Set", "Set", ButtonRole::None},
                                       {"Remove", "Remove", ButtonRole::None},
                                       {}};
-const ControlSpec kControlControls[] = {
-    {.name = "Control", .table = ChassisIgmpControlOIDs, .mode = CV_MODE_TABLE_LIMITED, .flags = kList,
-     .listName = "LV_IGMPCtrl", .statusName = "", .editors = kControlEditors, .rules = kControlTimerRule,
-     .buttons = kControlButtons, .countName = "ST_Sample"},
-    {}};
+const ControlSpec kControlControls[] = {{.name = "Control",
+                                         .table = ChassisIgmpControlOIDs,
+                                         .mode = CV_MODE_TABLE_LIMITED,
+                                         .flags = kList,
+                                         .listName = "LV_IGMPCtrl",
+                                         .statusName = "",
+                                         .editors = kControlEditors,
+                                         .rules = kControlTimerRule,
+                                         .buttons = kControlButtons,
+                                         .countName = "ST_Sample"},
+                                        {}};
 
-const ControlSpec kQueryControls[] = {{.name = "Query", .table = ChassisIgmpQueryOIDs, .mode = CV_MODE_TABLE,
-                                       .indexCount = 2, .flags = kList, .listName = "LV_IGMPInfo",
-                                       .statusName = "", .buttons = kReadOnlyButtons, .countName = "ST_Sample"},
+const ControlSpec kQueryControls[] = {{.name = "Query",
+                                       .table = ChassisIgmpQueryOIDs,
+                                       .mode = CV_MODE_TABLE,
+                                       .indexCount = 2,
+                                       .flags = kList,
+                                       .listName = "LV_IGMPInfo",
+                                       .statusName = "",
+                                       .buttons = kReadOnlyButtons,
+                                       .countName = "ST_Sample"},
                                       {}};
 
-const ControlSpec kGroupControls[] = {{.name = "Group", .table = ChassisIgmpGroupOIDs,
-                                       .mode = CV_MODE_TABLE_LIMITED, .indexCount = 2, .flags = kList,
-                                       .listName = "LV_IGMP", .statusName = "", .buttons = kReadOnlyButtons,
+const ControlSpec kGroupControls[] = {{.name = "Group",
+                                       .table = ChassisIgmpGroupOIDs,
+                                       .mode = CV_MODE_TABLE_LIMITED,
+                                       .indexCount = 2,
+                                       .flags = kList,
+                                       .listName = "LV_IGMP",
+                                       .statusName = "",
+                                       .buttons = kReadOnlyButtons,
                                        .countName = "ST_Sample"},
                                       {}};
 
 constexpr int kGridHeight = 200;
 
-const FormSpec kSettingSpec{.caption = "IGMP Control Setting", .width = 420, .height = 200,
-                            .controls = kSettingControls};
-const FormSpec kControlSpec{.caption = "IGMP Control Table", .width = 560, .height = 420,
-                            .controls = kControlControls, .readAtCreate = false};
-const FormSpec kQuerySpec{.caption = "IGMP Query Information Table", .width = 620, .height = 340,
-                          .controls = kQueryControls};
-const FormSpec kGroupSpec{.caption = "Current IGMP Information Table", .width = 660, .height = 480,
-                          .controls = kGroupControls, .readAtCreate = false};
+const FormSpec kSettingSpec{
+    .caption = "IGMP Control Setting", .width = 420, .height = 200, .controls = kSettingControls};
+const FormSpec kControlSpec{
+    .caption = "IGMP Control Table", .width = 560, .height = 420, .controls = kControlControls, .readAtCreate = false};
+const FormSpec kQuerySpec{
+    .caption = "IGMP Query Information Table", .width = 620, .height = 340, .controls = kQueryControls};
+const FormSpec kGroupSpec{.caption = "Current IGMP Information Table",
+                          .width = 660,
+                          .height = 480,
+                          .controls = kGroupControls,
+                          .readAtCreate = false};
 
 } // namespace
 

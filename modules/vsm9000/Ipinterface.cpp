@@ -37,17 +37,24 @@ const EditorSpec kInterfaceEditors[] = {{0, EditorKind::Static, "ST_Index", "Ind
 const RuleSpec kAddressRules[] = {{1, 3, 0, 255}, {2, 3, 0, 255}, {3, 3, 0, 255}, {}};
 const ButtonSpec kInterfaceButtons[] = {
     {"Button1", "Refresh", ButtonRole::Refresh}, {"Set", "Set", ButtonRole::None}, {}};
-const ControlSpec kInterfaceControls[] = {
-    {.name = "Interface", .table = ChassisIpInterfaceOIDs, .mode = CV_MODE_TABLE_LIMITED,
-     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, .listName = "LV_IPInterface", .statusName = "",
-     .editors = kInterfaceEditors, .rules = kAddressRules, .buttons = kInterfaceButtons, .countName = "ST_Sample"},
-    {}};
+const ControlSpec kInterfaceControls[] = {{.name = "Interface",
+                                           .table = ChassisIpInterfaceOIDs,
+                                           .mode = CV_MODE_TABLE_LIMITED,
+                                           .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
+                                           .listName = "LV_IPInterface",
+                                           .statusName = "",
+                                           .editors = kInterfaceEditors,
+                                           .rules = kAddressRules,
+                                           .buttons = kInterfaceButtons,
+                                           .countName = "ST_Sample"},
+                                          {}};
 const FormSpec kInterfaceSpec{
     .caption = "IP Interface Table", .width = 560, .height = 420, .controls = kInterfaceControls};
 
 } // namespace
 
-TIP_Interface::TIP_Interface(QWidget*) : TSettingsForm("IP_Interface", kInterfaceSpec, "IP Interface Table", plat::caHide)
+TIP_Interface::TIP_Interface(QWidget*)
+    : TSettingsForm("IP_Interface", kInterfaceSpec, "IP Interface Table", plat::caHide)
 {
     IP_Interface = this;
     onClick("Set", [this] { SetClick(); });

@@ -41,8 +41,12 @@ const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "Combo_SourcePort", 
                                      {}};
 const ButtonSpec kMirrorButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::None}, {}};
-const ControlSpec kMirrorControls[] = {{.name = "Mirror", .kind = ControlKind::Edits, .table = ChassisMirrorOIDs,
-                                        .flags = CV_FLAG_CHUNKS, .statusName = "", .editors = kMirrorEditors,
+const ControlSpec kMirrorControls[] = {{.name = "Mirror",
+                                        .kind = ControlKind::Edits,
+                                        .table = ChassisMirrorOIDs,
+                                        .flags = CV_FLAG_CHUNKS,
+                                        .statusName = "",
+                                        .editors = kMirrorEditors,
                                         .buttons = kMirrorButtons},
                                        {}};
 const FormSpec kMirrorSpec{

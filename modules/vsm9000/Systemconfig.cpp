@@ -25,8 +25,9 @@ const OidLabel kBaudRates[] = {{2, "2400"}, {3, "9600"}, {4, "19200"}, {5, "3840
 const OidLabel kConsoleUses[] = {{2, "in-use"}, {3, "not-in-use"}, {}};
 const OidLabel kConfigStates[] = {{2, "proceeding"}, {3, "completed"}, {4, "changed-not-save"}, {5, "failed"}, {}};
 const OidLabel kEnabled[] = {{2, "disabled"}, {3, "enabled"}, {}};
-const OidLabel kLookupModes[] = {{1, "level0"}, {2, "level1"}, {3, "level2"}, {4, "level3"}, {5, "level4"},
-                                 {6, "level5"}, {7, "level6"}, {8, "level7"}, {}};
+const OidLabel kLookupModes[] = {{1, "level0"}, {2, "level1"}, {3, "level2"},
+                                 {4, "level3"}, {5, "level4"}, {6, "level5"},
+                                 {7, "level6"}, {8, "level7"}, {}};
 const OidLabel kAuthTraps[] = {{2, "disabled"}, {1, "enabled"}, {}};
 const OidLabel kUpdateModes[] = {{2, "network-load"}, {3, "out-of-band-load"}, {}};
 const OidLabel kIpMethods[] = {{2, "Manual"}, {3, "BOOTP"}, {4, "DHCP"}, {}};
@@ -58,13 +59,13 @@ OidDescriptor ChassisDeviceInfoOIDs[] = {
     {}};
 OidDescriptor ChassisSwitchControlOIDs[] = {
     {"1.3.6.1.2.1.17.4.2", "MAC Address Entry Expires in(sec)", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.28.2.7.1.1", "IP Multicast Filtering & IGMP Snooping", CV_TYPE_INTEGER,
-     CV_ACCESS_READWRITE, kEnabled},
+    {"1.3.6.1.4.1.32473.11.28.2.7.1.1", "IP Multicast Filtering & IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     kEnabled},
     {"1.3.6.1.4.1.32473.11.28.2.1.1.2", "Port Auto-Partition Capability on All Ports", CV_TYPE_INTEGER,
      CV_ACCESS_READWRITE, kEnabled},
     {"1.3.6.1.4.1.32473.11.28.2.1.1.3", "Lock Address Table", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabled},
-    {"1.3.6.1.4.1.32473.11.28.2.1.1.4", "Head of Line(HOL) Blocking Prevention", CV_TYPE_INTEGER,
-     CV_ACCESS_READWRITE, kEnabled},
+    {"1.3.6.1.4.1.32473.11.28.2.1.1.4", "Head of Line(HOL) Blocking Prevention", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     kEnabled},
     {"1.3.6.1.4.1.32473.11.28.2.1.1.5", "Address Lookup(Hit Rate) Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
      kLookupModes},
     {}};
@@ -118,28 +119,60 @@ const EditorSpec kServerEditors[] = {
     {}};
 const RuleSpec kServerRules[] = {{1, 3, 0, 255}, {}};
 
-const ControlSpec kSystemControls[] = {
-    {.name = "General", .kind = ControlKind::Edits, .table = ChassisSystemGroupOIDs, .flags = kScalar,
-     .statusName = "General Information", .editors = kSystemGroupEditors, .pageCaption = "General"},
-    {.name = "Agent", .kind = ControlKind::Edits, .table = ChassisAgentInfoOIDs, .flags = kScalar,
-     .statusName = "Agent Information", .editors = kAgentEditors, .pageCaption = "Agent"},
-    {.name = "SwitchInfo", .kind = ControlKind::Listview, .table = ChassisDeviceInfoOIDs, .mode = CV_MODE_SCALAR,
-     .flags = kScalar | CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, .listName = "LV_SwitchInfo",
-     .statusName = "Switch Information", .countLabel = false},
-    {.name = "SwitchControl", .kind = ControlKind::Edits, .table = ChassisSwitchControlOIDs, .flags = kScalar,
-     .statusName = "Swicth Control", .editors = kSwitchControlEditors, .rules = kSwitchControlRules,
-     .pageCaption = "Switch Control"},
-    {.name = "Traps", .kind = ControlKind::Edits, .table = ChassisTrapEnableOIDs, .flags = kScalar,
-     .statusName = "Traps", .editors = kTrapEnableEditors},
-    {.name = "Server", .kind = ControlKind::Edits, .table = ChassisDownloadOIDs, .flags = kScalar,
-     .statusName = "Server", .editors = kServerEditors, .rules = kServerRules},
-    {}};
+const ControlSpec kSystemControls[] = {{.name = "General",
+                                        .kind = ControlKind::Edits,
+                                        .table = ChassisSystemGroupOIDs,
+                                        .flags = kScalar,
+                                        .statusName = "General Information",
+                                        .editors = kSystemGroupEditors,
+                                        .pageCaption = "General"},
+                                       {.name = "Agent",
+                                        .kind = ControlKind::Edits,
+                                        .table = ChassisAgentInfoOIDs,
+                                        .flags = kScalar,
+                                        .statusName = "Agent Information",
+                                        .editors = kAgentEditors,
+                                        .pageCaption = "Agent"},
+                                       {.name = "SwitchInfo",
+                                        .kind = ControlKind::Listview,
+                                        .table = ChassisDeviceInfoOIDs,
+                                        .mode = CV_MODE_SCALAR,
+                                        .flags = kScalar | CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
+                                        .listName = "LV_SwitchInfo",
+                                        .statusName = "Switch Information",
+                                        .countLabel = false},
+                                       {.name = "SwitchControl",
+                                        .kind = ControlKind::Edits,
+                                        .table = ChassisSwitchControlOIDs,
+                                        .flags = kScalar,
+                                        .statusName = "Swicth Control",
+                                        .editors = kSwitchControlEditors,
+                                        .rules = kSwitchControlRules,
+                                        .pageCaption = "Switch Control"},
+                                       {.name = "Traps",
+                                        .kind = ControlKind::Edits,
+                                        .table = ChassisTrapEnableOIDs,
+                                        .flags = kScalar,
+                                        .statusName = "Traps",
+                                        .editors = kTrapEnableEditors},
+                                       {.name = "Server",
+                                        .kind = ControlKind::Edits,
+                                        .table = ChassisDownloadOIDs,
+                                        .flags = kScalar,
+                                        .statusName = "Server",
+                                        .editors = kServerEditors,
+                                        .rules = kServerRules},
+                                       {}};
 
 constexpr int kHeaderHeight = 36;
 constexpr int kSystemWidth = 600;
-const FormSpec kSystemSpec{.caption = "Device  Configuration", .width = kSystemWidth, .height = 480,
-                           .controls = kSystemControls, .memoName = "Memo_SystemConfig",
-                           .headerHeight = kHeaderHeight, .readAtCreate = false};
+const FormSpec kSystemSpec{.caption = "Device  Configuration",
+                           .width = kSystemWidth,
+                           .height = 480,
+                           .controls = kSystemControls,
+                           .memoName = "Memo_SystemConfig",
+                           .headerHeight = kHeaderHeight,
+                           .readAtCreate = false};
 
 } // namespace
 

@@ -42,17 +42,28 @@ const ButtonSpec kReceiverButtons[] = {{"Refresh", "Refresh", ButtonRole::Refres
                                        {"Remove", "Remove", ButtonRole::None},
                                        {"TrapSet", "Trap Set", ButtonRole::None},
                                        {}};
-const ControlSpec kReceiverControls[] = {
-    {.name = "Receivers", .table = ChassisTrapReceiverOIDs, .mode = CV_MODE_TABLE_LIMITED, .maxRows = kMaxReceivers,
-     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, .listName = "TrapListView", .statusName = "",
-     .editors = kReceiverEditors, .rules = kReceiverRules, .buttons = kReceiverButtons, .countName = "ST_Sample"},
-    {}};
+const ControlSpec kReceiverControls[] = {{.name = "Receivers",
+                                          .table = ChassisTrapReceiverOIDs,
+                                          .mode = CV_MODE_TABLE_LIMITED,
+                                          .maxRows = kMaxReceivers,
+                                          .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
+                                          .listName = "TrapListView",
+                                          .statusName = "",
+                                          .editors = kReceiverEditors,
+                                          .rules = kReceiverRules,
+                                          .buttons = kReceiverButtons,
+                                          .countName = "ST_Sample"},
+                                         {}};
 const FormSpec kReceiverSpec{
     .caption = "Trap Receivers Table", .width = 520, .height = 360, .controls = kReceiverControls};
 
 const ButtonSpec kTrapButtons[] = {{"Set", "Set", ButtonRole::Set}, {}};
-const ControlSpec kTrapControls[] = {{.name = "Traps", .kind = ControlKind::Edits, .table = ChassisTrapEnableOIDs,
-                                      .flags = CV_FLAG_SCALAR0, .statusName = "Traps", .editors = kTrapEnableEditors,
+const ControlSpec kTrapControls[] = {{.name = "Traps",
+                                      .kind = ControlKind::Edits,
+                                      .table = ChassisTrapEnableOIDs,
+                                      .flags = CV_FLAG_SCALAR0,
+                                      .statusName = "Traps",
+                                      .editors = kTrapEnableEditors,
                                       .buttons = kTrapButtons},
                                      {}};
 const FormSpec kTrapSpec{.caption = "Trap Set", .width = 360, .height = 260, .controls = kTrapControls};

@@ -11,9 +11,9 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "MonitorFixture.h"
 #include "Igmpforms.h"
 #include "Main.h"
+#include "MonitorFixture.h"
 
 namespace vsm9000::testing {
 namespace {
@@ -118,7 +118,7 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
 
 TEST_F(ChassisFormTest, IgmpQueryAndGroupTablesAreListedWithTheMemberPorts)
 {
-    addModule(4, 2, 12);   // a 12-port module in Slot3
+    addModule(4, 2, 12); // a 12-port module in Slot3
     ASSERT_TRUE(open());
     EXPECT_TRUE(fromMenu("CM_IGMPQueryInfo", "IGMP_Info_Table", [&](QWidget& w) {
         auto& f = dynamic_cast<TIGMP_Info_Table&>(w);
@@ -134,7 +134,8 @@ TEST_F(ChassisFormTest, IgmpQueryAndGroupTablesAreListedWithTheMemberPorts)
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control("Group")->Idle(); }));
         auto* list = qobject_cast<plat::ListView*>(f.Widget("LV_IGMP"));
         ASSERT_EQ(2, list->items().count());
-        EXPECT_EQ((std::vector<std::string>{"1", "224.1.1.1", "01005E010101", "C0000000000000004000000000000000", "4"}), itemTexts(list->items().item(0)));
+        EXPECT_EQ((std::vector<std::string>{"1", "224.1.1.1", "01005E010101", "C0000000000000004000000000000000", "4"}),
+                  itemTexts(list->items().item(0)));
         // Slot3 holds 12 ports: 13 to 16 hidden; empty slots hidden.
         EXPECT_TRUE(f.Grid[32 + 11]->isVisibleTo(&f));
         EXPECT_FALSE(f.Grid[32 + 12]->isVisibleTo(&f));

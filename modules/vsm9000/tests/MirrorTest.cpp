@@ -8,8 +8,8 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "MonitorFixture.h"
 #include "Main.h"
+#include "MonitorFixture.h"
 #include "Sniff.h"
 
 namespace vsm9000::testing {

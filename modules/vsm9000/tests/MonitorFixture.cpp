@@ -86,8 +86,8 @@ void ChassisFormTest::addModule(int index, int kind, int ports)
     const std::string leds = ports == 2 ? "80" : std::string(size_t(ports), '2');
     for (const std::string& command :
          {table + ".1" + i + " 2 1", table + ".2" + i + " 2 " + std::to_string(index),
-          table + ".3" + i + " 6 " + E + ".10.28.4." + std::to_string(kind), table + ".6" + i + " 2 " + std::to_string(ports),
-          table + ".8" + i + " 4x " + leds})
+          table + ".3" + i + " 6 " + E + ".10.28.4." + std::to_string(kind),
+          table + ".6" + i + " 2 " + std::to_string(ports), table + ".8" + i + " 4x " + leds})
         ASSERT_EQ("ok", agent->control("set " + command)) << command;
 }
 
@@ -108,8 +108,7 @@ void ChassisFormTest::selectPort(int panel, int button)
     ASSERT_LT(size_t(button), form->SpeedButtons.size());
     QWidget* w = form->SpeedButtons[size_t(button)];
     const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -117,7 +116,7 @@ void ChassisFormTest::selectPort(int panel, int button)
 }
 
 bool ChassisFormTest::fromMenu(const std::string& item, const std::string& formName,
-                           const std::function<void(QWidget&)>& inside)
+                               const std::function<void(QWidget&)>& inside)
 {
     plat::testing::ScriptedResponder r;
     bool shown = false;

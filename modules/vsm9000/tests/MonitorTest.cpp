@@ -14,9 +14,9 @@
 #include <plat/Controls.h>
 #include <plat/testing/GuiTest.h>
 
-#include "MonitorFixture.h"
 #include "CvSnmpDevicePanelStacker.h"
 #include "Main.h"
+#include "MonitorFixture.h"
 #include "Portstatistics.h"
 
 namespace vsm9000::testing {
@@ -45,8 +45,7 @@ protected:
                  const std::function<void(modules::TPortStatisticsForm&)>& inside)
     {
         selectPort(2, 6);
-        return fromMenu(item, formName,
-                        [&](QWidget& w) { inside(dynamic_cast<modules::TPortStatisticsForm&>(w)); });
+        return fromMenu(item, formName, [&](QWidget& w) { inside(dynamic_cast<modules::TPortStatisticsForm&>(w)); });
     }
     void poll(modules::TPortStatisticsForm& f, uint64_t ms = 1000)
     {
@@ -73,13 +72,27 @@ TEST_F(MonitorTest, EachFormPollsItsCountersOfTheSelectedPort)
         std::vector<std::string> axes;
         bool statusLines;
     } cases[] = {
-        {"PortTraffics1", "PortTrafficForm", {4, 5, 6, 7},
-         {"Bytes Received/Transmitted", "Frames Received/Transmitted"}, {2, 2}, {"Bytes/Sec", "Frames/Sec"}, false},
-        {"PortErrors1", "PortErrorForm", {12, 13, 14, 15, 16, 17, 24, 27}, {"Invalid Packets", "Invalid Frames"},
-         {4, 4}, {"Frames/sec", "Frames/sec"}, true},
-        {"PortAnalysis1", "PortPacketForm", {10, 26, 11, 25, 18, 19, 20, 21, 22, 23},
+        {"PortTraffics1",
+         "PortTrafficForm",
+         {4, 5, 6, 7},
+         {"Bytes Received/Transmitted", "Frames Received/Transmitted"},
+         {2, 2},
+         {"Bytes/Sec", "Frames/Sec"},
+         false},
+        {"PortErrors1",
+         "PortErrorForm",
+         {12, 13, 14, 15, 16, 17, 24, 27},
+         {"Invalid Packets", "Invalid Frames"},
+         {4, 4},
+         {"Frames/sec", "Frames/sec"},
+         true},
+        {"PortAnalysis1",
+         "PortPacketForm",
+         {10, 26, 11, 25, 18, 19, 20, 21, 22, 23},
          {"Broadcast Frames Received/Transmitted", "Multicast Frames Received/Transmitted", "Varied-Size Frames"},
-         {2, 2, 6}, {"Frames/sec", "Frames/sec", "Frames/sec"}, false},
+         {2, 2, 6},
+         {"Frames/sec", "Frames/sec", "Frames/sec"},
+         false},
     };
     ASSERT_TRUE(open());
     for (const Case& c : cases) {

@@ -7,9 +7,9 @@
 #include <SettingsForm.h>
 #include <plat/testing/GuiTest.h>
 
-#include "MonitorFixture.h"
 #include "Igmpforms.h"
 #include "Main.h"
+#include "MonitorFixture.h"
 
 namespace vsm9000::testing {
 namespace {
@@ -50,9 +50,9 @@ TEST_F(ChassisFormTest, EveryFormsFirstReadShowsTheFileValuesFromPlainSnmpsimd)
     EXPECT_EQ("2", text(control.Widget("ST_Sample")));
     // The Monitor forms poll the selected port's counters.
     selectPort(1, 6);
-    for (const auto& [item, form] : {std::pair{"PortTraffics1", "PortTrafficForm"},
-                                     std::pair{"PortErrors1", "PortErrorForm"},
-                                     std::pair{"PortAnalysis1", "PortPacketForm"}}) {
+    for (const auto& [item, form] :
+         {std::pair{"PortTraffics1", "PortTrafficForm"}, std::pair{"PortErrors1", "PortErrorForm"},
+          std::pair{"PortAnalysis1", "PortPacketForm"}}) {
         SCOPED_TRACE(item);
         EXPECT_TRUE(fromMenu(item, form, [&](QWidget& w) {
             auto& f = dynamic_cast<modules::TPortStatisticsForm&>(w);

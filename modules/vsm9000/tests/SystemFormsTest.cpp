@@ -12,9 +12,9 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "MonitorFixture.h"
 #include "Ipinterface.h"
 #include "Main.h"
+#include "MonitorFixture.h"
 #include "Systemconfig.h"
 #include "Trapmanager.h"
 
