@@ -39,7 +39,7 @@ const devlib::EditConstraint_s* ruleOf(devlib::CvSnmpOIDsListviewControl* contro
 
 TEST_F(ChassisFormTest, IgmpSettingsReadAndWriteTheTimerAndSnooping)
 {
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(fromMenu("CM_IGMPSet", "IGMP_Setting", [&](QWidget& w) {
         auto& f = dynamic_cast<TIGMP_Setting&>(w);
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control("Setting")->Idle(); }));
@@ -74,9 +74,10 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
     } cases[] = {{5, true, 2, 24}, {4, false, 4, 4094}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        ASSERT_EQ("ok", agent->control("set " + E + ".11.28.2.8.1.2.0 2 " + std::to_string(c.mode)));
+        ASSERT_EQ("ok", agent.control("set " + E + ".11.28.2.8.1.2.0 2 " + std::to_string(c.mode)));
         delete main;
-        ASSERT_TRUE(open());
+        main = nullptr;
+        ASSERT_NO_FATAL_FAILURE(open());
         EXPECT_TRUE(main->Menu("CM_IGMPControlTable")->isEnabled());
         EXPECT_TRUE(fromMenu("CM_IGMPControlTable", "IGMP_Ctrl_Table", [&](QWidget& w) {
             auto& f = dynamic_cast<TIGMP_Ctrl_Table&>(w);
@@ -94,7 +95,7 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
             auto* list = qobject_cast<plat::ListView*>(f.Widget("LV_IGMPCtrl"));
             ASSERT_EQ(2, list->items().count());
             EXPECT_EQ((std::vector<std::string>{"2", "5", "260", "disabled"}), itemTexts(list->items().item(1)));
-            EXPECT_EQ("2", text(f.Widget("ST_Sample")));
+            EXPECT_EQ("2", shownText(f.Widget("ST_Sample")));
             if (c.mode == 5)
                 picture(f, "IGMP_Ctrl_Table");
 
@@ -111,15 +112,15 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
             EXPECT_EQ("3", snmpValue(kIgmp + ".4.1.4.2"));
             EXPECT_EQ("5", snmpValue(kIgmp + ".4.1.2.2"));
         }));
-        ASSERT_EQ("ok", agent->control("set " + kIgmp + ".4.1.4.2 2 2"));
-        ASSERT_EQ("ok", agent->control("set " + kIgmp + ".4.1.3.2 2 260"));
+        ASSERT_EQ("ok", agent.control("set " + kIgmp + ".4.1.4.2 2 2"));
+        ASSERT_EQ("ok", agent.control("set " + kIgmp + ".4.1.3.2 2 260"));
     }
 }
 
 TEST_F(ChassisFormTest, IgmpQueryAndGroupTablesAreListedWithTheMemberPorts)
 {
     addModule(4, 2, 12); // a 12-port module in Slot3
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(fromMenu("CM_IGMPQueryInfo", "IGMP_Info_Table", [&](QWidget& w) {
         auto& f = dynamic_cast<TIGMP_Info_Table&>(w);
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control("Query")->Idle(); }));

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
 {
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(fromMenu("PortMirroring1", "SniffCtrl", [&](QWidget& w) {
         auto& f = dynamic_cast<TSniffCtrl&>(w);
         EXPECT_EQ("Port Mirroring", f.windowTitle().toStdString());
@@ -42,7 +42,7 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
         EXPECT_EQ(1u, requests("get", kMirror + ".2.1"));
         EXPECT_EQ("Slot1 Port3", f.Combo_SourcePort->currentText().toStdString());
         EXPECT_EQ("Slot1 Port4", f.Combo_TargetPort->currentText().toStdString());
-        EXPECT_EQ("clear", text(f.Widget("CK_Status")));
+        EXPECT_EQ("clear", shownText(f.Widget("CK_Status")));
         EXPECT_EQ(18, f.Combo_SourcePort->count());
         EXPECT_EQ(15, f.Combo_TargetPort->count());
         EXPECT_EQ(-1, f.Combo_TargetPort->findText("Slot1 Port9"));
@@ -79,11 +79,11 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
 TEST_F(MirrorTest, ASwappedPairGoesOutAfterTwoSparePortsOneRowARequest)
 {
     // No trunk: ports 1 and 2 are free; the mirror runs from 1 to 2.
-    ASSERT_EQ("ok", agent->control("set " + E + ".11.28.2.6.1.1.6.1 2 2"));
-    ASSERT_EQ("ok", agent->control("set " + E + ".11.28.2.6.1.1.6.2 2 2"));
-    ASSERT_EQ("ok", agent->control("set " + kMirror + ".2.1 2 1"));
-    ASSERT_EQ("ok", agent->control("set " + kMirror + ".3.1 2 2"));
-    ASSERT_TRUE(open());
+    ASSERT_EQ("ok", agent.control("set " + E + ".11.28.2.6.1.1.6.1 2 2"));
+    ASSERT_EQ("ok", agent.control("set " + E + ".11.28.2.6.1.1.6.2 2 2"));
+    ASSERT_EQ("ok", agent.control("set " + kMirror + ".2.1 2 1"));
+    ASSERT_EQ("ok", agent.control("set " + kMirror + ".3.1 2 2"));
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(fromMenu("PortMirroring1", "SniffCtrl", [&](QWidget& w) {
         auto& f = dynamic_cast<TSniffCtrl&>(w);
         EXPECT_EQ(1, f.InitialSource);
@@ -99,7 +99,7 @@ TEST_F(MirrorTest, ASwappedPairGoesOutAfterTwoSparePortsOneRowARequest)
     EXPECT_EQ(kMirror + ".2.1", sets[0][0]);
     EXPECT_EQ(kMirror + ".3.1", sets[1][0]);
     EXPECT_EQ(kMirror + ".4.1", sets[2][0]);
-    const std::vector<std::string> log = agent->requests("set", kMirror);
+    const std::vector<std::string> log = agent.requests("set", kMirror);
     // The spare pair: two other ports, the state as read.
     EXPECT_NE(std::string::npos, log[0].find("\"value\":\"3\""));
     EXPECT_NE(std::string::npos, log[1].find("\"value\":\"4\""));

@@ -1,14 +1,5 @@
 #include "MonitorFixture.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-
-#include <filesystem>
 #include <regex>
 
 #include "CvSnmpDevicePanelStacker.h"
@@ -21,21 +12,6 @@
 namespace vsm9000::testing {
 
 const std::string E = "1.3.6.1.4.1.32473";
-
-std::string text(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text().toStdString();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text().toStdString();
-    if (auto* b = qobject_cast<QCheckBox*>(w))
-        return b->isChecked() ? "ticked" : "clear";
-    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-        return m->toPlainText().toStdString();
-    return "?";
-}
 
 std::vector<std::string> itemTexts(plat::ListItem* item)
 {
@@ -64,21 +40,6 @@ std::string snmpValue(const std::string& oid)
     return orvtest::snmpGetValue(oid);
 }
 
-void ChassisFormTest::SetUp()
-{
-    plat::testing::ensureApplication();
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    setenv("ORV_USER_DIR", runtime.file("user").c_str(), 1);
-    agent = std::make_unique<orvtest::SimSwitch>("vsm9000");
-}
-
-void ChassisFormTest::TearDown()
-{
-    delete main;
-    main = nullptr;
-    plat::disableManualClock();
-}
-
 void ChassisFormTest::addModule(int index, int kind, int ports)
 {
     const std::string table = E + ".11.28.1.2.1";
@@ -88,17 +49,7 @@ void ChassisFormTest::addModule(int index, int kind, int ports)
          {table + ".1" + i + " 2 1", table + ".2" + i + " 2 " + std::to_string(index),
           table + ".3" + i + " 6 " + E + ".10.28.4." + std::to_string(kind),
           table + ".6" + i + " 2 " + std::to_string(ports), table + ".8" + i + " 4x " + leds})
-        ASSERT_EQ("ok", agent->control("set " + command)) << command;
-}
-
-bool ChassisFormTest::open(const std::string& address)
-{
-    modules::ModuleArguments args;
-    args.address = address;
-    args.readCommunity = "public";
-    args.writeCommunity = "private";
-    main = CreateMainForm(args);
-    return main != nullptr;
+        ASSERT_EQ("ok", agent.control("set " + command)) << command;
 }
 
 void ChassisFormTest::selectPort(int panel, int button)
@@ -106,13 +57,7 @@ void ChassisFormTest::selectPort(int panel, int button)
     auto* form = static_cast<TChassisPanel*>(main->Stacker->GetPanel(panel).form.data());
     ASSERT_NE(nullptr, form);
     ASSERT_LT(size_t(button), form->SpeedButtons.size());
-    QWidget* w = form->SpeedButtons[size_t(button)];
-    const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    click(form->SpeedButtons[size_t(button)]);
 }
 
 bool ChassisFormTest::fromMenu(const std::string& item, const std::string& formName,
@@ -140,40 +85,20 @@ void ChassisFormTest::picture(QWidget& form, const std::string& name)
 
 size_t ChassisFormTest::requests(const std::string& type, const std::string& oid) const
 {
-    return agent->requests(type, oid).size();
-}
-
-std::string ChassisFormTest::lastSetValue(const std::string& oid) const
-{
-    const std::vector<std::string> sets = agent->requests("set", oid);
-    for (auto it = sets.rbegin(); it != sets.rend(); ++it) {
-        const std::regex one("\"oid\":\"" + std::regex_replace(oid, std::regex("\\."), "\\.") +
-                             "\",\"type\":[0-9]+,\"value\":\"([^\"]*)\"");
-        std::smatch m;
-        if (std::regex_search(*it, m, one))
-            return m[1];
-    }
-    return {};
+    return agent.requests(type, oid).size();
 }
 
 std::vector<std::vector<std::string>> ChassisFormTest::setsUnder(const std::string& prefix) const
 {
     std::vector<std::vector<std::string>> sets;
     const std::regex oid("\"oid\":\"(" + std::regex_replace(prefix, std::regex("\\."), "\\.") + "[^\"]*)\"");
-    for (const std::string& line : agent->requests("set", prefix)) {
+    for (const std::string& line : agent.requests("set", prefix)) {
         std::vector<std::string> oids;
         for (auto it = std::sregex_iterator(line.begin(), line.end(), oid); it != std::sregex_iterator(); ++it)
             oids.push_back((*it)[1]);
         sets.push_back(oids);
     }
     return sets;
-}
-
-std::unique_ptr<orvtest::SnmpSim> ChassisFormTest::serveWithSnmpsimd()
-{
-    agent->stop();
-    std::filesystem::copy_file(orvtest::SimSwitch::dataFile("vsm9000"), snmpsimData.file("public.snmprec"));
-    return std::make_unique<orvtest::SnmpSim>(snmpsimData.path(), "127.0.0.1:161");
 }
 
 } // namespace vsm9000::testing

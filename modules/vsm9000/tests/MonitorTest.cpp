@@ -37,7 +37,7 @@ protected:
     }
     void setCounter(int column, uint64_t value)
     {
-        ASSERT_EQ("ok", agent->control("set " + kStats + "." + std::to_string(column) + ".1.3.7 65 " +
+        ASSERT_EQ("ok", agent.control("set " + kStats + "." + std::to_string(column) + ".1.3.7 65 " +
                                        std::to_string(value)));
     }
     // Port 7 of the module at index 3 selected, the Monitor form of `item` runs `inside`.
@@ -94,13 +94,13 @@ TEST_F(MonitorTest, EachFormPollsItsCountersOfTheSelectedPort)
          {"Frames/sec", "Frames/sec", "Frames/sec"},
          false},
     };
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         const size_t before = requests("get", kStats);
         EXPECT_TRUE(monitor(c.item, c.form, [&](modules::TPortStatisticsForm& f) {
             ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Chart->Idle(); }));
-            const auto gets = agent->requests("get", kStats);
+            const auto gets = agent.requests("get", kStats);
             ASSERT_EQ(before + 1, gets.size());
             for (int column : c.columns)
                 EXPECT_NE(std::string::npos,
@@ -130,7 +130,7 @@ TEST_F(MonitorTest, EachFormPollsItsCountersOfTheSelectedPort)
 
 TEST_F(MonitorTest, TheFirstPointComesWithTheSecondPollAndOnlyTheErrorFormWritesLines)
 {
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(monitor("PortTraffics1", "PortTrafficForm", [&](modules::TPortStatisticsForm& f) {
         devlib::CvSnmpOIDsChartControl* chart = f.Chart;
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return chart->Idle(); }));
@@ -153,7 +153,7 @@ TEST_F(MonitorTest, TheFirstPointComesWithTheSecondPollAndOnlyTheErrorFormWrites
 
 TEST_F(MonitorTest, ApplyWithANewHistoryClearsTheLinesAndPollsOnceAMinute)
 {
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(monitor("PortAnalysis1", "PortPacketForm", [&](modules::TPortStatisticsForm& f) {
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Chart->Idle(); }));
         setCounter(10, 1500);
@@ -193,7 +193,7 @@ namespace {
 TEST_F(ChassisFormTest, TimedOutPollsAreReportedByTheErrorFormOnly)
 {
     addModule(3, 1, 16);
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     selectPort(2, 6);
     struct Case {
         const char* item;
@@ -210,7 +210,7 @@ TEST_F(ChassisFormTest, TimedOutPollsAreReportedByTheErrorFormOnly)
         EXPECT_TRUE(fromMenu(item, form, [&](QWidget& w) {
             auto& f = dynamic_cast<modules::TPortStatisticsForm&>(w);
             ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Chart->Idle(); }));
-            ASSERT_EQ("ok", agent->control("silent on"));
+            ASSERT_EQ("ok", agent.control("silent on"));
             f.StatusBar->panel(0)->setText("");
             ASSERT_TRUE(plat::testing::processEventsUntil(
                 [&] { return f.Chart->LastResult().status == devlib::CVSNMP_TIMEOUT; }, 8s));
@@ -218,7 +218,7 @@ TEST_F(ChassisFormTest, TimedOutPollsAreReportedByTheErrorFormOnly)
             EXPECT_EQ(lines, status.find("Timeout!") != std::string::npos) << status;
             if (!lines)
                 EXPECT_EQ("", status);
-            ASSERT_EQ("ok", agent->control("silent off"));
+            ASSERT_EQ("ok", agent.control("silent off"));
         }));
     }
 }

@@ -16,8 +16,7 @@ namespace {
 
 TEST_F(ChassisFormTest, EveryFormsFirstReadShowsTheFileValuesFromPlainSnmpsimd)
 {
-    std::unique_ptr<orvtest::SnmpSim> sim = serveWithSnmpsimd();
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(openOnPlainSnmpsim());
     struct Case {
         const char* item;
         const char* form;
@@ -41,13 +40,13 @@ TEST_F(ChassisFormTest, EveryFormsFirstReadShowsTheFileValuesFromPlainSnmpsimd)
             auto& f = dynamic_cast<modules::TSettingsForm&>(w);
             ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Control(c.control)->Idle(); }));
             EXPECT_EQ(0, f.Control(c.control)->LastResult().status) << f.Control(c.control)->LastResult().message;
-            EXPECT_EQ(c.shows, text(f.Widget(c.widget)));
+            EXPECT_EQ(c.shows, shownText(f.Widget(c.widget)));
         }));
     }
     // The control table's menu item waits for a VLAN mode that has one.
     TIGMP_Ctrl_Table control(nullptr);
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control.Control("Control")->Idle(); }));
-    EXPECT_EQ("2", text(control.Widget("ST_Sample")));
+    EXPECT_EQ("2", shownText(control.Widget("ST_Sample")));
     // The Monitor forms poll the selected port's counters.
     selectPort(1, 6);
     for (const auto& [item, form] :

@@ -41,7 +41,7 @@ QLineEdit* edit(modules::TSettingsForm& f, const std::string& name)
 
 TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront)
 {
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(fromMenu("Configuration2", "SystemConfigForm", [&](QWidget& w) {
         auto& f = dynamic_cast<TSystemConfigForm&>(w);
         for (const char* page : {"General", "Agent", "SwitchControl", "Traps", "Server"})
@@ -54,16 +54,16 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
         // The simulated chassis serves .11.28.1.1.1.0 as the octets its recovery probe reads, not
         // as the object identifier this page expects: the page reports the type.
         EXPECT_NE(std::string::npos,
-                  text(f.Widget("Memo_SystemConfig")).find("Bad value type in field(System Object ID)!"));
-        EXPECT_EQ("V2.10", text(f.Widget("ST_SoftwareVersion")));
-        EXPECT_EQ("300", text(f.Widget("ED_MACEntryExpires")));
-        EXPECT_EQ("ticked", text(f.Widget("CK_PortAutoPartition")));
-        EXPECT_EQ("level2", text(f.Widget("CB_AddressLookupMode")));
-        EXPECT_EQ("ticked", text(f.Widget("CK_PortPartition")));
-        EXPECT_EQ("10.0.0.5", text(f.Widget("ST_LastTFTPServerIP")));
-        EXPECT_EQ("6", text(f.Widget("ED_TFTPServerIP4")));
-        EXPECT_EQ("vsm9000.bin", text(f.Widget("ED_FirmwareFileLocation")));
-        EXPECT_EQ("Manual", text(f.Widget("Combo_GetIPMethod")));
+                  shownText(f.Widget("Memo_SystemConfig")).find("Bad value type in field(System Object ID)!"));
+        EXPECT_EQ("V2.10", shownText(f.Widget("ST_SoftwareVersion")));
+        EXPECT_EQ("300", shownText(f.Widget("ED_MACEntryExpires")));
+        EXPECT_EQ("ticked", shownText(f.Widget("CK_PortAutoPartition")));
+        EXPECT_EQ("level2", shownText(f.Widget("CB_AddressLookupMode")));
+        EXPECT_EQ("ticked", shownText(f.Widget("CK_PortPartition")));
+        EXPECT_EQ("10.0.0.5", shownText(f.Widget("ST_LastTFTPServerIP")));
+        EXPECT_EQ("6", shownText(f.Widget("ED_TFTPServerIP4")));
+        EXPECT_EQ("vsm9000.bin", shownText(f.Widget("ED_FirmwareFileLocation")));
+        EXPECT_EQ("Manual", shownText(f.Widget("Combo_GetIPMethod")));
         // The serial port's use decides the baud rate.
         EXPECT_EQ("console", f.CB_RS232Port->currentText().toStdString());
         EXPECT_FALSE(f.CB_OutOfBandBaudRate->isEnabled());
@@ -87,29 +87,29 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
         auto* info = qobject_cast<plat::ListView*>(f.Widget("LV_SwitchInfo"));
         EXPECT_EQ((std::vector<std::string>{"Maximum Ports Of Module", "16"}),
                   itemTexts(itemWith(info, "Maximum Ports Of Module")));
-        const size_t sets = agent->requests("set", "1.3").size();
+        const size_t sets = agent.requests("set", "1.3").size();
         EXPECT_TRUE(press(f, "BT_Set").empty());
         plat::testing::processEvents(50);
-        EXPECT_EQ(sets, agent->requests("set", "1.3").size());
+        EXPECT_EQ(sets, agent.requests("set", "1.3").size());
 
         // Switch control: an empty aging time is refused.
         pages->setCurrentIndex(3);
         edit(f, "ED_MACEntryExpires")->setText("");
         EXPECT_EQ((std::vector<std::string>{"Please Enter MAC Address Entry Expires in(10-9999sec)!"}),
                   press(f, "BT_Set"));
-        EXPECT_EQ(sets, agent->requests("set", "1.3").size());
+        EXPECT_EQ(sets, agent.requests("set", "1.3").size());
 
         // Server: an empty octet is refused; with "Update Firmware" ticked the page goes out whole.
         pages->setCurrentIndex(5);
         ASSERT_TRUE(idle(f, "Server"));
         edit(f, "ED_TFTPServerIP3")->setText("");
         EXPECT_EQ((std::vector<std::string>{"Please Enter TFTP Server IP Address !"}), press(f, "BT_Set"));
-        EXPECT_EQ(sets, agent->requests("set", "1.3").size());
+        EXPECT_EQ(sets, agent.requests("set", "1.3").size());
         edit(f, "ED_TFTPServerIP3")->setText("9");
         qobject_cast<QCheckBox*>(f.Widget("CK_UpdateFirmware"))->setChecked(true);
         EXPECT_TRUE(press(f, "BT_Set").empty());
         ASSERT_TRUE(idle(f, "Server"));
-        const std::vector<std::string> serverSets = agent->requests("set", E + ".11.1.2.4.0");
+        const std::vector<std::string> serverSets = agent.requests("set", E + ".11.1.2.4.0");
         ASSERT_EQ(1u, serverSets.size());
         for (const std::string& oid : {E + ".11.1.3.3.0", E + ".11.1.2.1.0", E + ".11.1.2.2.0", E + ".11.1.2.3.0",
                                        E + ".11.1.2.5.0", E + ".11.1.3.4.0"})
@@ -121,7 +121,7 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
 
 TEST_F(ChassisFormTest, IpInterfaceRefusesAnEmptyOctetAndWritesTheSelectedInterface)
 {
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(fromMenu("IPInterface1", "IP_Interface", [&](QWidget& w) {
         auto& f = dynamic_cast<TIP_Interface&>(w);
         ASSERT_TRUE(idle(f, "Interface"));
@@ -131,8 +131,8 @@ TEST_F(ChassisFormTest, IpInterfaceRefusesAnEmptyOctetAndWritesTheSelectedInterf
                                             "ethernet-csmacd"}),
                   itemTexts(list->items().item(0)));
         list->setSelected(list->items().item(0));
-        EXPECT_EQ("254", text(f.Widget("Edit_Router4")));
-        EXPECT_EQ("0060B3112233", text(f.Widget("ST_MAC")));
+        EXPECT_EQ("254", shownText(f.Widget("Edit_Router4")));
+        EXPECT_EQ("0060B3112233", shownText(f.Widget("ST_MAC")));
         picture(f, "IP_Interface");
 
         edit(f, "Edit_Router4")->setText("");
@@ -148,7 +148,7 @@ TEST_F(ChassisFormTest, IpInterfaceRefusesAnEmptyOctetAndWritesTheSelectedInterf
 
 TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
 {
-    ASSERT_TRUE(open());
+    ASSERT_NO_FATAL_FAILURE(open());
     const std::string receivers = E + ".11.1.3.9.1";
     EXPECT_TRUE(fromMenu("TrapReceiver1", "Trap_Receiver", [&](QWidget& w) {
         auto& f = dynamic_cast<TTrap_Receiver&>(w);
@@ -185,7 +185,7 @@ TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
         EXPECT_TRUE(press(f, "Set").empty());
         ASSERT_TRUE(idle(f, "Receivers"));
         EXPECT_EQ(sets, requests("set", receivers));
-        EXPECT_NE(std::string::npos, text(f.Widget("Memo_Information")).find("Too many items!"));
+        EXPECT_NE(std::string::npos, shownText(f.Widget("Memo_Information")).find("Too many items!"));
 
         // Remove writes the receiver in the edits as disabled.
         list->setSelected(itemWith(list, "10.1.1.10"));
@@ -194,7 +194,7 @@ TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
         EXPECT_EQ("2", snmpValue(receivers + ".3.10.1.1.10"));
 
         // After a read whose last receiver's community is "0", Add/Modify sends nothing.
-        ASSERT_EQ("ok", agent->control("set " + receivers + ".2.10.1.1.13 4 0"));
+        ASSERT_EQ("ok", agent.control("set " + receivers + ".2.10.1.1.13 4 0"));
         ASSERT_TRUE(press(f, "Refresh").empty());
         ASSERT_TRUE(idle(f, "Receivers"));
         const size_t before = requests("set", receivers);
@@ -207,7 +207,7 @@ TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
         r.onModal(
             [&](QWidget& t) {
                 auto& trapSet = dynamic_cast<TTrap_Set&>(t);
-                EXPECT_EQ("ticked", text(trapSet.Widget("CK_PortPartition")));
+                EXPECT_EQ("ticked", shownText(trapSet.Widget("CK_PortPartition")));
                 qobject_cast<QCheckBox*>(trapSet.Widget("CK_LinkChanged"))->setChecked(true);
                 trapSet.Button("Set")->click();
                 ASSERT_TRUE(idle(trapSet, "Traps"));
