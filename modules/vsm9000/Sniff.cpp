@@ -1,12 +1,14 @@
 #include "Sniff.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include <algorithm>
 #include <vector>
 
 #include <CvConvert.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/Controls.h>
 #include <plat/Dialogs.h>
 
 #include "Main.h"
@@ -112,6 +114,18 @@ void TSniffCtrl::FormCreate()
     Combo_SourcePort = qobject_cast<QComboBox*>(Widget("Combo_SourcePort"));
     Combo_TargetPort = qobject_cast<QComboBox*>(Widget("Combo_TargetPort"));
     onClick("BT_Set", [this] { BT_SetClick(); });
+    // The answers counted under the buttons.
+    QWidget* set = Widget("BT_Set");
+    auto* count = new plat::StaticText(set->parentWidget());
+    count->setObjectName("ST_Sample");
+    count->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    count->setAlignment(Qt::AlignCenter);
+    count->setGeometry(set->x(), set->geometry().bottom() + 12, set->width(), set->height());
+    auto* sample = new QLabel("Sample", set->parentWidget());
+    sample->setAlignment(Qt::AlignCenter);
+    sample->setGeometry(count->x(), count->geometry().bottom() + 1, count->width(), 18);
+    Built.widgets["ST_Sample"] = count;
+    Control->SetStatusTarget("", Widget("Memo_Information"), count);
     Control->Refresh(1);
     Control->Wait(1, 0);
     if (const OidLabel* source = portAt(ChassisMirrorOIDs[1].labels, Combo_SourcePort->currentIndex()))

@@ -43,6 +43,7 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
         EXPECT_EQ("Slot1 Port3", f.Combo_SourcePort->currentText().toStdString());
         EXPECT_EQ("Slot1 Port4", f.Combo_TargetPort->currentText().toStdString());
         EXPECT_EQ("clear", shownText(f.Widget("CK_Status")));
+        EXPECT_EQ("1", shownText(f.Widget("ST_Sample")));
         EXPECT_EQ(18, f.Combo_SourcePort->count());
         EXPECT_EQ(15, f.Combo_TargetPort->count());
         EXPECT_EQ(-1, f.Combo_TargetPort->findText("Slot1 Port9"));
