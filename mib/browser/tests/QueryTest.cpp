@@ -487,6 +487,24 @@ TEST_F(BrowseResult, SetTableRow)
     }, "Set_Table");
     w->SetTableClick();
     EXPECT_NE(Snmp("snmpget", {name}).find("\"changed\""), std::string::npos);
+
+    // Add Entry: an index of another table is an octet string without a type name, which names no
+    // instance here: its message, and nothing is sent.
+    responder->answerMessage(plat::mrOk, "Other Value in Add_TableEntry");
+    responder->onModal([&](QWidget& d) {
+        auto& add = static_cast<TSet_Table&>(d);
+        EXPECT_EQ(add.caption(), "Add Table Entry");
+        EXPECT_EQ(add.edit(0)->toolTip(), "Binary String");
+        add.edit(0)->setText("new");
+        add.edit(1)->setText("never");
+        add.check(1)->setChecked(true);
+        add.SecondButton->Click();
+        EXPECT_TRUE(add.SecondButton->isEnabled());
+        add.closeForm();
+    }, "Set_Table");
+    w->AddNewEntryClick();
+    EXPECT_EQ(w->status(3), "Setting...");
+    EXPECT_EQ(Snmp("snmpget", {"1.3.6.1.6.3.13.1.2.1.1.110.101.119"}).find("never"), std::string::npos);
     Snmp("snmpset", {"1.3.6.1.6.3.13.1.2.1.3.111.114.118", "i", "6"});
 }
 
