@@ -5,7 +5,6 @@
 // beyond a walk of a one-row table, so each side's start-up drops out of it. The Table View asks
 // for the next row as soon as a row is listed: the walk pays no timer tick per answer.
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <unistd.h>
 
@@ -62,10 +61,9 @@ int walk(const char* database, const char* node)
     ctx.tableListingText = "List data...";
     auto* w = new Tbrowser_form(nullptr, 1, std::move(ctx));
     w->showForm();
-    QElapsedTimer t;
-    t.start();
-    while (w->queryState() == Tbrowser_form::Busy && t.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Waits as the program's event loop does, without polling.
+    while (w->queryState() == Tbrowser_form::Busy)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const int rows = w->ListView1->items().count();
     for (int i = 0; i < rows; ++i) {
         plat::ListItem* item = w->ListView1->items().item(i);

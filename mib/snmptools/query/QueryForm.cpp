@@ -37,6 +37,7 @@ constexpr const char* kAgentKey = "Agent_IP";
 constexpr const char* kReadKey = "Read Community String";
 constexpr const char* kWriteKey = "Write Community String";
 constexpr int kWaitMarginMs = 1000;
+constexpr int kPaintIntervalMs = 250;
 
 QLineEdit* AddEdit(QToolBar* bar, const char* label, const char* name, int width)
 {
@@ -194,6 +195,16 @@ void Tbrowser_form::BuildControls()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
+    // While a query runs the list is drawn a few times a second, not once per reply: a walk goes
+    // on as soon as a row is listed.
+    paintTimer_ = new QTimer(this);
+    paintTimer_->setInterval(kPaintIntervalMs);
+    connect(paintTimer_, &QTimer::timeout, this, [this] {
+        QWidget* list = ListView1->view();
+        list->setUpdatesEnabled(true);
+        list->repaint();
+        list->setUpdatesEnabled(false);
+    });
     PopupMenu1 = new QMenu(this);
     Set1 = PopupMenu1->addAction("Set");
     AddNewEntry = PopupMenu1->addAction("Add New Entry");
@@ -318,8 +329,13 @@ std::string Tbrowser_form::status(int panel) const
 
 void Tbrowser_form::EnableCommands(bool on)
 {
-    if (on)
+    ListView1->view()->setUpdatesEnabled(on);
+    if (on) {
+        paintTimer_->stop();
         FitColumns();
+    } else {
+        paintTimer_->start();
+    }
     RpnButton_Query->setEnabled(on);
     RpnButton_Set->setEnabled(on);
     RpnButton_Add->setEnabled(on);

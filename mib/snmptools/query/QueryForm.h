@@ -162,5 +162,6 @@ private:
     bool closing_ = false;
     int queriesSent_ = 0;
     std::string statusText_;   // the single status text
+    QTimer* paintTimer_ = nullptr;   // shows the rows of a running query a few times a second
     plat::ImageList* ImageList1 = nullptr;
 };
