@@ -89,9 +89,9 @@ void writeDatabase(const std::string& path)
         const std::string p = prefix, b = base;
         auto row = [&](const std::string& label, const std::string& oid, const std::string& parent, int syntax,
                        int access, const std::string& composed, const std::string& index) {
-            db.execute("INSERT INTO \"BENCH-MIB\" VALUES (:l, :o, :p, :s, :a, :c, :i, '')",
-                       {{"l", label}, {"o", oid}, {"p", parent}, {"s", syntax}, {"a", access}, {"c", composed},
-                        {"i", index}});
+            db.execute(
+                "INSERT INTO \"BENCH-MIB\" VALUES (:l, :o, :p, :s, :a, :c, :i, '')",
+                {{"l", label}, {"o", oid}, {"p", parent}, {"s", syntax}, {"a", access}, {"c", composed}, {"i", index}});
         };
         row(p + "Table", b, "1.3.6.1.4.1.99", 14, 0, "", "");
         row(p + "Entry", b + ".1", b, 15, 0, "", p + "Index - 0+0");
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         std::ofstream rec(dir.file(std::string(kCommunity) + ".snmprec"));
         orvbench::writeWalkTable(rec, std::string(kLong) + ".1", kRows);
         orvbench::writeWalkTable(rec, std::string(kShort) + ".1", 1);
-        rec << "1.3.6.1.4.1.99.9.1|2|1\n";   // the first object past the tables
+        rec << "1.3.6.1.4.1.99.9.1|2|1\n"; // the first object past the tables
     }
     const std::string database = dir.file("bench.db");
     writeDatabase(database);
@@ -131,8 +131,8 @@ int main(int argc, char** argv)
         return 2;
     auto oursOf = [&](const char* node) { return std::vector<std::string>{exe, "--walk", database, node}; };
     auto theirsOf = [](const std::string& entry) {
-        return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m", "", "-On", "-v1", "-c", kCommunity,
-                                        "127.0.0.1", entry};
+        return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m",        "",   "-On",
+                                        "-v1",      "-c", kCommunity,  "127.0.0.1", entry};
     };
     std::vector<orvbench::WalkSide> sides = {
         {oursOf("benchTable"), oursOf("oneTable")},

@@ -36,8 +36,7 @@ BrowserSessionShare::Rows* BrowserSessionShare::RowsFor(Rows* reuse, std::size_t
 
 BrowserQueryAgent::BrowserQueryAgent(std::shared_ptr<BrowserSessionShare> share)
     : share_(std::move(share)), alive_(std::make_shared<int>(0))
-{
-}
+{}
 
 BrowserQueryAgent::~BrowserQueryAgent() = default;
 
@@ -61,8 +60,8 @@ void BrowserQueryAgent::Prepare(const std::vector<QueryVar>& vars, const std::st
         if (e.options && e.options->count() > 0) {
             std::vector<devlib::OidLabel>& labels = rows_->labels[i];
             for (int k = 0; k < e.options->count(); ++k)
-                labels.push_back({e.options->at(k).number, rows_->texts.emplace_back(e.options->at(k).label).c_str(),
-                                  nullptr});
+                labels.push_back(
+                    {e.options->at(k).number, rows_->texts.emplace_back(e.options->at(k).label).c_str(), nullptr});
             labels.push_back({});
             r.labels = labels.data();
         }

@@ -25,7 +25,7 @@ public:
     struct Rows {
         std::deque<std::string> texts;
         std::vector<std::vector<devlib::OidLabel>> labels;
-        std::vector<devlib::OidDescriptor> table;   // ends with the end row
+        std::vector<devlib::OidDescriptor> table; // ends with the end row
     };
     // Rows with room for `n` entries: `reuse` when it has that many, else new ones.
     Rows* RowsFor(Rows* reuse, std::size_t n);
@@ -61,9 +61,9 @@ private:
     std::vector<snmpquery::QueryEntry> entries_;
     snmpquery::ItemKind kind_ = snmpquery::ItemKind::Scalars;
     std::uint16_t pduType_ = 0;
-    std::int32_t tag_ = 0;          // the request whose result is awaited
-    bool firstReply_ = true;        // no reply of this query has been listed yet
-    std::string nextInstance_;      // where the next step of a walk goes on
+    std::int32_t tag_ = 0;     // the request whose result is awaited
+    bool firstReply_ = true;   // no reply of this query has been listed yet
+    std::string nextInstance_; // where the next step of a walk goes on
     snmpquery::QueryDone done_;
 };
 

@@ -28,17 +28,17 @@ constexpr CodeText kReplyErrors[] = {{1, "ERROR!   Snmp reply : Packet too big"}
 
 // The Syntax cells of the browser's query window, by display type.
 constexpr CodeText kSyntaxTexts[] = {
-    {0, "Universal"},  {1, "Boolean"},    {2, "Integer"},          {3, "Bit String"},  {4, "Octet String"},
-    {5, "Null"},       {6, "Object ID"},  {7, "Unsigned Integer"}, {16, "Sequence"},   {17, "Set"},
-    {64, "IP Address"}, {65, "Counter"},  {66, "Gauge"},           {67, "TimeTicks"},  {68, "Opaque"},
-    {69, "MAC Address"}, {70, "Binary Str"}, {128, "Context"},     {192, "Private"}};
+    {0, "Universal"},    {1, "Boolean"},     {2, "Integer"},          {3, "Bit String"}, {4, "Octet String"},
+    {5, "Null"},         {6, "Object ID"},   {7, "Unsigned Integer"}, {16, "Sequence"},  {17, "Set"},
+    {64, "IP Address"},  {65, "Counter"},    {66, "Gauge"},           {67, "TimeTicks"}, {68, "Opaque"},
+    {69, "MAC Address"}, {70, "Binary Str"}, {128, "Context"},        {192, "Private"}};
 
 // The tool tips of the set row dialog's fields.
 constexpr CodeText kHintTexts[] = {
-    {0, "Universal"},   {1, "Boolean"},   {2, "Integer"},           {3, "Bit String"},  {4, "Octet String"},
-    {5, "NULL"},        {6, "Object Identifier"}, {7, "UInteger"},  {16, "Sequence"},   {17, "Set"},
-    {64, "IP Address"}, {65, "Counter"},  {66, "Gauge"},            {67, "Timeticks"},  {68, "Opaque"},
-    {69, "Mac Address"}, {70, "Binary String"}, {128, "Bit8"}};
+    {0, "Universal"},    {1, "Boolean"},           {2, "Integer"},  {3, "Bit String"}, {4, "Octet String"},
+    {5, "NULL"},         {6, "Object Identifier"}, {7, "UInteger"}, {16, "Sequence"},  {17, "Set"},
+    {64, "IP Address"},  {65, "Counter"},          {66, "Gauge"},   {67, "Timeticks"}, {68, "Opaque"},
+    {69, "Mac Address"}, {70, "Binary String"},    {128, "Bit8"}};
 
 int TypeOf(int mibSyntax, const std::string& composed, int access)
 {
@@ -129,11 +129,8 @@ bool IndexAccepted(int type, bool combo, bool& other)
     case devlib::CV_TYPE_TIMETICKS:
     case devlib::CV_TYPE_OCTETS:
     case devlib::CV_TYPE_IPADDRESS:
-    case devlib::CV_TYPE_MAC:
-        return true;
-    default:
-        other = true;
-        return false;
+    case devlib::CV_TYPE_MAC: return true;
+    default: other = true; return false;
     }
 }
 
@@ -173,11 +170,8 @@ bool ConvertValueBySyntax(std::string& value, const std::string& text, int displ
         }
         value = ReplaceAll(text, ".", "");
         return true;
-    case devlib::CV_TYPE_BINARY:
-        value = ReplaceAll(text, ".", "");
-        return true;
-    default:
-        break;
+    case devlib::CV_TYPE_BINARY: value = ReplaceAll(text, ".", ""); return true;
+    default: break;
     }
     value = text;
     return true;
@@ -218,9 +212,7 @@ std::string AddIndexSuffix(const std::vector<snmpquery::QueryVar>& rows, int ind
         case devlib::CV_TYPE_INTEGER:
         case devlib::CV_TYPE_GAUGE:
         case devlib::CV_TYPE_TIMETICKS:
-        case devlib::CV_TYPE_IPADDRESS:
-            suffix += text;
-            break;
+        case devlib::CV_TYPE_IPADDRESS: suffix += text; break;
         case devlib::CV_TYPE_OCTETS:
             suffix += std::to_string(text.size());
             for (unsigned char c : text)
@@ -238,8 +230,7 @@ std::string AddIndexSuffix(const std::vector<snmpquery::QueryVar>& rows, int ind
             suffix += part;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return suffix;
@@ -247,10 +238,11 @@ std::string AddIndexSuffix(const std::vector<snmpquery::QueryVar>& rows, int ind
 
 const snmpquery::QueryDialect& BrowserDialect()
 {
-    static const snmpquery::QueryDialect dialect{&TypeOf,   &AccessOf,   &ForeignIndexAccess, false,
-                                                 &SyntaxText, &HintText, devlib::CV_TYPE_BINARY,
-                                                 devlib::CV_TYPE_MAC, &Writable, &FixedField, &HiddenCheck,
-                                                 &Convert,  &IndexAccepted};
+    static const snmpquery::QueryDialect dialect{
+        &TypeOf,       &AccessOf,   &ForeignIndexAccess,    false,
+        &SyntaxText,   &HintText,   devlib::CV_TYPE_BINARY, devlib::CV_TYPE_MAC,
+        &Writable,     &FixedField, &HiddenCheck,           &Convert,
+        &IndexAccepted};
     return dialect;
 }
 

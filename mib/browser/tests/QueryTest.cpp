@@ -117,7 +117,8 @@ private:
                 socklen_t len = sizeof client;
                 const ssize_t n = recvfrom(front_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&client), &len);
                 if (n > 0) {
-                    waiting.emplace_back(Clock::now() + std::chrono::milliseconds(delay_), std::vector<char>(buf, buf + n));
+                    waiting.emplace_back(Clock::now() + std::chrono::milliseconds(delay_),
+                                         std::vector<char>(buf, buf + n));
                     ++requests_;
                     most_ = std::max(most_.load(), ++out);
                 }
@@ -210,7 +211,10 @@ protected:
         EXPECT_TRUE(PumpUntil([this] { return w->queryState() != Tbrowser_form::Busy; }));
         return w;
     }
-    bool Settle() { return PumpUntil([this] { return w->queryState() != Tbrowser_form::Busy; }); }
+    bool Settle()
+    {
+        return PumpUntil([this] { return w->queryState() != Tbrowser_form::Busy; });
+    }
     plat::ListItem* Row(const std::string& caption) { return w->ListView1->findCaption(caption); }
     int Column(const std::string& caption)
     {
@@ -394,20 +398,22 @@ TEST_F(BrowseResult, SetValueWithAnEditedWriteCommunity)
 {
     ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0));
     w->ListView1->setSelected(Row("sysContact"));
-    responder->onModal([&](QWidget& d) {
-        auto& set = static_cast<TSet_Form&>(d);
-        EXPECT_EQ(set.caption(), "Set Value");
-        EXPECT_EQ(plat::fromQ(set.Edit2->text()), "1.3.6.1.2.1.1.4.0");
-        EXPECT_EQ(plat::fromQ(set.Edit3->text()), "Octet String");
-        EXPECT_TRUE(set.GroupBox6->isEnabled());
-        EXPECT_TRUE(set.ED_Read_Comm_Str->isReadOnly());
-        set.ED_Write_Comm_Str->setText("private2");
-        set.ComboBox1->setEditText("ops-browser");
-        EXPECT_TRUE(pt::grabToPng(d, pt::outputDir() + "/maskell-set.png"));
-        set.RpnButton1->Click();
-        // Waiting for the reply, the dialog does not close.
-        EXPECT_FALSE(set.closeForm());
-    }, "Set_Form");
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            EXPECT_EQ(set.caption(), "Set Value");
+            EXPECT_EQ(plat::fromQ(set.Edit2->text()), "1.3.6.1.2.1.1.4.0");
+            EXPECT_EQ(plat::fromQ(set.Edit3->text()), "Octet String");
+            EXPECT_TRUE(set.GroupBox6->isEnabled());
+            EXPECT_TRUE(set.ED_Read_Comm_Str->isReadOnly());
+            set.ED_Write_Comm_Str->setText("private2");
+            set.ComboBox1->setEditText("ops-browser");
+            EXPECT_TRUE(pt::grabToPng(d, pt::outputDir() + "/maskell-set.png"));
+            set.RpnButton1->Click();
+            // Waiting for the reply, the dialog does not close.
+            EXPECT_FALSE(set.closeForm());
+        },
+        "Set_Form");
     w->SetAction();
     EXPECT_EQ(w->status(3), "Set OK");
     EXPECT_NE(Snmp("snmpget", {"1.3.6.1.2.1.1.4.0"}).find("\"ops-browser\""), std::string::npos);
@@ -418,11 +424,13 @@ TEST_F(BrowseResult, SetValueWithAnEditedWriteCommunity)
 
     // The agent refuses a location given in its configuration.
     w->ListView1->setSelected(Row("sysLocation"));
-    responder->onModal([](QWidget& d) {
-        auto& set = static_cast<TSet_Form&>(d);
-        set.ComboBox1->setEditText("elsewhere");
-        set.RpnButton1->Click();
-    }, "Set_Form");
+    responder->onModal(
+        [](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            set.ComboBox1->setEditText("elsewhere");
+            set.RpnButton1->Click();
+        },
+        "Set_Form");
     w->SetAction();
     EXPECT_EQ(w->status(3), "ERROR!   Snmp reply : No such OID");
     w->closeForm();
@@ -431,15 +439,17 @@ TEST_F(BrowseResult, SetValueWithAnEditedWriteCommunity)
     ASSERT_TRUE(Open("SNMPv2-MIB", "snmpSetSerialNo", 0));
     ASSERT_EQ(w->ListView1->items().count(), 1);
     w->ListView1->setSelected(w->ListView1->items().item(0));
-    responder->onModal([&](QWidget& d) {
-        auto& set = static_cast<TSet_Form&>(d);
-        set.ComboBox1->setEditText("abc");
-        set.RpnButton1->Click();
-        EXPECT_EQ(w->status(3), "SNMP send error : Network error");
-        EXPECT_TRUE(set.RpnButton1->isEnabled());
-        EXPECT_TRUE(set.isVisible());
-        set.RpnButton2->Click();
-    }, "Set_Form");
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            set.ComboBox1->setEditText("abc");
+            set.RpnButton1->Click();
+            EXPECT_EQ(w->status(3), "SNMP send error : Network error");
+            EXPECT_TRUE(set.RpnButton1->isEnabled());
+            EXPECT_TRUE(set.isVisible());
+            set.RpnButton2->Click();
+        },
+        "Set_Form");
     w->SetAction();
     EXPECT_EQ(w->status(3), "SNMP send error : Network error");
 }
@@ -458,18 +468,20 @@ TEST_F(BrowseResult, SetTableRow)
             row = w->ListView1->items().item(i);
     ASSERT_TRUE(row);
     w->ListView1->setSelected(row);
-    responder->onModal([&](QWidget& d) {
-        auto& set = static_cast<TSet_Table&>(d);
-        EXPECT_EQ(set.caption(), "Set Table");
-        EXPECT_FALSE(set.edit(0)->isEnabled());
-        EXPECT_TRUE(set.check(0)->isHidden());
-        EXPECT_EQ(plat::fromQ(set.label(1)->text()), "snmpNotifyFilterProfileName");
-        EXPECT_EQ(plat::fromQ(set.edit(1)->text()), "first");
-        EXPECT_EQ(set.edit(1)->toolTip(), "Octet String");
-        set.edit(1)->setText("changed");
-        set.check(1)->setChecked(true);
-        set.SecondButton->Click();
-    }, "Set_Table");
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Table&>(d);
+            EXPECT_EQ(set.caption(), "Set Table");
+            EXPECT_FALSE(set.edit(0)->isEnabled());
+            EXPECT_TRUE(set.check(0)->isHidden());
+            EXPECT_EQ(plat::fromQ(set.label(1)->text()), "snmpNotifyFilterProfileName");
+            EXPECT_EQ(plat::fromQ(set.edit(1)->text()), "first");
+            EXPECT_EQ(set.edit(1)->toolTip(), "Octet String");
+            set.edit(1)->setText("changed");
+            set.check(1)->setChecked(true);
+            set.SecondButton->Click();
+        },
+        "Set_Table");
     w->SetTableClick();
     EXPECT_EQ(w->status(3), "Set OK!");
     EXPECT_NE(Snmp("snmpget", {name}).find("\"changed\""), std::string::npos);
@@ -477,31 +489,35 @@ TEST_F(BrowseResult, SetTableRow)
     // An empty checked field stops the Set with the browser's wording.
     w->ListView1->setSelected(row);
     responder->answerMessage(plat::mrOk, "Some checked fileds are empty");
-    responder->onModal([&](QWidget& d) {
-        auto& set = static_cast<TSet_Table&>(d);
-        set.edit(1)->setText("");
-        set.check(1)->setChecked(true);
-        set.SecondButton->Click();
-        EXPECT_TRUE(set.isVisible());
-        set.closeForm();
-    }, "Set_Table");
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Table&>(d);
+            set.edit(1)->setText("");
+            set.check(1)->setChecked(true);
+            set.SecondButton->Click();
+            EXPECT_TRUE(set.isVisible());
+            set.closeForm();
+        },
+        "Set_Table");
     w->SetTableClick();
     EXPECT_NE(Snmp("snmpget", {name}).find("\"changed\""), std::string::npos);
 
     // Add Entry: an index of another table is an octet string without a type name, which names no
     // instance here: its message, and nothing is sent.
     responder->answerMessage(plat::mrOk, "Other Value in Add_TableEntry");
-    responder->onModal([&](QWidget& d) {
-        auto& add = static_cast<TSet_Table&>(d);
-        EXPECT_EQ(add.caption(), "Add Table Entry");
-        EXPECT_EQ(add.edit(0)->toolTip(), "Binary String");
-        add.edit(0)->setText("new");
-        add.edit(1)->setText("never");
-        add.check(1)->setChecked(true);
-        add.SecondButton->Click();
-        EXPECT_TRUE(add.SecondButton->isEnabled());
-        add.closeForm();
-    }, "Set_Table");
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& add = static_cast<TSet_Table&>(d);
+            EXPECT_EQ(add.caption(), "Add Table Entry");
+            EXPECT_EQ(add.edit(0)->toolTip(), "Binary String");
+            add.edit(0)->setText("new");
+            add.edit(1)->setText("never");
+            add.check(1)->setChecked(true);
+            add.SecondButton->Click();
+            EXPECT_TRUE(add.SecondButton->isEnabled());
+            add.closeForm();
+        },
+        "Set_Table");
     w->AddNewEntryClick();
     EXPECT_EQ(w->status(3), "Setting...");
     EXPECT_EQ(Snmp("snmpget", {"1.3.6.1.6.3.13.1.2.1.1.110.101.119"}).find("never"), std::string::npos);
@@ -521,9 +537,9 @@ TEST(BrowserValues, StatusTextsConversionsAndSuffixes)
     const struct {
         int status, flag;
         const char* text;
-    } reply[] = {{2, 1, "No such OID"},   {2, 0, "No such name"},  {5, 0, "Gen error"}, {6003, 1, "Time out"},
-                 {6006, 0, "Unexcept SNMP error"}, {9, 0, "Unexcept SNMP error"}, {0, 0, "Unexcept SNMP error"},
-                 {-2, 0, "No OID in request"}};
+    } reply[] = {{2, 1, "No such OID"},         {2, 0, "No such name"},           {5, 0, "Gen error"},
+                 {6003, 1, "Time out"},         {6006, 0, "Unexcept SNMP error"}, {9, 0, "Unexcept SNMP error"},
+                 {0, 0, "Unexcept SNMP error"}, {-2, 0, "No OID in request"}};
     for (const auto& r : reply)
         EXPECT_EQ(SnmpReplyErrorText(r.status, r.flag), std::string("ERROR!   Snmp reply : ") + r.text) << r.status;
 
@@ -531,7 +547,7 @@ TEST(BrowserValues, StatusTextsConversionsAndSuffixes)
         int type;
         const char* text;
         bool ok;
-        const char* stored;   // or the message
+        const char* stored; // or the message
     } convert[] = {{70, "01.02.FF", true, "0102FF"},
                    {69, "00.1A.2B.3C.4D.5E", true, "001A2B3C4D5E"},
                    {69, "00.1A.2B", false, "Invalid [MAC Address] format!"},

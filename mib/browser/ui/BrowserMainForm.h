@@ -68,7 +68,7 @@ public:
     QAction* Browsetable_menu = nullptr;
     QMenu* Windows1 = nullptr;
     TForm_Find* Form_Find = nullptr;
-    QPointer<Tbrowser_form> browser_form;   // the query window opened last
+    QPointer<Tbrowser_form> browser_form; // the query window opened last
 
     int TreeWindowCount() const { return treeWindowCount_; }
 

@@ -505,7 +505,8 @@ void Tbrowser_form::ShowValue(const QueryVar& v)
         return;
     plat::ListItem* row = ListView1->items().add();
     row->setCaption(v.entry.name);
-    row->setSubItems({v.receivedOid, ctx_.dialect->syntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), CellText(v, false)});
+    row->setSubItems(
+        {v.receivedOid, ctx_.dialect->syntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), CellText(v, false)});
 }
 
 void Tbrowser_form::QueryClick()

@@ -23,7 +23,12 @@ class QLineEdit;
 class QMenu;
 class QTimer;
 class TRpnButton;
-namespace plat { class ListView; class StatusBar; class ImageList; class UpDown; }
+namespace plat {
+class ListView;
+class StatusBar;
+class ImageList;
+class UpDown;
+} // namespace plat
 
 // What the window asks of the program around it.
 struct QueryContext {
@@ -46,11 +51,11 @@ struct QueryContext {
     const snmpquery::QueryDialect* dialect = &snmpquery::CompilerDialect();
     std::string caption = "Browser Result";
     std::string noSelectionText = "No selected object";
-    std::string tableListingText = "Listing data...";   // a reply listed in Table View
-    std::string getOkText = "Query OK!";                // a Get listed
+    std::string tableListingText = "Listing data..."; // a reply listed in Table View
+    std::string getOkText = "Query OK!";              // a Get listed
     std::string interruptedText = "Query interrupped!";
-    std::string setOkText = "Set OK";                   // Set Value
-    std::string setTableOkText = "Set OK";              // Set Table and Add Table Entry
+    std::string setOkText = "Set OK";      // Set Value
+    std::string setTableOkText = "Set OK"; // Set Table and Add Table Entry
     std::string emptyFieldsText = "Some checked fields are empty";
     // One status text in place of the count, access mode, port and message panels.
     bool singleStatus = false;
@@ -161,7 +166,7 @@ private:
     bool stopRequested_ = false;
     bool closing_ = false;
     int queriesSent_ = 0;
-    std::string statusText_;   // the single status text
-    QTimer* paintTimer_ = nullptr;   // shows the rows of a running query a few times a second
+    std::string statusText_;       // the single status text
+    QTimer* paintTimer_ = nullptr; // shows the rows of a running query a few times a second
     plat::ImageList* ImageList1 = nullptr;
 };

@@ -161,7 +161,8 @@ private:
             throw BuildFailed{};
         }
         e.access = d_.accessOf(e.rawAccess);
-        if (d_.indexPass && e.rawAccess == 0 && t_.indexCount == 1 && t_.entries.empty() && e.syntax == CV_SNMP_DISPLAY_STR)
+        if (d_.indexPass && e.rawAccess == 0 && t_.indexCount == 1 && t_.entries.empty() &&
+            e.syntax == CV_SNMP_DISPLAY_STR)
             e.access = CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY;
         if (mibSyntax != 14 && mibSyntax != 16) {
             const std::vector<std::string> lines = Lines(Text(q, "Sequence_Clause"));
@@ -484,11 +485,8 @@ bool CompilerIndexAccepted(int type, bool combo, bool& other)
     case CV_SNMP_GAUGE:
     case CV_SNMP_TIMETICKS:
     case CV_SNMP_MACADDRESS:
-    case CV_SNMP_DISPLAY_STR:
-        return true;
-    default:
-        other = true;
-        return false;
+    case CV_SNMP_DISPLAY_STR: return true;
+    default: other = true; return false;
     }
 }
 
@@ -496,10 +494,11 @@ bool CompilerIndexAccepted(int type, bool combo, bool& other)
 
 const QueryDialect& CompilerDialect()
 {
-    static const QueryDialect dialect{&CompilerTypeOf,   &AccessFlagsOf,     &CompilerForeignIndex, true,
-                                      &SyntaxText,       &HintText,          CV_SNMP_BIT_STR,       CV_SNMP_MACADDRESS,
-                                      &CompilerWritable, &CompilerFixedField, &CompilerHiddenCheck, &CompilerConvert,
-                                      &CompilerIndexAccepted};
+    static const QueryDialect dialect{
+        &CompilerTypeOf,       &AccessFlagsOf,      &CompilerForeignIndex, true,
+        &SyntaxText,           &HintText,           CV_SNMP_BIT_STR,       CV_SNMP_MACADDRESS,
+        &CompilerWritable,     &CompilerFixedField, &CompilerHiddenCheck,  &CompilerConvert,
+        &CompilerIndexAccepted};
     return dialect;
 }
 

@@ -30,8 +30,8 @@
 #include <plat/testing/ScriptedResponder.h>
 
 #include "Installation.h"
-#include "ListReport.h"
 #include "KelvrinGui.h"
+#include "ListReport.h"
 
 namespace {
 
