@@ -48,6 +48,14 @@ inline bool timeProcess(const std::vector<std::string>& args, double& seconds, l
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The running program's own file, to run it again as the walking side ("" when unknown).
+inline std::string selfExe()
+{
+    char exe[4096];
+    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return len > 0 ? std::string(exe, std::size_t(len)) : std::string();
+}
+
 // One side of the comparison: a long walk and a short one (whose time is the side's start-up),
 // the least time of each and the lines each printed.
 struct WalkSide {

@@ -419,6 +419,8 @@ void CvSnmpControl::Finish(const RequestData& rd, bool countDown)
 
 void CvSnmpControl::Deliver(const RequestData& rd, CvSnmpError& result, OidDescriptor* table)
 {
+    if (!traits_.resultsCarryAgent)
+        result.agent.clear();
     result.message = MessageFor(result, table);
     if (rd.callback)
         rd.callback(result, table);

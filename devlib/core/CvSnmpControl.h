@@ -73,6 +73,8 @@ struct CvSessionTraits {
     void (*reportDecodeFailure)(SnmpDecodeStep step) = nullptr;
     // The controls' variant; null: the library's.
     const CvControlProfile* controls = nullptr;
+    // Results name the agent that answered (or was asked); false: their address stays empty.
+    bool resultsCarryAgent = true;
 };
 
 class CvSnmpControl {

@@ -24,6 +24,7 @@ const devlib::CvSessionTraits& BrowserSessionTraits()
         t.badReceiveStatus = kBrowserUnexpected;   // every transport failure but the time-out
         t.closeWaitLimitMs = devlib::CV_CLOSE_WAIT_LIMIT;
         t.reportDecodeFailure = &ReportDecodeFailure;
+        t.resultsCarryAgent = false;
         return t;
     }();
     return traits;

@@ -122,6 +122,8 @@ TEST_F(BrowserSession, GetOfTheSystemRows)
     EXPECT_EQ(0, r.list[0].status);
     EXPECT_EQ("Ok!", r.list[0].message);
     EXPECT_EQ(1, r.list[0].end);
+    // The browser's results name no agent.
+    EXPECT_EQ("", r.list[0].agent);
     EXPECT_EQ("72", *table[2].value);
     EXPECT_NE(std::string::npos, table[1].value->find("days, "));
     const std::string descr = AgentValue("1.3.6.1.2.1.1.1.0");

@@ -1,5 +1,6 @@
 #include "BrowserMainForm.h"
 
+#include "BrowseResult.h"
 #include "BrowserTransport.h"
 #include "StartArguments.h"
 
@@ -9,10 +10,12 @@
 #include <FindDialog.h>
 #include <MibTreeData.h>
 #include <ProgressForm.h>
+#include <QueryForm.h>
 #include <RegistryControls.h>
 #include <TreeWindow.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -441,7 +444,25 @@ void TMainForm::OpenQueryWindow(int view)
     TMDIChild* t = activeTree();
     if (!t || !t->MibTree->selected())
         return;
-    (void)view;   // the query window is not part of this program yet
+    BrowseResultSource source;
+    source.db = db_;
+    source.selection = [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
+        TMDIChild* tree = self ? self->activeTree() : nullptr;
+        plat::TreeNode* n = tree ? tree->MibTree->selected() : nullptr;
+        if (!n)
+            return false;
+        module = tree->caption();
+        node = n->text();
+        return true;
+    };
+    source.agentEdit = Edit1;
+    source.readEdit = Edit3;
+    source.writeEdit = Edit4;
+    source.baseFolder = plat::fromQ(QDir::currentPath());
+    Tbrowser_form* window = OpenBrowseResult(source, view);
+    // The window goes with the main window.
+    connect(this, &QObject::destroyed, window, &QObject::deleteLater);
+    browser_form = window;
 }
 
 void TMainForm::Info_SpeedButtonClick()

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include <plat/Form.h>
 #include <plat/db/Database.h>
 
@@ -22,6 +24,7 @@ class QToolButton;
 class TForm_Find;
 class TMDIChild;
 class TProgress_Form;
+class Tbrowser_form;
 
 namespace devlib {
 class CvEditConstraint;
@@ -65,6 +68,7 @@ public:
     QAction* Browsetable_menu = nullptr;
     QMenu* Windows1 = nullptr;
     TForm_Find* Form_Find = nullptr;
+    QPointer<Tbrowser_form> browser_form; // the query window opened last
 
     int TreeWindowCount() const { return treeWindowCount_; }
 

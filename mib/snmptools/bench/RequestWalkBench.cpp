@@ -18,6 +18,7 @@
 
 #include "CvSNMPRequest.h"
 #include "TestSupport.h"
+#include "WalkTable.h"
 
 namespace {
 
@@ -25,20 +26,10 @@ constexpr int kRows = 5000;
 constexpr const char* kEntry = "1.3.6.1.4.1.99.1.1";
 constexpr const char* kCommunity = "bench";
 
-// The table as snmpsimd data: an integer, a text and a counter per row, in OID order.
 void writeTable(const std::string& file)
 {
     std::ofstream out(file);
-    for (int column = 1; column <= 3; ++column)
-        for (int row = 1; row <= kRows; ++row) {
-            out << kEntry << '.' << column << '.' << row << '|';
-            if (column == 1)
-                out << "2|" << row << '\n';
-            else if (column == 2)
-                out << "4|port " << row << '\n';
-            else
-                out << "65|" << row * 1000 << '\n';
-        }
+    orvbench::writeWalkTable(out, kEntry, kRows);
 }
 
 struct Walk {

@@ -87,6 +87,9 @@ void CvSNMPQueryAgent::Completion(QObject* owner, CvSNMPError* error, CvSNMPVarL
             v.entry = i < int(self->entries_.size()) ? self->entries_[std::size_t(i)] : QueryEntry{};
             v.value = list->Item(i).value;
             v.receivedOid = list->Item(i).receivedOid;
+            const std::string& oid = v.entry.oid;
+            if (v.receivedOid.size() > oid.size() + 1)
+                v.instance = v.receivedOid.substr(oid.size() + 1);
             reply.vars.push_back(std::move(v));
         }
     // The callback may start the next step, which replaces the callback.

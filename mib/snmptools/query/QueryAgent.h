@@ -20,6 +20,7 @@ struct QueryVar {
     QueryEntry entry;
     std::string value;
     std::string receivedOid;
+    std::string instance; // what follows the entry's OID in the OID received
 };
 
 // How a request treats its variables.

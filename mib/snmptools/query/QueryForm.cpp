@@ -37,6 +37,7 @@ constexpr const char* kAgentKey = "Agent_IP";
 constexpr const char* kReadKey = "Read Community String";
 constexpr const char* kWriteKey = "Write Community String";
 constexpr int kWaitMarginMs = 1000;
+constexpr int kPaintIntervalMs = 250;
 
 QLineEdit* AddEdit(QToolBar* bar, const char* label, const char* name, int width)
 {
@@ -124,18 +125,31 @@ void Tbrowser_form::BuildControls()
     Agent_IP = AddEdit(second, "   Agent IP :  ", "Agent_IP", 110);
     Agent_IP->setEnabled(false);
     Time_Out = AddEdit(second, "   Time out :  ", "Time_Out", 40);
-    Time_Out->setMaxLength(3);
     Time_Out->setText("1");
+    UpDown2 = new plat::UpDown(second, Time_Out, 1, 3600, 1);
+    UpDown2->setObjectName("UpDown2");
+    QAction* upDown2 = second->addWidget(UpDown2);
     second->addWidget(new QLabel("  Sec.      ", second));
     CheckBox1 = new QCheckBox("Poll every ", second);
     CheckBox1->setObjectName("CheckBox1");
     second->addWidget(CheckBox1);
     Edit1 = new QLineEdit("30", second);
     Edit1->setObjectName("Edit1");
-    Edit1->setMaxLength(4);
     Edit1->setFixedWidth(40);
     second->addWidget(Edit1);
+    UpDown1 = new plat::UpDown(second, Edit1, 1, 3600, 30);
+    UpDown1->setObjectName("UpDown1");
+    QAction* upDown1 = second->addWidget(UpDown1);
     second->addWidget(new QLabel("  Sec.", second));
+    if (!ctx_.upDowns) {
+        Time_Out->setMaxLength(3);
+        Edit1->setMaxLength(4);
+        for (QAction* a : {upDown1, upDown2})
+            a->setVisible(false);
+        UpDown1->setEnabled(false);
+        UpDown2->setEnabled(false);
+    }
+    UpDown1->OnChanging = [this](QObject*, int value, bool&) { UpDown1Changing(value); };
     // The communities travel with the window but are not shown.
     Read_Comm_Str = new QLineEdit(this);
     Read_Comm_Str->setObjectName("Read_Comm_Str");
@@ -148,6 +162,12 @@ void Tbrowser_form::BuildControls()
     auto* layout = new QVBoxLayout(client());
     layout->setContentsMargins(0, 0, 0, 0);
     ListView1 = plat::newReportList(client(), "ListView1");
+    if (!ctx_.gridLines) {
+        ListView1->setGridLines(false);
+        QPalette pal = ListView1->view()->palette();
+        pal.setColor(QPalette::Base, plat::toQColor(ctx_.listColor));
+        ListView1->view()->setPalette(pal);
+    }
     layout->addWidget(ListView1, 1);
     auto* bottom = new QWidget(client());
     bottom->setObjectName("ToolBar3");
@@ -164,12 +184,27 @@ void Tbrowser_form::BuildControls()
     StatusBar = new plat::StatusBar(this);
     StatusBar->setObjectName("StatusBar");
     setStatusBar(StatusBar);
-    for (int w : {100, 200, 100, -1})
-        StatusBar->addPanel(w);
-    StatusBar->panel(2)->setAlignment(Qt::AlignCenter);
+    if (ctx_.singleStatus) {
+        StatusBar->addPanel(-1);
+        StatusBar->setSimplePanel(true);
+    } else {
+        for (int w : {100, 200, 100, -1})
+            StatusBar->addPanel(w);
+        StatusBar->panel(2)->setAlignment(Qt::AlignCenter);
+    }
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
+    // While a query runs the list is drawn a few times a second, not once per reply: a walk goes
+    // on as soon as a row is listed.
+    paintTimer_ = new QTimer(this);
+    paintTimer_->setInterval(kPaintIntervalMs);
+    connect(paintTimer_, &QTimer::timeout, this, [this] {
+        QWidget* list = ListView1->view();
+        list->setUpdatesEnabled(true);
+        list->repaint();
+        list->setUpdatesEnabled(false);
+    });
     PopupMenu1 = new QMenu(this);
     Set1 = PopupMenu1->addAction("Set");
     AddNewEntry = PopupMenu1->addAction("Add New Entry");
@@ -223,8 +258,10 @@ void Tbrowser_form::FormCreate()
     load(Agent_IP, kAgentKey);
     load(Read_Comm_Str, kReadKey);
     load(Write_Comm_Str, kWriteKey);
-    const std::string timeout = ctx_.timeoutText ? ctx_.timeoutText() : std::string();
-    Time_Out->setText(plat::toQ(timeout.empty() ? "2" : timeout));
+    if (ctx_.timeoutText) {
+        const std::string timeout = ctx_.timeoutText();
+        Time_Out->setText(plat::toQ(timeout.empty() ? "2" : timeout));
+    }
 
     std::string module, node;
     if (!ctx_.selection || !ctx_.selection(module, node))
@@ -232,7 +269,7 @@ void Tbrowser_form::FormCreate()
     Node_name->setText(plat::toQ(node));
     setCaption(caption() + "    Node : " + node);
     try {
-        BuildReport report = BuildQueryTable(ctx_.db, module, node, table_);
+        BuildReport report = BuildQueryTable(ctx_.db, module, node, table_, *ctx_.dialect);
         for (const std::string& m : report.messages)
             plat::messageBox(m, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         if (!report.ok)
@@ -268,6 +305,15 @@ void Tbrowser_form::BuildColumns()
 
 void Tbrowser_form::ShowStatus(int panel, const std::string& text)
 {
+    if (panel == 3 && OnStatus)
+        OnStatus(text);
+    if (ctx_.singleStatus) {
+        if (panel == 3) {
+            statusText_ = text;
+            StatusBar->setSimpleText(text);
+        }
+        return;
+    }
     if (plat::StatusPanel* p = StatusBar->panel(panel))
         p->setText(text);
     StatusBar->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
@@ -275,14 +321,21 @@ void Tbrowser_form::ShowStatus(int panel, const std::string& text)
 
 std::string Tbrowser_form::status(int panel) const
 {
+    if (ctx_.singleStatus)
+        return panel == 3 ? statusText_ : std::string();
     plat::StatusPanel* p = StatusBar->panel(panel);
     return p ? p->text() : std::string();
 }
 
 void Tbrowser_form::EnableCommands(bool on)
 {
-    if (on)
+    ListView1->view()->setUpdatesEnabled(on);
+    if (on) {
+        paintTimer_->stop();
         FitColumns();
+    } else {
+        paintTimer_->start();
+    }
     RpnButton_Query->setEnabled(on);
     RpnButton_Set->setEnabled(on);
     RpnButton_Add->setEnabled(on);
@@ -372,7 +425,7 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
         state_ = Failed;
         return;
     }
-    ShowStatus(3, "Listing data...");
+    ShowStatus(3, viewFlag_ == 1 ? ctx_.tableListingText : "Listing data...");
     if (table_.listKind == 1 && reply.finished) {
         ShowStatus(3, "Query OK");
         EnableCommands(true);
@@ -398,29 +451,32 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
         if (table_.indexColumn < 0) {
             for (const QueryVar& v : reply.vars)
                 put(v);
-            if (row && !reply.vars.empty()) {
-                const QueryVar& first = reply.vars.front();
-                const std::string& oid = first.entry.oid;
-                row->addSubItem(first.receivedOid.size() > oid.size() + 1 ? first.receivedOid.substr(oid.size() + 1)
-                                                                          : std::string());
-            }
+            if (row && !reply.vars.empty())
+                row->addSubItem(reply.vars.front().instance);
         } else if (table_.indexColumn < int(reply.vars.size())) {
             put(reply.vars[std::size_t(table_.indexColumn)]);
         }
         if (stopRequested_) {
-            ShowStatus(3, "Query interrupped!");
+            ShowStatus(3, ctx_.interruptedText);
             state_ = Interrupted;
             EnableCommands(true);
         } else if (table_.listKind == 1) {
             state_ = Busy;
             QPointer<Tbrowser_form> self(this);
-            agent_->Next([self](const QueryReply& r) {
-                if (self)
-                    self->OnQueryReply(r);
-            });
+            try {
+                agent_->Next([self](const QueryReply& r) {
+                    if (self)
+                        self->OnQueryReply(r);
+                });
+            } catch (const std::exception& e) {
+                // The next step could not be sent: its text, and the rows so far stay.
+                ShowStatus(3, e.what());
+                state_ = Failed;
+                EnableCommands(true);
+            }
             return;
         } else {
-            ShowStatus(3, "Query OK!");
+            ShowStatus(3, ctx_.getOkText);
             EnableCommands(true);
             state_ = Done;
         }
@@ -435,7 +491,7 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
 std::string Tbrowser_form::CellText(const QueryVar& v, bool table)
 {
     bool badMac = false;
-    std::string text = ValueText(v.value, v.entry.syntax, v.entry.options, badMac);
+    std::string text = ValueText(v.value, v.entry.syntax, v.entry.options, badMac, *ctx_.dialect);
     if (badMac) {
         plat::messageBox("Error MacAddress", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         return table ? std::string() : v.value;
@@ -449,7 +505,8 @@ void Tbrowser_form::ShowValue(const QueryVar& v)
         return;
     plat::ListItem* row = ListView1->items().add();
     row->setCaption(v.entry.name);
-    row->setSubItems({v.receivedOid, SyntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), CellText(v, false)});
+    row->setSubItems(
+        {v.receivedOid, ctx_.dialect->syntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), CellText(v, false)});
 }
 
 void Tbrowser_form::QueryClick()
@@ -470,7 +527,7 @@ int Tbrowser_form::CheckParameters(int)
     const std::string agent = plat::fromQ(Agent_IP->text());
     const std::string read = plat::fromQ(Read_Comm_Str->text());
     const std::string write = plat::fromQ(Write_Comm_Str->text());
-    if (agent.empty()) {
+    if (agent.empty() || (ctx_.checkCommunities && (read.empty() || write.empty()))) {
         plat::messageBox("Parameter(s) should not be empty.", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         for (auto [edit, key] : {std::pair{Agent_IP, kAgentKey}, {Read_Comm_Str, kReadKey}, {Write_Comm_Str, kWriteKey}})
             if (edit->text().isEmpty() && ctx_.loadText)
@@ -586,6 +643,13 @@ void Tbrowser_form::AddNewEntryClick()
     ShowStatus(3, "Add a new entry into the table.");
     TSet_Table dialog(this, table_.indexCount, table_.entries);
     dialog.showModal();
+}
+
+void Tbrowser_form::UpDown1Changing(int value)
+{
+    Timer1->setInterval(value * 1000);
+    if (Timer1->isActive())
+        Timer1->start();
 }
 
 void Tbrowser_form::PollClick()

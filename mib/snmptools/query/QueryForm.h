@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <plat/Color.h>
 #include <plat/Form.h>
 #include <plat/db/Database.h>
 
@@ -22,7 +23,12 @@ class QLineEdit;
 class QMenu;
 class QTimer;
 class TRpnButton;
-namespace plat { class ListView; class StatusBar; class ImageList; }
+namespace plat {
+class ListView;
+class StatusBar;
+class ImageList;
+class UpDown;
+} // namespace plat
 
 // What the window asks of the program around it.
 struct QueryContext {
@@ -41,9 +47,29 @@ struct QueryContext {
     std::function<std::unique_ptr<snmpquery::SnmpQueryAgent>()> newAgent;
     // Where Print leaves its text file.
     std::string printFolder;
-    // The program's own texts.
+    // What the MIB browser's window does its own way (the defaults are the MIB compiler's).
+    const snmpquery::QueryDialect* dialect = &snmpquery::CompilerDialect();
     std::string caption = "Browser Result";
     std::string noSelectionText = "No selected object";
+    std::string tableListingText = "Listing data..."; // a reply listed in Table View
+    std::string getOkText = "Query OK!";              // a Get listed
+    std::string interruptedText = "Query interrupped!";
+    std::string setOkText = "Set OK";      // Set Value
+    std::string setTableOkText = "Set OK"; // Set Table and Add Table Entry
+    std::string emptyFieldsText = "Some checked fields are empty";
+    // One status text in place of the count, access mode, port and message panels.
+    bool singleStatus = false;
+    // Usable up-downs beside the time-out and the poll interval (whose lengths are then free).
+    bool upDowns = false;
+    // The list's grid lines, else its colour.
+    bool gridLines = true;
+    plat::TColor listColor = 0;
+    // CheckParameters also refuses empty communities.
+    bool checkCommunities = false;
+    // Set Value lets the write community be edited for its Set.
+    bool editableWriteCommunity = false;
+    // A Set that cannot be sent is told in the status bar (else in a message box).
+    bool sendErrorsToStatus = false;
 };
 
 class Tbrowser_form : public plat::Form {
@@ -61,6 +87,8 @@ public:
     QLineEdit* Time_Out = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QLineEdit* Edit1 = nullptr;            // poll interval in seconds
+    plat::UpDown* UpDown1 = nullptr;       // the poll interval's, the time-out's
+    plat::UpDown* UpDown2 = nullptr;
     QLineEdit* Read_Comm_Str = nullptr;
     QLineEdit* Write_Comm_Str = nullptr;
     plat::ListView* ListView1 = nullptr;
@@ -84,6 +112,8 @@ public:
     int queriesSent() const { return queriesSent_; }
 
     void ShowStatus(int panel, const std::string& text);
+    // Told every message text as it is shown.
+    std::function<void(const std::string& text)> OnStatus;
     std::string status(int panel) const;
     void SendQuery();
     // 1 when the agent address is given (the texts are then stored), else 0.
@@ -97,6 +127,7 @@ public:
     void SetTableClick();      // a table row (Table View)
     void AddNewEntryClick();
     void PollClick();          // "Poll every " toggled
+    void UpDown1Changing(int value);
     void ButtonSaveClick();
     void ButtonPrintClick();
     // The rows as the report writes them (Table View rows end with the instance).
@@ -135,5 +166,7 @@ private:
     bool stopRequested_ = false;
     bool closing_ = false;
     int queriesSent_ = 0;
+    std::string statusText_;       // the single status text
+    QTimer* paintTimer_ = nullptr; // shows the rows of a running query a few times a second
     plat::ImageList* ImageList1 = nullptr;
 };

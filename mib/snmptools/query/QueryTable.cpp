@@ -3,6 +3,7 @@
 #include <cctype>
 #include <sstream>
 
+#include <CvSNMPRequest2Edits.h>
 #include <plat/db/Dataset.h>
 
 namespace snmpquery {
@@ -48,7 +49,7 @@ std::vector<std::string> Lines(const std::string& text)
 class Builder {
 public:
     Builder(plat::db::Database& db, const std::string& module, QueryTable& table, BuildReport& report)
-        : db_(db), module_(module), t_(table), r_(report)
+        : db_(db), module_(module), t_(table), r_(report), d_(*table.dialect)
     {
     }
 
@@ -127,15 +128,15 @@ private:
                 QueryEntry e;
                 e.oid = " ";
                 e.name = it.name;
-                e.syntax = TypeCodeOf(it.mibSyntax, {});
-                e.access = it.implied ? CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY : CV_SNMP_NOTACCESS;
+                e.syntax = d_.typeOf(it.mibSyntax, {}, 0);
+                e.access = d_.foreignIndexAccess(it.implied);
                 t_.entries.push_back(std::move(e));
             }
         }
         for (rows.first(); !rows.eof(); rows.next())
             if (!isIndex(Text(rows, "Label")))
                 AddObjectEntry(rows);
-        for (std::size_t i = 0; i < items.size() && i < t_.entries.size(); ++i)
+        for (std::size_t i = 0; d_.indexPass && i < items.size() && i < t_.entries.size(); ++i)
             t_.entries[i].access = items[i].implied ? CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY : CV_SNMP_NOTACCESS;
     }
 
@@ -153,14 +154,15 @@ private:
         const int mibSyntax = Number(q, "Mib_Syntax");
         e.name = Text(q, "Label");
         e.oid = Text(q, "OID");
-        e.syntax = TypeCodeOf(mibSyntax, Text(q, "Composed_Syntax"));
         e.rawAccess = Number(q, "ACCESS");
+        e.syntax = d_.typeOf(mibSyntax, Text(q, "Composed_Syntax"), e.rawAccess);
         if (e.rawAccess == 1) {
             r_.messages.push_back(" This OID is access for notify ");
             throw BuildFailed{};
         }
-        e.access = AccessFlagsOf(e.rawAccess);
-        if (e.rawAccess == 0 && t_.indexCount == 1 && t_.entries.empty() && e.syntax == CV_SNMP_DISPLAY_STR)
+        e.access = d_.accessOf(e.rawAccess);
+        if (d_.indexPass && e.rawAccess == 0 && t_.indexCount == 1 && t_.entries.empty() &&
+            e.syntax == CV_SNMP_DISPLAY_STR)
             e.access = CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY;
         if (mibSyntax != 14 && mibSyntax != 16) {
             const std::vector<std::string> lines = Lines(Text(q, "Sequence_Clause"));
@@ -184,6 +186,7 @@ private:
     const std::string& module_;
     QueryTable& t_;
     BuildReport& r_;
+    const QueryDialect& d_;
 };
 
 } // namespace
@@ -199,15 +202,16 @@ const QueryEntry* QueryTable::find(const std::string& name) const
 bool QueryTable::anyWritable() const
 {
     for (const QueryEntry& e : entries)
-        if (e.access & CV_SNMP_WRITEONLY)
+        if (dialect->writable(e.access))
             return true;
     return false;
 }
 
 BuildReport BuildQueryTable(plat::db::Database& db, const std::string& module, const std::string& node,
-                            QueryTable& table)
+                            QueryTable& table, const QueryDialect& dialect)
 {
     table = QueryTable{};
+    table.dialect = &dialect;
     BuildReport report;
     if (module.empty()) {
         report.ok = false;
@@ -333,21 +337,15 @@ bool ParseNamedNumbers(const std::vector<std::string>& lines, CvOptionList& list
     return true;
 }
 
-namespace {
-
-struct CodeText {
-    int code;
-    const char* text;
-};
-
-template <std::size_t N>
-std::string Lookup(const CodeText (&table)[N], int code, const char* other)
+std::string CodeTextOf(const CodeText* table, std::size_t n, int code, const char* other)
 {
-    for (const CodeText& c : table)
-        if (c.code == code)
-            return c.text;
+    for (std::size_t i = 0; i < n; ++i)
+        if (table[i].code == code)
+            return table[i].text;
     return other;
 }
+
+namespace {
 
 // The Syntax cells of the query window.
 constexpr CodeText kSyntaxTexts[] = {
@@ -370,17 +368,17 @@ constexpr CodeText kAccessTexts[] = {{0, "NA"},         {1, "Access for Notify"}
 
 std::string SyntaxText(int syntax)
 {
-    return Lookup(kSyntaxTexts, syntax, "");
+    return CodeTextOf(kSyntaxTexts, syntax, "");
 }
 
 std::string AccessText(int raw)
 {
-    return Lookup(kAccessTexts, raw, "");
+    return CodeTextOf(kAccessTexts, raw, "");
 }
 
 std::string HintText(int syntax)
 {
-    return Lookup(kHintTexts, syntax, "Unkonwn DataType");
+    return CodeTextOf(kHintTexts, syntax, "Unkonwn DataType");
 }
 
 std::string OptionItemText(const CvOptionList::Entry& e)
@@ -403,7 +401,8 @@ std::string DottedPairs(const std::string& s)
 
 } // namespace
 
-std::string ValueText(const std::string& value, int syntax, const CvOptionList* options, bool& badMac)
+std::string ValueText(const std::string& value, int syntax, const CvOptionList* options, bool& badMac,
+                      const QueryDialect& dialect)
 {
     badMac = false;
     std::string text = value;
@@ -413,9 +412,9 @@ std::string ValueText(const std::string& value, int syntax, const CvOptionList* 
                 text += "(" + std::to_string(options->at(i).number) + ")";
                 break;
             }
-    if (syntax == CV_SNMP_BIT_STR)
+    if (syntax == dialect.hexPairsType)
         return DottedPairs(text);
-    if (syntax == CV_SNMP_MACADDRESS) {
+    if (syntax == dialect.macType) {
         // The request layer reads an address shorter than six bytes as no value.
         if (text.empty() || text == "(NULL)")
             return "(Zero Length)";
@@ -438,6 +437,69 @@ std::string ReportText(const std::vector<std::string>& captions, const std::vect
         out += "\n";
     }
     return out;
+}
+
+namespace {
+
+int CompilerTypeOf(int mibSyntax, const std::string& composed, int)
+{
+    return TypeCodeOf(mibSyntax, composed);
+}
+
+std::uint32_t CompilerForeignIndex(bool implied)
+{
+    return implied ? CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY : CV_SNMP_NOTACCESS;
+}
+
+bool CompilerWritable(std::uint32_t access)
+{
+    return (access & CV_SNMP_WRITEONLY) != 0;
+}
+
+bool CompilerHiddenCheck(std::uint32_t access)
+{
+    return access == CV_SNMP_NOTACCESS || access == (CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY) || access == CV_SNMP_READONLY;
+}
+
+bool CompilerFixedField(std::uint32_t access, bool combo)
+{
+    // A list field of a not-accessible last key stays editable.
+    return combo ? access == CV_SNMP_NOTACCESS || access == CV_SNMP_READONLY : CompilerHiddenCheck(access);
+}
+
+bool CompilerConvert(std::string& holder, const std::string& text, int type)
+{
+    return ConvertSetValue(holder, text, type);
+}
+
+bool CompilerIndexAccepted(int type, bool combo, bool& other)
+{
+    other = false;
+    if (combo)
+        return type == CV_SNMP_INTEGER;
+    switch (type) {
+    case CV_SNMP_INTEGER:
+    case CV_SNMP_OCTET_STR:
+    case CV_SNMP_OBJECT_ID:
+    case CV_SNMP_IPADDRESS:
+    case CV_SNMP_GAUGE:
+    case CV_SNMP_TIMETICKS:
+    case CV_SNMP_MACADDRESS:
+    case CV_SNMP_DISPLAY_STR: return true;
+    default: other = true; return false;
+    }
+}
+
+} // namespace
+
+const QueryDialect& CompilerDialect()
+{
+    static const QueryDialect dialect{
+        &CompilerTypeOf,       &AccessFlagsOf,      &CompilerForeignIndex, true,
+        &SyntaxText,           &HintText,           CV_SNMP_BIT_STR,       CV_SNMP_MACADDRESS,
+        &CompilerWritable,     &CompilerFixedField, &CompilerHiddenCheck,  &CompilerConvert,
+        &CompilerIndexAccepted};
+    return dialect;
 }
 
 } // namespace snmpquery

@@ -14,6 +14,41 @@
 
 namespace snmpquery {
 
+// What tells the SNMP layers of the two MIB programs apart in the query window: the type codes
+// and access flags an object row gets, the texts of those codes, which access flags may be
+// written, how a typed value is checked, and which index columns can name a new row. The MIB
+// compiler's request layer is CompilerDialect(); the MIB browser brings its own.
+struct QueryDialect {
+    // Type code of an object row (Mib_Syntax, Composed_Syntax, ACCESS); 0 when it has none.
+    int (*typeOf)(int mibSyntax, const std::string& composedSyntax, int access);
+    // Access flags of an ACCESS value (not accessible-for-notify, which fails the build).
+    std::uint32_t (*accessOf)(int access);
+    // The access flags of an index entry taken from another table (IMPLIED or not).
+    std::uint32_t (*foreignIndexAccess)(bool implied);
+    // Index entries of the table get the not-accessible flags of their IMPLIED mark at the end.
+    bool indexPass;
+    // The Syntax cell and the set dialog's hint of a type code.
+    std::string (*syntaxText)(int type);
+    std::string (*hintText)(int type);
+    // The type codes shown as dotted hexadecimal pairs and as MAC addresses.
+    int hexPairsType;
+    int macType;
+    // Whether an entry of these flags may be written (a table with one is writable).
+    bool (*writable)(std::uint32_t access);
+    // Whether a column of these flags is fixed in the set row dialog (its field disabled, its
+    // check box hidden); `combo` for a field with a list of values.
+    bool (*fixedField)(std::uint32_t access, bool combo);
+    bool (*hiddenCheck)(std::uint32_t access);
+    // Checks a typed value by its type code and stores the text to send; false (after showing
+    // the message) when it is not one.
+    bool (*convert)(std::string& holder, const std::string& text, int type);
+    // Whether an index column of a new row names the instance: a list field (`combo`) or an edit
+    // of the type; `other` asks for "Other Value in Add_TableEntry".
+    bool (*indexAccepted)(int type, bool combo, bool& other);
+};
+
+const QueryDialect& CompilerDialect();
+
 // One entry of the table; `options` points into the table's own option lists.
 struct QueryEntry {
     std::string oid;
@@ -31,6 +66,7 @@ struct QueryTable {
     int listKind = 0;        // 1: the query walks a table; 0: it gets scalars
     // The option lists of the first enumerated objects.
     std::vector<std::unique_ptr<CvOptionList>> optionLists;
+    const QueryDialect* dialect = &CompilerDialect();
 
     // The entry whose name is `name`, or null.
     const QueryEntry* find(const std::string& name) const;
@@ -51,7 +87,7 @@ struct BuildReport {
 // Builds the table of `node` in module `module`'s object table. A failure leaves what was filled
 // before it, with "Query Failed!" as status.
 BuildReport BuildQueryTable(plat::db::Database& db, const std::string& module, const std::string& node,
-                            QueryTable& table);
+                            QueryTable& table, const QueryDialect& dialect = CompilerDialect());
 
 // Type code of an object row (Mib_Syntax and Composed_Syntax); 0 when it has none.
 int TypeCodeOf(int mibSyntax, const std::string& composedSyntax);
@@ -78,7 +114,20 @@ std::string OptionItemText(const CvOptionList::Entry& e);
 
 // A received value as a list cell shows it. `badMac` tells that a MAC address value had a length
 // other than 0 or 12 (the value is then returned as received).
-std::string ValueText(const std::string& value, int syntax, const CvOptionList* options, bool& badMac);
+std::string ValueText(const std::string& value, int syntax, const CvOptionList* options, bool& badMac,
+                      const QueryDialect& dialect = CompilerDialect());
+
+// Looks a code up in a table of texts.
+struct CodeText {
+    int code;
+    const char* text;
+};
+std::string CodeTextOf(const CodeText* table, std::size_t n, int code, const char* other);
+template <std::size_t N>
+std::string CodeTextOf(const CodeText (&table)[N], int code, const char* other)
+{
+    return CodeTextOf(table, N, code, other);
+}
 
 // The tab-separated report of a list: an empty first line, the captions each followed by a tab,
 // then per row the caption and every sub-item each followed by a tab, rows on lines of their own.

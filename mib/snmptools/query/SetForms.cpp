@@ -108,10 +108,11 @@ TSet_Form::TSet_Form(Tbrowser_form* owner)
     RpnButton1->OnClick = [this](QObject*) { SetClick(); };
     RpnButton2->OnClick = [this](QObject*) { closeForm(); };
 
-    // The communities are shown, not edited; SNMPv3 requests use none.
+    // The communities are shown, not edited (unless the program lets the write community be
+    // changed for this Set); SNMPv3 requests use none.
     if (browser_->agentVersion() == 3)
         GroupBox6->hide();
-    GroupBox6->setEnabled(false);
+    GroupBox6->setEnabled(browser_->context().editableWriteCommunity);
     OnShow = [this](QObject*) { ComboBox1->setFocus(); };
     OnClose = [this](QObject*, plat::CloseAction& action) {
         if (busy())
@@ -159,7 +160,7 @@ void TSet_Form::SetClick()
             return;
         }
         Row.value = Row.entry.options->at(match).label;
-    } else if (!ConvertSetValue(Row.value, text, Row.entry.syntax)) {
+    } else if (!ctx.dialect->convert(Row.value, text, Row.entry.syntax)) {
         return;
     }
     RpnButton1->setEnabled(false);
@@ -189,7 +190,7 @@ void TSet_Form::OnSetReply(const QueryReply& reply)
 {
     sentAt_ = -1;
     RpnButton1->setEnabled(true);
-    browser_->ShowStatus(3, reply.code != 0 ? reply.text : "Set OK");
+    browser_->ShowStatus(3, reply.code != 0 ? reply.text : browser_->context().setOkText);
     closeForm();
 }
 
@@ -278,7 +279,8 @@ void TSet_Table::FormCreate()
         col.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         col.label->setGeometry(10, top, labelWidth + 5, 15);
         col.label->setStyleSheet(int(i) < indexCount_ ? "color: red;" : "color: blue;");
-        const QString hint = plat::toQ(HintText(e.syntax));
+        const QueryDialect& dialect = *browser_->context().dialect;
+        const QString hint = plat::toQ(dialect.hintText(e.syntax));
         if (e.options) {
             col.combo = new QComboBox(c);
             col.combo->setObjectName(QString("Combo%1").arg(i));
@@ -293,7 +295,7 @@ void TSet_Table::FormCreate()
             col.combo->setToolTip(hint);
             col.combo->setCurrentIndex(-1);
             if (mode_ == 0) {
-                col.combo->setEnabled(!(e.access == CV_SNMP_NOTACCESS || e.access == CV_SNMP_READONLY));
+                col.combo->setEnabled(!dialect.fixedField(e.access, true));
                 col.combo->setCurrentIndex(col.combo->findText(plat::toQ(cell(i)), Qt::MatchExactly));
             }
             controlWidth = std::max(controlWidth, width);
@@ -303,8 +305,7 @@ void TSet_Table::FormCreate()
             col.edit->setGeometry(controlLeft, top, 121, std::max(15, fm.height() + 6));
             col.edit->setToolTip(hint);
             if (mode_ == 0) {
-                col.edit->setEnabled(!(e.access == CV_SNMP_NOTACCESS || e.access == (CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY) ||
-                                       e.access == CV_SNMP_READONLY));
+                col.edit->setEnabled(!dialect.fixedField(e.access, false));
                 col.edit->setText(plat::toQ(cell(i)));
             }
             controlWidth = std::max(controlWidth, 121);
@@ -317,8 +318,7 @@ void TSet_Table::FormCreate()
         col.check = new QCheckBox(c);
         col.check->setObjectName(QString("Check%1").arg(i));
         col.check->setGeometry(checkLeft, 30 * int(i) + 10, 15, 15);
-        if (mode_ == 0 && (e.access == CV_SNMP_NOTACCESS || e.access == (CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY) ||
-                           e.access == CV_SNMP_READONLY))
+        if (mode_ == 0 && browser_->context().dialect->hiddenCheck(e.access))
             col.check->hide();
         if (mode_ == 1 && int(i) < indexCount_) {
             col.check->setChecked(true);
@@ -397,7 +397,7 @@ bool TSet_Table::CollectValues()
         const Column& col = columns_[i];
         QueryVar& row = rows_[i];
         if (col.edit) {
-            if (!ConvertSetValue(row.value, plat::fromQ(col.edit->text()), row.entry.syntax))
+            if (!browser_->context().dialect->convert(row.value, plat::fromQ(col.edit->text()), row.entry.syntax))
                 return false;
             taken = true;
         } else if (col.combo && row.entry.options) {
@@ -433,7 +433,10 @@ void TSet_Table::SendSet()
     try {
         Send(ItemKind::AsListed, 0);
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        if (browser_->context().sendErrorsToStatus)
+            browser_->ShowStatus(3, e.what());
+        else
+            ShowError(e.what());
         SetBusy(false);
     }
 }
@@ -443,35 +446,25 @@ void TSet_Table::SendAdd()
     if (!CollectValues())
         return;
     bool accepted = false;
+    const QueryContext& ctx = browser_->context();
     for (int i = 0; i < indexCount_ && i < int(columns_.size()); ++i) {
         const Column& col = columns_[std::size_t(i)];
-        const int syntax = rows_[std::size_t(i)].entry.syntax;
-        if (col.combo) {
-            if (syntax == CV_SNMP_INTEGER && col.combo->findText(col.combo->currentText(), Qt::MatchExactly) >= 0)
-                accepted = true;
-            continue;
-        }
-        switch (syntax) {
-        case CV_SNMP_INTEGER:
-        case CV_SNMP_OCTET_STR:
-        case CV_SNMP_OBJECT_ID:
-        case CV_SNMP_IPADDRESS:
-        case CV_SNMP_GAUGE:
-        case CV_SNMP_TIMETICKS:
-        case CV_SNMP_MACADDRESS:
-        case CV_SNMP_DISPLAY_STR:
+        bool other = false;
+        const bool listed = !col.combo || col.combo->findText(col.combo->currentText(), Qt::MatchExactly) >= 0;
+        if (ctx.dialect->indexAccepted(rows_[std::size_t(i)].entry.syntax, col.combo != nullptr, other) && listed)
             accepted = true;
-            break;
-        default:
+        if (other)
             plat::messageBox("Other Value in Add_TableEntry", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
-        }
     }
     if (!accepted)
         return;
     try {
         Send(ItemKind::Columns, indexCount_);
-    } catch (const std::exception&) {
-        plat::messageBox("SNMP Error!", {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
+    } catch (const std::exception& e) {
+        if (ctx.sendErrorsToStatus)
+            browser_->ShowStatus(3, e.what());
+        else
+            plat::messageBox("SNMP Error!", {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
         SetBusy(false);
     }
 }
@@ -495,7 +488,7 @@ void TSet_Table::SetAllClick()
 void TSet_Table::SetCheckedClick()
 {
     if (HasEmptyCheckedField()) {
-        plat::messageBox("Some checked fields are empty", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        plat::messageBox(browser_->context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         return;
     }
     browser_->ShowStatus(3, "Setting...");
@@ -510,7 +503,7 @@ void TSet_Table::AddAllClick()
     if (plat::messageBox("Add all the values?", "Add All", plat::MsgIcon::Question, plat::MsgButtons::OkCancel) ==
         plat::mrOk) {
         if (HasEmptyCheckedField()) {
-            plat::messageBox("Some checked fields are empty", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+            plat::messageBox(browser_->context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
             return;
         }
         browser_->ShowStatus(3, "Setting...");
@@ -525,7 +518,7 @@ void TSet_Table::AddAllClick()
 void TSet_Table::AddCheckedClick()
 {
     if (HasEmptyCheckedField()) {
-        plat::messageBox("Some checked fields are empty", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        plat::messageBox(browser_->context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         return;
     }
     browser_->ShowStatus(3, "Setting...");
@@ -534,7 +527,7 @@ void TSet_Table::AddCheckedClick()
 
 void TSet_Table::OnSetReply(const QueryReply& reply)
 {
-    browser_->ShowStatus(3, reply.code != 0 ? reply.text : "Set OK");
+    browser_->ShowStatus(3, reply.code != 0 ? reply.text : browser_->context().setTableOkText);
     SetBusy(false);
     closeForm();
 }

@@ -98,11 +98,9 @@ int main(int argc, char** argv)
     }
     orvtest::SnmpSim sim(dir.path(), "127.0.0.1:161");
 
-    char exe[4096];
-    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0)
+    const std::string exe = orvbench::selfExe();
+    if (exe.empty())
         return 2;
-    exe[len] = 0;
     auto oursOf = [&](const char* node) { return std::vector<std::string>{exe, "--walk", database, node}; };
     auto theirsOf = [](const std::string& oid) {
         return std::vector<std::string>{"snmpbulkwalk", "-M", "/dev/null", "-m", "", "-On", "-v2c", "-c", kCommunity,

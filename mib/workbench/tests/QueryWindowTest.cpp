@@ -31,6 +31,7 @@
 
 #include "Installation.h"
 #include "KelvrinGui.h"
+#include "ListReport.h"
 
 namespace {
 
@@ -204,17 +205,7 @@ TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
     plat::testing::grabToPng(*w, plat::testing::outputDir() + "/kelvrin-query-table.png");
 
     // Save: the report as tab-separated text.
-    std::string expected = "\n";
-    for (int c = 0; c < w->ListView1->columnCount(); ++c)
-        expected += w->ListView1->columnCaption(c) + "\t";
-    expected += "\n";
-    for (int i = 0; i < w->ListView1->items().count(); ++i) {
-        plat::ListItem* row = w->ListView1->items().item(i);
-        expected += row->caption() + "\t";
-        for (const std::string& s : row->subItems())
-            expected += s + "\t";
-        expected += "\n";
-    }
+    const std::string expected = kelvrintest::ListReport(*w->ListView1);
     EXPECT_EQ(expected.substr(0, 17), "\nifIndex\tifDescr\t");
     const std::string saved = inst->tmp.path() + "/iftable.txt";
     responder.answerFile(saved);

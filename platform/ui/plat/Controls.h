@@ -1,11 +1,13 @@
 #pragma once
 // Controls of the class library that Qt has no direct counterpart for: shapes (LEDs), panels with
 // a caption and bevels that host controls created at run time, static texts, status bars with
-// panels of given widths, an animated busy indicator, and tool buttons from image lists.
+// panels of given widths, an animated busy indicator, up-down arrows that step a number in an edit,
+// and tool buttons from image lists.
 //
 // Used as they are from Qt: QLineEdit (edit), QPlainTextEdit (memo), QComboBox, QCheckBox,
 // QRadioButton, QPushButton (button), QToolButton (speed button), QLabel (label), QProgressBar,
 // QTabWidget (page control), QGroupBox, QScrollArea (scroll box), QMenu, QToolBar, QTimer.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,10 @@
 #include "plat/Events.h"
 
 class QAction;
+class QLineEdit;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace plat {
 
@@ -128,6 +132,29 @@ protected:
 private:
     QTimer* timer_;
     int step_ = 0;
+};
+
+// Up and down arrows beside an edit that step the number it holds within [minimum, maximum]. A
+// text that is no number steps from the last position.
+class UpDown : public QWidget {
+    Q_OBJECT
+public:
+    UpDown(QWidget* parent, QLineEdit* associate, int minimum, int maximum, int position);
+    int position() const { return position_; }
+    // As a click on the up (+1) or down (-1) arrow.
+    void step(int delta);
+    QToolButton* upButton() const { return up_; }
+    QToolButton* downButton() const { return down_; }
+    // Before a step: the value the edit will show; clearing `allow` keeps the old one.
+    std::function<void(QObject* sender, int value, bool& allow)> OnChanging;
+
+private:
+    QLineEdit* associate_;
+    QToolButton* up_;
+    QToolButton* down_;
+    int minimum_;
+    int maximum_;
+    int position_;
 };
 
 // Adds a tool button showing image `imageIndex` of `images` with the hint as tool tip.

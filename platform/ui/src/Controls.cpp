@@ -1,10 +1,15 @@
 #include "plat/Controls.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "plat/ImageList.h"
 #include "plat/QtText.h"
@@ -272,6 +277,47 @@ QAction* addToolButton(QToolBar* bar, const ImageList* images, int imageIndex, c
     if (onClick)
         QObject::connect(a, &QAction::triggered, bar, [a, onClick] { onClick(a); });
     return a;
+}
+
+// ---- UpDown ----
+
+UpDown::UpDown(QWidget* parent, QLineEdit* associate, int minimum, int maximum, int position)
+    : QWidget(parent), associate_(associate), minimum_(minimum), maximum_(maximum), position_(position)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto arrow = [this, column](Qt::ArrowType type, int delta) {
+        auto* b = new QToolButton(this);
+        b->setArrowType(type);
+        b->setAutoRepeat(true);
+        b->setFixedSize(16, 11);
+        column->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, delta] { step(delta); });
+        return b;
+    };
+    up_ = arrow(Qt::UpArrow, 1);
+    down_ = arrow(Qt::DownArrow, -1);
+}
+
+void UpDown::step(int delta)
+{
+    int from = position_;
+    if (associate_) {
+        bool ok = false;
+        const int typed = associate_->text().toInt(&ok);
+        if (ok)
+            from = typed;
+    }
+    const int value = std::clamp(from + delta, minimum_, maximum_);
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, value, allow);
+    if (!allow)
+        return;
+    position_ = value;
+    if (associate_)
+        associate_->setText(QString::number(value));
 }
 
 } // namespace plat

@@ -1,0 +1,164 @@
+// The MIB browser's Table View walk of a 5,000-row table of three columns beside `snmpwalk -v1`
+// of the same columns, both against snmpsimd in a private network namespace. Both sides are timed
+// as whole processes from fork to exit, each printing one line per value into a pipe the
+// benchmark reads, taking the least of several runs. The cost per row is what the long walk takes
+// beyond a walk of a one-row table, so each side's start-up drops out of it. The Table View asks
+// for the next row as soon as a row is listed: the walk pays no timer tick per answer.
+#include <QApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <BrowserQueryAgent.h>
+#include <BrowserTransport.h>
+#include <BrowserValues.h>
+#include <QueryForm.h>
+#include <plat/ListView.h>
+#include <plat/db/Database.h>
+
+#include "ProcessWalk.h"
+#include "TestSupport.h"
+#include "WalkTable.h"
+
+namespace {
+
+constexpr int kRows = 5000;
+constexpr const char* kModule = "BENCH-MIB";
+constexpr const char* kCommunity = "bench";
+// benchTable (5,000 rows) and oneTable (one row), each of an index, a name and a counter.
+constexpr const char* kLong = "1.3.6.1.4.1.99.1";
+constexpr const char* kShort = "1.3.6.1.4.1.99.2";
+
+// The walking side: a Table View window of the browser on `node`; prints every cell.
+int walk(const char* database, const char* node)
+{
+    int argc = 1;
+    char name[] = "tableview";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    maskell::InitSnmpTransport();
+    QueryContext ctx;
+    ctx.db = plat::db::Database::open(database);
+    ctx.selection = [node](std::string& module, std::string& selected) {
+        module = kModule;
+        selected = node;
+        return true;
+    };
+    ctx.loadText = [](const std::string& key) {
+        return key == "Agent_IP" ? std::string("127.0.0.1") : std::string(kCommunity);
+    };
+    auto share = std::make_shared<maskell::BrowserSessionShare>();
+    ctx.newAgent = [share] { return std::make_unique<maskell::BrowserQueryAgent>(share); };
+    ctx.dialect = &maskell::BrowserDialect();
+    ctx.singleStatus = true;
+    ctx.tableListingText = "List data...";
+    auto* w = new Tbrowser_form(nullptr, 1, std::move(ctx));
+    w->showForm();
+    // Waits as the program's event loop does, without polling.
+    while (w->queryState() == Tbrowser_form::Busy)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const int rows = w->ListView1->items().count();
+    for (int i = 0; i < rows; ++i) {
+        plat::ListItem* item = w->ListView1->items().item(i);
+        const std::string instance = item->subItems().empty() ? std::string() : item->subItems().back();
+        std::printf("%s.1.%s = %s\n", node, instance.c_str(), item->caption().c_str());
+        for (std::size_t c = 0; c + 1 < item->subItems().size(); ++c)
+            std::printf("%s.%zu.%s = %s\n", node, c + 2, instance.c_str(), item->subItems()[c].c_str());
+    }
+    std::fflush(stdout);
+    const bool ok = w->status(3) == "Query OK";
+    delete w;
+    maskell::DoneSnmpTransport();
+    return ok ? 0 : 4;
+}
+
+// A MIB database holding the two tables as the compiler stores them.
+void writeDatabase(const std::string& path)
+{
+    plat::db::Database db = plat::db::Database::create(path);
+    db.execute("CREATE TABLE \"BENCH-MIB\" (Label TEXT, OID TEXT, Parent_OID TEXT, Mib_Syntax INTEGER, "
+               "ACCESS INTEGER, Composed_Syntax TEXT, Index_Clause TEXT, Sequence_Clause TEXT)");
+    for (const auto& [prefix, base] : {std::pair{"bench", kLong}, {"one", kShort}}) {
+        const std::string p = prefix, b = base;
+        auto row = [&](const std::string& label, const std::string& oid, const std::string& parent, int syntax,
+                       int access, const std::string& composed, const std::string& index) {
+            db.execute(
+                "INSERT INTO \"BENCH-MIB\" VALUES (:l, :o, :p, :s, :a, :c, :i, '')",
+                {{"l", label}, {"o", oid}, {"p", parent}, {"s", syntax}, {"a", access}, {"c", composed}, {"i", index}});
+        };
+        row(p + "Table", b, "1.3.6.1.4.1.99", 14, 0, "", "");
+        row(p + "Entry", b + ".1", b, 15, 0, "", p + "Index - 0+0");
+        row(p + "Index", b + ".1.1", b + ".1", 0, 2, "Integer32", "");
+        row(p + "Name", b + ".1.2", b + ".1", 2, 2, "DisplayString", "");
+        row(p + "Octets", b + ".1.3", b + ".1", 6, 2, "Counter32", "");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--walk") == 0)
+        return walk(argv[2], argv[3]);
+
+    // Everything below runs in a private network namespace.
+    if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
+        return 2;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    orvtest::TempDir dir;
+    ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
+    {
+        std::ofstream rec(dir.file(std::string(kCommunity) + ".snmprec"));
+        orvbench::writeWalkTable(rec, std::string(kLong) + ".1", kRows);
+        orvbench::writeWalkTable(rec, std::string(kShort) + ".1", 1);
+        rec << "1.3.6.1.4.1.99.9.1|2|1\n"; // the first object past the tables
+    }
+    const std::string database = dir.file("bench.db");
+    writeDatabase(database);
+    orvtest::SnmpSim sim(dir.path(), "127.0.0.1:161");
+
+    const std::string exe = orvbench::selfExe();
+    if (exe.empty())
+        return 2;
+    auto oursOf = [&](const char* node) { return std::vector<std::string>{exe, "--walk", database, node}; };
+    auto theirsOf = [](const std::string& entry) {
+        return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m",        "",   "-On",
+                                        "-v1",      "-c", kCommunity,  "127.0.0.1", entry};
+    };
+    std::vector<orvbench::WalkSide> sides = {
+        {oursOf("benchTable"), oursOf("oneTable")},
+        {theirsOf(std::string(kLong) + ".1"), theirsOf(std::string(kShort) + ".1")}};
+    if (!orvbench::timeWalks(sides, repetitions))
+        return 2;
+    const orvbench::WalkSide& o = sides[0];
+    const orvbench::WalkSide& t = sides[1];
+    if (o.longRows != 3L * kRows || t.longRows != 3L * kRows || o.shortRows != 3 || t.shortRows != 3) {
+        std::fprintf(stderr, "the walks listed %ld/%ld and %ld/%ld values\n", o.longRows, o.shortRows, t.longRows,
+                     t.shortRows);
+        return 2;
+    }
+    // perRow() is per value; a row is three of them.
+    const double ours = o.perRow() * 3, theirs = t.perRow() * 3;
+    const double ratio = ours / theirs;
+    constexpr double kGoal = 1.1;
+    std::printf("\nTable View walk of a %d-row table of 3 columns against snmpsimd; whole processes, least of %d "
+                "runs\n",
+                kRows, repetitions);
+    std::printf("%-34s %14s %14s %8s %6s\n", "case", "Table View", "snmpwalk -v1", "ratio", "goal");
+    std::printf("%-34s %14.1f %14.1f %8.3f %6s\n", "one-row table with start-up (ms)", o.shortBest * 1e3,
+                t.shortBest * 1e3, o.shortBest / t.shortBest, "-");
+    std::printf("%-34s %14.1f %14.1f %8.3f %6s\n", "walk of 5,000 rows (ms)", o.longBest * 1e3, t.longBest * 1e3,
+                o.longBest / t.longBest, "-");
+    std::printf("%-34s %14.2f %14.2f %8.3f %6.2f %s\n", "per row (us)", ours, theirs, ratio, kGoal,
+                ratio <= kGoal ? "met" : "NOT MET");
+    return ratio <= kGoal ? 0 : 3;
+}

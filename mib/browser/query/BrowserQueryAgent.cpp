@@ -1,0 +1,169 @@
+#include "BrowserQueryAgent.h"
+
+#include <stdexcept>
+
+#include <BrowserSession.h>
+
+#include "BrowserValues.h"
+
+namespace maskell {
+
+using namespace snmpquery;
+using devlib::OidDescriptor;
+
+namespace {
+constexpr std::int32_t kSending = -1;
+}
+
+BrowserSessionShare::BrowserSessionShare() : session_(NewBrowserSession()) {}
+
+BrowserSessionShare::~BrowserSessionShare()
+{
+    session_.reset();
+}
+
+BrowserSessionShare::Rows* BrowserSessionShare::RowsFor(Rows* reuse, std::size_t n)
+{
+    // A table stays where the session registered it: one of another size is a new one.
+    if (reuse && reuse->table.size() == n + 1)
+        return reuse;
+    rows_.push_back(std::make_unique<Rows>());
+    Rows* rows = rows_.back().get();
+    rows->table.resize(n + 1);
+    ClearVarbindTable(rows->table.data(), int(n + 1));
+    return rows;
+}
+
+BrowserQueryAgent::BrowserQueryAgent(std::shared_ptr<BrowserSessionShare> share)
+    : share_(std::move(share)), alive_(std::make_shared<int>(0))
+{}
+
+BrowserQueryAgent::~BrowserQueryAgent() = default;
+
+void BrowserQueryAgent::Prepare(const std::vector<QueryVar>& vars, const std::string& suffix,
+                                const QuerySettings& settings)
+{
+    rows_ = share_->RowsFor(rows_, vars.size());
+    entries_.clear();
+    rows_->texts.clear();
+    rows_->labels.assign(vars.size(), {});
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        const QueryEntry& e = vars[i].entry;
+        entries_.push_back(e);
+        OidDescriptor& r = rows_->table[i];
+        r.oid = rows_->texts.emplace_back(e.oid + suffix).c_str();
+        r.name = rows_->texts.emplace_back(e.name).c_str();
+        r.type = std::uint8_t(e.syntax);
+        // Columns left out of a Set carry the not-valid mark.
+        r.access = e.access == CV_SNMP_INVALID ? e.access : e.access & ~CV_SNMP_INVALID;
+        r.labels = nullptr;
+        if (e.options && e.options->count() > 0) {
+            std::vector<devlib::OidLabel>& labels = rows_->labels[i];
+            for (int k = 0; k < e.options->count(); ++k)
+                labels.push_back(
+                    {e.options->at(k).number, rows_->texts.emplace_back(e.options->at(k).label).c_str(), nullptr});
+            labels.push_back({});
+            r.labels = labels.data();
+        }
+    }
+    rows_->table.back() = OidDescriptor{};
+    share_->session().RegisterTable(rows_->table.data());
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        OidDescriptor& r = rows_->table[i];
+        r.selected = (vars[i].entry.access & CV_SNMP_INVALID) ? 0 : 1;
+        *r.value = vars[i].value;
+    }
+    share_->session().SetAgent(settings.agent, settings.readCommunity, settings.writeCommunity);
+    share_->session().SetTimeout(std::uint32_t(std::max(settings.timeout, 0)) * 10);
+}
+
+void BrowserQueryAgent::Send(std::uint16_t pduType, const std::string& index, const std::string& subIndex,
+                             QueryDone done)
+{
+    pduType_ = pduType;
+    done_ = std::move(done);
+    std::weak_ptr<int> alive = alive_;
+    // The tag is known once sent; a result carries it (one that comes while sending is this one's).
+    tag_ = kSending;
+    const std::int32_t tag = share_->session().SendRequest(
+        rows_->table.data(), index, subIndex, "", pduType,
+        [this, alive](const devlib::CvSnmpError& result, OidDescriptor*) {
+            if (!alive.expired())
+                OnResult(result, result.tag);
+        },
+        -1);
+    if (tag < 0) {
+        tag_ = 0;
+        throw std::runtime_error(SnmpSendErrorText(tag));
+    }
+    if (tag_ == kSending)
+        tag_ = tag;
+}
+
+void BrowserQueryAgent::Get(const std::vector<QueryVar>& vars, ItemKind kind, int, const QuerySettings& settings,
+                            QueryDone done)
+{
+    Prepare(vars, {}, settings);
+    kind_ = kind;
+    firstReply_ = true;
+    if (kind == ItemKind::Columns)
+        Send(devlib::SNMP_PDU_GETNEXT, "", "", std::move(done));
+    else
+        Send(devlib::SNMP_PDU_GET, "0", "", std::move(done));
+}
+
+void BrowserQueryAgent::Next(QueryDone done)
+{
+    // Every column goes on from the instance received for the first one.
+    Send(devlib::SNMP_PDU_GETNEXT, "", nextInstance_, std::move(done));
+}
+
+void BrowserQueryAgent::Set(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount,
+                            const QuerySettings& settings, QueryDone done)
+{
+    // A new row: every column under the instance its index columns make.
+    Prepare(vars, kind == ItemKind::Columns ? AddIndexSuffix(vars, keyCount) : std::string(), settings);
+    kind_ = ItemKind::AsListed;
+    Send(devlib::SNMP_PDU_SET, "", "", std::move(done));
+}
+
+void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t tag)
+{
+    // A result of a request this agent no longer waits for is left alone.
+    if ((tag != tag_ && tag_ != kSending) || !rows_)
+        return;
+    tag_ = tag;
+    QueryReply reply;
+    reply.code = result.status;
+    if (result.status != 0)
+        reply.text = SnmpReplyErrorText(result.status, pduType_ == devlib::SNMP_PDU_SET ? 1 : firstReply_);
+    reply.finished = result.end != 0;
+    bool first = true;
+    nextInstance_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const OidDescriptor& r = rows_->table[i];
+        QueryVar v;
+        v.entry = entries_[i];
+        v.value = r.value ? *r.value : std::string();
+        v.instance = r.instance ? *r.instance : std::string();
+        if (kind_ == ItemKind::Columns)
+            v.receivedOid = v.entry.oid + (v.instance.empty() ? "" : "." + v.instance);
+        else if (pduType_ == devlib::SNMP_PDU_GET)
+            v.receivedOid = v.entry.oid + ".0";
+        else
+            v.receivedOid = v.entry.oid;
+        if (first && (r.access & devlib::CV_ACCESS_READ) && r.selected) {
+            nextInstance_ = v.instance;
+            first = false;
+        }
+        reply.vars.push_back(std::move(v));
+    }
+    if (result.status == 0)
+        firstReply_ = false;
+    // The handler may send the next step, which replaces the handler.
+    QueryDone done = done_;
+    if (done)
+        done(reply);
+}
+
+} // namespace maskell

@@ -1,0 +1,70 @@
+#pragma once
+// The MIB browser's SNMP layer under the shared query window and set dialogs: its SNMPv1 session
+// (the device library's older session) sending the window's rows as descriptor rows. A query
+// window makes one session; the set dialogs it opens send through the same one.
+#include <deque>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CvSnmpControl.h>
+#include <QueryAgent.h>
+
+namespace maskell {
+
+// One session and the descriptor tables registered with it (which outlive it: the session frees
+// their value texts when it goes).
+class BrowserSessionShare {
+public:
+    BrowserSessionShare();
+    ~BrowserSessionShare();
+    devlib::CvSnmpControl& session() { return *session_; }
+
+    // The rows of one requester, rebuilt for each request.
+    struct Rows {
+        std::deque<std::string> texts;
+        std::vector<std::vector<devlib::OidLabel>> labels;
+        std::vector<devlib::OidDescriptor> table; // ends with the end row
+    };
+    // Rows with room for `n` entries: `reuse` when it has that many, else new ones.
+    Rows* RowsFor(Rows* reuse, std::size_t n);
+
+private:
+    std::list<std::unique_ptr<Rows>> rows_;
+    std::unique_ptr<devlib::CvSnmpControl> session_;
+};
+
+class BrowserQueryAgent : public snmpquery::SnmpQueryAgent {
+public:
+    explicit BrowserQueryAgent(std::shared_ptr<BrowserSessionShare> share);
+    ~BrowserQueryAgent() override;
+
+    void Get(const std::vector<snmpquery::QueryVar>& vars, snmpquery::ItemKind kind, int keyCount,
+             const snmpquery::QuerySettings& settings, snmpquery::QueryDone done) override;
+    void Next(snmpquery::QueryDone done) override;
+    void Set(const std::vector<snmpquery::QueryVar>& vars, snmpquery::ItemKind kind, int keyCount,
+             const snmpquery::QuerySettings& settings, snmpquery::QueryDone done) override;
+    int attempts() const override { return 1; }
+    int version() const override { return 0; }
+    int port() const override { return 161; }
+
+private:
+    void Prepare(const std::vector<snmpquery::QueryVar>& vars, const std::string& suffix,
+                 const snmpquery::QuerySettings& settings);
+    void Send(std::uint16_t pduType, const std::string& index, const std::string& subIndex, snmpquery::QueryDone done);
+    void OnResult(const devlib::CvSnmpError& result, std::int32_t tag);
+
+    std::shared_ptr<BrowserSessionShare> share_;
+    std::shared_ptr<int> alive_;
+    BrowserSessionShare::Rows* rows_ = nullptr;
+    std::vector<snmpquery::QueryEntry> entries_;
+    snmpquery::ItemKind kind_ = snmpquery::ItemKind::Scalars;
+    std::uint16_t pduType_ = 0;
+    std::int32_t tag_ = 0;     // the request whose result is awaited
+    bool firstReply_ = true;   // no reply of this query has been listed yet
+    std::string nextInstance_; // where the next step of a walk goes on
+    snmpquery::QueryDone done_;
+};
+
+} // namespace maskell

@@ -1,0 +1,619 @@
+// The MIB browser's "Browse Result" window and its set dialogs, opened from a tree window's pop-up
+// against Net-SNMP's snmpd in the test's private network namespace (SNMPv1, read and write
+// communities): Info and Table View, Stop, the reply and time-out texts, the poll timer with its
+// up-down behind a slow relay, Save and Print, Set Value and Set Table read back with snmpget; and
+// the browser's status texts, value checks and instance suffixes without a window.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <BrowserMainForm.h>
+#include <BrowserValues.h>
+#include <CompilerSettings.h>
+#include <QueryForm.h>
+#include <RpnButton.h>
+#include <SetForms.h>
+#include <StoreFixture.h>
+#include <TreeWindow.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include "Installation.h"
+#include "ListReport.h"
+
+namespace {
+
+using kelvrintest::Installation;
+using maskell::TMainForm;
+namespace pt = plat::testing;
+using snmpquery::QueryVar;
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+std::string Snmp(const std::string& tool, std::vector<std::string> args)
+{
+    std::vector<std::string> all{"-v1", "-c", "private", "-On", "127.0.0.1"};
+    all.insert(all.end(), args.begin(), args.end());
+    return orvtest::snmpTool(tool, all).out;
+}
+
+// A UDP relay on 127.0.0.2:161 that hands every request to the agent on 127.0.0.1 after a delay
+// and the answer back, counting how many requests were ever out at once.
+class SlowRelay {
+public:
+    explicit SlowRelay(int delayMs) : delay_(delayMs)
+    {
+        front_ = socket(AF_INET, SOCK_DGRAM, 0);
+        back_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(161);
+        inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+        bound_ = bind(front_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~SlowRelay()
+    {
+        stop_ = true;
+        thread_.join();
+        close(front_);
+        close(back_);
+    }
+    bool bound() const { return bound_; }
+    int requests() const { return requests_; }
+    int mostAtOnce() const { return most_; }
+
+private:
+    void Run()
+    {
+        using Clock = std::chrono::steady_clock;
+        std::deque<std::pair<Clock::time_point, std::vector<char>>> waiting;
+        sockaddr_in client{};
+        sockaddr_in agent{};
+        agent.sin_family = AF_INET;
+        agent.sin_port = htons(161);
+        inet_pton(AF_INET, "127.0.0.1", &agent.sin_addr);
+        int out = 0;
+        while (!stop_) {
+            pollfd fds[2] = {{front_, POLLIN, 0}, {back_, POLLIN, 0}};
+            poll(fds, 2, 10);
+            char buf[65536];
+            if (fds[0].revents & POLLIN) {
+                socklen_t len = sizeof client;
+                const ssize_t n = recvfrom(front_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&client), &len);
+                if (n > 0) {
+                    waiting.emplace_back(Clock::now() + std::chrono::milliseconds(delay_),
+                                         std::vector<char>(buf, buf + n));
+                    ++requests_;
+                    most_ = std::max(most_.load(), ++out);
+                }
+            }
+            if (fds[1].revents & POLLIN) {
+                const ssize_t n = recv(back_, buf, sizeof buf, 0);
+                if (n > 0) {
+                    sendto(front_, buf, std::size_t(n), 0, reinterpret_cast<sockaddr*>(&client), sizeof client);
+                    --out;
+                }
+            }
+            while (!waiting.empty() && waiting.front().first <= Clock::now()) {
+                const std::vector<char>& d = waiting.front().second;
+                sendto(back_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&agent), sizeof agent);
+                waiting.pop_front();
+            }
+        }
+    }
+
+    int delay_;
+    int front_ = -1;
+    int back_ = -1;
+    bool bound_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::atomic<int> most_{0};
+    std::thread thread_;
+};
+
+class BrowseResult : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pt::ensureApplication();
+        inst = new Installation;
+        const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
+        for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB", "SNMP-FRAMEWORK-MIB", "SNMP-TARGET-MIB",
+                              "SNMP-NOTIFICATION-MIB"})
+            mibctest::StoreFiles(*inst->fresh, {corpus.at(m)}, corpus);
+        orvtest::SnmpdConfig cfg;
+        cfg.extraLines = {// A location given in the configuration cannot be set by SNMP.
+                          "syslocation machine room",
+                          // A second write community, and one that sees ifTable alone.
+                          "rwcommunity private2 127.0.0.1", "view ifonly included .1.3.6.1.2.1.2.2",
+                          "rocommunity ifonly 127.0.0.1 -V ifonly"};
+        agent = new orvtest::Snmpd(cfg);
+    }
+    static void TearDownTestSuite()
+    {
+        delete agent;
+        delete inst;
+    }
+    void SetUp() override { responder = std::make_unique<pt::ScriptedResponder>(); }
+    void TearDown() override
+    {
+        if (w)
+            w->closeForm();
+        main.reset();
+        EXPECT_TRUE(responder->unexpected().empty()) << responder->unexpected().front();
+        responder.reset();
+    }
+
+    // A main window for the agent with the module's tree open at `node`, and the query window of
+    // `view` (0 Info, 1 Table View) opened from the tree's pop-up, once its first query has ended.
+    Tbrowser_form* Open(const std::string& module, const std::string& node, int view,
+                        const std::string& agentAddress = "127.0.0.1", const std::string& read = "public")
+    {
+        main = std::make_unique<TMainForm>(std::vector<std::string>{agentAddress, read, "private", "none.txt"});
+        main->showForm();
+        main->CreateMDIChild(module, 1);
+        pt::processEvents(20);
+        TMDIChild* tree = main->activeTree();
+        EXPECT_TRUE(tree);
+        if (!tree)
+            return nullptr;
+        const auto hits = tree->MibTree->findItems(plat::toQ(node), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_FALSE(hits.isEmpty()) << node;
+        if (hits.isEmpty())
+            return nullptr;
+        tree->MibTree->setSelected(tree->MibTree->nodeOf(hits.front()));
+        tree->MibTreeClick();
+        EXPECT_TRUE(tree->Info_Menu->isEnabled());
+        (view == 0 ? tree->Info_Menu : tree->TableView_Menu)->trigger();
+        w = main->browser_form;
+        EXPECT_TRUE(w);
+        if (!w)
+            return nullptr;
+        statuses.clear();
+        w->OnStatus = [this](const std::string& s) { statuses.push_back(s); };
+        EXPECT_TRUE(PumpUntil([this] { return w->queryState() != Tbrowser_form::Busy; }));
+        return w;
+    }
+    bool Settle()
+    {
+        return PumpUntil([this] { return w->queryState() != Tbrowser_form::Busy; });
+    }
+    plat::ListItem* Row(const std::string& caption) { return w->ListView1->findCaption(caption); }
+    int Column(const std::string& caption)
+    {
+        for (int c = 0; c < w->ListView1->columnCount(); ++c)
+            if (w->ListView1->columnCaption(c) == caption)
+                return c;
+        return -1;
+    }
+
+    static Installation* inst;
+    static orvtest::Snmpd* agent;
+    std::unique_ptr<TMainForm> main;
+    QPointer<Tbrowser_form> w;
+    std::vector<std::string> statuses;
+    std::unique_ptr<pt::ScriptedResponder> responder;
+};
+Installation* BrowseResult::inst = nullptr;
+orvtest::Snmpd* BrowseResult::agent = nullptr;
+
+TEST_F(BrowseResult, InfoListsTheSystemGroup)
+{
+    ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0));
+    EXPECT_EQ(w->caption(), "Browse Result    Node : system");
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Listing data...", "Query OK"}));
+    EXPECT_EQ(w->status(3), "Query OK");
+    EXPECT_EQ(plat::fromQ(w->Time_Out->text()), "1");
+    EXPECT_EQ(w->ListView1->columnCaption(0), "Name");
+    const struct {
+        const char* name;
+        const char* oid;
+        const char* syntax;
+        const char* access;
+    } rows[] = {{"sysDescr", "1.3.6.1.2.1.1.1.0", "Octet String", "Read Only"},
+                {"sysObjectID", "1.3.6.1.2.1.1.2.0", "Object ID", "Read Only"},
+                {"sysUpTime", "1.3.6.1.2.1.1.3.0", "TimeTicks", "Read Only"},
+                {"sysContact", "1.3.6.1.2.1.1.4.0", "Octet String", "Read Write"},
+                {"sysLocation", "1.3.6.1.2.1.1.6.0", "Octet String", "Read Write"},
+                {"sysServices", "1.3.6.1.2.1.1.7.0", "Integer", "Read Only"}};
+    for (const auto& r : rows) {
+        plat::ListItem* item = Row(r.name);
+        ASSERT_TRUE(item) << r.name;
+        EXPECT_EQ(item->subItem(0), r.oid);
+        EXPECT_EQ(item->subItem(1), r.syntax);
+        EXPECT_EQ(item->subItem(2), r.access);
+    }
+    EXPECT_EQ(Row("sysLocation")->subItem(3), "machine room");
+    EXPECT_EQ(Row("sysDescr")->subItem(3), orvtest::snmpGetValue("1.3.6.1.2.1.1.1.0"));
+    EXPECT_EQ(Row("sysObjectID")->subItem(3).rfind("1.3.6.1.4.1.8072.", 0), 0u);
+    EXPECT_NE(Row("sysUpTime")->subItem(3).find("days, "), std::string::npos) << Row("sysUpTime")->subItem(3);
+    EXPECT_TRUE(pt::grabToPng(*w, pt::outputDir() + "/maskell-info.png"));
+
+    // Selecting nothing: the browser's own text.
+    w->ListView1->setSelected(nullptr);
+    w->SetAction();
+    EXPECT_EQ(w->status(3), "No seleceted object");
+    w->ListView1->setSelected(Row("sysDescr"));
+    w->SetAction();
+    EXPECT_EQ(w->status(3), "Can't set a read-only object");
+    // Every parameter must be given.
+    responder->answerMessage(plat::mrOk, "Parameter(s) should not be empty.");
+    w->Read_Comm_Str->setText("");
+    w->QueryClick();
+    EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "public");
+}
+
+TEST_F(BrowseResult, TableViewWalksIfTableSavesAndPrints)
+{
+    ASSERT_TRUE(Open("IF-MIB", "ifTable", 1));
+    EXPECT_EQ(w->status(3), "Query OK");
+    std::istringstream walk(Snmp("snmpwalk", {"1.3.6.1.2.1.2.2.1.1"}));
+    std::vector<std::string> indexes;
+    for (std::string line; std::getline(walk, line);)
+        indexes.push_back(line.substr(line.rfind(' ') + 1));
+    ASSERT_FALSE(indexes.empty());
+    ASSERT_EQ(w->ListView1->items().count(), int(indexes.size()));
+    // One "List data..." per row and the end of the walk.
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "List data..."), long(indexes.size()) + 1);
+    EXPECT_EQ(statuses.back(), "Query OK");
+    EXPECT_EQ(w->ListView1->columnCaption(0), "ifIndex");
+    EXPECT_EQ(w->ListView1->columnImage(0), 1);
+    EXPECT_EQ(w->RpnButton_Set->Caption(), "Set Table");
+    const int admin = Column("ifAdminStatus");
+    const int phys = Column("ifPhysAddress");
+    ASSERT_GT(admin, 0);
+    ASSERT_GT(phys, 0);
+    for (int i = 0; i < w->ListView1->items().count(); ++i) {
+        plat::ListItem* row = w->ListView1->items().item(i);
+        EXPECT_EQ(row->caption(), indexes[std::size_t(i)]);
+        // The instance closes the row.
+        EXPECT_EQ(row->subItems().back(), indexes[std::size_t(i)]);
+        EXPECT_EQ(int(row->subItems().size()), w->ListView1->columnCount());
+    }
+    EXPECT_EQ(Row("1")->subItem(0), "lo");
+    EXPECT_EQ(Row("1")->subItem(admin - 1), "up(1)");
+    // Loopback has an empty physical address.
+    EXPECT_EQ(Row("1")->subItem(phys - 1), "(Zero Length)");
+    EXPECT_TRUE(pt::grabToPng(*w, pt::outputDir() + "/maskell-table.png"));
+
+    const std::string expected = kelvrintest::ListReport(*w->ListView1);
+    const std::string saved = inst->tmp.path() + "/iftable.txt";
+    responder->answerFile(saved);
+    w->ButtonSaveClick();
+    EXPECT_EQ(orvtest::fileText(saved), expected);
+    const std::string pdf = inst->tmp.path() + "/iftable.pdf";
+    responder->answerPrintToPdf(pdf);
+    w->ButtonPrintClick();
+    const auto text = orvtest::run({"pdftotext", "-layout", pdf, "-"}).out;
+    EXPECT_NE(text.find("ifDescr"), std::string::npos) << text;
+    EXPECT_NE(text.find("up(1)"), std::string::npos) << text;
+    // Print leaves its text in the browser's base folder.
+    EXPECT_EQ(orvtest::fileText(plat::fromQ(QDir::currentPath()) + "/temp.txt"), expected);
+}
+
+TEST_F(BrowseResult, ReplyErrorsAndTheTimeOut)
+{
+    // A community that sees ifTable alone: the first reply of a query fails as "No such OID" ...
+    ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0, "127.0.0.1", "ifonly"));
+    EXPECT_EQ(w->status(3), "ERROR!   Snmp reply : No such OID");
+    EXPECT_EQ(w->queryState(), Tbrowser_form::Failed);
+    EXPECT_TRUE(w->RpnButton_Query->isEnabled());
+    w->closeForm();
+    // ... a later one, past the table's end, as "No such name"; the rows listed stay.
+    ASSERT_TRUE(Open("IF-MIB", "ifTable", 1, "127.0.0.1", "ifonly"));
+    EXPECT_EQ(w->status(3), "ERROR!   Snmp reply : No such name");
+    EXPECT_GT(w->ListView1->items().count(), 0);
+    w->closeForm();
+
+    // A paused agent: the time-out's text after the time-out of the window.
+    ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0));
+    agent->pause();
+    QElapsedTimer t;
+    t.start();
+    w->QueryClick();
+    EXPECT_TRUE(Settle());
+    agent->resume();
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_EQ(w->status(3), "ERROR!   Snmp reply : Time out");
+    EXPECT_EQ(w->ListView1->items().count(), 0);
+}
+
+TEST_F(BrowseResult, StopPollAndASlowAgent)
+{
+    SlowRelay relay(600);
+    ASSERT_TRUE(relay.bound());
+    ASSERT_TRUE(Open("IF-MIB", "ifTable", 1, "127.0.0.2"));
+    EXPECT_EQ(w->status(3), "Query OK");
+    ASSERT_GT(w->ListView1->items().count(), 0);
+    // Stop: the reply on its way ends the walk, the rows so far stay.
+    w->QueryClick();
+    w->StopClick();
+    EXPECT_TRUE(w->RpnButton_Query->isEnabled());
+    EXPECT_TRUE(Settle());
+    EXPECT_EQ(w->queryState(), Tbrowser_form::Interrupted);
+    EXPECT_EQ(w->status(3), "Query interrupped");
+    EXPECT_EQ(w->ListView1->items().count(), 1);
+
+    // The poll interval by its up-down: each step sets the interval, a running timer goes on.
+    w->Edit1->setText("3");
+    w->UpDown1->step(-1);
+    EXPECT_EQ(plat::fromQ(w->Edit1->text()), "2");
+    EXPECT_EQ(w->Timer1->interval(), 2000);
+    w->UpDown1->step(-1);
+    w->UpDown1->step(-1);
+    EXPECT_EQ(plat::fromQ(w->Edit1->text()), "1");
+    EXPECT_EQ(w->Timer1->interval(), 1000);
+    w->UpDown2->step(1);
+    EXPECT_EQ(plat::fromQ(w->Time_Out->text()), "2");
+    w->CheckBox1->click();
+    EXPECT_TRUE(w->Timer1->isActive());
+    // A walk of several rows takes longer than the interval: the ticks meanwhile send nothing.
+    const int before = w->queriesSent();
+    EXPECT_TRUE(PumpUntil([&] { return w->queriesSent() >= before + 2; }, 20000));
+    w->CheckBox1->click();
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_TRUE(Settle());
+    EXPECT_EQ(relay.mostAtOnce(), 1);
+    EXPECT_GT(relay.requests(), 4);
+}
+
+TEST_F(BrowseResult, SetValueWithAnEditedWriteCommunity)
+{
+    ASSERT_TRUE(Open("SNMPv2-MIB", "system", 0));
+    w->ListView1->setSelected(Row("sysContact"));
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            EXPECT_EQ(set.caption(), "Set Value");
+            EXPECT_EQ(plat::fromQ(set.Edit2->text()), "1.3.6.1.2.1.1.4.0");
+            EXPECT_EQ(plat::fromQ(set.Edit3->text()), "Octet String");
+            EXPECT_TRUE(set.GroupBox6->isEnabled());
+            EXPECT_TRUE(set.ED_Read_Comm_Str->isReadOnly());
+            set.ED_Write_Comm_Str->setText("private2");
+            set.ComboBox1->setEditText("ops-browser");
+            EXPECT_TRUE(pt::grabToPng(d, pt::outputDir() + "/maskell-set.png"));
+            set.RpnButton1->Click();
+            // Waiting for the reply, the dialog does not close.
+            EXPECT_FALSE(set.closeForm());
+        },
+        "Set_Form");
+    w->SetAction();
+    EXPECT_EQ(w->status(3), "Set OK");
+    EXPECT_NE(Snmp("snmpget", {"1.3.6.1.2.1.1.4.0"}).find("\"ops-browser\""), std::string::npos);
+    // The community typed is the current one: stored, in the main window and in the query window.
+    EXPECT_EQ(kelvrin::ReadKeyValue("Write Community String", "0"), "private2");
+    EXPECT_EQ(plat::fromQ(main->Edit4->text()), "private2");
+    EXPECT_EQ(plat::fromQ(w->Write_Comm_Str->text()), "private2");
+
+    // The agent refuses a location given in its configuration.
+    w->ListView1->setSelected(Row("sysLocation"));
+    responder->onModal(
+        [](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            set.ComboBox1->setEditText("elsewhere");
+            set.RpnButton1->Click();
+        },
+        "Set_Form");
+    w->SetAction();
+    EXPECT_EQ(w->status(3), "ERROR!   Snmp reply : No such OID");
+    w->closeForm();
+
+    // A value the session cannot put in a Set is refused before sending; the dialog stays open.
+    ASSERT_TRUE(Open("SNMPv2-MIB", "snmpSetSerialNo", 0));
+    ASSERT_EQ(w->ListView1->items().count(), 1);
+    w->ListView1->setSelected(w->ListView1->items().item(0));
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Form&>(d);
+            set.ComboBox1->setEditText("abc");
+            set.RpnButton1->Click();
+            EXPECT_EQ(w->status(3), "SNMP send error : Network error");
+            EXPECT_TRUE(set.RpnButton1->isEnabled());
+            EXPECT_TRUE(set.isVisible());
+            set.RpnButton2->Click();
+        },
+        "Set_Form");
+    w->SetAction();
+    EXPECT_EQ(w->status(3), "SNMP send error : Network error");
+}
+
+TEST_F(BrowseResult, SetTableRow)
+{
+    // A row of a table indexed by a name of another table (IMPLIED): "orv".
+    const std::string name = "1.3.6.1.6.3.13.1.2.1.1.111.114.118";
+    Snmp("snmpset", {name, "s", "first", "1.3.6.1.6.3.13.1.2.1.3.111.114.118", "i", "4"});
+    ASSERT_NE(Snmp("snmpget", {name}).find("\"first\""), std::string::npos);
+    ASSERT_TRUE(Open("SNMP-NOTIFICATION-MIB", "snmpNotifyFilterProfileTable", 1));
+    EXPECT_EQ(w->status(3), "Query OK");
+    plat::ListItem* row = nullptr;
+    for (int i = 0; i < w->ListView1->items().count(); ++i)
+        if (w->ListView1->items().item(i)->subItems().back() == "111.114.118")
+            row = w->ListView1->items().item(i);
+    ASSERT_TRUE(row);
+    w->ListView1->setSelected(row);
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Table&>(d);
+            EXPECT_EQ(set.caption(), "Set Table");
+            EXPECT_FALSE(set.edit(0)->isEnabled());
+            EXPECT_TRUE(set.check(0)->isHidden());
+            EXPECT_EQ(plat::fromQ(set.label(1)->text()), "snmpNotifyFilterProfileName");
+            EXPECT_EQ(plat::fromQ(set.edit(1)->text()), "first");
+            EXPECT_EQ(set.edit(1)->toolTip(), "Octet String");
+            set.edit(1)->setText("changed");
+            set.check(1)->setChecked(true);
+            set.SecondButton->Click();
+        },
+        "Set_Table");
+    w->SetTableClick();
+    EXPECT_EQ(w->status(3), "Set OK!");
+    EXPECT_NE(Snmp("snmpget", {name}).find("\"changed\""), std::string::npos);
+
+    // An empty checked field stops the Set with the browser's wording.
+    w->ListView1->setSelected(row);
+    responder->answerMessage(plat::mrOk, "Some checked fileds are empty");
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& set = static_cast<TSet_Table&>(d);
+            set.edit(1)->setText("");
+            set.check(1)->setChecked(true);
+            set.SecondButton->Click();
+            EXPECT_TRUE(set.isVisible());
+            set.closeForm();
+        },
+        "Set_Table");
+    w->SetTableClick();
+    EXPECT_NE(Snmp("snmpget", {name}).find("\"changed\""), std::string::npos);
+
+    // Add Entry: an index of another table is an octet string without a type name, which names no
+    // instance here: its message, and nothing is sent.
+    responder->answerMessage(plat::mrOk, "Other Value in Add_TableEntry");
+    responder->onModal(
+        [&](QWidget& d) {
+            auto& add = static_cast<TSet_Table&>(d);
+            EXPECT_EQ(add.caption(), "Add Table Entry");
+            EXPECT_EQ(add.edit(0)->toolTip(), "Binary String");
+            add.edit(0)->setText("new");
+            add.edit(1)->setText("never");
+            add.check(1)->setChecked(true);
+            add.SecondButton->Click();
+            EXPECT_TRUE(add.SecondButton->isEnabled());
+            add.closeForm();
+        },
+        "Set_Table");
+    w->AddNewEntryClick();
+    EXPECT_EQ(w->status(3), "Setting...");
+    EXPECT_EQ(Snmp("snmpget", {"1.3.6.1.6.3.13.1.2.1.1.110.101.119"}).find("never"), std::string::npos);
+    Snmp("snmpset", {"1.3.6.1.6.3.13.1.2.1.3.111.114.118", "i", "6"});
+}
+
+TEST(BrowserValues, StatusTextsConversionsAndSuffixes)
+{
+    using namespace maskell;
+    const std::pair<int, const char*> send[] = {{-1, "SNMP send error : Insufficient memory"},
+                                                {-2, "SNMP send error : Empty OID table"},
+                                                {-3, "SNMP send error : Network error"},
+                                                {-4, "SNMP send error : Too many table fields"},
+                                                {-7, "SNMP send error : Unexcept SNMP Error"}};
+    for (const auto& [code, text] : send)
+        EXPECT_EQ(SnmpSendErrorText(code), text) << code;
+    const struct {
+        int status, flag;
+        const char* text;
+    } reply[] = {{2, 1, "No such OID"},         {2, 0, "No such name"},           {5, 0, "Gen error"},
+                 {6003, 1, "Time out"},         {6006, 0, "Unexcept SNMP error"}, {9, 0, "Unexcept SNMP error"},
+                 {0, 0, "Unexcept SNMP error"}, {-2, 0, "No OID in request"}};
+    for (const auto& r : reply)
+        EXPECT_EQ(SnmpReplyErrorText(r.status, r.flag), std::string("ERROR!   Snmp reply : ") + r.text) << r.status;
+
+    const struct {
+        int type;
+        const char* text;
+        bool ok;
+        const char* stored; // or the message
+    } convert[] = {{70, "01.02.FF", true, "0102FF"},
+                   {69, "00.1A.2B.3C.4D.5E", true, "001A2B3C4D5E"},
+                   {69, "00.1A.2B", false, "Invalid [MAC Address] format!"},
+                   {2, "any text", true, "any text"},
+                   {6, "1.3.6.1", true, "1.3.6.1"},
+                   {6, "1.3.x", false, "Invalid [Object Identifier] format!"},
+                   {64, "10.1.2.3", true, "10.1.2.3"},
+                   {64, "10.1.2", false, "Invalid [IP Address] format!"}};
+    for (const auto& c : convert) {
+        std::string value = "old", message;
+        EXPECT_EQ(ConvertValueBySyntax(value, c.text, c.type, message), c.ok) << c.text;
+        EXPECT_EQ(c.ok ? value : message, c.stored) << c.text;
+        if (!c.ok)
+            EXPECT_EQ(value, "old");
+    }
+
+    devlib::OidDescriptor rows[2] = {{"1.3", "x", 2, 3, nullptr, nullptr, nullptr, nullptr, 0}, {}};
+    ClearVarbindTable(rows, 2);
+    EXPECT_EQ(rows[0].oid, nullptr);
+    EXPECT_EQ(rows[0].type, 0);
+    EXPECT_EQ(rows[0].selected, 1);
+    EXPECT_EQ(rows[1].selected, 1);
+
+    auto var = [](int type, const std::string& value) {
+        QueryVar v;
+        v.entry.syntax = type;
+        v.value = value;
+        return v;
+    };
+    CvOptionList states;
+    const CvOption options[] = {{cvsnmp::CvOptionValue(7), "seven"}, {}};
+    states = CvOptionList(options, CV_NUM_VALUE_OPTION);
+    QueryVar listed = var(2, "seven");
+    listed.entry.options = &states;
+    EXPECT_EQ(AddIndexSuffix({var(2, "7")}, 1), ".7");
+    EXPECT_EQ(AddIndexSuffix({listed}, 1), ".7");
+    EXPECT_EQ(AddIndexSuffix({var(4, "ab")}, 1), ".2.97.98");
+    EXPECT_EQ(AddIndexSuffix({var(69, "001A2B3C4D5E")}, 1), ".0.26.43.60.77.94");
+    EXPECT_EQ(AddIndexSuffix({var(64, "10.0.0.1"), var(67, "5"), var(6, "1.3")}, 3), ".10.0.0.1.5.");
+    // Only the index columns make the suffix.
+    EXPECT_EQ(AddIndexSuffix({var(66, "3"), var(4, "x")}, 1), ".3");
+
+    const snmpquery::QueryDialect& d = BrowserDialect();
+    const struct {
+        int mibSyntax;
+        const char* composed;
+        int access, type;
+        const char* syntaxText;
+    } types[] = {{2, "DisplayString", 2, 4, "Octet String"}, {2, "OCTET STRING", 3, 4, "Octet String"},
+                 {2, "OCTET STRING", 2, 70, "Binary Str"},   {2, "", 2, 70, "Binary Str"},
+                 {2, "PhysAddress", 2, 69, "MAC Address"},   {11, "", 2, 65, "Counter"},
+                 {12, "", 2, 7, "Unsigned Integer"},         {0, "", 3, 2, "Integer"}};
+    for (const auto& t : types) {
+        EXPECT_EQ(d.typeOf(t.mibSyntax, t.composed, t.access), t.type) << t.mibSyntax << t.composed;
+        EXPECT_EQ(d.syntaxText(t.type), t.syntaxText);
+    }
+    EXPECT_EQ(d.hintText(70), "Binary String");
+    EXPECT_EQ(d.hintText(99), "Unkonwn DataType");
+    const std::pair<int, std::uint32_t> access[] = {{0, 0}, {2, 1}, {3, 3}, {4, 2}, {5, 3}};
+    for (const auto& [raw, code] : access)
+        EXPECT_EQ(d.accessOf(raw), code) << raw;
+    bool other = false;
+    EXPECT_FALSE(d.indexAccepted(6, false, other));
+    EXPECT_TRUE(other);
+    EXPECT_TRUE(d.indexAccepted(69, false, other));
+    EXPECT_FALSE(d.indexAccepted(4, true, other));
+}
+
+} // namespace

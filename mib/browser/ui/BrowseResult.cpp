@@ -1,0 +1,62 @@
+#include "BrowseResult.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include <BrowserQueryAgent.h>
+#include <BrowserValues.h>
+#include <CompilerSettings.h>
+#include <QueryForm.h>
+#include <plat/QtText.h>
+
+namespace maskell {
+
+namespace {
+
+// The list's colour (blue CB, green C0, red B4).
+constexpr plat::TColor kListColor = 13352884;
+
+} // namespace
+
+Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int view)
+{
+    QueryContext ctx;
+    ctx.db = source.db;
+    ctx.selection = source.selection;
+    ctx.loadText = [](const std::string& key) { return kelvrin::ReadKeyValue(key, kelvrin::kCurrentValue); };
+    ctx.saveText = [](const std::string& key, const std::string& text) {
+        kelvrin::WriteKeyValue(key, kelvrin::kCurrentValue, text);
+    };
+    ctx.mainFields = [agent = QPointer<QLineEdit>(source.agentEdit), read = QPointer<QLineEdit>(source.readEdit),
+                      write = QPointer<QLineEdit>(source.writeEdit)](const std::string& a, const std::string& r,
+                                                                     const std::string& w) {
+        for (auto [edit, text] : {std::pair{agent, &a}, {read, &r}, {write, &w}})
+            if (edit && !text->empty())
+                edit->setText(plat::toQ(*text));
+    };
+    // One session for the window; its set dialogs send through it.
+    auto share = std::make_shared<BrowserSessionShare>();
+    ctx.newAgent = [share] { return std::make_unique<BrowserQueryAgent>(share); };
+    ctx.printFolder = source.baseFolder;
+    ctx.dialect = &BrowserDialect();
+    ctx.caption = "Browse Result";
+    ctx.noSelectionText = "No seleceted object";
+    ctx.tableListingText = "List data...";
+    ctx.getOkText = "Query OK";
+    ctx.interruptedText = "Query interrupped";
+    ctx.setOkText = "Set OK";
+    ctx.setTableOkText = "Set OK!";
+    ctx.emptyFieldsText = "Some checked fileds are empty";
+    ctx.singleStatus = true;
+    ctx.upDowns = true;
+    ctx.gridLines = false;
+    ctx.listColor = kListColor;
+    ctx.checkCommunities = true;
+    ctx.editableWriteCommunity = true;
+    ctx.sendErrorsToStatus = true;
+    auto* window = new Tbrowser_form(nullptr, view, std::move(ctx));
+    window->showForm();
+    return window;
+}
+
+} // namespace maskell

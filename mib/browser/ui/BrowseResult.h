@@ -1,0 +1,30 @@
+#pragma once
+// The MIB browser's "Browse Result" window: the query window the MIB compiler shares with it,
+// on the browser's SNMPv1 session and with the browser's texts, status bar, up-downs and rules.
+#include <functional>
+#include <string>
+
+#include <plat/db/Database.h>
+
+class QLineEdit;
+class Tbrowser_form;
+
+namespace maskell {
+
+// What the window takes from the main window.
+struct BrowseResultSource {
+    plat::db::Database db;
+    // The active tree window's module and selected node; false when there is none.
+    std::function<bool(std::string& module, std::string& node)> selection;
+    // The main window's agent address and community edits.
+    QLineEdit* agentEdit = nullptr;
+    QLineEdit* readEdit = nullptr;
+    QLineEdit* writeEdit = nullptr;
+    // Where Print leaves its text file.
+    std::string baseFolder;
+};
+
+// Creates the window for the selected node (view 0 Info, 1 Table View), shown and querying.
+Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int view);
+
+} // namespace maskell
