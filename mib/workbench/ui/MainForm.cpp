@@ -952,12 +952,7 @@ bool TMainForm::OverwriteModule(const std::string& m)
 
 std::string TMainForm::StoredSourcePath(const std::string& m)
 {
-    plat::db::Query q(db());
-    q.setSql("SELECT Source_Path FROM MetaBase WHERE StrComp(Module_Name, :m, 0) = 0");
-    q.paramByName("m").setValue(m);
-    q.open();
-    const std::string source = q.eof() ? std::string() : q.fieldByName("Source_Path").asString();
-    q.close();
+    const std::string source = mibc::ReadStoredSourceName(db(), m);
     // A name that leaves the source folder counts as missing.
     if (!mibc::IsPlainFileName(source))
         return {};
