@@ -11,7 +11,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -27,7 +30,9 @@
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
+#include <plat/Events.h>
 #include <plat/Registry.h>
+#include <plat/Settings.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
@@ -148,6 +153,12 @@ protected:
         EXPECT_TRUE(pt::processEventsUntil([&] { return responder->messages().size() > boxesBefore; },
                                            std::chrono::milliseconds(ms)));
     }
+    // The stored copy of a module's source.
+    static std::string StoredSource(const std::string& module)
+    {
+        std::string name = inst->q("SELECT Source_Path FROM MetaBase WHERE Module_Name = '" + module + "'");
+        return inst->sourceFolder() + name.substr(0, name.find('\n'));
+    }
     std::string LastBox() const
     {
         return responder->messages().empty() ? std::string() : responder->messages().back().text;
@@ -166,11 +177,350 @@ std::string Walk(const std::string& oid)
     return orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-On", "127.0.0.1", oid}).out;
 }
 
-TEST_F(Commands, DumpRows)
+// The typed index fields and the instance suffix they give, per table.
+TEST_F(Commands, InstanceSuffixes)
 {
-    std::cerr << inst->q("SELECT Label, OID, Mib_Syntax, Access, Composed_Syntax, Index_Clause, replace(Sequence_Clause, char(10), '/') FROM [SNMP-NOTIFICATION-MIB] WHERE Parent_OID LIKE '1.3.6.1.6.3.13.1.2%' OR OID LIKE '1.3.6.1.6.3.13.1.2%'");
-    std::cerr << inst->q("SELECT Label, OID, Mib_Syntax, Access, Composed_Syntax, Index_Clause, replace(Sequence_Clause, char(10), '/') FROM [MASKELL-TEST-MIB]");
-    std::cerr << inst->q("SELECT Label, OID, Mib_Syntax, Access, Composed_Syntax, Index_Clause FROM [IF-MIB] WHERE Label LIKE 'ifX%' OR Label LIKE 'ifRcv%'");
+    struct Case {
+        const char* module;
+        const char* table;
+        std::function<void(TAddTable&)> type;
+        const char* suffix;    // "" when nothing may be sent
+        const char* message;   // the box of a refused press
+    };
+    auto edit = [](int tag, const char* text) {
+        return [tag, text](TAddTable& d) { EditOf(d, tag)->setText(text); };
+    };
+    auto choose = [](int tag, const char* text) {
+        return [tag, text](TAddTable& d) { ComboOf(d, tag)->setCurrentText(text); };
+    };
+    const Case cases[] = {
+        {"SNMPv2-MIB", "sysORTable", edit(0, "7"), ".7", nullptr},
+        {"MASKELL-TEST-MIB", "mtNameTable", edit(0, "ab"), ".2.97.98", nullptr},
+        {"MASKELL-TEST-MIB", "mtStationTable", edit(0, "001A2B3C4D5E"), ".0.26.43.60.77.94", nullptr},
+        {"MASKELL-TEST-MIB", "mtStationTable", edit(0, "001A2B3C4D5"), "", "mtStationAddress Contains illegal character or has wrong length"},
+        {"MASKELL-TEST-MIB", "mtStationTable", edit(0, "001A2B3C4D5G"), "", "mtStationAddress Contains illegal character or has wrong length"},
+        {"MASKELL-TEST-MIB", "mtKindTable", choose(0, "large(2)"), ".2", nullptr},
+        {"MASKELL-TEST-MIB", "mtKindTable", choose(0, "12"), ".12", nullptr},
+        {"MASKELL-TEST-MIB", "mtKindTable", choose(0, "x"), "", "x contains illegal character!"},
+        {"MASKELL-TEST-MIB", "mtKindEntry", choose(0, "small(1)"), ".1", nullptr},
+        {"MASKELL-TEST-MIB", "mtPlainTable", edit(maskell::kIntegerIndexTag, "5"), ".5", nullptr},
+        // An enabled index field left empty would create the row at a wrong instance.
+        {"MASKELL-TEST-MIB", "mtNameTable", edit(0, ""), "", "Unexpected Error in Add_TableEntry"},
+        {"SNMP-NOTIFICATION-MIB", "snmpNotifyFilterProfileTable", edit(maskell::kIndexNameTag, ""), "",
+         "Unexpected Error in Add_TableEntry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.suffix);
+        WithDialog(c.module, c.table, [&](TAddTable& d) {
+            c.type(d);
+            const size_t before = responder->messages().size();
+            if (*c.suffix) {
+                responder->answerMessage(plat::mrOk);   // the agent's answer, whatever it is
+                PressAdd(d, before);
+                EXPECT_EQ(c.suffix, d.InstanceSuffix());
+                const auto& rows = d.RowTable();
+                for (size_t r = 0; r + 1 < rows.size(); ++r)
+                    EXPECT_EQ(d.model().rows[r].oid + c.suffix, rows[r].oid);
+            } else {
+                responder->answerMessage(plat::mrOk, c.message);
+                d.AddButton->click();
+                pt::processEvents(300);
+                EXPECT_EQ(before + 1, responder->messages().size()) << "nothing is sent, no answer comes";
+                EXPECT_EQ("", d.InstanceSuffix());
+            }
+        });
+    }
+}
+
+TEST_F(Commands, FieldsAtTheirPlaces)
+{
+    // An entry without INDEX: one "Index (INTEGER)" field, the columns below it.
+    WithDialog("MASKELL-TEST-MIB", "mtPlainTable", [](TAddTable& d) {
+        ASSERT_EQ(3u, d.fields().size());
+        const TAddTable::InputField& index = d.fields()[0];
+        EXPECT_EQ("Index (INTEGER)", plat::fromQ(index.label->text()));
+        EXPECT_EQ(maskell::kIntegerIndexTag, index.tag);
+        EXPECT_EQ(10, index.label->y());
+        EXPECT_EQ(10, index.edit->y());
+        EXPECT_EQ("Syntax:Integer", plat::fromQ(index.edit->toolTip()));
+        EXPECT_EQ(35, FieldNamed(d, "mtPlainValue")->label->y());
+        EXPECT_EQ(60, FieldNamed(d, "mtPlainNote")->label->y());
+        // Read-only and beyond the index count: disabled.
+        EXPECT_FALSE(FieldNamed(d, "mtPlainNote")->edit->isEnabled());
+        EXPECT_EQ(35 + 25 * 2, d.AddButton->y());
+    });
+    // An entry indexed by its own column: no index field, an enumerated column as a choice box.
+    WithDialog("MASKELL-TEST-MIB", "mtKindTable", [](TAddTable& d) {
+        ASSERT_EQ(3u, d.fields().size());
+        EXPECT_EQ(10, d.fields()[0].label->y());
+        QComboBox* kind = ComboOf(d, 0);
+        ASSERT_TRUE(kind);
+        EXPECT_TRUE(kind->isEnabled());   // not-accessible, but an index column
+        EXPECT_EQ(2, kind->count());
+        EXPECT_EQ("small(1)", plat::fromQ(kind->itemText(0)));
+        EXPECT_EQ("SYNTAX:Integer", plat::fromQ(kind->toolTip()));
+        EXPECT_TRUE(ComboOf(d, 1)->isEnabled());
+        EXPECT_FALSE(EditOf(d, 2)->isEnabled());
+        EXPECT_EQ("SYNTAX:Octet String", plat::fromQ(EditOf(d, 2)->toolTip()));
+        EXPECT_EQ(35 + 25 * 3, d.AddButton->y());
+        EXPECT_TRUE(d.AddButton->isEnabled());
+    });
+    // A table and its entry give the same rows; an index of another table gets a red field on top.
+    for (const char* node : {"snmpNotifyFilterProfileTable", "snmpNotifyFilterProfileEntry"})
+        WithDialog("SNMP-NOTIFICATION-MIB", node, [](TAddTable& d) {
+            ASSERT_EQ(4u, d.fields().size());
+            EXPECT_EQ("snmpTargetParamsName", plat::fromQ(d.fields()[0].label->text()));
+            EXPECT_EQ(maskell::kIndexNameTag, d.fields()[0].tag);
+            EXPECT_EQ(35, FieldNamed(d, "snmpNotifyFilterProfileName")->label->y());
+            EXPECT_EQ("SYNTAX:Binary String", plat::fromQ(EditOf(d, 0)->toolTip()));
+            EXPECT_EQ(6, ComboOf(d, 2)->count());
+        });
+    // A column of an entry opens the dialog too; a scalar has no Add.
+    TMDIChild* t = Open("SNMPv2-MIB");
+    ASSERT_TRUE(t);
+    Select(*t, "sysDescr");
+    EXPECT_FALSE(t->AddTable_Menu->isEnabled());
+}
+
+TEST_F(Commands, AddCreatesARowTheAgentShows)
+{
+    WithDialog("SNMP-NOTIFICATION-MIB", "snmpNotifyFilterProfileTable", [this](TAddTable& d) {
+        EditOf(d, maskell::kIndexNameTag)->setText("97.98");    // the parameters name "ab", IMPLIED
+        EditOf(d, 0)->setText("6d61736b656c6c");                  // "maskell" as hexadecimal octets
+        ComboOf(d, 1)->setCurrentText("volatile(2)");
+        ComboOf(d, 2)->setCurrentText("createAndGo(4)");
+        d.showForm();
+        pt::processEvents(50);
+        EXPECT_TRUE(pt::grabToPng(d, pt::outputDir() + "/maskell-add.png"));
+        responder->answerMessage(plat::mrOk, "Set Set Successfully");
+        PressAdd(d, responder->messages().size());
+        EXPECT_EQ("Set Set Successfully", LastBox());
+        // The dialog stays open with its fields; a second Add sends the same OIDs again.
+        EXPECT_EQ("97.98", plat::fromQ(EditOf(d, maskell::kIndexNameTag)->text()));
+        ComboOf(d, 2)->setCurrentText("4");
+        responder->answerMessage(plat::mrOk);
+        PressAdd(d, responder->messages().size());
+        EXPECT_EQ(".97.98", d.InstanceSuffix());
+    });
+    const std::string walk = Walk("1.3.6.1.6.3.13.1.2");
+    EXPECT_NE(std::string::npos, walk.find(".1.3.6.1.6.3.13.1.2.1.1.97.98 = STRING: \"maskell\"")) << walk;
+    EXPECT_NE(std::string::npos, walk.find(".1.3.6.1.6.3.13.1.2.1.3.97.98 = INTEGER: 1")) << walk;
+}
+
+TEST_F(Commands, AnUnansweredAddTimesOut)
+{
+    WithDialog("MASKELL-TEST-MIB", "mtNameTable", [this](TAddTable& d) {
+        EditOf(d, 0)->setText("ab");
+        EditOf(d, 1)->setText("3");
+        agent->pause();
+        responder->answerMessage(plat::mrOk, "Timeout!");
+        const auto start = std::chrono::steady_clock::now();
+        PressAdd(d, responder->messages().size(), 20000);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        agent->resume();
+        EXPECT_EQ("Timeout!", LastBox());
+        EXPECT_GE(waited, std::chrono::milliseconds(9500));
+    });
+}
+
+TEST_F(Commands, ReplyTextsAndSendErrors)
+{
+    const std::vector<maskell::AddTableRow> rows = {{"1.2", "alpha"}, {"1.3", ""}};
+    const std::vector<std::tuple<int32_t, int32_t, std::string>> cases = {
+        {0, 0, "Set Set Successfully"},
+        {2, 0, "No such OID in field(alpha)!"},
+        {2, 1, "No such OID in field(1)!"},
+        {3, 1, "Bad value in hidden field!"},
+        {4, 0, "Can't write read-only object in filed(alpha)!"},
+        {6003, 0, "Timeout!"},
+        {6007, 0, "Unexcept SNMP Error!"},
+    };
+    for (const auto& [status, row, text] : cases)
+        EXPECT_EQ(text, maskell::AddTableReplyText(status, row, rows)) << status;
+
+    // Without a query window a send error comes as a box; with one it goes to its status line.
+    responder->answerMessage(plat::mrOk, "SNMP send error : Network error");
+    maskell::ShowSnmpSendError(-3);
+    std::string status;
+    maskell::SetSendErrorSink([&status](const std::string& text) { status = text; });
+    maskell::ShowSnmpSendError(-2);
+    maskell::SetSendErrorSink({});
+    EXPECT_EQ("SNMP send error : Empty OID table", status);
+}
+
+// A stand-in program: writes its name and arguments to `marker`.
+std::string StandIn(orvtest::TempDir& dir, const std::string& name, const std::string& marker)
+{
+    dir.write(name, "#!/bin/sh\necho \"$0 $*\" > '" + marker + "'\n");
+    ::chmod(dir.file(name).c_str(), 0755);
+    return dir.file(name);
+}
+
+TEST_F(Commands, ProgramStartsAndTheWebSite)
+{
+    const std::string compilerKey = kelvrin::kCompilerExePathKey;
+    // Not installed: the message, and the key is left behind.
+    responder->answerMessage(plat::mrOk, " Your system does not install Corvane MIB Compiler!!");
+    w->CorvaneRIZOvaziler1->trigger();
+    EXPECT_TRUE(plat::settingKeyExists(compilerKey));
+    responder->answerMessage(plat::mrOk, " Your system does not install Corvane MIB Creator!!");
+    w->CorvaneMIBCreator1Click();
+
+    orvtest::TempDir dir;
+    const std::string marker = dir.file("started");
+    // A path naming no program counts as not installed.
+    plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", dir.file("Kelvrin-gone"));
+    responder->answerMessage(plat::mrOk, " Your system does not install Corvane MIB Compiler!!");
+    w->CorvaneRIZOvaziler1->trigger();
+
+    plat::regWriteString(plat::Hive::LocalMachine, compilerKey, "ExecutePath", StandIn(dir, "Kelvrin", marker));
+    w->CorvaneRIZOvaziler1->trigger();
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(marker); }, std::chrono::seconds(5)));
+    std::string started;
+    plat::readFile(marker, started);
+    EXPECT_EQ(dir.file("Kelvrin") + " \n", started);
+
+    // An unknown module of the list offers the compiler the same way.
+    ::unlink(marker.c_str());
+    plat::ListItem* unknown = w->Module_Panel->items().add();
+    unknown->setCaption("NO-SUCH-MIB");
+    unknown->setImageIndex(1);
+    w->Module_Panel->setSelected(unknown);
+    w->Module_PanelDblClick();
+    EXPECT_TRUE(orvtest::waitFor([&] { return plat::fileExists(marker); }, std::chrono::seconds(5)));
+
+    // The web site: the installation's home page through the browser command.
+    const std::string page = dir.file("page");
+    plat::regWriteString(plat::Hive::LocalMachine, kelvrin::kHomePageKey, kelvrin::kHomePageValue,
+                         "https://www.corvane.example/; rm -rf x");
+    plat::regWriteString(plat::Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "Browser",
+                         StandIn(dir, "browser", page) + " %1");
+    w->SpeedButton7->click();
+    ASSERT_TRUE(orvtest::waitFor([&] { return plat::fileExists(page); }, std::chrono::seconds(5)));
+    std::string opened;
+    plat::readFile(page, opened);
+    EXPECT_EQ(dir.file("browser") + " https://www.corvane.example/; rm -rf x\n", opened);
+}
+
+TEST_F(Commands, ModuleSourcesAndTheViewer)
+{
+    w->Module_Panel->setSelected(w->Module_Panel->findCaption("IF-MIB"));
+    w->ViewModuleSource1->trigger();
+    auto* viewer = qobject_cast<maskell::TMIB_Source_Form*>(w->MdiArea->activeSubWindow()->widget());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(StoredSource("IF-MIB"), viewer->caption());
+    EXPECT_NE(-1, viewer->HighlightedRichEdit->toPlainText().indexOf("IF-MIB DEFINITIONS ::= BEGIN"));
+    EXPECT_EQ(-1, viewer->HighlightedRichEdit->HighLightedLine());
+
+    // Save As writes the text and takes the new name as caption.
+    orvtest::TempDir dir;
+    responder->answerFile(dir.file("copy.MIB"));
+    w->SaveSouce1Click();
+    EXPECT_EQ(dir.file("copy.MIB"), viewer->caption());
+    std::string copy;
+    plat::readFile(dir.file("copy.MIB"), copy);
+    EXPECT_NE(std::string::npos, copy.find("IF-MIB DEFINITIONS ::= BEGIN"));
+
+    // A Source_Path that leaves the folder, or a missing copy, counts as missing.
+    const std::string missing = " The MIB File does not exist,Please Delete this Module,and ReCompile it!! ";
+    const std::string original = inst->q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'MASKELL-TEST-MIB'");
+    w->Module_Panel->setSelected(w->Module_Panel->findCaption("MASKELL-TEST-MIB"));
+    for (const char* path : {"../SMIDB/MASKELL-TEST-MIB", "sub/MASKELL-TEST-MIB", "NO-SUCH-FILE", "a..b"}) {
+        inst->q(std::string("UPDATE MetaBase SET Source_Path = '") + path + "' WHERE Module_Name = 'MASKELL-TEST-MIB'");
+        responder->answerMessage(plat::mrOk, missing);
+        w->ViewModuleSource1Click();
+    }
+    inst->q("UPDATE MetaBase SET Source_Path = '" + original.substr(0, original.size() - 1) +
+            "' WHERE Module_Name = 'MASKELL-TEST-MIB'");
+    w->ViewModuleSource1Click();
+    EXPECT_EQ(2, w->MdiArea->subWindowList().size());
+
+    // A file that cannot be read: the message and an empty viewer.
+    responder->answerMessage(plat::mrOk, "檔案開啟錯誤,in TMIB_Source_Form");
+    maskell::TMIB_Source_Form gone(nullptr, dir.file("nothing.mib"));
+    EXPECT_TRUE(gone.HighlightedRichEdit->toPlainText().isEmpty());
+
+    // "Close All" closes trees and viewers alike.
+    ASSERT_TRUE(Open("IF-MIB"));
+    EXPECT_EQ(3, w->MdiArea->subWindowList().size());
+    w->CloseAll1Click();
+    pt::processEvents(50);
+    EXPECT_EQ(0, w->MdiArea->subWindowList().size());
+    EXPECT_EQ(0, w->TreeWindowCount());
+}
+
+TEST_F(Commands, TheViewersBandGoesAtAClick)
+{
+    maskell::TMIB_Source_Form v(nullptr, StoredSource("IF-MIB"));
+    plat::setTag(&v, 3);   // the line to mark, from 1
+    v.resize(500, 300);
+    v.showForm();
+    pt::processEvents(50);
+    maskell::THighlightedRichEdit* e = v.HighlightedRichEdit;
+    EXPECT_EQ(2, e->HighLightedLine());
+    EXPECT_EQ(0, plat::tag(&v));
+    const QRect band = e->bandRect();
+    ASSERT_FALSE(band.isEmpty());
+    auto pixel = [e](QPoint at) { return e->viewport()->grab().toImage().pixelColor(at); };
+    const QPoint left(2, band.center().y());
+    EXPECT_EQ(QColor(0, 0, 255), pixel(left));
+    // A band of another colour is painted at once.
+    e->SetHighLightColor(QColor(0, 128, 0));
+    EXPECT_EQ(QColor(0, 128, 0), pixel(left));
+    EXPECT_TRUE(pt::grabToPng(v, pt::outputDir() + "/maskell-source.png"));
+
+    // Scrolled above the first visible line: no band; back: at the same row again.
+    e->verticalScrollBar()->setValue(10);
+    pt::processEvents(20);
+    EXPECT_FALSE(e->viewport()->rect().intersects(e->bandRect()));
+    e->verticalScrollBar()->setValue(0);
+    pt::processEvents(20);
+    EXPECT_EQ(band, e->bandRect());
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 150), e->viewport()->mapToGlobal(QPointF(50, 150)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(e->viewport(), &press);
+    EXPECT_EQ(-1, e->HighLightedLine());
+    EXPECT_NE(QColor(0, 128, 0), pixel(left));
+}
+
+TEST_F(Commands, ViewTogglesFontsAndColours)
+{
+    w->showForm();
+    pt::processEvents(20);
+    w->ToolBar_Menu->trigger();
+    EXPECT_FALSE(w->ToolBar_Menu->isChecked());
+    EXPECT_FALSE(w->ToolBar2->isVisible());
+    EXPECT_TRUE(w->ToolBar1->isVisible());
+    w->ToolBar_MenuClick();
+    EXPECT_TRUE(w->ToolBar2->isVisible());
+    w->Module1->trigger();
+    EXPECT_FALSE(w->Module1->isChecked());
+    EXPECT_FALSE(w->Module_Panel->isVisible());
+    w->Module1->trigger();
+    EXPECT_TRUE(w->Module_Panel->isVisible());
+
+    // The tree colour and font reach the open trees and every tree opened later.
+    TMDIChild* first = Open("IF-MIB");
+    ASSERT_TRUE(first);
+    responder->answerColor(plat::clYellow);
+    w->SetBrowserColor1Click();
+    QFont big("DejaVu Sans");
+    big.setPixelSize(17);
+    responder->answerFont(big);
+    w->SetDataBaseFont1Click();
+    TMDIChild* second = Open("SNMPv2-MIB");
+    ASSERT_TRUE(second);
+    for (TMDIChild* t : {first, second}) {
+        EXPECT_EQ(QColor(255, 255, 0), t->MibTree->palette().color(QPalette::Base));
+        EXPECT_EQ(17, t->MibTree->font().pixelSize());
+    }
+    responder->answerColor(plat::clAqua);
+    w->SetColor1Click();
+    EXPECT_EQ(QColor(0, 255, 255), w->Module_Panel->view()->palette().color(QPalette::Base));
+    responder->answerFont(big);
+    w->SetFont1Click();
+    EXPECT_EQ(17, w->Module_Panel->view()->font().pixelSize());
 }
 
 } // namespace

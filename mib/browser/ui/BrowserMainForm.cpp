@@ -6,6 +6,7 @@
 #include "StartArguments.h"
 
 #include <AboutForm.h>
+#include <ChildWindows.h>
 #include <CompilerSettings.h>
 #include <CvConstraint.h>
 #include <DatabasePaths.h>
@@ -631,13 +632,7 @@ void TMainForm::SaveSouce1Click()
     auto* viewer = qobject_cast<TMIB_Source_Form*>(plat::activeMdiChild(MdiArea));
     if (!viewer)
         return;
-    plat::FileDialogRequest r;
-    r.kind = plat::FileDialogKind::Save;
-    r.title = "Save MIB Source File";
-    r.defaultExt = "MIB";
-    r.filter = "*.MIB|*.MIB";
-    r.fileName = viewer->caption();
-    const std::optional<std::string> path = plat::fileDialog(this, r);
+    const std::optional<std::string> path = AskSourceSaveName(this, viewer->caption());
     if (!path)
         return;
     std::string error;

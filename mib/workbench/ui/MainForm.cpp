@@ -1429,13 +1429,7 @@ void TMainForm::SaveAsCommand()
     TMIB_Source_Form* src = activeSource();
     if (!src)
         return;
-    plat::FileDialogRequest r;
-    r.kind = plat::FileDialogKind::Save;
-    r.title = "Save MIB Source File";
-    r.defaultExt = "MIB";
-    r.filter = "*.MIB|*.MIB";
-    r.fileName = src->caption();
-    const std::optional<std::string> chosen = plat::fileDialog(this, r);
+    const std::optional<std::string> chosen = AskSourceSaveName(this, src->caption());
     if (!chosen)
         return;
     if (!WriteSource(*src, *chosen))
