@@ -23,6 +23,7 @@
 #include <BrowserMainForm.h>
 #include <CompilerSettings.h>
 #include <DatabasePaths.h>
+#include <SnmpForms.h>
 #include <SourceViewer.h>
 #include <StoreFixture.h>
 #include <TestSupport.h>
@@ -521,6 +522,44 @@ TEST_F(Commands, ViewTogglesFontsAndColours)
     responder->answerFont(big);
     w->SetFont1Click();
     EXPECT_EQ(17, w->Module_Panel->view()->font().pixelSize());
+}
+
+TEST_F(Commands, AboutOpenPrintAndBrowseParameters)
+{
+    responder->onModal(
+        [](QWidget& modal) {
+            auto& about = dynamic_cast<plat::Form&>(modal);
+            EXPECT_EQ("About Corvane MIB Browser", about.caption());
+            about.setModalResult(plat::mrOk);
+        },
+        "TAbout_Form");
+    w->About1Click();
+
+    // Open: the chosen file in a new viewer; Print: not implemented.
+    responder->answerFile(StoredSource("SNMPv2-MIB"));
+    w->Open1Click();
+    auto* viewer = qobject_cast<maskell::TMIB_Source_Form*>(w->MdiArea->activeSubWindow()->widget());
+    ASSERT_TRUE(viewer);
+    EXPECT_NE(-1, viewer->HighlightedRichEdit->toPlainText().indexOf("SNMPv2-MIB DEFINITIONS"));
+    orvtest::TempDir dir;
+    responder->answerPrintToPdf(dir.file("out.pdf"));
+    responder->answerMessage(plat::mrOk, "This Function is not implemented yet! ");
+    w->SpeedButton11Click();
+
+    // Browse Parameters: OK copies the three texts into the agent fields and the histories.
+    responder->onModal(
+        [](QWidget& modal) {
+            auto& d = dynamic_cast<TSet_SNMP_Params&>(modal);
+            d.CB_Agent_IP->setCurrentText("10.9.8.7");
+            d.CB_Read_Comm_Str->setCurrentText("r1");
+            d.CB_Write_Comm_Str->setCurrentText("w1");
+            d.OkClick();
+        },
+        "Set_SNMP_Params");
+    w->SNMPParameters1Click();
+    EXPECT_EQ("10.9.8.7", plat::fromQ(w->Edit1->text()));
+    EXPECT_EQ("w1", plat::fromQ(w->Edit4->text()));
+    EXPECT_EQ("r1", kelvrin::ReadKeyValue(kelvrin::kReadCommunityKey, "0"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <MibTreeData.h>
 #include <ProgressForm.h>
 #include <RegistryControls.h>
+#include <SnmpForms.h>
 #include <TreeWindow.h>
 
 #include <QApplication>
@@ -649,6 +650,12 @@ void TMainForm::SpeedButton11Click()
     QPrinter printer;
     if (plat::printDialog(this, printer))
         plat::ShowMessage("This Function is not implemented yet! ");
+}
+
+void TMainForm::SNMPParameters1Click()
+{
+    TSet_SNMP_Params dialog(this, {Edit1, Edit3, Edit4}, kelvrin::kBrowserHistory);
+    dialog.showModal();
 }
 
 // ---- programs, web site, About ----

@@ -122,6 +122,7 @@ public:
     void Open1Click();                  // open a source file in a viewer
     void SaveSouce1Click();             // save the active viewer's text
     void SpeedButton11Click();          // print (not implemented)
+    void SNMPParameters1Click();        // the Browse Parameters dialog
 
     // The active child when it is a tree window, else null.
     TMDIChild* activeTree() const;

@@ -1094,7 +1094,7 @@ void TMainForm::ConfigurationButton()
 
 void TMainForm::BrowseParametersCommand()
 {
-    TSet_SNMP_Params dialog(this);
+    TSet_SNMP_Params dialog(this, {Edit1, Edit3, Edit4});
     dialog.showModal();
 }
 
