@@ -61,7 +61,7 @@ uint32_t AccessCode(int access)
     case 2: return devlib::CV_ACCESS_READ;
     case 4: return devlib::CV_ACCESS_WRITE;
     case 3:
-    case 5: return devlib::CV_ACCESS_READWRITE;   // read-create is written like read-write
+    case 5: return devlib::CV_ACCESS_READWRITE; // read-create is written like read-write
     default: return devlib::CV_ACCESS_READ;
     }
 }
@@ -202,7 +202,9 @@ private:
             const size_t open = line.find('(');
             const size_t close = open == std::string::npos ? std::string::npos : line.find(')', open + 1);
             const std::string digits =
-                open == std::string::npos ? std::string() : line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+                open == std::string::npos
+                    ? std::string()
+                    : line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
             if (open == std::string::npos || !AllDigits(digits)) {
                 m_.messages.push_back(" OID Expression Error in named number");
                 throw Stop{};
@@ -280,12 +282,24 @@ std::string SyntaxHint(uint8_t type)
         uint8_t type;
         const char* hint;
     } hints[] = {
-        {0, "SYNTAX:Universal"},     {1, "SYNTAX:Boolean"},     {2, "SYNTAX:Integer"},
-        {3, "SYNTAX:Bit String"},    {4, "SYNTAX:Octet String"}, {5, "SYNTAX:NULL"},
-        {6, "SYNTAX:Object Identifier"}, {7, "SYNTAX:UInteger"}, {16, "SYNTAX:Sequence"},
-        {17, "SYNTAX:Set"},          {64, "SYNTAX:IP Address"}, {65, "SYNTAX:Counter"},
-        {66, "SYNTAX:Gauge"},        {67, "SYNTAX:Timeticks"},  {68, "SYNTAX:Opaque"},
-        {69, "SYNTAX:Mac Address"},  {70, "SYNTAX:Binary String"}, {128, "SYNTAX:Bit8"},
+        {0, "SYNTAX:Universal"},
+        {1, "SYNTAX:Boolean"},
+        {2, "SYNTAX:Integer"},
+        {3, "SYNTAX:Bit String"},
+        {4, "SYNTAX:Octet String"},
+        {5, "SYNTAX:NULL"},
+        {6, "SYNTAX:Object Identifier"},
+        {7, "SYNTAX:UInteger"},
+        {16, "SYNTAX:Sequence"},
+        {17, "SYNTAX:Set"},
+        {64, "SYNTAX:IP Address"},
+        {65, "SYNTAX:Counter"},
+        {66, "SYNTAX:Gauge"},
+        {67, "SYNTAX:Timeticks"},
+        {68, "SYNTAX:Opaque"},
+        {69, "SYNTAX:Mac Address"},
+        {70, "SYNTAX:Binary String"},
+        {128, "SYNTAX:Bit8"},
     };
     for (const auto& h : hints)
         if (h.type == type)
@@ -325,8 +339,7 @@ FieldValue IndexPart(const AddTableRow& row, const ValueList* list, const std::s
         return other;
     }
     switch (row.type) {
-    case devlib::CV_TYPE_INTEGER:
-        return {text, {}, false};
+    case devlib::CV_TYPE_INTEGER: return {text, {}, false};
     case devlib::CV_TYPE_OCTETS: {
         std::string part = std::to_string(text.size());
         for (unsigned char c : text)
@@ -344,8 +357,7 @@ FieldValue IndexPart(const AddTableRow& row, const ValueList* list, const std::s
             part += (i ? "." : "") + std::to_string(std::stoi(text.substr(i, 2), nullptr, 16));
         return {part, {}, false};
     }
-    default:
-        return other;
+    default: return other;
     }
 }
 

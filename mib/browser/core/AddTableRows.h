@@ -20,11 +20,11 @@ using ValueList = std::vector<NamedValue>;
 
 // One object the dialog shows, in the order read.
 struct AddTableRow {
-    std::string oid;        // the column's OID as read, without instance suffix
-    std::string name;       // its Label (the display name)
-    uint8_t type = 0;       // display type
-    uint32_t access = 0;    // access code
-    int valueList = -1;     // position of its value list, -1 for none
+    std::string oid;     // the column's OID as read, without instance suffix
+    std::string name;    // its Label (the display name)
+    uint8_t type = 0;    // display type
+    uint32_t access = 0; // access code
+    int valueList = -1;  // position of its value list, -1 for none
 };
 
 // The placeholder index name of an entry without INDEX clause.
@@ -33,11 +33,11 @@ inline constexpr const char* kIntegerIndexName = "INTEGER";
 struct AddTableModel {
     std::vector<AddTableRow> rows;
     std::vector<ValueList> valueLists;
-    std::vector<std::string> indexNames;   // in INDEX order
+    std::vector<std::string> indexNames; // in INDEX order
     int indexNameCount = 0;
-    bool rowMode = false;                  // a table, an entry or a column of an entry
-    bool complete = false;                 // read to the end (the dialog may send)
-    std::vector<std::string> messages;     // the message boxes of the reading, in order
+    bool rowMode = false;              // a table, an entry or a column of an entry
+    bool complete = false;             // read to the end (the dialog may send)
+    std::vector<std::string> messages; // the message boxes of the reading, in order
 
     bool integerPlaceholder() const { return indexNames.size() == 1 && indexNames[0] == kIntegerIndexName; }
     // Whether `name` is the display name of a row (exact comparison).
@@ -57,9 +57,9 @@ std::string NamedValueItem(const NamedValue& v);
 
 // What a field gives the instance suffix or a value.
 struct FieldValue {
-    std::string text;      // the part (without its leading ".") or the value text
-    std::string message;   // a message box to show ("" none)
-    bool stop = false;     // the press ends: nothing is sent
+    std::string text;    // the part (without its leading ".") or the value text
+    std::string message; // a message box to show ("" none)
+    bool stop = false;   // the press ends: nothing is sent
 };
 
 // The index part of an index column taken by position, by the kind of its field and its display

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,10 +28,10 @@
 #include <StoreFixture.h>
 #include <TestSupport.h>
 #include <TreeWindow.h>
+#include <plat/Events.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
-#include <plat/Events.h>
 #include <plat/Registry.h>
 #include <plat/Settings.h>
 #include <plat/TreeView.h>
@@ -185,12 +185,10 @@ TEST_F(Commands, InstanceSuffixes)
         const char* module;
         const char* table;
         std::function<void(TAddTable&)> type;
-        const char* suffix;    // "" when nothing may be sent
-        const char* message;   // the box of a refused press
+        const char* suffix;  // "" when nothing may be sent
+        const char* message; // the box of a refused press
     };
-    auto edit = [](int tag, const char* text) {
-        return [tag, text](TAddTable& d) { EditOf(d, tag)->setText(text); };
-    };
+    auto edit = [](int tag, const char* text) { return [tag, text](TAddTable& d) { EditOf(d, tag)->setText(text); }; };
     auto choose = [](int tag, const char* text) {
         return [tag, text](TAddTable& d) { ComboOf(d, tag)->setCurrentText(text); };
     };
@@ -198,8 +196,10 @@ TEST_F(Commands, InstanceSuffixes)
         {"SNMPv2-MIB", "sysORTable", edit(0, "7"), ".7", nullptr},
         {"MASKELL-TEST-MIB", "mtNameTable", edit(0, "ab"), ".2.97.98", nullptr},
         {"MASKELL-TEST-MIB", "mtStationTable", edit(0, "001A2B3C4D5E"), ".0.26.43.60.77.94", nullptr},
-        {"MASKELL-TEST-MIB", "mtStationTable", edit(0, "001A2B3C4D5"), "", "mtStationAddress Contains illegal character or has wrong length"},
-        {"MASKELL-TEST-MIB", "mtStationTable", edit(0, "001A2B3C4D5G"), "", "mtStationAddress Contains illegal character or has wrong length"},
+        {"MASKELL-TEST-MIB", "mtStationTable", edit(0, "001A2B3C4D5"), "",
+         "mtStationAddress Contains illegal character or has wrong length"},
+        {"MASKELL-TEST-MIB", "mtStationTable", edit(0, "001A2B3C4D5G"), "",
+         "mtStationAddress Contains illegal character or has wrong length"},
         {"MASKELL-TEST-MIB", "mtKindTable", choose(0, "large(2)"), ".2", nullptr},
         {"MASKELL-TEST-MIB", "mtKindTable", choose(0, "12"), ".12", nullptr},
         {"MASKELL-TEST-MIB", "mtKindTable", choose(0, "x"), "", "x contains illegal character!"},
@@ -216,7 +216,7 @@ TEST_F(Commands, InstanceSuffixes)
             c.type(d);
             const size_t before = responder->messages().size();
             if (*c.suffix) {
-                responder->answerMessage(plat::mrOk);   // the agent's answer, whatever it is
+                responder->answerMessage(plat::mrOk); // the agent's answer, whatever it is
                 PressAdd(d, before);
                 EXPECT_EQ(c.suffix, d.InstanceSuffix());
                 const auto& rows = d.RowTable();
@@ -256,7 +256,7 @@ TEST_F(Commands, FieldsAtTheirPlaces)
         EXPECT_EQ(10, d.fields()[0].label->y());
         QComboBox* kind = ComboOf(d, 0);
         ASSERT_TRUE(kind);
-        EXPECT_TRUE(kind->isEnabled());   // not-accessible, but an index column
+        EXPECT_TRUE(kind->isEnabled()); // not-accessible, but an index column
         EXPECT_EQ(2, kind->count());
         EXPECT_EQ("small(1)", plat::fromQ(kind->itemText(0)));
         EXPECT_EQ("SYNTAX:Integer", plat::fromQ(kind->toolTip()));
@@ -286,8 +286,8 @@ TEST_F(Commands, FieldsAtTheirPlaces)
 TEST_F(Commands, AddCreatesARowTheAgentShows)
 {
     WithDialog("SNMP-NOTIFICATION-MIB", "snmpNotifyFilterProfileTable", [this](TAddTable& d) {
-        EditOf(d, maskell::kIndexNameTag)->setText("97.98");    // the parameters name "ab", IMPLIED
-        EditOf(d, 0)->setText("6d61736b656c6c");                  // "maskell" as hexadecimal octets
+        EditOf(d, maskell::kIndexNameTag)->setText("97.98"); // the parameters name "ab", IMPLIED
+        EditOf(d, 0)->setText("6d61736b656c6c");             // "maskell" as hexadecimal octets
         ComboOf(d, 1)->setCurrentText("volatile(2)");
         ComboOf(d, 2)->setCurrentText("createAndGo(4)");
         d.showForm();
@@ -453,7 +453,7 @@ TEST_F(Commands, ModuleSourcesAndTheViewer)
 TEST_F(Commands, TheViewersBandGoesAtAClick)
 {
     maskell::TMIB_Source_Form v(nullptr, StoredSource("IF-MIB"));
-    plat::setTag(&v, 3);   // the line to mark, from 1
+    plat::setTag(&v, 3); // the line to mark, from 1
     v.resize(500, 300);
     v.showForm();
     pt::processEvents(50);

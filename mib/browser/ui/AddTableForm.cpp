@@ -234,9 +234,7 @@ const TAddTable::InputField* TAddTable::FieldOfTag(int tag) const
 void TAddTable::Add_TableEntry()
 {
     const std::string unexpected = "Unexpected Error in Add_TableEntry";
-    auto textOf = [](const InputField& f) {
-        return plat::fromQ(f.edit ? f.edit->text() : f.combo->currentText());
-    };
+    auto textOf = [](const InputField& f) { return plat::fromQ(f.edit ? f.edit->text() : f.combo->currentText()); };
     // An enabled index field left empty would put the row at a wrong instance.
     auto emptyIndex = [&](const InputField& f) { return f.widget()->isEnabled() && textOf(f).empty(); };
 

@@ -24,7 +24,7 @@ namespace maskell {
 // Where the browser's send failures go while a query window is open (its status line); without
 // one they are shown in a message box.
 using SendErrorSink = std::function<void(const std::string& text)>;
-void SetSendErrorSink(SendErrorSink sink);   // an empty sink: none
+void SetSendErrorSink(SendErrorSink sink); // an empty sink: none
 void ShowSnmpSendError(int32_t code);
 
 // Field tags of the index edits.
@@ -46,9 +46,9 @@ public:
 
     struct InputField {
         QLabel* label = nullptr;
-        QLineEdit* edit = nullptr;     // an edit, or
-        QComboBox* combo = nullptr;    // a choice box
-        int tag = 0;                   // the row, or one of the index tags
+        QLineEdit* edit = nullptr;  // an edit, or
+        QComboBox* combo = nullptr; // a choice box
+        int tag = 0;                // the row, or one of the index tags
         QWidget* widget() const;
     };
     // The input fields in creation order.
@@ -76,9 +76,9 @@ private:
     plat::db::Database db_;
     std::function<AgentFields()> agent_;
     AddTableModel model_;
-    std::vector<std::string> fullOids_;                   // the rows' OIDs with the instance suffix
-    std::vector<std::vector<devlib::OidLabel>> labels_;   // label tables of the value lists
-    std::vector<devlib::OidDescriptor> rowTable_;         // ended by a row without OID
+    std::vector<std::string> fullOids_;                 // the rows' OIDs with the instance suffix
+    std::vector<std::vector<devlib::OidLabel>> labels_; // label tables of the value lists
+    std::vector<devlib::OidDescriptor> rowTable_;       // ended by a row without OID
     std::vector<InputField> fields_;
     std::string suffix_;
     // The first session holds the rows' value texts; every press adds one. All live until the

@@ -123,7 +123,8 @@ void TMainForm::BuildMenus()
     view->addSeparator();
     ToolBar_Menu = item(view, "ToolBar_Menu", "&Tool Bar", nullptr);
     Module1 = item(view, "Module1", "&Module", nullptr);
-    for (const auto& entry : {std::pair{ToolBar_Menu, &TMainForm::ToolBar_MenuClick}, {Module1, &TMainForm::Module1Click}}) {
+    for (const auto& entry :
+         {std::pair{ToolBar_Menu, &TMainForm::ToolBar_MenuClick}, {Module1, &TMainForm::Module1Click}}) {
         QAction* a = entry.first;
         void (TMainForm::*run)() = entry.second;
         a->setCheckable(true);
@@ -486,7 +487,7 @@ void TMainForm::Module_PanelDblClick()
         return;
     const std::string m = item->caption();
     if (item->imageIndex() == 1) {
-        CorvaneRIZOvaziler1Click();   // a module the database lacks: the compiler may add it
+        CorvaneRIZOvaziler1Click(); // a module the database lacks: the compiler may add it
         return;
     }
     for (QMdiSubWindow* w : MdiArea->subWindowList())
@@ -669,7 +670,7 @@ void TMainForm::StartTool(const char* key, const char* missing)
             return;
         path = reg.readString(kelvrin::kExecutePathValue);
     } catch (const std::exception&) {
-        return;   // a key that can be neither opened nor created: nothing to start
+        return; // a key that can be neither opened nor created: nothing to start
     }
     // An ExecutePath naming no program counts as not installed; the program starts without a shell.
     const std::string program = path.empty() ? std::string() : plat::mapProgram(path);

@@ -73,9 +73,9 @@ public:
     QAction* Browsetable_menu = nullptr;
     QAction* ToolBar_Menu = nullptr;
     QAction* Module1 = nullptr;
-    QAction* CorvaneRIZOvaziler1 = nullptr;         // Tools > "MIB Compiler"
+    QAction* CorvaneRIZOvaziler1 = nullptr; // Tools > "MIB Compiler"
     QMenu* Windows1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;                    // the module list's commands (not attached)
+    QMenu* PopupMenu1 = nullptr; // the module list's commands (not attached)
     QAction* ViewModuleSource1 = nullptr;
     TForm_Find* Form_Find = nullptr;
 
@@ -109,20 +109,20 @@ public:
     void SetBrowserColor1Click();
     void ToolBar_MenuClick();
     void Module1Click();
-    void CorvaneRIZOvaziler1Click();    // start the MIB compiler
-    void CorvaneMIBCreator1Click();     // start the MIB creator
+    void CorvaneRIZOvaziler1Click(); // start the MIB compiler
+    void CorvaneMIBCreator1Click();  // start the MIB creator
     void CorvaneWebSite1Click();
     void About1Click();
-    void New1Click();                   // arrange the minimised windows
+    void New1Click(); // arrange the minimised windows
     void Cascade1Click();
     void Tile1Click();
     void Close1Click();
     void CloseAll1Click();
     void ViewModuleSource1Click();
-    void Open1Click();                  // open a source file in a viewer
-    void SaveSouce1Click();             // save the active viewer's text
-    void SpeedButton11Click();          // print (not implemented)
-    void SNMPParameters1Click();        // the Browse Parameters dialog
+    void Open1Click();           // open a source file in a viewer
+    void SaveSouce1Click();      // save the active viewer's text
+    void SpeedButton11Click();   // print (not implemented)
+    void SNMPParameters1Click(); // the Browse Parameters dialog
 
     // The active child when it is a tree window, else null.
     TMDIChild* activeTree() const;

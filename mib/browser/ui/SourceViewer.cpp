@@ -16,8 +16,7 @@ namespace maskell {
 
 THighlightedRichEdit::THighlightedRichEdit(QWidget* owner)
     : QPlainTextEdit(owner), color_(palette().color(QPalette::Highlight))
-{
-}
+{}
 
 void THighlightedRichEdit::SetHighLightColor(const QColor& c)
 {

@@ -61,7 +61,7 @@ public:
     QAction* Collapse1 = nullptr;
     QAction* Info_Menu = nullptr;
     QAction* TableView_Menu = nullptr;
-    QAction* AddTable_Menu = nullptr;   // only with the addTable handler
+    QAction* AddTable_Menu = nullptr; // only with the addTable handler
     QAction* NodeProperty1 = nullptr;
     QAction* FindNext1 = nullptr;
 
