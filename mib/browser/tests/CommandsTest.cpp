@@ -340,8 +340,12 @@ TEST_F(Commands, ReplyTextsAndSendErrors)
         EXPECT_EQ(text, maskell::AddTableReplyText(status, row, rows)) << status;
 
     // Without a query window a send error comes as a box; with one it goes to its status line.
-    responder->answerMessage(plat::mrOk, "SNMP send error : Network error");
-    maskell::ShowSnmpSendError(-3);
+    w->Edit1->setText("300.1.2.3");   // an address no datagram can go to
+    WithDialog("MASKELL-TEST-MIB", "mtNameTable", [this](TAddTable& d) {
+        EditOf(d, 0)->setText("ab");
+        responder->answerMessage(plat::mrOk, "SNMP send error : Network error");
+        d.AddButton->click();
+    });
     std::string status;
     maskell::SetSendErrorSink([&status](const std::string& text) { status = text; });
     maskell::ShowSnmpSendError(-2);
