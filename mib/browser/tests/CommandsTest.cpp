@@ -283,6 +283,35 @@ TEST_F(Commands, FieldsAtTheirPlaces)
     EXPECT_FALSE(t->AddTable_Menu->isEnabled());
 }
 
+// Stored rows the reading stops at: what was read stays shown, Add stays disabled.
+TEST_F(Commands, ReadingStops)
+{
+    const char* kind = "UPDATE [MASKELL-TEST-MIB] SET ";
+    const struct {
+        std::string change, undo, message;
+        size_t rows;
+    } cases[] = {
+        {"Access = 1 WHERE Label = 'mtKindLevel'", "Access = 3 WHERE Label = 'mtKindLevel'",
+         " This OID is access for notify ", 2},
+        {"Sequence_Clause = 'low()' || char(10) || 'high(2)' WHERE Label = 'mtKindLevel'",
+         "Sequence_Clause = 'low(1)' || char(10) || 'high(2)' WHERE Label = 'mtKindLevel'",
+         "字串轉整數時發生錯誤,Browse_Result", 0},
+        {"Sequence_Clause = 'low(1x)' || char(10) || 'high(2)' WHERE Label = 'mtKindLevel'",
+         "Sequence_Clause = 'low(1)' || char(10) || 'high(2)' WHERE Label = 'mtKindLevel'",
+         " OID Expression Error in named number", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        inst->q(kind + c.change);
+        responder->answerMessage(plat::mrOk, c.message);
+        WithDialog("MASKELL-TEST-MIB", "mtKindTable", [&c](TAddTable& d) {
+            EXPECT_EQ(c.rows, d.model().rows.size());
+            EXPECT_FALSE(d.AddButton->isEnabled());
+        });
+        inst->q(kind + c.undo);
+    }
+}
+
 TEST_F(Commands, AddCreatesARowTheAgentShows)
 {
     WithDialog("SNMP-NOTIFICATION-MIB", "snmpNotifyFilterProfileTable", [this](TAddTable& d) {
@@ -469,6 +498,15 @@ TEST_F(Commands, TheViewersBandGoesAtAClick)
     auto pixel = [e](QPoint at) { return e->viewport()->grab().toImage().pixelColor(at); };
     const QPoint left(2, band.center().y());
     EXPECT_EQ(QColor(0, 0, 255), pixel(left));
+    // With the text colour inverted, the line's text on the blue band is yellow.
+    e->SetInvertTextColor(true);
+    const QImage inverted = e->viewport()->grab().toImage();
+    int yellow = 0;
+    for (int x = band.left(); x < band.right(); ++x)
+        for (int y = band.top(); y < band.bottom(); ++y)
+            yellow += inverted.pixelColor(x, y) == QColor(255, 255, 0);
+    EXPECT_GT(yellow, 5);
+    e->SetInvertTextColor(false);
     // A band of another colour is painted at once.
     e->SetHighLightColor(QColor(0, 128, 0));
     EXPECT_EQ(QColor(0, 128, 0), pixel(left));
