@@ -249,6 +249,7 @@ TEST_F(Commands, FieldsAtTheirPlaces)
         // Read-only and beyond the index count: disabled.
         EXPECT_FALSE(FieldNamed(d, "mtPlainNote")->edit->isEnabled());
         EXPECT_EQ(35 + 25 * 2, d.AddButton->y());
+        EXPECT_EQ(514 / 2 - 75 / 2, d.AddButton->x());
     });
     // An entry indexed by its own column: no index field, an enumerated column as a choice box.
     WithDialog("MASKELL-TEST-MIB", "mtKindTable", [](TAddTable& d) {

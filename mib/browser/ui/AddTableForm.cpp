@@ -202,7 +202,7 @@ void TAddTable::FormCreate()
     for (int r = 0; r < rows; ++r) {
         const AddTableRow& row = model_.rows[size_t(r)];
         const std::string hint = SyntaxHint(row.type);
-        if (hint.empty() && row.type != 0)
+        if (hint.empty())
             ShowBox("UnKonwn DataType in Add_TableEntry");
         const bool enabled = r < model_.indexNameCount ||
                              (row.access != devlib::CV_ACCESS_INDEX && row.access != devlib::CV_ACCESS_READ);
@@ -211,13 +211,15 @@ void TAddTable::FormCreate()
     }
     // More than one index line would push the last rows under the button: it moves down with them.
     const int below = rows + std::max(0, lines - 1);
+    // The form is 514 pixels wide with its frame (506 inside); the button sits in its middle.
+    const int formWidth = 514;
     const int clientWidth = 506;
     AddButton = new QPushButton(plat::listPicture("MaskellTools", 0, "Add", 16), "Add", client());
     AddButton->setObjectName("AddButton");
     QFont bf = AddButton->font();
     bf.setPointSize(12);
     AddButton->setFont(bf);
-    AddButton->setGeometry(clientWidth / 2 - 75 / 2, 35 + kLineStep * below, 75, 25);
+    AddButton->setGeometry(formWidth / 2 - 75 / 2, 35 + kLineStep * below, 75, 25);
     AddButton->setEnabled(model_.rowMode);
     connect(AddButton, &QPushButton::clicked, this, [this] { Add_TableEntry(); });
     setClientSize(clientWidth, 40 + kLineStep * (below + 1));
