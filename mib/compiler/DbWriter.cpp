@@ -481,6 +481,17 @@ std::vector<CatalogueEntry> ReadCatalogue(Database& db)
     return out;
 }
 
+std::string ReadStoredSourceName(Database& db, const std::string& module)
+{
+    plat::db::Query q(db);
+    q.setSql("SELECT Source_Path FROM MetaBase WHERE StrComp(Module_Name, :m, 0) = 0");
+    q.paramByName("m").setValue(module);
+    q.open();
+    const std::string source = q.eof() ? std::string() : q.fieldByName("Source_Path").asString();
+    q.close();
+    return source;
+}
+
 bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std::string& module, std::string* error)
 {
     if (IsBaseModuleName(module)) {

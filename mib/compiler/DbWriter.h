@@ -48,6 +48,8 @@ struct CatalogueEntry {
     std::string importedModule;
 };
 std::vector<CatalogueEntry> ReadCatalogue(plat::db::Database& db);
+// MetaBase's Source_Path of a module (its name compared exactly); "" when there is no row.
+std::string ReadStoredSourceName(plat::db::Database& db, const std::string& moduleName);
 
 // Removes a stored module: its tables (those that exist) and its MetaBase row, in one
 // transaction; its source copy stays in the source folder. Refuses the base modules and names

@@ -177,8 +177,9 @@ TEST_F(Browser, CommandLineStartListsTheModules)
     EXPECT_EQ(1, unknown->stateIndex());
     EXPECT_EQ("Unknown", unknown->subItem(0));
     EXPECT_EQ("Unknown", unknown->subItem(1));
-    // An unknown module has no tree to open.
+    // An unknown module has no tree to open: the MIB compiler is offered instead.
     w.Module_Panel->setSelected(unknown);
+    responder->answerMessage(plat::mrOk, " Your system does not install Corvane MIB Compiler!!");
     w.Module_PanelDblClick();
     EXPECT_EQ(0, w.TreeWindowCount());
 

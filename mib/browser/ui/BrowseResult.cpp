@@ -1,5 +1,7 @@
 #include "BrowseResult.h"
 
+#include "AddTableForm.h"
+
 #include <QLineEdit>
 #include <QPointer>
 
@@ -55,6 +57,14 @@ Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int view)
     ctx.editableWriteCommunity = true;
     ctx.sendErrorsToStatus = true;
     auto* window = new Tbrowser_form(nullptr, view, std::move(ctx));
+    // While the window is open, the add dialog's send failures go to its status line.
+    QPointer<Tbrowser_form> guarded(window);
+    SetSendErrorSink([guarded](const std::string& text) {
+        if (!guarded)
+            return false;
+        guarded->ShowStatus(3, text);
+        return true;
+    });
     window->showForm();
     return window;
 }

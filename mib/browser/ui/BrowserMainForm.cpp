@@ -1,9 +1,14 @@
 #include "BrowserMainForm.h"
 
+#include "AddTableForm.h"
 #include "BrowseResult.h"
 #include "BrowserTransport.h"
+#include "SourceViewer.h"
 #include "StartArguments.h"
 
+#include <AboutForm.h>
+#include <ChildWindows.h>
+#include <CompilerSettings.h>
 #include <CvConstraint.h>
 #include <DatabasePaths.h>
 #include <DbWriter.h>
@@ -12,6 +17,7 @@
 #include <ProgressForm.h>
 #include <QueryForm.h>
 #include <RegistryControls.h>
+#include <SnmpForms.h>
 #include <TreeWindow.h>
 
 #include <QApplication>
@@ -23,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
@@ -37,8 +44,12 @@
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
+#include <plat/Process.h>
 #include <plat/QtText.h>
+#include <plat/Registry.h>
 #include <plat/TreeView.h>
+
+#include <unistd.h>
 
 namespace maskell {
 
@@ -58,6 +69,9 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* owner) : plat::Form
     setObjectName("TMainForm");
     setCaption(kApplicationTitle);
     resize(860, 580);
+    moduleFont_ = QFont("MS Sans Serif");
+    moduleFont_.setPixelSize(11);
+    treeFont_ = moduleFont_;
     BuildMenus();
     BuildToolBars();
     BuildPanels();
@@ -83,23 +97,57 @@ TMainForm::~TMainForm()
 
 void TMainForm::BuildMenus()
 {
-    QMenu* view = menuBar()->addMenu("&View");
-    view->setObjectName("View1");
-    Value_menu = view->addAction("Info");
-    Value_menu->setObjectName("Value_menu");
-    connect(Value_menu, &QAction::triggered, this, [this] { Info_SpeedButtonClick(); });
-    Browsetable_menu = view->addAction("Table View");
-    Browsetable_menu->setObjectName("Browsetable_menu");
-    connect(Browsetable_menu, &QAction::triggered, this, [this] { InfoTable_SpeedButtonClick(); });
+    auto item = [this](QMenu* menu, const char* name, const char* caption, void (TMainForm::*run)()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        if (run)
+            connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
+        return a;
+    };
+    auto menu = [this](const char* name, const char* caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(name);
+        return m;
+    };
+    QMenu* file = menu("File1", "&File");
+    item(file, "Exit1", "&Exit", &TMainForm::Exit1Click);
+
+    QMenu* view = menu("View1", "&View");
+    Value_menu = item(view, "Value_menu", "Info", &TMainForm::Info_SpeedButtonClick);
+    Browsetable_menu = item(view, "Browsetable_menu", "Table View", &TMainForm::InfoTable_SpeedButtonClick);
     Value_menu->setEnabled(false);
     Browsetable_menu->setEnabled(false);
+    view->addSeparator();
+    item(view, "SetFont1", "Set M&odule Font...", &TMainForm::SetFont1Click);
+    item(view, "SetDataBaseFont1", "Set MIB &Tree Font...", &TMainForm::SetDataBaseFont1Click);
+    view->addSeparator();
+    item(view, "SetColor1", "Set Mo&dule Color...", &TMainForm::SetColor1Click);
+    item(view, "SetBrowserColor1", "Set MIB T&ree Color...", &TMainForm::SetBrowserColor1Click);
+    view->addSeparator();
+    ToolBar_Menu = item(view, "ToolBar_Menu", "&Tool Bar", nullptr);
+    Module1 = item(view, "Module1", "&Module", nullptr);
+    for (const auto& entry :
+         {std::pair{ToolBar_Menu, &TMainForm::ToolBar_MenuClick}, {Module1, &TMainForm::Module1Click}}) {
+        QAction* a = entry.first;
+        void (TMainForm::*run)() = entry.second;
+        a->setCheckable(true);
+        a->setChecked(true);
+        // The handlers set the check marks themselves: the menu's own toggle is taken back.
+        connect(a, &QAction::triggered, this, [this, a, run] {
+            a->setChecked(!a->isChecked());
+            (this->*run)();
+        });
+    }
 
-    Windows1 = menuBar()->addMenu("&Window");
-    Windows1->setObjectName("Windows1");
-    connect(Windows1->addAction("&Cascade"), &QAction::triggered, this, [this] { MdiArea->cascadeSubWindows(); });
-    connect(Windows1->addAction("&Tile"), &QAction::triggered, this, [this] { MdiArea->tileSubWindows(); });
-    connect(Windows1->addAction("&Arrange Icons"), &QAction::triggered, this, [this] { MdiArea->tileSubWindows(); });
-    connect(Windows1->addAction("C&lose All"), &QAction::triggered, this, [this] { MdiArea->closeAllSubWindows(); });
+    QMenu* tools = menu("Set1", "&Tools");
+    CorvaneRIZOvaziler1 = item(tools, "CorvaneRIZOvaziler1", "MIB Compiler", &TMainForm::CorvaneRIZOvaziler1Click);
+
+    Windows1 = menu("Windows1", "&Window");
+    item(Windows1, "New1", "&Arrange Icons", &TMainForm::New1Click);
+    item(Windows1, "Cascade1", "&Cascade", &TMainForm::Cascade1Click);
+    item(Windows1, "Tile1", "&Tile", &TMainForm::Tile1Click);
+    item(Windows1, "Close1", "&Cl&ose", &TMainForm::Close1Click);
+    item(Windows1, "CloseAll1", "&Close A&ll", &TMainForm::CloseAll1Click);
     Windows1->addSeparator();
     // The open windows follow the separator, one item each.
     connect(Windows1, &QMenu::aboutToShow, this, [this] {
@@ -115,6 +163,18 @@ void TMainForm::BuildMenus()
         }
     });
     Windows1->menuAction()->setEnabled(false);
+
+    QMenu* help = menu("Help1", "&Help");
+    item(help, "HelpTopics1", "&Help Topics", nullptr)->setVisible(false);
+    item(help, "CorvaneWebSite1", "&Corvane Web Site", &TMainForm::CorvaneWebSite1Click);
+    item(help, "About1", "&About... ", &TMainForm::About1Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    item(PopupMenu1, "DeleteModule1", "Delete Module", nullptr);
+    item(PopupMenu1, "AddModule1", "Add Module", nullptr);
+    PopupMenu1->addSeparator();
+    ViewModuleSource1 = item(PopupMenu1, "ViewModuleSource1", "View Module Source", &TMainForm::ViewModuleSource1Click);
 }
 
 void TMainForm::BuildToolBars()
@@ -138,6 +198,9 @@ void TMainForm::BuildToolBars()
     ToolBar2->addSeparator();
     Info_SpeedButton = button("Info_SpeedButton", "View Value", 2, &TMainForm::Info_SpeedButtonClick);
     InfoTable_SpeedButton = button("InfoTable_SpeedButton", "Browe Table", 3, &TMainForm::InfoTable_SpeedButtonClick);
+    ToolBar2->addSeparator();
+    SpeedButton7 = button("SpeedButton7", "Visit Corvane web site", 4, &TMainForm::CorvaneWebSite1Click);
+    SpeedButton7->setEnabled(true);
 
     addToolBarBreak();
     ToolBar1 = addToolBar("ToolBar1");
@@ -197,9 +260,7 @@ void TMainForm::BuildPanels()
     QPalette pal = Module_Panel->view()->palette();
     pal.setColor(QPalette::Base, kModuleListColour);
     Module_Panel->view()->setPalette(pal);
-    QFont f("MS Sans Serif");
-    f.setPixelSize(11);
-    Module_Panel->view()->setFont(f);
+    Module_Panel->view()->setFont(moduleFont_);
     auto* images = new plat::ImageList(16, 16, this);
     images->add(plat::listPicture("MaskellModules", 0, "Known", 16).pixmap(16, 16));
     images->add(plat::listPicture("MaskellModules", 1, "Unknown", 16).pixmap(16, 16));
@@ -392,6 +453,8 @@ void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
     h.expandTree = [this](bool expand) { expand ? SpeedButton9Click() : SpeedButton10Click(); };
     h.info = [this] { Info_SpeedButtonClick(); };
     h.tableView = [this] { InfoTable_SpeedButtonClick(); };
+    h.addTable = [this] { AddTable_SpeedButtonClick(); };
+    h.treeLook = [this](plat::TreeView* tree) { ApplyTreeLook(tree); };
     h.find = [this] { SB_FindTextClick(); };
     h.findNext = [this] { SB_FindNextTextClick(); };
     h.nodeProperty = [this] { NodePropertiesClick(); };
@@ -426,8 +489,10 @@ void TMainForm::Module_PanelDblClick()
     if (!item)
         return;
     const std::string m = item->caption();
-    if (item->imageIndex() == 1)
-        return;   // a module the database lacks has no tree to show
+    if (item->imageIndex() == 1) {
+        CorvaneRIZOvaziler1Click(); // a module the database lacks: the compiler may add it
+        return;
+    }
     for (QMdiSubWindow* w : MdiArea->subWindowList())
         if (auto* f = qobject_cast<plat::Form*>(w->widget()); f && f->caption() == m) {
             MdiArea->setActiveSubWindow(w);
@@ -524,6 +589,255 @@ void TMainForm::SB_FindNextTextClick()
     if (TMDIChild* t = activeTree())
         FindInModuleTree(*t, *Form_Find, Form_Find->text(), Form_Find->direction(), Form_Find->matchCase(),
                          Form_Find->wholeWord(), true);
+}
+
+// ---- add table entry, source viewers ----
+
+void TMainForm::AddTable_SpeedButtonClick()
+{
+    if (!CheckBrowseParameters())
+        return;
+    TMDIChild* t = activeTree();
+    if (!t || !t->MibTree->selected())
+        return;
+    auto agent = [this] {
+        return TAddTable::AgentFields{plat::fromQ(Edit1->text()), plat::fromQ(Edit3->text()),
+                                      plat::fromQ(Edit4->text())};
+    };
+    TAddTable dialog(this, t->MibTree->selected()->text(), t->caption(), db_, agent);
+    dialog.showModal();
+}
+
+TMIB_Source_Form* TMainForm::CreateMIB_SRC_Form(const std::string& path)
+{
+    auto* viewer = new TMIB_Source_Form(nullptr, path);
+    viewer->setMdiParent(MdiArea);
+    viewer->OnClose = [](QObject*, plat::CloseAction& a) { a = plat::caFree; };
+    viewer->OnActivate = [this](QObject*) { SetExpandButtons(false, false); };
+    viewer->showForm();
+    return viewer;
+}
+
+void TMainForm::ViewModuleSource1Click()
+{
+    plat::ListItem* item = Module_Panel->selected();
+    if (!item)
+        return;
+    std::string source;
+    try {
+        source = mibc::ReadStoredSourceName(db_, item->caption());
+    } catch (const std::exception& e) {
+        plat::messageBox(e.what(), "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+        return;
+    }
+    // A name that would leave the source folder counts as missing.
+    const bool plain = mibc::IsPlainFileName(source) && source.find("..") == std::string::npos;
+    const std::string path = mibdb::databasePaths().sourceFolder() + source;
+    if (!plain || !plat::fileExists(path)) {
+        plat::ShowMessage(" The MIB File does not exist,Please Delete this Module,and ReCompile it!! ");
+        return;
+    }
+    CreateMIB_SRC_Form(path);
+}
+
+void TMainForm::Open1Click()
+{
+    plat::FileDialogRequest r;
+    r.kind = plat::FileDialogKind::Open;
+    r.filter = "*.mib|*.mib";
+    r.fileName = "*.MIB";
+    if (const std::optional<std::string> path = plat::fileDialog(this, r))
+        CreateMIB_SRC_Form(*path);
+}
+
+void TMainForm::SaveSouce1Click()
+{
+    auto* viewer = qobject_cast<TMIB_Source_Form*>(plat::activeMdiChild(MdiArea));
+    if (!viewer)
+        return;
+    const std::optional<std::string> path = AskSourceSaveName(this, viewer->caption());
+    if (!path)
+        return;
+    std::string error;
+    if (!plat::writeFileAtomic(*path, plat::fromQ(viewer->HighlightedRichEdit->toPlainText()), &error)) {
+        plat::messageBox(error.empty() ? "Cannot create file " + *path : error, "Error", plat::MsgIcon::Error,
+                         plat::MsgButtons::Ok);
+        return;
+    }
+    viewer->setCaption(*path);
+}
+
+void TMainForm::SpeedButton11Click()
+{
+    QPrinter printer;
+    if (plat::printDialog(this, printer))
+        plat::ShowMessage("This Function is not implemented yet! ");
+}
+
+void TMainForm::SNMPParameters1Click()
+{
+    TSet_SNMP_Params dialog(this, {Edit1, Edit3, Edit4}, kelvrin::kBrowserHistory);
+    dialog.showModal();
+}
+
+// ---- programs, web site, About ----
+
+void TMainForm::StartTool(const char* key, const char* missing)
+{
+    std::string path;
+    try {
+        plat::Registry reg;
+        if (!reg.openKey(key, true))
+            return;
+        path = reg.readString(kelvrin::kExecutePathValue);
+    } catch (const std::exception&) {
+        return; // a key that can be neither opened nor created: nothing to start
+    }
+    // An ExecutePath naming no program counts as not installed; the program starts without a shell.
+    const std::string program = path.empty() ? std::string() : plat::mapProgram(path);
+    if (program.empty() || !plat::fileExists(program) || ::access(program.c_str(), X_OK) != 0) {
+        plat::ShowMessage(missing);
+        return;
+    }
+    std::string error;
+    if (plat::startProgram(program, {}, {}, &error) < 0)
+        plat::messageBox(program + ": " + error, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+}
+
+void TMainForm::CorvaneRIZOvaziler1Click()
+{
+    StartTool(kelvrin::kCompilerExePathKey, " Your system does not install Corvane MIB Compiler!!");
+}
+
+void TMainForm::CorvaneMIBCreator1Click()
+{
+    StartTool(kelvrin::kCreatorExePathKey, " Your system does not install Corvane MIB Creator!!");
+}
+
+void TMainForm::CorvaneWebSite1Click()
+{
+    const std::string home = kelvrin::ReadHomePage();
+    if (home.empty())
+        return;
+    std::string error;
+    if (plat::startCommand(plat::Command::Browser, home, &error) < 0)
+        plat::messageBox(error, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
+}
+
+void TMainForm::About1Click()
+{
+    if (!about_) {
+        about_ = new TAbout_Form(this);
+        about_->setCaption("About Corvane MIB Browser");
+        about_->Label1->setText(plat::toQ(kApplicationTitle));
+        about_->Label1->adjustSize();
+        about_->OnWebAddress = [this] { CorvaneWebSite1Click(); };
+    }
+    about_->showModal();
+}
+
+void TMainForm::Exit1Click()
+{
+    closeForm();
+}
+
+// ---- window menu ----
+
+void TMainForm::New1Click()
+{
+    // The minimised windows in a row along the bottom of the area.
+    int x = 0;
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (w->isMinimized()) {
+            w->move(x, MdiArea->viewport()->height() - w->height());
+            x += w->width();
+        }
+}
+
+void TMainForm::Cascade1Click()
+{
+    MdiArea->cascadeSubWindows();
+}
+
+void TMainForm::Tile1Click()
+{
+    MdiArea->tileSubWindows();
+}
+
+void TMainForm::Close1Click()
+{
+    if (auto* f = plat::activeMdiChild(MdiArea))
+        if (auto* form = qobject_cast<plat::Form*>(f))
+            form->closeForm();
+}
+
+void TMainForm::CloseAll1Click()
+{
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* form = qobject_cast<plat::Form*>(w->widget()))
+            form->closeForm();
+}
+
+// ---- view ----
+
+void TMainForm::ToolBar_MenuClick()
+{
+    ToolBar_Menu->setChecked(!ToolBar_Menu->isChecked());
+    ToolBar2->setVisible(ToolBar_Menu->isChecked());
+}
+
+void TMainForm::Module1Click()
+{
+    Module1->setChecked(!Module1->isChecked());
+    Module_Panel->setVisible(Module1->isChecked());
+}
+
+void TMainForm::SetFont1Click()
+{
+    auto apply = [this](const QFont& f) {
+        moduleFont_ = f;
+        Module_Panel->view()->setFont(f);
+    };
+    if (const std::optional<QFont> f = plat::fontDialog(this, moduleFont_, apply))
+        apply(*f);
+}
+
+void TMainForm::SetColor1Click()
+{
+    if (const std::optional<plat::TColor> c = plat::colorDialog(this, moduleColour_)) {
+        moduleColour_ = *c;
+        QPalette pal = Module_Panel->view()->palette();
+        pal.setColor(QPalette::Base, plat::toQColor(*c));
+        Module_Panel->view()->setPalette(pal);
+    }
+}
+
+void TMainForm::ApplyTreeLook(plat::TreeView* tree) const
+{
+    QPalette pal = tree->palette();
+    pal.setColor(QPalette::Base, plat::toQColor(treeColour_));
+    tree->setPalette(pal);
+    tree->setFont(treeFont_);
+}
+
+void TMainForm::SetDataBaseFont1Click()
+{
+    auto apply = [this](const QFont& f) {
+        treeFont_ = f;
+        for (TMDIChild* t : treeWindows())
+            ApplyTreeLook(t->MibTree);
+    };
+    if (const std::optional<QFont> f = plat::fontDialog(this, treeFont_, apply))
+        apply(*f);
+}
+
+void TMainForm::SetBrowserColor1Click()
+{
+    if (const std::optional<plat::TColor> c = plat::colorDialog(this, treeColour_)) {
+        treeColour_ = *c;
+        for (TMDIChild* t : treeWindows())
+            ApplyTreeLook(t->MibTree);
+    }
 }
 
 } // namespace maskell

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QPointer>
 
+#include <plat/Color.h>
 #include <plat/Form.h>
 #include <plat/db/Database.h>
 
@@ -21,6 +23,7 @@ class QSplitter;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
+class TAbout_Form;
 class TForm_Find;
 class TMDIChild;
 class TProgress_Form;
@@ -32,9 +35,12 @@ class CvEditConstraint;
 namespace plat {
 class ListView;
 class TreeNode;
+class TreeView;
 }
 
 namespace maskell {
+
+class TMIB_Source_Form;
 
 class TMainForm : public plat::Form {
     Q_OBJECT
@@ -51,6 +57,7 @@ public:
     QToolButton* SpeedButton10 = nullptr;           // "Collapse MIB Tree"
     QToolButton* Info_SpeedButton = nullptr;        // "View Value"
     QToolButton* InfoTable_SpeedButton = nullptr;   // "Browe Table"
+    QToolButton* SpeedButton7 = nullptr;            // "Visit Corvane web site"
     QToolBar* ToolBar1 = nullptr;
     QLineEdit* Edit8 = nullptr;   // octets, left to right
     QLineEdit* Edit7 = nullptr;
@@ -66,9 +73,18 @@ public:
     QMdiArea* MdiArea = nullptr;
     QAction* Value_menu = nullptr;
     QAction* Browsetable_menu = nullptr;
+    QAction* ToolBar_Menu = nullptr;
+    QAction* Module1 = nullptr;
+    QAction* CorvaneRIZOvaziler1 = nullptr; // Tools > "MIB Compiler"
     QMenu* Windows1 = nullptr;
+    QMenu* PopupMenu1 = nullptr; // the module list's commands (not attached)
+    QAction* ViewModuleSource1 = nullptr;
     TForm_Find* Form_Find = nullptr;
     QPointer<Tbrowser_form> browser_form; // the query window opened last
+
+    // The fonts and colours of the module list and of the MIB trees, for this run only.
+    QFont moduleFont() const { return moduleFont_; }
+    QFont treeFont() const { return treeFont_; }
 
     int TreeWindowCount() const { return treeWindowCount_; }
 
@@ -83,6 +99,33 @@ public:
     void NodePropertiesClick();
     void SB_FindTextClick();
     void SB_FindNextTextClick();
+    // Opens the add-table-entry dialog on the selected node of the active tree window.
+    void AddTable_SpeedButtonClick();
+    // Opens a source viewer of the file.
+    TMIB_Source_Form* CreateMIB_SRC_Form(const std::string& path);
+
+    // ---- menu commands ----
+    void Exit1Click();
+    void SetFont1Click();
+    void SetDataBaseFont1Click();
+    void SetColor1Click();
+    void SetBrowserColor1Click();
+    void ToolBar_MenuClick();
+    void Module1Click();
+    void CorvaneRIZOvaziler1Click(); // start the MIB compiler
+    void CorvaneMIBCreator1Click();  // start the MIB creator
+    void CorvaneWebSite1Click();
+    void About1Click();
+    void New1Click(); // arrange the minimised windows
+    void Cascade1Click();
+    void Tile1Click();
+    void Close1Click();
+    void CloseAll1Click();
+    void ViewModuleSource1Click();
+    void Open1Click();           // open a source file in a viewer
+    void SaveSouce1Click();      // save the active viewer's text
+    void SpeedButton11Click();   // print (not implemented)
+    void SNMPParameters1Click(); // the Browse Parameters dialog
 
     // The active child when it is a tree window, else null.
     TMDIChild* activeTree() const;
@@ -101,6 +144,9 @@ private:
     void OpenQueryWindow(int view);
     void EnableInfoTable(bool info, bool table);
     void SetExpandButtons(bool expand, bool collapse);
+    // Starts the program named by "ExecutePath" under `key`, else shows `missing`.
+    void StartTool(const char* key, const char* missing);
+    void ApplyTreeLook(plat::TreeView* tree) const;
 
     std::vector<std::string> args_;
     TProgress_Form* progress_ = nullptr;
@@ -110,6 +156,10 @@ private:
     bool restoring_ = false;
     int treeWindowCount_ = 0;
     plat::db::Database db_;
+    TAbout_Form* about_ = nullptr;
+    QFont moduleFont_, treeFont_;
+    plat::TColor moduleColour_ = 13611160;
+    plat::TColor treeColour_ = plat::clWhite;
 };
 
 } // namespace maskell

@@ -30,8 +30,10 @@ inline constexpr const char* kUserValue = "User";
 inline constexpr const char* kAuthPasswordValue = "Auth Password";
 inline constexpr const char* kPrivPasswordValue = "Priv Password";
 
-// Other programs' keys the compiler reads.
+// Keys of the MIB programs and of the installation that the compiler and the browser read.
 inline constexpr const char* kBrowserExePathKey = "\\SOFTWARE\\Corvane\\Corvane Mib Browser\\ExePath";
+inline constexpr const char* kCompilerExePathKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath";
+inline constexpr const char* kCreatorExePathKey = "\\SOFTWARE\\Corvane\\Corvane Mib Creator\\ExePath";
 inline constexpr const char* kExecutePathValue = "ExecutePath";
 inline constexpr const char* kHomePageKey = "\\SOFTWARE\\Corvane\\Orvanto5.1";
 inline constexpr const char* kHomePageValue = "Home Page";

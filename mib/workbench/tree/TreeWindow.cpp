@@ -119,6 +119,10 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     PopupMenu1->addSeparator();
     Info_Menu = add("Info", &h_.info);
     TableView_Menu = add("Table View", &h_.tableView);
+    if (h_.addTable) {
+        AddTable_Menu = add("Add Table Entry", &h_.addTable);
+        AddTable_Menu->setEnabled(false);
+    }
     PopupMenu1->addSeparator();
     if (!browser) {
         add("Get Walk", &h_.getWalk);
@@ -287,6 +291,8 @@ void TMDIChild::MibTreeClick()
     if (!(h_.browserVariant && !parent)) {
         Info_Menu->setEnabled(pane.info);
         TableView_Menu->setEnabled(pane.tableView);
+        if (AddTable_Menu)
+            AddTable_Menu->setEnabled(pane.tableView);
         if (h_.enableInfoTable)
             h_.enableInfoTable(pane.info, pane.tableView);
     }

@@ -25,6 +25,8 @@ struct TreeWindowHandlers {
     std::function<std::string()> agentAddress;     // the agent address box
     std::function<std::string()> oidTableCode;     // the address text that shows "OID Table" ("" never)
     std::function<void()> info, tableView, getWalk, oidTable, find, findNext, nodeProperty;
+    // When set, the pop-up offers "Add Table Entry" after "Table View", enabled with it.
+    std::function<void()> addTable;
     std::function<bool()> nodePropertyShown;       // the main window's Node Property button
     std::function<TProgress_Form*()> progressForm; // the program's progress window (own one when unset)
     std::function<void(plat::TreeView*)> treeLook; // the program's tree colour and font
@@ -59,6 +61,7 @@ public:
     QAction* Collapse1 = nullptr;
     QAction* Info_Menu = nullptr;
     QAction* TableView_Menu = nullptr;
+    QAction* AddTable_Menu = nullptr; // only with the addTable handler
     QAction* NodeProperty1 = nullptr;
     QAction* FindNext1 = nullptr;
 

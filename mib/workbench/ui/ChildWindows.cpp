@@ -390,3 +390,14 @@ void TMIB_Source_Form::FormCloseQuery(bool& canClose)
     main_.StatusBar1->panel(1)->setText("");
     main_.StatusBar1->panel(5)->setText("");
 }
+
+std::optional<std::string> AskSourceSaveName(QWidget* parent, const std::string& current)
+{
+    plat::FileDialogRequest r;
+    r.kind = plat::FileDialogKind::Save;
+    r.title = "Save MIB Source File";
+    r.defaultExt = "MIB";
+    r.filter = "*.MIB|*.MIB";
+    r.fileName = current;
+    return plat::fileDialog(parent, r);
+}

@@ -3,6 +3,7 @@
 // MIB file. Both carry the window number of their tab as their tag and leave their tab when they
 // close. The tree window is TMDIChild (TreeWindow.h), shared with the MIB browser.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <plat/Form.h>
@@ -21,6 +22,10 @@ class FindTextDialog;
 class Printer;
 class SourceEdit;
 }
+
+// Asks where to save a MIB source ("Save MIB Source File", "*.MIB", the current name offered);
+// nullopt when cancelled. The MIB browser's Save asks the same way.
+std::optional<std::string> AskSourceSaveName(QWidget* parent, const std::string& current);
 
 // Messages a source window handles: select the error line it was given; go to the line in WParam.
 inline constexpr unsigned SRC_SELECT_ERROR_LINE = 0x8191;

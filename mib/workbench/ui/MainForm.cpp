@@ -952,12 +952,7 @@ bool TMainForm::OverwriteModule(const std::string& m)
 
 std::string TMainForm::StoredSourcePath(const std::string& m)
 {
-    plat::db::Query q(db());
-    q.setSql("SELECT Source_Path FROM MetaBase WHERE StrComp(Module_Name, :m, 0) = 0");
-    q.paramByName("m").setValue(m);
-    q.open();
-    const std::string source = q.eof() ? std::string() : q.fieldByName("Source_Path").asString();
-    q.close();
+    const std::string source = mibc::ReadStoredSourceName(db(), m);
     // A name that leaves the source folder counts as missing.
     if (!mibc::IsPlainFileName(source))
         return {};
@@ -1099,7 +1094,7 @@ void TMainForm::ConfigurationButton()
 
 void TMainForm::BrowseParametersCommand()
 {
-    TSet_SNMP_Params dialog(this);
+    TSet_SNMP_Params dialog(this, {Edit1, Edit3, Edit4});
     dialog.showModal();
 }
 
@@ -1434,13 +1429,7 @@ void TMainForm::SaveAsCommand()
     TMIB_Source_Form* src = activeSource();
     if (!src)
         return;
-    plat::FileDialogRequest r;
-    r.kind = plat::FileDialogKind::Save;
-    r.title = "Save MIB Source File";
-    r.defaultExt = "MIB";
-    r.filter = "*.MIB|*.MIB";
-    r.fileName = src->caption();
-    const std::optional<std::string> chosen = plat::fileDialog(this, r);
+    const std::optional<std::string> chosen = AskSourceSaveName(this, src->caption());
     if (!chosen)
         return;
     if (!WriteSource(*src, *chosen))

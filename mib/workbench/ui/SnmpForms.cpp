@@ -552,7 +552,8 @@ void TConfigForm::CloseDialog(plat::CloseAction& action)
 
 // ---- Browse Parameters ----
 
-TSet_SNMP_Params::TSet_SNMP_Params(TMainForm* main) : plat::Form(main), main_(main)
+TSet_SNMP_Params::TSet_SNMP_Params(QWidget* owner, AgentEdits edits, kelvrin::HistoryLimits limits)
+    : plat::Form(owner), edits_(edits), limits_(limits)
 {
     setObjectName("Set_SNMP_Params");
     setCaption("Browse Parameters");
@@ -587,9 +588,9 @@ TSet_SNMP_Params::TSet_SNMP_Params(TMainForm* main) : plat::Form(main), main_(ma
     Cancel_RpnButton->setGeometry(160, 169, 105, 25);
     Set_RpnButton->OnClick = [this](QObject*) { OkClick(); };
     Cancel_RpnButton->OnClick = [this](QObject*) { setModalResult(plat::mrCancel); };
-    LoadComboHistory(CB_Agent_IP, kelvrin::kAgentIpKey);
-    LoadComboHistory(CB_Read_Comm_Str, kelvrin::kReadCommunityKey);
-    LoadComboHistory(CB_Write_Comm_Str, kelvrin::kWriteCommunityKey);
+    LoadComboHistory(CB_Agent_IP, kelvrin::kAgentIpKey, limits_);
+    LoadComboHistory(CB_Read_Comm_Str, kelvrin::kReadCommunityKey, limits_);
+    LoadComboHistory(CB_Write_Comm_Str, kelvrin::kWriteCommunityKey, limits_);
     doCreate();
 }
 
@@ -600,12 +601,12 @@ void TSet_SNMP_Params::OkClick()
         plat::messageBox("Parameter(s) should not be empty.", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         return;
     }
-    main_->Edit1->setText(CB_Agent_IP->currentText());
-    main_->Edit3->setText(CB_Read_Comm_Str->currentText());
-    main_->Edit4->setText(CB_Write_Comm_Str->currentText());
-    SaveComboHistory(CB_Agent_IP, kelvrin::kAgentIpKey);
-    SaveComboHistory(CB_Read_Comm_Str, kelvrin::kReadCommunityKey);
-    SaveComboHistory(CB_Write_Comm_Str, kelvrin::kWriteCommunityKey);
+    edits_.address->setText(CB_Agent_IP->currentText());
+    edits_.readCommunity->setText(CB_Read_Comm_Str->currentText());
+    edits_.writeCommunity->setText(CB_Write_Comm_Str->currentText());
+    SaveComboHistory(CB_Agent_IP, kelvrin::kAgentIpKey, limits_);
+    SaveComboHistory(CB_Read_Comm_Str, kelvrin::kReadCommunityKey, limits_);
+    SaveComboHistory(CB_Write_Comm_Str, kelvrin::kWriteCommunityKey, limits_);
     setModalResult(plat::mrOk);
 }
 

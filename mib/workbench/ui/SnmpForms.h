@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 
+#include <CompilerSettings.h>
 #include <CvSNMPRequest.h>
 #include <plat/Form.h>
 
@@ -88,11 +89,18 @@ private:
     friend struct ConfigReply;
 };
 
-// "Browse Parameters": the agent address and the two communities with their histories.
+// "Browse Parameters": the agent address and the two communities with their histories. OK writes
+// them into the owner's agent fields (address, read and write community) and the histories.
 class TSet_SNMP_Params : public plat::Form {
     Q_OBJECT
 public:
-    explicit TSet_SNMP_Params(TMainForm* main);
+    struct AgentEdits {
+        QLineEdit* address = nullptr;
+        QLineEdit* readCommunity = nullptr;
+        QLineEdit* writeCommunity = nullptr;
+    };
+    // `limits`: how many entries the histories show (the MIB browser shows nine).
+    TSet_SNMP_Params(QWidget* owner, AgentEdits edits, kelvrin::HistoryLimits limits = {});
 
     QComboBox* CB_Agent_IP = nullptr;
     QComboBox* CB_Read_Comm_Str = nullptr;
@@ -103,7 +111,8 @@ public:
     void OkClick();
 
 private:
-    TMainForm* main_;
+    AgentEdits edits_;
+    kelvrin::HistoryLimits limits_;
 };
 
 // The compiler's empty "Add Table Entry" form.

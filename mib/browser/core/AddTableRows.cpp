@@ -1,0 +1,386 @@
+#include "AddTableRows.h"
+
+#include <OidDescriptor.h>
+
+#include <plat/db/Dataset.h>
+
+#include <cctype>
+
+namespace maskell {
+
+namespace {
+
+using plat::db::Query;
+
+constexpr int kTable = 14;
+constexpr int kEntry = 15;
+constexpr int kSubtree = 16;
+constexpr int kAccessForNotify = 1;
+
+// Ends the reading; the message (if any) is already recorded.
+struct Stop {};
+
+std::string Text(Query& q, const char* field)
+{
+    plat::db::Field* f = q.findField(field);
+    return f && !f->isNull() ? f->asString() : std::string();
+}
+
+int Number(Query& q, const char* field, int missing = -1)
+{
+    plat::db::Field* f = q.findField(field);
+    if (!f || f->isNull())
+        return missing;
+    try {
+        return f->asInteger();
+    } catch (const std::exception&) {
+        return missing;
+    }
+}
+
+// The lines of a memo text: "\n" or "\r\n" ends a line; a last line without text is no line.
+std::vector<std::string> MemoLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        from = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+uint32_t AccessCode(int access)
+{
+    switch (access) {
+    case 0: return devlib::CV_ACCESS_INDEX;
+    case 2: return devlib::CV_ACCESS_READ;
+    case 4: return devlib::CV_ACCESS_WRITE;
+    case 3:
+    case 5: return devlib::CV_ACCESS_READWRITE; // read-create is written like read-write
+    default: return devlib::CV_ACCESS_READ;
+    }
+}
+
+bool AllDigits(const std::string& s)
+{
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+class Reader {
+public:
+    Reader(plat::db::Database& db, const std::string& module, AddTableModel& m) : db_(db), module_(module), m_(m) {}
+
+    void Read(const std::string& tableName)
+    {
+        Query node(db_);
+        Select(node, "Label", tableName);
+        node.first();
+        const int syntax = node.eof() ? -1 : Number(node, "Mib_Syntax");
+        const std::string oid = node.eof() ? std::string() : Text(node, "OID");
+        const std::string parent = node.eof() ? std::string() : Text(node, "Parent_OID");
+        if (syntax >= 0 && syntax <= 13) {
+            AddTableRow r;
+            r.oid = oid;
+            r.name = Text(node, "Label");
+            r.type = AddTableDisplayType(syntax, Text(node, "Composed_Syntax"), true);
+            AccessOf(node, r);
+            if (Qualifies(node))
+                r.valueList = AddValueList(node);
+            m_.rows.push_back(std::move(r));
+        } else if (syntax == kTable || syntax == kEntry) {
+            const std::string entry = syntax == kTable ? oid + ".1" : oid;
+            ReadIndexNames(entry);
+            ReadMembers(entry, false);
+        } else if (syntax == kSubtree) {
+            ReadMembers(oid, true);
+        }
+        if (syntax == kTable || syntax == kEntry) {
+            m_.rowMode = true;
+        } else {
+            Query p(db_);
+            Select(p, "OID", parent);
+            p.first();
+            m_.rowMode = !p.eof() && Number(p, "Mib_Syntax") == kEntry;
+        }
+        m_.complete = true;
+    }
+
+private:
+    void Select(Query& q, const char* field, const std::string& value)
+    {
+        q.setSql("SELECT * FROM " + plat::db::quoteIdentifier(module_) + " WHERE " + field + " = :v");
+        q.paramByName("v").setValue(value);
+        q.open();
+    }
+
+    void ReadIndexNames(const std::string& entryOid)
+    {
+        Query q(db_);
+        Select(q, "OID", entryOid);
+        q.first();
+        const std::string clause = q.eof() ? std::string() : Text(q, "Index_Clause");
+        // "name - syntax+implied;" per index; the stored clause ends with ";".
+        size_t from = 0;
+        while (from < clause.size()) {
+            size_t end = clause.find(';', from);
+            if (end == std::string::npos)
+                end = clause.size();
+            const std::string item = clause.substr(from, end - from);
+            if (!item.empty())
+                m_.indexNames.push_back(item.substr(0, item.find(" - ")));
+            from = end + 1;
+        }
+        if (m_.indexNames.empty())
+            m_.indexNames.push_back(kIntegerIndexName);
+        m_.indexNameCount = static_cast<int>(m_.indexNames.size());
+    }
+
+    // The columns of an entry, or the members of a subtree node (`subtree`): value lists first,
+    // in the order returned, then one row per object.
+    void ReadMembers(const std::string& parentOid, bool subtree)
+    {
+        Query q(db_);
+        Select(q, "Parent_OID", parentOid);
+        std::vector<int> lists;
+        for (q.first(); !q.eof(); q.next()) {
+            const int syntax = Number(q, "Mib_Syntax");
+            const bool skip = subtree && (syntax == kTable || syntax == kSubtree);
+            lists.push_back(!skip && Qualifies(q) ? AddValueList(q) : -1);
+        }
+        size_t at = 0;
+        for (q.first(); !q.eof(); q.next(), ++at) {
+            const int syntax = Number(q, "Mib_Syntax");
+            if (syntax < 0 || syntax > 12)
+                continue;
+            AddTableRow r;
+            r.oid = Text(q, "OID");
+            r.name = Text(q, "Label");
+            r.type = AddTableDisplayType(syntax, Text(q, "Composed_Syntax"), false);
+            r.valueList = at < lists.size() ? lists[at] : -1;
+            const bool notify = Number(q, "Access") == kAccessForNotify;
+            r.access = AccessCode(Number(q, "Access"));
+            m_.rows.push_back(std::move(r));
+            if (notify) {
+                m_.messages.push_back(" This OID is access for notify ");
+                throw Stop{};
+            }
+        }
+    }
+
+    void AccessOf(Query& q, AddTableRow& r)
+    {
+        const int access = Number(q, "Access");
+        if (access == kAccessForNotify) {
+            m_.rows.push_back(r);
+            m_.messages.push_back(" This OID is access for notify ");
+            throw Stop{};
+        }
+        r.access = AccessCode(access);
+    }
+
+    static bool Qualifies(Query& q)
+    {
+        const int syntax = Number(q, "Mib_Syntax");
+        if (syntax != 0 && syntax != 2)
+            return false;
+        const std::vector<std::string> lines = MemoLines(Text(q, "Sequence_Clause"));
+        return lines.size() > 1 && !lines[0].empty() && std::isalpha(static_cast<unsigned char>(lines[0][0]));
+    }
+
+    int AddValueList(Query& q)
+    {
+        ValueList list;
+        for (const std::string& line : MemoLines(Text(q, "Sequence_Clause"))) {
+            const size_t open = line.find('(');
+            const size_t close = open == std::string::npos ? std::string::npos : line.find(')', open + 1);
+            const std::string digits =
+                open == std::string::npos
+                    ? std::string()
+                    : line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+            if (open == std::string::npos || !AllDigits(digits)) {
+                m_.messages.push_back(" OID Expression Error in named number");
+                throw Stop{};
+            }
+            int64_t n = 0;
+            for (char c : digits)
+                n = n > INT32_MAX ? n : n * 10 + (c - '0');
+            if (digits.empty() || n > INT32_MAX) {
+                m_.messages.push_back("字串轉整數時發生錯誤,Browse_Result");
+                throw Stop{};
+            }
+            list.push_back({static_cast<int32_t>(n), line.substr(0, open)});
+        }
+        m_.valueLists.push_back(std::move(list));
+        return static_cast<int>(m_.valueLists.size()) - 1;
+    }
+
+    plat::db::Database& db_;
+    const std::string& module_;
+    AddTableModel& m_;
+};
+
+} // namespace
+
+bool AddTableModel::isRowName(const std::string& name) const
+{
+    for (const AddTableRow& r : rows)
+        if (r.name == name)
+            return true;
+    return false;
+}
+
+AddTableModel ReadAddTableRows(plat::db::Database& db, const std::string& module, const std::string& tableName)
+{
+    AddTableModel m;
+    if (module.empty()) {
+        m.messages.push_back("缺少Table名稱 (Browse_Result");
+        return m;
+    }
+    try {
+        Reader(db, module, m).Read(tableName);
+    } catch (const Stop&) {
+        m.rowMode = false;
+    }
+    return m;
+}
+
+uint8_t AddTableDisplayType(int mibSyntax, const std::string& composed, bool singleObject)
+{
+    switch (mibSyntax) {
+    case 0: return devlib::CV_TYPE_INTEGER;
+    case 1: return 3;
+    case 2:
+        if (composed == "DisplayString")
+            return devlib::CV_TYPE_OCTETS;
+        return composed == "PhysAddress" || composed == "MacAddress" ? devlib::CV_TYPE_MAC : devlib::CV_TYPE_BINARY;
+    case 3: return devlib::CV_TYPE_OID;
+    case 4:
+    case 5:
+    case 10: return devlib::CV_TYPE_IPADDRESS;
+    case 6:
+    case 11: return devlib::CV_TYPE_COUNTER;
+    case 7: return devlib::CV_TYPE_GAUGE;
+    case 8: return devlib::CV_TYPE_TIMETICKS;
+    case 9: return 68;
+    case 12: return devlib::CV_TYPE_UNSIGNED;
+    case 13: return singleObject ? devlib::CV_TYPE_BINARY : 0;
+    default: return 0;
+    }
+}
+
+std::string SyntaxHint(uint8_t type)
+{
+    static const struct {
+        uint8_t type;
+        const char* hint;
+    } hints[] = {
+        {0, "SYNTAX:Universal"},
+        {1, "SYNTAX:Boolean"},
+        {2, "SYNTAX:Integer"},
+        {3, "SYNTAX:Bit String"},
+        {4, "SYNTAX:Octet String"},
+        {5, "SYNTAX:NULL"},
+        {6, "SYNTAX:Object Identifier"},
+        {7, "SYNTAX:UInteger"},
+        {16, "SYNTAX:Sequence"},
+        {17, "SYNTAX:Set"},
+        {64, "SYNTAX:IP Address"},
+        {65, "SYNTAX:Counter"},
+        {66, "SYNTAX:Gauge"},
+        {67, "SYNTAX:Timeticks"},
+        {68, "SYNTAX:Opaque"},
+        {69, "SYNTAX:Mac Address"},
+        {70, "SYNTAX:Binary String"},
+        {128, "SYNTAX:Bit8"},
+    };
+    for (const auto& h : hints)
+        if (h.type == type)
+            return h.hint;
+    return {};
+}
+
+std::string NamedValueItem(const NamedValue& v)
+{
+    return v.label + "(" + std::to_string(v.value) + ")";
+}
+
+FieldValue ChoiceValue(const ValueList& list, const std::string& text)
+{
+    for (const NamedValue& v : list)
+        if (NamedValueItem(v) == text)
+            return {v.label, {}, false};
+    if (AllDigits(text))
+        return {text, {}, false};
+    return {{}, text + " contains illegal character!", true};
+}
+
+FieldValue IndexPart(const AddTableRow& row, const ValueList* list, const std::string& text)
+{
+    const FieldValue other{{}, "Other Value in Add_TableEntry", false};
+    if (list) {
+        if (row.type == devlib::CV_TYPE_INTEGER) {
+            for (const NamedValue& v : *list)
+                if (NamedValueItem(v) == text)
+                    return {std::to_string(v.value), {}, false};
+            if (AllDigits(text))
+                return {text, {}, false};
+            return {{}, text + " contains illegal character!", true};
+        }
+        if (row.type == devlib::CV_TYPE_OCTETS || row.type == devlib::CV_TYPE_MAC)
+            return {};
+        return other;
+    }
+    switch (row.type) {
+    case devlib::CV_TYPE_INTEGER: return {text, {}, false};
+    case devlib::CV_TYPE_OCTETS: {
+        std::string part = std::to_string(text.size());
+        for (unsigned char c : text)
+            part += "." + std::to_string(c);
+        return {part, {}, false};
+    }
+    case devlib::CV_TYPE_MAC: {
+        bool ok = text.size() == 12;
+        for (char c : text)
+            ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+        if (!ok)
+            return {{}, row.name + " Contains illegal character or has wrong length", true};
+        std::string part;
+        for (size_t i = 0; i < 12; i += 2)
+            part += (i ? "." : "") + std::to_string(std::stoi(text.substr(i, 2), nullptr, 16));
+        return {part, {}, false};
+    }
+    default: return other;
+    }
+}
+
+std::string AddTableReplyText(int32_t status, int32_t row, const std::vector<AddTableRow>& rows)
+{
+    const bool named = row >= 0 && row < static_cast<int32_t>(rows.size()) && !rows[size_t(row)].name.empty();
+    const std::string name = named ? rows[size_t(row)].name : std::string();
+    switch (status) {
+    case 0: return "Set Set Successfully";
+    case 1: return "Packet is too big!";
+    case 2: return "No such OID in field(" + (named ? name : std::to_string(row)) + ")!";
+    case 3: return named ? "Bad value in field(" + name + ")!" : "Bad value in hidden field!";
+    case 4:
+        return named ? "Can't write read-only object in filed(" + name + ")!"
+                     : "Can't write read-only object in hidden filed!";
+    case 5: return "Gen error!";
+    case 6001: return "More Variable Bindings!";
+    case 6003: return "Timeout!";
+    case -1: return "No memory!";
+    case -2: return "No OID in request!";
+    default: return "Unexcept SNMP Error!";
+    }
+}
+
+
+} // namespace maskell
