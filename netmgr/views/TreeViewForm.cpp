@@ -192,40 +192,37 @@ void TreeViewForm::LoadDevices(NodeList devices)
     }
     records_.reserve(records_.size() + devices.size());
     treeView->items().beginUpdate();
-    plat::TreeNode* domain = nullptr;
-    int groupMapID = 0;
-    bool inGroup = false;
-    std::string name, groupText;
-    int count = 0;
     // The device count of the progress text changes with every device, but the status bar is only
     // painted every StatusPaintInterval: the texts are made and handed on when a paint is due and
     // for the last device of each domain, which leaves the same texts shown.
     const auto paintDue = [this] {
         return lastPaint_ < 0 || QDateTime::currentMSecsSinceEpoch() - lastPaint_ >= StatusPaintInterval;
     };
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        std::unique_ptr<CNode>& device = devices[i];
-        if (!inGroup || device->GetParentMapID() != groupMapID) {
-            inGroup = true;
-            groupMapID = device->GetParentMapID();
-            auto it = domains.find(groupMapID);
-            domain = it == domains.end() || NodeOf(it->second)->IsDevice() ? nullptr : it->second;
-            count = 0;
-            if (domain) {
-                name = NodeOf(domain)->GetAliasName();
-                groupText = "Processing Device belong domain " + name;
+    // The devices of one domain follow each other; each such run joins its domain at once.
+    std::vector<plat::NewTreeNode> run;
+    for (std::size_t begin = 0, end = 0; begin < devices.size(); begin = end) {
+        const int groupMapID = devices[begin]->GetParentMapID();
+        end = begin + 1;
+        while (end < devices.size() && devices[end]->GetParentMapID() == groupMapID)
+            ++end;
+        auto it = domains.find(groupMapID);
+        plat::TreeNode* domain = it == domains.end() || NodeOf(it->second)->IsDevice() ? nullptr : it->second;
+        if (!domain)
+            continue;   // a domain that is not in the tree: its relations are skipped
+        const std::string name = NodeOf(domain)->GetAliasName();
+        const std::string groupText = "Processing Device belong domain " + name;
+        statusText(0, groupText, false);
+        run.clear();
+        run.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            CNode* raw = Adopt(std::move(devices[i]));
+            run.push_back({raw->GetAliasName(), raw, raw->GetImageIndex(), raw->GetImageIndex()});
+            if (i + 1 == end || paintDue()) {
+                statusText(1, fmt::format("Processing Device {} of Domain {}", i - begin + 1, name), true);
                 statusText(0, groupText, false);
             }
         }
-        if (!domain)
-            continue;   // a domain that is not in the tree: its relations are skipped
-        ++count;
-        addNode(domain, std::move(device));
-        const bool lastOfGroup = i + 1 == devices.size() || devices[i + 1]->GetParentMapID() != groupMapID;
-        if (lastOfGroup || paintDue()) {
-            statusText(1, fmt::format("Processing Device {} of Domain {}", count, name), true);
-            statusText(0, groupText, false);
-        }
+        treeView->items().addChildObjects(domain, run);
     }
     treeView->items().endUpdate();
     host_.RepaintStatus();

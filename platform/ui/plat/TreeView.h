@@ -84,6 +84,14 @@ private:
     void* data_ = nullptr;
 };
 
+// A node to be made by TreeNodes::addChildObjects.
+struct NewTreeNode {
+    std::string text;
+    void* data = nullptr;
+    int imageIndex = -1;
+    int selectedIndex = -1;
+};
+
 // The nodes of a tree view.
 class TreeNodes {
 public:
@@ -100,6 +108,9 @@ public:
     TreeNode* addChild(TreeNode* parent, const std::string& text);
     TreeNode* addChildObject(TreeNode* parent, const std::string& text, void* data);
     TreeNode* addChildFirst(TreeNode* parent, const std::string& text);
+    // Adds the nodes, in their order, as the last children of `parent` (null: top level) in one
+    // insertion, so that the view takes in a large set at once instead of node by node.
+    void addChildObjects(TreeNode* parent, const std::vector<NewTreeNode>& nodes);
     // Inserts just before `sibling` (null: as the last top-level node).
     TreeNode* insert(TreeNode* sibling, const std::string& text);
     TreeNode* insertObject(TreeNode* sibling, const std::string& text, void* data);

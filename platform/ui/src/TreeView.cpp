@@ -337,6 +337,31 @@ TreeNode* TreeNodes::addChildObject(TreeNode* parent, const std::string& text, v
     return create(p, p->childCount(), text, data);
 }
 
+void TreeNodes::addChildObjects(TreeNode* parent, const std::vector<NewTreeNode>& nodes)
+{
+    if (nodes.empty())
+        return;
+    QTreeWidgetItem* p = parent ? parent->item_ : view_->invisibleRootItem();
+    const ImageList* images = view_->images();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(nodes.size()));
+    // The items are filled before they join the tree, where every change would be announced; none
+    // of them is the current item, so each shows its image.
+    for (const NewTreeNode& n : nodes) {
+        auto* it = new TreeNodeItem;
+        it->node.reset(new TreeNode(view_, it));
+        TreeNode* node = it->node.get();
+        node->data_ = n.data;
+        node->imageIndex_ = n.imageIndex;
+        node->selectedIndex_ = n.selectedIndex;
+        it->setText(0, toQ(n.text));
+        it->setIcon(0, images ? images->icon(n.imageIndex) : QIcon());
+        items.append(it);
+    }
+    p->addChildren(items);
+    view_->invalidateOrder();
+}
+
 TreeNode* TreeNodes::addChildFirst(TreeNode* parent, const std::string& text)
 {
     QTreeWidgetItem* p = parent ? parent->item_ : view_->invisibleRootItem();

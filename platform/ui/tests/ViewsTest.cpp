@@ -312,6 +312,44 @@ TEST_F(ViewsTest, TreeSelectionEventsImagesAndVeto)
     EXPECT_NE(tv.selected(), b);
 }
 
+TEST_F(ViewsTest, ChildrenAddedAtOnceJoinTheTreeAsAddedOneByOne)
+{
+    TreeView tv;
+    ImageList images(16, 16);
+    for (Qt::GlobalColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        images.add(p);
+    }
+    tv.setImages(&images);
+    int first = 1, second = 2;
+    TreeNode* root = tv.items().addChild(nullptr, "Root");
+    TreeNode* domain = tv.items().addChild(root, "10.0.0.0");
+    tv.items().addChild(root, "Favorite");
+    tv.items().addChild(domain, "router");
+    tv.items().addChildObjects(domain, {});
+    tv.items().addChildObjects(domain, {{"switch-1", &first, 0, 1}, {"switch-2", &second, 2, 2}});
+    EXPECT_EQ(preorder(tv), (std::vector<std::string>{"Root", "10.0.0.0", "router", "switch-1", "switch-2",
+                                                      "Favorite"}));
+    TreeNode* s1 = domain->item(1);
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1->data(), &first);
+    EXPECT_EQ(s1->parent(), domain);
+    EXPECT_EQ(s1->absoluteIndex(), 3);
+    EXPECT_EQ(s1->imageIndex(), 0);
+    EXPECT_EQ(s1->selectedIndex(), 1);
+    EXPECT_EQ(domain->item(2)->data(), &second);
+    const auto shown = [](TreeNode* n) { return n->qtItem()->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8); };
+    EXPECT_EQ(shown(s1), QColor(Qt::red)) << "a node that is not selected shows its image";
+    EXPECT_EQ(shown(domain->item(2)), QColor(Qt::blue));
+    tv.setSelected(s1);
+    EXPECT_EQ(shown(s1), QColor(Qt::green)) << "and its selected image once selected";
+
+    tv.items().addChildObjects(nullptr, {{"Second root"}});
+    EXPECT_EQ(tv.items().item(tv.items().count() - 1)->text(), "Second root");
+    EXPECT_EQ(tv.items().item(tv.items().count() - 1)->level(), 0);
+}
+
 TEST_F(ViewsTest, DropOnTreeNamesTheSourceControlOnlyForOwnDrags)
 {
     ListView lv;
