@@ -15,10 +15,10 @@
 #include <cctype>
 #include <functional>
 
-#include "ChassisFixture.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "Main.h"
+#include "MonitorFixture.h"
 #include "Multicast.h"
 #include "PortForm.h"
 #include "Q802forwarding.h"
@@ -32,6 +32,7 @@
 #include "plat/testing/ScriptedResponder.h"
 
 using namespace vsm9000;
+using namespace vsm9000::testing;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,22 +43,6 @@ const std::string kVlanMode = "1.3.6.1.4.1.32473.11.28.2.8.1";
 bool idle(devlib::CvSnmpOIDsControl* c)
 {
     return plat::testing::processEventsUntil([&] { return c->Idle(); });
-}
-
-std::vector<std::string> itemTexts(plat::ListItem* item)
-{
-    std::vector<std::string> texts{item->caption()};
-    texts.insert(texts.end(), item->subItems().begin(), item->subItems().end());
-    return texts;
-}
-
-plat::ListItem* itemWith(plat::ListView* list, const std::string& text)
-{
-    for (int i = 0; i < list->items().count(); ++i)
-        for (const std::string& t : itemTexts(list->items()[i]))
-            if (t == text)
-                return list->items()[i];
-    return nullptr;
 }
 
 std::string text(const modules::TSettingsForm& f, const std::string& name)
@@ -105,11 +90,6 @@ void tickOnly(TPortForm* picker, std::initializer_list<int> positions)
         picker->CheckBoxes()[size_t(n)]->setChecked(true);
 }
 
-void picture(QWidget& form, const std::string& name)
-{
-    EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/vsm9000-" + name + ".png"));
-}
-
 // One request of the agent's log, without the chassis view's LED and slot reads.
 struct Request {
     std::string type;
@@ -148,32 +128,24 @@ std::string lastSetValue(const orvtest::SimSwitch& agent, const std::string& oid
     return value;
 }
 
-class Dot1qTest : public ChassisTest {
+class Dot1qTest : public vsm9000::testing::ChassisFormTest {
 protected:
     void SetUp() override
     {
-        ChassisTest::SetUp();
+        ChassisFormTest::SetUp();
         ASSERT_EQ("ok", agent.control("set " + kVlanMode + ".2.0 2 4"));
         ASSERT_EQ("ok", agent.control("set " + kVlanMode + ".1.0 2 4"));
     }
     // Runs `trigger`; the modal form named `formName` that it opens runs `inside`, then closes.
     // False when no such form came.
+    // Runs `trigger`; the form named `formName` that it opens modally runs `inside`, then closes.
     static bool modal(const std::string& formName, const std::function<void()>& trigger,
                       const std::function<void(QWidget&)>& inside)
     {
-        plat::testing::ScriptedResponder r;
-        bool shown = false;
-        r.onModal(
-            [&](QWidget& w) {
-                shown = true;
-                EXPECT_TRUE(dynamic_cast<plat::Form&>(w).isModal());
-                inside(w);
-                dynamic_cast<plat::Form&>(w).setModalResult(plat::mrOk);
-            },
-            formName);
-        trigger();
-        EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
-        return shown;
+        return runModal(formName, trigger, [&](QWidget& w) {
+            EXPECT_TRUE(dynamic_cast<plat::Form&>(w).isModal());
+            inside(w);
+        });
     }
     // The 802.1Q VLAN table from the "VLAN" menu, read.
     bool vlanTable(const std::function<void(TVLANPortSetting&)>& inside)
