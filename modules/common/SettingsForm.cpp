@@ -20,6 +20,17 @@ TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::
     setCaption(caption);
 }
 
+TSettingsForm::TSettingsForm(QWidget* owner, const char* name) : plat::Form(owner)
+{
+    setObjectName(name);
+    setBorderStyle(plat::bsDialog);
+}
+
+void TSettingsForm::build(const FormSpec& spec)
+{
+    Built = BuildForm(this, spec);
+}
+
 QPushButton* TSettingsForm::Button(const std::string& name) const
 {
     return qobject_cast<QPushButton*>(Built.widget(name));

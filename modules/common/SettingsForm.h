@@ -31,6 +31,10 @@ public:
     BuiltForm Built;
 
 protected:
+    // A form owned by `owner` (null: the application) and built later by build(); closing hides
+    // it, so its opener decides when it goes.
+    TSettingsForm(QWidget* owner, const char* name);
+    void build(const FormSpec& spec);
     void onClick(const std::string& button, std::function<void()> handler);
 };
 

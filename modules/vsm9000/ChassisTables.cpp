@@ -6,6 +6,7 @@
 #include "PortControl.h"
 #include "Portconfig.h"
 #include "Portstatistics.h"
+#include "Q802Tables.h"
 #include "STPPortSet.h"
 #include "STPSet.h"
 #include "Sniff.h"
@@ -116,6 +117,13 @@ const std::vector<modules::ModuleTable>& ModuleTables()
         {"ChassisIgmpQueryOIDs", ChassisIgmpQueryOIDs, TableReach::Column},
         {"ChassisIgmpGroupOIDs", ChassisIgmpGroupOIDs, TableReach::Column},
         {"ChassisMirrorOIDs", ChassisMirrorOIDs, TableReach::Exact},
+        {"ChassisQ802VlanOIDs", ChassisQ802VlanOIDs, TableReach::Column},
+        {"ChassisGmrpSwitchOIDs", ChassisGmrpSwitchOIDs, TableReach::Scalar},
+        {"ChassisGmrpPortOIDs", ChassisGmrpPortOIDs, TableReach::Column},
+        {"ChassisGvrpPortOIDs", ChassisGvrpPortOIDs, TableReach::Column},
+        {"ChassisStaticMulticastOIDs", ChassisStaticMulticastOIDs, TableReach::Column},
+        {"ChassisStaticForwardingOIDs", ChassisStaticForwardingOIDs, TableReach::Column},
+        {"ChassisQ802MacFilterOIDs", ChassisQ802MacFilterOIDs, TableReach::Column},
     };
     return tables;
 }

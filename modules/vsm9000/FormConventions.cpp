@@ -1,10 +1,15 @@
 #include "FormConventions.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
+
+#include <climits>
 
 #include <CvOidRows.h>
 #include <FormDescription.h>
+#include <plat/Controls.h>
 
 #include "ChassisTables.h"
 
@@ -57,6 +62,54 @@ void SetEditReadOnly(QLineEdit* edit, bool readOnly)
     const QPalette standard;
     palette.setColor(QPalette::Base, readOnly ? standard.color(QPalette::Button) : standard.color(QPalette::Base));
     edit->setPalette(palette);
+}
+
+namespace {
+constexpr int kButtonWidth = 90;
+constexpr int kButtonHeight = 25;
+} // namespace
+
+void AddButtonColumn(modules::BuiltForm& built, QWidget* parent, int x, int y, const char* counterName,
+                     const std::vector<ColumnButton>& buttons)
+{
+    if (counterName) {
+        auto* count = new plat::StaticText(parent);
+        count->setObjectName(counterName);
+        count->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        count->setAlignment(Qt::AlignCenter);
+        count->setGeometry(x, y, kButtonWidth, kButtonHeight);
+        built.widgets[counterName] = count;
+        auto* sample = new QLabel("Sample", parent);
+        sample->setGeometry(x, y + kButtonHeight, kButtonWidth, 18);
+        sample->setAlignment(Qt::AlignCenter);
+        y += kButtonHeight + 26;
+    }
+    for (const ColumnButton& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.caption), parent);
+        button->setObjectName(b.name);
+        button->setGeometry(x, y, kButtonWidth, kButtonHeight);
+        built.widgets[b.name] = button;
+        y += kButtonHeight + 6;
+    }
+}
+
+void MoveWidgets(const modules::BuiltForm& built, const std::vector<std::string>& names, QWidget* parent, int x, int y)
+{
+    int left = INT_MAX, top = INT_MAX;
+    std::vector<QWidget*> widgets;
+    for (const std::string& name : names)
+        if (QWidget* w = built.widget(name)) {
+            widgets.push_back(w);
+            left = std::min(left, w->x());
+            top = std::min(top, w->y());
+        }
+    for (QWidget* w : widgets) {
+        const bool shown = !w->isHidden();
+        const QPoint at(x + w->x() - left, y + w->y() - top);
+        w->setParent(parent);
+        w->move(at);
+        w->setVisible(shown);
+    }
 }
 
 } // namespace vsm9000

@@ -1,29 +1,50 @@
 #pragma once
-// What the settings forms of the chassis module share: opening from the main window's menu, the
-// VLAN ID input that follows the switch's current VLAN mode, and the checks of empty edits.
+// What the settings forms of the chassis module share: opening from the main window's menu or
+// from another form, the VLAN ID input that follows the switch's current VLAN mode, the checks of
+// empty edits, a column of buttons beside a form's pages, and moving widgets that the form builder
+// laid out under a list into a header or a page of their own.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QPointer>
 
-class QLineEdit;
+#include <FormDescription.h>
 
-namespace modules {
-struct BuiltForm;
-}
+class QLineEdit;
+class QWidget;
 
 namespace vsm9000 {
 
-// Creates the form (owned by the application), shows it modally and frees it when it closes.
-// The form stores itself in its instance pointer.
+// Creates the form with its owner (the form that opens it; null: the application), shows it
+// modally and frees it when it closes. The form stores itself in its instance pointer.
 template <typename T>
-void ShowSettingsForm()
+void ShowSettingsForm(QWidget* owner)
 {
-    QPointer<T> form = new T(nullptr);
+    QPointer<T> form = new T(owner);
     form->showModal();
     delete form.data();
 }
+
+// The same from the main window's menu: owned by the application.
+template <typename T>
+void ShowSettingsForm()
+{
+    ShowSettingsForm<T>(nullptr);
+}
+
+// Beside a form's pages from (x, y): the row counter `counterName` above "Sample", then the
+// buttons in order, each named and captioned as given.
+struct ColumnButton {
+    const char* name;
+    const char* caption;
+};
+void AddButtonColumn(modules::BuiltForm& built, QWidget* parent, int x, int y, const char* counterName,
+                     const std::vector<ColumnButton>& buttons);
+
+// Moves the named widgets (an editor and its label) from the page where the builder put them
+// into `parent` at (x, y), keeping their places to one another.
+void MoveWidgets(const modules::BuiltForm& built, const std::vector<std::string>& names, QWidget* parent, int x, int y);
 
 // The current VLAN mode: the CurrentMode text of the VLAN mode table as last read, compared
 // exactly.

@@ -31,6 +31,7 @@
 #include "Systemconfig.h"
 #include "Trapmanager.h"
 #include "Trunkex.h"
+#include "Vlanport.h"
 
 namespace vsm9000 {
 
@@ -235,6 +236,7 @@ void TMain::FormCreate()
     form("PortTrunking1", &ShowSettingsForm<TPort_Trunk>);
     form("STPParameter1", &ShowSettingsForm<TSTP_Setting>);
     form("STPPortControlTable1", &ShowSettingsForm<TStpPort>);
+    form("N8021QVLAN1", &ShowSettingsForm<TVLANPortSetting>);
     started_ = true;
 }
 

@@ -2,7 +2,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
 
+#include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 
 #include "Main.h"
@@ -75,6 +78,38 @@ void TPortForm::FormCreate(const modules::ChassisSlots& chassis)
 std::vector<QWidget*> TPortForm::FurtherBoxes() const
 {
     return std::vector<QWidget*>(boxes_.begin() + 1, boxes_.end());
+}
+
+std::vector<TPortForm*> AddPickerPages(modules::BuiltForm& built, plat::Form* owner, QWidget* parent, const QRect& area,
+                                       devlib::CvSnmpOIDsListviewControl* control, const std::vector<PickerPage>& pages)
+{
+    auto* tabs = new QTabWidget(parent);
+    tabs->setObjectName("PageControl1");
+    tabs->setGeometry(area);
+    tabs->show();
+    built.widgets["PageControl1"] = tabs;
+    std::vector<TPortForm*> pickers;
+    for (const PickerPage& p : pages) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(p.sheet);
+        tabs->addTab(sheet, QString::fromUtf8(p.tab));
+        built.widgets[p.sheet] = sheet;
+        auto* box = new QScrollArea(sheet);
+        box->setObjectName(p.scrollBox);
+        box->setWidgetResizable(false);
+        box->setGeometry(0, 0, area.width() - 6, area.height() - 30);
+        built.widgets[p.scrollBox] = box;
+        auto* picker = new TPortForm(owner);
+        picker->setCaption(p.pickerCaption);
+        picker->setParent(box, Qt::Widget);
+        box->setWidget(picker);
+        picker->move(0, 0);
+        picker->show();
+        if (control)
+            control->AttachEditor(p.row, picker->CheckBoxes()[0], picker->FurtherBoxes());
+        pickers.push_back(picker);
+    }
+    return pickers;
 }
 
 }  // namespace vsm9000

@@ -5,10 +5,17 @@
 // column and hands the boxes, in order, to its list control's editor of that row.
 #include <vector>
 
+#include <FormDescription.h>
 #include <PortMap.h>
 #include <plat/Form.h>
 
 class QCheckBox;
+class QRect;
+class QTabWidget;
+
+namespace devlib {
+class CvSnmpOIDsListviewControl;
+}
 
 namespace plat {
 class Panel;
@@ -34,5 +41,24 @@ private:
 };
 
 extern TPortForm* PortForm;
+
+// A tab sheet that holds a port picker in a scroll box, bound to a port bit-map row.
+struct PickerPage {
+    const char* sheet;     // the tab sheet ("TS_Egress")
+    const char* tab;       // its caption
+    const char* scrollBox; // ("SB_Egress")
+    const char* pickerCaption;
+    int row; // the control's bit-map row
+};
+// The room a page control of pickers takes: a picker and the tabs above it.
+constexpr int kPickerPagesWidth = 497;
+constexpr int kPickerPagesHeight = 323;
+
+// Adds the page control `PageControl1` to `parent` at `area`, one sheet per page, each with its
+// scroll box holding a picker owned by `owner` at 0,0; the picker's 128 boxes, in grid order, are
+// the editor of the page's row. Gives the pickers in page order.
+std::vector<TPortForm*> AddPickerPages(modules::BuiltForm& built, plat::Form* owner, QWidget* parent, const QRect& area,
+                                       devlib::CvSnmpOIDsListviewControl* control,
+                                       const std::vector<PickerPage>& pages);
 
 }  // namespace vsm9000

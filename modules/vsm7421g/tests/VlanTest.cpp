@@ -39,11 +39,8 @@ bool idle(devlib::CvSnmpOIDsControl* c)
 // Types into the edit and leaves it, as a user moving on does.
 void type(QWidget* edit, const std::string& text)
 {
-    auto* e = qobject_cast<QLineEdit*>(edit);
-    ASSERT_NE(nullptr, e);
-    plat::testing::enter(e);
-    plat::testing::typeText(e, text);
-    plat::testing::leave(e);
+    ASSERT_NE(nullptr, qobject_cast<QLineEdit*>(edit));
+    plat::testing::typeInto(edit, text);
 }
 
 // snmpget of an octet string as hex digits.

@@ -63,6 +63,13 @@ void ChassisFormTest::selectPort(int panel, int button)
 bool ChassisFormTest::fromMenu(const std::string& item, const std::string& formName,
                                const std::function<void(QWidget&)>& inside)
 {
+    return runModal(
+        formName, [&] { main->Menu(item)->trigger(); }, inside);
+}
+
+bool ChassisFormTest::runModal(const std::string& formName, const std::function<void()>& trigger,
+                               const std::function<void(QWidget&)>& inside)
+{
     plat::testing::ScriptedResponder r;
     bool shown = false;
     r.onModal(
@@ -73,7 +80,7 @@ bool ChassisFormTest::fromMenu(const std::string& item, const std::string& formN
                 f->setModalResult(plat::mrOk);
         },
         formName);
-    main->Menu(item)->trigger();
+    trigger();
     EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
     return shown;
 }

@@ -34,6 +34,10 @@ protected:
     void addModule(int index, int kind, int ports);
     // Clicks port button `button` (from 0) of the panel at `panel` in the column.
     void selectPort(int panel, int button);
+    // Runs `trigger`; the modal form named `formName` that it opens runs `inside`, then closes.
+    // False when no such form came.
+    static bool runModal(const std::string& formName, const std::function<void()>& trigger,
+                         const std::function<void(QWidget&)>& inside);
     // Runs the menu command; its modal form runs `inside`. False when no such form came.
     bool fromMenu(const std::string& item, const std::string& formName, const std::function<void(QWidget&)>& inside);
     // Grabs the form to <output>/vsm9000-<name>.png.

@@ -107,6 +107,16 @@ void leave(QWidget* widget)
     QCoreApplication::sendEvent(widget, &out);
 }
 
+void typeInto(QWidget* edit, const std::string& text)
+{
+    auto* e = qobject_cast<QLineEdit*>(edit);
+    if (!e)
+        return;
+    enter(e);
+    typeText(e, text);
+    leave(e);
+}
+
 void processEvents(int ms)
 {
     QDeadlineTimer deadline(ms);

@@ -241,6 +241,7 @@ def vsm9000(slots):
              (E + ".11.1.2.11.0", "2", "0"), (E + ".11.1.2.6.0", "2", "4")]
     rows += vsm9000_ports_and_stp(slots)
     rows += vsm9000_monitor_and_system(slots)
+    rows += vsm9000_dot1q(slots)
     return rows
 
 
@@ -344,6 +345,59 @@ def vsm9000_monitor_and_system(slots):
     mirror = E + ".11.28.2.5.1.1"
     rows += [(f"{mirror}.1.1", "2", "1"), (f"{mirror}.2.1", "2", "3"), (f"{mirror}.3.1", "2", "4"),
              (f"{mirror}.4.1", "2", "2")]
+    return rows
+
+
+def vsm9000_dot1q(slots):
+    """802.1Q VLANs, GMRP switch and ports, GVRP ports, static multicast, static forwarding and
+    MAC filter entries. Port maps are 16 octets, one bit per chassis position; ports are numbered
+    (module index - 2) * 16 + port."""
+    q = E + ".11.28.2"
+    rows = []
+    # 802.1Q VLANs: name, egress, forbidden and untagged port maps, state
+    for vid, name, egress, forbidden, untagged in [
+            (1, "default", "FFFF00000000C000", "0000000000000000", "FFFF00000000C000"),
+            (5, "engineering", "F000000000000000", "0001000000000000", "7000000000000000"),
+            (10, "lab", "0F00000000004000", "0000000000000000", "0000000000000000")]:
+        t = q + ".8.5.4.3.1"
+        rows += [(f"{t}.1.{vid}", "4", name), (f"{t}.2.{vid}", "4x", egress + "00" * 8),
+                 (f"{t}.3.{vid}", "4x", forbidden + "00" * 8), (f"{t}.4.{vid}", "4x", untagged + "00" * 8),
+                 (f"{t}.5.{vid}", "2", "3")]
+    # GMRP switch-wide; GMRP and GVRP per port ("enabled" 1, "disabled" 2)
+    rows.append((q + ".8.4.1.3.0", "2", "2"))
+    ports = [(s - 2) * 16 + p for s, kind in sorted(slots.items()) for p in range(1, KINDS_9000[kind][1] + 1)]
+    for p in ports:
+        origin = f"00A0C90200{p:02X}"
+        gmrp = q + ".8.4.4.1.1"
+        gvrp = q + ".8.5.4.4.1"
+        rows += [(f"{gmrp}.1.{p}", "2", "1" if p % 2 else "2"), (f"{gmrp}.2.{p}", "65", str(p)),
+                 (f"{gmrp}.3.{p}", "4x", origin),
+                 (f"{gvrp}.1.{p}", "2", "5" if p <= 4 else "1"), (f"{gvrp}.2.{p}", "2", "2"),
+                 (f"{gvrp}.3.{p}", "2", "2" if p % 3 else "1"), (f"{gvrp}.4.{p}", "65", str(10 * p)),
+                 (f"{gvrp}.5.{p}", "4x", origin)]
+    # static multicast: VLAN . MAC . receive port
+    for vid, mac, port, egress, forbidden in [(1, "01005E000001", 0, "C000", "0000"),
+                                              (5, "01005E0000FB", 3, "3000", "0001")]:
+        i = f"{vid}.{mac_instance(mac)}.{port}"
+        t = q + ".8.5.3.2.1"
+        rows += [(f"{t}.1.{i}", "4x", mac), (f"{t}.2.{i}", "2", str(port)),
+                 (f"{t}.3.{i}", "4x", egress + "00" * 14), (f"{t}.4.{i}", "4x", forbidden + "00" * 14),
+                 (f"{t}.5.{i}", "2", "3")]
+    # static forwarding: VLAN . MAC; port map, IGMP snooping, state, status
+    for vid, mac, ports_map, snooping, status in [(1, "00A0C9000001", "8000", 2, 2),
+                                                  (5, "00A0C9000005", "4000", 2, 2),
+                                                  (10, "00A0C900000A", "2000", 2, 2),
+                                                  (10, "01005E00000A", "3000", 3, 3)]:
+        i = f"{vid}.{mac_instance(mac)}"
+        t = q + ".9.1.1"
+        rows += [(f"{t}.1.{i}", "2", str(vid)), (f"{t}.2.{i}", "4x", mac),
+                 (f"{t}.3.{i}", "4x", ports_map + "00" * 14), (f"{t}.4.{i}", "2", str(snooping)),
+                 (f"{t}.5.{i}", "2", "3"), (f"{t}.6.{i}", "2", str(status))]
+    # MAC filters: VLAN . MAC; state
+    for vid, mac, state in [(1, "080020000001", 3), (5, "080020000005", 4), (10, "08002000000A", 4)]:
+        i = f"{vid}.{mac_instance(mac)}"
+        t = q + ".9.3.1"
+        rows += [(f"{t}.1.{i}", "2", str(vid)), (f"{t}.2.{i}", "4x", mac), (f"{t}.3.{i}", "2", str(state))]
     return rows
 
 

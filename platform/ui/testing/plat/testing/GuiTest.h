@@ -31,6 +31,9 @@ void typeText(QLineEdit* edit, const std::string& text);
 // Focus arrives at / leaves the widget (enter and exit events fire).
 void enter(QWidget* widget);
 void leave(QWidget* widget);
+// Types into the edit as a user moving on does: the focus arrives, the text is typed, the focus
+// leaves (the edit's exit checks run). Anything but an edit is left alone.
+void typeInto(QWidget* edit, const std::string& text);
 // Lets queued events run for about `ms` milliseconds.
 void processEvents(int ms = 0);
 // Lets events run until `pred` holds (true) or `limit` has passed (false).

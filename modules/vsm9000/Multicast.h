@@ -1,0 +1,26 @@
+#pragma once
+// The chassis's IEEE 802.1Q static multicast entries of all VLANs (VLAN, multicast MAC address,
+// receive port), each with its egress and forbidden egress port maps and its status; "invalid"
+// deletes an entry.
+#include <SettingsForm.h>
+
+namespace vsm9000 {
+
+class TPortForm;
+
+class TMulticastForm : public modules::TSettingsForm {
+public:
+    explicit TMulticastForm(QWidget* owner);
+    ~TMulticastForm() override;
+
+    void FormCreate();
+    void BT_SetClick();
+
+    devlib::CvSnmpOIDsListviewControl* Multicast = nullptr;
+    TPortForm* EgressPorts = nullptr;
+    TPortForm* ForbiddenPorts = nullptr;
+};
+
+extern TMulticastForm* MulticastForm;
+
+} // namespace vsm9000

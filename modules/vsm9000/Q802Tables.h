@@ -1,0 +1,17 @@
+#pragma once
+// The descriptor tables of the chassis's IEEE 802.1Q forms: the VLANs with their port maps, the
+// GARP settings (GMRP switch-wide and per port, GVRP per port), the static multicast entries, and
+// the static forwarding and MAC filter entries of one VLAN.
+#include <OidDescriptor.h>
+
+namespace vsm9000 {
+
+extern devlib::OidDescriptor ChassisQ802VlanOIDs[];
+extern devlib::OidDescriptor ChassisGmrpSwitchOIDs[];
+extern devlib::OidDescriptor ChassisGmrpPortOIDs[];
+extern devlib::OidDescriptor ChassisGvrpPortOIDs[];
+extern devlib::OidDescriptor ChassisStaticMulticastOIDs[];
+extern devlib::OidDescriptor ChassisStaticForwardingOIDs[];
+extern devlib::OidDescriptor ChassisQ802MacFilterOIDs[];
+
+} // namespace vsm9000

@@ -1,0 +1,127 @@
+#include "Q802forwarding.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+
+#include "FormConventions.h"
+#include "PortForm.h"
+#include "Q802Tables.h"
+
+namespace vsm9000 {
+
+using namespace modules;
+using namespace devlib;
+
+Tq802ForwardingForm* q802ForwardingForm = nullptr;
+
+namespace {
+
+constexpr int kStateRow = 4;
+constexpr int kWidth = 630;
+constexpr int kListHeight = 150;
+
+const EditorSpec kEditors[] = {{0, EditorKind::Static, "ST_VLANID", "VLAN ID", false, "LB_VLANID"},
+                               {1, EditorKind::Edit, "ED_MACAddress", "MAC Address", false, "LB_MACAddress"},
+                               {3, EditorKind::Combo, "CB_Snooping", "Snooping", false, "LB_Snooping"},
+                               {}};
+const RuleSpec kMacRule[] = {{1, 0, 0, 0}, {}};
+const ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                               {"BT_AddUpdate", "Add/Update"},
+                               {"BT_Delete", "Delete"},
+                               {"BT_Close", "Close", ButtonRole::Close},
+                               {}};
+const ControlSpec kControls[] = {{.name = "Forwarding",
+                                  .table = ChassisStaticForwardingOIDs,
+                                  .mode = CV_MODE_TABLE_LIMITED,
+                                  .indexCount = 2,
+                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0,
+                                  .listName = "LV_StaticForwarding",
+                                  .statusName = "802.1Q Forwarding Table",
+                                  .editors = kEditors,
+                                  .rules = kMacRule,
+                                  .buttons = kButtons,
+                                  .countName = "ST_StaticCount"},
+                                 {}};
+
+} // namespace
+
+Tq802ForwardingForm::Tq802ForwardingForm(QWidget* owner) : TSettingsForm(owner, "q802ForwardingForm")
+{
+    q802ForwardingForm = this;
+    FormCreate();
+}
+
+Tq802ForwardingForm::~Tq802ForwardingForm()
+{
+    if (q802ForwardingForm == this)
+        q802ForwardingForm = nullptr;
+}
+
+void Tq802ForwardingForm::FormCreate()
+{
+    // The list in its group box, under it the pages "VLAN Info" (the entry's fields) and "Port"
+    // (the port picker). The form reads once an opener has given it its VLAN.
+    FormSpec spec{"802.1Q Forwarding Form", kWidth, 8 + kListHeight + 24 + 6 + kPickerPagesHeight + 8 + 72, kControls,
+                  "Memo_Forwarding"};
+    spec.readAtCreate = false;
+    build(spec);
+    Forwarding = ListControl("Forwarding");
+    ST_VLANID = qobject_cast<plat::StaticText*>(Widget("ST_VLANID"));
+
+    QWidget* list = Widget("LV_StaticForwarding");
+    QWidget* page = list->parentWidget();
+    const int width = list->width();
+    auto* group = new QGroupBox("Static Forwarding Table", page);
+    group->setGeometry(8, 4, width, kListHeight + 24);
+    list->setParent(group);
+    list->setGeometry(8, 18, width - 16, kListHeight);
+    list->show();
+    const std::vector<TPortForm*> pickers =
+        AddPickerPages(Built, this, page, QRect(8, group->geometry().bottom() + 6, width, kPickerPagesHeight),
+                       Forwarding, {{"TS_Port", "Port", "SB_Port", "Forwarding Port Map", 2}});
+    PortPicker = pickers.front();
+    auto* tabs = qobject_cast<QTabWidget*>(Widget("PageControl1"));
+    auto* info = new QWidget;
+    info->setObjectName("TS_VLAN");
+    Built.widgets["TS_VLAN"] = info;
+    tabs->insertTab(0, info, "VLAN Info");
+    tabs->setCurrentIndex(0);
+    MoveWidgets(Built, {"LB_VLANID", "ST_VLANID", "LB_MACAddress", "ED_MACAddress", "LB_Snooping", "CB_Snooping"}, info,
+                8, 12);
+    auto* hint = new QLabel("(Just for multicast)", info);
+    const QRect snooping = Widget("CB_Snooping")->geometry();
+    hint->setGeometry(snooping.right() + 8, snooping.y() + 3, 160, 18);
+
+    onClick("BT_AddUpdate", [this] { BT_AddUpdateClick(); });
+    onClick("BT_Delete", [this] { BT_DeleteClick(); });
+}
+
+void Tq802ForwardingForm::BT_AddUpdateClick()
+{
+    if (qobject_cast<QLineEdit*>(Widget("ED_MACAddress"))->text().isEmpty()) {
+        plat::ShowMessage("Please Enter MAC Address !");
+        return;
+    }
+    *Forwarding->Table()[kStateRow].value = "valid";
+    Forwarding->Apply(1, 1, 0);
+}
+
+void Tq802ForwardingForm::BT_DeleteClick()
+{
+    // Snooping goes off first; the entry is removed by a second Set to the same instance.
+    qobject_cast<QComboBox*>(Widget("CB_Snooping"))->setCurrentIndex(0);
+    Forwarding->Apply(1, 0, 0);
+    Forwarding->Wait(1, 0);
+    *Forwarding->Table()[kStateRow].value = "invalid";
+    Forwarding->Apply(1, 1, 0);
+}
+
+} // namespace vsm9000
