@@ -90,10 +90,14 @@ constexpr int kButtonHeight = 25;
 constexpr int kRowHeight = 24;
 constexpr int kMemoHeight = 64;
 constexpr int kPortMapHeight = 174;
+constexpr int kChassisGridHeight = 9 * 20 + 4;
 
 int editorHeight(const EditorSpec& e)
 {
-    return e.hidden ? 0 : e.kind == EditorKind::PortMap ? kPortMapHeight : kRowHeight;
+    if (e.hidden)
+        return 0;
+    return e.kind == EditorKind::PortMap ? kPortMapHeight : e.kind == EditorKind::ChassisGrid ? kChassisGridHeight
+                                                                                               : kRowHeight;
 }
 
 // The height the editors of a page's controls take: the control's own and those of the controls
@@ -121,9 +125,11 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
 {
     QWidget* w = nullptr;
     switch (e.kind) {
-    case EditorKind::PortMap: {
+    case EditorKind::PortMap:
+    case EditorKind::ChassisGrid: {
         // The groups are the map's caption; the first box is the editor, the others follow it.
-        const std::vector<QCheckBox*> boxes = CreateSwitchPortBoxes(parent, e.name, x, y);
+        const std::vector<QCheckBox*> boxes = e.kind == EditorKind::PortMap ? CreateSwitchPortBoxes(parent, e.name, x, y)
+                                                                           : CreateChassisGrid(parent, x, y);
         for (QCheckBox* box : boxes)
             built.widgets[box->objectName().toStdString()] = box;
         further.assign(boxes.begin() + 1, boxes.end());
@@ -217,7 +223,7 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         y += editorHeight(*e);
         if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(control)) {
             lv->AttachEditor(e->row, w, further);
-            if (e->kind == EditorKind::PortMap)
+            if (e->kind == EditorKind::PortMap || e->kind == EditorKind::ChassisGrid)
                 lv->SetEditorState(e->row, 0, portsPresent);
         } else if (auto* edits = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(control)) {
             edits->AttachControl(e->row, w, further);

@@ -30,7 +30,9 @@ enum class ControlKind { Edits, Listview, Plain };
 // PortMap: the 26 port check boxes of a VSM-7421G port bit map (CreateSwitchPortBoxes), named
 // the editor's name + position; only the ports the switch has are shown.
 // IpEdits: four edits named the editor's name + 1 .. 4, separated by "." labels.
-enum class EditorKind { Edit, Combo, Check, Static, IpPanel, PortMap, IpEdits };
+// ChassisGrid: the 128 boxes `CK_S1P1` .. `CK_S8P16` of a VSM-9000 port bit map
+// (CreateChassisGrid); the editor's name is not used.
+enum class EditorKind { Edit, Combo, Check, Static, IpPanel, PortMap, IpEdits, ChassisGrid };
 enum class ButtonRole { None, Refresh, Set, AddUpdate, Delete, Close };
 
 // One editor of a row (name as in the form design, e.g. "ED_Name", "CB_State", "CK_State").

@@ -1,29 +1,18 @@
 #pragma once
 // The MAC-based broadcast domains: the list of domains, added and deleted by name, and the form
 // of one domain's member MAC addresses that "Member..." opens for the selected domain.
+#include <DomainForms.h>
+
 #include "SettingsForm.h"
-
-namespace plat {
-class StaticText;
-}
-
-namespace devlib {
-class CvSnmpOIDsListviewControl;
-}
 
 namespace vsm7421g {
 
 class TMACVLANMemberForm;
 extern TMACVLANMemberForm* MACVLANMemberForm;
 
-class TMACVLANMemberForm : public TSettingsForm {
+class TMACVLANMemberForm : public modules::TDomainMemberForm {
 public:
     explicit TMACVLANMemberForm(QWidget* owner);
-
-    void FormCreate();
-
-    devlib::CvSnmpOIDsListviewControl* Members = nullptr;
-    plat::StaticText* ST_VLANDomain = nullptr;
 
 private:
     InstanceOf<TMACVLANMemberForm> instance_{MACVLANMemberForm, this};
@@ -32,14 +21,9 @@ private:
 class TMACVLANForm;
 extern TMACVLANForm* MACVLANForm;
 
-class TMACVLANForm : public TSettingsForm {
+class TMACVLANForm : public modules::TDomainForm {
 public:
     explicit TMACVLANForm(QWidget* owner);
-
-    void FormCreate();
-
-    devlib::CvSnmpOIDsListviewControl* Domains = nullptr;
-    TMACVLANMemberForm* MemberForm = nullptr;
 
 private:
     InstanceOf<TMACVLANForm> instance_{MACVLANForm, this};

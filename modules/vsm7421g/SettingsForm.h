@@ -7,6 +7,7 @@
 
 #include <CvConvert.h>
 #include <FormDescription.h>
+#include <FormInstance.h>
 #include <plat/Form.h>
 
 namespace devlib {
@@ -38,23 +39,7 @@ protected:
     void onClick(const char* button, std::function<void()> handler);
 };
 
-// Keeps a form's global instance pointer pointing at the form while it lives.
-template <typename T>
-class InstanceOf {
-public:
-    InstanceOf(T*& global, T* self) : global_(global), self_(self) { global_ = self; }
-    ~InstanceOf()
-    {
-        if (global_ == self_)
-            global_ = nullptr;
-    }
-    InstanceOf(const InstanceOf&) = delete;
-    InstanceOf& operator=(const InstanceOf&) = delete;
-
-private:
-    T*& global_;
-    T* self_;
-};
+using modules::InstanceOf;
 
 // The main window's port options without "All Port", as a label table; valid until the next call.
 const devlib::OidLabel* PortChoices();

@@ -8,10 +8,12 @@
 #include <climits>
 
 #include <CvOidRows.h>
+#include <CvSnmpOIDsListviewControl.h>
 #include <FormDescription.h>
 #include <plat/Controls.h>
 
 #include "ChassisTables.h"
+#include "Main.h"
 
 namespace vsm9000 {
 
@@ -109,6 +111,107 @@ void MoveWidgets(const modules::BuiltForm& built, const std::vector<std::string>
         w->setParent(parent);
         w->move(at);
         w->setVisible(shown);
+    }
+}
+
+std::vector<uint8_t> GridPortsShown(const modules::ChassisSlots& chassis)
+{
+    std::vector<uint8_t> shown(size_t(kMaxPorts), 0);
+    for (int k = 1; k <= kSlots; ++k) {
+        const int ports = modules::VisiblePortsOfSlot(chassis, k);
+        for (int p = 1; p <= ports; ++p)
+            shown[size_t(16 * (k - 1) + p - 1)] = 1;
+    }
+    return shown;
+}
+
+std::vector<int> TrunkMemberPositions(int group, const std::vector<uint8_t>& members,
+                                      const modules::ChassisSlots& chassis)
+{
+    std::vector<int> positions;
+    if (group < 1 || group > 2 * kSlots)
+        return positions;
+    const int slot = (group + 1) / 2;
+    auto bit = [&](size_t byte, int k) { return byte < members.size() && (members[byte] & (0x80 >> k)); };
+    if (chassis.portCount[slot - 1] == 2) {
+        for (size_t byte = 0; byte < 2; ++byte)
+            for (int k = 0; k < 8; ++k)
+                if (bit(byte, k))
+                    positions.push_back(16 * (int(byte) * 4 + k / 2) + k % 2);
+    } else {
+        for (int k = 0; k < 8; ++k)
+            if (bit(0, k))
+                positions.push_back(16 * (slot - 1) + k + (group % 2 ? 0 : 8));
+    }
+    return positions;
+}
+
+TChassisForm::TChassisForm(QWidget* owner, const char* name) : plat::Form(owner)
+{
+    setObjectName(name);
+    setBorderStyle(plat::bsDialog);
+}
+
+void TChassisForm::build(const modules::FormSpec& spec)
+{
+    const std::vector<uint8_t> shown = GridPortsShown(Main ? Main->Slots() : modules::ChassisSlots{});
+    Built = modules::BuildForm(this, spec, {}, &shown);
+    // The forms' static texts are sunken, as their counters are.
+    for (const auto& [name, w] : Built.widgets)
+        if (auto* text = qobject_cast<plat::StaticText*>(w))
+            text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+void TChassisForm::onClick(const std::string& button, std::function<void()> handler)
+{
+    if (auto* b = widget<QPushButton>(button))
+        QObject::connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+}
+
+namespace {
+const modules::RuleSpec kMacRule[] = {{1, 12, 0, 0, true}, {}};
+const modules::ButtonSpec kEntryButtons[] = {{"Refresh", "Refresh", modules::ButtonRole::Refresh},
+                                             {"Set", "Add/Modify", modules::ButtonRole::None},
+                                             {"Remove", "Remove", modules::ButtonRole::None},
+                                             {}};
+} // namespace
+
+modules::ControlSpec VlanMacEntries(const char* name, devlib::OidDescriptor* table, const char* listName,
+                                    const modules::EditorSpec* editors, uint32_t flags)
+{
+    return {.name = name,
+            .table = table,
+            .mode = devlib::CV_MODE_TABLE_LIMITED,
+            .indexCount = 2,
+            .flags = flags,
+            .listName = listName,
+            .statusName = "",
+            .editors = editors,
+            .rules = kMacRule,
+            .buttons = kEntryButtons,
+            .countName = "ST_Sample"};
+}
+
+void FollowVlanMode(devlib::CvSnmpOIDsListviewControl* control, int row, QLineEdit* edit, QWidget* label,
+                    FixedVlanId fixed)
+{
+    if (!control || !edit)
+        return;
+    const VlanMode mode = CurrentVlanMode();
+    if (mode == VlanMode::Disable || mode == VlanMode::MacBase) {
+        edit->setText("0");
+        if (fixed == FixedVlanId::ReadOnly) {
+            SetEditReadOnly(edit, true);
+            return;
+        }
+        edit->hide();
+        if (label)
+            label->hide();
+    } else if (const std::optional<VlanIdRule> rule = VlanIdRuleOf(mode)) {
+        edit->show();
+        if (label)
+            label->show();
+        control->AddRowConstraint(row, rule->length, rule->minimum, rule->maximum, false);
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // What the settings forms of the chassis module share: opening from the main window's menu or
-// from another form, the VLAN ID input that follows the switch's current VLAN mode, the checks of
+// from another form, a form built from its description with the port grid adapted to the modules
+// in the chassis, the VLAN ID input that follows the switch's current VLAN mode, the checks of
 // empty edits, a column of buttons beside a form's pages, and moving widgets that the form builder
 // laid out under a list into a header or a page of their own.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,9 +13,16 @@
 #include <QPointer>
 
 #include <FormDescription.h>
+#include <FormInstance.h>
+#include <PortMap.h>
+#include <plat/Form.h>
 
 class QLineEdit;
 class QWidget;
+
+namespace devlib {
+class CvSnmpOIDsListviewControl;
+}
 
 namespace vsm9000 {
 
@@ -45,6 +55,49 @@ void AddButtonColumn(modules::BuiltForm& built, QWidget* parent, int x, int y, c
 // Moves the named widgets (an editor and its label) from the page where the builder put them
 // into `parent` at (x, y), keeping their places to one another.
 void MoveWidgets(const modules::BuiltForm& built, const std::vector<std::string>& names, QWidget* parent, int x, int y);
+// One byte per grid position (slot k, port p at 16 (k - 1) + p - 1): 1 for a port the chassis's
+// module in that slot has.
+std::vector<uint8_t> GridPortsShown(const modules::ChassisSlots& chassis);
+
+// The grid positions of a trunk group's members (group 1 .. 16; groups 2k - 1 and 2k belong to
+// slot k). A group of a 2-port module may span slots: the map's first two bytes hold two bits per
+// slot, slots 1 to 4 then 5 to 8, port 1 first. Any other group's first byte holds eight ports of
+// its slot, the first bit first: ports 1 to 8 for an odd group, 9 to 16 for an even one.
+std::vector<int> TrunkMemberPositions(int group, const std::vector<uint8_t>& members,
+                                      const modules::ChassisSlots& chassis);
+
+class TChassisForm : public plat::Form {
+public:
+    TChassisForm(QWidget* owner, const char* name);
+
+    modules::BuiltForm Built;
+
+    template <typename T>
+    T* control(const std::string& name) const
+    {
+        return dynamic_cast<T*>(Built.control(name));
+    }
+    template <typename T>
+    T* widget(const std::string& name) const
+    {
+        return qobject_cast<T*>(Built.widget(name));
+    }
+
+protected:
+    // Builds the described form; a port grid shows the ports of the chassis as the main window
+    // read it.
+    void build(const modules::FormSpec& spec);
+    // Runs `handler` on a click of the named button.
+    void onClick(const std::string& button, std::function<void()> handler);
+};
+
+using modules::InstanceOf;
+
+// The list control of a table of entries keyed by VLAN ID and MAC address (rows 0 and 1) that the
+// user adds to: "Refresh", "Add/Modify" (`Set`) and "Remove" beside the list, the row counter
+// `ST_Sample`, the MAC address rule on row 1, status lines without a name.
+modules::ControlSpec VlanMacEntries(const char* name, devlib::OidDescriptor* table, const char* listName,
+                                    const modules::EditorSpec* editors, uint32_t flags);
 
 // The current VLAN mode: the CurrentMode text of the VLAN mode table as last read, compared
 // exactly.
@@ -67,5 +120,15 @@ std::vector<std::string> AddressEdits(const std::string& prefix);
 
 // An edit that cannot be typed into shows the button face; an editable one the window colour.
 void SetEditReadOnly(QLineEdit* edit, bool readOnly);
+
+// How a form shows the VLAN ID that the "Disable" and "MAC-base" modes fix to 0.
+enum class FixedVlanId { Hidden, ReadOnly };
+
+// Sets the VLAN ID edit of a list control's row for the current VLAN mode: in "Disable" and
+// "MAC-base" it holds "0" and is hidden with its label or made read-only; in "Port-base" it takes
+// the numbers 1 to 24 (the focus moves on after 2 digits), in "IEEE802.1Q" 1 to 4094 (after 4).
+void FollowVlanMode(devlib::CvSnmpOIDsListviewControl* control, int row, QLineEdit* edit, QWidget* label,
+                    FixedVlanId fixed);
+
 
 } // namespace vsm9000

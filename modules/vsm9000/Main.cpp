@@ -20,9 +20,13 @@
 #include "FormConventions.h"
 #include "Igmpforms.h"
 #include "Ipinterface.h"
+#include "MacFilter.h"
+#include "MacVlanForms.h"
 #include "MibCapability.h"
 #include "OlderProfile.h"
 #include "Panels.h"
+#include "PortBaseDefaultEntry.h"
+#include "PortBaseStaticEntry.h"
 #include "Portconfig.h"
 #include "Portstatistics.h"
 #include "STPPortSet.h"
@@ -30,8 +34,10 @@
 #include "Sniff.h"
 #include "Systemconfig.h"
 #include "Trapmanager.h"
+#include "StaticForward.h"
 #include "Trunkex.h"
 #include "Vlanport.h"
+#include "VlanMode.h"
 
 namespace vsm9000 {
 
@@ -237,6 +243,12 @@ void TMain::FormCreate()
     form("STPParameter1", &ShowSettingsForm<TSTP_Setting>);
     form("STPPortControlTable1", &ShowSettingsForm<TStpPort>);
     form("N8021QVLAN1", &ShowSettingsForm<TVLANPortSetting>);
+    form("VLANConfiguration1", &ShowSettingsForm<TVLAN_Setting>);
+    form("CM_MACFiltering", &ShowSettingsForm<TMac_Filter_Table>);
+    form("CM_StaticForwarding", &ShowSettingsForm<TStatic_Forward>);
+    form("CM_MACBasedVLANs", &ShowSettingsForm<TMACVLANForm>);
+    form("DefaultVLANEntryInformation1", &ShowSettingsForm<TDefaultEntry>);
+    form("StaticVLANEntry1", &ShowSettingsForm<TStaticEntry>);
     started_ = true;
 }
 
@@ -410,24 +422,11 @@ void TMain::BuildTrunkPortList()
     };
     for (int n = 0; n < LV_TrunkCheck->items().count(); ++n) {
         plat::ListItem* item = LV_TrunkCheck->items().item(n);
-        const CvBinaryString member(item->subItem(1));
         if (item->subItem(4) != "enable")
             continue;
-        const int g = leadingInt(item->caption());
-        if (g < 1 || g > 16)
-            continue;
-        const int t = (g + 1) / 2;
-        auto bit = [&](size_t byte, int k) { return byte < member.Length() && (member.Data()[byte] & (0x80 >> k)); };
-        if (SlotPortCount[size_t(t - 1)] == 2) {
-            for (size_t byte = 0; byte < 2; ++byte)
-                for (int k = 0; k < 8; ++k)
-                    if (bit(byte, k))
-                        remove(int(byte) * 4 + k / 2 + 1, k % 2 + 1);
-        } else {
-            for (int k = 0; k < 8; ++k)
-                if (bit(0, k))
-                    remove(t, k + (g % 2 ? 1 : 9));
-        }
+        const CvBinaryString member(item->subItem(1));
+        for (int position : TrunkMemberPositions(leadingInt(item->caption()), member.Bytes(), Slots()))
+            remove(position / 16 + 1, position % 16 + 1);
     }
 }
 

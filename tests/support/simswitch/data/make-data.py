@@ -242,6 +242,7 @@ def vsm9000(slots):
     rows += vsm9000_ports_and_stp(slots)
     rows += vsm9000_monitor_and_system(slots)
     rows += vsm9000_dot1q(slots)
+    rows += vsm9000_vlan_tables()
     return rows
 
 
@@ -398,6 +399,35 @@ def vsm9000_dot1q(slots):
         i = f"{vid}.{mac_instance(mac)}"
         t = q + ".9.3.1"
         rows += [(f"{t}.1.{i}", "2", str(vid)), (f"{t}.2.{i}", "4x", mac), (f"{t}.3.{i}", "2", str(state))]
+    return rows
+
+
+def text_instance(text):
+    return ".".join([str(len(text))] + [str(ord(c)) for c in text])
+
+
+def vsm9000_vlan_tables():
+    """The VSM-9000's port-based default and static VLAN entries and its MAC-based VLAN domains and
+    members."""
+    rows = []
+    default = E + ".11.28.2.8.3.2.1"
+    for vid, ports, count in [(1, "FFFF" + "00" * 4 + "C0" + "00" * 9, 18), (3, "20" + "00" * 15, 1)]:
+        rows += [(f"{default}.1.{vid}", "2", str(vid)), (f"{default}.2.{vid}", "4", f"Default VLAN {vid}"),
+                 (f"{default}.3.{vid}", "4x", ports), (f"{default}.4.{vid}", "2", str(count))]
+    static = E + ".11.28.2.8.3.3.1"
+    for vid, ports, count in [(2, "C0" + "00" * 15, 2), (3, "20" + "00" * 15, 1), (4, "10" + "00" * 15, 1)]:
+        rows += [(f"{static}.1.{vid}", "2", str(vid)), (f"{static}.2.{vid}", "4", f"VLAN {vid}"),
+                 (f"{static}.3.{vid}", "4x", ports), (f"{static}.4.{vid}", "2", str(count))]
+    domain = E + ".11.28.2.8.2.2.1"
+    for name, members, state in [("eng", 1, 2), ("lab", 2, 3)]:
+        i = text_instance(name)
+        rows += [(f"{domain}.1.{i}", "4", name), (f"{domain}.2.{i}", "2", str(members)),
+                 (f"{domain}.3.{i}", "2", str(state))]
+    member = E + ".11.28.2.8.2.3.1"
+    for mac, name in [("000000000001", "eng"), ("000000000002", "lab"), ("000000000003", "lab")]:
+        i = mac_instance(mac)
+        rows += [(f"{member}.1.{i}", "4x", mac), (f"{member}.2.{i}", "4", name), (f"{member}.3.{i}", "2", "3"),
+                 (f"{member}.4.{i}", "2", "2")]
     return rows
 
 

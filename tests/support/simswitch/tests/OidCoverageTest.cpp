@@ -12,6 +12,7 @@
 #include <Tables.h>
 #include <BrantelTables.h>
 #include <Vsm7422Tables.h>
+#include <ChassisVlanTables.h>
 
 #include "TestSupport.h"
 
@@ -76,6 +77,7 @@ TEST(ModuleOidCoverageTest, EveryTableObjectIsInTheModelsData)
 {
     const ModuleData modules[] = {{"vsm7421g", vsm7421g::ModuleTables()},
                                   {"vsm9000", vsm9000::ModuleTables()},
+                                  {"vsm9000", vsm9000::VlanModuleTables()},
                                   {"vsm7422", vsm7422::ModuleTables()},
                                   {"vsm7422", brantel::ModuleTables()}};
     for (const ModuleData& m : modules) {

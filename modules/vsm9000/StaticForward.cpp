@@ -1,0 +1,76 @@
+#include "StaticForward.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/Dialogs.h>
+
+#include "Q802Tables.h"
+
+namespace vsm9000 {
+
+using namespace modules;
+
+TStatic_Forward* Static_Forward = nullptr;
+
+namespace {
+
+constexpr int RowVlanId = 0;
+constexpr int RowState = 4;
+
+const EditorSpec kEditors[] = {{0, EditorKind::Edit, "Edit_VID", "VLAN ID"},
+                               {1, EditorKind::Edit, "Edit_MAC", "MAC Address"},
+                               {3, EditorKind::Check, "CK_IGMPSnoop", "IGMP Snooping"},
+                               {2, EditorKind::ChassisGrid, "Grid"},
+                               {}};
+} // namespace
+
+TStatic_Forward::TStatic_Forward(QWidget* owner) : TChassisForm(owner, "Static_Forward")
+{
+    FormCreate();
+}
+
+void TStatic_Forward::FormCreate()
+{
+    const ControlSpec controls[] = {
+        VlanMacEntries("Forwards", ChassisStaticForwardingOIDs, "StaticForwardListView", kEditors,
+                       devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES | devlib::CV_FLAG_SCALAR0),
+        {}};
+    FormSpec spec{"Static Forwarding Table", 671, 547, controls};
+    spec.readAtCreate = false;
+    build(spec);
+    Forwards = control<devlib::CvSnmpOIDsListviewControl>("Forwards");
+    Edit_VID = widget<QLineEdit>("Edit_VID");
+    Edit_MAC = widget<QLineEdit>("Edit_MAC");
+    CK_IGMPSnoop = widget<QCheckBox>("CK_IGMPSnoop");
+    auto* note = new QLabel("(Just for multicast)", CK_IGMPSnoop->parentWidget());
+    note->setGeometry(CK_IGMPSnoop->x() + 130, CK_IGMPSnoop->y() + 2, 160, CK_IGMPSnoop->height() - 2);
+    FollowVlanMode(Forwards, RowVlanId, Edit_VID, nullptr, FixedVlanId::ReadOnly);
+    onClick("Set", [this] { SetClick(); });
+    onClick("Remove", [this] { RemoveClick(); });
+    Forwards->Refresh(1);
+}
+
+void TStatic_Forward::SetClick()
+{
+    // An entry's instance is its VLAN ID and MAC address; without either there is none to write.
+    if (Edit_VID->text().isEmpty() || Edit_MAC->text().isEmpty()) {
+        plat::ShowMessage("Please Enter VID or MAC Address!");
+        return;
+    }
+    // Port map, IGMP snooping and the state "valid" in one Set, then a new walk.
+    ApplyEntryState(Forwards, RowState, true);
+}
+
+void TStatic_Forward::RemoveClick()
+{
+    // First the entry without IGMP snooping, in the state it was read in, then "invalid".
+    CK_IGMPSnoop->setChecked(false);
+    Forwards->Apply(1, 0, 0);
+    Forwards->Wait(1, 0);
+    ApplyEntryState(Forwards, RowState, false);
+}
+
+}  // namespace vsm9000
