@@ -27,24 +27,6 @@ std::string lastSetValue(const orvtest::SimSwitch& agent, const std::string& oid
     return value;
 }
 
-std::vector<std::string> itemTexts(plat::ListItem* item)
-{
-    std::vector<std::string> texts{item->caption()};
-    texts.insert(texts.end(), item->subItems().begin(), item->subItems().end());
-    return texts;
-}
-
-plat::ListItem* itemWith(plat::ListView* list, const std::string& text)
-{
-    for (int i = 0; i < list->items().count(); ++i) {
-        plat::ListItem* item = list->items()[i];
-        for (const std::string& t : itemTexts(item))
-            if (t == text)
-                return item;
-    }
-    return nullptr;
-}
-
 bool VlanTest::openInMode(int mode)
 {
     const std::string m = std::to_string(mode);

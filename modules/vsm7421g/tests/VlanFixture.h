@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <plat/testing/GuiTest.h>
+
 #include "SwitchFixture.h"
 
 class QWidget;
@@ -19,10 +21,8 @@ constexpr const char* kVlan = "1.3.6.1.4.1.32473.11.24.5.1";
 
 // The value sent for `oid` in the last Set that carried it ("" when none did).
 std::string lastSetValue(const orvtest::SimSwitch& agent, const std::string& oid);
-// The first item with this caption or cell text.
-plat::ListItem* itemWith(plat::ListView* list, const std::string& text);
-// The item's texts, caption first.
-std::vector<std::string> itemTexts(plat::ListItem* item);
+using plat::testing::itemTexts;
+using plat::testing::itemWith;
 
 class VlanTest : public SwitchTest {
 protected:

@@ -99,22 +99,8 @@ bool idle(devlib::CvSnmpOIDsControl* c)
     return plat::testing::processEventsUntil([&] { return c->Idle(); });
 }
 
-std::vector<std::string> itemTexts(plat::ListItem* item)
-{
-    std::vector<std::string> texts{item->caption()};
-    texts.insert(texts.end(), item->subItems().begin(), item->subItems().end());
-    return texts;
-}
-
-plat::ListItem* itemWith(plat::ListView* list, const std::string& text)
-{
-    for (int i = 0; i < list->items().count(); ++i) {
-        const std::vector<std::string> texts = itemTexts(list->items().item(i));
-        if (std::find(texts.begin(), texts.end(), text) != texts.end())
-            return list->items().item(i);
-    }
-    return nullptr;
-}
+using plat::testing::itemTexts;
+using plat::testing::itemWith;
 
 void picture(QWidget& form)
 {

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include "plat/ListView.h"
 #include "plat/QtText.h"
 
 namespace plat::testing {
@@ -88,6 +89,24 @@ std::string shownText(QWidget* w)
     if (auto* m = qobject_cast<QPlainTextEdit*>(w))
         return m->toPlainText().toStdString();
     return "?";
+}
+
+std::vector<std::string> itemTexts(plat::ListItem* item)
+{
+    std::vector<std::string> texts{item->caption()};
+    texts.insert(texts.end(), item->subItems().begin(), item->subItems().end());
+    return texts;
+}
+
+plat::ListItem* itemWith(plat::ListView* list, const std::string& text)
+{
+    for (int i = 0; i < list->items().count(); ++i) {
+        const std::vector<std::string> texts = itemTexts(list->items().item(i));
+        for (const std::string& t : texts)
+            if (t == text)
+                return list->items().item(i);
+    }
+    return nullptr;
 }
 
 void typeText(QLineEdit* edit, const std::string& text)

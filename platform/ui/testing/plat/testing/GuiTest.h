@@ -3,10 +3,16 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QLineEdit;
 class QWidget;
+
+namespace plat {
+class ListItem;
+class ListView;
+} // namespace plat
 
 namespace plat::testing {
 
@@ -26,6 +32,10 @@ bool clickButton(QWidget& root, const std::string& text);
 // What a widget shows: an edit's, combo box's, label's or memo's text, "ticked" or "clear" for a
 // check box, "?" for anything else.
 std::string shownText(QWidget* w);
+// A list item's texts, its caption first; the first item of a list with this caption or cell text
+// (null when none).
+std::vector<std::string> itemTexts(plat::ListItem* item);
+plat::ListItem* itemWith(plat::ListView* list, const std::string& text);
 // Replaces the edit's text as typing would (change events fire).
 void typeText(QLineEdit* edit, const std::string& text);
 // Focus arrives at / leaves the widget (enter and exit events fire).
