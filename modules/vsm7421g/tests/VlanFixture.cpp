@@ -61,19 +61,9 @@ bool VlanTest::fromButton(QWidget& parent, const std::string& button, const std:
 bool VlanTest::runModal(const std::string& formName, const std::function<void(QWidget&)>& inside,
                         const std::function<bool()>& trigger)
 {
-    plat::testing::ScriptedResponder r;
-    bool shown = false;
-    r.onModal(
-        [&](QWidget& w) {
-            shown = true;
-            inside(w);
-            if (auto* f = qobject_cast<plat::Form*>(&w))
-                f->setModalResult(plat::mrOk);
-        },
-        formName);
-    if (!trigger())
-        return false;
-    EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
+    std::vector<std::string> unexpected;
+    const bool shown = plat::testing::runModalForm(formName, inside, trigger, unexpected);
+    EXPECT_TRUE(unexpected.empty()) << unexpected.front();
     return shown;
 }
 

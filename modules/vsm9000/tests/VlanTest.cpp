@@ -120,22 +120,19 @@ protected:
     // Runs the menu command; its modal form (named `formName`) runs `inside`, then closes.
     bool fromMenu(const std::string& item, const std::string& formName, const std::function<void(QWidget&)>& inside)
     {
-        plat::testing::ScriptedResponder r;
-        bool shown = false;
-        r.onModal(
-            [&](QWidget& w) {
-                shown = true;
-                inside(w);
-                if (auto* f = qobject_cast<plat::Form*>(&w))
-                    f->setModalResult(plat::mrOk);
-            },
-            formName);
         QAction* a = main->Menu(item);
         EXPECT_TRUE(a && a->isEnabled()) << item;
-        if (!a || !a->isEnabled())
-            return false;
-        a->trigger();
-        EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
+        std::vector<std::string> unexpected;
+        const bool shown = plat::testing::runModalForm(
+            formName, inside,
+            [&] {
+                if (!a || !a->isEnabled())
+                    return false;
+                a->trigger();
+                return true;
+            },
+            unexpected);
+        EXPECT_TRUE(unexpected.empty()) << unexpected.front();
         return shown;
     }
     int requests(const std::string& type, const std::string& oid) const

@@ -164,4 +164,22 @@ int ScriptedResponder::pending() const
                             fontSteps_.size() + printSteps_.size());
 }
 
+bool runModalForm(const std::string& formName, const std::function<void(QWidget&)>& inside,
+                  const std::function<bool()>& trigger, std::vector<std::string>& unexpected)
+{
+    ScriptedResponder r;
+    bool shown = false;
+    r.onModal(
+        [&](QWidget& w) {
+            shown = true;
+            inside(w);
+            if (auto* f = qobject_cast<plat::Form*>(&w))
+                f->setModalResult(plat::mrOk);
+        },
+        formName);
+    const bool opened = trigger();
+    unexpected = r.unexpected();
+    return opened && shown;
+}
+
 } // namespace plat::testing

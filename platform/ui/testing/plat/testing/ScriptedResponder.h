@@ -73,4 +73,10 @@ private:
     int beeps_ = 0;
 };
 
+// Runs `trigger` (which returns false when it opened nothing) while a responder waits for the modal
+// form named `formName`: the form runs `inside`, then closes with mrOk. True when that form came;
+// what else came unanswered goes into `unexpected`.
+bool runModalForm(const std::string& formName, const std::function<void(QWidget&)>& inside,
+                  const std::function<bool()>& trigger, std::vector<std::string>& unexpected);
+
 } // namespace plat::testing
