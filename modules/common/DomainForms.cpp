@@ -64,8 +64,9 @@ BuiltForm BuildDomainMemberForm(plat::Form* form, const DomainFormsSpec& spec)
 BuiltForm BuildDomainForm(plat::Form* form, const DomainFormsSpec& spec, plat::Form* memberForm,
                           const BuiltForm& member)
 {
-    const EditorSpec editors[] = {
-        {0, EditorKind::Edit, "ED_VLANDomain", spec.domainLabel}, {2, EditorKind::Check, "CK_State", nullptr, true}, {}};
+    const EditorSpec editors[] = {{0, EditorKind::Edit, "ED_VLANDomain", spec.domainLabel},
+                                  {2, EditorKind::Check, "CK_State", nullptr, true},
+                                  {}};
     const ControlSpec controls[] = {{.name = "Domains",
                                      .table = spec.domains,
                                      .mode = devlib::CV_MODE_TABLE_LIMITED,
@@ -88,8 +89,7 @@ BuiltForm BuildDomainForm(plat::Form* form, const DomainFormsSpec& spec, plat::F
     return built;
 }
 
-TDomainMemberForm::TDomainMemberForm(QWidget* owner, const char* name, const DomainFormsSpec& spec)
-    : plat::Form(owner)
+TDomainMemberForm::TDomainMemberForm(QWidget* owner, const char* name, const DomainFormsSpec& spec) : plat::Form(owner)
 {
     setObjectName(name);
     setBorderStyle(plat::bsDialog);

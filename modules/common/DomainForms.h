@@ -22,7 +22,7 @@ struct DomainFormsSpec {
     const char* domainLabel = nullptr;        // "VLAN Domain" and the like
     const char* domainsCaption = nullptr;
     const char* membersCaption = nullptr;
-    const char* domainsStatus = nullptr;      // the names in the status lines
+    const char* domainsStatus = nullptr; // the names in the status lines
     const char* membersStatus = nullptr;
     int domainsWidth = 520;
     int domainsHeight = 340;

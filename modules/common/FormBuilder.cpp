@@ -96,8 +96,9 @@ int editorHeight(const EditorSpec& e)
 {
     if (e.hidden)
         return 0;
-    return e.kind == EditorKind::PortMap ? kPortMapHeight : e.kind == EditorKind::ChassisGrid ? kChassisGridHeight
-                                                                                               : kRowHeight;
+    return e.kind == EditorKind::PortMap       ? kPortMapHeight
+           : e.kind == EditorKind::ChassisGrid ? kChassisGridHeight
+                                               : kRowHeight;
 }
 
 // The height the editors of a page's controls take: the control's own and those of the controls
@@ -128,8 +129,9 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
     case EditorKind::PortMap:
     case EditorKind::ChassisGrid: {
         // The groups are the map's caption; the first box is the editor, the others follow it.
-        const std::vector<QCheckBox*> boxes = e.kind == EditorKind::PortMap ? CreateSwitchPortBoxes(parent, e.name, x, y)
-                                                                           : CreateChassisGrid(parent, x, y);
+        const std::vector<QCheckBox*> boxes = e.kind == EditorKind::PortMap
+                                                  ? CreateSwitchPortBoxes(parent, e.name, x, y)
+                                                  : CreateChassisGrid(parent, x, y);
         for (QCheckBox* box : boxes)
             built.widgets[box->objectName().toStdString()] = box;
         further.assign(boxes.begin() + 1, boxes.end());

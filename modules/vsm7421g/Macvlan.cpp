@@ -26,8 +26,7 @@ modules::DomainFormsSpec domainForms()
 
 TMACVLANMemberForm::TMACVLANMemberForm(QWidget* owner)
     : modules::TDomainMemberForm(owner, "MACVLANMemberForm", domainForms())
-{
-}
+{}
 
 TMACVLANForm::TMACVLANForm(QWidget* owner) : modules::TDomainForm(owner, "MACVLANForm")
 {

@@ -52,4 +52,4 @@ std::vector<modules::ModuleTable> VlanModuleTables()
     };
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

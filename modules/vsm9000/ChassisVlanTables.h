@@ -16,4 +16,4 @@ extern devlib::OidDescriptor ChassisMacVlanMemberOIDs[];
 // The tables above, for the check of the simulated chassis.
 std::vector<modules::ModuleTable> VlanModuleTables();
 
-}  // namespace vsm9000
+} // namespace vsm9000

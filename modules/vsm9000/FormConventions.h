@@ -130,5 +130,4 @@ enum class FixedVlanId { Hidden, ReadOnly };
 void FollowVlanMode(devlib::CvSnmpOIDsListviewControl* control, int row, QLineEdit* edit, QWidget* label,
                     FixedVlanId fixed);
 
-
 } // namespace vsm9000

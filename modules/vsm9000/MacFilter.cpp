@@ -83,4 +83,4 @@ void TMac_Filter_Table::RemoveClick()
     Filters->Refresh(1);
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -34,4 +34,4 @@ private:
     InstanceOf<TMac_Filter_Table> instance_{Mac_Filter_Table, this};
 };
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -30,12 +30,11 @@ modules::DomainFormsSpec domainForms()
 
 TMACVLANMemberForm::TMACVLANMemberForm(QWidget* owner)
     : modules::TDomainMemberForm(owner, "MACVLANMemberForm", domainForms())
-{
-}
+{}
 
 TMACVLANForm::TMACVLANForm(QWidget* owner) : modules::TDomainForm(owner, "MACVLANForm")
 {
     build(domainForms(), new TMACVLANMemberForm(this));
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -29,4 +29,4 @@ private:
     InstanceOf<TMACVLANForm> instance_{MACVLANForm, this};
 };
 
-}  // namespace vsm9000
+} // namespace vsm9000

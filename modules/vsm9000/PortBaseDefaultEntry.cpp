@@ -66,4 +66,4 @@ void TDefaultEntry::FormCreate()
     AttachPortBaseTables(this, Entries);
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

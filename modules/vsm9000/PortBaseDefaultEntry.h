@@ -30,4 +30,4 @@ private:
     InstanceOf<TDefaultEntry> instance_{DefaultEntry, this};
 };
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -186,4 +186,4 @@ void TStaticEntry::LV_StaticEntryClick()
         boxes[n]->setEnabled(enabled[n]);
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -62,4 +62,4 @@ private:
     InstanceOf<TStaticEntry> instance_{StaticEntry, this};
 };
 
-}  // namespace vsm9000
+} // namespace vsm9000

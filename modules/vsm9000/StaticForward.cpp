@@ -73,4 +73,4 @@ void TStatic_Forward::RemoveClick()
     ApplyEntryState(Forwards, RowState, false);
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -33,4 +33,4 @@ private:
     InstanceOf<TStatic_Forward> instance_{Static_Forward, this};
 };
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -98,8 +98,8 @@ void TVLAN_Setting::SetClick()
         plat::ShowMessage("You didn't change VLAN mode !");
         return;
     }
-    if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information,
-                         plat::MsgButtons::OkCancel) != plat::mrOk)
+    if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information, plat::MsgButtons::OkCancel) !=
+        plat::mrOk)
         return;
     // Each step waits for the previous one; the first that fails ends the change and has said so
     // (the restart mode in the memo, the save and the reset in a box). A chassis whose mode was not
@@ -127,4 +127,4 @@ void TVLAN_Setting::SetClick()
     ShowManagementVlan();
 }
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -40,4 +40,4 @@ private:
     InstanceOf<TVLAN_Setting> instance_{VLAN_Setting, this};
 };
 
-}  // namespace vsm9000
+} // namespace vsm9000

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include <ModuleTables.h>
-#include <ChassisTables.h>
-#include <Tables.h>
 #include <BrantelTables.h>
-#include <Vsm7422Tables.h>
+#include <ChassisTables.h>
 #include <ChassisVlanTables.h>
+#include <ModuleTables.h>
+#include <Tables.h>
+#include <Vsm7422Tables.h>
 
 #include "TestSupport.h"
 
