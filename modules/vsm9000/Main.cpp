@@ -36,8 +36,8 @@
 #include "Systemconfig.h"
 #include "Trapmanager.h"
 #include "Trunkex.h"
-#include "Vlanport.h"
 #include "VlanMode.h"
+#include "Vlanport.h"
 
 namespace vsm9000 {
 

@@ -24,15 +24,15 @@
 #include "ChassisFixture.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
-#include "Main.h"
-#include "TestSupport.h"
 #include "MacFilter.h"
 #include "MacVlanForms.h"
+#include "Main.h"
 #include "PortBaseDefaultEntry.h"
 #include "PortBaseStaticEntry.h"
 #include "Q802forwarding.h"
 #include "Q802macfilter.h"
 #include "StaticForward.h"
+#include "TestSupport.h"
 #include "VlanMode.h"
 #include "plat/Controls.h"
 #include "plat/ListView.h"
@@ -172,7 +172,6 @@ protected:
         }
         return out;
     }
-
 };
 
 // ------------------------------------------------------------------ VLAN mode
@@ -203,7 +202,7 @@ TEST_F(VlanTest, ModeChangeSavesRestartsAndWaitsForTheChassis)
             resetBeforeThePauseEnded = requests("set", kReset) > 0;
             plat::advanceClock(1);
         } else if (stage == 3 && requests("set", kReset) == 0) {
-            plat::advanceClock(100);   // a pause that did not end: the test goes on and fails
+            plat::advanceClock(100); // a pause that did not end: the test goes on and fails
         }
     });
     clock.start();
@@ -324,7 +323,7 @@ TEST_F(VlanTest, MacFilterVidFollowsTheMode)
     struct Case {
         int mode;
         bool vidShown;
-        const char* refused;  // a VID the rule refuses on leaving the edit
+        const char* refused; // a VID the rule refuses on leaving the edit
         const char* message;
     } cases[] = {
         {kMacBase, false, nullptr, nullptr},
@@ -347,7 +346,7 @@ TEST_F(VlanTest, MacFilterVidFollowsTheMode)
             r.answerMessage(plat::mrOk, c.message);
             type(f.Edit_VID, c.refused);
             EXPECT_EQ(0, r.pending());
-            EXPECT_EQ("7", text(f.Edit_VID));   // the last accepted text comes back
+            EXPECT_EQ("7", text(f.Edit_VID)); // the last accepted text comes back
             // An empty VID or MAC address is refused before anything is sent.
             f.Edit_VID->clear();
             type(f.Edit_MAC, "0000AA000001");
@@ -384,7 +383,7 @@ TEST_F(VlanTest, MacFilterAddsAndRemovesEntriesAndReportsFailuresAfterARemove)
         plat::testing::ScriptedResponder r;
         r.answerMessage(plat::mrOk, "Please Enter VID or MAC Address!");
         const size_t logged = agent.log().size();
-        f.SetClick();   // no MAC address
+        f.SetClick(); // no MAC address
         EXPECT_TRUE(setsSince(logged).empty());
 
         // Remove the selected entry: the state 2, then the same Set once more and a walk.
@@ -533,7 +532,7 @@ TEST_F(VlanTest, MacBasedVlanDomainsAndTheMembersOfOne)
         const std::string i = ".2.0.0.18.52.86";
         EXPECT_EQ((std::vector<std::string>{kMember + ".2" + i + "=lab", kMember + ".3" + i + "=3"}),
                   setsSince(logged));
-        EXPECT_EQ(1u, agent.requests("set", kMember).size());   // one Set of both
+        EXPECT_EQ(1u, agent.requests("set", kMember).size()); // one Set of both
         EXPECT_EQ("lab", orvtest::snmpGetValue(kMember + ".2" + i));
     }));
 }
@@ -567,7 +566,7 @@ TEST_F(VlanTest, DefaultEntriesShowTheirMembersInTheGrid)
         EXPECT_EQ("Default VLAN 1", text(f.Built.widget("ST_Des")));
         for (const char* box : {"CK_S1P1", "CK_S1P16", "CK_S4P1", "CK_S4P2"}) {
             EXPECT_TRUE(ticked(f, box)) << box;
-            EXPECT_FALSE(enabled(f, box)) << box;   // the grid only shows the members
+            EXPECT_FALSE(enabled(f, box)) << box; // the grid only shows the members
         }
         EXPECT_FALSE(ticked(f, "CK_S2P1"));
         picture(f);
@@ -615,7 +614,7 @@ TEST(StaticEntryPortsTest, FreeOwnAndAnchorPortsAreEnabled)
         std::vector<std::vector<uint8_t>> entries;
         std::vector<int> ticked;
         std::vector<EntryTrunk> trunks;
-        std::vector<int> off;   // positions among 0 .. 15 and 64, 65 that end disabled
+        std::vector<int> off; // positions among 0 .. 15 and 64, 65 that end disabled
     } cases[] = {
         {"entries VLAN 2 (ports 1, 2) and VLAN 3 (port 3), VLAN 3 clicked", {map({0, 1}), map({2})}, {2}, {}, {0, 1}},
         {"trunk group 1 of ports 1 to 4, anchor 1", {}, {}, {{1, {0xF0}, 1}}, {1, 2, 3}},
@@ -681,10 +680,9 @@ TEST_F(VlanTest, StaticEntriesEnablePortsPerTrunksAndEntriesAndRemoveWithTwoSets
         const size_t walks = agent.requests("getnext", kStaticEntry).size();
         f.RemoveClick();
         ASSERT_TRUE(idle(f.Entries));
-        EXPECT_EQ((std::vector<std::string>{kStaticEntry + ".2.4=VLAN 4",
-                                            kStaticEntry + ".3.4=10000000000000000000000000000000",
-                                            kStaticEntry + ".2.4=",
-                                            kStaticEntry + ".3.4=00000000000000000000000000000000"}),
+        EXPECT_EQ((std::vector<std::string>{
+                      kStaticEntry + ".2.4=VLAN 4", kStaticEntry + ".3.4=10000000000000000000000000000000",
+                      kStaticEntry + ".2.4=", kStaticEntry + ".3.4=00000000000000000000000000000000"}),
                   setsSince(logged));
         EXPECT_LT(walks, agent.requests("getnext", kStaticEntry).size());
         EXPECT_EQ("00000000000000000000000000000000", hexValue(kStaticEntry + ".3.4"));
@@ -712,13 +710,31 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesEveryFormsFirstRead)
              TVLAN_Setting f(nullptr);
              return text(f.Edit_CurrentMode) == "Disable" && text(f.Combo_RestartMode) == "Disable";
          }},
-        {"Mac_Filter_Table", [&] { TMac_Filter_Table f(nullptr); return listed(f.Filters, "080020000001"); }},
+        {"Mac_Filter_Table",
+         [&] {
+             TMac_Filter_Table f(nullptr);
+             return listed(f.Filters, "080020000001");
+         }},
         {"Static_Forward",
-         [&] { TStatic_Forward f(nullptr); return listed(f.Forwards, "80000000000000000000000000000000"); }},
-        {"DefaultEntry", [&] { TDefaultEntry f(nullptr); return listed(f.Entries, "Default VLAN 3"); }},
+         [&] {
+             TStatic_Forward f(nullptr);
+             return listed(f.Forwards, "80000000000000000000000000000000");
+         }},
+        {"DefaultEntry",
+         [&] {
+             TDefaultEntry f(nullptr);
+             return listed(f.Entries, "Default VLAN 3");
+         }},
         {"StaticEntry",
-         [&] { TStaticEntry f(nullptr); return listed(f.Entries, "VLAN 4") && text(f.ST_Trunk) == "2"; }},
-        {"MACVLANForm", [&] { TMACVLANForm f(nullptr); return listed(f.Domains, "lab"); }},
+         [&] {
+             TStaticEntry f(nullptr);
+             return listed(f.Entries, "VLAN 4") && text(f.ST_Trunk) == "2";
+         }},
+        {"MACVLANForm",
+         [&] {
+             TMACVLANForm f(nullptr);
+             return listed(f.Domains, "lab");
+         }},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(c.shows()) << c.form;
