@@ -19,7 +19,7 @@ TMACVLANMemberForm* MACVLANMemberForm = nullptr;
 
 namespace {
 
-constexpr int kHeaderHeight = 34;
+constexpr int kMacVlanHeaderHeight = 34;
 
 const EditorSpec kDomainEditors[] = {
     {0, EditorKind::Edit, "ED_VLANDomain", "Broadcast Domain"}, {2, EditorKind::Check, "CK_State", nullptr, true}, {}};
@@ -75,7 +75,7 @@ void TMACVLANMemberForm::FormCreate()
     ST_VLANDomain->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ST_VLANDomain->setGeometry(120, 6, 200, 22);
     FormSpec spec{"Members of MAC-Based Broadcast Domains", 560, 360, kMemberControls, "Memo_MACVLANMember"};
-    spec.headerHeight = kHeaderHeight;
+    spec.headerHeight = kMacVlanHeaderHeight;
     spec.readAtCreate = false;
     build(spec);
     Built.widgets["ST_VLANDomain"] = ST_VLANDomain;

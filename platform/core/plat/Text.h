@@ -29,6 +29,15 @@ inline std::string lowerText(std::string s)
     return s;
 }
 
+// TEXT with its first WHAT (if any) replaced by WITH.
+inline std::string replaceFirst(std::string text, std::string_view what, std::string_view with)
+{
+    std::size_t p = text.find(what);
+    if (p != std::string::npos)
+        text.replace(p, what.size(), with);
+    return text;
+}
+
 // The value of a hexadecimal digit of either case; -1 for any other character.
 inline int hexDigit(char c)
 {
