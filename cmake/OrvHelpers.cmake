@@ -190,13 +190,14 @@ endfunction()
 # Unity builds (ORV_UNITY, on by default): the files of each library, test and program made by the
 # functions below are compiled ORV_UNITY_BATCH at a time, each batch as one translation unit, so the
 # headers they share are read and their inline code generated once per batch rather than once per
-# file. The files of one batch therefore share one scope: two files of a target must not define the
-# same name at file scope, in an anonymous namespace or as `static` included. When a new file
-# clashes with another one of its target, give one of the two names a distinct name, or move a
-# helper both need into one place (a header of the library or its test support). Where files
-# cannot be combined, the functions take NO_UNITY (compile the whole target file by file) and
-# UNITY_EXCLUDE files... (compile just those files alone). Configure with -DORV_UNITY=OFF to
-# compile every file alone, e.g. to check that a file includes all it uses.
+# file. The files of one batch therefore share one scope: two files of a target must not both
+# define a name at file scope, also not in an anonymous namespace or as `static` (with 16 files a
+# batch, nearly every target is one batch). When a new file clashes with another file of its
+# target ("redefinition of ..."), give one of the two a distinct name, or move a helper both need
+# into one place (a header of the library or of its test support). Where files cannot be combined,
+# the functions take NO_UNITY (the whole target compiled file by file) and UNITY_EXCLUDE files...
+# (just those files compiled alone). Configure with -DORV_UNITY=OFF to compile every file alone,
+# e.g. to check that a file includes all it uses.
 function(_orv_unity target no_unity exclude)
   if(NOT ORV_UNITY OR no_unity)
     return()
