@@ -42,7 +42,7 @@ TMain* Main = nullptr;
 namespace {
 
 constexpr const char* kDefaultName = "VSM9000";
-constexpr int kFormWidth = 630;
+constexpr int kWidth = 630;
 
 const modules::MenuItemSpec kStpItems[] = {{"STPParameter1", "STP Parameter Settings "},
                                            {"STPPortControlTable1", "STP Port Control Table"},
@@ -191,7 +191,7 @@ void TMain::FormCreate()
     TrunkCheckList->SetFlags(CV_FLAG_QUIET_FAIL);
     TrunkCheckList->SetTimeout(10000);
 
-    resize(kFormWidth, height());
+    resize(kWidth, height());
     BuildTrunkPortList();
     BuildChassisView();
 
@@ -253,8 +253,8 @@ modules::ChassisSlots TMain::Slots() const
 void TMain::setClientHeight(int height)
 {
     clientHeight_ = height;
-    setClientSize(kFormWidth, height);
-    MainScrollBox->setGeometry(0, 0, kFormWidth, height);
+    setClientSize(kWidth, height);
+    MainScrollBox->setGeometry(0, 0, kWidth, height);
 }
 
 void TMain::ReadSlotPresence(int i)
