@@ -38,6 +38,15 @@ inline std::string replaceFirst(std::string text, std::string_view what, std::st
     return text;
 }
 
+// Whether every character of TEXT is a decimal digit (true for an empty text).
+inline bool allDigits(std::string_view text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 // The value of a hexadecimal digit of either case; -1 for any other character.
 inline int hexDigit(char c)
 {
