@@ -32,7 +32,51 @@ endmacro()
 # choice is made once all folders are read.
 macro(orv_setup_pch)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _orv_assign_pch)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _orv_assign_moc)
 endmacro()
+
+# The listed sources of TARGET as absolute paths (generator expressions left out).
+function(_orv_source_files target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(files "")
+  foreach(f IN LISTS sources)
+    if(f MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY "${dir}" NORMALIZE)
+    list(APPEND files "${f}")
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# Qt's moc runs only for targets that declare Qt classes: a file of the target, or the header of
+# the same name beside it, with Q_OBJECT, Q_GADGET or Q_NAMESPACE (where AUTOMOC itself looks).
+# The others are spared the moc step and the compile of an empty moc file. Decided once all
+# folders are read, so sources added to a target later count too.
+function(_orv_assign_moc)
+  get_property(targets GLOBAL PROPERTY ORV_MOC_TARGETS)
+  foreach(t IN LISTS targets)
+    _orv_source_files(${t} sources)
+    set(files "")
+    foreach(f IN LISTS sources)
+      cmake_path(REMOVE_EXTENSION f LAST_ONLY OUTPUT_VARIABLE base)
+      list(APPEND files "${f}" "${base}.h" "${base}.hpp")
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    set(moc OFF)
+    foreach(f IN LISTS files)
+      if(EXISTS "${f}")
+        file(STRINGS "${f}" hits REGEX "(Q_OBJECT|Q_GADGET|Q_NAMESPACE)" LIMIT_COUNT 1)
+        if(hits)
+          set(moc ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    set_target_properties(${t} PROPERTIES AUTOMOC ${moc})
+  endforeach()
+endfunction()
 
 # Targets whose compile-time usage requirements reach TARGET through its link libraries.
 function(_orv_usage_closure target out)
@@ -66,16 +110,7 @@ endfunction()
 # they include. Plain C++ that only reaches Qt through a library it links must not see Qt's macros
 # (slots, signals, emit).
 function(_orv_includes_qt target out)
-  get_target_property(dir ${target} SOURCE_DIR)
-  get_target_property(sources ${target} SOURCES)
-  set(files "")
-  foreach(f IN LISTS sources)
-    if(f MATCHES "^\\$<")
-      continue()
-    endif()
-    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY "${dir}" NORMALIZE)
-    list(APPEND files "${f}")
-  endforeach()
+  _orv_source_files(${target} files)
   set(seen "")
   while(files)
     list(POP_FRONT files f)
@@ -153,6 +188,27 @@ function(_orv_assign_pch)
   endforeach()
 endfunction()
 
+# Unity builds (ORV_UNITY, on by default): the files of each library, test and program made by the
+# functions below are compiled ORV_UNITY_BATCH at a time, each batch as one translation unit, so the
+# headers they share are read and their inline code generated once per batch rather than once per
+# file. The files of one batch therefore share one scope: two files of a target must not both
+# define a name at file scope, also not in an anonymous namespace or as `static` (with 16 files a
+# batch, nearly every target is one batch). When a new file clashes with another file of its
+# target ("redefinition of ..."), give one of the two a distinct name, or move a helper both need
+# into one place (a header of the library or of its test support). Where files cannot be combined,
+# the functions take NO_UNITY (the whole target compiled file by file) and UNITY_EXCLUDE files...
+# (just those files compiled alone). Configure with -DORV_UNITY=OFF to compile every file alone,
+# e.g. to check that a file includes all it uses.
+function(_orv_unity target no_unity exclude)
+  if(NOT ORV_UNITY OR no_unity)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_BATCH})
+  if(exclude)
+    set_source_files_properties(${exclude} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # Libraries of a fuzz build carry libFuzzer's coverage instrumentation.
 function(_orv_instrument_library target)
   if(ORV_FUZZ)
@@ -160,24 +216,27 @@ function(_orv_instrument_library target)
   endif()
 endfunction()
 
-# orv_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# orv_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [NO_UNITY] [UNITY_EXCLUDE ...])
 function(orv_library name)
-  cmake_parse_arguments(A "QT_PCH" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT_PCH;NO_UNITY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;UNITY_EXCLUDE" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set_property(GLOBAL APPEND PROPERTY ORV_MOC_TARGETS ${name})
   _orv_instrument_library(${name})
+  _orv_unity(${name} "${A_NO_UNITY}" "${A_UNITY_EXCLUDE}")
   set_property(GLOBAL APPEND PROPERTY ORV_PCH_TARGETS ${name})
 endfunction()
 
-# orv_program(name SOURCES ... LIBS ...): a program of the suite, installed to bin/.
+# orv_program(name SOURCES ... LIBS ... [NO_UNITY] [UNITY_EXCLUDE ...]): a program of the suite,
+# installed to bin/.
 function(orv_program name)
-  cmake_parse_arguments(A "QT_PCH" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT_PCH;NO_UNITY" "" "SOURCES;LIBS;UNITY_EXCLUDE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON
-    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  set_property(GLOBAL APPEND PROPERTY ORV_MOC_TARGETS ${name})
+  _orv_unity(${name} "${A_NO_UNITY}" "${A_UNITY_EXCLUDE}")
   list(LENGTH A_SOURCES n)
   if(n GREATER 1)
     set_property(GLOBAL APPEND PROPERTY ORV_PCH_TARGETS ${name})
@@ -185,7 +244,8 @@ function(orv_program name)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
-# orv_test(name SOURCES ... LIBS ... LABELS ... [NETNS] [TIMEOUT s] [LOCKS ...])
+# orv_test(name SOURCES ... LIBS ... LABELS ... [NETNS] [TIMEOUT s] [LOCKS ...] [NO_UNITY]
+#          [UNITY_EXCLUDE ...])
 # One GoogleTest executable = one CTest test; CTest runs them in parallel. NETNS runs it inside a
 # private network namespace (loopback up) so it may use the real SNMP ports without touching the
 # host. LOCKS names what the test uses that others may use too (a fixed port outside a namespace,
@@ -194,10 +254,12 @@ function(orv_test name)
   if(NOT ORV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "NETNS;QT_PCH" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "NETNS;QT_PCH;NO_UNITY" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS;UNITY_EXCLUDE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES AUTOMOC ON ORV_IS_TEST ON)
+  set_target_properties(${name} PROPERTIES ORV_IS_TEST ON)
+  set_property(GLOBAL APPEND PROPERTY ORV_MOC_TARGETS ${name})
+  _orv_unity(${name} "${T_NO_UNITY}" "${T_UNITY_EXCLUDE}")
   set_property(GLOBAL APPEND PROPERTY ORV_PCH_TARGETS ${name})
   if(T_NETNS)
     add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tests/support/netns-run" $<TARGET_FILE:${name}>)

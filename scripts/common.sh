@@ -52,4 +52,24 @@ phase_report() {
     tw=$((tw + wall)) tc=$((tc + cpu))
   done
   printf '   %-10s %8d.%02d %8d.%02d\n' total $((tw / 100)) $((tw % 100)) $((tc / 100)) $((tc % 100))
+  _phase_projection
+}
+
+# The build's CPU time per line of C++ and what the test command would take on two cores at
+# PROJECT_LINES lines (150,000 by default): build CPU / 2, plus the fuzz and test phases as run.
+_phase_projection() {
+  local row name wall cpu build=0 rest=0 lines target=${PROJECT_LINES:-150000}
+  for row in "${_phase_rows[@]}"; do
+    read -r name wall cpu <<<"$row"
+    case $name in
+      build) build=$cpu ;;
+      fuzz | tests) rest=$((rest + wall)) ;;
+    esac
+  done
+  [ "$build" -gt 0 ] || return 0
+  lines=$(cd "$TOP" && git ls-files -z '*.cpp' '*.h' 2>/dev/null | xargs -0 cat 2>/dev/null | wc -l)
+  [ "$lines" -gt 0 ] || return 0
+  local projected=$((build * target / lines / 2 + rest))
+  printf '   build: %d lines of C++, %d.%04d CPU s a line; at %d lines on two cores: about %d min\n' \
+    "$lines" $((build / 100 / lines)) $((build * 100 / lines % 10000)) "$target" $(((projected + 3000) / 6000))
 }

@@ -9,6 +9,7 @@
 
 #include "plat/Dialogs.h"
 #include "plat/Rtl.h"
+#include "plat/Text.h"
 
 namespace devlib {
 
@@ -36,14 +37,6 @@ void beep()
 {
     ++g_beeps;
     QApplication::beep();
-}
-
-std::string replaceFirst(std::string text, const std::string& what, const std::string& with)
-{
-    size_t p = text.find(what);
-    if (p != std::string::npos)
-        text.replace(p, what.size(), with);
-    return text;
 }
 
 bool isHex(char c)
@@ -318,18 +311,18 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
                 beep();
                 return;
             }
-            message = replaceFirst(MessageText(texts, 1), "[MAXLEN]", std::to_string(r.length + 1));
+            message = plat::replaceFirst(MessageText(texts, 1), "[MAXLEN]", std::to_string(r.length + 1));
         }
         break;
     case EditConstraint_s::Check::ExactLength:
         if (t.size() != size_t(std::max(r.length, 0)))
-            message = replaceFirst(MessageText(texts, 2), "[LEN]", std::to_string(r.length));
+            message = plat::replaceFirst(MessageText(texts, 2), "[LEN]", std::to_string(r.length));
         break;
     case EditConstraint_s::Check::Range: {
         const double v = std::strtod(t.c_str(), nullptr);
         if (v < r.minimum || v > r.maximum) {
-            message = replaceFirst(MessageText(texts, 3), "[MIN]", plat::FloatToStr(r.minimum));
-            message = replaceFirst(message, "[MAX]", plat::FloatToStr(r.maximum));
+            message = plat::replaceFirst(MessageText(texts, 3), "[MIN]", plat::FloatToStr(r.minimum));
+            message = plat::replaceFirst(message, "[MAX]", plat::FloatToStr(r.maximum));
         }
         break;
     }

@@ -16,6 +16,7 @@
 #include "plat/Dialogs.h"
 #include "plat/Form.h"
 #include "plat/Rtl.h"
+#include "plat/Text.h"
 
 namespace devlib {
 
@@ -31,14 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kNoSuchName = 2;   // the agent's error-status noSuchName
-
-std::string replaceFirst(std::string text, const std::string& what, const std::string& with)
-{
-    size_t p = text.find(what);
-    if (p != std::string::npos)
-        text.replace(p, what.size(), with);
-    return text;
-}
 
 // A signed decimal text as 64 bits (wrapping), as the original read such values.
 uint64_t readInt64Bits(const std::string& text)
@@ -500,10 +493,11 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
     const MessageEntry* templates =
         session && session->Traits().statusLines ? session->Traits().statusLines : kStatusLineTemplates;
     if (statusTarget_) {
-        std::string line = replaceFirst(MessageText(templates, isSet ? 2 : 1), "[ERROR]", result.message);
+        std::string line = plat::replaceFirst(MessageText(templates, isSet ? 2 : 1), "[ERROR]", result.message);
         if (!requestName_.empty())
-            line += replaceFirst(MessageText(templates, 3), "[OIDSNAME]", requestName_);
-        line += replaceFirst(MessageText(templates, 4), "[TIME]", plat::FormatDateTime("hh:nn:ss ampm", plat::Now()));
+            line += plat::replaceFirst(MessageText(templates, 3), "[OIDSNAME]", requestName_);
+        line +=
+            plat::replaceFirst(MessageText(templates, 4), "[TIME]", plat::FormatDateTime("hh:nn:ss ampm", plat::Now()));
         const bool show = result.status == 0 ? !(Flags() & CV_FLAG_QUIET_OK) : !(Flags() & CV_FLAG_QUIET_FAIL);
         if (show) {
             if (auto* panel = qobject_cast<plat::StatusPanel*>(statusTarget_))

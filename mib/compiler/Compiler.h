@@ -17,6 +17,10 @@
 
 namespace mibc {
 
+// Type-parser contexts (ParseType's `context`).
+constexpr int ctxTypeAssignment = 0, ctxComplianceSyntax = 1, ctxWriteSyntax = 2, ctxObjectType = 3,
+              ctxIndexItem = 4, ctxSequenceElement = 5;
+
 // The abort signal of a compile error.
 struct CompileAbort {
     int code = 1;

@@ -7,8 +7,6 @@ namespace mibc {
 
 namespace {
 
-bool StartsLower(const SmiName* n) { return !n->text.empty() && n->text[0] >= 'a' && n->text[0] <= 'z'; }
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')

@@ -5,10 +5,6 @@ namespace mibc {
 
 namespace {
 
-bool StartsLower(const SmiName* n) { return !n->text.empty() && n->text[0] >= 'a' && n->text[0] <= 'z'; }
-
-constexpr int ctxComplianceSyntax = 1, ctxWriteSyntax = 2, ctxObjectType = 3, ctxIndexItem = 4;
-
 bool IsStatusCurrentDeprecatedObsolete(int kind)
 {
     return kind == tkCurrent || kind == tkDeprecated || kind == tkObsolete;

@@ -8,9 +8,6 @@ namespace mibc {
 
 namespace {
 
-bool StartsUpper(const SmiName* n) { return !n->text.empty() && n->text[0] >= 'A' && n->text[0] <= 'Z'; }
-bool StartsLower(const SmiName* n) { return !n->text.empty() && n->text[0] >= 'a' && n->text[0] <= 'z'; }
-
 // DEFAULT options: the method-routine field each sets and whether it marks asynchronous routines.
 struct DefaultOption {
     int code;

@@ -8,13 +8,6 @@ namespace mibc {
 
 namespace {
 
-bool StartsUpper(const SmiName* n) { return !n->text.empty() && n->text[0] >= 'A' && n->text[0] <= 'Z'; }
-bool StartsLower(const SmiName* n) { return !n->text.empty() && n->text[0] >= 'a' && n->text[0] <= 'z'; }
-
-// Type-parser contexts.
-constexpr int ctxTypeAssignment = 0, ctxComplianceSyntax = 1, ctxWriteSyntax = 2, ctxObjectType = 3,
-              ctxIndexItem = 4, ctxSequenceElement = 5;
-
 std::string ModuleNameOf(const SmiImport* imp)
 {
     return imp && imp->module ? imp->module->name->text : std::string();

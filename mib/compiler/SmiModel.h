@@ -22,6 +22,17 @@ struct SmiName {
     int16_t code = 0;               // negated token code for a keyword; a scratch counter otherwise
 };
 
+// Whether a name starts with a lower-case letter (a value's descriptor) or an upper-case one (a type
+// or module name).
+inline bool StartsLower(const SmiName* n)
+{
+    return !n->text.empty() && n->text[0] >= 'a' && n->text[0] <= 'z';
+}
+inline bool StartsUpper(const SmiName* n)
+{
+    return !n->text.empty() && n->text[0] >= 'A' && n->text[0] <= 'Z';
+}
+
 // Token codes.
 enum TokenCode : int {
     tkLBrace = 0, tkRBrace = 1, tkLParen = 2, tkRParen = 3, tkDEFAULT = 4, tkDEFINITIONS = 5,

@@ -13,10 +13,7 @@ TBridgeConfigForm* BridgeConfigForm = nullptr;
 
 namespace {
 
-const OidLabel kProtocolLabels[] = {{1, "unknown"}, {2, "decLb100"}, {3, "ieee8021d"}, {}};
-const OidLabel kModuleLabels[] = {{1, "Base"}, {2, "Slot1"}, {3, "Slot2"}, {}};
-
-constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
+const OidLabel kStpLabels[] = {{1, "unknown"}, {2, "decLb100"}, {3, "ieee8021d"}, {}};
 
 const EditorSpec kParameterEditors[] = {
     {0, EditorKind::Static, "ST_STProtocol", "Spanning Tree Protocol"},
@@ -51,18 +48,18 @@ const ControlSpec kBridgeControls[] = {
     {.name = "STPParameters", .kind = ControlKind::Edits, .table = StpParameterOIDs,
      .flags = devlib::CV_FLAG_SCALAR0, .statusName = "STP Parameters", .editors = kParameterEditors,
      .rules = kParameterRules, .buttons = kParameterButtons, .expressions = kParameterExpressions},
-    {.name = "STPPortControl", .table = StpPortOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kList,
+    {.name = "STPPortControl", .table = StpPortOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
      .listName = "LV_STPPortControl", .statusName = "STP Port Control", .editors = kPortEditors,
      .rules = kPortRules, .buttons = kPortButtons},
     {.name = "STPPortStatus", .table = StpPortStateOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2,
-     .flags = kList, .listName = "LV_PortStatus", .statusName = "STP Port Status", .editors = kStateEditors,
+     .flags = ListFlags, .listName = "LV_PortStatus", .statusName = "STP Port Status", .editors = kStateEditors,
      .buttons = kStateButtons, .countName = "ST_PortStatusCount"},
     {}};
 
 } // namespace
 
 OidDescriptor StpParameterOIDs[] = {
-    {"1.3.6.1.2.1.17.2.1", "Spanning Tree Protocol", CV_TYPE_INTEGER, CV_ACCESS_READ, kProtocolLabels},
+    {"1.3.6.1.2.1.17.2.1", "Spanning Tree Protocol", CV_TYPE_INTEGER, CV_ACCESS_READ, kStpLabels},
     {"1.3.6.1.4.1.32473.11.24.1.2.1", "Spanning Tree Protocol State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
      EnabledLabels},
     {"1.3.6.1.2.1.17.2.12", "Max Age", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
@@ -78,7 +75,7 @@ OidDescriptor StpPortOIDs[] = {{"1.3.6.1.2.1.17.2.15.1.1", "Port", CV_TYPE_INTEG
                                {}};
 
 OidDescriptor StpPortStateOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, ModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.2", "Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.10", "STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
     {}};

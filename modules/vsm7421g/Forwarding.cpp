@@ -23,10 +23,9 @@ const OidLabel kUsingLabels[] = {{2, "apply"}, {3, "not-apply"}, {}};
 const OidLabel kForwardingStateLabels[] = {{2, "invalid"}, {3, "valid"}, {}};
 const OidLabel kFilterStateLabels[] = {{3, "invalid"}, {2, "dst-src-addr"}, {}};
 
-constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
-constexpr int kHeaderHeight = 34;
+constexpr int kForwardingHeaderHeight = 34;
 
-const ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+const ButtonSpec kForwardingButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
                                {"BT_AddUpdate", "Add/Update", ButtonRole::AddUpdate},
                                {"BT_Delete", "Delete", ButtonRole::Delete},
                                {}};
@@ -40,8 +39,8 @@ const EditorSpec kForwardingEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
                                          {}};
 const ControlSpec kForwardingControls[] = {
     {.name = "StaticForwarding", .table = ForwardingOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .indexCount = 2,
-     .flags = kList, .listName = "LV_StaticForwarding", .statusName = "Static Forwarding",
-     .editors = kForwardingEditors, .rules = kMacRule, .buttons = kButtons, .stateRow = 5,
+     .flags = ListFlags, .listName = "LV_StaticForwarding", .statusName = "Static Forwarding",
+     .editors = kForwardingEditors, .rules = kMacRule, .buttons = kForwardingButtons, .stateRow = 5,
      .countName = "ST_StaticCount"},
     {}};
 
@@ -51,15 +50,15 @@ const EditorSpec kFilterEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
                                      {}};
 const ControlSpec kFilterControls[] = {
     {.name = "MACFiltering", .table = MacFilterOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .indexCount = 2,
-     .flags = kList, .listName = "LV_MACFiltering", .statusName = "MAC Filtering", .editors = kFilterEditors,
-     .rules = kMacRule, .buttons = kButtons, .stateRow = 2},
+     .flags = ListFlags, .listName = "LV_MACFiltering", .statusName = "MAC Filtering", .editors = kFilterEditors,
+     .rules = kMacRule, .buttons = kForwardingButtons, .stateRow = 2},
     {}};
 
 // The form reads once it knows its VLAN.
 FormSpec vlanEntrySpec(const char* caption, int height, const ControlSpec* controls, const char* memo)
 {
     return {.caption = caption, .width = 600, .height = height, .controls = controls, .memoName = memo,
-            .headerHeight = kHeaderHeight, .readAtCreate = false};
+            .headerHeight = kForwardingHeaderHeight, .readAtCreate = false};
 }
 
 } // namespace
@@ -89,7 +88,7 @@ void TVlanEntryForm::create(const FormSpec& spec, const char* menuItem)
     PL_VLANID = new plat::Panel(client());
     PL_VLANID->setObjectName("PL_VLANID");
     PL_VLANID->setCaption("");
-    PL_VLANID->setGeometry(8, 4, 200, kHeaderHeight - 6);
+    PL_VLANID->setGeometry(8, 4, 200, kForwardingHeaderHeight - 6);
     auto* label = new QLabel("VLAN ID", PL_VLANID);
     label->setGeometry(6, 4, 60, 20);
     ST_VLANID = widget<plat::StaticText>("ST_VLANID");

@@ -21,7 +21,6 @@ namespace {
 
 const OidLabel kControlStateLabels[] = {{2, "disable"}, {3, "enable"}, {}};
 
-constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
 constexpr int RowSwitchAgeOut = 0;
 constexpr int ControlPage = 3;
 
@@ -48,13 +47,13 @@ const ButtonSpec kControlButtons[] = {{"BT_IGMPControlRefresh", "Refresh", Butto
 const ControlSpec kIgmpControls[] = {
     {.name = "IGMPSwitch", .kind = ControlKind::Edits, .table = IgmpSettingOIDs, .statusName = "IGMP Switch",
      .editors = kSwitchEditors, .rules = kSwitchRules, .buttons = kSwitchButtons},
-    {.name = "IGMPInfo", .table = IgmpGroupOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2, .flags = kList,
+    {.name = "IGMPInfo", .table = IgmpGroupOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2, .flags = ListFlags,
      .listName = "LV_IGMPInfo", .statusName = "IGMP Current Information", .editors = kGroupEditors,
      .buttons = kGroupButtons, .countName = "ST_IGMPInfoCount", .pageCaption = "Current IGMP Information"},
     {.name = "IGMPQueryInfo", .table = IgmpQueryOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2,
-     .flags = kList, .listName = "LV_IGMPQueryInfo", .statusName = "IGMP Query Information",
+     .flags = ListFlags, .listName = "LV_IGMPQueryInfo", .statusName = "IGMP Query Information",
      .buttons = kQueryButtons, .countName = "ST_QueryInfoCount"},
-    {.name = "IGMPControl", .table = IgmpControlOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kList,
+    {.name = "IGMPControl", .table = IgmpControlOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
      .listName = "LV_IGMPControl", .statusName = "IGMP Control", .editors = kControlEditors,
      .rules = kControlRules, .buttons = kControlButtons, .countName = "ST_IGMPControlCount"},
     {}};

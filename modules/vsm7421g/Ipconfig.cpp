@@ -18,7 +18,6 @@ namespace {
 const OidLabel kInterfaceTypeLabels[] = {{6, "ethernet-csma/cd"}, {28, "slip"}, {}};
 const OidLabel kBootPLabels[] = {{2, "disabled"}, {3, "bootp"}, {4, "dhcp"}, {}};
 
-constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
 constexpr int RowIndex = 0;
 constexpr int RowAddress = 1;
 
@@ -32,7 +31,7 @@ const ButtonSpec kInterfaceButtons[] = {
 const EditorSpec kBootPEditors[] = {{0, EditorKind::Combo, "CB_EnableBootPServer", "Enable BootP Server"}, {}};
 
 const ControlSpec kIPControls[] = {
-    {.name = "IPInterface", .table = IPInterfaceOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kList,
+    {.name = "IPInterface", .table = IPInterfaceOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
      .listName = "LV_IPInterface", .statusName = "IP Interface", .editors = kInterfaceEditors,
      .rules = kInterfaceRules, .buttons = kInterfaceButtons, .countName = "ST_IPCount"},
     {.name = "BootPServer", .kind = ControlKind::Edits, .table = BootPServerOIDs, .flags = devlib::CV_FLAG_SCALAR0,
@@ -50,14 +49,9 @@ const ButtonSpec kTrapButtons[] = {{"BT_TrapRefresh", "Refresh", ButtonRole::Ref
                                    {}};
 const ControlSpec kTrapControls[] = {
     {.name = "TrapReceivers", .table = TrapReceiverOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .maxRows = 4,
-     .flags = kList, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
+     .flags = ListFlags, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
      .rules = kTrapRules, .buttons = kTrapButtons, .stateRow = 2, .countName = "ST_TrapCount"},
     {}};
-
-std::string valueOf(const OidDescriptor& row)
-{
-    return row.value ? *row.value : std::string();
-}
 
 } // namespace
 
@@ -108,8 +102,8 @@ void TIPConfigForm::BT_IPSetClick()
         return;
     // 2. The interface the module talks to: its new address is used from the next restart of
     // the session on.
-    if (valueOf(IPInterfaceOIDs[RowIndex]) == "1" && MainForm)
-        MainForm->AgentAddress = valueOf(IPInterfaceOIDs[RowAddress]);
+    if (RowValue(IPInterfaceOIDs[RowIndex]) == "1" && MainForm)
+        MainForm->AgentAddress = RowValue(IPInterfaceOIDs[RowAddress]);
     // 3. The list again, then the BootP setting.
     IPInterface->Refresh(1);
     if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)

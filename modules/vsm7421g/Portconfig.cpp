@@ -19,18 +19,18 @@ TPortConfigForm* PortConfigForm = nullptr;
 
 namespace {
 
-const ButtonSpec kButtons[] = {
+const ButtonSpec kPortConfigButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::None}, {"BT_Control", "Control...", ButtonRole::None}, {}};
 
-const ControlSpec kControls[] = {
+const ControlSpec kPortConfigControls[] = {
     {"PortInfo", ControlKind::Listview, PortTableOIDs, devlib::CV_MODE_TABLE, 0, 2,
      devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES | devlib::CV_FLAG_MODAL_LINKS, "LV_PortInfo",
-     "Port Information", nullptr, nullptr, kButtons},
+     "Port Information", nullptr, nullptr, kPortConfigButtons},
     {}};
 
 FormSpec portConfigSpec()
 {
-    FormSpec spec{"Port Configuration", 640, 460, kControls, "Memo_PortConfig"};
+    FormSpec spec{"Port Configuration", 640, 460, kPortConfigControls, "Memo_PortConfig"};
     spec.readAtCreate = false;
     return spec;
 }

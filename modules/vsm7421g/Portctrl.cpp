@@ -30,7 +30,7 @@ constexpr int RowRising = 7;
 constexpr int RowFalling = 8;
 constexpr int ThresholdMaximum = 1488000;
 
-const EditorSpec kEditors[] = {
+const EditorSpec kPortCtrlEditors[] = {
     {0, EditorKind::Check, "CK_Port", "Enable Port"},
     {1, EditorKind::Check, "CK_LinkStatusAlarm", "Enable Link-Status-Alarm"},
     {2, EditorKind::Combo, "CB_NWayState", "Speed/Duplex"},
@@ -43,26 +43,23 @@ const EditorSpec kEditors[] = {
     {9, EditorKind::Combo, "CB_BroadcastRisingAction", "Broadcast  Strom Rising Action"},
     {10, EditorKind::Combo, "CB_BroadcastFailingAction", "Broadcast  Strom Falling Action"},
     {}};
-const RuleSpec kRules[] = {{RowRising, 7, 1, ThresholdMaximum}, {RowFalling, 7, 1, ThresholdMaximum}, {}};
-const ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::None}, {"BT_Set", "Set", ButtonRole::None}, {}};
+const RuleSpec kPortCtrlRules[] = {{RowRising, 7, 1, ThresholdMaximum}, {RowFalling, 7, 1, ThresholdMaximum}, {}};
+const ButtonSpec kPortCtrlButtons[] = {
+    {"BT_Refresh", "Refresh", ButtonRole::None}, {"BT_Set", "Set", ButtonRole::None}, {}};
 
-const ControlSpec kControls[] = {{"PortControl", ControlKind::Edits, PortControlOIDs, devlib::CV_MODE_SCALAR, 0, 1,
-                                  devlib::CV_FLAG_CHUNKS, nullptr, "Port Control", kEditors, kRules, kButtons},
-                                 {}};
+const ControlSpec kPortCtrlControls[] = {
+    {"PortControl", ControlKind::Edits, PortControlOIDs, devlib::CV_MODE_SCALAR, 0, 1, devlib::CV_FLAG_CHUNKS, nullptr,
+     "Port Control", kPortCtrlEditors, kPortCtrlRules, kPortCtrlButtons},
+    {}};
 
-constexpr int kHeaderHeight = 34;
+constexpr int kPortCtrlHeaderHeight = 34;
 
 FormSpec portControlSpec()
 {
-    FormSpec spec{"Port Control", 520, 430, kControls, "Memo_PortControl"};
-    spec.headerHeight = kHeaderHeight;
+    FormSpec spec{"Port Control", 520, 430, kPortCtrlControls, "Memo_PortControl"};
+    spec.headerHeight = kPortCtrlHeaderHeight;
     spec.readAtCreate = false;
     return spec;
-}
-
-std::string valueOf(const OidDescriptor& row)
-{
-    return row.value ? *row.value : std::string();
 }
 
 // The port's rows in the falling-first order: the falling threshold takes the rising one's place
@@ -154,7 +151,7 @@ void TPortControlForm::readSwitchControl()
     SwitchControlReader->Wait(1, 0);
     // Without an answer the port lock stays available.
     const bool locked = SwitchControlReader->State() == devlib::CV_STATE_DONE &&
-                        valueOf(SwitchControlOIDs[SwitchRowLockAddressTable]) != "disabled";
+                        devlib::RowValue(SwitchControlOIDs[SwitchRowLockAddressTable]) != "disabled";
     CK_PortLock->setEnabled(!locked);
 }
 
@@ -179,8 +176,8 @@ void TPortControlForm::ED_BroadcastRisingThresholdExit(QObject* sender)
 
 void TPortControlForm::BT_SetClick()
 {
-    switch (
-        ThresholdOrderFor(ED_BroadcastRisingThreshold->text().toStdString(), valueOf(PortControlOIDs[RowFalling]))) {
+    const std::string falling = devlib::RowValue(PortControlOIDs[RowFalling]);
+    switch (ThresholdOrderFor(ED_BroadcastRisingThreshold->text().toStdString(), falling)) {
     case ThresholdOrder::EmptyRising: plat::ShowMessage("Please enter a number between 1 and 1488000."); return;
     case ThresholdOrder::RowOrder: PortControl->Apply(1, 0, 0); return;
     case ThresholdOrder::FallingFirst: fallingFirst_->Write(); return;

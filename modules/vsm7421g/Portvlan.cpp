@@ -38,7 +38,7 @@ const ButtonSpec kUserButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh
                                    {"BT_Forwarding", "Forwarding...", ButtonRole::None},
                                    {"BT_MACFiltering", "MAC Filtering...", ButtonRole::None},
                                    {}};
-const ControlSpec kControls[] = {{.name = "DefaultPortVLAN",
+const ControlSpec kPortVlanControls[] = {{.name = "DefaultPortVLAN",
                                   .table = PortVlanInfoOIDs,
                                   .mode = devlib::CV_MODE_TABLE,
                                   .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
@@ -70,7 +70,7 @@ TPortVLANForm::TPortVLANForm(QWidget* owner) : TSettingsForm(owner, "PortVLANFor
 void TPortVLANForm::FormCreate()
 {
     // Both lists with their editors; the default page is read first.
-    FormSpec spec{"Port-Based VLANs", 660, 600, kControls, "Memo_PortVLAN"};
+    FormSpec spec{"Port-Based VLANs", 660, 600, kPortVlanControls, "Memo_PortVLAN"};
     spec.readAtCreate = false;
     build(spec);
     DefaultPortVLAN = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("DefaultPortVLAN"));

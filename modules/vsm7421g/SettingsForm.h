@@ -2,19 +2,20 @@
 // What the settings forms of the configuration menu share: a form built from its description,
 // with the main window's port presence deciding which port boxes show, and the main window's
 // port choices (without "All Port") as a label table.
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include <CvConvert.h>
+#include <CvSnmpOIDsControl.h>
 #include <FormDescription.h>
 #include <FormInstance.h>
 #include <plat/Form.h>
 
-namespace devlib {
-class CvSnmpOIDsVisualControl;
-}
-
 namespace vsm7421g {
+
+// The list views' flags: columns as wide as their captions and values.
+constexpr uint32_t ListFlags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
 
 class TSettingsForm : public plat::Form {
 public:

@@ -21,7 +21,7 @@ TDownloadForm* DownloadForm = nullptr;
 
 namespace {
 
-const OidLabel kProtocolLabels[] = {{2, "snmp-ip"}, {3, "snmp-ipx"}, {4, "snmp-ip-ipx"}, {}};
+const OidLabel kManagementLabels[] = {{2, "snmp-ip"}, {3, "snmp-ipx"}, {4, "snmp-ip-ipx"}, {}};
 const OidLabel kRs232Labels[] = {{2, "console"}, {3, "out-of-band"}, {}};
 const OidLabel kBaudLabels[] = {{2, "2400"}, {3, "9600"}, {4, "19200"}, {5, "38400"}, {}};
 const OidLabel kConsoleLabels[] = {{2, "in-use"}, {3, "not-in-use"}, {}};
@@ -32,7 +32,6 @@ const OidLabel kMibTypeLabels[] = {{2, "standard"}, {3, "proprietary"}, {4, "exp
 const OidLabel kUpdateModeLabels[] = {{2, "network-load"}, {3, "out-of-band-load"}, {}};
 
 constexpr uint32_t kScalar = devlib::CV_FLAG_SCALAR0;
-constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
 
 const EditorSpec kAgentEditors[] = {{0, EditorKind::Static, "ST_SoftwareVersion", "Runtime Software Version"},
                                     {1, EditorKind::Static, "ST_FirmwareVersion", "PROM Firmware Version"},
@@ -71,7 +70,7 @@ const ControlSpec kSystemControls[] = {{.name = "General",
                                         .kind = ControlKind::Listview,
                                         .table = DeviceInfoOIDs,
                                         .mode = devlib::CV_MODE_SCALAR,
-                                        .flags = kScalar | kList,
+                                        .flags = kScalar | ListFlags,
                                         .listName = "LV_SwitchInfo",
                                         .statusName = "Switch Information",
                                         .countLabel = false},
@@ -91,17 +90,17 @@ const ControlSpec kSystemControls[] = {{.name = "General",
                                         .editors = modules::kTrapEnableEditors},
                                        {}};
 
-constexpr int kHeaderHeight = 36;
+constexpr int kSystemHeaderHeight = 36;
 constexpr int kSystemWidth = 600;
 
 // The five pages are read by the form itself, the agent's waited for.
 const FormSpec kSystemSpec{.caption = "System Configuration", .width = kSystemWidth, .height = 470,
                            .controls = kSystemControls, .memoName = "Memo_SystemConfig",
-                           .headerHeight = kHeaderHeight, .readAtCreate = false};
+                           .headerHeight = kSystemHeaderHeight, .readAtCreate = false};
 
 const ButtonSpec kRefreshButton[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh}, {}};
 const ControlSpec kMibControls[] = {
-    {.name = "MibCapability", .table = MibCapabilityOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kList,
+    {.name = "MibCapability", .table = MibCapabilityOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
      .listName = "LV_MibCapability", .statusName = "MIB Capability", .buttons = kRefreshButton},
     {}};
 
@@ -138,7 +137,7 @@ OidDescriptor AgentInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.1.1.1", "Runtime Software Version", CV_TYPE_OCTETS, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.1.1.2", "PROM Firmware Version", CV_TYPE_OCTETS, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.1.1.3", "Hardware Vevision", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.11.1.1.4", "Management Protocols", CV_TYPE_INTEGER, CV_ACCESS_READ, kProtocolLabels},
+    {"1.3.6.1.4.1.32473.11.1.1.4", "Management Protocols", CV_TYPE_INTEGER, CV_ACCESS_READ, kManagementLabels},
     {"1.3.6.1.4.1.32473.11.1.2.7", "RS232 Port Config", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kRs232Labels},
     {"1.3.6.1.4.1.32473.11.1.2.8", "Out-Of-Band Baud Rate Config", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kBaudLabels},
     {}};

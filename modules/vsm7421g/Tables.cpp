@@ -15,7 +15,6 @@ using devlib::OidLabel;
 
 namespace {
 
-const OidLabel kModuleLabels[] = {{1, "Base"}, {2, "Slot1"}, {3, "Slot2"}, {}};
 const OidLabel kPortTypeLabels[] = {{2, "UTP"}, {3, "AUI"}, {4, "Fiber-MTRJ"}, {5, "Fiber-SC"}, {6, "BNC"}, {}};
 const OidLabel kNwayStatusLabels[] = {{2, "half-10Mbps"},
                                       {3, "full-10Mbps"},
@@ -34,6 +33,7 @@ const OidLabel kLookupLabels[] = {{1, "level0"}, {2, "level1"}, {3, "level2"},
 
 } // namespace
 
+const OidLabel ModuleLabels[] = {{1, "Base"}, {2, "Slot1"}, {3, "Slot2"}, {}};
 const OidLabel LinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
 const OidLabel EnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
 const OidLabel NwayStateLabels[] = {{2, "nway-enabled"},
@@ -74,7 +74,7 @@ constexpr OidDescriptor kFallingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.15", "Broa
                                        CV_ACCESS_READWRITE, FallingActionLabels};
 
 OidDescriptor PortTableOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.3.1.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.1.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, ModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.2", "Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.3", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ, kPortTypeLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.4", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, LinkLabels},

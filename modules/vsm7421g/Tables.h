@@ -9,6 +9,7 @@
 namespace vsm7421g {
 
 // Value labels shared by several tables.
+extern const devlib::OidLabel ModuleLabels[];
 extern const devlib::OidLabel LinkLabels[];
 extern const devlib::OidLabel EnabledLabels[];
 extern const devlib::OidLabel NwayStateLabels[];

@@ -17,9 +17,6 @@ TMirroringConfigForm* MirroringConfigForm = nullptr;
 
 namespace {
 
-const OidLabel kModuleLabels[] = {{1, "Base"}, {2, "Slot1"}, {3, "Slot2"}, {}};
-
-constexpr uint32_t kList = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
 constexpr int RowSource = 1;
 constexpr int RowDestination = 2;
 
@@ -33,7 +30,7 @@ const RuleSpec kTrunkRules[] = {{1, 8}, {4, 1, 0, 9}, {}};
 const ButtonSpec kTrunkButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::Set}, {}};
 const ControlSpec kTrunkControls[] = {{.name = "Trunking", .table = TrunkOIDs, .mode = devlib::CV_MODE_TABLE,
-                                       .flags = kList, .listName = "LV_TrunkingConfig", .statusName = "Trunking",
+                                       .flags = ListFlags, .listName = "LV_TrunkingConfig", .statusName = "Trunking",
                                        .editors = kTrunkEditors, .rules = kTrunkRules, .buttons = kTrunkButtons},
                                       {}};
 
@@ -45,24 +42,19 @@ const ButtonSpec kMirrorButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::None}, {}};
 // One Set per row, in row order: source, destination, status.
 const ControlSpec kMirrorControls[] = {
-    {.name = "Mirroring", .table = MirrorOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kList | devlib::CV_FLAG_CHUNKS,
-     .listName = "LV_MirroringConfig", .statusName = "Mirroring", .editors = kMirrorEditors,
-     .buttons = kMirrorButtons},
+    {.name = "Mirroring", .table = MirrorOIDs, .mode = devlib::CV_MODE_TABLE,
+     .flags = ListFlags | devlib::CV_FLAG_CHUNKS, .listName = "LV_MirroringConfig", .statusName = "Mirroring",
+     .editors = kMirrorEditors, .buttons = kMirrorButtons},
     {}};
 
 const OidLabel kMirrorStateLabels[] = {{2, "disable"}, {3, "enable"}, {}};
-
-std::string valueOf(const OidDescriptor& row)
-{
-    return row.value ? *row.value : std::string();
-}
 
 } // namespace
 
 OidDescriptor TrunkOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.6.1.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.2", "Group Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.6.1.1.3", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.3", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, ModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.4", "Master Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.5", "Number of Ports", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.6", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
@@ -97,12 +89,12 @@ void TMirroringConfigForm::BT_SetClick()
         return;
     // 1. The entry as listed.
     devlib::SelectedItemToRows(Mirroring->List(), MirrorOIDs, 0);
-    const std::string oldDestination = valueOf(MirrorOIDs[RowDestination]);
+    const std::string oldDestination = RowValue(MirrorOIDs[RowDestination]);
     // 2. A source that is the destination now: first the entry with a spare source and the new
     // destination. Its failure does not stop the chosen write.
     if (CB_SourcePort->currentText().toStdString() == oldDestination) {
         Mirroring->CollectValues();
-        *MirrorOIDs[RowSource].value = SpareMirrorPort(oldDestination, valueOf(MirrorOIDs[RowDestination]));
+        *MirrorOIDs[RowSource].value = SpareMirrorPort(oldDestination, RowValue(MirrorOIDs[RowDestination]));
         Mirroring->Apply(0, 0, 0);
         Mirroring->Wait(1, 0);
     }

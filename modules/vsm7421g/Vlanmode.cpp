@@ -23,25 +23,25 @@ constexpr int RowManagementVlan = 2;
 constexpr int Item8021Q = 2;
 constexpr int ItemPortBased = 3;
 
-const EditorSpec kEditors[] = {{0, EditorKind::Static, "ST_CurrentVLANMode", "Current Mode"},
+const EditorSpec kModeEditors[] = {{0, EditorKind::Static, "ST_CurrentVLANMode", "Current Mode"},
                                {1, EditorKind::Combo, "CB_RestartVLANMode", "Restart Mode"},
                                {2, EditorKind::Edit, "ED_ManagementVLANID", "Management VLAN ID"},
                                {}};
-const RuleSpec kRules[] = {{RowManagementVlan, 4, 1, 4094}, {}};
-const ButtonSpec kButtons[] = {{"BT_Set", "Set", ButtonRole::None}, {"BT_Close", "Close", ButtonRole::Close}, {}};
-const ControlSpec kControls[] = {{.name = "VlanMode",
+const RuleSpec kModeRules[] = {{RowManagementVlan, 4, 1, 4094}, {}};
+const ButtonSpec kModeButtons[] = {{"BT_Set", "Set", ButtonRole::None}, {"BT_Close", "Close", ButtonRole::Close}, {}};
+const ControlSpec kModeControls[] = {{.name = "VlanMode",
                                   .kind = ControlKind::Edits,
                                   .table = VlanModeOIDs,
                                   .flags = devlib::CV_FLAG_SCALAR0,
                                   .statusName = "Mode",
-                                  .editors = kEditors,
-                                  .rules = kRules,
-                                  .buttons = kButtons},
+                                  .editors = kModeEditors,
+                                  .rules = kModeRules,
+                                  .buttons = kModeButtons},
                                  {}};
 
 FormSpec vlanModeSpec()
 {
-    FormSpec spec{"Mode Setting", 470, 210, kControls, "Memo_VLANMode"};
+    FormSpec spec{"Mode Setting", 470, 210, kModeControls, "Memo_VLANMode"};
     spec.readAtCreate = false;
     return spec;
 }

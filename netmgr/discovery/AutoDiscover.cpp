@@ -41,7 +41,6 @@ namespace discovery {
 
 namespace {
 
-constexpr const char* kLimitedBroadcast = "255.255.255.255";
 constexpr const char* kClassABroadcast = "10.255.255.255";
 constexpr int kMinTimeout = 1000;
 constexpr int kMaxTimeout = 10000;
@@ -57,11 +56,6 @@ std::string Text(const QLineEdit* edit)
 std::string Value(const devlib::OidDescriptor& row)
 {
     return row.value ? *row.value : std::string();
-}
-
-std::string TimeOfDay()
-{
-    return plat::TimeToStr(plat::Now());
 }
 
 } // namespace

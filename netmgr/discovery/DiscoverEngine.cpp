@@ -29,17 +29,12 @@ namespace {
 constexpr uint32_t WM_UNSENT_ECHO = plat::WM_USER + 20;
 constexpr const char* kMessageLog = "..\\var\\log\\message.log";
 
-netmgr::CNode* NodeOf(plat::TreeNode* n)
-{
-    return n ? static_cast<netmgr::CNode*>(n->data()) : nullptr;
-}
+} // namespace
 
 std::string TimeOfDay()
 {
     return plat::TimeToStr(plat::Now());
 }
-
-}  // namespace
 
 const devlib::OidDescriptor kAddressAndSystemGroup[9] = {{"1.3.6.1.2.1.4.20.1.1", "IP", 64, 1},
                                                          {"1.3.6.1.2.1.1.1", "System Description", 4, 1},
@@ -151,7 +146,7 @@ void TF_DiscoverEngine::CollectTopDomains()
     plat::TreeView* tree = Tree();
     for (int i = 0; tree && i < tree->items().count(); ++i) {
         plat::TreeNode* n = tree->items().item(i);
-        netmgr::CNode* c = NodeOf(n);
+        netmgr::CNode* c = netmgr::RecordOf(n);
         if (c && c->GetNodeKind() == netmgr::MapNodeKind && c->GetParentMapID() == 1)
             TopDomains.push_back(n);
     }
@@ -206,7 +201,7 @@ bool TF_DiscoverEngine::SetAliveByIP(const std::string& address, bool alive)
     bool found = false;
     plat::TreeView* tree = Tree();
     for (int i = 0; tree && i < tree->items().count(); ++i) {
-        netmgr::CNode* c = NodeOf(tree->items().item(i));
+        netmgr::CNode* c = netmgr::RecordOf(tree->items().item(i));
         if (c && c->IsDevice() && c->GetIPAddress() == address) {
             c->SetAlive(alive);
             found = true;
@@ -217,7 +212,7 @@ bool TF_DiscoverEngine::SetAliveByIP(const std::string& address, bool alive)
 
 void TF_DiscoverEngine::ShowDevice(plat::TreeNode* n, int image)
 {
-    netmgr::CNode* c = NodeOf(n);
+    netmgr::CNode* c = netmgr::RecordOf(n);
     c->SetImageIndexes(image, image);
     n->setImageIndex(c->GetImageIndex());
     n->setSelectedIndex(c->GetSelectedIndex());
@@ -233,7 +228,7 @@ void TF_DiscoverEngine::Time_RepollingTimer()
     plat::TreeView* tree = Tree();
     for (int i = 0; tree && i < tree->items().count(); ++i) {
         plat::TreeNode* n = tree->items().item(i);
-        netmgr::CNode* c = NodeOf(n);
+        netmgr::CNode* c = netmgr::RecordOf(n);
         if (!c)
             continue;
         const std::string alias = c->GetAliasName();
@@ -277,7 +272,7 @@ bool TF_DiscoverEngine::SendBatch(int from)
         plat::TreeNode* n = tree->items().item(i);
         if (n->level() == 1)
             break;
-        netmgr::CNode* c = NodeOf(n);
+        netmgr::CNode* c = netmgr::RecordOf(n);
         if (c && c->GetNodeKind() == netmgr::DeviceNodeKind && RepollPacketType == 1) {
             if (sweepPing_->HasSocket()) {
                 sweepPing_->SetTarget(c->GetIPAddress());
@@ -303,7 +298,7 @@ void TF_DiscoverEngine::StartRepollBatch()
     PingResultMode = 1;
     CollectTopDomains();
     for (plat::TreeNode* top : TopDomains) {
-        netmgr::CNode* c = NodeOf(top);
+        netmgr::CNode* c = netmgr::RecordOf(top);
         if (c && c->GetAliasName() == "Ethernet")
             SendBatch(top->absoluteIndex() + 1);
     }
@@ -328,7 +323,7 @@ void TF_DiscoverEngine::OnRepollResult(int code, const std::string& address)
         return;
     plat::TreeView* tree = Tree();
     for (int i = 0; tree && i < tree->items().count(); ++i) {
-        netmgr::CNode* c = NodeOf(tree->items().item(i));
+        netmgr::CNode* c = netmgr::RecordOf(tree->items().item(i));
         if (!c || !c->IsDevice() || c->GetIPAddress() != address)
             continue;
         if (code == kPingReply) {
@@ -358,7 +353,7 @@ void TF_DiscoverEngine::OnPingNodeResult(int code, const std::string& address)
             WriteMessageLog("Repolling : IP =  " + address + "  is connected");
         for (int i = 0; i < tree->items().count(); ++i) {
             plat::TreeNode* n = tree->items().item(i);
-            netmgr::CNode* c = NodeOf(n);
+            netmgr::CNode* c = netmgr::RecordOf(n);
             if (!c || !c->IsDevice() || c->GetIPAddress() != address)
                 continue;
             c->SetAlive(true);
@@ -369,7 +364,7 @@ void TF_DiscoverEngine::OnPingNodeResult(int code, const std::string& address)
         bool handled = false;
         for (int i = 0; i < tree->items().count(); ++i) {
             plat::TreeNode* n = tree->items().item(i);
-            netmgr::CNode* c = NodeOf(n);
+            netmgr::CNode* c = netmgr::RecordOf(n);
             if (!c || !c->IsDevice() || c->GetIPAddress() != address || (c->GetAlive() && !handled))
                 continue;
             if (!handled) {
@@ -386,7 +381,7 @@ void TF_DiscoverEngine::OnPingNodeResult(int code, const std::string& address)
 
 void TF_DiscoverEngine::PingNodeNow(plat::TreeNode* node)
 {
-    netmgr::CNode* c = NodeOf(node);
+    netmgr::CNode* c = netmgr::RecordOf(node);
     if (!c)
         return;
     c->SetAlive(false);
@@ -420,7 +415,7 @@ void TF_DiscoverEngine::RepollDomain()
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         plat::TreeNode* child = domain->item(i);
-        netmgr::CNode* c = NodeOf(child);
+        netmgr::CNode* c = netmgr::RecordOf(child);
         if (c && c->IsDevice()) {
             CollectTopDomains();
             PingNodeNow(child);

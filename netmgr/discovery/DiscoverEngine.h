@@ -55,6 +55,11 @@ constexpr uintptr_t kProbeTimer = 2;
 constexpr uintptr_t kSpecialTimer = 3;
 inline constexpr const char* kDot1xOid = "1.0.8802.1.1.1.1.1.1.0";
 inline constexpr const char* kRadiusServerOid = "1.3.6.1.4.1.32473.12.3.5.3.1.2.0";
+// The limited broadcast address, which the sweeps never probe.
+inline constexpr const char* kLimitedBroadcast = "255.255.255.255";
+
+// The time of day as the engine's messages show it.
+std::string TimeOfDay();
 
 // One found device (kinds: 0 Vadra answer, 1 ICMP reply, 2 SNMP answer).
 enum FoundKind : int { FoundByVadra = 0, FoundByIcmp = 1, FoundBySnmp = 2 };

@@ -8,7 +8,6 @@
 
 #include <strings.h>
 
-
 #include <QCoreApplication>
 
 #include "CvVadraControl.h"
@@ -23,13 +22,6 @@
 namespace discovery {
 
 namespace {
-
-std::string TimeOfDay()
-{
-    return plat::TimeToStr(plat::Now());
-}
-
-constexpr const char* kLimitedBroadcast = "255.255.255.255";
 
 bool SameAddress(const std::string& a, const std::string& b)
 {

@@ -20,11 +20,6 @@ namespace {
 
 using Params = std::vector<std::pair<std::string, plat::db::Value>>;
 
-netmgr::CNode* NodeOf(plat::TreeNode* n)
-{
-    return n ? static_cast<netmgr::CNode*>(n->data()) : nullptr;
-}
-
 double Column(uint32_t address)
 {
     return netmgr::AddressToColumn(address);
@@ -258,7 +253,7 @@ void TF_DiscoverEngine::CopyNode(const netmgr::CNode& s, netmgr::CNode& t)
 
 void TF_DiscoverEngine::UpdateTreeDevice(plat::TreeNode* node, const netmgr::CNode& device)
 {
-    netmgr::CNode* n = NodeOf(node);
+    netmgr::CNode* n = netmgr::RecordOf(node);
     // A record not yet in the database stays new.
     const bool isNew = n->GetChangeState() == netmgr::NodeNew;
     CopyNode(device, *n);
@@ -270,7 +265,7 @@ void TF_DiscoverEngine::UpdateTreeDevice(plat::TreeNode* node, const netmgr::CNo
 
 void TF_DiscoverEngine::RemoveTreeDevice(plat::TreeNode* node)
 {
-    netmgr::CNode* n = NodeOf(node);
+    netmgr::CNode* n = netmgr::RecordOf(node);
     if (main_.CurrentNode == n)
         main_.CurrentNode = nullptr;
     node->remove();
@@ -281,13 +276,13 @@ void TF_DiscoverEngine::RemoveTreeDevice(plat::TreeNode* node)
 void TF_DiscoverEngine::AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNode& device)
 {
     auto record = std::make_unique<netmgr::CNode>(device);
-    record->SetParentMapID(NodeOf(domain)->GetMapID());
+    record->SetParentMapID(netmgr::RecordOf(domain)->GetMapID());
     record->SetChangeState(netmgr::NodeNew);
     netmgr::CNode* raw = main_.TreeViewForm->Adopt(std::move(record));
     plat::TreeNode* node = Tree()->items().addChildObject(domain, device.GetAliasName(), raw);
     node->setImageIndex(device.GetImageIndex());
     node->setSelectedIndex(device.GetSelectedIndex());
-    NodeOf(domain)->SetMapNumber(domain->count());
+    netmgr::RecordOf(domain)->SetMapNumber(domain->count());
 }
 
 plat::TreeNode* TF_DiscoverEngine::AddDomainWithDevice(plat::TreeNode* top, const netmgr::CNode& device,
@@ -380,7 +375,7 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placi
                     const std::function<bool(const netmgr::CNode&)>& domainMatches) {
         Scan out;
         subtree(top, [&](plat::TreeNode* node) {
-            netmgr::CNode* n = NodeOf(node);
+            netmgr::CNode* n = netmgr::RecordOf(node);
             if (!n)
                 return false;
             if (n->GetNodeKind() != netmgr::MapNodeKind) {
@@ -397,7 +392,7 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placi
     };
 
     for (plat::TreeNode* top : tops) {
-        netmgr::CNode* t = NodeOf(top);
+        netmgr::CNode* t = netmgr::RecordOf(top);
         if (!t || t->GetAliasName() != "Ethernet")
             continue;
         const Scan found = scan(
@@ -447,7 +442,7 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placi
     }
 
     for (plat::TreeNode* top : tops) {
-        netmgr::CNode* t = NodeOf(top);
+        netmgr::CNode* t = netmgr::RecordOf(top);
         if (!t || t->GetAliasName() == "Ethernet")
             continue;
         const bool companyGroup = t->GetAliasName() == "CompanyGroup";

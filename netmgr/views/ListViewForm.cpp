@@ -33,11 +33,6 @@ std::vector<std::string> cellsOf(const plat::ListItem* row)
     return cells;
 }
 
-bool isTopology(const CNode* n)
-{
-    return n && !n->IsDevice() && n->GetMapType() > FavoriteMapType && n->GetAliasName() != "Topology";
-}
-
 } // namespace
 
 ListViewForm::ListViewForm(PaneHost& host) : netmgr::TListPane(nullptr), host_(host)
@@ -213,7 +208,7 @@ void ListViewForm::listViewDblClick()
             host_.RunDeviceModule(node);
         return;
     }
-    if (isTopology(node)) {
+    if (IsTopologyNode(node)) {
         ShowTopologyWindow();
         return;
     }
@@ -315,7 +310,7 @@ void ListViewForm::dropOnTarget(plat::TreeNode* target)
         return;
     }
     auto afterEntry = [&] {
-        if (!isTopology(t))
+        if (!IsTopologyNode(t))
             treePane.FillListView(target);
         target->expand(false);
         treePane.treeView->setSelected(target);

@@ -1,6 +1,7 @@
 #include "TreeViewForm.h"
 
 #include "ListViewForm.h"
+#include "PaneLogic.h"
 
 #include <CompanyInfo.h>
 #include <NodeIcons.h>
@@ -20,12 +21,6 @@
 namespace netmgr::views {
 
 namespace {
-
-// A topology other than the "Topology" top domain.
-bool isTopology(const CNode* n)
-{
-    return n && !n->IsDevice() && n->GetMapType() > FavoriteMapType && n->GetAliasName() != "Topology";
-}
 
 // Progress texts are repainted at most this often, so that a large load does not wait for a
 // full paint per device.
@@ -313,7 +308,7 @@ void TreeViewForm::FillList(plat::TreeNode* node, bool selectInTree)
         }
         return;
     }
-    if (c->IsDevice() || isTopology(c))
+    if (c->IsDevice() || IsTopologyNode(c))
         return;
     if (!list) {
         EnsureListPane(nullptr);
@@ -343,7 +338,7 @@ void TreeViewForm::EnsureListPane(const CNode* node)
 {
     if (host_.ListView)
         return;
-    if (node && (node->IsDevice() || isTopology(node)))
+    if (node && (node->IsDevice() || IsTopologyNode(node)))
         return;
     ListViewForm* list = host_.NewListPane();
     if (!list)
@@ -356,7 +351,7 @@ void TreeViewForm::EnsureListPane(const CNode* node)
 void TreeViewForm::UpdateListCaption()
 {
     const CNode* c = NodeOf(treeView->selected());
-    if (c && !c->IsDevice() && !isTopology(c) && host_.ListView)
+    if (c && !c->IsDevice() && !IsTopologyNode(c) && host_.ListView)
         host_.ListView->setCaption("ListViewForm-" + c->GetAliasName());
 }
 
@@ -442,7 +437,7 @@ void TreeViewForm::treeViewClick()
                 FillList(selected->parent(), false);   // the clicked device stays selected
             }
             SelectDeviceInList(CurrentNode);
-        } else if (p && isTopology(NodeOf(p))) {
+        } else if (p && IsTopologyNode(NodeOf(p))) {
             ShowDeviceInTopology();
         }
         host_.UpdateMenus(CurrentNode, host_.NoItemChosen, host_.CurrentNode);
@@ -454,7 +449,7 @@ void TreeViewForm::treeViewClick()
         EnsureListPane(CurrentNode);
     else
         host_.ListView->ShownNode = selected;
-    if (isTopology(CurrentNode)) {
+    if (IsTopologyNode(CurrentNode)) {
         ShowTopologyWindow();
     } else {
         if (host_.ListView)
@@ -514,7 +509,7 @@ void TreeViewForm::treeViewChange()
 void TreeViewForm::treeViewCollapsed()
 {
     plat::TreeNode* selected = treeView->selected();
-    if (selected && !isTopology(NodeOf(selected)))
+    if (selected && !IsTopologyNode(NodeOf(selected)))
         FillListView(selected);
     if (CNode* c = NodeOf(treeView->selected()))
         host_.UpdateMenus(c, false, host_.CurrentNode);

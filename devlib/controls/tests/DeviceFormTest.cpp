@@ -32,9 +32,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-OidDescriptor g_system[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-                            {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-                            {}};
+OidDescriptor g_formSystem[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                {}};
 OidDescriptor g_interfaces[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
                                 {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
                                 {"1.3.6.1.2.1.2.2.1.4", "MTU", CV_TYPE_INTEGER, CV_ACCESS_READ},
@@ -142,7 +142,7 @@ struct DeviceForm {
         ledPanel->setGeometry(8, 414, 330, 20);
         chartView->setGeometry(346, 8, 586, 544);
 
-        edits->Bind(g_system);
+        edits->Bind(g_formSystem);
         edits->AttachControl(0, name);
         edits->AttachControl(1, location);
         edits->SetStatusTarget("System", memo, nullptr);

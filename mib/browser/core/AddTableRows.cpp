@@ -2,6 +2,7 @@
 
 #include <OidDescriptor.h>
 
+#include <plat/Text.h>
 #include <plat/db/Dataset.h>
 
 #include <cctype>
@@ -64,14 +65,6 @@ uint32_t AccessCode(int access)
     case 5: return devlib::CV_ACCESS_READWRITE; // read-create is written like read-write
     default: return devlib::CV_ACCESS_READ;
     }
-}
-
-bool AllDigits(const std::string& s)
-{
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
 }
 
 class Reader {
@@ -205,7 +198,7 @@ private:
                 open == std::string::npos
                     ? std::string()
                     : line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-            if (open == std::string::npos || !AllDigits(digits)) {
+            if (open == std::string::npos || !plat::allDigits(digits)) {
                 m_.messages.push_back(" OID Expression Error in named number");
                 throw Stop{};
             }
@@ -317,7 +310,7 @@ FieldValue ChoiceValue(const ValueList& list, const std::string& text)
     for (const NamedValue& v : list)
         if (NamedValueItem(v) == text)
             return {v.label, {}, false};
-    if (AllDigits(text))
+    if (plat::allDigits(text))
         return {text, {}, false};
     return {{}, text + " contains illegal character!", true};
 }
@@ -330,7 +323,7 @@ FieldValue IndexPart(const AddTableRow& row, const ValueList* list, const std::s
             for (const NamedValue& v : *list)
                 if (NamedValueItem(v) == text)
                     return {std::to_string(v.value), {}, false};
-            if (AllDigits(text))
+            if (plat::allDigits(text))
                 return {text, {}, false};
             return {{}, text + " contains illegal character!", true};
         }

@@ -1,19 +1,13 @@
 #include "StartArguments.h"
 
+#include <plat/Text.h>
+
 #include <cstring>
 #include <fstream>
 
 namespace maskell {
 
 namespace {
-
-bool AllDigits(const std::string& s)
-{
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 
 // Values of at most three digits.
 int Value(const std::string& s)
@@ -90,7 +84,7 @@ std::array<std::string, 4> SplitAgentAddress(const std::string& text)
         if (dot == std::string::npos)
             dot = text.size();
         std::string p = text.substr(start, dot - start).substr(0, 3);
-        parts[i] = AllDigits(p) ? p : std::string();
+        parts[i] = plat::allDigits(p) ? p : std::string();
         start = dot + 1;
     }
     if (parts[0].empty() || Value(parts[0]) < 1)

@@ -25,15 +25,6 @@
 
 namespace netmgr {
 
-namespace {
-
-CNode* RecordOf(const plat::TreeNode* node)
-{
-    return node ? static_cast<CNode*>(node->data()) : nullptr;
-}
-
-} // namespace
-
 TClearDBForm::TClearDBForm(TmainForm& main) : plat::Form(&main), main_(main)
 {
     setObjectName("ClearDBForm");

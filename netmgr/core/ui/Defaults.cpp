@@ -4,16 +4,12 @@
 
 namespace netmgr {
 
-namespace {
-
 std::string InFolder(const std::string& folder, const std::string& file)
 {
-    if (folder.back() == '/' || folder.back() == '\\')
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
         return folder + file;
     return folder + "/" + file;
 }
-
-} // namespace
 
 void WriteMissingDefaults(const std::string& resourcePath)
 {

@@ -10,4 +10,7 @@ namespace netmgr {
 // without a trailing separator); an empty folder is skipped.
 void WriteMissingDefaults(const std::string& resourcePath);
 
+// A folder value from the registry with a file name after it, with or without a trailing separator.
+std::string InFolder(const std::string& folder, const std::string& file);
+
 } // namespace netmgr

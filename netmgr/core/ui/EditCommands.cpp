@@ -20,11 +20,6 @@ namespace netmgr {
 
 namespace {
 
-CNode* RecordOf(const plat::TreeNode* node)
-{
-    return node ? static_cast<CNode*>(node->data()) : nullptr;
-}
-
 std::vector<plat::TreeNode*> ChildrenOf(plat::TreeNode* node)
 {
     std::vector<plat::TreeNode*> children;

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 #include "MapScaleForm.h"
 
+#include "Defaults.h"
 #include "DrawToolForm.h"
 #include "ManagerForms.h"
 #include "NodeDialogs.h"
@@ -56,15 +57,6 @@ TmainForm* mainForm = nullptr;
 
 namespace {
 
-
-// A folder value from the registry with a file name after it, with or without a trailing separator.
-std::string InFolder(const std::string& folder, const std::string& file)
-{
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
-        return folder + file;
-    return folder + "/" + file;
-}
-
 // Companion programs whose windows are closed with the network manager.
 const char* const CompanionTitles[] = {"Vespane", "Vadra", "TFTP", "Bootp", "SnmpV3", "SnmpV3CFG"};
 
@@ -79,12 +71,12 @@ std::int64_t RowCount(plat::db::Database& db, const char* table)
     return q.fieldByName("N").asLargeInt();
 }
 
+} // namespace
+
 CNode* RecordOf(const plat::TreeNode* node)
 {
     return node ? static_cast<CNode*>(node->data()) : nullptr;
 }
-
-} // namespace
 
 // ---- factories -------------------------------------------------------------------------------------
 

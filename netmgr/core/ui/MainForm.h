@@ -46,6 +46,9 @@ class WindowRegistration;
 
 namespace netmgr {
 
+// The record a node of the domain tree holds (null for no node).
+CNode* RecordOf(const plat::TreeNode* node);
+
 // The list pane's form name; every other MDI child of the main window is a topology window.
 inline constexpr const char* ListViewFormName = "ListViewForm";
 // Title the single-instance check and the window directory use; the caption is "Orvanto 5.1".

@@ -34,11 +34,6 @@ namespace netmgr {
 
 namespace {
 
-CNode* RecordOf(const plat::TreeNode* node)
-{
-    return node ? static_cast<CNode*>(node->data()) : nullptr;
-}
-
 std::string TextOf(const QLineEdit* edit)
 {
     return plat::fromQ(edit->text());

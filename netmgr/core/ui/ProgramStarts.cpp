@@ -4,6 +4,7 @@
 // and nothing is split again on the way.
 #include "MainForm.h"
 
+#include "Defaults.h"
 #include "NetAddress.h"
 #include "NetmgrSettings.h"
 
@@ -127,13 +128,6 @@ const V3Switch V3Switches[] = {
     {"/l", "SecurityLevel"},  {"/n", "SecurityName"}, {"/A", "AuthPassword"},  {"/P", "PrivPassword"},
     {"/a", "AuthProtocol"},   {"/p", "PrivProtocol"},
 };
-
-std::string InFolder(const std::string& folder, const std::string& file)
-{
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
-        return folder + file;
-    return folder + "/" + file;
-}
 
 std::string Lower(std::string text)
 {

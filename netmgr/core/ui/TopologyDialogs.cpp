@@ -18,15 +18,6 @@
 
 namespace netmgr {
 
-namespace {
-
-CNode* RecordOf(const plat::TreeNode* node)
-{
-    return node ? static_cast<CNode*>(node->data()) : nullptr;
-}
-
-} // namespace
-
 TNameForm::TNameForm(TmainForm& main, const char* name, const char* caption, const char* label, const char* editName,
                      QWidget* owner)
     : plat::Form(owner), main_(main)

@@ -20,11 +20,6 @@ namespace netmgr {
 
 namespace {
 
-CNode* RecordOf(const plat::TreeNode* node)
-{
-    return node ? static_cast<CNode*>(node->data()) : nullptr;
-}
-
 // Every open map window, first to last.
 std::vector<TMapWindow*> MapWindows(const QMdiArea* area)
 {

@@ -19,8 +19,8 @@ namespace discovery {
 
 namespace {
 
-constexpr uintptr_t kExpiryTimer = 1;
-constexpr unsigned kExpiryTickMs = 20;
+constexpr uintptr_t kEchoExpiryTimer = 1;
+constexpr unsigned kEchoExpiryTickMs = 20;
 
 // Every raw ICMP socket of the process sees every echo reply and sends with the process id as
 // identifier, so the raw-socket controls draw their sequence numbers from one counter: a reply
@@ -95,14 +95,14 @@ void IcmpEchoControl::OpenSocket()
     fd_ = fd;
     kind_ = kind;
     window_->asyncSelect(fd_, WM_ICMP_READABLE, plat::FD_READ);
-    window_->setTimer(kExpiryTimer, kExpiryTickMs);
+    window_->setTimer(kEchoExpiryTimer, kEchoExpiryTickMs);
 }
 
 void IcmpEchoControl::CloseSocket()
 {
     if (fd_ < 0)
         return;
-    window_->killTimer(kExpiryTimer);
+    window_->killTimer(kEchoExpiryTimer);
     window_->asyncSelect(fd_, 0, 0);
     ::close(fd_);
     fd_ = -1;

@@ -26,16 +26,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int Port = 2526;
+constexpr int WindowPort = 2526;
 
 class TrapMailWindowTest : public TrapHostTest {
 protected:
     void SetUp() override
     {
         TrapHostTest::SetUp();
-        inst_.root.write("conf/Resources/Mail.ini", "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(Port) +
-                                                        "\n[Email]\nPersonalEmail=nm@example.com\n"
-                                                        "TrapEmail=ops@example.com\nCCEmail=None\n");
+        inst_.root.write("conf/Resources/Mail.ini",
+                         "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(WindowPort) +
+                             "\n[Email]\nPersonalEmail=nm@example.com\n"
+                             "TrapEmail=ops@example.com\nCCEmail=None\n");
     }
     void TearDown() override { plat::setNowSource({}); }
 
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
 {
-    orvtest::SmtpServer server(Port);
+    orvtest::SmtpServer server(WindowPort);
     auto form = Start("[TrapIntervalSeting]\nSet=Inerval\n[IP-10.0.0.5-Link Down]\nIP Address=10.0.0.5\n"
                       "Alarm Level=Link Down\nAlarm Message=uplink\n[TrapMailInterval]\nTimes=5\n");
     EXPECT_TRUE(form->IntervalMailOn);
@@ -128,7 +129,7 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
     EXPECT_EQ(form->TrapMailSender->body(), (std::vector<std::string>{"pending", "09:05:59Trap Message End"}));
 
     // The same minute is handled once; at 09:05 the next day the mail goes out with both closings.
-    orvtest::SmtpServer server(Port);
+    orvtest::SmtpServer server(WindowPort);
     form->ScheduleTimerTimer();
     EXPECT_FALSE(form->TrapMailSender->busy());
     clock = plat::EncodeDateTime(2026, 3, 3, 9, 5, 0);
@@ -152,11 +153,11 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
 
 TEST_F(TrapMailWindowTest, WrongPasswordFailsWithoutShowingIt)
 {
-    orvtest::SmtpServer server(Port, {"trapuser", "right pw", false});
+    orvtest::SmtpServer server(WindowPort, {"trapuser", "right pw", false});
     inst_.root.write("conf/Resources/Mail.ini", "");
     auto form = Start("");
     form->Smtp.serverName = "127.0.0.1";
-    form->Smtp.serverPort = Port;
+    form->Smtp.serverPort = WindowPort;
     form->Smtp.authType = 1;
     form->Smtp.serverUser = "trapuser";
     form->Smtp.serverPassword = "Wr0ngSecret";

@@ -105,6 +105,11 @@ bool IsNotAncestorOfCurrentDomain(const Tree& tree, int currentMapID, int mapID)
     return true;
 }
 
+bool IsTopologyNode(const CNode* n)
+{
+    return n && !n->IsDevice() && n->GetMapType() > FavoriteMapType && n->GetAliasName() != "Topology";
+}
+
 std::string DuplicateMessage(const CNode& node)
 {
     return fmt::format("The {} {} had been in this domain already.", node.IsDevice() ? "device" : "domain",

@@ -42,6 +42,10 @@ inline constexpr const char* SameDomainMessage = "The source domain the same wit
 inline constexpr const char* IllegalPasteMessage = "Illegal Paste";
 std::string DuplicateMessage(const CNode& node);
 
+// Whether a node of the panes opens a topology window: a map past the favourites that is not the
+// folder named "Topology".
+bool IsTopologyNode(const CNode* n);
+
 // The level-2 rule of drops into the Ethernet and CompanyGroup branches: the target and the
 // dragged node must share their level-2 domain; a node at level 1 has none, so it never passes.
 bool SameLevel2Domain(const Tree& tree, int target, int source);

@@ -23,11 +23,6 @@ using namespace plat::draw;
 
 namespace {
 
-CNode* RecordOf(const plat::TreeNode* node)
-{
-    return node ? static_cast<CNode*>(node->data()) : nullptr;
-}
-
 bool Has(const std::vector<TcdObject*>& list, const TcdObject* o)
 {
     return std::find(list.begin(), list.end(), o) != list.end();

@@ -46,11 +46,6 @@ enum DesignCreator : int {
 constexpr int LabelEditLength = 30;
 constexpr int FontSizes[] = {36, 42, 48, 54, 60, 66};
 
-CNode* RecordOf(const plat::TreeNode* node)
-{
-    return node ? static_cast<CNode*>(node->data()) : nullptr;
-}
-
 // The picture of a network: a cloud-like outline, drawn once.
 QImage NetworkPicture()
 {

@@ -29,6 +29,24 @@ inline std::string lowerText(std::string s)
     return s;
 }
 
+// TEXT with its first WHAT (if any) replaced by WITH.
+inline std::string replaceFirst(std::string text, std::string_view what, std::string_view with)
+{
+    std::size_t p = text.find(what);
+    if (p != std::string::npos)
+        text.replace(p, what.size(), with);
+    return text;
+}
+
+// Whether every character of TEXT is a decimal digit (true for an empty text).
+inline bool allDigits(std::string_view text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 // The value of a hexadecimal digit of either case; -1 for any other character.
 inline int hexDigit(char c)
 {
