@@ -31,6 +31,7 @@
 #include <sstream>
 #include <thread>
 
+#include <AddTableForm.h>
 #include <BrowserMainForm.h>
 #include <BrowserValues.h>
 #include <CompilerSettings.h>
@@ -278,6 +279,15 @@ TEST_F(BrowseResult, InfoListsTheSystemGroup)
     w->Read_Comm_Str->setText("");
     w->QueryClick();
     EXPECT_EQ(plat::fromQ(w->Read_Comm_Str->text()), "public");
+
+    // A send failure of the add dialog goes to the open window's status line; once the window is
+    // gone, to a message box.
+    maskell::ShowSnmpSendError(-3);
+    EXPECT_EQ(w->status(3), "SNMP send error : Network error");
+    delete w.data();
+    responder->answerMessage(plat::mrOk, "SNMP send error : Network error");
+    maskell::ShowSnmpSendError(-3);
+    EXPECT_EQ(responder->pending(), 0);
 }
 
 TEST_F(BrowseResult, TableViewWalksIfTableSavesAndPrints)
