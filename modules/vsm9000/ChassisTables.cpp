@@ -86,7 +86,8 @@ const std::vector<modules::ModuleTable>& ModuleTables()
         {"ChassisModuleOIDs", ChassisModuleOIDs, TableReach::Column},
         {"ChassisSlotOIDs", ChassisSlotOIDs, TableReach::Column},
         {"ChassisPortCountOIDs", ChassisPortCountOIDs, TableReach::Column},
-        {"ChassisInfoOIDs", ChassisInfoOIDs, TableReach::Scalar},
+        // ChassisInfoOIDs is left out: the recovery probe reads the chassis's object identifier
+        // with a row of octets and takes any answer as a sign of life.
         {"TrunkCheckOIDs", TrunkCheckOIDs, TableReach::Column},
         {"ChassisVlanModeOIDs", ChassisVlanModeOIDs, TableReach::Scalar},
         {"AgentSaveCfgOIDs", AgentSaveCfgOIDs, TableReach::Scalar},
@@ -100,8 +101,7 @@ const std::vector<modules::ModuleTable>& ModuleTables()
         {"ChassisPortInfoOIDs", ChassisPortInfoOIDs, TableReach::Column},
         {"ChassisPortControlOIDs", ChassisPortControlOIDs, TableReach::Column},
         {"ChassisPortStpStateOIDs", ChassisPortStpStateOIDs, TableReach::Column},
-        // ChassisSystemGroupOIDs is left out: its object identifier row reads the object that
-        // ChassisInfoOIDs reads as octets, and one object has one type.
+        {"ChassisSystemGroupOIDs", ChassisSystemGroupOIDs, TableReach::Scalar},
         {"ChassisPortTrafficOIDs", ChassisPortTrafficOIDs, TableReach::Column},
         {"ChassisPortErrorOIDs", ChassisPortErrorOIDs, TableReach::Column},
         {"ChassisPortPacketOIDs", ChassisPortPacketOIDs, TableReach::Column},

@@ -404,7 +404,9 @@ void TMain::Timer1Timer()
     Stacker->StopPolling();
     Stacker->Clear();
     InfoReader->Refresh(1);
-    if (InfoReader->Wait(1, 0) == CV_STATE_FAILED) {
+    // Any answer shows the chassis is back, also one whose value is of another type than the probe's
+    // row (the object is an object identifier on some firmware and octets on other).
+    if (InfoReader->Wait(1, 0) == CV_STATE_FAILED && InfoReader->LastResult().status != CVSNMP_BAD_VALUE_TYPE) {
         RebuildReady = true;
         return;
     }

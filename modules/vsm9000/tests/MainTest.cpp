@@ -229,6 +229,9 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     ASSERT_EQ("ok", agent.control("silent off"));
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return main->ClientHeight() == 715; }, 8s));
     EXPECT_EQ(logged + 1, requests(agent, "get", info));
+    // The chassis answers with its object identifier, which the probe's octet row can't show: an
+    // answer all the same.
+    EXPECT_EQ(devlib::CVSNMP_BAD_VALUE_TYPE, main->InfoReader->LastResult().status);
     EXPECT_EQ(9, main->Stacker->GetCount());
     EXPECT_EQ(nullptr, main->SelectedPortButton);
     const int answeredProbes = probes;

@@ -51,10 +51,8 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
                                        E + ".11.28.2.1.2.1.0", E + ".11.1.2.4.0"})
             EXPECT_EQ(1u, requests("get", oid)) << oid;
         EXPECT_EQ(0u, requests("get", E + ".11.28.1.1.3.0"));
-        // The simulated chassis serves .11.28.1.1.1.0 as the octets its recovery probe reads, not
-        // as the object identifier this page expects: the page reports the type.
-        EXPECT_NE(std::string::npos,
-                  shownText(f.Widget("Memo_SystemConfig")).find("Bad value type in field(System Object ID)!"));
+        EXPECT_EQ(E + ".10.28.1.1", shownText(f.Widget("ST_SystemObjectID")));
+        EXPECT_EQ(std::string::npos, shownText(f.Widget("Memo_SystemConfig")).find("Bad value type"));
         EXPECT_EQ("V2.10", shownText(f.Widget("ST_SoftwareVersion")));
         EXPECT_EQ("300", shownText(f.Widget("ED_MACEntryExpires")));
         EXPECT_EQ("ticked", shownText(f.Widget("CK_PortAutoPartition")));

@@ -216,7 +216,7 @@ KINDS_9000 = {"tx": (1, 16), "12fx": (2, 12), "sx": (3, 2), "top": (8, 0)}
 def vsm9000(slots):
     """slots: {module index 2..9: kind}."""
     rows = system("VSM-9000 Chassis Switch", E + ".10.28.1.1", "VSM9000")
-    rows += [(E + ".11.28.1.1.1.0", "4x", "0102030405060708"), (E + ".11.28.1.1.4.0", "4x", "E005")]
+    rows += [(E + ".11.28.1.1.1.0", "6", E + ".10.28.1.1"), (E + ".11.28.1.1.4.0", "4x", "E005")]
     table = E + ".11.28.1.2.1"
     for s, kind in sorted(slots.items()):
         suffix, ports = KINDS_9000[kind]
