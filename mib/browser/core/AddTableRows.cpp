@@ -333,22 +333,14 @@ FieldValue IndexPart(const AddTableRow& row, const ValueList* list, const std::s
     }
     switch (row.type) {
     case devlib::CV_TYPE_INTEGER: return {text, {}, false};
-    case devlib::CV_TYPE_OCTETS: {
-        std::string part = std::to_string(text.size());
-        for (unsigned char c : text)
-            part += "." + std::to_string(c);
-        return {part, {}, false};
-    }
+    case devlib::CV_TYPE_OCTETS: return {devlib::OctetsToIndexText(text), {}, false};
     case devlib::CV_TYPE_MAC: {
         bool ok = text.size() == 12;
         for (char c : text)
             ok = ok && std::isxdigit(static_cast<unsigned char>(c));
         if (!ok)
             return {{}, row.name + " Contains illegal character or has wrong length", true};
-        std::string part;
-        for (size_t i = 0; i < 12; i += 2)
-            part += (i ? "." : "") + std::to_string(std::stoi(text.substr(i, 2), nullptr, 16));
-        return {part, {}, false};
+        return {devlib::MacToIndexText(text), {}, false};
     }
     default: return other;
     }

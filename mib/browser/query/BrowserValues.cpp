@@ -213,11 +213,7 @@ std::string AddIndexSuffix(const std::vector<snmpquery::QueryVar>& rows, int ind
         case devlib::CV_TYPE_GAUGE:
         case devlib::CV_TYPE_TIMETICKS:
         case devlib::CV_TYPE_IPADDRESS: suffix += text; break;
-        case devlib::CV_TYPE_OCTETS:
-            suffix += std::to_string(text.size());
-            for (unsigned char c : text)
-                suffix += "." + std::to_string(int(c));
-            break;
+        case devlib::CV_TYPE_OCTETS: suffix += devlib::OctetsToIndexText(text); break;
         case devlib::CV_TYPE_MAC: {
             // Twelve hexadecimal digits (the check took the dots out): six numbers.
             std::string part;
