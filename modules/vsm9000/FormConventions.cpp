@@ -169,7 +169,7 @@ void TChassisForm::onClick(const std::string& button, std::function<void()> hand
 }
 
 namespace {
-const modules::RuleSpec kMacRule[] = {{1, 12, 0, 0, true}, {}};
+const modules::RuleSpec kEntryMacRule[] = {{1, 12, 0, 0, true}, {}};
 const modules::ButtonSpec kEntryButtons[] = {{"Refresh", "Refresh", modules::ButtonRole::Refresh},
                                              {"Set", "Add/Modify", modules::ButtonRole::None},
                                              {"Remove", "Remove", modules::ButtonRole::None},
@@ -187,7 +187,7 @@ modules::ControlSpec VlanMacEntries(const char* name, devlib::OidDescriptor* tab
             .listName = listName,
             .statusName = "",
             .editors = editors,
-            .rules = kMacRule,
+            .rules = kEntryMacRule,
             .buttons = kEntryButtons,
             .countName = "ST_Sample"};
 }

@@ -16,14 +16,14 @@ TMac_Filter_Table* Mac_Filter_Table = nullptr;
 
 namespace {
 
-constexpr int RowVlanId = 0;
+constexpr int RowFilterVlanId = 0;
 constexpr int ItemInvalid = 0;
 constexpr int ItemValid = 1;
 
-const EditorSpec kEditors[] = {{1, EditorKind::Edit, "Edit_MAC", "MAC Address"},
-                               {0, EditorKind::Edit, "Edit_VID", "VID", false, "Label_VID"},
-                               {2, EditorKind::Combo, "Combo_State", nullptr, true},
-                               {}};
+const EditorSpec kMacFilterEditors[] = {{1, EditorKind::Edit, "Edit_MAC", "MAC Address"},
+                                        {0, EditorKind::Edit, "Edit_VID", "VID", false, "Label_VID"},
+                                        {2, EditorKind::Combo, "Combo_State", nullptr, true},
+                                        {}};
 } // namespace
 
 TMac_Filter_Table::TMac_Filter_Table(QWidget* owner) : TChassisForm(owner, "Mac_Filter_Table")
@@ -33,7 +33,8 @@ TMac_Filter_Table::TMac_Filter_Table(QWidget* owner) : TChassisForm(owner, "Mac_
 
 void TMac_Filter_Table::FormCreate()
 {
-    const ControlSpec controls[] = {VlanMacEntries("Filters", ChassisMacFilterOIDs, "MACFilterListView", kEditors,
+    const ControlSpec controls[] = {VlanMacEntries("Filters", ChassisMacFilterOIDs, "MACFilterListView",
+                                                   kMacFilterEditors,
                                                    devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES),
                                     {}};
     FormSpec spec{"MAC Address Filtering Table", 434, 300, controls};
@@ -51,7 +52,7 @@ void TMac_Filter_Table::FormCreate()
         }
         Filters->CvSnmpOIDsVisualControl::ShowStatus(count, result);
     };
-    FollowVlanMode(Filters, RowVlanId, Edit_VID, Built.widget("Label_VID"), FixedVlanId::Hidden);
+    FollowVlanMode(Filters, RowFilterVlanId, Edit_VID, Built.widget("Label_VID"), FixedVlanId::Hidden);
     onClick("Set", [this] { SetClick(); });
     onClick("Remove", [this] { RemoveClick(); });
     Filters->Refresh(1);

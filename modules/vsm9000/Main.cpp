@@ -48,7 +48,7 @@ TMain* Main = nullptr;
 namespace {
 
 constexpr const char* kDefaultName = "VSM9000";
-constexpr int kWidth = 630;
+constexpr int kMainWidth = 630;
 
 const modules::MenuItemSpec kStpItems[] = {{"STPParameter1", "STP Parameter Settings "},
                                            {"STPPortControlTable1", "STP Port Control Table"},
@@ -197,7 +197,7 @@ void TMain::FormCreate()
     TrunkCheckList->SetFlags(CV_FLAG_QUIET_FAIL);
     TrunkCheckList->SetTimeout(10000);
 
-    resize(kWidth, height());
+    resize(kMainWidth, height());
     BuildTrunkPortList();
     BuildChassisView();
 
@@ -265,8 +265,8 @@ modules::ChassisSlots TMain::Slots() const
 void TMain::setClientHeight(int height)
 {
     clientHeight_ = height;
-    setClientSize(kWidth, height);
-    MainScrollBox->setGeometry(0, 0, kWidth, height);
+    setClientSize(kMainWidth, height);
+    MainScrollBox->setGeometry(0, 0, kMainWidth, height);
 }
 
 void TMain::ReadSlotPresence(int i)

@@ -17,30 +17,30 @@ TMulticastForm* MulticastForm = nullptr;
 namespace {
 
 constexpr int kReceivePortRow = 2;
-constexpr int kWidth = 640;
-constexpr int kListHeight = 150;
-constexpr int kHeaderHeight = 32;
+constexpr int kMulticastWidth = 640;
+constexpr int kMulticastListHeight = 150;
+constexpr int kMulticastHeaderHeight = 32;
 
 // The VLAN ID goes above the list; it is last so that the fields under the list close up. The
 // receive port has no editor of its own: its hidden box shows nothing to choose from.
-const EditorSpec kEditors[] = {{1, EditorKind::Edit, "ED_MACAddress", "MAC Address"},
-                               {5, EditorKind::Combo, "CB_Status", "Status"},
-                               {2, EditorKind::Combo, "CB_ReceivePort", "Receive Port", true},
-                               {0, EditorKind::Edit, "ED_VALNID", "VLAN ID", false, "LB_VLANID"},
-                               {}};
-const RuleSpec kMacRule[] = {{1, 0, 0, 0}, {}};
-const ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set"}, {}};
-const ControlSpec kControls[] = {{.name = "Multicast",
-                                  .table = ChassisStaticMulticastOIDs,
-                                  .mode = CV_MODE_TABLE_LIMITED,
-                                  .indexCount = 3,
-                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
-                                  .listName = "LV_Multicast",
-                                  .statusName = "Multicast Forwarding",
-                                  .editors = kEditors,
-                                  .rules = kMacRule,
-                                  .buttons = kButtons},
-                                 {}};
+const EditorSpec kMulticastEditors[] = {{1, EditorKind::Edit, "ED_MACAddress", "MAC Address"},
+                                        {5, EditorKind::Combo, "CB_Status", "Status"},
+                                        {2, EditorKind::Combo, "CB_ReceivePort", "Receive Port", true},
+                                        {0, EditorKind::Edit, "ED_VALNID", "VLAN ID", false, "LB_VLANID"},
+                                        {}};
+const RuleSpec kMulticastMacRule[] = {{1, 0, 0, 0}, {}};
+const ButtonSpec kMulticastButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set"}, {}};
+const ControlSpec kMulticastControls[] = {{.name = "Multicast",
+                                           .table = ChassisStaticMulticastOIDs,
+                                           .mode = CV_MODE_TABLE_LIMITED,
+                                           .indexCount = 3,
+                                           .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
+                                           .listName = "LV_Multicast",
+                                           .statusName = "Multicast Forwarding",
+                                           .editors = kMulticastEditors,
+                                           .rules = kMulticastMacRule,
+                                           .buttons = kMulticastButtons},
+                                          {}};
 
 } // namespace
 
@@ -58,17 +58,17 @@ TMulticastForm::~TMulticastForm()
 
 void TMulticastForm::FormCreate()
 {
-    FormSpec spec{"Multicast Forwarding Table", kWidth,
-                  kHeaderHeight + 8 + kListHeight + 6 + 2 * 24 + 8 + kPickerPagesHeight + 12 + 72, kControls,
-                  "Memo_Multicast"};
-    spec.headerHeight = kHeaderHeight;
+    FormSpec spec{"Multicast Forwarding Table", kMulticastWidth,
+                  kMulticastHeaderHeight + 8 + kMulticastListHeight + 6 + 2 * 24 + 8 + kPickerPagesHeight + 12 + 72,
+                  kMulticastControls, "Memo_Multicast"};
+    spec.headerHeight = kMulticastHeaderHeight;
     spec.readAtCreate = false;
     build(spec);
     Multicast = ListControl("Multicast");
     MoveWidgets(Built, {"LB_VLANID", "ED_VALNID"}, client(), 8, 6);
 
     QWidget* list = Widget("LV_Multicast");
-    ShortenList(list, list->height() - kListHeight);
+    ShortenList(list, list->height() - kMulticastListHeight);
     const QRect status = Widget("CB_Status")->geometry();
     const std::vector<TPortForm*> pickers = AddPickerPages(
         Built, this, list->parentWidget(), QRect(8, status.bottom() + 8, list->width(), kPickerPagesHeight), Multicast,

@@ -18,8 +18,8 @@ const LedColor ChassisLedColours[] = {{0, 0xFFFFFF}, {1, 0x00FF00}, {0, -1}};
 
 namespace {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 77;
+constexpr int kPanelWidth = 600;
+constexpr int kPanelHeight = 77;
 constexpr int kTxColumns[16] = {66, 92, 119, 146, 188, 214, 242, 269, 309, 336, 362, 388, 430, 456, 482, 509};
 
 struct ClassLook {
@@ -53,15 +53,15 @@ const ClassLook& lookOf(PanelClass c)
 // The front of a module, the chassis head or an empty slot, drawn in code.
 QPixmap frontPicture(const ClassLook& look)
 {
-    QPixmap picture(kWidth, kHeight);
+    QPixmap picture(kPanelWidth, kPanelHeight);
     picture.fill(look.panelClass == PanelClass::None ? QColor(0x40, 0x40, 0x48) : QColor(0x58, 0x60, 0x70));
     QPainter p(&picture);
     p.setPen(QColor(0x20, 0x20, 0x20));
-    p.drawRect(0, 0, kWidth - 1, kHeight - 1);
-    for (int x : {8, kWidth - 16})
-        p.drawEllipse(x, kHeight / 2 - 4, 8, 8);   // the screws
+    p.drawRect(0, 0, kPanelWidth - 1, kPanelHeight - 1);
+    for (int x : {8, kPanelWidth - 16})
+        p.drawEllipse(x, kPanelHeight / 2 - 4, 8, 8); // the screws
     p.setPen(QColor(0xE0, 0xE0, 0xE0));
-    p.drawText(QRect(20, 52, kWidth - 40, 20), Qt::AlignLeft | Qt::AlignVCenter, look.title);
+    p.drawText(QRect(20, 52, kPanelWidth - 40, 20), Qt::AlignLeft | Qt::AlignVCenter, look.title);
     if (look.panelClass == PanelClass::Top) {
         p.drawText(QRect(52, 20, 120, 14), Qt::AlignLeft, "PWR  RUN  FAN");
         p.drawText(QRect(189, 24, 140, 14), Qt::AlignLeft, "CPU");
@@ -85,10 +85,10 @@ TChassisPanel::TChassisPanel(QWidget* owner, const char* name, PanelClass panelC
 {
     setObjectName(name);
     setBorderStyle(plat::bsNone);
-    setClientSize(kWidth, kHeight);
+    setClientSize(kPanelWidth, kPanelHeight);
     Image1 = new QLabel(client());
     Image1->setObjectName("Image1");
-    Image1->setGeometry(0, 0, kWidth, kHeight);
+    Image1->setGeometry(0, 0, kPanelWidth, kPanelHeight);
     Image1->setPixmap(frontPicture(lookOf(panelClass)));
     plat::events(Image1).OnClick = [this](QObject*) { Image1Click(); };
 }

@@ -15,24 +15,24 @@ TDefaultEntry* DefaultEntry = nullptr;
 
 namespace {
 
-const EditorSpec kEditors[] = {{0, EditorKind::Static, "ST_VID", "VLAN ID"},
-                               {1, EditorKind::Static, "ST_Des", "Description"},
-                               {2, EditorKind::ChassisGrid, "Grid"},
-                               {}};
-const ButtonSpec kButtons[] = {{"Button1", "Refresh", ButtonRole::Refresh},
-                               {"StaticForwarding", "Forwarding", ButtonRole::None},
-                               {"MACFiltering", "MAC Filtering", ButtonRole::None},
-                               {}};
-const ControlSpec kControls[] = {{.name = "Entries",
-                                  .table = ChassisDefaultVlanEntryOIDs,
-                                  .mode = devlib::CV_MODE_TABLE,
-                                  .flags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES,
-                                  .listName = "LV_DefaultEntry",
-                                  .statusName = "",
-                                  .editors = kEditors,
-                                  .buttons = kButtons,
-                                  .countName = "ST_Sample"},
-                                 {}};
+const EditorSpec kDefaultEntryEditors[] = {{0, EditorKind::Static, "ST_VID", "VLAN ID"},
+                                           {1, EditorKind::Static, "ST_Des", "Description"},
+                                           {2, EditorKind::ChassisGrid, "Grid"},
+                                           {}};
+const ButtonSpec kDefaultEntryButtons[] = {{"Button1", "Refresh", ButtonRole::Refresh},
+                                           {"StaticForwarding", "Forwarding", ButtonRole::None},
+                                           {"MACFiltering", "MAC Filtering", ButtonRole::None},
+                                           {}};
+const ControlSpec kDefaultEntryControls[] = {{.name = "Entries",
+                                              .table = ChassisDefaultVlanEntryOIDs,
+                                              .mode = devlib::CV_MODE_TABLE,
+                                              .flags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES,
+                                              .listName = "LV_DefaultEntry",
+                                              .statusName = "",
+                                              .editors = kDefaultEntryEditors,
+                                              .buttons = kDefaultEntryButtons,
+                                              .countName = "ST_Sample"},
+                                             {}};
 
 } // namespace
 
@@ -58,7 +58,7 @@ TDefaultEntry::TDefaultEntry(QWidget* owner) : TChassisForm(owner, "DefaultEntry
 
 void TDefaultEntry::FormCreate()
 {
-    FormSpec spec{"Default VLAN Entry Information", 606, 517, kControls};
+    FormSpec spec{"Default VLAN Entry Information", 606, 517, kDefaultEntryControls};
     spec.readAtCreate = false;
     build(spec);
     Entries = control<devlib::CvSnmpOIDsListviewControl>("Entries");

@@ -31,26 +31,26 @@ constexpr int kTrunkState = 4;
 // The entry list's "Port List" column (after the VLAN ID caption and the description).
 constexpr int kEntryPorts = 1;
 
-const EditorSpec kEditors[] = {{0, EditorKind::Static, "ST_VID", "VLAN ID"},
-                               {1, EditorKind::Edit, "Edit_Des", "Description"},
-                               {2, EditorKind::ChassisGrid, "Grid"},
-                               {}};
-const ButtonSpec kButtons[] = {{"Get", "Refresh", ButtonRole::None},
-                               {"Set", "Set", ButtonRole::Set},
-                               {"StaticForwarding", "Forwarding", ButtonRole::None},
-                               {"MACFiltering", "MAC Filtering", ButtonRole::None},
-                               {"Remove", "Remove", ButtonRole::None},
-                               {}};
-const ControlSpec kControls[] = {{.name = "Entries",
-                                  .table = ChassisStaticVlanEntryOIDs,
-                                  .mode = devlib::CV_MODE_TABLE_LIMITED,
-                                  .flags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES,
-                                  .listName = "LV_StaticEntry",
-                                  .statusName = "",
-                                  .editors = kEditors,
-                                  .buttons = kButtons,
-                                  .countName = "ST_Sample"},
-                                 {}};
+const EditorSpec kStaticEntryEditors[] = {{0, EditorKind::Static, "ST_VID", "VLAN ID"},
+                                          {1, EditorKind::Edit, "Edit_Des", "Description"},
+                                          {2, EditorKind::ChassisGrid, "Grid"},
+                                          {}};
+const ButtonSpec kStaticEntryButtons[] = {{"Get", "Refresh", ButtonRole::None},
+                                          {"Set", "Set", ButtonRole::Set},
+                                          {"StaticForwarding", "Forwarding", ButtonRole::None},
+                                          {"MACFiltering", "MAC Filtering", ButtonRole::None},
+                                          {"Remove", "Remove", ButtonRole::None},
+                                          {}};
+const ControlSpec kStaticEntryControls[] = {{.name = "Entries",
+                                             .table = ChassisStaticVlanEntryOIDs,
+                                             .mode = devlib::CV_MODE_TABLE_LIMITED,
+                                             .flags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES,
+                                             .listName = "LV_StaticEntry",
+                                             .statusName = "",
+                                             .editors = kStaticEntryEditors,
+                                             .buttons = kStaticEntryButtons,
+                                             .countName = "ST_Sample"},
+                                            {}};
 
 } // namespace
 
@@ -121,7 +121,7 @@ void TStaticEntry::FormCreate()
     TrunkList->Wait(1, 0);
 
     // The entries.
-    FormSpec spec{"Static Entry Table", 606, 540, kControls};
+    FormSpec spec{"Static Entry Table", 606, 540, kStaticEntryControls};
     spec.readAtCreate = false;
     build(spec);
     Entries = control<devlib::CvSnmpOIDsListviewControl>("Entries");

@@ -26,7 +26,7 @@ constexpr int kRows = 13;
 const OidLabel kStpStateLabels[] = {
     {1, "disabled"}, {2, "blocking"}, {3, "listening"}, {4, "learning"}, {5, "forwarding"}, {6, "broken"}, {}};
 
-const modules::EditorSpec kEditors[] = {
+const modules::EditorSpec kPortControlEditors[] = {
     {0, EditorKind::Check, "CK_Port", "Enable Port"},
     {1, EditorKind::Check, "CK_Link", "Enable Link-Status-Alarm"},
     {2, EditorKind::Combo, "CB_NWayState", "Speed/Duplex"},
@@ -42,27 +42,28 @@ const modules::EditorSpec kEditors[] = {
     {12, EditorKind::Edit, "ED_BSFT", "Broadcast Storm Falling Threshold(1...1488000)"},
     {}};
 constexpr int kThresholdMaximum = 1488000;
-const modules::RuleSpec kRules[] = {{RowRising, 7, 1, kThresholdMaximum}, {RowFalling, 7, 1, kThresholdMaximum}, {}};
-const modules::ButtonSpec kButtons[] = {{"Button1", "Refresh", ButtonRole::None},
-                                        {"Button2", "Set", ButtonRole::None},
-                                        {"BT_Close", "Close", ButtonRole::Close},
-                                        {}};
-const modules::ControlSpec kControls[] = {{.name = "PortControl",
-                                           .kind = modules::ControlKind::Edits,
-                                           .table = ChassisPortControlOIDs,
-                                           .flags = CV_FLAG_CHUNKS,
-                                           .statusName = "Port Control",
-                                           .editors = kEditors,
-                                           .rules = kRules,
-                                           .buttons = kButtons},
-                                          {}};
+const modules::RuleSpec kPortControlRules[] = {
+    {RowRising, 7, 1, kThresholdMaximum}, {RowFalling, 7, 1, kThresholdMaximum}, {}};
+const modules::ButtonSpec kPortControlButtons[] = {{"Button1", "Refresh", ButtonRole::None},
+                                                   {"Button2", "Set", ButtonRole::None},
+                                                   {"BT_Close", "Close", ButtonRole::Close},
+                                                   {}};
+const modules::ControlSpec kPortControlControls[] = {{.name = "PortControl",
+                                                      .kind = modules::ControlKind::Edits,
+                                                      .table = ChassisPortControlOIDs,
+                                                      .flags = CV_FLAG_CHUNKS,
+                                                      .statusName = "Port Control",
+                                                      .editors = kPortControlEditors,
+                                                      .rules = kPortControlRules,
+                                                      .buttons = kPortControlButtons},
+                                                     {}};
 
-constexpr int kHeaderHeight = 60;
+constexpr int kPortControlHeaderHeight = 60;
 
 modules::FormSpec portControlSpec()
 {
-    modules::FormSpec spec{"PortControlForm", 516, 446, kControls, "Memo1"};
-    spec.headerHeight = kHeaderHeight;
+    modules::FormSpec spec{"PortControlForm", 516, 446, kPortControlControls, "Memo1"};
+    spec.headerHeight = kPortControlHeaderHeight;
     spec.readAtCreate = false;
     return spec;
 }

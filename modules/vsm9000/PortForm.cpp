@@ -16,7 +16,7 @@ TPortForm* PortForm = nullptr;
 
 namespace {
 constexpr int kRowHeight = 30;
-constexpr int kColumn = 26;
+constexpr int kPortColumn = 26;
 constexpr int kFirstColumn = 60;
 
 } // namespace
@@ -39,7 +39,7 @@ TPortForm::TPortForm(QWidget* owner, const modules::ChassisSlots& chassis) : pla
     header->setGeometry(0, 0, 485, 24);
     for (int p = 1; p <= 16; ++p) {
         auto* caption = new QLabel(QString::number(p), header);
-        caption->setGeometry(kFirstColumn + kColumn * (p - 1), 4, kColumn, 16);
+        caption->setGeometry(kFirstColumn + kPortColumn * (p - 1), 4, kPortColumn, 16);
     }
     for (int k = 1; k <= kSlots; ++k) {
         auto* row = new plat::Panel(c);
@@ -52,7 +52,7 @@ TPortForm::TPortForm(QWidget* owner, const modules::ChassisSlots& chassis) : pla
         for (int p = 1; p <= 16; ++p) {
             auto* box = new QCheckBox(row);
             box->setObjectName(QString("CheckBox%1").arg(16 * (k - 1) + p));
-            box->setGeometry(kFirstColumn + kColumn * (p - 1), 6, 18, 18);
+            box->setGeometry(kFirstColumn + kPortColumn * (p - 1), 6, 18, 18);
             boxes_.push_back(box);
         }
         slotPanels_.push_back(row);

@@ -21,7 +21,7 @@ namespace {
 // The module index as the slot number the chassis view shows.
 const OidLabel kSlotLabels[] = {{1, "0"}, {2, "1"}, {3, "2"}, {4, "3"}, {5, "4"},
                                 {6, "5"}, {7, "6"}, {8, "7"}, {9, "8"}, {}};
-const OidLabel kTypeLabels[] = {
+const OidLabel kPortTypeLabels[] = {
     {1, "portType-100TX"},     {2, "portType-100FX"},     {3, "portType-GIGA-MTRJSX"}, {4, "portType-GIGA-MTRJLX"},
     {5, "portType-GIGA-SCSX"}, {6, "portType-GIGA-SCLX"}, {7, "portType-GIGA-T"},      {}};
 const OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
@@ -30,10 +30,10 @@ const OidLabel kNwayLabels[] = {{1, "no traffic"},   {2, "half-10Mbps"},   {3, "
 constexpr int RowPosition = 7;
 constexpr const char* kPositionExpression = "($1-1)*16+$2";
 
-const modules::ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
-                                        {"BT_Control", "Control..", ButtonRole::None},
-                                        {"BT_Close", "Close", ButtonRole::Close},
-                                        {}};
+const modules::ButtonSpec kPortConfigButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                                                  {"BT_Control", "Control..", ButtonRole::None},
+                                                  {"BT_Close", "Close", ButtonRole::Close},
+                                                  {}};
 const modules::ControlSpec kPortInfo = {.name = "PortInfo",
                                         .table = ChassisPortInfoOIDs,
                                         .mode = CV_MODE_TABLE,
@@ -41,7 +41,7 @@ const modules::ControlSpec kPortInfo = {.name = "PortInfo",
                                         .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
                                         .listName = "LV_PortInfo",
                                         .statusName = "Port Information",
-                                        .buttons = kButtons};
+                                        .buttons = kPortConfigButtons};
 
 } // namespace
 
@@ -49,7 +49,7 @@ OidDescriptor ChassisPortInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.1", "Unit", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.2", "Slot", CV_TYPE_INTEGER, CV_ACCESS_READ, kSlotLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.3", "Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.4", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ, kTypeLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.4.1.1.4", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ, kPortTypeLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.5", "Descr", CV_TYPE_OCTETS, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.6", "LinkStatus", CV_TYPE_INTEGER, CV_ACCESS_READ, kLinkLabels},
     {"1.3.6.1.4.1.32473.11.28.2.4.1.1.7", "NwayStatus", CV_TYPE_INTEGER, CV_ACCESS_READ, kNwayLabels},

@@ -12,8 +12,8 @@ const OidLabel kGarpStates[] = {{1, "enabled"}, {2, "disabled"}, {}};
 const OidLabel kMulticastStates[] = {
     {2, "invalid"}, {3, "permanent"}, {4, "deleteOnReset"}, {5, "deleteOnTimeout"}, {}};
 const OidLabel kSnoopingStates[] = {{2, "disabled"}, {3, "enabled"}, {}};
-const OidLabel kApplyStates[] = {{2, "apply"}, {3, "not-apply"}, {}};
-const OidLabel kFilterStates[] = {{2, "invalid"}, {4, "dst-src-addr"}, {}};
+const OidLabel kQ802ApplyStates[] = {{2, "apply"}, {3, "not-apply"}, {}};
+const OidLabel kQ802FilterStates[] = {{2, "invalid"}, {4, "dst-src-addr"}, {}};
 
 } // namespace
 
@@ -61,12 +61,12 @@ OidDescriptor ChassisStaticForwardingOIDs[] = {
     {Q "9.1.1.3", "PortMap", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
     {Q "9.1.1.4", "IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kSnoopingStates},
     {Q "9.1.1.5", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kValidStates},
-    {Q "9.1.1.6", "Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kApplyStates},
+    {Q "9.1.1.6", "Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kQ802ApplyStates},
     {}};
 
 OidDescriptor ChassisQ802MacFilterOIDs[] = {{Q "9.3.1.1", "VLAN ID", CV_TYPE_INTEGER, CV_ACCESS_READ},
                                             {Q "9.3.1.2", "MAC Address", CV_TYPE_MAC, CV_ACCESS_READ},
-                                            {Q "9.3.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kFilterStates},
+                                            {Q "9.3.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kQ802FilterStates},
                                             {}};
 
 #undef Q

@@ -25,31 +25,31 @@ Tq802ForwardingForm* q802ForwardingForm = nullptr;
 namespace {
 
 constexpr int kStateRow = 4;
-constexpr int kWidth = 630;
-constexpr int kListHeight = 150;
+constexpr int kForwardingWidth = 630;
+constexpr int kForwardingListHeight = 150;
 
-const EditorSpec kEditors[] = {{0, EditorKind::Static, "ST_VLANID", "VLAN ID", false, "LB_VLANID"},
-                               {1, EditorKind::Edit, "ED_MACAddress", "MAC Address", false, "LB_MACAddress"},
-                               {3, EditorKind::Combo, "CB_Snooping", "Snooping", false, "LB_Snooping"},
-                               {}};
-const RuleSpec kMacRule[] = {{1, 0, 0, 0}, {}};
-const ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
-                               {"BT_AddUpdate", "Add/Update"},
-                               {"BT_Delete", "Delete"},
-                               {"BT_Close", "Close", ButtonRole::Close},
-                               {}};
-const ControlSpec kControls[] = {{.name = "Forwarding",
-                                  .table = ChassisStaticForwardingOIDs,
-                                  .mode = CV_MODE_TABLE_LIMITED,
-                                  .indexCount = 2,
-                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0,
-                                  .listName = "LV_StaticForwarding",
-                                  .statusName = "802.1Q Forwarding Table",
-                                  .editors = kEditors,
-                                  .rules = kMacRule,
-                                  .buttons = kButtons,
-                                  .countName = "ST_StaticCount"},
-                                 {}};
+const EditorSpec kForwardingEditors[] = {{0, EditorKind::Static, "ST_VLANID", "VLAN ID", false, "LB_VLANID"},
+                                         {1, EditorKind::Edit, "ED_MACAddress", "MAC Address", false, "LB_MACAddress"},
+                                         {3, EditorKind::Combo, "CB_Snooping", "Snooping", false, "LB_Snooping"},
+                                         {}};
+const RuleSpec kForwardingMacRule[] = {{1, 0, 0, 0}, {}};
+const ButtonSpec kForwardingButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                                         {"BT_AddUpdate", "Add/Update"},
+                                         {"BT_Delete", "Delete"},
+                                         {"BT_Close", "Close", ButtonRole::Close},
+                                         {}};
+const ControlSpec kForwardingControls[] = {{.name = "Forwarding",
+                                            .table = ChassisStaticForwardingOIDs,
+                                            .mode = CV_MODE_TABLE_LIMITED,
+                                            .indexCount = 2,
+                                            .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0,
+                                            .listName = "LV_StaticForwarding",
+                                            .statusName = "802.1Q Forwarding Table",
+                                            .editors = kForwardingEditors,
+                                            .rules = kForwardingMacRule,
+                                            .buttons = kForwardingButtons,
+                                            .countName = "ST_StaticCount"},
+                                           {}};
 
 } // namespace
 
@@ -69,7 +69,8 @@ void Tq802ForwardingForm::FormCreate()
 {
     // The list in its group box, under it the pages "VLAN Info" (the entry's fields) and "Port"
     // (the port picker). The form reads once an opener has given it its VLAN.
-    FormSpec spec{"802.1Q Forwarding Form", kWidth, 8 + kListHeight + 24 + 6 + kPickerPagesHeight + 8 + 72, kControls,
+    FormSpec spec{"802.1Q Forwarding Form", kForwardingWidth,
+                  8 + kForwardingListHeight + 24 + 6 + kPickerPagesHeight + 8 + 72, kForwardingControls,
                   "Memo_Forwarding"};
     spec.readAtCreate = false;
     build(spec);
@@ -80,9 +81,9 @@ void Tq802ForwardingForm::FormCreate()
     QWidget* page = list->parentWidget();
     const int width = list->width();
     auto* group = new QGroupBox("Static Forwarding Table", page);
-    group->setGeometry(8, 4, width, kListHeight + 24);
+    group->setGeometry(8, 4, width, kForwardingListHeight + 24);
     list->setParent(group);
-    list->setGeometry(8, 18, width - 16, kListHeight);
+    list->setGeometry(8, 18, width - 16, kForwardingListHeight);
     list->show();
     const std::vector<TPortForm*> pickers =
         AddPickerPages(Built, this, page, QRect(8, group->geometry().bottom() + 6, width, kPickerPagesHeight),

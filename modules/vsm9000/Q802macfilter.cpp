@@ -19,30 +19,30 @@ Tq802_MacFilter* q802_MacFilter = nullptr;
 
 namespace {
 
-constexpr int kHeaderHeight = 32;
+constexpr int kQ802FilterHeaderHeight = 32;
 
 // The VLAN ID goes above the list; it is last so that the fields under the list close up.
-const EditorSpec kEditors[] = {{1, EditorKind::Edit, "ED_MACAddress", "MAC Address"},
-                               {2, EditorKind::Check, "CK_State", "CK_State", true},
-                               {0, EditorKind::Static, "ST_VLANID", "VLAN ID", false, "LB_VLANID"},
-                               {}};
-const RuleSpec kMacRule[] = {{1, 0, 0, 0}, {}};
-const ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
-                               {"BT_Update", "Add/Update"},
-                               {"BT_Delete", "Delete"},
-                               {"BT_Close", "Close", ButtonRole::Close},
-                               {}};
-const ControlSpec kControls[] = {{.name = "MacFilter",
-                                  .table = ChassisQ802MacFilterOIDs,
-                                  .mode = CV_MODE_TABLE_LIMITED,
-                                  .indexCount = 2,
-                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
-                                  .listName = "ListView1",
-                                  .statusName = "MAC Filtering",
-                                  .editors = kEditors,
-                                  .rules = kMacRule,
-                                  .buttons = kButtons},
-                                 {}};
+const EditorSpec kQ802FilterEditors[] = {{1, EditorKind::Edit, "ED_MACAddress", "MAC Address"},
+                                         {2, EditorKind::Check, "CK_State", "CK_State", true},
+                                         {0, EditorKind::Static, "ST_VLANID", "VLAN ID", false, "LB_VLANID"},
+                                         {}};
+const RuleSpec kQ802FilterMacRule[] = {{1, 0, 0, 0}, {}};
+const ButtonSpec kQ802FilterButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                                         {"BT_Update", "Add/Update"},
+                                         {"BT_Delete", "Delete"},
+                                         {"BT_Close", "Close", ButtonRole::Close},
+                                         {}};
+const ControlSpec kQ802FilterControls[] = {{.name = "MacFilter",
+                                            .table = ChassisQ802MacFilterOIDs,
+                                            .mode = CV_MODE_TABLE_LIMITED,
+                                            .indexCount = 2,
+                                            .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
+                                            .listName = "ListView1",
+                                            .statusName = "MAC Filtering",
+                                            .editors = kQ802FilterEditors,
+                                            .rules = kQ802FilterMacRule,
+                                            .buttons = kQ802FilterButtons},
+                                           {}};
 
 } // namespace
 
@@ -60,8 +60,8 @@ Tq802_MacFilter::~Tq802_MacFilter()
 
 void Tq802_MacFilter::FormCreate()
 {
-    FormSpec spec{"802.1Q MAC Filtering", 480, 330, kControls, "Memo1"};
-    spec.headerHeight = kHeaderHeight;
+    FormSpec spec{"802.1Q MAC Filtering", 480, 330, kQ802FilterControls, "Memo1"};
+    spec.headerHeight = kQ802FilterHeaderHeight;
     spec.readAtCreate = false;
     build(spec);
     MacFilter = ListControl("MacFilter");

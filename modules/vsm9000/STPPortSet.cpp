@@ -20,28 +20,29 @@ namespace {
 // dot1dStpPortEnable: "disabled" first, so that a ticked box is "enabled".
 const OidLabel kEnableLabels[] = {{2, "disabled"}, {1, "enabled"}, {}};
 
-const modules::EditorSpec kEditors[] = {{0, EditorKind::Static, "ST_Port", "Port"},
-                                        {2, EditorKind::Static, "ST_Cost", "Cost"},
-                                        {1, EditorKind::Edit, "Edit_Priority", "Priority"},
-                                        {3, EditorKind::Check, "CK_Status", "STP Status"},
-                                        {}};
-const modules::RuleSpec kRules[] = {{1, 3, 0, 255}, {}};
-const modules::ButtonSpec kButtons[] = {{"Refresh", "Refresh", ButtonRole::None},
-                                        {"Set", "Set", ButtonRole::None},
-                                        {"Button3", "Close", ButtonRole::Close},
-                                        {}};
-const modules::ControlSpec kControls[] = {{.name = "StpPortList",
-                                           .table = ChassisStpPortOIDs,
-                                           .mode = CV_MODE_TABLE,
-                                           .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0,
-                                           .listName = "LV_STPPort",
-                                           .statusName = "",
-                                           .editors = kEditors,
-                                           .rules = kRules,
-                                           .buttons = kButtons,
-                                           .countName = "ST_Sample"},
-                                          {}};
-const modules::FormSpec kForm{"STP Port Control Table", 449, 340, kControls};
+const modules::EditorSpec kStpPortEditors[] = {{0, EditorKind::Static, "ST_Port", "Port"},
+                                               {2, EditorKind::Static, "ST_Cost", "Cost"},
+                                               {1, EditorKind::Edit, "Edit_Priority", "Priority"},
+                                               {3, EditorKind::Check, "CK_Status", "STP Status"},
+                                               {}};
+const modules::RuleSpec kStpPortRules[] = {{1, 3, 0, 255}, {}};
+const modules::ButtonSpec kStpPortButtons[] = {{"Refresh", "Refresh", ButtonRole::None},
+                                               {"Set", "Set", ButtonRole::None},
+                                               {"Button3", "Close", ButtonRole::Close},
+                                               {}};
+const modules::ControlSpec kStpPortControls[] = {
+    {.name = "StpPortList",
+     .table = ChassisStpPortOIDs,
+     .mode = CV_MODE_TABLE,
+     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0,
+     .listName = "LV_STPPort",
+     .statusName = "",
+     .editors = kStpPortEditors,
+     .rules = kStpPortRules,
+     .buttons = kStpPortButtons,
+     .countName = "ST_Sample"},
+    {}};
+const modules::FormSpec kStpPortForm{"STP Port Control Table", 449, 340, kStpPortControls};
 
 // The port names as the Port row's labels; a copy, so that a rebuild of the chassis view between
 // two reads leaves the row's labels valid.
@@ -54,7 +55,7 @@ CvOptionList& portNames()
 const modules::FormSpec& formWithPortNames()
 {
     TakeStpPortNames();
-    return kForm;
+    return kStpPortForm;
 }
 
 } // namespace

@@ -15,38 +15,39 @@ TSTP_Setting* STP_Setting = nullptr;
 
 namespace {
 
-const OidLabel kStateLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
+const OidLabel kStpBridgeStateLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
 
-const modules::EditorSpec kEditors[] = {{0, EditorKind::Combo, "Combo_STPState", "Spanning Tree Protocol"},
-                                        {1, EditorKind::Edit, "Edit_MaxAge", "Max Age(6-40 Sec)"},
-                                        {2, EditorKind::Edit, "Edit_HelloTime", "Hello Time(1-10sec)"},
-                                        {3, EditorKind::Edit, "Edit_ForwardDelay", "Forward Delay(4-30sec)"},
-                                        {4, EditorKind::Edit, "Edit_BridgePriority", "Bridge Priority(0-65535)"},
-                                        {}};
-const modules::RuleSpec kRules[] = {{1, 2, 6, 40}, {2, 2, 1, 10}, {3, 2, 4, 30}, {4, 5, 0, 65535}, {}};
+const modules::EditorSpec kStpBridgeEditors[] = {
+    {0, EditorKind::Combo, "Combo_STPState", "Spanning Tree Protocol"},
+    {1, EditorKind::Edit, "Edit_MaxAge", "Max Age(6-40 Sec)"},
+    {2, EditorKind::Edit, "Edit_HelloTime", "Hello Time(1-10sec)"},
+    {3, EditorKind::Edit, "Edit_ForwardDelay", "Forward Delay(4-30sec)"},
+    {4, EditorKind::Edit, "Edit_BridgePriority", "Bridge Priority(0-65535)"},
+    {}};
+const modules::RuleSpec kStpBridgeRules[] = {{1, 2, 6, 40}, {2, 2, 1, 10}, {3, 2, 4, 30}, {4, 5, 0, 65535}, {}};
 // The switch holds the times in hundredths of a second.
 const modules::ExpressionSpec kExpressions[] = {
     {1, "$1/100", "$1*100"}, {2, "$2/100", "$2*100"}, {3, "$3/100", "$3*100"}, {}};
-const modules::ButtonSpec kButtons[] = {
+const modules::ButtonSpec kStpBridgeButtons[] = {
     {"BT_Set", "Set", ButtonRole::None}, {"Button3", "Close", ButtonRole::Close}, {}};
-const modules::ControlSpec kControls[] = {{.name = "StpBridge",
-                                           .kind = modules::ControlKind::Edits,
-                                           .table = ChassisStpBridgeOIDs,
-                                           .flags = CV_FLAG_ALLOID | CV_FLAG_SCALAR0 | CV_FLAG_OKBOX,
-                                           .statusName = "",
-                                           .editors = kEditors,
-                                           .rules = kRules,
-                                           .buttons = kButtons,
-                                           .expressions = kExpressions},
-                                          {}};
-const modules::FormSpec kForm{"STP Parameter Settings", 375, 223, kControls};
+const modules::ControlSpec kStpBridgeControls[] = {{.name = "StpBridge",
+                                                    .kind = modules::ControlKind::Edits,
+                                                    .table = ChassisStpBridgeOIDs,
+                                                    .flags = CV_FLAG_ALLOID | CV_FLAG_SCALAR0 | CV_FLAG_OKBOX,
+                                                    .statusName = "",
+                                                    .editors = kStpBridgeEditors,
+                                                    .rules = kStpBridgeRules,
+                                                    .buttons = kStpBridgeButtons,
+                                                    .expressions = kExpressions},
+                                                   {}};
+const modules::FormSpec kStpBridgeForm{"STP Parameter Settings", 375, 223, kStpBridgeControls};
 
 const char* const kTimeEdits[] = {"Edit_MaxAge", "Edit_HelloTime", "Edit_ForwardDelay", "Edit_BridgePriority"};
 
 } // namespace
 
 OidDescriptor ChassisStpBridgeOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.28.2.1.1.1", "STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStateLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.1.1.1", "STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStpBridgeStateLabels},
     {"1.3.6.1.2.1.17.2.12", "Max Age", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.2.1.17.2.13", "Hello Time", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.2.1.17.2.14", "Forward Delay", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
@@ -54,7 +55,7 @@ OidDescriptor ChassisStpBridgeOIDs[] = {
     {}};
 
 TSTP_Setting::TSTP_Setting(QWidget*)
-    : modules::TSettingsForm("STP_Setting", kForm, "STP Parameter Settings", plat::caHide)
+    : modules::TSettingsForm("STP_Setting", kStpBridgeForm, "STP Parameter Settings", plat::caHide)
 {
     STP_Setting = this;
     setBorderStyle(plat::bsDialog);

@@ -17,14 +17,14 @@ TStatic_Forward* Static_Forward = nullptr;
 
 namespace {
 
-constexpr int RowVlanId = 0;
-constexpr int RowState = 4;
+constexpr int RowForwardVlanId = 0;
+constexpr int RowForwardState = 4;
 
-const EditorSpec kEditors[] = {{0, EditorKind::Edit, "Edit_VID", "VLAN ID"},
-                               {1, EditorKind::Edit, "Edit_MAC", "MAC Address"},
-                               {3, EditorKind::Check, "CK_IGMPSnoop", "IGMP Snooping"},
-                               {2, EditorKind::ChassisGrid, "Grid"},
-                               {}};
+const EditorSpec kStaticForwardEditors[] = {{0, EditorKind::Edit, "Edit_VID", "VLAN ID"},
+                                            {1, EditorKind::Edit, "Edit_MAC", "MAC Address"},
+                                            {3, EditorKind::Check, "CK_IGMPSnoop", "IGMP Snooping"},
+                                            {2, EditorKind::ChassisGrid, "Grid"},
+                                            {}};
 } // namespace
 
 TStatic_Forward::TStatic_Forward(QWidget* owner) : TChassisForm(owner, "Static_Forward")
@@ -35,7 +35,7 @@ TStatic_Forward::TStatic_Forward(QWidget* owner) : TChassisForm(owner, "Static_F
 void TStatic_Forward::FormCreate()
 {
     const ControlSpec controls[] = {
-        VlanMacEntries("Forwards", ChassisStaticForwardingOIDs, "StaticForwardListView", kEditors,
+        VlanMacEntries("Forwards", ChassisStaticForwardingOIDs, "StaticForwardListView", kStaticForwardEditors,
                        devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES | devlib::CV_FLAG_SCALAR0),
         {}};
     FormSpec spec{"Static Forwarding Table", 671, 547, controls};
@@ -47,7 +47,7 @@ void TStatic_Forward::FormCreate()
     CK_IGMPSnoop = widget<QCheckBox>("CK_IGMPSnoop");
     auto* note = new QLabel("(Just for multicast)", CK_IGMPSnoop->parentWidget());
     note->setGeometry(CK_IGMPSnoop->x() + 130, CK_IGMPSnoop->y() + 2, 160, CK_IGMPSnoop->height() - 2);
-    FollowVlanMode(Forwards, RowVlanId, Edit_VID, nullptr, FixedVlanId::ReadOnly);
+    FollowVlanMode(Forwards, RowForwardVlanId, Edit_VID, nullptr, FixedVlanId::ReadOnly);
     onClick("Set", [this] { SetClick(); });
     onClick("Remove", [this] { RemoveClick(); });
     Forwards->Refresh(1);
@@ -61,7 +61,7 @@ void TStatic_Forward::SetClick()
         return;
     }
     // Port map, IGMP snooping and the state "valid" in one Set, then a new walk.
-    ApplyEntryState(Forwards, RowState, true);
+    ApplyEntryState(Forwards, RowForwardState, true);
 }
 
 void TStatic_Forward::RemoveClick()
@@ -70,7 +70,7 @@ void TStatic_Forward::RemoveClick()
     CK_IGMPSnoop->setChecked(false);
     Forwards->Apply(1, 0, 0);
     Forwards->Wait(1, 0);
-    ApplyEntryState(Forwards, RowState, false);
+    ApplyEntryState(Forwards, RowForwardState, false);
 }
 
 } // namespace vsm9000

@@ -164,14 +164,14 @@ const ControlSpec kSystemControls[] = {{.name = "General",
                                         .rules = kServerRules},
                                        {}};
 
-constexpr int kHeaderHeight = 36;
+constexpr int kSystemHeaderHeight = 36;
 constexpr int kSystemWidth = 600;
 const FormSpec kSystemSpec{.caption = "Device  Configuration",
                            .width = kSystemWidth,
                            .height = 480,
                            .controls = kSystemControls,
                            .memoName = "Memo_SystemConfig",
-                           .headerHeight = kHeaderHeight,
+                           .headerHeight = kSystemHeaderHeight,
                            .readAtCreate = false};
 
 } // namespace

@@ -42,11 +42,11 @@ const OidLabel kGroupLabels[] = {{1, "Slot1.1"},
                                  {15, "Slot8.1"},
                                  {16, "Slot8.2"},
                                  {}};
-const OidLabel kStateLabels[] = {{2, "disable"}, {3, "enable"}, {4, "clear"}, {}};
+const OidLabel kTrunkStateLabels[] = {{2, "disable"}, {3, "enable"}, {4, "clear"}, {}};
 
 constexpr int RowMember = 2;
 constexpr int RowAnchor = 3;
-constexpr int RowState = 5;
+constexpr int RowTrunkState = 5;
 constexpr int RowSlot = 6;
 constexpr int RowPort = 7;
 constexpr int kStateClear = 2; // "clear" in the state box
@@ -83,7 +83,7 @@ OidDescriptor PortTrunkOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.5", "Member", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.2", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.28.2.6.1.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.11.28.2.6.1.1.6", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStateLabels},
+    {"1.3.6.1.4.1.32473.11.28.2.6.1.1.6", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kTrunkStateLabels},
     {"", "", CV_TYPE_INTEGER, CV_ACCESS_COMPUTED},
     {"", "Anchor", CV_TYPE_INTEGER, CV_ACCESS_COMPUTED},
     {}};
@@ -209,7 +209,7 @@ CvSnmpOIDsListviewControl* TPort_Trunk::createList(plat::ListView* list, int spe
     control->AttachEditor(4, ST_Master);
     control->AddExpression(4, "($4-1)%8+1", "", "");
     control->AttachEditor(RowMember, CB[0], std::vector<QWidget*>(CB.begin() + 1, CB.end()));
-    control->AttachEditor(RowState, CB_Status);
+    control->AttachEditor(RowTrunkState, CB_Status);
     control->SetFlags(CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES);
     control->SetStatusTarget("Trucking", Memo_Information, ST_Sample);
     BuildTrunkRowFilter(speedClass);
@@ -339,11 +339,11 @@ void TPort_Trunk::applyGroup(bool full)
 {
     if (!full) {
         PortTrunkOIDs[RowAnchor].selected = 0;
-        PortTrunkOIDs[RowState].selected = 0;
+        PortTrunkOIDs[RowTrunkState].selected = 0;
     }
     TrunkList->Apply(1, 0, 0);
     PortTrunkOIDs[RowAnchor].selected = 1;
-    PortTrunkOIDs[RowState].selected = 1;
+    PortTrunkOIDs[RowTrunkState].selected = 1;
     TrunkList->Wait(1, 0);
 }
 

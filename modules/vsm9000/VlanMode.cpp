@@ -24,19 +24,21 @@ constexpr uint32_t kWaitTickMs = 2000;
 constexpr uint32_t kWaitTicks = 120;
 constexpr int kWaitBarWidth = 200;
 
-const EditorSpec kEditors[] = {{0, EditorKind::Static, "Edit_SnmpPort", "Management ID", false, "StaticText4"},
-                               {1, EditorKind::Static, "Edit_CurrentMode", "Current Mode", false, "StaticText1"},
-                               {2, EditorKind::Combo, "Combo_RestartMode", "Restart Mode", false, "StaticText2"},
-                               {}};
-const ButtonSpec kButtons[] = {{"Set", "Set", ButtonRole::None}, {"Button1", "Close", ButtonRole::Close}, {}};
-const ControlSpec kControls[] = {{.name = "VlanMode",
-                                  .kind = ControlKind::Edits,
-                                  .table = ChassisVlanModeOIDs,
-                                  .flags = devlib::CV_FLAG_ALLOID | devlib::CV_FLAG_SCALAR0 | devlib::CV_FLAG_OKBOX,
-                                  .statusName = "",
-                                  .editors = kEditors,
-                                  .buttons = kButtons},
-                                 {}};
+const EditorSpec kVlanModeEditors[] = {
+    {0, EditorKind::Static, "Edit_SnmpPort", "Management ID", false, "StaticText4"},
+    {1, EditorKind::Static, "Edit_CurrentMode", "Current Mode", false, "StaticText1"},
+    {2, EditorKind::Combo, "Combo_RestartMode", "Restart Mode", false, "StaticText2"},
+    {}};
+const ButtonSpec kVlanModeButtons[] = {{"Set", "Set", ButtonRole::None}, {"Button1", "Close", ButtonRole::Close}, {}};
+const ControlSpec kVlanModeControls[] = {
+    {.name = "VlanMode",
+     .kind = ControlKind::Edits,
+     .table = ChassisVlanModeOIDs,
+     .flags = devlib::CV_FLAG_ALLOID | devlib::CV_FLAG_SCALAR0 | devlib::CV_FLAG_OKBOX,
+     .statusName = "",
+     .editors = kVlanModeEditors,
+     .buttons = kVlanModeButtons},
+    {}};
 
 // Processes window messages for `ms` milliseconds of the system tick count.
 void pause(uint64_t ms)
@@ -55,7 +57,7 @@ TVLAN_Setting::TVLAN_Setting(QWidget* owner) : TChassisForm(owner, "VLAN_Setting
 
 void TVLAN_Setting::FormCreate()
 {
-    FormSpec spec{"VLAN_Setting", 430, 190, kControls};
+    FormSpec spec{"VLAN_Setting", 430, 190, kVlanModeControls};
     spec.readAtCreate = false;
     build(spec);
     VlanMode = control<devlib::CvSnmpSVIOIDsEditsControl>("VlanMode");

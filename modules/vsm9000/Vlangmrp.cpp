@@ -20,8 +20,8 @@ TVlan1q_PortSetting* Vlan1q_PortSetting = nullptr;
 namespace {
 
 constexpr int kPagesWidth = 560;
-constexpr int kHeight = 420;
-constexpr int kColumn = 106;
+constexpr int kGarpHeight = 420;
+constexpr int kGarpColumn = 106;
 constexpr uint32_t kListFlags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES;
 
 const EditorSpec kSwitchEditors[] = {{0, EditorKind::Combo, "CB_GMRP", "Switch GMRP"}, {}};
@@ -32,33 +32,33 @@ const EditorSpec kGvrpEditors[] = {{0, EditorKind::Combo, "CB_Port", "Port"},
                                    {3, EditorKind::Combo, "CB_GVRPStatus", "GVRP Status"},
                                    {}};
 // The buttons and the row counter serve all three pages; they stand beside them.
-const ControlSpec kControls[] = {{.name = "GMRPSet",
-                                  .kind = ControlKind::Edits,
-                                  .table = ChassisGmrpSwitchOIDs,
-                                  .flags = CV_FLAG_SCALAR0,
-                                  .statusName = "Port GMRP Status",
-                                  .editors = kSwitchEditors,
-                                  .countLabel = false,
-                                  .pageCaption = "GMRP Setting"},
-                                 {.name = "GMRP",
-                                  .table = ChassisGmrpPortOIDs,
-                                  .mode = CV_MODE_TABLE,
-                                  .flags = kListFlags,
-                                  .listName = "LV_GMRP",
-                                  .statusName = "Port GMRP",
-                                  .editors = kGmrpEditors,
-                                  .countLabel = false,
-                                  .pageCaption = "GMRP Control"},
-                                 {.name = "GVRP",
-                                  .table = ChassisGvrpPortOIDs,
-                                  .mode = CV_MODE_TABLE,
-                                  .flags = kListFlags,
-                                  .listName = "LV_GVRP",
-                                  .statusName = "Port GVRP",
-                                  .editors = kGvrpEditors,
-                                  .countLabel = false,
-                                  .pageCaption = "GVRP Control"},
-                                 {}};
+const ControlSpec kGarpControls[] = {{.name = "GMRPSet",
+                                      .kind = ControlKind::Edits,
+                                      .table = ChassisGmrpSwitchOIDs,
+                                      .flags = CV_FLAG_SCALAR0,
+                                      .statusName = "Port GMRP Status",
+                                      .editors = kSwitchEditors,
+                                      .countLabel = false,
+                                      .pageCaption = "GMRP Setting"},
+                                     {.name = "GMRP",
+                                      .table = ChassisGmrpPortOIDs,
+                                      .mode = CV_MODE_TABLE,
+                                      .flags = kListFlags,
+                                      .listName = "LV_GMRP",
+                                      .statusName = "Port GMRP",
+                                      .editors = kGmrpEditors,
+                                      .countLabel = false,
+                                      .pageCaption = "GMRP Control"},
+                                     {.name = "GVRP",
+                                      .table = ChassisGvrpPortOIDs,
+                                      .mode = CV_MODE_TABLE,
+                                      .flags = kListFlags,
+                                      .listName = "LV_GVRP",
+                                      .statusName = "Port GVRP",
+                                      .editors = kGvrpEditors,
+                                      .countLabel = false,
+                                      .pageCaption = "GVRP Control"},
+                                     {}};
 
 } // namespace
 
@@ -78,7 +78,7 @@ void TVlan1q_PortSetting::FormCreate()
 {
     // Built with the switch-wide page first, which is read at once; the port pages are read when
     // they are chosen.
-    build(FormSpec{"Port Setting", kPagesWidth, kHeight, kControls, "Memo_VLANPort"});
+    build(FormSpec{"Port Setting", kPagesWidth, kGarpHeight, kGarpControls, "Memo_VLANPort"});
     GmrpSwitch = dynamic_cast<CvSnmpSVIOIDsEditsControl*>(Built.control("GMRPSet"));
     GmrpPorts = ListControl("GMRP");
     GvrpPorts = ListControl("GVRP");
@@ -87,9 +87,9 @@ void TVlan1q_PortSetting::FormCreate()
     Built.widgets["PageControl1"] = PageControl1;
 
     // The column of buttons beside the pages; the lists take the pages' width.
-    setClientSize(kPagesWidth + kColumn, kHeight);
+    setClientSize(kPagesWidth + kGarpColumn, kGarpHeight);
     if (QWidget* memo = Widget("Memo_VLANPort"))
-        memo->resize(memo->width() + kColumn, memo->height());
+        memo->resize(memo->width() + kGarpColumn, memo->height());
     for (const char* name : {"LV_GMRP", "LV_GVRP"})
         if (QWidget* list = Widget(name))
             list->resize(PageControl1->width() - 24, list->height());

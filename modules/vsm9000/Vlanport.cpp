@@ -22,31 +22,31 @@ TVLANPortSetting* VLANPortSetting = nullptr;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kListHeight = 160;
+constexpr int kQ802VlanWidth = 640;
+constexpr int kQ802VlanListHeight = 160;
 
-const EditorSpec kEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN ID"},
-                               {1, EditorKind::Edit, "ED_VLANName", "VLAN Name"},
-                               {5, EditorKind::Check, "CK_State", "CK_State", true},
-                               {}};
-const ButtonSpec kButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
-                               {"BT_AddUpdate", "Add/Update"},
-                               {"BT_Delete", "Delete"},
-                               {"BT_Forwarding", "Forwarding"},
-                               {"BT_MacFiltering", "MAC Filtering"},
-                               {"BT_PortSetting", "Port Setting"},
-                               {"BT_Close", "Close", ButtonRole::Close},
-                               {"BT_Multicast", "Multicast"},
-                               {}};
-const ControlSpec kControls[] = {{.name = "Q802Vlan",
-                                  .table = ChassisQ802VlanOIDs,
-                                  .mode = CV_MODE_TABLE_LIMITED,
-                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
-                                  .listName = "ListView1",
-                                  .statusName = "802.1Q VLAN",
-                                  .editors = kEditors,
-                                  .buttons = kButtons},
-                                 {}};
+const EditorSpec kQ802VlanEditors[] = {{0, EditorKind::Edit, "ED_VLANID", "VLAN ID"},
+                                       {1, EditorKind::Edit, "ED_VLANName", "VLAN Name"},
+                                       {5, EditorKind::Check, "CK_State", "CK_State", true},
+                                       {}};
+const ButtonSpec kQ802VlanButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                                       {"BT_AddUpdate", "Add/Update"},
+                                       {"BT_Delete", "Delete"},
+                                       {"BT_Forwarding", "Forwarding"},
+                                       {"BT_MacFiltering", "MAC Filtering"},
+                                       {"BT_PortSetting", "Port Setting"},
+                                       {"BT_Close", "Close", ButtonRole::Close},
+                                       {"BT_Multicast", "Multicast"},
+                                       {}};
+const ControlSpec kQ802VlanControls[] = {{.name = "Q802Vlan",
+                                          .table = ChassisQ802VlanOIDs,
+                                          .mode = CV_MODE_TABLE_LIMITED,
+                                          .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
+                                          .listName = "ListView1",
+                                          .statusName = "802.1Q VLAN",
+                                          .editors = kQ802VlanEditors,
+                                          .buttons = kQ802VlanButtons},
+                                         {}};
 
 } // namespace
 
@@ -68,8 +68,8 @@ void TVLANPortSetting::FormCreate()
     Forwarding = new Tq802ForwardingForm(this);
     MacFilter = new Tq802_MacFilter(this);
 
-    FormSpec spec{"802.1QVLAN", kWidth, 8 + kListHeight + 6 + 2 * 24 + 8 + kPickerPagesHeight + 12 + 72, kControls,
-                  "Memo_Q802VLAN"};
+    FormSpec spec{"802.1QVLAN", kQ802VlanWidth, 8 + kQ802VlanListHeight + 6 + 2 * 24 + 8 + kPickerPagesHeight + 12 + 72,
+                  kQ802VlanControls, "Memo_Q802VLAN"};
     spec.readAtCreate = false; // the links are attached first
     build(spec);
     Q802Vlan = ListControl("Q802Vlan");
@@ -79,7 +79,7 @@ void TVLANPortSetting::FormCreate()
 
     // The three port maps on the pages under the VLAN's fields.
     QWidget* list = Widget("ListView1");
-    ShortenList(list, list->height() - kListHeight);
+    ShortenList(list, list->height() - kQ802VlanListHeight);
     const QRect name = Widget("ED_VLANName")->geometry();
     const std::vector<TPortForm*> pickers = AddPickerPages(
         Built, this, list->parentWidget(), QRect(8, name.bottom() + 8, list->width(), kPickerPagesHeight), Q802Vlan,

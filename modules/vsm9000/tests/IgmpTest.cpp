@@ -9,7 +9,6 @@
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
-#include <plat/testing/ScriptedResponder.h>
 
 #include "Igmpforms.h"
 #include "Main.h"
@@ -19,15 +18,6 @@ namespace vsm9000::testing {
 namespace {
 
 const std::string kIgmp = E + ".11.28.2.7";
-
-// Presses a button of the form; the message boxes it showed.
-std::vector<std::string> press(modules::TSettingsForm& f, const std::string& button)
-{
-    plat::testing::ScriptedResponder r;
-    r.answerMessage(plat::mrOk);
-    f.Button(button)->click();
-    return r.messageTexts();
-}
 
 const devlib::EditConstraint_s* ruleOf(devlib::CvSnmpOIDsListviewControl* control, QLineEdit* edit)
 {

@@ -5,6 +5,7 @@
 #include "CvSnmpDevicePanelStacker.h"
 #include "Main.h"
 #include "Panels.h"
+#include "SettingsForm.h"
 #include "plat/ListView.h"
 #include "plat/testing/GuiTest.h"
 #include "plat/testing/ScriptedResponder.h"
@@ -38,6 +39,14 @@ plat::ListItem* itemWith(plat::ListView* list, const std::string& text)
 std::string snmpValue(const std::string& oid)
 {
     return orvtest::snmpGetValue(oid);
+}
+
+std::vector<std::string> press(modules::TSettingsForm& f, const std::string& button)
+{
+    plat::testing::ScriptedResponder r;
+    r.answerMessage(plat::mrOk);
+    f.Button(button)->click();
+    return r.messageTexts();
 }
 
 void ChassisFormTest::addModule(int index, int kind, int ports)

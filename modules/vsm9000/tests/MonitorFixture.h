@@ -13,6 +13,10 @@ class ListItem;
 class ListView;
 } // namespace plat
 
+namespace modules {
+class TSettingsForm;
+} // namespace modules
+
 namespace vsm9000::testing {
 
 using namespace std::chrono_literals;
@@ -26,6 +30,8 @@ std::vector<std::string> itemTexts(plat::ListItem* item);
 plat::ListItem* itemWith(plat::ListView* list, const std::string& text);
 // snmpget of one object, value only ("" when it failed).
 std::string snmpValue(const std::string& oid);
+// Presses a button of the form, every message box answered OK; the texts of the boxes it showed.
+std::vector<std::string> press(modules::TSettingsForm& f, const std::string& button);
 
 class ChassisFormTest : public ::ChassisTest {
 protected:

@@ -21,14 +21,6 @@
 namespace vsm9000::testing {
 namespace {
 
-std::vector<std::string> press(modules::TSettingsForm& f, const std::string& button)
-{
-    plat::testing::ScriptedResponder r;
-    r.answerMessage(plat::mrOk);
-    f.Button(button)->click();
-    return r.messageTexts();
-}
-
 bool idle(modules::TSettingsForm& f, const std::string& control)
 {
     return plat::testing::processEventsUntil([&] { return f.Control(control)->Idle(); });
