@@ -3,6 +3,7 @@
 // the devices found into the domain tree.
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <sys/stat.h>
@@ -184,11 +185,18 @@ TEST_F(DiscoverDialogTest, SnmpRangeRunListsTheAgentsAndSaveUpdatesTheTree)
         EXPECT_EQ((std::vector<std::string>{"No.", "IP Address", "System Description"}),
                   (std::vector<std::string>{d.ListView1->columnCaption(0), d.ListView1->columnCaption(1),
                                             d.ListView1->columnCaption(2)}));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(
-                (std::vector<std::string>{std::to_string(i + 1), Addr(11 + i), "Test agent " + std::to_string(11 + i)}),
-                rows[size_t(i)]);
-        EXPECT_EQ((std::vector<std::string>{"4", Addr(14), "Simulated agent"}), rows[3]);
+        // Rows are numbered in the order the agents answered, which a loaded machine may shuffle.
+        std::map<std::string, std::string> found;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(3u, rows[i].size());
+            EXPECT_EQ(std::to_string(i + 1), rows[i][0]);
+            found[rows[i][1]] = rows[i][2];
+        }
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Test agent 11"},
+                                                      {Addr(12), "Test agent 12"},
+                                                      {Addr(13), "Test agent 13"},
+                                                      {Addr(14), "Simulated agent"}}),
+                  found);
         EXPECT_EQ("4", d.ST_Count->text().toStdString());
         const auto memo = d.MemoLines();
         EXPECT_TRUE(HasLine(memo, "SNMP Search : " + Addr(30))) << ::testing::PrintToString(memo);
