@@ -2,6 +2,8 @@
 // One record of the managed-network model: the root, a domain, a topology or one occurrence of a
 // device in a domain. The tree pane holds one CNode per tree node; list rows and map objects point
 // at the same records.
+#include "CompactText.h"
+
 #include <cstdint>
 #include <string>
 
@@ -76,44 +78,44 @@ public:
     void SetVersion(int v) { Version = v; }
     int GetManagerID() const { return ManagerID; }
     void SetManagerID(int v) { ManagerID = v; }
-    std::string GetSysObjectID() const { return SysObjectID; }
+    std::string GetSysObjectID() const { return SysObjectID.Str(); }
     void SetSysObjectID(const std::string& v) { SysObjectID = v; }
-    std::string GetIPX() const { return IPX; }
+    std::string GetIPX() const { return IPX.Str(); }
     void SetIPX(const std::string& v) { IPX = v; }
-    std::string GetHostName() const { return HostName; }
+    std::string GetHostName() const { return HostName.Str(); }
     void SetHostName(const std::string& v) { HostName = v; }
-    std::string GetSysDescr() const { return SysDescr; }
+    std::string GetSysDescr() const { return SysDescr.Str(); }
     void SetSysDescr(const std::string& v) { SysDescr = v; }
-    std::string GetSysContact() const { return SysContact; }
+    std::string GetSysContact() const { return SysContact.Str(); }
     void SetSysContact(const std::string& v) { SysContact = v; }
-    std::string GetSysUpTime() const { return SysUpTime; }
+    std::string GetSysUpTime() const { return SysUpTime.Str(); }
     void SetSysUpTime(const std::string& v) { SysUpTime = v; }
-    std::string GetMacAddress() const { return MacAddress; }
+    std::string GetMacAddress() const { return MacAddress.Str(); }
     void SetMacAddress(const std::string& v) { MacAddress = v; }
     int GetCompanyID() const { return CompanyID; }
     void SetCompanyID(int v) { CompanyID = v; }
     int GetDeviceRole() const { return DeviceRole; }
     void SetDeviceRole(int v) { DeviceRole = v; }
-    std::string GetIPAddress() const { return IPAddress; }
+    std::string GetIPAddress() const { return IPAddress.Str(); }
     void SetIPAddress(const std::string& v) { IPAddress = v; }
-    std::string GetSysName() const { return SysName; }
+    std::string GetSysName() const { return SysName.Str(); }
     void SetSysName(const std::string& v) { SysName = v; }
-    std::string GetAliasName() const { return AliasName; }
+    std::string GetAliasName() const { return AliasName.Str(); }
     void SetAliasName(const std::string& v) { AliasName = v; }
-    std::string GetSysLocation() const { return SysLocation; }
+    std::string GetSysLocation() const { return SysLocation.Str(); }
     void SetSysLocation(const std::string& v) { SysLocation = v; }
-    std::string GetRoleText() const { return RoleText; }
-    std::string GetCompanyName() const { return CompanyName; }
+    std::string GetRoleText() const { return RoleText.Str(); }
+    std::string GetCompanyName() const { return CompanyName.Str(); }
     void SetCompanyName(const std::string& v) { CompanyName = v; }
     void SetListTexts(const std::string& alias, const std::string& location,
                       const std::string& role, const std::string& company);
     int GetSysServices() const { return SysServices; }
     void SetSysServices(int v) { SysServices = v; }
-    std::string GetModuleName() const { return ModuleName; }
+    std::string GetModuleName() const { return ModuleName.Str(); }
     void SetModuleName(const std::string& v) { ModuleName = v; }
-    std::string GetReadComm() const { return ReadComm; }
+    std::string GetReadComm() const { return ReadComm.Str(); }
     void SetReadComm(const std::string& v) { ReadComm = v; }
-    std::string GetWriteComm() const { return WriteComm; }
+    std::string GetWriteComm() const { return WriteComm.Str(); }
     void SetWriteComm(const std::string& v) { WriteComm = v; }
     int GetMapRole() const { return MapRole; }
     void SetMapRole(int v) { MapRole = v; }
@@ -121,7 +123,7 @@ public:
     void SetTopologyID(int v) { TopologyID = v; }
     int GetSupport1X() const { return Support1X; }
     void SetSupport1X(int v) { Support1X = v; }
-    std::string GetIASAddress() const { return IASAddress; }
+    std::string GetIASAddress() const { return IASAddress.Str(); }
     void SetIASAddress(const std::string& v) { IASAddress = v; }
     int GetIASStatus() const { return IASStatus; }
     void SetIASStatus(int v) { IASStatus = v; }
@@ -135,6 +137,7 @@ public:
     void MarkChanged();
 
 private:
+    // Numbers first, then the texts: no padding between members.
     int MapID = 0;
     int DeviceID = 0;
     int ParentMapID = 0;
@@ -144,36 +147,36 @@ private:
     int DeviceType = 0;
     int ImageIndex = 0;
     int SelectedIndex = 0;
-    bool Alive = false;
     int MissCount = 0;
-    bool InUse = false;
     int ChangeState = NodeSaved;
     int Version = 0;
     int ManagerID = 0;
-    std::string SysObjectID;
-    std::string IPX;
-    std::string HostName;
-    std::string SysDescr;
-    std::string SysContact;
-    std::string SysUpTime;
-    std::string MacAddress;
     int CompanyID = 0;
     int DeviceRole = 0;
-    std::string IPAddress;
-    std::string SysName;
-    std::string AliasName;
-    std::string SysLocation;
-    std::string RoleText;
-    std::string CompanyName;
     int SysServices = 0;
-    std::string ModuleName;
-    std::string ReadComm;
-    std::string WriteComm;
     int MapRole = 0;
     int TopologyID = 0;
     int Support1X = 0;
-    std::string IASAddress;
     int IASStatus = 0;
+    bool Alive = false;
+    bool InUse = false;
+    CompactText SysObjectID;
+    CompactText IPX;
+    CompactText HostName;
+    CompactText SysDescr;
+    CompactText SysContact;
+    CompactText SysUpTime;
+    CompactText MacAddress;
+    CompactText IPAddress;
+    CompactText SysName;
+    CompactText AliasName;
+    CompactText SysLocation;
+    CompactText RoleText;
+    CompactText CompanyName;
+    CompactText ModuleName;
+    CompactText ReadComm;
+    CompactText WriteComm;
+    CompactText IASAddress;
 };
 
 // Role text of a device from its sysServices value: 0 and below "Unknown", 1 "Hub/Repeater",
