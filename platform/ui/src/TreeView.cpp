@@ -14,10 +14,11 @@
 
 namespace plat {
 
-// The Qt item behind a node; it owns the node.
+// The Qt item behind a node; the node is part of it. A large tree holds one item per node, so
+// the picture of the first column is kept here instead of in a role list of its own.
 class TreeNodeItem : public QTreeWidgetItem {
 public:
-    TreeNodeItem() = default;
+    explicit TreeNodeItem(TreeView* view) : node(view, this) {}
     ~TreeNodeItem() override
     {
         // Leave the tree while this object is still whole, so that the view's notifications
@@ -27,7 +28,33 @@ public:
         else if (QTreeWidget* w = treeWidget())
             w->takeTopLevelItem(w->indexOfTopLevelItem(this));
     }
-    std::unique_ptr<TreeNode> node;
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == Qt::DecorationRole)
+            return icon_;
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column != 0 || role != Qt::DecorationRole) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        // As the base class does: an unchanged picture is no change.
+        if (hasIcon_ && icon_ == value)
+            return;
+        icon_ = value;
+        hasIcon_ = true;
+        emitDataChanged();
+    }
+
+    TreeNode node;
+
+private:
+    QVariant icon_;
+    bool hasIcon_ = false;
 };
 
 namespace {
@@ -297,9 +324,8 @@ TreeNode* TreeNodes::item(int absoluteIndex) const
 
 TreeNode* TreeNodes::create(QTreeWidgetItem* parent, int row, const std::string& text, void* data)
 {
-    auto* it = new TreeNodeItem;
-    it->node.reset(new TreeNode(view_, it));
-    TreeNode* node = it->node.get();
+    auto* it = new TreeNodeItem(view_);
+    TreeNode* node = &it->node;
     node->data_ = data;
     it->setText(0, toQ(text));
     if (!parent)
@@ -348,9 +374,8 @@ void TreeNodes::addChildObjects(TreeNode* parent, const std::vector<NewTreeNode>
     // The items are filled before they join the tree, where every change would be announced; none
     // of them is the current item, so each shows its image.
     for (const NewTreeNode& n : nodes) {
-        auto* it = new TreeNodeItem;
-        it->node.reset(new TreeNode(view_, it));
-        TreeNode* node = it->node.get();
+        auto* it = new TreeNodeItem(view_);
+        TreeNode* node = &it->node;
         node->data_ = n.data;
         node->imageIndex_ = n.imageIndex;
         node->selectedIndex_ = n.selectedIndex;
@@ -437,7 +462,7 @@ TreeView::~TreeView()
 TreeNode* TreeView::nodeOf(const QTreeWidgetItem* item) const
 {
     auto* n = dynamic_cast<const TreeNodeItem*>(item);
-    return n ? n->node.get() : nullptr;
+    return n ? const_cast<TreeNode*>(&n->node) : nullptr;
 }
 
 const std::vector<TreeNode*>& TreeView::order() const
