@@ -45,6 +45,33 @@ TEST(CNodeTest, NewNodeIsEmptyAndAssignCopiesTexts)
     EXPECT_EQ(source.GetAliasName(), "edge-1");
 }
 
+// Texts are kept in place up to 15 characters and in a block of their own beyond: every length
+// around that edge, replaced by a shorter or longer one, copied and moved, reads back whole.
+TEST(CNodeTest, TextsOfEveryLengthSurviveCopiesMovesAndReplacement)
+{
+    const std::string nul("a\0b", 3);
+    const std::vector<std::string> texts = {"", "x", std::string(14, 'a'), std::string(15, 'b'),
+                                            std::string(16, 'c'), "1.3.6.1.4.1.32473.1", std::string(5000, 'd'), nul};
+    for (const std::string& first : texts) {
+        for (const std::string& second : texts) {
+            CNode node;
+            node.SetSysObjectID(first);
+            node.SetSysDescr(second);
+            CNode copy(node);
+            node.SetSysObjectID(second);   // the copy keeps its own text
+            EXPECT_EQ(copy.GetSysObjectID(), first);
+            EXPECT_EQ(node.GetSysObjectID(), second);
+            CNode moved(std::move(copy));
+            EXPECT_EQ(moved.GetSysObjectID(), first);
+            EXPECT_EQ(moved.GetSysDescr(), second);
+            moved = node;
+            EXPECT_EQ(moved.GetSysObjectID(), second);
+            moved.Assign(moved);
+            EXPECT_EQ(moved.GetSysDescr(), second);
+        }
+    }
+}
+
 TEST(CNodeTest, ChangeStatesOfEditing)
 {
     CNode saved;
