@@ -38,6 +38,7 @@
 #include <plat/ImageList.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
+#include <plat/Memory.h>
 #include <plat/Paths.h>
 #include <plat/Printer.h>
 #include <plat/Pictures.h>
@@ -62,6 +63,9 @@ const char* const CompanionTitles[] = {"Vespane", "Vadra", "TFTP", "Bootp", "Snm
 
 // Longest a silent companion may hold up the close.
 constexpr int CompanionCloseTimeoutMs = 1000;
+
+// Heap taken by one node of the domain tree: its record and its tree item.
+constexpr std::size_t TreeNodeHeapBytes = 1024;
 
 std::int64_t RowCount(plat::db::Database& db, const char* table)
 {
@@ -892,12 +896,18 @@ void TmainForm::RunStartup(TFindWaitingForm& dialog)
         plat::Registry registry;
         SyncModuleRegistry(NodeDatabase, registry);
         NextDeviceID = netmgr::NextDeviceID(NodeDatabase);
-        if (RowCount(NodeDatabase, "DeviceMapRelationTab") == 0) {
+        std::int64_t treeNodes = RowCount(NodeDatabase, "DeviceMapRelationTab");
+        if (treeNodes == 0) {
             int next = NextMapID;
             RebuildMaps(NodeDatabase, CompanyInfo, next,
                         [this](int panel, const std::string& text) { SetStatusText(panel, text); });
             NextMapID = next;
+            treeNodes = RowCount(NodeDatabase, "DeviceMapRelationTab");
         }
+        // The records and tree items take about a kilobyte per tree node; the heap is made
+        // ready for them at once.
+        treeNodes += RowCount(NodeDatabase, "MapTab");
+        const plat::HeapReservation room(static_cast<std::size_t>(treeNodes) * TreeNodeHeapBytes);
         SetStatusText(0, " ");
         SetStatusText(1, " ");
         SetStartupStatus(" ");
