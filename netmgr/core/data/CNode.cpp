@@ -1,5 +1,7 @@
 #include "CNode.h"
 
+#include <atomic>
+
 namespace netmgr {
 
 void CNode::Assign(const CNode& source)
@@ -8,13 +10,33 @@ void CNode::Assign(const CNode& source)
         *this = source;
 }
 
+const CNodeTexts& CNode::ReadTexts() const
+{
+    static const CNodeTexts none;
+    return Texts ? *Texts : none;
+}
+
+CNodeTexts& CNode::EditTexts()
+{
+    if (!Texts) {
+        Texts = std::make_shared<CNodeTexts>();
+    } else if (Texts.use_count() > 1) {
+        Texts = std::make_shared<CNodeTexts>(*Texts);
+    } else {
+        // The last copy to let go may have read the texts on another thread just before.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *Texts;
+}
+
 void CNode::SetListTexts(const std::string& alias, const std::string& location,
                          const std::string& role, const std::string& company)
 {
-    AliasName = alias;
-    SysLocation = location;
-    RoleText = role;
-    CompanyName = company;
+    CNodeTexts& texts = EditTexts();
+    texts.AliasName = alias;
+    texts.SysLocation = location;
+    texts.RoleText = role;
+    texts.CompanyName = company;
 }
 
 void CNode::MarkChanged()

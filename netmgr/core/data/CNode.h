@@ -5,6 +5,7 @@
 #include "CompactText.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace netmgr {
@@ -37,6 +38,27 @@ enum MapTypeValue : int {
     CompanyMapType = 2,
     FavoriteMapType = 3,
     TopologyMapType = 5,
+};
+
+// The texts of a record (see CNode).
+struct CNodeTexts {
+    CompactText SysObjectID;
+    CompactText IPX;
+    CompactText HostName;
+    CompactText SysDescr;
+    CompactText SysContact;
+    CompactText SysUpTime;
+    CompactText MacAddress;
+    CompactText IPAddress;
+    CompactText SysName;
+    CompactText AliasName;
+    CompactText SysLocation;
+    CompactText RoleText;
+    CompactText CompanyName;
+    CompactText ModuleName;
+    CompactText ReadComm;
+    CompactText WriteComm;
+    CompactText IASAddress;
 };
 
 class CNode {
@@ -78,53 +100,53 @@ public:
     void SetVersion(int v) { Version = v; }
     int GetManagerID() const { return ManagerID; }
     void SetManagerID(int v) { ManagerID = v; }
-    std::string GetSysObjectID() const { return SysObjectID.Str(); }
-    void SetSysObjectID(const std::string& v) { SysObjectID = v; }
-    std::string GetIPX() const { return IPX.Str(); }
-    void SetIPX(const std::string& v) { IPX = v; }
-    std::string GetHostName() const { return HostName.Str(); }
-    void SetHostName(const std::string& v) { HostName = v; }
-    std::string GetSysDescr() const { return SysDescr.Str(); }
-    void SetSysDescr(const std::string& v) { SysDescr = v; }
-    std::string GetSysContact() const { return SysContact.Str(); }
-    void SetSysContact(const std::string& v) { SysContact = v; }
-    std::string GetSysUpTime() const { return SysUpTime.Str(); }
-    void SetSysUpTime(const std::string& v) { SysUpTime = v; }
-    std::string GetMacAddress() const { return MacAddress.Str(); }
-    void SetMacAddress(const std::string& v) { MacAddress = v; }
+    std::string GetSysObjectID() const { return ReadTexts().SysObjectID.Str(); }
+    void SetSysObjectID(const std::string& v) { EditTexts().SysObjectID = v; }
+    std::string GetIPX() const { return ReadTexts().IPX.Str(); }
+    void SetIPX(const std::string& v) { EditTexts().IPX = v; }
+    std::string GetHostName() const { return ReadTexts().HostName.Str(); }
+    void SetHostName(const std::string& v) { EditTexts().HostName = v; }
+    std::string GetSysDescr() const { return ReadTexts().SysDescr.Str(); }
+    void SetSysDescr(const std::string& v) { EditTexts().SysDescr = v; }
+    std::string GetSysContact() const { return ReadTexts().SysContact.Str(); }
+    void SetSysContact(const std::string& v) { EditTexts().SysContact = v; }
+    std::string GetSysUpTime() const { return ReadTexts().SysUpTime.Str(); }
+    void SetSysUpTime(const std::string& v) { EditTexts().SysUpTime = v; }
+    std::string GetMacAddress() const { return ReadTexts().MacAddress.Str(); }
+    void SetMacAddress(const std::string& v) { EditTexts().MacAddress = v; }
     int GetCompanyID() const { return CompanyID; }
     void SetCompanyID(int v) { CompanyID = v; }
     int GetDeviceRole() const { return DeviceRole; }
     void SetDeviceRole(int v) { DeviceRole = v; }
-    std::string GetIPAddress() const { return IPAddress.Str(); }
-    void SetIPAddress(const std::string& v) { IPAddress = v; }
-    std::string GetSysName() const { return SysName.Str(); }
-    void SetSysName(const std::string& v) { SysName = v; }
-    std::string GetAliasName() const { return AliasName.Str(); }
-    void SetAliasName(const std::string& v) { AliasName = v; }
-    std::string GetSysLocation() const { return SysLocation.Str(); }
-    void SetSysLocation(const std::string& v) { SysLocation = v; }
-    std::string GetRoleText() const { return RoleText.Str(); }
-    std::string GetCompanyName() const { return CompanyName.Str(); }
-    void SetCompanyName(const std::string& v) { CompanyName = v; }
+    std::string GetIPAddress() const { return ReadTexts().IPAddress.Str(); }
+    void SetIPAddress(const std::string& v) { EditTexts().IPAddress = v; }
+    std::string GetSysName() const { return ReadTexts().SysName.Str(); }
+    void SetSysName(const std::string& v) { EditTexts().SysName = v; }
+    std::string GetAliasName() const { return ReadTexts().AliasName.Str(); }
+    void SetAliasName(const std::string& v) { EditTexts().AliasName = v; }
+    std::string GetSysLocation() const { return ReadTexts().SysLocation.Str(); }
+    void SetSysLocation(const std::string& v) { EditTexts().SysLocation = v; }
+    std::string GetRoleText() const { return ReadTexts().RoleText.Str(); }
+    std::string GetCompanyName() const { return ReadTexts().CompanyName.Str(); }
+    void SetCompanyName(const std::string& v) { EditTexts().CompanyName = v; }
     void SetListTexts(const std::string& alias, const std::string& location,
                       const std::string& role, const std::string& company);
     int GetSysServices() const { return SysServices; }
     void SetSysServices(int v) { SysServices = v; }
-    std::string GetModuleName() const { return ModuleName.Str(); }
-    void SetModuleName(const std::string& v) { ModuleName = v; }
-    std::string GetReadComm() const { return ReadComm.Str(); }
-    void SetReadComm(const std::string& v) { ReadComm = v; }
-    std::string GetWriteComm() const { return WriteComm.Str(); }
-    void SetWriteComm(const std::string& v) { WriteComm = v; }
+    std::string GetModuleName() const { return ReadTexts().ModuleName.Str(); }
+    void SetModuleName(const std::string& v) { EditTexts().ModuleName = v; }
+    std::string GetReadComm() const { return ReadTexts().ReadComm.Str(); }
+    void SetReadComm(const std::string& v) { EditTexts().ReadComm = v; }
+    std::string GetWriteComm() const { return ReadTexts().WriteComm.Str(); }
+    void SetWriteComm(const std::string& v) { EditTexts().WriteComm = v; }
     int GetMapRole() const { return MapRole; }
     void SetMapRole(int v) { MapRole = v; }
     int GetTopologyID() const { return TopologyID; }
     void SetTopologyID(int v) { TopologyID = v; }
     int GetSupport1X() const { return Support1X; }
     void SetSupport1X(int v) { Support1X = v; }
-    std::string GetIASAddress() const { return IASAddress.Str(); }
-    void SetIASAddress(const std::string& v) { IASAddress = v; }
+    std::string GetIASAddress() const { return ReadTexts().IASAddress.Str(); }
+    void SetIASAddress(const std::string& v) { EditTexts().IASAddress = v; }
     int GetIASStatus() const { return IASStatus; }
     void SetIASStatus(int v) { IASStatus = v; }
 
@@ -137,7 +159,9 @@ public:
     void MarkChanged();
 
 private:
-    // Numbers first, then the texts: no padding between members.
+    const CNodeTexts& ReadTexts() const;
+    CNodeTexts& EditTexts();
+
     int MapID = 0;
     int DeviceID = 0;
     int ParentMapID = 0;
@@ -160,23 +184,9 @@ private:
     int IASStatus = 0;
     bool Alive = false;
     bool InUse = false;
-    CompactText SysObjectID;
-    CompactText IPX;
-    CompactText HostName;
-    CompactText SysDescr;
-    CompactText SysContact;
-    CompactText SysUpTime;
-    CompactText MacAddress;
-    CompactText IPAddress;
-    CompactText SysName;
-    CompactText AliasName;
-    CompactText SysLocation;
-    CompactText RoleText;
-    CompactText CompanyName;
-    CompactText ModuleName;
-    CompactText ReadComm;
-    CompactText WriteComm;
-    CompactText IASAddress;
+    // The texts, shared between copies until one of them changes a text: the occurrences of one
+    // device in several domains hold them once. None until a text is set.
+    std::shared_ptr<CNodeTexts> Texts;
 };
 
 // Role text of a device from its sysServices value: 0 and below "Unknown", 1 "Hub/Repeater",

@@ -516,6 +516,10 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
             });
     }
 
+    // A device shown in several domains is one record per domain; the later ones are copies of the
+    // first, which share its texts.
+    std::unordered_map<int, const CNode*> built;
+    built.reserve(general.size());
     for (const auto& domain : net.Domains) {
         auto it = members.find(domain->GetMapID());
         if (it == members.end())
@@ -531,6 +535,12 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
             ++count;
             if (progress)
                 progress(1, fmt::format("Processing Device {} of Domain {}", count, name));
+            if (auto first = built.find(deviceID); first != built.end()) {
+                auto node = std::make_unique<CNode>(*first->second);
+                node->SetParentMapID(domain->GetMapID());
+                net.Devices.push_back(std::move(node));
+                continue;
+            }
             auto node = std::make_unique<CNode>();
             node->SetMapID(-1);
             node->SetParentMapID(domain->GetMapID());
@@ -574,6 +584,7 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
             }
             const int image = DeviceImageIndex(icons, row.DeviceType, row.OID, row.IASStatus);
             node->SetImageIndexes(image, image);
+            built.emplace(deviceID, node.get());
             net.Devices.push_back(std::move(node));
         }
     }
