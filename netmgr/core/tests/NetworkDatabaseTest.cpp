@@ -312,6 +312,15 @@ TEST(NetworkDatabaseTest, LoadBuildsDomainAndDeviceRecords)
     EXPECT_EQ(radius.GetImageIndex(), IASDeviceIcon);
     EXPECT_EQ(net.Devices[3]->GetParentMapID(), 8);   // Corvane's domain comes after the subnets
     EXPECT_EQ(net.Devices[3]->GetDeviceID(), 1);
+    // The company domain's record of the device is whole, and a change to it stays its own.
+    CNode& again = *net.Devices[3];
+    EXPECT_EQ(again.GetAliasName(), core.GetAliasName());
+    EXPECT_EQ(again.GetReadComm(), "public");
+    EXPECT_EQ(again.GetImageIndex(), 17);
+    again.SetAliasName("renamed");
+    again.SetListTexts("renamed", "Attic", "Bridge/Switch", "Corvane");
+    EXPECT_EQ(core.GetAliasName(), "core (802.1X)");
+    EXPECT_EQ(core.GetSysLocation(), "Lab");
 }
 
 TEST(NetworkDatabaseTest, ChangeStatesReachTheDatabaseOnSave)
