@@ -175,6 +175,8 @@ private:
     void invalidateOrder() { orderValid_ = false; }
     const std::vector<TreeNode*>& order() const;
     void currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    // Tells the view that the text or picture a node's item keeps itself has changed.
+    void announceChange(QTreeWidgetItem* item, const QList<int>& roles);
 
     TreeNodes nodes_;
     QPointer<ImageList> images_;   // none once the image list is gone

@@ -14,8 +14,9 @@
 
 namespace plat {
 
-// The Qt item behind a node; the node is part of it. A large tree holds one item per node, so
-// the picture of the first column is kept here instead of in a role list of its own.
+// The Qt item behind a node; the node is part of it. A large tree holds one item per node, so the
+// text and the picture of the first column are kept here instead of in the lists the base class
+// makes per item; a change is announced to the view as the base class announces it.
 class TreeNodeItem : public QTreeWidgetItem {
 public:
     explicit TreeNodeItem(TreeView* view) : node(view, this) {}
@@ -31,6 +32,8 @@ public:
 
     QVariant data(int column, int role) const override
     {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return text_;
         if (column == 0 && role == Qt::DecorationRole)
             return icon_;
         return QTreeWidgetItem::data(column, role);
@@ -38,22 +41,28 @@ public:
 
     void setData(int column, int role, const QVariant& value) override
     {
-        if (column != 0 || role != Qt::DecorationRole) {
+        const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+        if (column != 0 || (!text && role != Qt::DecorationRole)) {
             QTreeWidgetItem::setData(column, role, value);
             return;
         }
-        // As the base class does: an unchanged picture is no change.
-        if (hasIcon_ && icon_ == value)
+        QVariant& slot = text ? text_ : icon_;
+        bool& set = text ? hasText_ : hasIcon_;
+        // As the base class does: an unchanged value is no change.
+        if (set && slot == value)
             return;
-        icon_ = value;
-        hasIcon_ = true;
-        emitDataChanged();
+        slot = value;
+        set = true;
+        node.view_->announceChange(this, text ? QList<int>{Qt::DisplayRole, Qt::EditRole}
+                                              : QList<int>{Qt::DecorationRole});
     }
 
     TreeNode node;
 
 private:
+    QVariant text_;
     QVariant icon_;
+    bool hasText_ = false;
     bool hasIcon_ = false;
 };
 
@@ -457,6 +466,15 @@ TreeView::~TreeView()
     OnChange = nullptr;
     OnChanging = nullptr;
     clear();
+}
+
+void TreeView::announceChange(QTreeWidgetItem* item, const QList<int>& roles)
+{
+    if (item->treeWidget() != this)
+        return;   // not in the tree yet
+    const QModelIndex index = indexFromItem(item, 0);
+    if (index.isValid())
+        emit model()->dataChanged(index, index, roles);
 }
 
 TreeNode* TreeView::nodeOf(const QTreeWidgetItem* item) const

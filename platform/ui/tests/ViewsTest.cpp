@@ -350,6 +350,44 @@ TEST_F(ViewsTest, ChildrenAddedAtOnceJoinTheTreeAsAddedOneByOne)
     EXPECT_EQ(tv.items().item(tv.items().count() - 1)->level(), 0);
 }
 
+// A node's text and picture reach the view's model, and each real change is announced once, as
+// for any tree item; an item without them shows nothing.
+TEST_F(ViewsTest, TreeNodeTextAndPictureChangesReachTheModel)
+{
+    TreeView tv;
+    ImageList images(16, 16);
+    for (Qt::GlobalColor c : {Qt::red, Qt::green}) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        images.add(p);
+    }
+    tv.setImages(&images);
+    TreeNode* root = tv.items().addChild(nullptr, "Root");
+    TreeNode* leaf = tv.items().addChild(root, "old");
+    std::vector<std::pair<QTreeWidgetItem*, int>> announced;
+    QObject::connect(&tv, &QTreeWidget::itemChanged,
+                     [&](QTreeWidgetItem* item, int column) { announced.emplace_back(item, column); });
+    const QModelIndex index = tv.model()->index(0, 0, tv.model()->index(0, 0));
+    leaf->setText("new");
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "new");
+    EXPECT_EQ(index.data(Qt::EditRole).toString(), "new");
+    EXPECT_EQ(leaf->qtItem()->text(0), "new");
+    leaf->setText("new");   // no change
+    leaf->setImageIndex(1);
+    EXPECT_EQ(qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).pixmap(16, 16).toImage().pixelColor(8, 8),
+              QColor(Qt::green));
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[0], std::make_pair(leaf->qtItem(), 0));
+    EXPECT_EQ(announced[1], std::make_pair(leaf->qtItem(), 0));
+    // Other roles and columns stay with the item itself.
+    leaf->qtItem()->setToolTip(0, "tip");
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), "tip");
+    EXPECT_EQ(announced.size(), 3u);
+    EXPECT_FALSE(leaf->qtItem()->data(1, Qt::DisplayRole).isValid());
+    tv.items().addChild(root, "");
+    EXPECT_EQ(root->item(1)->text(), "");
+}
+
 TEST_F(ViewsTest, DropOnTreeNamesTheSourceControlOnlyForOwnDrags)
 {
     ListView lv;
