@@ -302,6 +302,11 @@ void Dataset::checkActive() const
     if (!active()) throw DbError("Cannot perform this operation on a closed dataset");
 }
 
+void Dataset::checkBackward() const
+{
+    if (forwardOnly()) throw DbError("Operation not allowed on a unidirectional dataset");
+}
+
 const Dataset::Row* Dataset::currentRow() const
 {
     if (rows_.empty() || cur_ < 0 || cur_ >= static_cast<int>(rows_.size())) return nullptr;
@@ -359,6 +364,7 @@ void Dataset::close()
 void Dataset::refresh()
 {
     checkActive();
+    checkBackward();
     checkBrowseMode();
     const Row* r = currentRow();
     const std::int64_t keep = r ? r->rowid : 0;
@@ -379,6 +385,8 @@ void Dataset::refresh()
 void Dataset::first()
 {
     checkActive();
+    if (!rows_.empty() && rows_.front().rowid != 1)
+        checkBackward();   // a unidirectional query has moved on from its first row
     checkBrowseMode();
     cur_ = 0;
     bof_ = true;
@@ -389,6 +397,7 @@ void Dataset::first()
 void Dataset::last()
 {
     checkActive();
+    checkBackward();
     checkBrowseMode();
     cur_ = std::max(0, static_cast<int>(rows_.size()) - 1);
     eof_ = true;
@@ -403,6 +412,8 @@ void Dataset::next()
     if (cur_ + 1 < static_cast<int>(rows_.size())) {
         ++cur_;
         bof_ = eof_ = false;
+    } else if (!eof_ && fetchNext()) {
+        bof_ = false;
     } else {
         eof_ = true;
         if (rows_.empty()) bof_ = true;
@@ -413,6 +424,7 @@ void Dataset::next()
 void Dataset::prior()
 {
     checkActive();
+    checkBackward();
     checkBrowseMode();
     if (cur_ > 0) {
         --cur_;
@@ -434,6 +446,7 @@ bool Dataset::isEmpty() const { return rows_.empty(); }
 int Dataset::recordCount() const
 {
     checkActive();
+    checkBackward();
     return static_cast<int>(rows_.size());
 }
 int Dataset::recNo() const { return rows_.empty() ? 0 : cur_ + 1; }
@@ -441,6 +454,7 @@ int Dataset::recNo() const { return rows_.empty() ? 0 : cur_ + 1; }
 bool Dataset::locate(const std::string& fields, const std::vector<Value>& values, LocateOptions opts)
 {
     checkActive();
+    checkBackward();
     checkBrowseMode();
     const std::vector<std::string> names = detail::splitFieldList(fields);
     if (names.empty() || names.size() != values.size())
@@ -916,6 +930,29 @@ void Param::clear() { setValue(Value()); }
 
 Query::Query(Database db) : Dataset(std::move(db)) {}
 
+Query::~Query() = default;
+
+void Query::setUniDirectional(bool on)
+{
+    if (active()) throw DbError("Cannot change the direction of an open query");
+    uniDirectional_ = on;
+}
+
+void Query::beforeClose() { cursor_.reset(); }
+
+bool Query::fetchNext()
+{
+    if (!cursor_ || rows_.empty()) return false;
+    if (!cursor_->step()) {
+        cursor_.reset();   // the statement lets go of the file at once
+        return false;
+    }
+    Row& row = rows_.front();
+    ++row.rowid;
+    for (size_t i = 0; i < row.values.size(); ++i) row.values[i] = cursor_->column(static_cast<int>(i));
+    return true;
+}
+
 void Query::setSql(const std::string& sql)
 {
     close();
@@ -1003,7 +1040,9 @@ void Query::load(std::vector<FieldDef>& defs, std::vector<Row>& rows)
 {
     parse();
     if (trimmed(translated_).empty()) throw DbError("No SQL statement to open");
-    detail::Statement st(db_.handle(), translated_);
+    cursor_.reset();
+    auto statement = std::make_unique<detail::Statement>(db_.handle(), translated_);
+    detail::Statement& st = *statement;
     bindParams(st, paramOrder_, params_);
     const int n = st.columnCount();
     if (n == 0) throw DbError("The SQL statement returns no rows: execute it instead of opening it");
@@ -1014,6 +1053,7 @@ void Query::load(std::vector<FieldDef>& defs, std::vector<Row>& rows)
         r.rowid = ++id;
         r.values.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) r.values.push_back(st.column(i));
+        if (uniDirectional_) break;
     }
     defs.clear();
     for (int i = 0; i < n; ++i) {
@@ -1027,6 +1067,7 @@ void Query::load(std::vector<FieldDef>& defs, std::vector<Row>& rows)
         }
         defs.push_back(std::move(d));
     }
+    if (uniDirectional_ && !rows.empty()) cursor_ = std::move(statement);
 }
 
 } // namespace plat::db

@@ -421,4 +421,57 @@ TEST_F(TableTest, EmptyTableKeepsTheStructure)
     EXPECT_THROW(missing.open(), DbError);
 }
 
+// A unidirectional query reads the same rows as a kept one, one at a time, refuses what would need
+// the rows behind it, and lets go of the file at its end: a write on the connection goes through.
+TEST_F(TableTest, UnidirectionalQueryWalksEveryRowOnceAndRefusesToGoBack)
+{
+    createSchema(db, networkSchema());
+    Table rel(db, "DeviceMapRelationTab");
+    rel.open();
+    for (int d = 1; d <= 5; ++d)
+        addRelation(rel, 10 + d % 2, d);
+    rel.close();
+
+    Query q(db);
+    q.setUniDirectional(true);
+    q.setSql("select MapID, DeviceID, 'x' || DeviceID as Label from DeviceMapRelationTab where DeviceID > :Min");
+    q.paramByName("Min").setAsInteger(1);
+    q.open();
+    EXPECT_THROW(q.setUniDirectional(false), DbError);
+    EXPECT_FALSE(q.isEmpty());
+    q.first();   // still on the first row
+    Field& device = q.fieldByName("DeviceID");
+    Field& label = q.fieldByName("Label");
+    std::vector<std::string> seen;
+    for (; !q.eof(); q.next())
+        seen.push_back(std::to_string(q.fieldByName("MapID").asInteger()) + "/" + std::to_string(device.asInteger()) +
+                       "/" + label.asString());
+    EXPECT_EQ(seen, (std::vector<std::string>{"10/2/x2", "11/3/x3", "10/4/x4", "11/5/x5"}));
+    EXPECT_EQ(device.asInteger(), 5) << "the last row stays current at the end";
+    q.next();
+    EXPECT_TRUE(q.eof());
+    EXPECT_THROW(q.first(), DbError);
+    EXPECT_THROW(q.prior(), DbError);
+    EXPECT_THROW(q.last(), DbError);
+    EXPECT_THROW(q.recordCount(), DbError);
+    EXPECT_THROW(q.refresh(), DbError);
+    EXPECT_THROW(q.locate("DeviceID", {2}), DbError);
+    db.execute("delete from DeviceMapRelationTab where DeviceID = 1");
+    EXPECT_EQ(count("DeviceMapRelationTab"), 4);
+
+    // Opened again it starts over; a query without rows is at its end at once.
+    q.close();
+    q.open();
+    EXPECT_EQ(device.asInteger(), 2);
+    q.next();
+    EXPECT_EQ(device.asInteger(), 3);
+    q.close();
+    q.paramByName("Min").setAsInteger(99);
+    q.open();
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.isEmpty());
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
 } // namespace

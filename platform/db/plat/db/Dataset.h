@@ -22,6 +22,9 @@
 namespace plat::db {
 
 class Dataset;
+namespace detail {
+class Statement;
+}
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -128,6 +131,12 @@ protected:
     };
     // Loads the field definitions and rows of the row set (called by open and refresh).
     virtual void load(std::vector<FieldDef>& defs, std::vector<Row>& rows) = 0;
+    // A forward-only row set keeps only the current row and reads the next one into it here;
+    // false at the end.
+    virtual bool fetchNext() { return false; }
+    virtual bool forwardOnly() const { return false; }
+    // Throws for an operation that needs the rows before the current one.
+    void checkBackward() const;
     virtual void beforeClose() {}
     // Posts a pending edit or insert before the cursor moves (tables only).
     virtual void checkBrowseMode() {}
@@ -245,6 +254,14 @@ private:
 class Query : public Dataset {
 public:
     explicit Query(Database db = {});
+    ~Query() override;
+
+    // Unidirectional: open() reads the first row only and next() reads each further row in its
+    // place, for one pass over many rows without keeping them. first() is allowed until next()
+    // has moved on; prior, last, moving back, locate, refresh and recordCount throw. Set it
+    // while the query is closed.
+    void setUniDirectional(bool on);
+    bool uniDirectional() const { return uniDirectional_; }
 
     void setSql(const std::string& sql);
     void addSql(const std::string& line);     // appends one line (lines are joined by a line end)
@@ -260,9 +277,14 @@ public:
 
 protected:
     void load(std::vector<FieldDef>& defs, std::vector<Row>& rows) override;
+    bool fetchNext() override;
+    bool forwardOnly() const override { return uniDirectional_; }
+    void beforeClose() override;
 
 private:
     void parse();
+    bool uniDirectional_ = false;
+    std::unique_ptr<detail::Statement> cursor_;   // the statement a unidirectional query reads on
     std::string sql_;
     std::string translated_;
     std::vector<std::string> paramOrder_;   // parameter name of each "?n"
