@@ -440,6 +440,7 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     std::unordered_map<int, General> general;
     {
         Query q(db);
+        q.setUniDirectional(true);   // one pass; the rows are kept in `general`
         q.setSql("select DeviceID, ManagerID, DeviceType, DeviceRole, CompanyID, Support1X, IASStatus, IP, MACAddress, "
                  "IPX, AliasName, IASAddress, OID from GeneralInfoTab");
         q.open();
@@ -456,7 +457,6 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         plat::db::Field& alias = q.fieldByName("AliasName");
         plat::db::Field& iasAddress = q.fieldByName("IASAddress");
         plat::db::Field& oid = q.fieldByName("OID");
-        general.reserve(std::size_t(q.recordCount()));
         RowReader row("GeneralInfoTab", id, net.Skipped);
         for (q.first(); !q.eof(); q.next()) {
             row.Read([&](RowReader& r) {
@@ -474,6 +474,7 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     std::unordered_map<std::uint32_t, Snmp> snmp;
     {
         Query q(db);
+        q.setUniDirectional(true);
         q.setSql("select IP, ModuleName, sysName, sysUptime, sysContact, sysDescr, ReadComm, WriteComm, sysLocation, "
                  "sysService, Version from IPDeviceSysInfoTab");
         q.open();
@@ -488,7 +489,6 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         plat::db::Field& location = q.fieldByName("sysLocation");
         plat::db::Field& services = q.fieldByName("sysService");
         plat::db::Field& version = q.fieldByName("Version");
-        snmp.reserve(std::size_t(q.recordCount()));
         RowReader row("IPDeviceSysInfoTab", ip, net.Skipped);
         for (q.first(); !q.eof(); q.next()) {
             row.Read([&](RowReader& r) {
@@ -504,6 +504,7 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
     std::unordered_map<int, std::vector<int>> members;   // MapID -> DeviceIDs in stored order
     {
         Query q(db);
+        q.setUniDirectional(true);
         q.setSql("select MapID, DeviceID from DeviceMapRelationTab");
         q.open();
         plat::db::Field& mid = q.fieldByName("MapID");
