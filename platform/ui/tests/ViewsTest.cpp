@@ -48,6 +48,16 @@ std::vector<std::string> preorder(const TreeView& tv)
     return out;
 }
 
+// Pictures of one colour each, red, green and blue, at indexes 0, 1 and 2.
+void addColorImages(ImageList& images)
+{
+    for (Qt::GlobalColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        images.add(p);
+    }
+}
+
 } // namespace
 
 TEST_F(ViewsTest, ReportListShowsCaptionsAndSubItemsAndReportsSelectAndUnselect)
@@ -271,11 +281,7 @@ TEST_F(ViewsTest, TreeSelectionEventsImagesAndVeto)
 {
     TreeView tv;
     ImageList images(16, 16);
-    for (Qt::GlobalColor c : {Qt::red, Qt::green, Qt::blue}) {
-        QPixmap p(16, 16);
-        p.fill(c);
-        images.add(p);
-    }
+    addColorImages(images);
     tv.setImages(&images);
     TreeNode* root = tv.items().addChild(nullptr, "Root");
     TreeNode* a = tv.items().addChild(root, "A");
@@ -316,11 +322,7 @@ TEST_F(ViewsTest, ChildrenAddedAtOnceJoinTheTreeAsAddedOneByOne)
 {
     TreeView tv;
     ImageList images(16, 16);
-    for (Qt::GlobalColor c : {Qt::red, Qt::green, Qt::blue}) {
-        QPixmap p(16, 16);
-        p.fill(c);
-        images.add(p);
-    }
+    addColorImages(images);
     tv.setImages(&images);
     int first = 1, second = 2;
     TreeNode* root = tv.items().addChild(nullptr, "Root");
@@ -356,11 +358,7 @@ TEST_F(ViewsTest, TreeNodeTextAndPictureChangesReachTheModel)
 {
     TreeView tv;
     ImageList images(16, 16);
-    for (Qt::GlobalColor c : {Qt::red, Qt::green}) {
-        QPixmap p(16, 16);
-        p.fill(c);
-        images.add(p);
-    }
+    addColorImages(images);
     tv.setImages(&images);
     TreeNode* root = tv.items().addChild(nullptr, "Root");
     TreeNode* leaf = tv.items().addChild(root, "old");
