@@ -88,7 +88,9 @@ public:
     void FinishCompile();
     void Banner();
     // A source file's text, read once for every compile of this compiler while the file stays as
-    // it is (same device, inode, size and change times); nullptr when it cannot be read.
+    // it is (same device, inode, size and change times); nullptr when it cannot be read. The
+    // parser's tokens of such a file are kept with it once a compile has read it to its end, and
+    // later compiles replay them instead of lexing the file again.
     std::shared_ptr<const std::string> ReadSource(const std::string& path);
 
     // ---- Diagnostics ----
@@ -339,6 +341,41 @@ private:
     SmiName* directiveForceInclude_ = nullptr;
     std::vector<std::string> scanStack_;   // files being scanned for imports
 
+    // The tokens the parser read from a file, up to and with its end. Identifiers and keywords are
+    // kept as spellings and interned again in each compile when first read, as the lexer would;
+    // the other tokens keep their texts. Each token also keeps where the lexer stopped after it,
+    // so a read of the raw text can go on from there.
+    struct TokenStream {
+        static constexpr int16_t kName = -1;
+        struct Token {
+            int16_t kind;       // kName for an identifier or keyword
+            int32_t line;
+            uint32_t at;        // the index of a name's spelling, or where the text starts in `texts`
+            uint32_t size;      // the text's length
+            uint32_t end;       // the input position after the token
+        };
+        std::vector<Token> tokens;
+        std::vector<std::string> words;
+        std::string texts;
+        // The names of `words` in the compile whose name table is `generation` (null until read).
+        std::vector<SmiName*> names;
+        uint64_t generation = 0;
+        size_t bytes() const;
+    };
+    SmiToken NextReplayedToken();
+    void RecordToken(const SmiToken& token);
+    // Replays the kept tokens of the file just opened, or records them as it is lexed.
+    void StartTokenStream(const std::string& path);
+    // The raw text is about to be read: a replay goes on by lexing from where it stands, and a
+    // recording is given up.
+    void LeaveTokenStream();
+    std::shared_ptr<TokenStream> replay_;
+    size_t replayAt_ = 0;
+    std::unique_ptr<TokenStream> recording_;
+    std::unordered_map<const SmiName*, uint32_t> recordedWords_;
+    std::string recordingPath_;
+    uint64_t nameGeneration_ = 1;   // changes whenever the name table is emptied
+
     // The tokens of a file's import scan that replaying it needs: DEFINITIONS with the module name
     // before it, IMPORTS, FROM and what follows it, semicolons and the end of the file.
     struct ImportToken {
@@ -357,6 +394,8 @@ private:
         int64_t changedNs = 0;
         std::shared_ptr<const std::string> text;
         std::shared_ptr<const std::vector<ImportToken>> imports;
+        std::shared_ptr<TokenStream> tokens;
+        size_t bytes() const { return text->size() + (tokens ? tokens->bytes() : 0); }
     };
     // The entry of a source file, read now unless its cached text is still current; nullptr when
     // the file cannot be read or is not kept (a text read but not kept is left in uncached_).

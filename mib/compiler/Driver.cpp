@@ -1,7 +1,9 @@
 // The compile driver: reset, input files, import resolution and the loop over the input files.
 #include "Compiler.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -105,19 +107,10 @@ void Compiler::CompilerInit()
     pool_.clear();
     LoadKeywords();
     InternWellKnownNames();
+    // Nothing of the root stays from an earlier compile, the global DEFAULT routines included.
+    root_ = SmiNode{};
     root_.name = InternName("mib_root");
-    root_.outputName = nullptr;
-    root_.arc = 0;
     root_.flags = nfRoot;
-    root_.child = nullptr;
-    root_.parent = nullptr;
-    root_.next = nullptr;
-    root_.syntax = nullptr;
-    root_.access = nullptr;
-    root_.status = nullptr;
-    root_.module = nullptr;
-    root_.index = nullptr;
-    root_.freed = false;
     pendingSequences.clear();
     pendingIndexes.clear();
     BuildBuiltinModules();
@@ -142,6 +135,8 @@ void Compiler::OpenInputFile(const std::string& path)
         copy.pop_back();
     input_ = InputFile{};
     inputIsStdin_ = false;
+    replay_.reset();
+    recording_.reset();
     if (copy == "-") {
         input_.data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         input_.open = true;
@@ -152,6 +147,7 @@ void Compiler::OpenInputFile(const std::string& path)
     if ((input_.shared = ReadSource(copy))) {
         input_.open = true;
         currentPath = copy;
+        StartTokenStream(copy);
         return;
     }
     for (const auto& dir : loadPaths.items) {
@@ -159,6 +155,7 @@ void Compiler::OpenInputFile(const std::string& path)
         if ((input_.shared = ReadSource(combined))) {
             input_.open = true;
             currentPath = combined;
+            StartTokenStream(combined);
             return;
         }
     }
@@ -198,7 +195,7 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
     if (auto it = sources_.find(path); it != sources_.end()) {
         if (same(it->second, st))
             return &it->second;
-        cachedBytes_ -= it->second.text->size();
+        cachedBytes_ -= it->second.bytes();
         sources_.erase(it);
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -264,6 +261,104 @@ std::shared_ptr<const std::string> Compiler::ReadSource(const std::string& path)
     if (!ReadWholeFile(path, *text))
         return nullptr;
     return text;
+}
+
+size_t Compiler::TokenStream::bytes() const
+{
+    size_t n = tokens.capacity() * sizeof(Token) + texts.capacity() + words.capacity() * sizeof(std::string);
+    for (const auto& w : words)
+        n += w.capacity() + 1;
+    return n;
+}
+
+void Compiler::StartTokenStream(const std::string& path)
+{
+    auto it = sources_.find(path);
+    if (it == sources_.end() || it->second.text != input_.shared)
+        return;
+    if (it->second.tokens) {
+        replay_ = it->second.tokens;
+        replayAt_ = 0;
+        return;
+    }
+    recording_ = std::make_unique<TokenStream>();
+    recordedWords_.clear();
+    recordingPath_ = path;
+}
+
+void Compiler::LeaveTokenStream()
+{
+    replay_.reset();
+    recording_.reset();
+}
+
+SmiToken Compiler::NextReplayedToken()
+{
+    TokenStream& s = *replay_;
+    // Past the end the end of the file is read again, as the lexer would.
+    const TokenStream::Token& r = s.tokens[std::min(replayAt_, s.tokens.size() - 1)];
+    if (replayAt_ < s.tokens.size())
+        ++replayAt_;
+    line = r.line;
+    input_.pos = r.end;
+    SmiToken t;
+    t.line = r.line;
+    if (r.kind == TokenStream::kName) {
+        if (s.generation != nameGeneration_) {
+            s.names.assign(s.words.size(), nullptr);
+            s.generation = nameGeneration_;
+        }
+        SmiName*& n = s.names[r.at];
+        if (!n)
+            n = InternName(s.words[r.at]);
+        t.name = n;
+        t.kind = n->code < 0 ? -n->code : tkIdentifier;
+    } else {
+        t.kind = r.kind;
+        t.text.assign(s.texts, r.at, r.size);
+    }
+    return t;
+}
+
+void Compiler::RecordToken(const SmiToken& token)
+{
+    TokenStream& s = *recording_;
+    constexpr size_t kLimit = UINT32_MAX;
+    if (input_.pos > kLimit || s.texts.size() + token.text.size() > kLimit || s.words.size() >= kLimit) {
+        recording_.reset();
+        return;
+    }
+    TokenStream::Token r{};
+    r.line = token.line;
+    r.end = static_cast<uint32_t>(input_.pos);
+    if (token.name) {
+        auto [it, added] = recordedWords_.try_emplace(token.name, static_cast<uint32_t>(s.words.size()));
+        if (added)
+            s.words.push_back(token.name->text);
+        r.kind = TokenStream::kName;
+        r.at = it->second;
+    } else {
+        r.kind = static_cast<int16_t>(token.kind);
+        r.at = static_cast<uint32_t>(s.texts.size());
+        r.size = static_cast<uint32_t>(token.text.size());
+        s.texts += token.text;
+    }
+    s.tokens.push_back(r);
+    if (token.kind != tkEndOfFile)
+        return;
+    // The whole file was read: its tokens are kept while the cache holds the text they came from.
+    std::shared_ptr<TokenStream> kept(std::move(recording_));
+    recordedWords_.clear();
+    auto it = sources_.find(recordingPath_);
+    if (it == sources_.end() || it->second.text != input_.shared || it->second.tokens)
+        return;
+    kept->tokens.shrink_to_fit();
+    kept->texts.shrink_to_fit();
+    const size_t bytes = kept->bytes();
+    if (cachedBytes_ + bytes > kMaxCachedSourceBytes)
+        return;
+    cachedBytes_ += bytes;
+    it->second.tokens = std::move(kept);
 }
 
 std::string Compiler::ReadMainModuleName(const std::string& path)

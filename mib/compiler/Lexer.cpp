@@ -168,6 +168,10 @@ SmiName* Compiler::InternName(std::string_view text)
 void Compiler::ResetNameTable()
 {
     names_.clear();
+    ++nameGeneration_;
+    // A recording refers to names of the table that goes.
+    recording_.reset();
+    recordedWords_.clear();
     wk = WellKnown{};
 }
 
@@ -274,7 +278,12 @@ SmiToken Compiler::GetToken()
         pushback_.pop_back();
         return t;
     }
-    return Lex(input_, false);
+    if (replay_)
+        return NextReplayedToken();
+    SmiToken t = Lex(input_, false);
+    if (recording_)
+        RecordToken(t);
+    return t;
 }
 
 SmiToken Compiler::GetImportToken(InputFile& file)
@@ -477,6 +486,7 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
 // The rest of the current line after blanks and tabs, the line feed consumed and counted.
 std::string Compiler::ReadRestOfLine(size_t limit, bool& tooLong)
 {
+    LeaveTokenStream();
     tooLong = false;
     int c = input_.get();
     while (c == ' ' || c == '\t')

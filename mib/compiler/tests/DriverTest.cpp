@@ -156,6 +156,80 @@ TEST(FrontendDriver, KeptSourcesCompileAsReadAndAChangedFileIsReadAgain)
     EXPECT_EQ(p.asked, (std::vector<std::string>{"A", "B", "D"}));
 }
 
+// The tree's node at the given arcs from the root, null when there is none.
+SmiNode* NodeAt(Compiler& c, std::initializer_list<uint32_t> arcs)
+{
+    SmiNode* n = c.root();
+    for (uint32_t arc : arcs)
+        if (!n || !(n = c.FindChild(arc, n)))
+            return nullptr;
+    return n;
+}
+
+TEST(FrontendDriver, KeptTokensOfAnImportedFileCompileAsLexedAndAChangedFileIsParsedAgain)
+{
+    // The second and later compiles replay B's kept tokens (or, for directive lines, lex it again):
+    // same messages with the same lines, same tree. B then changes with its size and times kept.
+    struct Case {
+        const char* what;
+        std::string before, after;
+    };
+    const auto smiV2 = [](const char* leaf) {
+        return std::string("B DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
+                           "bRoot OBJECT IDENTIFIER ::= { iso 3 66 }\n-- a comment\n\n") +
+               leaf + " OBJECT IDENTIFIER ::= { bRoot 1 }\nEND\n";
+    };
+    const auto directive = [](const char* leaf) {
+        return std::string("B\n--DEFAULT get-function ") + leaf +
+               "\nDEFINITIONS ::= BEGIN\nbRoot OBJECT IDENTIFIER ::= { iso 3 66 }\n" + leaf +
+               " OBJECT IDENTIFIER ::= { bRoot 1 }\nEND\n";
+    };
+    const Case cases[] = {{"warning in the imported file", smiV2("bOld"), smiV2("bNew")},
+                          {"directive line", directive("bOld"), directive("bNew")}};
+    for (const Case& k : cases) {
+        Project p;
+        p.add("B", k.before);
+        p.add("A", Module("A", {"B"}));
+        p.add("C", Module("C", {"B"}));
+        for (const auto& [m, path] : p.files)
+            Age(path);
+        mibctest::RecordingUi ui;
+        Compiler c(ui);
+        struct Run {
+            bool ok;
+            std::string text; // every message and where it was made, one a line
+            std::string leaf, getFunction;
+        };
+        auto run = [&](const std::string& main) {
+            Run r{c.Compile(p.files[main], p.locator()), {}, {}, c.root()->methods[mfGetFunction]};
+            for (const auto& e : ui.entries)
+                r.text += e.path + ":" + std::to_string(e.line) + " " + e.text + "\n";
+            if (SmiNode* n = NodeAt(c, {1, 3, 66, 1}))
+                r.leaf = n->name ? n->name->text : "";
+            c.FinishCompile();
+            return r;
+        };
+        const Run first = run("A");
+        ASSERT_TRUE(first.ok) << k.what << ": " << ui.firstError();
+        EXPECT_EQ(first.leaf, "bOld") << k.what;
+        for (int again = 0; again < 2; ++again) {
+            const Run later = run("A");
+            EXPECT_TRUE(later.ok) << k.what;
+            EXPECT_EQ(later.text, first.text) << k.what;
+            EXPECT_EQ(later.leaf, "bOld") << k.what;
+            EXPECT_EQ(later.getFunction, first.getFunction) << k.what;
+        }
+        EXPECT_EQ(run("C").leaf, "bOld") << k.what;
+
+        p.add("B", k.after);
+        Age(p.files["B"]);
+        const Run changed = run("C");
+        EXPECT_TRUE(changed.ok) << k.what;
+        EXPECT_EQ(changed.leaf, "bNew") << k.what;
+        EXPECT_EQ(run("A").leaf, "bNew") << k.what;
+    }
+}
+
 TEST(FrontendDriver, CancelledLocatorAbandonsTheCompile)
 {
     Project p;
