@@ -372,7 +372,9 @@ private:
     std::shared_ptr<TokenStream> replay_;
     size_t replayAt_ = 0;
     std::unique_ptr<TokenStream> recording_;
-    std::unordered_map<const SmiName*, uint32_t> recordedWords_;
+    // By name serial: the recording's stamp in the upper half, the word's index in the lower.
+    std::vector<uint64_t> recordedWords_;
+    uint32_t recordingStamp_ = 0;
     std::string recordingPath_;
     uint64_t nameGeneration_ = 1;   // changes whenever the name table is emptied
 
@@ -395,12 +397,16 @@ private:
         std::shared_ptr<const std::string> text;
         std::shared_ptr<const std::vector<ImportToken>> imports;
         std::shared_ptr<TokenStream> tokens;
+        uint64_t checkedRun = 0;   // the compile run that last found the file unchanged
         size_t bytes() const { return text->size() + (tokens ? tokens->bytes() : 0); }
     };
     // The entry of a source file, read now unless its cached text is still current; nullptr when
     // the file cannot be read or is not kept (a text read but not kept is left in uncached_).
     CachedSource* CachedEntry(const std::string& path);
     std::shared_ptr<std::string> uncached_;
+    // A file found unchanged once in a compile run is taken as it was for the rest of the run.
+    uint64_t runSerial_ = 0;
+    uint64_t checkingRun_ = 0;   // the run under way, 0 between runs
     std::unordered_map<std::string, CachedSource> sources_;
     size_t cachedBytes_ = 0;
 };

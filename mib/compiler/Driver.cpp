@@ -185,6 +185,9 @@ int Compiler::CompileInputFiles(int lastIndex, const std::vector<std::string>& p
 Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
 {
     uncached_.reset();
+    if (checkingRun_ != 0)
+        if (auto it = sources_.find(path); it != sources_.end() && it->second.checkedRun == checkingRun_)
+            return &it->second;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
@@ -193,8 +196,10 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
                e.modifiedNs == Nanoseconds(s.st_mtim) && e.changedNs == Nanoseconds(s.st_ctim);
     };
     if (auto it = sources_.find(path); it != sources_.end()) {
-        if (same(it->second, st))
+        if (same(it->second, st)) {
+            it->second.checkedRun = checkingRun_;
             return &it->second;
+        }
         cachedBytes_ -= it->second.bytes();
         sources_.erase(it);
     }
@@ -245,6 +250,7 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
     entry.size = st.st_size;
     entry.modifiedNs = Nanoseconds(st.st_mtim);
     entry.changedNs = Nanoseconds(st.st_ctim);
+    entry.checkedRun = checkingRun_;
     cachedBytes_ += text->size();
     entry.text = std::move(text);
     return &(sources_[path] = std::move(entry));
@@ -282,7 +288,10 @@ void Compiler::StartTokenStream(const std::string& path)
         return;
     }
     recording_ = std::make_unique<TokenStream>();
-    recordedWords_.clear();
+    if (++recordingStamp_ == 0) {
+        recordedWords_.clear();
+        recordingStamp_ = 1;
+    }
     recordingPath_ = path;
 }
 
@@ -332,11 +341,16 @@ void Compiler::RecordToken(const SmiToken& token)
     r.line = token.line;
     r.end = static_cast<uint32_t>(input_.pos);
     if (token.name) {
-        auto [it, added] = recordedWords_.try_emplace(token.name, static_cast<uint32_t>(s.words.size()));
-        if (added)
+        const uint32_t serial = token.name->serial;
+        if (serial >= recordedWords_.size())
+            recordedWords_.resize(std::max<size_t>(serial + 1, recordedWords_.size() * 2), 0);
+        uint64_t& word = recordedWords_[serial];
+        if (word >> 32 != recordingStamp_) {
+            word = uint64_t(recordingStamp_) << 32 | s.words.size();
             s.words.push_back(token.name->text);
+        }
         r.kind = TokenStream::kName;
-        r.at = it->second;
+        r.at = static_cast<uint32_t>(word);
     } else {
         r.kind = static_cast<int16_t>(token.kind);
         r.at = static_cast<uint32_t>(s.texts.size());
@@ -348,7 +362,6 @@ void Compiler::RecordToken(const SmiToken& token)
         return;
     // The whole file was read: its tokens are kept while the cache holds the text they came from.
     std::shared_ptr<TokenStream> kept(std::move(recording_));
-    recordedWords_.clear();
     auto it = sources_.find(recordingPath_);
     if (it == sources_.end() || it->second.text != input_.shared || it->second.tokens)
         return;
@@ -569,6 +582,7 @@ bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate,
     ResetRun();
     CompilerInit();
     inputSlots.clear();
+    checkingRun_ = ++runSerial_;
     try {
         const std::string mainName = ReadMainModuleName(mainFile);
         if (mayReplace && !mainName.empty() && !mayReplace(mainName))
@@ -595,6 +609,7 @@ bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate,
 
 void Compiler::FinishCompile()
 {
+    checkingRun_ = 0;
     processedFiles.clear();
     inputSlots.clear();
     for (SmiNode* c = root_.child; c; c = c->next)

@@ -163,6 +163,7 @@ SmiName* Compiler::InternName(std::string_view text)
         return it->second;
     auto* n = make<SmiName>();
     n->text = text;
+    n->serial = static_cast<uint32_t>(names_.size());
     names_.emplace(n->text, n);
     return n;
 }
@@ -173,7 +174,6 @@ void Compiler::ResetNameTable()
     ++nameGeneration_;
     // A recording refers to names of the table that goes.
     recording_.reset();
-    recordedWords_.clear();
     wk = WellKnown{};
 }
 
