@@ -340,6 +340,7 @@ private:
     SmiName* directiveExclude_ = nullptr;
     SmiName* directiveForceInclude_ = nullptr;
     std::vector<std::string> scanStack_;   // files being scanned for imports
+    bool importScan_ = false;              // an import scan is reading: strings' texts are not kept
 
     // The tokens the parser read from a file, up to and with its end. Identifiers and keywords are
     // kept as spellings and interned again in each compile when first read, as the lexer would;

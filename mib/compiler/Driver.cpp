@@ -442,6 +442,11 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
             return {r.kind, &r.text};
         }
         const bool pushed = !pushback_.empty();
+        importScan_ = true;
+        struct Scanning {
+            bool& flag;
+            ~Scanning() { flag = false; }
+        } scanning{importScan_};
         SmiToken t = GetImportToken(file);
         const std::string* name = t.kind == tkIdentifier && t.name ? &t.name->text : nullptr;
         if (pushed)

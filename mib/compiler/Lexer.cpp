@@ -385,6 +385,8 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
         case '"': {
             // Read a stretch at a time up to the next quote; a doubled quote stands for one.
             const std::string& text = in.text();
+            // The import scan looks at no string's text.
+            const bool keep = !(importMode && importScan_);
             std::string s;
             for (;;) {
                 const char* from = text.data() + in.pos;
@@ -392,14 +394,16 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
                 const char* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<size_t>(end - from)));
                 const char* to = quote ? quote : end;
                 line += static_cast<int>(std::count(from, to, '\n'));
-                s.append(from, to);
+                if (keep)
+                    s.append(from, to);
                 in.pos = static_cast<size_t>(to - text.data());
                 if (!quote)
                     SmiError("unexpected end-of-file", "", "");
                 ++in.pos;
                 if (in.pos < text.size() && text[in.pos] == '"') {
                     ++in.pos;
-                    s.push_back('"');
+                    if (keep)
+                        s.push_back('"');
                     continue;
                 }
                 break;
