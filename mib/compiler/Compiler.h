@@ -330,7 +330,8 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    std::unordered_map<std::string, SmiName*, NameHash, std::equal_to<>> names_;
+    // Keyed by the name's own text, which stays as it is while the name lives.
+    std::unordered_map<std::string_view, SmiName*, NameHash> names_;
     SmiNode root_;
     InputFile input_;
     bool inputIsStdin_ = false;
