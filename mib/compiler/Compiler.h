@@ -6,9 +6,11 @@
 #include "CompilerUi.h"
 #include "SmiModel.h"
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -140,10 +142,15 @@ public:
     template <class T>
     T* make()
     {
-        auto item = std::make_unique<PoolItem<T>>();
-        T* p = &item->value;
-        pool_.push_back(std::move(item));
-        return p;
+        static_assert(sizeof(PoolItem<T>) <= RecordArena::kBlockSize);
+        pool_.push_back(nullptr);
+        try {
+            pool_.back() = new (records_.allocate(sizeof(PoolItem<T>), alignof(PoolItem<T>))) PoolItem<T>();
+        } catch (...) {
+            pool_.pop_back();
+            throw;
+        }
+        return &static_cast<PoolItem<T>*>(pool_.back())->value;
     }
 
     // ---- Symbols and modules ----
@@ -239,6 +246,22 @@ private:
     struct PoolItem : PoolItemBase {
         T value{};
     };
+    // The storage of the records: blocks taken one after another and kept from one compile to the
+    // next, so that a compile's records cost no allocation of their own.
+    class RecordArena {
+    public:
+        static constexpr size_t kBlockSize = size_t(256) << 10;
+        void* allocate(size_t size, size_t align);
+        // Every block is free again (and, under AddressSanitizer, out of bounds until handed out).
+        void reset();
+
+    private:
+        std::vector<std::unique_ptr<std::byte[]>> blocks_;
+        size_t block_ = 0;
+        size_t used_ = 0;
+    };
+    // Ends every record of the compile.
+    void ReleaseRecords();
 
     // Lexer
     SmiToken Lex(InputFile& in, bool importMode);
@@ -324,7 +347,8 @@ private:
     void DefineSmiV2BaseTypes();
     void DefineStandardArcs();
 
-    std::vector<std::unique_ptr<PoolItemBase>> pool_;
+    std::vector<PoolItemBase*> pool_;   // every record, in the order made
+    RecordArena records_;
     // Looked up by any text, without making a string of it first.
     struct NameHash {
         using is_transparent = void;

@@ -13,6 +13,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Records' storage handed back is marked out of bounds for AddressSanitizer, as freed memory would be.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN 1
+#endif
+#endif
+#ifdef ORV_ASAN
+#include <sanitizer/asan_interface.h>
+#define ORV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ORV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ORV_POISON(p, n) ((void)(p), (void)(n))
+#define ORV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace mibc {
 
 namespace {
@@ -76,7 +93,46 @@ Compiler::Compiler(CompilerUi& ui_) : ui(ui_)
     forceIncludes = NewStringArray(100);
 }
 
-Compiler::~Compiler() = default;
+Compiler::~Compiler()
+{
+    ReleaseRecords();
+}
+
+void* Compiler::RecordArena::allocate(size_t size, size_t align)
+{
+    for (;;) {
+        if (block_ < blocks_.size()) {
+            const size_t at = (used_ + align - 1) / align * align;
+            if (at + size <= kBlockSize) {
+                used_ = at + size;
+                std::byte* p = blocks_[block_].get() + at;
+                ORV_UNPOISON(p, size);
+                return p;
+            }
+            ++block_;
+            used_ = 0;
+            continue;
+        }
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
+        ORV_POISON(blocks_.back().get(), kBlockSize);
+    }
+}
+
+void Compiler::RecordArena::reset()
+{
+    for (size_t i = 0; i <= block_ && i < blocks_.size(); ++i)
+        ORV_POISON(blocks_[i].get(), kBlockSize);
+    block_ = 0;
+    used_ = 0;
+}
+
+void Compiler::ReleaseRecords()
+{
+    for (PoolItemBase* item : pool_)
+        item->~PoolItemBase();
+    pool_.clear();
+    records_.reset();
+}
 
 void Compiler::ResetRun()
 {
@@ -104,7 +160,7 @@ void Compiler::CompilerInit()
     stored.clear();
     // The previous compile's records go with it.
     ResetNameTable();
-    pool_.clear();
+    ReleaseRecords();
     LoadKeywords();
     InternWellKnownNames();
     // Nothing of the root stays from an earlier compile, the global DEFAULT routines included.
@@ -632,7 +688,7 @@ void Compiler::FinishCompile()
     lookahead_.clear();
     root_.name = nullptr;
     ResetNameTable();
-    pool_.clear();
+    ReleaseRecords();
 }
 
 } // namespace mibc
