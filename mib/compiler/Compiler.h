@@ -6,9 +6,11 @@
 #include "CompilerUi.h"
 #include "SmiModel.h"
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -88,7 +90,9 @@ public:
     void FinishCompile();
     void Banner();
     // A source file's text, read once for every compile of this compiler while the file stays as
-    // it is (same device, inode, size and change times); nullptr when it cannot be read.
+    // it is (same device, inode, size and change times); nullptr when it cannot be read. The
+    // parser's tokens of such a file are kept with it once a compile has read it to its end, and
+    // later compiles replay them instead of lexing the file again.
     std::shared_ptr<const std::string> ReadSource(const std::string& path);
 
     // ---- Diagnostics ----
@@ -138,10 +142,15 @@ public:
     template <class T>
     T* make()
     {
-        auto item = std::make_unique<PoolItem<T>>();
-        T* p = &item->value;
-        pool_.push_back(std::move(item));
-        return p;
+        static_assert(sizeof(PoolItem<T>) <= RecordArena::kBlockSize);
+        pool_.push_back(nullptr);
+        try {
+            pool_.back() = new (records_.allocate(sizeof(PoolItem<T>), alignof(PoolItem<T>))) PoolItem<T>();
+        } catch (...) {
+            pool_.pop_back();
+            throw;
+        }
+        return &static_cast<PoolItem<T>*>(pool_.back())->value;
     }
 
     // ---- Symbols and modules ----
@@ -237,6 +246,22 @@ private:
     struct PoolItem : PoolItemBase {
         T value{};
     };
+    // The storage of the records: blocks taken one after another and kept from one compile to the
+    // next, so that a compile's records cost no allocation of their own.
+    class RecordArena {
+    public:
+        static constexpr size_t kBlockSize = size_t(256) << 10;
+        void* allocate(size_t size, size_t align);
+        // Every block is free again (and, under AddressSanitizer, out of bounds until handed out).
+        void reset();
+
+    private:
+        std::vector<std::unique_ptr<std::byte[]>> blocks_;
+        size_t block_ = 0;
+        size_t used_ = 0;
+    };
+    // Ends every record of the compile.
+    void ReleaseRecords();
 
     // Lexer
     SmiToken Lex(InputFile& in, bool importMode);
@@ -322,13 +347,15 @@ private:
     void DefineSmiV2BaseTypes();
     void DefineStandardArcs();
 
-    std::vector<std::unique_ptr<PoolItemBase>> pool_;
+    std::vector<PoolItemBase*> pool_;   // every record, in the order made
+    RecordArena records_;
     // Looked up by any text, without making a string of it first.
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    std::unordered_map<std::string, SmiName*, NameHash, std::equal_to<>> names_;
+    // Keyed by the name's own text, which stays as it is while the name lives.
+    std::unordered_map<std::string_view, SmiName*, NameHash> names_;
     SmiNode root_;
     InputFile input_;
     bool inputIsStdin_ = false;
@@ -338,6 +365,44 @@ private:
     SmiName* directiveExclude_ = nullptr;
     SmiName* directiveForceInclude_ = nullptr;
     std::vector<std::string> scanStack_;   // files being scanned for imports
+    bool importScan_ = false;              // an import scan is reading: strings' texts are not kept
+
+    // The tokens the parser read from a file, up to and with its end. Identifiers and keywords are
+    // kept as spellings and interned again in each compile when first read, as the lexer would;
+    // the other tokens keep their texts. Each token also keeps where the lexer stopped after it,
+    // so a read of the raw text can go on from there.
+    struct TokenStream {
+        static constexpr int16_t kName = -1;
+        struct Token {
+            int16_t kind;       // kName for an identifier or keyword
+            int32_t line;
+            uint32_t at;        // the index of a name's spelling, or where the text starts in `texts`
+            uint32_t size;      // the text's length
+            uint32_t end;       // the input position after the token
+        };
+        std::vector<Token> tokens;
+        std::vector<std::string> words;
+        std::string texts;
+        // The names of `words` in the compile whose name table is `generation` (null until read).
+        std::vector<SmiName*> names;
+        uint64_t generation = 0;
+        size_t bytes() const;
+    };
+    SmiToken NextReplayedToken();
+    void RecordToken(const SmiToken& token);
+    // Replays the kept tokens of the file just opened, or records them as it is lexed.
+    void StartTokenStream(const std::string& path);
+    // The raw text is about to be read: a replay goes on by lexing from where it stands, and a
+    // recording is given up.
+    void LeaveTokenStream();
+    std::shared_ptr<TokenStream> replay_;
+    size_t replayAt_ = 0;
+    std::unique_ptr<TokenStream> recording_;
+    // By name serial: the recording's stamp in the upper half, the word's index in the lower.
+    std::vector<uint64_t> recordedWords_;
+    uint32_t recordingStamp_ = 0;
+    std::string recordingPath_;
+    uint64_t nameGeneration_ = 1;   // changes whenever the name table is emptied
 
     // The tokens of a file's import scan that replaying it needs: DEFINITIONS with the module name
     // before it, IMPORTS, FROM and what follows it, semicolons and the end of the file.
@@ -357,11 +422,17 @@ private:
         int64_t changedNs = 0;
         std::shared_ptr<const std::string> text;
         std::shared_ptr<const std::vector<ImportToken>> imports;
+        std::shared_ptr<TokenStream> tokens;
+        uint64_t checkedRun = 0;   // the compile run that last found the file unchanged
+        size_t bytes() const { return text->size() + (tokens ? tokens->bytes() : 0); }
     };
     // The entry of a source file, read now unless its cached text is still current; nullptr when
     // the file cannot be read or is not kept (a text read but not kept is left in uncached_).
     CachedSource* CachedEntry(const std::string& path);
     std::shared_ptr<std::string> uncached_;
+    // A file found unchanged once in a compile run is taken as it was for the rest of the run.
+    uint64_t runSerial_ = 0;
+    uint64_t checkingRun_ = 0;   // the run under way, 0 between runs
     std::unordered_map<std::string, CachedSource> sources_;
     size_t cachedBytes_ = 0;
 };

@@ -1,7 +1,9 @@
 // The compile driver: reset, input files, import resolution and the loop over the input files.
 #include "Compiler.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -10,6 +12,23 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Records' storage handed back is marked out of bounds for AddressSanitizer, as freed memory would be.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN 1
+#endif
+#endif
+#ifdef ORV_ASAN
+#include <sanitizer/asan_interface.h>
+#define ORV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ORV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ORV_POISON(p, n) ((void)(p), (void)(n))
+#define ORV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace mibc {
 
@@ -74,7 +93,46 @@ Compiler::Compiler(CompilerUi& ui_) : ui(ui_)
     forceIncludes = NewStringArray(100);
 }
 
-Compiler::~Compiler() = default;
+Compiler::~Compiler()
+{
+    ReleaseRecords();
+}
+
+void* Compiler::RecordArena::allocate(size_t size, size_t align)
+{
+    for (;;) {
+        if (block_ < blocks_.size()) {
+            const size_t at = (used_ + align - 1) / align * align;
+            if (at + size <= kBlockSize) {
+                used_ = at + size;
+                std::byte* p = blocks_[block_].get() + at;
+                ORV_UNPOISON(p, size);
+                return p;
+            }
+            ++block_;
+            used_ = 0;
+            continue;
+        }
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
+        ORV_POISON(blocks_.back().get(), kBlockSize);
+    }
+}
+
+void Compiler::RecordArena::reset()
+{
+    for (size_t i = 0; i <= block_ && i < blocks_.size(); ++i)
+        ORV_POISON(blocks_[i].get(), kBlockSize);
+    block_ = 0;
+    used_ = 0;
+}
+
+void Compiler::ReleaseRecords()
+{
+    for (PoolItemBase* item : pool_)
+        item->~PoolItemBase();
+    pool_.clear();
+    records_.reset();
+}
 
 void Compiler::ResetRun()
 {
@@ -102,22 +160,13 @@ void Compiler::CompilerInit()
     stored.clear();
     // The previous compile's records go with it.
     ResetNameTable();
-    pool_.clear();
+    ReleaseRecords();
     LoadKeywords();
     InternWellKnownNames();
+    // Nothing of the root stays from an earlier compile, the global DEFAULT routines included.
+    root_ = SmiNode{};
     root_.name = InternName("mib_root");
-    root_.outputName = nullptr;
-    root_.arc = 0;
     root_.flags = nfRoot;
-    root_.child = nullptr;
-    root_.parent = nullptr;
-    root_.next = nullptr;
-    root_.syntax = nullptr;
-    root_.access = nullptr;
-    root_.status = nullptr;
-    root_.module = nullptr;
-    root_.index = nullptr;
-    root_.freed = false;
     pendingSequences.clear();
     pendingIndexes.clear();
     BuildBuiltinModules();
@@ -142,6 +191,8 @@ void Compiler::OpenInputFile(const std::string& path)
         copy.pop_back();
     input_ = InputFile{};
     inputIsStdin_ = false;
+    replay_.reset();
+    recording_.reset();
     if (copy == "-") {
         input_.data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         input_.open = true;
@@ -152,6 +203,7 @@ void Compiler::OpenInputFile(const std::string& path)
     if ((input_.shared = ReadSource(copy))) {
         input_.open = true;
         currentPath = copy;
+        StartTokenStream(copy);
         return;
     }
     for (const auto& dir : loadPaths.items) {
@@ -159,6 +211,7 @@ void Compiler::OpenInputFile(const std::string& path)
         if ((input_.shared = ReadSource(combined))) {
             input_.open = true;
             currentPath = combined;
+            StartTokenStream(combined);
             return;
         }
     }
@@ -188,6 +241,9 @@ int Compiler::CompileInputFiles(int lastIndex, const std::vector<std::string>& p
 Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
 {
     uncached_.reset();
+    if (checkingRun_ != 0)
+        if (auto it = sources_.find(path); it != sources_.end() && it->second.checkedRun == checkingRun_)
+            return &it->second;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
@@ -196,9 +252,11 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
                e.modifiedNs == Nanoseconds(s.st_mtim) && e.changedNs == Nanoseconds(s.st_ctim);
     };
     if (auto it = sources_.find(path); it != sources_.end()) {
-        if (same(it->second, st))
+        if (same(it->second, st)) {
+            it->second.checkedRun = checkingRun_;
             return &it->second;
-        cachedBytes_ -= it->second.text->size();
+        }
+        cachedBytes_ -= it->second.bytes();
         sources_.erase(it);
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -248,6 +306,7 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
     entry.size = st.st_size;
     entry.modifiedNs = Nanoseconds(st.st_mtim);
     entry.changedNs = Nanoseconds(st.st_ctim);
+    entry.checkedRun = checkingRun_;
     cachedBytes_ += text->size();
     entry.text = std::move(text);
     return &(sources_[path] = std::move(entry));
@@ -264,6 +323,111 @@ std::shared_ptr<const std::string> Compiler::ReadSource(const std::string& path)
     if (!ReadWholeFile(path, *text))
         return nullptr;
     return text;
+}
+
+size_t Compiler::TokenStream::bytes() const
+{
+    size_t n = tokens.capacity() * sizeof(Token) + texts.capacity() + words.capacity() * sizeof(std::string);
+    for (const auto& w : words)
+        n += w.capacity() + 1;
+    return n;
+}
+
+void Compiler::StartTokenStream(const std::string& path)
+{
+    auto it = sources_.find(path);
+    if (it == sources_.end() || it->second.text != input_.shared)
+        return;
+    if (it->second.tokens) {
+        replay_ = it->second.tokens;
+        replayAt_ = 0;
+        return;
+    }
+    recording_ = std::make_unique<TokenStream>();
+    if (++recordingStamp_ == 0) {
+        recordedWords_.clear();
+        recordingStamp_ = 1;
+    }
+    recordingPath_ = path;
+}
+
+void Compiler::LeaveTokenStream()
+{
+    replay_.reset();
+    recording_.reset();
+}
+
+SmiToken Compiler::NextReplayedToken()
+{
+    TokenStream& s = *replay_;
+    // Past the end the end of the file is read again, as the lexer would.
+    const TokenStream::Token& r = s.tokens[std::min(replayAt_, s.tokens.size() - 1)];
+    if (replayAt_ < s.tokens.size())
+        ++replayAt_;
+    line = r.line;
+    input_.pos = r.end;
+    SmiToken t;
+    t.line = r.line;
+    if (r.kind == TokenStream::kName) {
+        if (s.generation != nameGeneration_) {
+            s.names.assign(s.words.size(), nullptr);
+            s.generation = nameGeneration_;
+        }
+        SmiName*& n = s.names[r.at];
+        if (!n)
+            n = InternName(s.words[r.at]);
+        t.name = n;
+        t.kind = n->code < 0 ? -n->code : tkIdentifier;
+    } else {
+        t.kind = r.kind;
+        t.text.assign(s.texts, r.at, r.size);
+    }
+    return t;
+}
+
+void Compiler::RecordToken(const SmiToken& token)
+{
+    TokenStream& s = *recording_;
+    constexpr size_t kLimit = UINT32_MAX;
+    if (input_.pos > kLimit || s.texts.size() + token.text.size() > kLimit || s.words.size() >= kLimit) {
+        recording_.reset();
+        return;
+    }
+    TokenStream::Token r{};
+    r.line = token.line;
+    r.end = static_cast<uint32_t>(input_.pos);
+    if (token.name) {
+        const uint32_t serial = token.name->serial;
+        if (serial >= recordedWords_.size())
+            recordedWords_.resize(std::max<size_t>(serial + 1, recordedWords_.size() * 2), 0);
+        uint64_t& word = recordedWords_[serial];
+        if (word >> 32 != recordingStamp_) {
+            word = uint64_t(recordingStamp_) << 32 | s.words.size();
+            s.words.push_back(token.name->text);
+        }
+        r.kind = TokenStream::kName;
+        r.at = static_cast<uint32_t>(word);
+    } else {
+        r.kind = static_cast<int16_t>(token.kind);
+        r.at = static_cast<uint32_t>(s.texts.size());
+        r.size = static_cast<uint32_t>(token.text.size());
+        s.texts += token.text;
+    }
+    s.tokens.push_back(r);
+    if (token.kind != tkEndOfFile)
+        return;
+    // The whole file was read: its tokens are kept while the cache holds the text they came from.
+    std::shared_ptr<TokenStream> kept(std::move(recording_));
+    auto it = sources_.find(recordingPath_);
+    if (it == sources_.end() || it->second.text != input_.shared || it->second.tokens)
+        return;
+    kept->tokens.shrink_to_fit();
+    kept->texts.shrink_to_fit();
+    const size_t bytes = kept->bytes();
+    if (cachedBytes_ + bytes > kMaxCachedSourceBytes)
+        return;
+    cachedBytes_ += bytes;
+    it->second.tokens = std::move(kept);
 }
 
 std::string Compiler::ReadMainModuleName(const std::string& path)
@@ -334,6 +498,11 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
             return {r.kind, &r.text};
         }
         const bool pushed = !pushback_.empty();
+        importScan_ = true;
+        struct Scanning {
+            bool& flag;
+            ~Scanning() { flag = false; }
+        } scanning{importScan_};
         SmiToken t = GetImportToken(file);
         const std::string* name = t.kind == tkIdentifier && t.name ? &t.name->text : nullptr;
         if (pushed)
@@ -474,6 +643,7 @@ bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate,
     ResetRun();
     CompilerInit();
     inputSlots.clear();
+    checkingRun_ = ++runSerial_;
     try {
         const std::string mainName = ReadMainModuleName(mainFile);
         if (mayReplace && !mainName.empty() && !mayReplace(mainName))
@@ -500,6 +670,7 @@ bool Compiler::Compile(const std::string& mainFile, const ModuleLocator& locate,
 
 void Compiler::FinishCompile()
 {
+    checkingRun_ = 0;
     processedFiles.clear();
     inputSlots.clear();
     for (SmiNode* c = root_.child; c; c = c->next)
@@ -517,7 +688,7 @@ void Compiler::FinishCompile()
     lookahead_.clear();
     root_.name = nullptr;
     ResetNameTable();
-    pool_.clear();
+    ReleaseRecords();
 }
 
 } // namespace mibc

@@ -1,6 +1,8 @@
 // Diagnostics, the name table with its keywords and well-known names, and the two lexers.
 #include "Compiler.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fmt/format.h>
 
 namespace mibc {
@@ -161,6 +163,7 @@ SmiName* Compiler::InternName(std::string_view text)
         return it->second;
     auto* n = make<SmiName>();
     n->text = text;
+    n->serial = static_cast<uint32_t>(names_.size());
     names_.emplace(n->text, n);
     return n;
 }
@@ -168,6 +171,9 @@ SmiName* Compiler::InternName(std::string_view text)
 void Compiler::ResetNameTable()
 {
     names_.clear();
+    ++nameGeneration_;
+    // A recording refers to names of the table that goes.
+    recording_.reset();
     wk = WellKnown{};
 }
 
@@ -270,17 +276,22 @@ void Compiler::UngetToken(const SmiToken& token)
 SmiToken Compiler::GetToken()
 {
     if (!pushback_.empty()) {
-        SmiToken t = pushback_.back();
+        SmiToken t = std::move(pushback_.back());
         pushback_.pop_back();
         return t;
     }
-    return Lex(input_, false);
+    if (replay_)
+        return NextReplayedToken();
+    SmiToken t = Lex(input_, false);
+    if (recording_)
+        RecordToken(t);
+    return t;
 }
 
 SmiToken Compiler::GetImportToken(InputFile& file)
 {
     if (!pushback_.empty()) {
-        SmiToken t = pushback_.back();
+        SmiToken t = std::move(pushback_.back());
         pushback_.pop_back();
         return t;
     }
@@ -372,26 +383,33 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
             ++line;
             continue;
         case '"': {
+            // Read a stretch at a time up to the next quote; a doubled quote stands for one.
+            const std::string& text = in.text();
+            // The import scan looks at no string's text.
+            const bool keep = !(importMode && importScan_);
             std::string s;
             for (;;) {
-                c = in.get();
-                if (c < 0)
+                const char* from = text.data() + in.pos;
+                const char* end = text.data() + text.size();
+                const char* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<size_t>(end - from)));
+                const char* to = quote ? quote : end;
+                line += static_cast<int>(std::count(from, to, '\n'));
+                if (keep)
+                    s.append(from, to);
+                in.pos = static_cast<size_t>(to - text.data());
+                if (!quote)
                     SmiError("unexpected end-of-file", "", "");
-                if (c == '"') {
-                    int d = in.get();
-                    if (d == '"') {
+                ++in.pos;
+                if (in.pos < text.size() && text[in.pos] == '"') {
+                    ++in.pos;
+                    if (keep)
                         s.push_back('"');
-                        continue;
-                    }
-                    in.unget(d);
-                    break;
-                }
-                if (c == '\n')
-                    ++line;
-                if (importMode && c == ' ')
                     continue;
-                s.push_back(static_cast<char>(c));
+                }
+                break;
             }
+            if (importMode)
+                s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
             return MakeToken(tkQuotedString, std::move(s), nullptr);
         }
         case '\'': {
@@ -458,8 +476,12 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
                 }
             }
             // An ordinary comment: it runs to the end of the line.
-            while (d >= 0 && d != '\n')
-                d = in.get();
+            if (d >= 0 && d != '\n') {
+                const std::string& text = in.text();
+                const size_t eol = text.find('\n', in.pos);
+                in.pos = eol == std::string::npos ? text.size() : eol + 1;
+                d = eol == std::string::npos ? -1 : '\n';
+            }
             if (d == '\n')
                 ++line;
             continue;
@@ -477,6 +499,7 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
 // The rest of the current line after blanks and tabs, the line feed consumed and counted.
 std::string Compiler::ReadRestOfLine(size_t limit, bool& tooLong)
 {
+    LeaveTokenStream();
     tooLong = false;
     int c = input_.get();
     while (c == ' ' || c == '\t')

@@ -64,7 +64,7 @@ SmiToken Compiler::ParseDescriptionReference(std::string& description, std::stri
 std::string Compiler::ParseString()
 {
     SmiToken t = ExpectToken(tkQuotedString, "string constant");
-    return t.text;
+    return std::move(t.text);
 }
 
 std::string Compiler::ParseUtcTime()
@@ -72,7 +72,7 @@ std::string Compiler::ParseUtcTime()
     SmiToken t = ExpectToken(tkQuotedString, "UTCTime value");
     if (!IsValidUtcTime(t.text))
         SmiErrorHere({"\"", t.text, "\" is not a valid UTCTime value."});
-    return t.text;
+    return std::move(t.text);
 }
 
 void Compiler::CheckCircular(SmiNode* node, SmiNode* other, SmiName* name)

@@ -540,6 +540,7 @@ void Compiler::ParseNodeType(const SmiToken& keyword, SmiNode* node, SmiName* ob
         }
     }
     // Only white space may follow up to the end of the line.
+    LeaveTokenStream();
     int c = input_.get();
     while (c == ' ' || c == '\t' || c == '\r' || c == '\f')
         c = input_.get();

@@ -20,6 +20,7 @@ struct SmiName {
     std::string text;
     SmiSymbol* symbols = nullptr;   // newest definition first
     int16_t code = 0;               // negated token code for a keyword; a scratch counter otherwise
+    uint32_t serial = 0;            // the order it was interned in, within one name table
 };
 
 // Whether a name starts with a lower-case letter (a value's descriptor) or an upper-case one (a type

@@ -4,6 +4,9 @@
 #include <plat/Paths.h>
 
 #include <cstdint>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -27,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
+    // Dated back, the file is one the compiler keeps: its second reading below replays the tokens
+    // the first one recorded.
+    const timespec hourAgo{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
 
     static mibc::SilentCompilerUi ui;
     static mibc::Compiler compiler(ui);

@@ -110,6 +110,49 @@ void Age(const std::string& path)
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
+// The tree's node at the given arcs from the root, null when there is none.
+SmiNode* NodeAt(Compiler& c, const std::vector<uint32_t>& arcs)
+{
+    SmiNode* n = c.root();
+    for (uint32_t arc : arcs)
+        if (!n || !(n = c.FindChild(arc, n)))
+            return nullptr;
+    return n;
+}
+
+// Compiles main files of a project one after another with one compiler, the files dated back so
+// that the compiler keeps them; each run's outcome is kept for comparing runs.
+struct KeptRuns {
+    struct Run {
+        bool ok;
+        std::vector<std::string> slots;
+        std::string text;   // the files read and every message with where it was made, one a line
+        std::string leaf;   // the name of the node at `leafAt`
+        std::string getFunction;   // the global DEFAULT get-function
+    };
+    Project& p;
+    std::vector<uint32_t> leafAt;
+    mibctest::RecordingUi ui;
+    Compiler c{ui};
+
+    KeptRuns(Project& project, std::vector<uint32_t> leaf = {}) : p(project), leafAt(std::move(leaf))
+    {
+        for (const auto& [m, path] : p.files)
+            Age(path);
+    }
+    Run operator()(const std::string& main)
+    {
+        Run r{c.Compile(p.files[main], p.locator()), SlotModules(c), c.processedFiles + "\n", {},
+              c.root()->methods[mfGetFunction]};
+        for (const auto& e : ui.entries)
+            r.text += e.path + ":" + std::to_string(e.line) + " " + e.text + "\n";
+        if (SmiNode* n = leafAt.empty() ? nullptr : NodeAt(c, leafAt))
+            r.leaf = n->name ? n->name->text : "";
+        c.FinishCompile();
+        return r;
+    }
+};
+
 TEST(FrontendDriver, KeptSourcesCompileAsReadAndAChangedFileIsReadAgain)
 {
     Project p;
@@ -119,28 +162,13 @@ TEST(FrontendDriver, KeptSourcesCompileAsReadAndAChangedFileIsReadAgain)
     p.add("M", Module("M", {"A", "C"}));
     p.add("X", Module("X", {"Y"}));
     p.add("Y", Module("Y", {"X"}));
-    for (const auto& [m, path] : p.files)
-        Age(path);
-    mibctest::RecordingUi ui;
-    Compiler c(ui);
     // The first compile reads and scans each file; the later ones use what was kept and must come
     // out the same: slots, files, messages (the import cycle's warning with its line) and result.
-    struct Run {
-        bool ok;
-        std::vector<std::string> slots;
-        std::string text; // the files read and every message, one a line
-    };
-    auto run = [&](const std::string& main) {
-        Run r{c.Compile(p.files[main], p.locator()), SlotModules(c), c.processedFiles + "\n"};
-        for (const auto& e : ui.entries)
-            r.text += e.text + "\n";
-        c.FinishCompile();
-        return r;
-    };
+    KeptRuns run(p);
     for (const char* main : {"M", "X"}) {
-        const Run first = run(main);
+        const KeptRuns::Run first = run(main);
         for (int again = 0; again < 2; ++again) {
-            const Run later = run(main);
+            const KeptRuns::Run later = run(main);
             EXPECT_EQ(later.ok, first.ok) << main;
             EXPECT_EQ(later.slots, first.slots) << main;
             EXPECT_EQ(later.text, first.text) << main;
@@ -154,6 +182,53 @@ TEST(FrontendDriver, KeptSourcesCompileAsReadAndAChangedFileIsReadAgain)
     p.asked.clear();
     EXPECT_FALSE(run("M").ok);
     EXPECT_EQ(p.asked, (std::vector<std::string>{"A", "B", "D"}));
+}
+
+TEST(FrontendDriver, KeptTokensOfAnImportedFileCompileAsLexedAndAChangedFileIsParsedAgain)
+{
+    // The second and later compiles replay B's kept tokens (or, for directive lines, lex it again):
+    // same messages with the same lines, same tree. B then changes with its size and times kept.
+    struct Case {
+        const char* what;
+        std::string before, after;
+    };
+    const auto smiV2 = [](const char* leaf) {
+        return std::string("B DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
+                           "bRoot OBJECT IDENTIFIER ::= { iso 3 66 }\n-- a comment\n\n") +
+               leaf + " OBJECT IDENTIFIER ::= { bRoot 1 }\nEND\n";
+    };
+    const auto directive = [](const char* leaf) {
+        return std::string("B\n--DEFAULT get-function ") + leaf +
+               "\nDEFINITIONS ::= BEGIN\nbRoot OBJECT IDENTIFIER ::= { iso 3 66 }\n" + leaf +
+               " OBJECT IDENTIFIER ::= { bRoot 1 }\nEND\n";
+    };
+    const Case cases[] = {{"warning in the imported file", smiV2("bOld"), smiV2("bNew")},
+                          {"directive line", directive("bOld"), directive("bNew")}};
+    for (const Case& k : cases) {
+        Project p;
+        p.add("B", k.before);
+        p.add("A", Module("A", {"B"}));
+        p.add("C", Module("C", {"B"}));
+        KeptRuns run(p, {1, 3, 66, 1});
+        const KeptRuns::Run first = run("A");
+        ASSERT_TRUE(first.ok) << k.what << ": " << run.ui.firstError();
+        EXPECT_EQ(first.leaf, "bOld") << k.what;
+        for (int again = 0; again < 2; ++again) {
+            const KeptRuns::Run later = run("A");
+            EXPECT_TRUE(later.ok) << k.what;
+            EXPECT_EQ(later.text, first.text) << k.what;
+            EXPECT_EQ(later.leaf, "bOld") << k.what;
+            EXPECT_EQ(later.getFunction, first.getFunction) << k.what;
+        }
+        EXPECT_EQ(run("C").leaf, "bOld") << k.what;
+
+        p.add("B", k.after);
+        Age(p.files["B"]);
+        const KeptRuns::Run changed = run("C");
+        EXPECT_TRUE(changed.ok) << k.what;
+        EXPECT_EQ(changed.leaf, "bNew") << k.what;
+        EXPECT_EQ(run("A").leaf, "bNew") << k.what;
+    }
 }
 
 TEST(FrontendDriver, CancelledLocatorAbandonsTheCompile)
