@@ -148,77 +148,72 @@ struct Row {
     }
 };
 
-// Prepared INSERT statements of one module's store, one per table and column list, reused for
-// every row of that shape.
-class Inserts {
-public:
-    explicit Inserts(Database& db) : db_(db) {}
-    ~Inserts()
-    {
-        for (auto& [sql, st] : statements_)
-            sqlite3_finalize(st);
-    }
-    Inserts(const Inserts&) = delete;
-    Inserts& operator=(const Inserts&) = delete;
+} // namespace
 
-    // `table` has the layout `layout` (the template it was made from, or the table itself).
-    void add(const std::string& table, const ModuleStore::Layout& layout, const Row& row)
+// A prepared INSERT naming every field of a table, reused for each of its rows: a field the row
+// does not set is bound to null, which is what leaving it out of the statement stores.
+class ModuleStore::RowInsert {
+public:
+    RowInsert(Database& db, const std::string& table, const ModuleStore::Layout& layout)
+        : db_(db), table_(table), layout_(layout)
     {
-        const auto& widths = layout.textWidths;
         std::string sql = "INSERT INTO " + plat::db::quoteIdentifier(table) + " (";
-        for (size_t k = 0; k < row.cols.size(); ++k)
-            sql += (k ? ", " : "") + plat::db::quoteIdentifier(row.cols[k].first);
+        for (size_t k = 0; k < layout.fields.size(); ++k)
+            sql += (k ? ", " : "") + plat::db::quoteIdentifier(layout.fields[k].name);
         sql += ") VALUES (";
-        for (size_t k = 0; k < row.cols.size(); ++k)
+        for (size_t k = 0; k < layout.fields.size(); ++k)
             sql += k ? ", ?" : "?";
         sql += ")";
-        sqlite3_stmt* st = statement(sql);
-        for (size_t k = 0; k < row.cols.size(); ++k) {
-            const int at = static_cast<int>(k) + 1;
-            const Value& v = row.cols[k].second;
+        if (sqlite3_prepare_v3(db.handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &st_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st_);
+            throw plat::db::DbError(fmt::format("cannot prepare \"{}\": {}", sql, sqlite3_errmsg(db.handle())));
+        }
+    }
+    ~RowInsert() { sqlite3_finalize(st_); }
+    RowInsert(const RowInsert&) = delete;
+    RowInsert& operator=(const RowInsert&) = delete;
+
+    void add(const Row& row)
+    {
+        for (const auto& [name, v] : row.cols) {
+            const auto at = layout_.position.find(name);
+            if (at == layout_.position.end())
+                throw plat::db::DbError(fmt::format("cannot add a row to {}: no field {}", table_, name));
+            const int k = static_cast<int>(at->second) + 1;
             if (v.isText()) {
                 // A text longer than its field is cut to the field's width, as an assignment to
                 // the field would; the row is still written.
                 size_t size = v.text().size();
-                auto w = widths.find(row.cols[k].first);
-                if (w != widths.end() && size > static_cast<size_t>(w->second))
-                    size = static_cast<size_t>(w->second);
-                sqlite3_bind_text64(st, at, v.text().data(), size, SQLITE_TRANSIENT, SQLITE_UTF8);
+                const int width = layout_.textWidths[at->second];
+                if (width > 0 && size > static_cast<size_t>(width))
+                    size = static_cast<size_t>(width);
+                sqlite3_bind_text64(st_, k, v.text().data(), size, SQLITE_STATIC, SQLITE_UTF8);
             } else if (v.isInteger()) {
-                sqlite3_bind_int64(st, at, v.integer());
+                sqlite3_bind_int64(st_, k, v.integer());
             } else if (v.isFloat()) {
-                sqlite3_bind_double(st, at, v.number());
+                sqlite3_bind_double(st_, k, v.number());
             } else if (v.isNull()) {
-                sqlite3_bind_null(st, at);
+                sqlite3_bind_null(st_, k);
             } else {
-                throw plat::db::DbError(fmt::format("unexpected value for {} in {}", row.cols[k].first, table));
+                throw plat::db::DbError(fmt::format("unexpected value for {} in {}", name, table_));
             }
         }
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+        const int rc = sqlite3_step(st_);
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);   // the row's texts were bound without a copy
         if (rc != SQLITE_DONE)
-            throw plat::db::DbError(fmt::format("cannot add a row to {}: {}", table, sqlite3_errmsg(db_.handle())));
+            throw plat::db::DbError(fmt::format("cannot add a row to {}: {}", table_, sqlite3_errmsg(db_.handle())));
     }
 
 private:
-    sqlite3_stmt* statement(const std::string& sql)
-    {
-        auto it = statements_.find(sql);
-        if (it != statements_.end())
-            return it->second;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_.handle(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            throw plat::db::DbError(fmt::format("cannot prepare \"{}\": {}", sql, sqlite3_errmsg(db_.handle())));
-        }
-        statements_.emplace(sql, st);
-        return st;
-    }
-
     Database& db_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::string table_;
+    const ModuleStore::Layout& layout_;
+    sqlite3_stmt* st_ = nullptr;
 };
+
+namespace {
 
 // The rows of a module's object table, kept in memory until the module is written, so that
 // marks and ancestor rows are settled before anything reaches the database.
@@ -469,15 +464,27 @@ bool IsBaseModuleName(const std::string& name)
 
 std::vector<CatalogueEntry> ReadCatalogue(Database& db)
 {
+    // Read after every compile run, so straight from the engine: the catalogue's three text
+    // columns need none of the row set's conversions.
+    static const char sql[] =
+        // The order of MetaBase's primary index: names descending, without regard to case.
+        "SELECT Module_Name, Root_ID, Imported_Module FROM MetaBase ORDER BY Module_Name COLLATE NOCASE DESC";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql, sizeof sql - 1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw plat::db::DbError(fmt::format("cannot read the module list: {}", sqlite3_errmsg(db.handle())));
+    }
+    auto text = [st](int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
+    };
     std::vector<CatalogueEntry> out;
-    plat::db::Query q(db);
-    // The order of MetaBase's primary index: names descending, without regard to case.
-    q.setSql("SELECT Module_Name, Root_ID, Imported_Module FROM MetaBase ORDER BY Module_Name COLLATE NOCASE DESC");
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        out.push_back({q.fieldByName("Module_Name").asString(), q.fieldByName("Root_ID").asString(),
-                       q.fieldByName("Imported_Module").asString()});
-    q.close();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        out.push_back({text(0), text(1), text(2)});
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw plat::db::DbError(fmt::format("cannot read the module list: {}", sqlite3_errstr(rc)));
     return out;
 }
 
@@ -585,12 +592,55 @@ const ModuleStore::Layout& ModuleStore::layout(const std::string& table)
     if (it == layouts_.end()) {
         Layout l;
         l.fields = db_.fieldDefs(table);
-        for (const auto& def : l.fields)
-            if (def.type == plat::db::FieldType::String && def.size > 0)
-                l.textWidths.emplace(def.name, def.size);
+        for (const auto& def : l.fields) {
+            l.position.emplace(def.name, l.textWidths.size());
+            l.textWidths.push_back(def.type == plat::db::FieldType::String && def.size > 0 ? def.size : 0);
+        }
         it = layouts_.emplace(table, std::move(l)).first;
     }
     return it->second;
+}
+
+const ModuleStore::BaseDefinitions& ModuleStore::baseDefinitions(const std::string& module)
+{
+    auto it = baseDefinitions_.find(module);
+    if (it != baseDefinitions_.end())
+        return it->second;
+    BaseDefinitions base;
+    const std::string table = module + mibdb::kTrapSuffix;
+    base.exists = db_.tableExists(table);
+    if (base.exists) {
+        plat::db::Query q(db_);
+        q.setSql(fmt::format("SELECT * FROM {}", plat::db::quoteIdentifier(table)));
+        q.open();
+        // The first row of each name, compared exactly, in the order the rows were stored.
+        for (q.first(); !q.eof(); q.next()) {
+            if (q.fieldByName("Name").value().isNull())
+                continue;
+            const std::string name = q.fieldByName("Name").asString();
+            if (base.rows.count(name))
+                continue;
+            Row row;
+            const int type = q.fieldByName("Type").asInteger();
+            if (type == 1 || type == 2) {
+                row.set("Name", name);
+                row.set("MIB_Module_Name", q.fieldByName("MIB_Module_Name").asString());
+                row.set("Type", type);
+                if (type == 2) {
+                    row.set("Description", q.fieldByName("Description").value());
+                    row.set("Display_Hint", q.fieldByName("Display_Hint").value());
+                    row.set("Reference", q.fieldByName("Reference").value());
+                    row.set("Status", q.fieldByName("Status").value());
+                }
+                row.set("Base_Syntax", q.fieldByName("Base_Syntax").value());
+                row.set("Composed_Syntax", q.fieldByName("Composed_Syntax").value());
+                row.set("Size_List", q.fieldByName("Size_List").value());
+            }
+            base.rows.emplace(name, std::move(row.cols));
+        }
+        q.close();
+    }
+    return baseDefinitions_.emplace(module, std::move(base)).first->second;
 }
 
 bool ModuleStore::SaveCompiledModules()
@@ -735,36 +785,15 @@ bool ModuleStore::SaveModule(size_t index)
         definitions.push_back(std::move(row));
     };
     auto baseRow = [&](const std::string& module, const std::string& name) {
-        const std::string table = module + mibdb::kTrapSuffix;
-        if (!db_.tableExists(table)) {
+        const BaseDefinitions& base = baseDefinitions(module);
+        const auto found = base.exists ? base.rows.find(name) : base.rows.end();
+        if (found == base.rows.end()) {
             warnMissing("type", name);
             return;
         }
-        plat::db::Query q(db_);
-        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Name, :n, 0) = 0", plat::db::quoteIdentifier(table)));
-        q.paramByName("n").setValue(name);
-        q.open();
-        if (q.eof()) {
-            warnMissing("type", name);
+        if (found->second.empty())   // neither a type nor a textual convention
             return;
-        }
-        const int type = q.fieldByName("Type").asInteger();
-        if (type != 1 && type != 2)
-            return;
-        Row row;
-        row.set("Name", q.fieldByName("Name").asString());
-        row.set("MIB_Module_Name", q.fieldByName("MIB_Module_Name").asString());
-        row.set("Type", type);
-        if (type == 2) {
-            row.set("Description", q.fieldByName("Description").value());
-            row.set("Display_Hint", q.fieldByName("Display_Hint").value());
-            row.set("Reference", q.fieldByName("Reference").value());
-            row.set("Status", q.fieldByName("Status").value());
-        }
-        row.set("Base_Syntax", q.fieldByName("Base_Syntax").value());
-        row.set("Composed_Syntax", q.fieldByName("Composed_Syntax").value());
-        row.set("Size_List", q.fieldByName("Size_List").value());
-        definitions.push_back(std::move(row));
+        definitions.push_back(Row{found->second});
         done.insert(name);
     };
     for (const SmiImport& imp : mod->imports) {
@@ -957,13 +986,17 @@ bool ModuleStore::SaveModule(size_t index)
         const Layout& objectsLayout = layout(mibdb::kWorkingDatabase.name);
         const Layout& definitionsLayout = layout(mibdb::kTrapSample.name);
         const Layout& metaLayout = layout(mibdb::kMetaBase.name);
-        Inserts inserts(db_);
         plat::db::Transaction transaction(db_);
         DropModule(db_, M);
         db_.createTable(tables[0], objectsLayout.fields);
         db_.createTable(tables[1], definitionsLayout.fields);
+        // Each table's INSERT is prepared once its tables exist (a later schema change would make
+        // SQLite prepare it again) and serves all of its rows.
+        RowInsert objectInsert(db_, tables[0], objectsLayout);
+        RowInsert metaInsert(db_, mibdb::kMetaBase.name, metaLayout);
+        RowInsert definitionInsert(db_, tables[1], definitionsLayout);
         for (const Row& r : objects.rows)
-            inserts.add(tables[0], objectsLayout, r);
+            objectInsert.add(r);
         Row meta;
         meta.set("Module_Name", M);
         meta.set("Root_ID", sm.rootOid);
@@ -971,9 +1004,9 @@ bool ModuleStore::SaveModule(size_t index)
         meta.set("Source_Path", copyName);
         meta.set("Snmp_Version", (mod->flags & mfSmiV2) ? 1 : 0);
         meta.set("Import_Detail", ImportDetailText(mod));
-        inserts.add(mibdb::kMetaBase.name, metaLayout, meta);
+        metaInsert.add(meta);
         for (const Row& r : definitions)
-            inserts.add(tables[1], definitionsLayout, r);
+            definitionInsert.add(r);
         if (!mod->compliances.empty()) {
             const std::pair<const std::vector<Row>*, const char*> parts[] = {
                 {&compRows, mibdb::kModuleComplianceSample.name},
@@ -982,8 +1015,9 @@ bool ModuleStore::SaveModule(size_t index)
             for (size_t k = 0; k < std::size(parts); ++k) {
                 const Layout& l = layout(parts[k].second);
                 db_.createTable(tables[2 + k], l.fields);
+                RowInsert insert(db_, tables[2 + k], l);
                 for (const Row& r : *parts[k].first)
-                    inserts.add(tables[2 + k], l, r);
+                    insert.add(r);
             }
         }
         if (sourceCopy && (!sourceCopy->write(run_.sourceCopy) || !sourceCopy->sync()))

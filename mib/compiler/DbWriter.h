@@ -79,16 +79,29 @@ public:
     // The catalogue after the last SaveCompiledModules.
     const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
 
-    // A template table's fields and the widths of its text fields; every module table is made
-    // from one, so its layout is read once per store, not once per module.
+    // A template table's fields, their positions by name and the widths of its text fields (0
+    // for the others); every module table is made from one, so its layout is read once per
+    // store, not once per module.
     struct Layout {
         std::vector<plat::db::FieldDef> fields;
-        std::unordered_map<std::string, int> textWidths;
+        std::unordered_map<std::string, size_t> position;
+        std::vector<int> textWidths;
     };
 
 private:
     const Layout& layout(const std::string& table);
     std::unordered_map<std::string, Layout> layouts_;
+    class RowInsert;
+
+    // The definition rows of a base module's table by their exact name (the first row of each
+    // name; no columns for a row that is neither a type nor a textual convention), read once per
+    // store: the base modules are never replaced. `exists` is false when the table is missing.
+    struct BaseDefinitions {
+        bool exists = false;
+        std::unordered_map<std::string, std::vector<std::pair<std::string, plat::db::Value>>> rows;
+    };
+    const BaseDefinitions& baseDefinitions(const std::string& module);
+    std::unordered_map<std::string, BaseDefinitions> baseDefinitions_;
 
     // What one run of SaveCompiledModules needs of the whole tree, gathered in one walk so that
     // the cost of storing a module does not grow with the modules stored before it.
