@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <fstream>
+#include <future>
 #include <set>
 #include <strings.h>
 #include <unistd.h>
@@ -704,6 +705,46 @@ bool ModuleStore::SaveModule(size_t index)
     if (CatalogueHas(db_, M) && confirmOverwrite && !confirmOverwrite(M))
         return true;
 
+    // ---- the source copy, written under a work name until the module is committed ----
+    if (!run_.sourceRead) {
+        const std::string mainPath = c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size()
+                                         ? c_.inputSlots[c_.mainIndex].path
+                                         : "";
+        const std::shared_ptr<const std::string> text = c_.ReadSource(mainPath);
+        if (!text)
+            throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
+        const std::string& source = *text;
+        std::string& copy = run_.sourceCopy;
+        copy.reserve(source.size() + source.size() / 16);
+        size_t start = 0;
+        while (start < source.size()) {
+            size_t end = source.find('\n', start);
+            size_t stop = end == std::string::npos ? source.size() : end;
+            if (stop > start && source[stop - 1] == '\r')
+                --stop;
+            copy.append(source, start, stop - start);
+            copy += "\r\n";
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        run_.sourceRead = true;
+    }
+    const std::string copyName = SourceCopyName(M);
+    const std::string finalPath = sourceFolder_ + "/" + copyName;
+    // The first module of a file writes the copy and waits for the disk beside the work of
+    // building and inserting its rows; its commit waits for both.
+    std::optional<plat::PendingFile> sourceCopy;
+    std::future<bool> copyWritten;   // declared after the file: it is joined before the file goes
+    auto startCopy = [&] {
+        sourceCopy.emplace(finalPath);
+        plat::PendingFile* file = &*sourceCopy;
+        const std::string* text = &run_.sourceCopy;
+        copyWritten = std::async(std::launch::async, [file, text] { return file->write(*text) && file->sync(); });
+    };
+    if (run_.firstCopyPath.empty())
+        startCopy();
+
     // ---- object rows, in memory ----
     ObjectRows objects;
     const SmiNode* top = nullptr;
@@ -943,43 +984,14 @@ bool ModuleStore::SaveModule(size_t index)
     markGroups(mod->objectGroups, kSyntaxObjectGroup, "OBJECT-GROUP");
     markGroups(mod->notificationGroups, kSyntaxNotificationGroup, "NOTIFICATION-GROUP");
 
-    // ---- source text, written under a work name until the module is committed ----
-    if (!run_.sourceRead) {
-        const std::string mainPath = c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size()
-                                         ? c_.inputSlots[c_.mainIndex].path
-                                         : "";
-        const std::shared_ptr<const std::string> text = c_.ReadSource(mainPath);
-        if (!text)
-            throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
-        const std::string& source = *text;
-        std::string& copy = run_.sourceCopy;
-        copy.reserve(source.size() + source.size() / 16);
-        size_t start = 0;
-        while (start < source.size()) {
-            size_t end = source.find('\n', start);
-            size_t stop = end == std::string::npos ? source.size() : end;
-            if (stop > start && source[stop - 1] == '\r')
-                --stop;
-            copy.append(source, start, stop - start);
-            copy += "\r\n";
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-        run_.sourceRead = true;
-    }
-    const std::string copyName = SourceCopyName(M);
-    const std::string finalPath = sourceFolder_ + "/" + copyName;
-
     // ---- one transaction for the whole module; the source copy is put in place once it is committed ----
     // Every module of a file keeps a copy of the whole file under its own name; after the first,
     // the copies are links to the first one, so a file of many modules is written once.
     const std::string linkPath = finalPath + ".part";
     std::remove(linkPath.c_str());
-    const bool linked = !run_.firstCopyPath.empty() && link(run_.firstCopyPath.c_str(), linkPath.c_str()) == 0;
-    std::optional<plat::PendingFile> sourceCopy;
-    if (!linked)
-        sourceCopy.emplace(finalPath);
+    const bool linked = !sourceCopy && link(run_.firstCopyPath.c_str(), linkPath.c_str()) == 0;
+    if (!sourceCopy && !linked)
+        startCopy();
     try {
         // The layouts are read before the transaction: a module's store then makes no schema
         // look-ups of its own beyond the tables it replaces.
@@ -1020,7 +1032,7 @@ bool ModuleStore::SaveModule(size_t index)
                     insert.add(r);
             }
         }
-        if (sourceCopy && (!sourceCopy->write(run_.sourceCopy) || !sourceCopy->sync()))
+        if (sourceCopy && !copyWritten.get())
             throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
         transaction.commit();
     } catch (...) {
