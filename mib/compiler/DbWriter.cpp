@@ -16,9 +16,11 @@
 #include <fstream>
 #include <future>
 #include <set>
+#include <string_view>
 #include <strings.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mibc {
 namespace {
@@ -138,13 +140,15 @@ std::string TrapVariablesText(const std::vector<SmiTrapVar>& vars)
 // One row to append: column names and values in the order they were set.
 struct Row {
     std::vector<std::pair<std::string, Value>> cols;
-    void set(const std::string& name, Value v)
+    void set(std::string_view name, Value v)
     {
         for (auto& [n, old] : cols)
             if (n == name) {
                 old = std::move(v);
                 return;
             }
+        if (cols.empty())
+            cols.reserve(16);   // an object row has up to 13 columns
         cols.emplace_back(name, std::move(v));
     }
 };
@@ -222,9 +226,11 @@ struct ObjectRows {
     std::vector<Row> rows;
     std::unordered_map<std::string, size_t> byOid;
     std::unordered_map<std::string, size_t> byLabel;   // first row of each label
+    std::unordered_set<const SmiNode*> nodes;          // the nodes that have a row
 
-    void add(Row row, const std::string& oid, const std::string& label)
+    void add(Row row, const std::string& oid, const std::string& label, const SmiNode* node)
     {
+        nodes.insert(node);
         byOid.emplace(oid, rows.size());
         byLabel.emplace(label, rows.size());
         rows.push_back(std::move(row));
@@ -298,6 +304,8 @@ std::string AncestorLabel(const SmiNode* n)
 void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notification)
 {
     for (const SmiNode* n = node; n && !(n->flags & nfRoot); n = n->parent) {
+        if (rows.nodes.count(n))   // a node with a row has its number in byOid too
+            return;
         const std::string oid = DottedOid(n);
         if (rows.byOid.count(oid))
             return;
@@ -312,7 +320,7 @@ void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notif
             SetSyntaxClauses(row, n);
         else if (n->name == notification)
             row.set("Mib_Syntax", kSyntaxNotification);
-        rows.add(std::move(row), oid, name);
+        rows.add(std::move(row), oid, name, n);
     }
 }
 
@@ -768,7 +776,7 @@ bool ModuleStore::SaveModule(size_t index)
             Row row = NodeRow(it.node, it.oid);
             row.set("MIB_Module_Name", M);
             const std::string label = row.cols[1].second.text();
-            objects.add(std::move(row), it.oid, label);
+            objects.add(std::move(row), it.oid, label, it.node);
             written.push_back(it.node);
         }
         c_.ui.endProgress();
