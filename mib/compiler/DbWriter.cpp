@@ -686,9 +686,49 @@ bool ModuleStore::SaveCompiledModules()
                                kOutputError);
         ok = false;
     }
+    if (!PlaceSourceCopies())
+        ok = false;
     if (ok)
         c_.OutputCompileStatus(" [ COMPILED SUCCESSFULLY ] ", kOutputError);
     return ok;
+}
+
+bool ModuleStore::PlaceSourceCopies()
+{
+    if (!run_.copy)
+        return true;
+    const bool onDisk = run_.copyFlushed.get();
+    std::unique_ptr<plat::PendingFile> copy = std::move(run_.copy);
+    if (!onDisk) {
+        c_.OutputCompileStatus(fmt::format("The stored modules could not be written to disk: {}", copy->error()),
+                               kOutputError);
+        return false;
+    }
+    const std::string firstPath = copy->path();
+    bool firstPlaced = false;
+    for (const std::string& finalPath : run_.copyPaths) {
+        bool placed;
+        if (finalPath == firstPath) {
+            placed = firstPlaced = copy->commit();
+        } else {
+            // Every module of a file keeps a copy of the whole file under its own name; after the
+            // first, the copies are links to the first one, so a file of many modules is written once.
+            const std::string linkPath = finalPath + ".part";
+            std::remove(linkPath.c_str());
+            const bool linked = firstPlaced && link(firstPath.c_str(), linkPath.c_str()) == 0;
+            if (linked) {
+                placed = std::rename(linkPath.c_str(), finalPath.c_str()) == 0;
+                if (!placed)
+                    std::remove(linkPath.c_str());
+            } else {
+                placed = plat::writeFileAtomic(finalPath, run_.sourceCopy);
+            }
+        }
+        if (!placed)
+            c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
+                                   kOutputInfo);
+    }
+    return true;
 }
 
 bool ModuleStore::SaveModule(size_t index)
@@ -740,19 +780,18 @@ bool ModuleStore::SaveModule(size_t index)
     }
     const std::string copyName = SourceCopyName(M);
     const std::string finalPath = sourceFolder_ + "/" + copyName;
-    // The first module of a file writes the copy and waits for the disk beside the work of
-    // building and inserting its rows; its commit waits for both.
-    std::optional<plat::PendingFile> sourceCopy;
-    std::future<bool> copyWritten;   // declared after the file: it is joined before the file goes
-    auto startCopy = [&] {
-        sourceCopy.emplace(finalPath);
-        plat::PendingFile* file = &*sourceCopy;
-        const std::string* text = &run_.sourceCopy;
-        copyWritten = std::async(std::launch::async, [file, text] { return file->write(*text) && file->sync(); });
-    };
-    if (run_.firstCopyPath.empty())
-        startCopy();
-
+    // The file's copy is written once, by the first module stored (before its transaction, so that
+    // a failure leaves the database as it was); it reaches the disk beside the rest of the run's
+    // work and takes its names at the end of the run (PlaceSourceCopies).
+    if (!run_.copy) {
+        run_.copy = std::make_unique<plat::PendingFile>(finalPath);
+        if (!run_.copy->write(run_.sourceCopy)) {
+            run_.copy.reset();
+            throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
+        }
+        plat::PendingFile* file = run_.copy.get();
+        run_.copyFlushed = std::async(std::launch::async, [file] { return file->sync(); });
+    }
     // ---- object rows, in memory ----
     ObjectRows objects;
     const SmiNode* top = nullptr;
@@ -992,15 +1031,8 @@ bool ModuleStore::SaveModule(size_t index)
     markGroups(mod->objectGroups, kSyntaxObjectGroup, "OBJECT-GROUP");
     markGroups(mod->notificationGroups, kSyntaxNotificationGroup, "NOTIFICATION-GROUP");
 
-    // ---- one transaction for the whole module; the source copy is put in place once it is committed ----
-    // Every module of a file keeps a copy of the whole file under its own name; after the first,
-    // the copies are links to the first one, so a file of many modules is written once.
-    const std::string linkPath = finalPath + ".part";
-    std::remove(linkPath.c_str());
-    const bool linked = !sourceCopy && link(run_.firstCopyPath.c_str(), linkPath.c_str()) == 0;
-    if (!sourceCopy && !linked)
-        startCopy();
-    try {
+    // ---- one transaction for the whole module ----
+    {
         // The layouts are read before the transaction: a module's store then makes no schema
         // look-ups of its own beyond the tables it replaces.
         const Layout& objectsLayout = layout(mibdb::kWorkingDatabase.name);
@@ -1040,23 +1072,9 @@ bool ModuleStore::SaveModule(size_t index)
                     insert.add(r);
             }
         }
-        if (sourceCopy && !copyWritten.get())
-            throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
         transaction.commit();
-    } catch (...) {
-        if (linked)
-            std::remove(linkPath.c_str());
-        throw;
     }
-    const bool placed = sourceCopy ? sourceCopy->commit() : std::rename(linkPath.c_str(), finalPath.c_str()) == 0;
-    if (!placed) {
-        if (linked)
-            std::remove(linkPath.c_str());
-        c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
-                               kOutputInfo);
-    } else if (run_.firstCopyPath.empty()) {
-        run_.firstCopyPath = finalPath;
-    }
+    run_.copyPaths.push_back(finalPath);
     stored_.push_back(M);
     return true;
 }

@@ -12,9 +12,12 @@
 // that module, and the source copy only takes its name once the module is committed.
 #include "Compiler.h"
 
+#include <plat/Paths.h>
 #include <plat/db/Database.h>
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -115,10 +118,17 @@ private:
         std::unordered_map<std::string, std::vector<TreeItem>> named;         // root name -> nodes so named, preorder
         std::string sourceCopy;      // the main file's text with CR LF line ends, read once
         bool sourceRead = false;
-        std::string firstCopyPath;   // a copy written in this run; later modules link to it
+        // The copy of the main file, written by the first module stored, and its flush to disk,
+        // which runs beside the rest of the run (declared after the file: joined before it goes).
+        std::unique_ptr<plat::PendingFile> copy;
+        std::future<bool> copyFlushed;
+        std::vector<std::string> copyPaths;   // the copies' final names, one per module committed
     };
     void IndexRun();
     bool SaveModule(size_t index);
+    // Once the run's commits are on disk: puts the copies of the modules committed in this run in
+    // place. False (with a message) when the copy did not reach the disk.
+    bool PlaceSourceCopies();
     RunIndex run_;
 
     Compiler& c_;
