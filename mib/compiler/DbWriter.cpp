@@ -784,13 +784,12 @@ bool ModuleStore::SaveModule(size_t index)
     // a failure leaves the database as it was); it reaches the disk beside the rest of the run's
     // work and takes its names at the end of the run (PlaceSourceCopies).
     if (!run_.copy) {
-        run_.copy = std::make_unique<plat::PendingFile>(finalPath);
-        if (!run_.copy->write(run_.sourceCopy)) {
-            run_.copy.reset();
+        auto copy = std::make_unique<plat::PendingFile>(finalPath);
+        if (!copy->write(run_.sourceCopy))
             throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
-        }
-        plat::PendingFile* file = run_.copy.get();
+        plat::PendingFile* file = copy.get();
         run_.copyFlushed = std::async(std::launch::async, [file] { return file->sync(); });
+        run_.copy = std::move(copy);
     }
     // ---- object rows, in memory ----
     ObjectRows objects;

@@ -9,7 +9,8 @@
 //   if (mibc::CompileAndStore(compiler, file, locate, store)) showTree(store.storedModules());
 //
 // Each module is written in one transaction: a failure leaves the database as it was before
-// that module, and the source copy only takes its name once the module is committed.
+// that module. The source copy only takes its names once the modules are committed and both the
+// commits and the copy are on disk; the run reports success only then.
 #include "Compiler.h"
 
 #include <plat/Paths.h>
