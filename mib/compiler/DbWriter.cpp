@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <optional>
 #include <fstream>
+#include <future>
 #include <set>
+#include <string_view>
 #include <strings.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mibc {
 namespace {
@@ -137,88 +140,85 @@ std::string TrapVariablesText(const std::vector<SmiTrapVar>& vars)
 // One row to append: column names and values in the order they were set.
 struct Row {
     std::vector<std::pair<std::string, Value>> cols;
-    void set(const std::string& name, Value v)
+    void set(std::string_view name, Value v)
     {
         for (auto& [n, old] : cols)
             if (n == name) {
                 old = std::move(v);
                 return;
             }
+        if (cols.empty())
+            cols.reserve(16);   // an object row has up to 13 columns
         cols.emplace_back(name, std::move(v));
     }
 };
 
-// Prepared INSERT statements of one module's store, one per table and column list, reused for
-// every row of that shape.
-class Inserts {
-public:
-    explicit Inserts(Database& db) : db_(db) {}
-    ~Inserts()
-    {
-        for (auto& [sql, st] : statements_)
-            sqlite3_finalize(st);
-    }
-    Inserts(const Inserts&) = delete;
-    Inserts& operator=(const Inserts&) = delete;
+} // namespace
 
-    // `table` has the layout `layout` (the template it was made from, or the table itself).
-    void add(const std::string& table, const ModuleStore::Layout& layout, const Row& row)
+// A prepared INSERT naming every field of a table, reused for each of its rows: a field the row
+// does not set is bound to null, which is what leaving it out of the statement stores.
+class ModuleStore::RowInsert {
+public:
+    RowInsert(Database& db, const std::string& table, const ModuleStore::Layout& layout)
+        : db_(db), table_(table), layout_(layout)
     {
-        const auto& widths = layout.textWidths;
         std::string sql = "INSERT INTO " + plat::db::quoteIdentifier(table) + " (";
-        for (size_t k = 0; k < row.cols.size(); ++k)
-            sql += (k ? ", " : "") + plat::db::quoteIdentifier(row.cols[k].first);
+        for (size_t k = 0; k < layout.fields.size(); ++k)
+            sql += (k ? ", " : "") + plat::db::quoteIdentifier(layout.fields[k].name);
         sql += ") VALUES (";
-        for (size_t k = 0; k < row.cols.size(); ++k)
+        for (size_t k = 0; k < layout.fields.size(); ++k)
             sql += k ? ", ?" : "?";
         sql += ")";
-        sqlite3_stmt* st = statement(sql);
-        for (size_t k = 0; k < row.cols.size(); ++k) {
-            const int at = static_cast<int>(k) + 1;
-            const Value& v = row.cols[k].second;
+        if (sqlite3_prepare_v3(db.handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &st_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st_);
+            throw plat::db::DbError(fmt::format("cannot prepare \"{}\": {}", sql, sqlite3_errmsg(db.handle())));
+        }
+    }
+    ~RowInsert() { sqlite3_finalize(st_); }
+    RowInsert(const RowInsert&) = delete;
+    RowInsert& operator=(const RowInsert&) = delete;
+
+    void add(const Row& row)
+    {
+        for (const auto& [name, v] : row.cols) {
+            const auto at = layout_.position.find(name);
+            if (at == layout_.position.end())
+                throw plat::db::DbError(fmt::format("cannot add a row to {}: no field {}", table_, name));
+            const int k = static_cast<int>(at->second) + 1;
             if (v.isText()) {
                 // A text longer than its field is cut to the field's width, as an assignment to
                 // the field would; the row is still written.
                 size_t size = v.text().size();
-                auto w = widths.find(row.cols[k].first);
-                if (w != widths.end() && size > static_cast<size_t>(w->second))
-                    size = static_cast<size_t>(w->second);
-                sqlite3_bind_text64(st, at, v.text().data(), size, SQLITE_TRANSIENT, SQLITE_UTF8);
+                const int width = layout_.textWidths[at->second];
+                if (width > 0 && size > static_cast<size_t>(width))
+                    size = static_cast<size_t>(width);
+                sqlite3_bind_text64(st_, k, v.text().data(), size, SQLITE_STATIC, SQLITE_UTF8);
             } else if (v.isInteger()) {
-                sqlite3_bind_int64(st, at, v.integer());
+                sqlite3_bind_int64(st_, k, v.integer());
             } else if (v.isFloat()) {
-                sqlite3_bind_double(st, at, v.number());
+                sqlite3_bind_double(st_, k, v.number());
             } else if (v.isNull()) {
-                sqlite3_bind_null(st, at);
+                sqlite3_bind_null(st_, k);
             } else {
-                throw plat::db::DbError(fmt::format("unexpected value for {} in {}", row.cols[k].first, table));
+                throw plat::db::DbError(fmt::format("unexpected value for {} in {}", name, table_));
             }
         }
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+        const int rc = sqlite3_step(st_);
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);   // the row's texts were bound without a copy
         if (rc != SQLITE_DONE)
-            throw plat::db::DbError(fmt::format("cannot add a row to {}: {}", table, sqlite3_errmsg(db_.handle())));
+            throw plat::db::DbError(fmt::format("cannot add a row to {}: {}", table_, sqlite3_errmsg(db_.handle())));
     }
 
 private:
-    sqlite3_stmt* statement(const std::string& sql)
-    {
-        auto it = statements_.find(sql);
-        if (it != statements_.end())
-            return it->second;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_.handle(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            throw plat::db::DbError(fmt::format("cannot prepare \"{}\": {}", sql, sqlite3_errmsg(db_.handle())));
-        }
-        statements_.emplace(sql, st);
-        return st;
-    }
-
     Database& db_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::string table_;
+    const ModuleStore::Layout& layout_;
+    sqlite3_stmt* st_ = nullptr;
 };
+
+namespace {
 
 // The rows of a module's object table, kept in memory until the module is written, so that
 // marks and ancestor rows are settled before anything reaches the database.
@@ -226,9 +226,11 @@ struct ObjectRows {
     std::vector<Row> rows;
     std::unordered_map<std::string, size_t> byOid;
     std::unordered_map<std::string, size_t> byLabel;   // first row of each label
+    std::unordered_set<const SmiNode*> nodes;          // the nodes that have a row
 
-    void add(Row row, const std::string& oid, const std::string& label)
+    void add(Row row, const std::string& oid, const std::string& label, const SmiNode* node)
     {
+        nodes.insert(node);
         byOid.emplace(oid, rows.size());
         byLabel.emplace(label, rows.size());
         rows.push_back(std::move(row));
@@ -302,6 +304,8 @@ std::string AncestorLabel(const SmiNode* n)
 void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notification)
 {
     for (const SmiNode* n = node; n && !(n->flags & nfRoot); n = n->parent) {
+        if (rows.nodes.count(n))   // a node with a row has its number in byOid too
+            return;
         const std::string oid = DottedOid(n);
         if (rows.byOid.count(oid))
             return;
@@ -316,7 +320,7 @@ void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notif
             SetSyntaxClauses(row, n);
         else if (n->name == notification)
             row.set("Mib_Syntax", kSyntaxNotification);
-        rows.add(std::move(row), oid, name);
+        rows.add(std::move(row), oid, name, n);
     }
 }
 
@@ -469,15 +473,27 @@ bool IsBaseModuleName(const std::string& name)
 
 std::vector<CatalogueEntry> ReadCatalogue(Database& db)
 {
+    // Read after every compile run, so straight from the engine: the catalogue's three text
+    // columns need none of the row set's conversions.
+    static const char sql[] =
+        // The order of MetaBase's primary index: names descending, without regard to case.
+        "SELECT Module_Name, Root_ID, Imported_Module FROM MetaBase ORDER BY Module_Name COLLATE NOCASE DESC";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql, sizeof sql - 1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw plat::db::DbError(fmt::format("cannot read the module list: {}", sqlite3_errmsg(db.handle())));
+    }
+    auto text = [st](int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
+    };
     std::vector<CatalogueEntry> out;
-    plat::db::Query q(db);
-    // The order of MetaBase's primary index: names descending, without regard to case.
-    q.setSql("SELECT Module_Name, Root_ID, Imported_Module FROM MetaBase ORDER BY Module_Name COLLATE NOCASE DESC");
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        out.push_back({q.fieldByName("Module_Name").asString(), q.fieldByName("Root_ID").asString(),
-                       q.fieldByName("Imported_Module").asString()});
-    q.close();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        out.push_back({text(0), text(1), text(2)});
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw plat::db::DbError(fmt::format("cannot read the module list: {}", sqlite3_errstr(rc)));
     return out;
 }
 
@@ -585,12 +601,55 @@ const ModuleStore::Layout& ModuleStore::layout(const std::string& table)
     if (it == layouts_.end()) {
         Layout l;
         l.fields = db_.fieldDefs(table);
-        for (const auto& def : l.fields)
-            if (def.type == plat::db::FieldType::String && def.size > 0)
-                l.textWidths.emplace(def.name, def.size);
+        for (const auto& def : l.fields) {
+            l.position.emplace(def.name, l.textWidths.size());
+            l.textWidths.push_back(def.type == plat::db::FieldType::String && def.size > 0 ? def.size : 0);
+        }
         it = layouts_.emplace(table, std::move(l)).first;
     }
     return it->second;
+}
+
+const ModuleStore::BaseDefinitions& ModuleStore::baseDefinitions(const std::string& module)
+{
+    auto it = baseDefinitions_.find(module);
+    if (it != baseDefinitions_.end())
+        return it->second;
+    BaseDefinitions base;
+    const std::string table = module + mibdb::kTrapSuffix;
+    base.exists = db_.tableExists(table);
+    if (base.exists) {
+        plat::db::Query q(db_);
+        q.setSql(fmt::format("SELECT * FROM {}", plat::db::quoteIdentifier(table)));
+        q.open();
+        // The first row of each name, compared exactly, in the order the rows were stored.
+        for (q.first(); !q.eof(); q.next()) {
+            if (q.fieldByName("Name").value().isNull())
+                continue;
+            const std::string name = q.fieldByName("Name").asString();
+            if (base.rows.count(name))
+                continue;
+            Row row;
+            const int type = q.fieldByName("Type").asInteger();
+            if (type == 1 || type == 2) {
+                row.set("Name", name);
+                row.set("MIB_Module_Name", q.fieldByName("MIB_Module_Name").asString());
+                row.set("Type", type);
+                if (type == 2) {
+                    row.set("Description", q.fieldByName("Description").value());
+                    row.set("Display_Hint", q.fieldByName("Display_Hint").value());
+                    row.set("Reference", q.fieldByName("Reference").value());
+                    row.set("Status", q.fieldByName("Status").value());
+                }
+                row.set("Base_Syntax", q.fieldByName("Base_Syntax").value());
+                row.set("Composed_Syntax", q.fieldByName("Composed_Syntax").value());
+                row.set("Size_List", q.fieldByName("Size_List").value());
+            }
+            base.rows.emplace(name, std::move(row.cols));
+        }
+        q.close();
+    }
+    return baseDefinitions_.emplace(module, std::move(base)).first->second;
 }
 
 bool ModuleStore::SaveCompiledModules()
@@ -627,9 +686,49 @@ bool ModuleStore::SaveCompiledModules()
                                kOutputError);
         ok = false;
     }
+    if (!PlaceSourceCopies())
+        ok = false;
     if (ok)
         c_.OutputCompileStatus(" [ COMPILED SUCCESSFULLY ] ", kOutputError);
     return ok;
+}
+
+bool ModuleStore::PlaceSourceCopies()
+{
+    if (!run_.copy)
+        return true;
+    const bool onDisk = run_.copyFlushed.get();
+    std::unique_ptr<plat::PendingFile> copy = std::move(run_.copy);
+    if (!onDisk) {
+        c_.OutputCompileStatus(fmt::format("The stored modules could not be written to disk: {}", copy->error()),
+                               kOutputError);
+        return false;
+    }
+    const std::string firstPath = copy->path();
+    bool firstPlaced = false;
+    for (const std::string& finalPath : run_.copyPaths) {
+        bool placed;
+        if (finalPath == firstPath) {
+            placed = firstPlaced = copy->commit();
+        } else {
+            // Every module of a file keeps a copy of the whole file under its own name; after the
+            // first, the copies are links to the first one, so a file of many modules is written once.
+            const std::string linkPath = finalPath + ".part";
+            std::remove(linkPath.c_str());
+            const bool linked = firstPlaced && link(firstPath.c_str(), linkPath.c_str()) == 0;
+            if (linked) {
+                placed = std::rename(linkPath.c_str(), finalPath.c_str()) == 0;
+                if (!placed)
+                    std::remove(linkPath.c_str());
+            } else {
+                placed = plat::writeFileAtomic(finalPath, run_.sourceCopy);
+            }
+        }
+        if (!placed)
+            c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
+                                   kOutputInfo);
+    }
+    return true;
 }
 
 bool ModuleStore::SaveModule(size_t index)
@@ -654,6 +753,44 @@ bool ModuleStore::SaveModule(size_t index)
     if (CatalogueHas(db_, M) && confirmOverwrite && !confirmOverwrite(M))
         return true;
 
+    // ---- the source copy, written under a work name until the module is committed ----
+    if (!run_.sourceRead) {
+        const std::string mainPath = c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size()
+                                         ? c_.inputSlots[c_.mainIndex].path
+                                         : "";
+        const std::shared_ptr<const std::string> text = c_.ReadSource(mainPath);
+        if (!text)
+            throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
+        const std::string& source = *text;
+        std::string& copy = run_.sourceCopy;
+        copy.reserve(source.size() + source.size() / 16);
+        size_t start = 0;
+        while (start < source.size()) {
+            size_t end = source.find('\n', start);
+            size_t stop = end == std::string::npos ? source.size() : end;
+            if (stop > start && source[stop - 1] == '\r')
+                --stop;
+            copy.append(source, start, stop - start);
+            copy += "\r\n";
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        run_.sourceRead = true;
+    }
+    const std::string copyName = SourceCopyName(M);
+    const std::string finalPath = sourceFolder_ + "/" + copyName;
+    // The file's copy is written once, by the first module stored (before its transaction, so that
+    // a failure leaves the database as it was); it reaches the disk beside the rest of the run's
+    // work and takes its names at the end of the run (PlaceSourceCopies).
+    if (!run_.copy) {
+        auto copy = std::make_unique<plat::PendingFile>(finalPath);
+        if (!copy->write(run_.sourceCopy))
+            throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
+        plat::PendingFile* file = copy.get();
+        run_.copyFlushed = std::async(std::launch::async, [file] { return file->sync(); });
+        run_.copy = std::move(copy);
+    }
     // ---- object rows, in memory ----
     ObjectRows objects;
     const SmiNode* top = nullptr;
@@ -677,7 +814,7 @@ bool ModuleStore::SaveModule(size_t index)
             Row row = NodeRow(it.node, it.oid);
             row.set("MIB_Module_Name", M);
             const std::string label = row.cols[1].second.text();
-            objects.add(std::move(row), it.oid, label);
+            objects.add(std::move(row), it.oid, label, it.node);
             written.push_back(it.node);
         }
         c_.ui.endProgress();
@@ -735,36 +872,15 @@ bool ModuleStore::SaveModule(size_t index)
         definitions.push_back(std::move(row));
     };
     auto baseRow = [&](const std::string& module, const std::string& name) {
-        const std::string table = module + mibdb::kTrapSuffix;
-        if (!db_.tableExists(table)) {
+        const BaseDefinitions& base = baseDefinitions(module);
+        const auto found = base.exists ? base.rows.find(name) : base.rows.end();
+        if (found == base.rows.end()) {
             warnMissing("type", name);
             return;
         }
-        plat::db::Query q(db_);
-        q.setSql(fmt::format("SELECT * FROM {} WHERE StrComp(Name, :n, 0) = 0", plat::db::quoteIdentifier(table)));
-        q.paramByName("n").setValue(name);
-        q.open();
-        if (q.eof()) {
-            warnMissing("type", name);
+        if (found->second.empty())   // neither a type nor a textual convention
             return;
-        }
-        const int type = q.fieldByName("Type").asInteger();
-        if (type != 1 && type != 2)
-            return;
-        Row row;
-        row.set("Name", q.fieldByName("Name").asString());
-        row.set("MIB_Module_Name", q.fieldByName("MIB_Module_Name").asString());
-        row.set("Type", type);
-        if (type == 2) {
-            row.set("Description", q.fieldByName("Description").value());
-            row.set("Display_Hint", q.fieldByName("Display_Hint").value());
-            row.set("Reference", q.fieldByName("Reference").value());
-            row.set("Status", q.fieldByName("Status").value());
-        }
-        row.set("Base_Syntax", q.fieldByName("Base_Syntax").value());
-        row.set("Composed_Syntax", q.fieldByName("Composed_Syntax").value());
-        row.set("Size_List", q.fieldByName("Size_List").value());
-        definitions.push_back(std::move(row));
+        definitions.push_back(Row{found->second});
         done.insert(name);
     };
     for (const SmiImport& imp : mod->imports) {
@@ -914,56 +1030,24 @@ bool ModuleStore::SaveModule(size_t index)
     markGroups(mod->objectGroups, kSyntaxObjectGroup, "OBJECT-GROUP");
     markGroups(mod->notificationGroups, kSyntaxNotificationGroup, "NOTIFICATION-GROUP");
 
-    // ---- source text, written under a work name until the module is committed ----
-    if (!run_.sourceRead) {
-        const std::string mainPath = c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size()
-                                         ? c_.inputSlots[c_.mainIndex].path
-                                         : "";
-        const std::shared_ptr<const std::string> text = c_.ReadSource(mainPath);
-        if (!text)
-            throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
-        const std::string& source = *text;
-        std::string& copy = run_.sourceCopy;
-        copy.reserve(source.size() + source.size() / 16);
-        size_t start = 0;
-        while (start < source.size()) {
-            size_t end = source.find('\n', start);
-            size_t stop = end == std::string::npos ? source.size() : end;
-            if (stop > start && source[stop - 1] == '\r')
-                --stop;
-            copy.append(source, start, stop - start);
-            copy += "\r\n";
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-        run_.sourceRead = true;
-    }
-    const std::string copyName = SourceCopyName(M);
-    const std::string finalPath = sourceFolder_ + "/" + copyName;
-
-    // ---- one transaction for the whole module; the source copy is put in place once it is committed ----
-    // Every module of a file keeps a copy of the whole file under its own name; after the first,
-    // the copies are links to the first one, so a file of many modules is written once.
-    const std::string linkPath = finalPath + ".part";
-    std::remove(linkPath.c_str());
-    const bool linked = !run_.firstCopyPath.empty() && link(run_.firstCopyPath.c_str(), linkPath.c_str()) == 0;
-    std::optional<plat::PendingFile> sourceCopy;
-    if (!linked)
-        sourceCopy.emplace(finalPath);
-    try {
+    // ---- one transaction for the whole module ----
+    {
         // The layouts are read before the transaction: a module's store then makes no schema
         // look-ups of its own beyond the tables it replaces.
         const Layout& objectsLayout = layout(mibdb::kWorkingDatabase.name);
         const Layout& definitionsLayout = layout(mibdb::kTrapSample.name);
         const Layout& metaLayout = layout(mibdb::kMetaBase.name);
-        Inserts inserts(db_);
         plat::db::Transaction transaction(db_);
         DropModule(db_, M);
         db_.createTable(tables[0], objectsLayout.fields);
         db_.createTable(tables[1], definitionsLayout.fields);
+        // Each table's INSERT is prepared once its tables exist (a later schema change would make
+        // SQLite prepare it again) and serves all of its rows.
+        RowInsert objectInsert(db_, tables[0], objectsLayout);
+        RowInsert metaInsert(db_, mibdb::kMetaBase.name, metaLayout);
+        RowInsert definitionInsert(db_, tables[1], definitionsLayout);
         for (const Row& r : objects.rows)
-            inserts.add(tables[0], objectsLayout, r);
+            objectInsert.add(r);
         Row meta;
         meta.set("Module_Name", M);
         meta.set("Root_ID", sm.rootOid);
@@ -971,9 +1055,9 @@ bool ModuleStore::SaveModule(size_t index)
         meta.set("Source_Path", copyName);
         meta.set("Snmp_Version", (mod->flags & mfSmiV2) ? 1 : 0);
         meta.set("Import_Detail", ImportDetailText(mod));
-        inserts.add(mibdb::kMetaBase.name, metaLayout, meta);
+        metaInsert.add(meta);
         for (const Row& r : definitions)
-            inserts.add(tables[1], definitionsLayout, r);
+            definitionInsert.add(r);
         if (!mod->compliances.empty()) {
             const std::pair<const std::vector<Row>*, const char*> parts[] = {
                 {&compRows, mibdb::kModuleComplianceSample.name},
@@ -982,27 +1066,14 @@ bool ModuleStore::SaveModule(size_t index)
             for (size_t k = 0; k < std::size(parts); ++k) {
                 const Layout& l = layout(parts[k].second);
                 db_.createTable(tables[2 + k], l.fields);
+                RowInsert insert(db_, tables[2 + k], l);
                 for (const Row& r : *parts[k].first)
-                    inserts.add(tables[2 + k], l, r);
+                    insert.add(r);
             }
         }
-        if (sourceCopy && (!sourceCopy->write(run_.sourceCopy) || !sourceCopy->sync()))
-            throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
         transaction.commit();
-    } catch (...) {
-        if (linked)
-            std::remove(linkPath.c_str());
-        throw;
     }
-    const bool placed = sourceCopy ? sourceCopy->commit() : std::rename(linkPath.c_str(), finalPath.c_str()) == 0;
-    if (!placed) {
-        if (linked)
-            std::remove(linkPath.c_str());
-        c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
-                               kOutputInfo);
-    } else if (run_.firstCopyPath.empty()) {
-        run_.firstCopyPath = finalPath;
-    }
+    run_.copyPaths.push_back(finalPath);
     stored_.push_back(M);
     return true;
 }

@@ -9,12 +9,16 @@
 //   if (mibc::CompileAndStore(compiler, file, locate, store)) showTree(store.storedModules());
 //
 // Each module is written in one transaction: a failure leaves the database as it was before
-// that module, and the source copy only takes its name once the module is committed.
+// that module. The source copy only takes its names once the modules are committed and both the
+// commits and the copy are on disk; the run reports success only then.
 #include "Compiler.h"
 
+#include <plat/Paths.h>
 #include <plat/db/Database.h>
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,16 +83,29 @@ public:
     // The catalogue after the last SaveCompiledModules.
     const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
 
-    // A template table's fields and the widths of its text fields; every module table is made
-    // from one, so its layout is read once per store, not once per module.
+    // A template table's fields, their positions by name and the widths of its text fields (0
+    // for the others); every module table is made from one, so its layout is read once per
+    // store, not once per module.
     struct Layout {
         std::vector<plat::db::FieldDef> fields;
-        std::unordered_map<std::string, int> textWidths;
+        std::unordered_map<std::string, size_t> position;
+        std::vector<int> textWidths;
     };
 
 private:
     const Layout& layout(const std::string& table);
     std::unordered_map<std::string, Layout> layouts_;
+    class RowInsert;
+
+    // The definition rows of a base module's table by their exact name (the first row of each
+    // name; no columns for a row that is neither a type nor a textual convention), read once per
+    // store: the base modules are never replaced. `exists` is false when the table is missing.
+    struct BaseDefinitions {
+        bool exists = false;
+        std::unordered_map<std::string, std::vector<std::pair<std::string, plat::db::Value>>> rows;
+    };
+    const BaseDefinitions& baseDefinitions(const std::string& module);
+    std::unordered_map<std::string, BaseDefinitions> baseDefinitions_;
 
     // What one run of SaveCompiledModules needs of the whole tree, gathered in one walk so that
     // the cost of storing a module does not grow with the modules stored before it.
@@ -102,10 +119,17 @@ private:
         std::unordered_map<std::string, std::vector<TreeItem>> named;         // root name -> nodes so named, preorder
         std::string sourceCopy;      // the main file's text with CR LF line ends, read once
         bool sourceRead = false;
-        std::string firstCopyPath;   // a copy written in this run; later modules link to it
+        // The copy of the main file, written by the first module stored, and its flush to disk,
+        // which runs beside the rest of the run (declared after the file: joined before it goes).
+        std::unique_ptr<plat::PendingFile> copy;
+        std::future<bool> copyFlushed;
+        std::vector<std::string> copyPaths;   // the copies' final names, one per module committed
     };
     void IndexRun();
     bool SaveModule(size_t index);
+    // Once the run's commits are on disk: puts the copies of the modules committed in this run in
+    // place. False (with a message) when the copy did not reach the disk.
+    bool PlaceSourceCopies();
     RunIndex run_;
 
     Compiler& c_;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -343,6 +345,25 @@ END
     ASSERT_TRUE(in) << golden;
     const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(dump, expected);
+
+    // Each module has the whole file as its source copy, with CR LF line ends; the file is written
+    // once (the other copies are links to it) and no work file is left behind.
+    std::vector<std::string> names;
+    if (DIR* d = opendir(s.fresh.sourceFolder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A-MIB.mib", "B-MIB.mib", "C-MIB.mib"}));
+    struct stat first{};
+    ASSERT_EQ(stat((s.fresh.sourceFolder + "/A-MIB.mib").c_str(), &first), 0);
+    EXPECT_EQ(first.st_nlink, 3u);
+    std::ifstream copy(s.fresh.sourceFolder + "/C-MIB.mib", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("A-MIB DEFINITIONS ::= BEGIN\r\nIMPORTS MODULE-IDENTITY", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 5), "END\r\n");
 }
 
 } // namespace
