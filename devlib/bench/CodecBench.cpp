@@ -248,6 +248,5 @@ int main(int argc, char** argv)
     const int over = devlibbench::printTable(
         "SNMPv1 codec: build and encode, or decode, one message (ns, least of the repetitions)", "ns",
         "Net-SNMP", rows);
-    (void)over;   // a missed goal is shown in the table; the run itself succeeded
-    return failures ? 2 : 0;
+    return failures ? 2 : over ? 3 : 0;   // 3: a goal not met
 }

@@ -118,10 +118,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::printf("rows walked: %ld (ifDescr); whole processes, least of %d runs\n", o.longRows, repetitions);
-    devlibbench::printTable(
+    const int over = devlibbench::printTable(
         "GetNext walk of one column against snmpd", "", "snmpwalk",
         {{"one-row walk with start-up (ms)", o.shortBest * 1e3, t.shortBest * 1e3, 0},
          {"walk of " + std::to_string(o.longRows) + " rows (ms)", o.longBest * 1e3, t.longBest * 1e3, 0},
          {"per row beyond the first (us)", o.perRow(), t.perRow(), 1.05}});
-    return 0;   // a missed goal is shown in the table
+    return over == 0 ? 0 : 3;   // 3: a goal not met
 }

@@ -114,5 +114,5 @@ int main(int argc, char** argv)
     row("peer: one smidump -k -f identifiers process", dump);
     std::printf("goal: compiler / smilint at most 1.00 -> %s (%.2f)\n",
                 compiler.min() / lint.min() <= 1.0 ? "met" : "NOT met", compiler.min() / lint.min());
-    return 0;
+    return compiler.min() / lint.min() <= 1.0 ? 0 : 3;   // 3: the goal not met
 }

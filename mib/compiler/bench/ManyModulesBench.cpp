@@ -104,5 +104,5 @@ int main(int argc, char** argv)
                 perModule[1] / perModule[0]);
     std::printf("SQLite's table creation alone, %d / %d: %.2f; the rest of the store: %.2f\n", counts[1], counts[0],
                 bare[1] / bare[0], (perModule[1] - bare[1]) / (perModule[0] - bare[0]));
-    return 0;
+    return perModule[1] / perModule[0] <= 1.5 ? 0 : 3;   // 3: the goal not met
 }

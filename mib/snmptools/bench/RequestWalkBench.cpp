@@ -134,5 +134,5 @@ int main(int argc, char** argv)
     std::printf("%-44s %12.1f %12.1f\n", "whole walk (ms)", ours * 1e3, (theirsLong - theirsShort) * 1e3);
     std::printf("%-44s %12.1f %12.1f\n", "per row (us)", oursPerRow, theirsPerRow);
     std::printf("ratio per row %.2f (goal 1.10)%s\n", ratio, ratio <= 1.1 ? "" : "  (goal not met)");
-    return 0;   // a missed goal is shown, not failed
+    return ratio <= 1.1 ? 0 : 3;   // 3: the goal not met
 }
