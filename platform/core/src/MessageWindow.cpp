@@ -68,6 +68,7 @@ ManualClock& manualClock()
 struct MessageWindow::SocketWatch {
     std::uint32_t msg = 0;
     long events = 0;
+    int type = 0;   // SO_TYPE, read once: a socket's type never changes
     std::unique_ptr<QSocketNotifier> read;
     std::unique_ptr<QSocketNotifier> write;
 };
@@ -222,6 +223,9 @@ bool MessageWindow::asyncSelect(int fd, std::uint32_t msg, long events)
     auto watch = std::make_unique<SocketWatch>();
     watch->msg = msg;
     watch->events = events;
+    socklen_t typeLength = sizeof watch->type;
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &watch->type, &typeLength) != 0)
+        watch->type = 0;   // not a socket (a pipe, say): readiness is data
     if (events & (FD_READ | FD_ACCEPT | FD_CLOSE | FD_OOB)) {
         watch->read = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(watch->read.get(), &QSocketNotifier::activated, this, [this, fd] { socketActivated(fd, true); });
@@ -257,18 +261,17 @@ void MessageWindow::socketActivated(int fd, bool readSide)
         return;
     }
     w.read->setEnabled(false);
-    int listening = 0;
-    socklen_t len = sizeof listening;
-    ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len);
-    if (listening) {
-        if (w.events & FD_ACCEPT)
-            postSocket(FD_ACCEPT, 0);
-        return;
-    }
-    int type = 0;
-    len = sizeof type;
-    ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len);
-    if (type == SOCK_STREAM) {
+    // Only a stream socket listens or closes; a datagram socket's readiness is data (one answer
+    // costs no further system call here).
+    if (w.type == SOCK_STREAM) {
+        int listening = 0;
+        socklen_t len = sizeof listening;
+        ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len);
+        if (listening) {
+            if (w.events & FD_ACCEPT)
+                postSocket(FD_ACCEPT, 0);
+            return;
+        }
         char c;
         ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
