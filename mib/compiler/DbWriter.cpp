@@ -544,6 +544,10 @@ ModuleStore::ModuleStore(Compiler& compiler, Database db, std::string sourceFold
 
 void ModuleStore::IndexRun()
 {
+    // A run that ended early may have left its copy's flush under way, and the flush uses that
+    // copy: it ends before the copy goes with the old run's state.
+    if (run_.copyFlushed.valid())
+        run_.copyFlushed.wait();
     run_ = RunIndex();
     for (SmiModule* m : c_.modules)
         if (m->name)
