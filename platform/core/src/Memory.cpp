@@ -74,10 +74,7 @@ HeapReservation::~HeapReservation()
 
 #else
 
-HeapReservation::HeapReservation(std::size_t)
-{
-    adjusted_ = false;
-}
+HeapReservation::HeapReservation(std::size_t) {}
 
 HeapReservation::~HeapReservation() = default;
 
