@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <time.h>
 
@@ -28,6 +29,14 @@ std::unordered_map<WindowHandle, MessageWindow*>& windows()
     return map;
 }
 std::atomic<WindowHandle> nextHandle{0x1000};
+
+// Every program runs on Qt's own event dispatcher, not GLib's. Under GLib, every posted message
+// writes the loop's wake-up descriptor, and every pause and resumption of a socket watch writes it
+// again: five system calls for each datagram a session receives. Qt's dispatcher wakes itself once
+// per loop turn however many messages were posted, and changes the sockets it watches without a
+// system call. This runs before main, so before any application object exists; a QT_NO_GLIB the
+// user set is kept.
+[[maybe_unused]] const bool ownEventDispatcher = [] { return ::setenv("QT_NO_GLIB", "1", 0) == 0; }();
 
 QEvent::Type messageEventType()
 {

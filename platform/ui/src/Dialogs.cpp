@@ -148,6 +148,9 @@ void ShowMessage(const std::string& text)
     messageBox(text, applicationTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
+// The file, colour and font dialogs are Qt's own, never the desktop's: a desktop dialog runs its
+// toolkit's loop, and the programs' own event loop (not GLib's, see MessageWindow.cpp) would stand
+// still behind it, with every poll, trap and timer of the program.
 std::optional<std::string> fileDialog(QWidget* parent, const FileDialogRequest& request)
 {
     if (const auto& hook = hooks().file) {
@@ -157,6 +160,7 @@ std::optional<std::string> fileDialog(QWidget* parent, const FileDialogRequest& 
     if (offscreen())
         return std::nullopt;
     QFileDialog dlg(parent, toQ(request.title), toQ(request.initialDir), qtFilter(request.filter));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(request.kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.defaultExt.empty())
@@ -176,7 +180,7 @@ std::optional<TColor> colorDialog(QWidget* parent, TColor initial)
     }
     if (offscreen())
         return std::nullopt;
-    const QColor c = QColorDialog::getColor(toQColor(initial), parent);
+    const QColor c = QColorDialog::getColor(toQColor(initial), parent, QString(), QColorDialog::DontUseNativeDialog);
     if (!c.isValid())
         return std::nullopt;
     return fromQColor(c);
@@ -207,6 +211,7 @@ std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial, std::func
     if (offscreen())
         return std::nullopt;
     QFontDialog dlg(initial, parent);
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
     if (onApply)
         if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
             QPushButton* apply = box->addButton(QDialogButtonBox::Apply);
