@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -184,6 +185,15 @@ TEST_F(MessageWindowTest, SocketReadinessPostsTheChosenMessage)
     EXPECT_EQ(msgs.size(), before);
     ::close(rx);
     ::close(tx);
+}
+
+TEST_F(MessageWindowTest, LoopRunsOnQtsOwnDispatcher)
+{
+    // GLib's dispatcher would write its wake-up descriptor for every posted message and every
+    // paused or resumed socket watch.
+    ASSERT_NE(QCoreApplication::eventDispatcher(), nullptr);
+    EXPECT_FALSE(QCoreApplication::eventDispatcher()->inherits("QEventDispatcherGlib"))
+        << QCoreApplication::eventDispatcher()->metaObject()->className();
 }
 
 TEST_F(MessageWindowTest, StreamSocketReportsAcceptAndClose)
