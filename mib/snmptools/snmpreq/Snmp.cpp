@@ -25,6 +25,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -58,6 +59,7 @@ struct Request {
     Stage stage = Stage::Probe;
     void* sess = nullptr;          // Net-SNMP single-session handle
     std::string peerKey;           // "a.b.c.d:port"
+    std::string reuseKey;          // agent, version, community and timing of a community session
     bool sendAfterProbe = false;   // the probe found the engine ID; send the request next
     int reason = 0;
     Pdu reply;
@@ -90,6 +92,23 @@ void socketsChanged()
 {
     if (g_socketsChanged)
         g_socketsChanged();
+}
+
+// The community session of the last request that was answered, kept open for the next request
+// to the same agent with the same community and timing: a walk then uses one socket instead of
+// opening and closing one per request. An answer still on its way to it from an earlier request
+// carries a request ID that Net-SNMP no longer waits for, and is dropped.
+struct IdleSession {
+    void* sess = nullptr;
+    std::string key;
+};
+IdleSession g_idle;
+
+void closeIdleSession()
+{
+    if (g_idle.sess)
+        snmp_sess_close(g_idle.sess);
+    g_idle = IdleSession();
 }
 
 int netsnmpCallback(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pdu, void* magic);
@@ -388,6 +407,14 @@ int openRequestSession(Request& r)
         community = (r.pduType == SNMP_MSG_SET ? ct.get_writecommunity() : ct.get_readcommunity()).bytes();
         s.community = reinterpret_cast<u_char*>(community.data());
         s.community_len = community.size();
+        r.reuseKey = fmt::format("{}|{}|{}|{}|{}", r.peerKey, s.version, s.timeout, s.retries, community);
+        if (g_idle.sess && g_idle.key == r.reuseKey) {
+            r.sess = std::exchange(g_idle.sess, nullptr);
+            g_idle.key.clear();
+            if (!r.sync)
+                socketsChanged();
+            return 0;
+        }
     } else {
         const auto& ut = static_cast<const UTarget&>(*r.target);
         int level = r.pdu.get_security_level();
@@ -476,6 +503,21 @@ void closeSession(Request& r)
         if (!r.sync)
             socketsChanged();
     }
+}
+
+// Ends a request's session once the request is over: the session of an answered community
+// request waits for the next request to the same agent (IdleSession); any other is closed.
+void releaseSession(Request& r)
+{
+    if (!r.sess || r.reuseKey.empty() || r.stage != Stage::Done || r.reason != SNMP_CLASS_ASYNC_RESPONSE) {
+        closeSession(r);
+        return;
+    }
+    closeIdleSession();
+    g_idle.sess = std::exchange(r.sess, nullptr);
+    g_idle.key = r.reuseKey;
+    if (!r.sync)
+        socketsChanged();
 }
 
 // Net-SNMP discovers an unknown engine ID inside its send, waiting for the answer there; the
@@ -756,6 +798,8 @@ Snmp::Snmp(int& status, std::uint16_t port) : port_(port)
 Snmp::~Snmp()
 {
     liveSessions().erase(this);
+    if (liveSessions().empty())
+        closeIdleSession();
     std::vector<std::uint64_t> mine;
     for (auto& [token, r] : requests())
         if (r->owner == this)
@@ -878,7 +922,7 @@ int Snmp::get_bulk(Pdu& pdu, const SnmpTarget& target, int nonRepeaters, int max
     int st = start(ref);
     while (st == 0 && ref.stage != Stage::Done)
         pump({&ref}, true);
-    closeSession(ref);
+    releaseSession(ref);
     auto node = requests().extract(ref.token);
     if (st)
         return st;
@@ -911,7 +955,7 @@ int SNMPProcessPendingEvents()
         if (node.empty())
             continue;
         Request& r = *node.mapped();
-        closeSession(r);
+        releaseSession(r);
         r.callback(r.reason, r.owner, r.reply, *r.target, r.data);
         ++ran;
     }

@@ -13,8 +13,10 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "CvSNMPSession.h"
@@ -367,6 +369,52 @@ TEST_F(SnmpSession, GetBulkWalksATable)
     ASSERT_EQ(rep.get_vb_count(), 1);
     EXPECT_EQ(rep.vb(0).get_printable_oid(), "1.3.6.1.6.3.15.1.1.5.0");   // usmStatsWrongDigests
     usmAddUserName("shades", SNMP_AUTHPROTOCOL_HMACSHA, SNMP_PRIVPROTOCOL_DES, "shapassword", "shaprivpass");
+}
+
+// The sockets this process has open ("socket:[inode]").
+std::set<std::string> openSockets()
+{
+    std::set<std::string> sockets;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target.rfind("socket:", 0) == 0)
+            sockets.insert(target);
+    }
+    return sockets;
+}
+
+TEST_F(SnmpSession, AnsweredCommunitySessionServesOnlyTheSameAgentAndCommunity)
+{
+    const auto expected = oracleWalk(kSysOrTable);
+    int status = 0;
+    Snmp snmp(status);
+    ASSERT_EQ(status, 0);
+    Pdu first = onePdu(kSysDescr);
+    ASSERT_EQ(snmp.get_bulk(first, communityTarget(version2c), 0, 1), 0);
+    // The answered request's session stays open for the next one; a walk of many requests
+    // opens no socket beside it.
+    const std::set<std::string> kept = openSockets();
+    auto walked = bulkWalk(snmp, communityTarget(version2c), kSysOrTable);
+    EXPECT_EQ(walked.second, 0);
+    EXPECT_EQ(walked.first, expected);
+    EXPECT_EQ(openSockets(), kept);
+    // Another community never rides on the kept session: the agent ignores it.
+    Pdu wrong = onePdu(kSysDescr);
+    EXPECT_EQ(snmp.get_bulk(wrong, communityTarget(version2c, "notours"), 0, 1), SNMP_CLASS_TIMEOUT);
+    EXPECT_EQ(openSockets(), kept);
+    Pdu right = onePdu(kSysDescr);
+    ASSERT_EQ(snmp.get_bulk(right, communityTarget(version2c), 0, 1), 0);
+    ASSERT_EQ(right.get_vb_count(), 1);
+    EXPECT_EQ(right.vb(0).get_printable_oid(), "1.3.6.1.2.1.1.2.0");
+    // A request under way uses the kept socket, not one of its own; asynchronous requests too.
+    Outcome o;
+    Pdu async = onePdu(kSysDescr);
+    ASSERT_EQ(snmp.get(async, communityTarget(version2c), record, &o), 0);
+    EXPECT_EQ(openSockets(), kept);
+    ASSERT_TRUE(runUntil([&] { return o.calls > 0; }));
+    EXPECT_EQ(o.reason, SNMP_CLASS_ASYNC_RESPONSE);
+    EXPECT_EQ(openSockets(), kept);
 }
 
 // A socket that receives requests and never answers.
