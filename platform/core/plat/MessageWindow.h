@@ -119,4 +119,8 @@ void advanceClock(std::uint64_t ms);
 // Handles every pending event of the calling thread once (Application->ProcessMessages).
 void processMessages();
 
+// True when this process chose Qt's own event dispatcher itself (the user had not set QT_NO_GLIB):
+// the programs it starts then get its environment without that setting.
+bool choseOwnEventDispatcher();
+
 } // namespace plat

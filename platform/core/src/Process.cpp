@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include <fmt/format.h>
 
+#include "plat/MessageWindow.h"
 #include "plat/Paths.h"
 #include "plat/Registry.h"
 
@@ -49,6 +51,16 @@ constexpr CommandInfo commandInfo[] = {
 };
 
 constexpr const char* commandsKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands";
+
+// Other programs start with this process's environment as the user gave it.
+void useUsersEnvironment(QProcess& proc)
+{
+    if (!choseOwnEventDispatcher())
+        return;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_NO_GLIB"));
+    proc.setProcessEnvironment(env);
+}
 
 long startMapped(const std::string& path, const std::vector<std::string>& args, const std::string& workDir,
                  std::string* error, const std::string& program);
@@ -106,6 +118,7 @@ long startMapped(const std::string& path, const std::vector<std::string>& args, 
     proc.setArguments(toQt(args));
     if (!workDir.empty())
         proc.setWorkingDirectory(q(workDir));
+    useUsersEnvironment(proc);
     qint64 pid = 0;
     if (!proc.startDetached(&pid)) {
         if (error)
@@ -121,6 +134,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
 {
     QProcess proc;
     proc.setProcessChannelMode(QProcess::MergedChannels);
+    useUsersEnvironment(proc);
     proc.start(q(mapProgram(program)), toQt(args));
     if (!proc.waitForStarted(timeoutMs))
         return -1;

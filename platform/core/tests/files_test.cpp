@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "plat/IniFile.h"
+#include "plat/MessageWindow.h"
 #include "plat/Paths.h"
 #include "plat/Process.h"
 #include "plat/Registry.h"
@@ -228,6 +229,19 @@ TEST(ProcessTest, ArgumentsArriveUnsplit)
     EXPECT_EQ(startProgram("no-such-program.exe", {}, {}, &error), -1);
     EXPECT_NE(error.find("not found"), std::string::npos);
     ::unsetenv("ORV_ROOT");
+}
+
+TEST(ProcessTest, ProgramsStartWithTheUsersEnvironment)
+{
+    // This process set QT_NO_GLIB for itself only; a user's own setting is handed on.
+    ASSERT_NE(::getenv("QT_NO_GLIB"), nullptr);
+    std::string out;
+    ASSERT_EQ(runProgram("env", {}, 10000, &out), 0);
+    EXPECT_NE(out.find("PATH="), std::string::npos);
+    if (choseOwnEventDispatcher())
+        EXPECT_EQ(out.find("QT_NO_GLIB="), std::string::npos);
+    else
+        EXPECT_NE(out.find("QT_NO_GLIB="), std::string::npos);
 }
 
 TEST(ProcessTest, ConfiguredCommandsTakeTheArgumentWhole)
