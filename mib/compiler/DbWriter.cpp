@@ -11,10 +11,13 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdio>
-#include <optional>
-#include <fstream>
+#include <deque>
 #include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <set>
 #include <string_view>
 #include <strings.h>
@@ -542,12 +545,62 @@ ModuleStore::ModuleStore(Compiler& compiler, Database db, std::string sourceFold
                      nullptr);
 }
 
+namespace {
+
+// The thread that flushes the compile runs' source copies beside their other work: started by
+// the first run and kept for the next, so a compile of many files does not start a thread for
+// each. One for the whole program, never ended: each run waits for its own job, so none is left
+// when the program ends.
+class Flusher {
+public:
+    static Flusher& shared()
+    {
+        static Flusher* flusher = new Flusher;
+        return *flusher;
+    }
+
+    std::future<bool> run(std::function<bool()> job)
+    {
+        std::packaged_task<bool()> task(std::move(job));
+        std::future<bool> done = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+        return done;
+    }
+
+private:
+    Flusher() { std::thread([this] { work(); }).detach(); }
+
+    void work()
+    {
+        for (;;) {
+            std::packaged_task<bool()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<bool()>> jobs_;
+};
+
+} // namespace
+
 void ModuleStore::IndexRun()
 {
     // A run that ended early may have left its copy's flush under way, and the flush uses that
     // copy: it ends before the copy goes with the old run's state.
-    if (run_.copyFlushed.valid())
-        run_.copyFlushed.wait();
+    if (run_.copyFlushed.done.valid())
+        run_.copyFlushed.done.wait();
     run_ = RunIndex();
     for (SmiModule* m : c_.modules)
         if (m->name)
@@ -677,12 +730,7 @@ bool ModuleStore::SaveCompiledModules()
             break;
         }
     }
-    try {
-        catalogue_ = ReadCatalogue(db_);
-    } catch (const std::exception& e) {
-        c_.OutputCompileStatus(fmt::format("The module list could not be read: {}", e.what()), kOutputError);
-        ok = false;
-    }
+    catalogueRead_ = false;
     try {
         db_.flushBatch();
     } catch (const std::exception& e) {
@@ -697,11 +745,20 @@ bool ModuleStore::SaveCompiledModules()
     return ok;
 }
 
+const std::vector<CatalogueEntry>& ModuleStore::catalogue()
+{
+    if (!catalogueRead_) {
+        catalogue_ = ReadCatalogue(db_);
+        catalogueRead_ = true;
+    }
+    return catalogue_;
+}
+
 bool ModuleStore::PlaceSourceCopies()
 {
     if (!run_.copy)
         return true;
-    const bool onDisk = run_.copyFlushed.get();
+    const bool onDisk = run_.copyFlushed.done.get();
     std::unique_ptr<plat::PendingFile> copy = std::move(run_.copy);
     if (!onDisk) {
         c_.OutputCompileStatus(fmt::format("The stored modules could not be written to disk: {}", copy->error()),
@@ -792,7 +849,7 @@ bool ModuleStore::SaveModule(size_t index)
         if (!copy->write(run_.sourceCopy))
             throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
         plat::PendingFile* file = copy.get();
-        run_.copyFlushed = std::async(std::launch::async, [file] { return file->sync(); });
+        run_.copyFlushed.done = Flusher::shared().run([file] { return file->sync(); });
         run_.copy = std::move(copy);
     }
     // ---- object rows, in memory ----

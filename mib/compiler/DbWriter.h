@@ -80,8 +80,9 @@ public:
     // compile starts through CompileAndStore).
     const std::vector<std::string>& storedModules() const { return stored_; }
     void clearStoredModules() { stored_.clear(); }
-    // The catalogue after the last SaveCompiledModules.
-    const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
+    // The catalogue as it is after the last SaveCompiledModules, read when first asked for (throws
+    // plat::db::DbError when it cannot be read).
+    const std::vector<CatalogueEntry>& catalogue();
 
     // A template table's fields, their positions by name and the widths of its text fields (0
     // for the others); every module table is made from one, so its layout is read once per
@@ -120,9 +121,19 @@ private:
         std::string sourceCopy;      // the main file's text with CR LF line ends, read once
         bool sourceRead = false;
         // The copy of the main file, written by the first module stored, and its flush to disk,
-        // which runs beside the rest of the run (declared after the file: joined before it goes).
+        // which runs beside the rest of the run (declared after the file: waited for before it goes).
         std::unique_ptr<plat::PendingFile> copy;
-        std::future<bool> copyFlushed;
+        struct Flush {
+            std::future<bool> done;
+            Flush() = default;
+            Flush(Flush&&) = default;
+            Flush& operator=(Flush&&) = default;
+            ~Flush()
+            {
+                if (done.valid())
+                    done.wait();
+            }
+        } copyFlushed;
         std::vector<std::string> copyPaths;   // the copies' final names, one per module committed
     };
     void IndexRun();
@@ -137,6 +148,7 @@ private:
     std::string sourceFolder_;
     std::vector<std::string> stored_;
     std::vector<CatalogueEntry> catalogue_;
+    bool catalogueRead_ = false;
 };
 
 // A whole compile run: module checks on, compile with import resolution, naming pass, storing.

@@ -2,6 +2,7 @@
 #include "Compiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fmt/format.h>
 
@@ -65,6 +66,14 @@ int TokenClass(int code)
 }
 
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The characters that continue a word: letters, digits, '-' and '_'.
+constexpr auto kWordChars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    return t;
+}();
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -332,28 +341,43 @@ void Compiler::LexError(bool closeInput, std::string_view a, std::string_view b)
 
 SmiToken Compiler::Lex(InputFile& in, bool importMode)
 {
+    const std::string& text = in.text();
     for (;;) {
+        // Runs of blanks and line ends, the commonest characters between tokens, are passed over
+        // in one go.
+        {
+            size_t at = in.pos;
+            while (at < text.size()) {
+                const char ch = text[at];
+                if (ch == '\n')
+                    ++line;
+                else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\f')
+                    break;
+                ++at;
+            }
+            in.pos = at;
+        }
         int c = in.get();
         if (IsLetter(c) || (importMode && c == '_')) {
             const bool upper = c >= 'A' && c <= 'Z';
             const char* what = upper ? "type reference" : "identifier";
             // The word is read in place from the input's text.
             const size_t start = in.pos - 1;
-            size_t length = 1;
+            size_t at = in.pos;
             int prev = c;
-            for (;;) {
-                c = in.get();
-                if (!(IsLetter(c) || IsDigit(c) || c == '-' || c == '_'))
-                    break;
-                if (length >= kMaxTokenChars)
-                    SmiErrorHere({what, " too long"});
-                if (c == '-' && prev == '-')
+            while (at < text.size() && kWordChars[static_cast<unsigned char>(text[at])]) {
+                const int ch = static_cast<unsigned char>(text[at++]);
+                if (at - start > kMaxTokenChars || (ch == '-' && prev == '-')) {
+                    in.pos = at;
+                    if (at - start > kMaxTokenChars)
+                        SmiErrorHere({what, " too long"});
                     SmiErrorHere({"white-space required between ", what, " and start of comment"});
-                ++length;
-                prev = c;
+                }
+                prev = ch;
             }
-            in.unget(c);
-            const std::string_view word(in.text().data() + start, length);
+            in.pos = at;
+            const size_t length = at - start;
+            const std::string_view word(text.data() + start, length);
             if (word.back() == '-')
                 SmiErrorHere({what, " cannot end with a hyphen"});
             SmiName* n = InternName(word);
