@@ -67,13 +67,22 @@ int TokenClass(int code)
 
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The characters that continue a word: letters, digits, '-' and '_'.
-constexpr auto kWordChars = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+// Character classes for the lexer's fast paths: kWord continues a word (letters, digits, '-'
+// and '_'); kBlank and kLineEnd are passed over between tokens.
+enum : uint8_t { kWord = 1, kBlank = 2, kLineEnd = 4 };
+constexpr auto kCharClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+            t[c] = kWord;
+        else if (c == ' ' || c == '\t' || c == '\r' || c == '\f')
+            t[c] = kBlank;
+        else if (c == '\n')
+            t[c] = kLineEnd;
+    }
     return t;
 }();
+uint8_t CharClass(char c) { return kCharClass[static_cast<unsigned char>(c)]; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -347,14 +356,8 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
         // in one go.
         {
             size_t at = in.pos;
-            while (at < text.size()) {
-                const char ch = text[at];
-                if (ch == '\n')
-                    ++line;
-                else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\f')
-                    break;
-                ++at;
-            }
+            for (uint8_t k; at < text.size() && (k = CharClass(text[at]) & (kBlank | kLineEnd)); ++at)
+                line += k == kLineEnd;
             in.pos = at;
         }
         int c = in.get();
@@ -364,20 +367,21 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
             // The word is read in place from the input's text.
             const size_t start = in.pos - 1;
             size_t at = in.pos;
-            int prev = c;
-            while (at < text.size() && kWordChars[static_cast<unsigned char>(text[at])]) {
-                const int ch = static_cast<unsigned char>(text[at++]);
-                if (at - start > kMaxTokenChars || (ch == '-' && prev == '-')) {
-                    in.pos = at;
-                    if (at - start > kMaxTokenChars)
-                        SmiErrorHere({what, " too long"});
-                    SmiErrorHere({"white-space required between ", what, " and start of comment"});
-                }
-                prev = ch;
+            while (at < text.size() && (CharClass(text[at]) & kWord))
+                ++at;
+            const std::string_view word(text.data() + start, at - start);
+            // Read a character at a time, the word would stop at its 512th character or at the
+            // second of two hyphens, whichever comes first.
+            if (word.size() > kMaxTokenChars || word.find("--") != std::string_view::npos) {
+                const size_t dashes = word.find("--");
+                const size_t stop = std::min(dashes == std::string_view::npos ? word.size() : dashes + 1,
+                                             kMaxTokenChars);
+                in.pos = start + stop + 1;
+                if (stop == kMaxTokenChars)
+                    SmiErrorHere({what, " too long"});
+                SmiErrorHere({"white-space required between ", what, " and start of comment"});
             }
             in.pos = at;
-            const size_t length = at - start;
-            const std::string_view word(text.data() + start, length);
             if (word.back() == '-')
                 SmiErrorHere({what, " cannot end with a hyphen"});
             SmiName* n = InternName(word);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct Case {
@@ -14,6 +16,13 @@ struct Case {
 
 const char* const kV1 = "T DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE FROM RFC-1212;\n";
 const char* const kV2 = "T DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE, Integer32, Counter32 FROM SNMPv2-SMI;\n";
+
+// Words at the lexer's length limit: 511 characters are a word, the 512th is one too many; two
+// hyphens inside a long word are reported when they come before that limit.
+const std::string kWordOf512 = "T DEFINITIONS ::= BEGIN\nx" + std::string(511, 'a') + " OBJECT IDENTIFIER ::= { iso 3 }\nEND\n";
+const std::string kDashesAfterLimit =
+    "T DEFINITIONS ::= BEGIN\nx" + std::string(600, 'a') + "--b OBJECT IDENTIFIER ::= { iso 3 }\nEND\n";
+const std::string kDashesBeforeLimit = "T DEFINITIONS ::= BEGIN\nFo--" + std::string(600, 'a') + " ::= INTEGER\nEND\n";
 
 const Case kCases[] = {
     // Module structure
@@ -61,6 +70,10 @@ const Case kCases[] = {
      "@:2: white-space required between identifier and start of comment"},
     {"type name ending with a hyphen", "T DEFINITIONS ::= BEGIN\nFoo- ::= INTEGER\nEND\n",
      "@:2: type reference cannot end with a hyphen"},
+    {"identifier of 512 characters", kWordOf512.c_str(), "@:2: identifier too long"},
+    {"two hyphens after the length limit", kDashesAfterLimit.c_str(), "@:2: identifier too long"},
+    {"two hyphens before the length limit", kDashesBeforeLimit.c_str(),
+     "@:2: white-space required between type reference and start of comment"},
     {"byte above 127", "T DEFINITIONS ::= BEGIN\n\xE9\nEND\n", "@:2: illegal character \"\xE9\"."},
     {"single colon", "T DEFINITIONS ::= BEGIN\na:b\nEND\n", "@:2: illegal character ':'  \n"},
     {"binary string with a digit 2", "T DEFINITIONS ::= BEGIN\nFoo ::= INTEGER ('12'B)\nEND\n",
