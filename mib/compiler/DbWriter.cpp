@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -394,26 +395,45 @@ std::string SourceCopyName(const std::string& module)
     return module + ".mib";
 }
 
-bool CatalogueHas(Database& db, const std::string& module, std::string* sourcePath = nullptr)
+// Runs one statement with a module name bound to ?1; true when it gave a row. Straight to the
+// engine: a store runs these for every module.
+bool RunForModule(Database& db, const char* sql, const std::string& module)
 {
-    plat::db::Query q(db);
-    q.setSql("SELECT Module_Name, Source_Path FROM MetaBase WHERE Module_Name = :m");
-    q.paramByName("m").setValue(module);
-    q.open();
-    const bool found = !q.eof();
-    if (found && sourcePath)
-        *sourcePath = q.fieldByName("Source_Path").asString();
-    q.close();
-    return found;
+    sqlite3* h = db.handle();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw plat::db::DbError(fmt::format("cannot prepare \"{}\": {}", sql, sqlite3_errmsg(h)));
+    }
+    sqlite3_bind_text64(st, 1, module.data(), module.size(), SQLITE_STATIC, SQLITE_UTF8);
+    const int rc = sqlite3_step(st);
+    const std::string error = rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(h);
+    sqlite3_finalize(st);
+    if (!error.empty())
+        throw plat::db::DbError(fmt::format("\"{}\" failed for {}: {}", sql, module, error));
+    return rc == SQLITE_ROW;
+}
+
+bool CatalogueHas(Database& db, const std::string& module)
+{
+    return RunForModule(db, "SELECT 1 FROM MetaBase WHERE Module_Name = ?1", module);
 }
 
 // Drops a module's tables and its catalogue row; part of the caller's transaction.
 void DropModule(Database& db, const std::string& module)
 {
-    for (const std::string& t : ModuleTableNames(module))
-        if (db.tableExists(t))
+    // The first look-up brings the schema up to date, should another program have changed it;
+    // the transaction keeps it so, and the other tables are looked up in it as it stands.
+    bool schemaRead = false;
+    for (const std::string& t : ModuleTableNames(module)) {
+        const bool exists = schemaRead ? sqlite3_table_column_metadata(db.handle(), "main", t.c_str(), nullptr, nullptr,
+                                                                        nullptr, nullptr, nullptr, nullptr) == SQLITE_OK
+                                       : db.tableExists(t);
+        schemaRead = true;
+        if (exists)
             db.dropTable(t);
-    db.execute("DELETE FROM MetaBase WHERE Module_Name = :m", {{"m", module}});
+    }
+    RunForModule(db, "DELETE FROM MetaBase WHERE Module_Name = ?1", module);
 }
 
 } // namespace
@@ -620,35 +640,52 @@ void ModuleStore::IndexRun()
             if (sym->module == it->second && sym->kind == stValueRef && sym->node)
                 namedBy[sym->node].push_back(sm.moduleName);
     }
-    std::vector<TreeItem> stack;
+    // A walk in preorder over the whole tree. The number of the node at hand is built in one
+    // buffer (a node's number extends its parent's), and copied only for the nodes kept.
+    struct Step {
+        SmiNode* node;
+        size_t parentLength;   // the length of the parent's number in `oid`
+    };
+    std::vector<Step> stack;
     std::vector<SmiNode*> children;
-    for (SmiNode* n = c_.root()->child; n; n = n->next)
-        children.push_back(n);
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        stack.push_back({*it, fmt::format("{}", (*it)->arc)});
+    std::string oid;
+    auto pushChildren = [&](const SmiNode* parent) {
+        children.clear();
+        for (SmiNode* ch = parent->child; ch; ch = ch->next)
+            children.push_back(ch);
+        for (auto ci = children.rbegin(); ci != children.rend(); ++ci)
+            stack.push_back({*ci, oid.size()});
+    };
+    // The bucket of each module met, by the module's name (null when that module is not stored).
+    std::unordered_map<const SmiModule*, std::vector<TreeItem>*> bucketOf;
+    pushChildren(c_.root());
     while (!stack.empty()) {
-        TreeItem item = std::move(stack.back());
+        const Step step = stack.back();
         stack.pop_back();
-        SmiNode* n = item.node;
+        SmiNode* n = step.node;
+        oid.resize(step.parentLength);
+        if (!oid.empty())
+            oid += '.';
+        char digits[16];
+        oid.append(digits, std::to_chars(digits, digits + sizeof digits, n->arc).ptr);
         const std::string* own = n->module && n->module->name ? &n->module->name->text : nullptr;
         if (own) {
-            auto bucket = run_.nodesOf.find(*own);
-            if (bucket != run_.nodesOf.end())
-                bucket->second.push_back(item);
+            auto [at, added] = bucketOf.try_emplace(n->module, nullptr);
+            if (added)
+                if (auto bucket = run_.nodesOf.find(*own); bucket != run_.nodesOf.end())
+                    at->second = &bucket->second;
+            if (at->second)
+                at->second->push_back({n, oid});
         }
         if (auto by = namedBy.find(n); by != namedBy.end()) {
             std::set<std::string> done;
             for (const std::string& m : by->second)
                 if ((!own || m != *own) && done.insert(m).second)
-                    run_.nodesOf[m].push_back(item);
+                    run_.nodesOf[m].push_back({n, oid});
         }
         if (n->name && rootNames.count(n->name->text))
-            run_.named[n->name->text].push_back(item);
-        children.clear();
-        for (SmiNode* ch = n->child; ch; ch = ch->next)
-            children.push_back(ch);
-        for (auto ci = children.rbegin(); ci != children.rend(); ++ci)
-            stack.push_back({*ci, item.oid + "." + fmt::format("{}", (*ci)->arc)});
+            run_.named[n->name->text].push_back({n, oid});
+        pushChildren(n);
     }
 }
 
