@@ -7,6 +7,7 @@
 #include "SmiModel.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -349,13 +350,26 @@ private:
 
     std::vector<PoolItemBase*> pool_;   // every record, in the order made
     RecordArena records_;
-    // Looked up by any text, without making a string of it first.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // The name table, looked up by any text without making a string of it first: open addressing
+    // over a power-of-two array, each slot holding its name's hash, so that texts are compared
+    // only when the hashes match. Emptying it keeps its array for the next compile.
+    class NameTable {
+    public:
+        static uint64_t hashOf(std::string_view text);
+        SmiName* find(std::string_view text, uint64_t hash) const;
+        void insert(SmiName* name, uint64_t hash);   // a name whose text is not in the table
+        void clear();
+        size_t size() const { return count_; }
+
+    private:
+        struct Slot {
+            uint64_t hash = 0;
+            SmiName* name = nullptr;
+        };
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
     };
-    // Keyed by the name's own text, which stays as it is while the name lives.
-    std::unordered_map<std::string_view, SmiName*, NameHash> names_;
+    NameTable names_;
     SmiNode root_;
     InputFile input_;
     bool inputIsStdin_ = false;

@@ -168,21 +168,88 @@ void Compiler::SmiExpected(std::string_view what, const SmiToken& token)
 // ---------------------------------------------------------------------------------------------
 // Name table
 
+uint64_t Compiler::NameTable::hashOf(std::string_view text)
+{
+    // Eight bytes at a time, then the rest; the final mixing spreads every byte over the low bits
+    // the table indexes by.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    const char* p = text.data();
+    size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i)
+        w |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
+SmiName* Compiler::NameTable::find(std::string_view text, uint64_t hash) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (!slot.name)
+            return nullptr;
+        if (slot.hash == hash && slot.name->text == text)
+            return slot.name;
+    }
+}
+
+void Compiler::NameTable::insert(SmiName* name, uint64_t hash)
+{
+    // At most three quarters full, so that a search soon meets an empty slot.
+    if ((count_ + 1) * 4 > slots_.size() * 3) {
+        std::vector<Slot> old(std::max<size_t>(1024, slots_.size() * 2));
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old)
+            if (s.name) {
+                size_t i = s.hash & mask;
+                while (slots_[i].name)
+                    i = (i + 1) & mask;
+                slots_[i] = s;
+            }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].name)
+        i = (i + 1) & mask;
+    slots_[i] = {hash, name};
+    ++count_;
+}
+
+void Compiler::NameTable::clear()
+{
+    if (count_ == 0)
+        return;
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    count_ = 0;
+}
+
 SmiName* Compiler::LookupName(std::string_view text) const
 {
-    auto it = names_.find(text);
-    return it == names_.end() ? nullptr : it->second;
+    return names_.find(text, NameTable::hashOf(text));
 }
 
 SmiName* Compiler::InternName(std::string_view text)
 {
-    auto it = names_.find(text);
-    if (it != names_.end())
-        return it->second;
+    const uint64_t hash = NameTable::hashOf(text);
+    if (SmiName* n = names_.find(text, hash))
+        return n;
     auto* n = make<SmiName>();
     n->text = text;
     n->serial = static_cast<uint32_t>(names_.size());
-    names_.emplace(n->text, n);
+    names_.insert(n, hash);
     return n;
 }
 
