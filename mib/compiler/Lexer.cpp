@@ -488,7 +488,8 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
                 const char* end = text.data() + text.size();
                 const char* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<size_t>(end - from)));
                 const char* to = quote ? quote : end;
-                line += static_cast<int>(std::count(from, to, '\n'));
+                for (const char* nl = from; (nl = static_cast<const char*>(std::memchr(nl, '\n', to - nl))); ++nl)
+                    ++line;
                 if (keep)
                     s.append(from, to);
                 in.pos = static_cast<size_t>(to - text.data());

@@ -3,6 +3,7 @@
 #include "OidTree.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace mibc {
 
@@ -330,6 +331,11 @@ void Compiler::ParseNamedNumbers(SmiType* type, const SmiName* typeName)
     // A copy of an enumerated type carries the enumeration it narrows.
     const std::vector<SmiNamedNumber> base = std::move(type->namedNumbers);
     type->namedNumbers.clear();
+    // The names and values met so far, by their first position, once the list is long enough for
+    // a search of it to cost more than keeping them (enumerations of hundreds of items exist).
+    constexpr size_t kIndexFrom = 32;
+    std::unordered_map<const SmiName*, size_t> nameAt;
+    std::unordered_map<int32_t, size_t> valueAt;
     for (;;) {
         SmiToken t = GetToken();
         if (!AcceptAsName(t, 16))
@@ -339,11 +345,31 @@ void Compiler::ParseNamedNumbers(SmiType* type, const SmiName* typeName)
         SmiToken p = ExpectToken(tkLParen, "left-parenthesis");
         int32_t value = ParseInteger();
         p = ExpectToken(tkRParen, "right-parenthesis");
-        for (const auto& nn : type->namedNumbers) {
-            if (nn.name == t.name)
+        std::vector<SmiNamedNumber>& list = type->namedNumbers;
+        if (list.size() < kIndexFrom) {
+            for (const auto& nn : list) {
+                if (nn.name == t.name)
+                    SmiError("named numbers must have distinct names and values", "", "");
+                if (nn.value == value)
+                    SmiErrorHere({"\"", t.name->text, "\" has the same value as \"", nn.name->text, "\"."});
+            }
+        } else {
+            if (nameAt.empty())
+                for (size_t i = 0; i < list.size(); ++i) {
+                    nameAt.emplace(list[i].name, i);
+                    valueAt.emplace(list[i].value, i);
+                }
+            // The first item in the list that has either the name or the value is the one reported.
+            const auto byName = nameAt.find(t.name);
+            const auto byValue = valueAt.find(value);
+            const size_t nameIndex = byName == nameAt.end() ? list.size() : byName->second;
+            const size_t valueIndex = byValue == valueAt.end() ? list.size() : byValue->second;
+            if (nameIndex < list.size() && nameIndex <= valueIndex)
                 SmiError("named numbers must have distinct names and values", "", "");
-            if (nn.value == value)
-                SmiErrorHere({"\"", t.name->text, "\" has the same value as \"", nn.name->text, "\"."});
+            if (valueIndex < list.size())
+                SmiErrorHere({"\"", t.name->text, "\" has the same value as \"", list[valueIndex].name->text, "\"."});
+            nameAt.emplace(t.name, list.size());
+            valueAt.emplace(value, list.size());
         }
         if (!base.empty() && std::none_of(base.begin(), base.end(), [&](const SmiNamedNumber& nn) {
                 return nn.name == t.name && nn.value == value;

@@ -24,6 +24,20 @@ const std::string kDashesAfterLimit =
     "T DEFINITIONS ::= BEGIN\nx" + std::string(600, 'a') + "--b OBJECT IDENTIFIER ::= { iso 3 }\nEND\n";
 const std::string kDashesBeforeLimit = "T DEFINITIONS ::= BEGIN\nFo--" + std::string(600, 'a') + " ::= INTEGER\nEND\n";
 
+// An enumeration of 40 items e0(0) .. e39(39) followed by one more item: long lists are checked
+// for repeated names and values the same way short ones are, the first earlier item reported.
+std::string LongEnumeration(const std::string& last)
+{
+    std::string s = "T DEFINITIONS ::= BEGIN\nFoo ::= INTEGER {";
+    for (int i = 0; i < 40; ++i)
+        s += " e" + std::to_string(i) + "(" + std::to_string(i) + "),";
+    return s + " " + last + " }\nEND\n";
+}
+const std::string kLongRepeatedValue = LongEnumeration("last(7)");
+const std::string kLongRepeatedName = LongEnumeration("e35(100)");
+const std::string kLongNameBeforeValue = LongEnumeration("e3(5)");
+const std::string kLongValueBeforeName = LongEnumeration("e5(3)");
+
 const Case kCases[] = {
     // Module structure
     {"header without DEFINITIONS", "T\n\nBEGIN\nEND\n", "expected DEFINITIONS,got BEGIN at Line 3"},
@@ -103,6 +117,13 @@ const Case kCases[] = {
      "@:2: the number \"4294967296\" is too large (4294967295 maximum)."},
     {"named numbers with one value", "T DEFINITIONS ::= BEGIN\nFoo ::= INTEGER { up(1), down(1) }\nEND\n",
      "@:2: \"down\" has the same value as \"up\"."},
+    {"long enumeration, a value repeated", kLongRepeatedValue.c_str(), "@:2: \"last\" has the same value as \"e7\"."},
+    {"long enumeration, a name repeated", kLongRepeatedName.c_str(),
+     "@:2: named numbers must have distinct names and values  \n"},
+    {"long enumeration, the name met first", kLongNameBeforeValue.c_str(),
+     "@:2: named numbers must have distinct names and values  \n"},
+    {"long enumeration, the value met first", kLongValueBeforeName.c_str(),
+     "@:2: \"e5\" has the same value as \"e3\"."},
     {"named numbers on a derived INTEGER", "T DEFINITIONS ::= BEGIN\nA ::= INTEGER\nB ::= A { x(1) }\nEND\n",
      "@:3: A named number list may be applied only to the INTEGER type itself, and not to a type derived from the "
      "INTEGER type."},
