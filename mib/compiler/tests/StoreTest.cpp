@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace {
@@ -78,6 +79,18 @@ TEST(ModuleStore, IfMibRowsDefinitionsAndCatalogue)
               "1.3.6.1.2.1.31|SNMPv2-SMI;SNMPv2-TC;SNMPv2-CONF;SNMPv2-MIB;IANAifType-MIB;|1\n");
     EXPECT_EQ(s.q("SELECT Label FROM \"SNMPv2-MIB\" WHERE Label IN ('system','snmp') ORDER BY Label"),
               "snmp\nsystem\n");
+    // The store's module list shows the catalogue as the runs left it, names descending.
+    std::vector<std::string> listed;
+    for (const mibc::CatalogueEntry& e : s.store.catalogue()) {
+        listed.push_back(e.moduleName);
+        if (e.moduleName == "IF-MIB")
+            EXPECT_EQ(e.rootId + "|" + e.importedModule,
+                      "1.3.6.1.2.1.31|SNMPv2-SMI;SNMPv2-TC;SNMPv2-CONF;SNMPv2-MIB;IANAifType-MIB;");
+    }
+    EXPECT_TRUE(std::is_sorted(listed.rbegin(), listed.rend(),
+                               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }));
+    for (const char* m : {"IANAifType-MIB", "SNMPv2-MIB", "IF-MIB"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), m), listed.end()) << m;
     const std::string source = s.q("SELECT Source_Path FROM MetaBase WHERE Module_Name = 'IF-MIB'");
     ASSERT_FALSE(source.empty());
     EXPECT_TRUE(FileExists(s.fresh.sourceFolder + "/" + source.substr(0, source.size() - 1)));
