@@ -13,6 +13,8 @@
 #include <MibSchema.h>
 #include <plat/db/Dataset.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,17 +57,22 @@ double Run(const std::string& file, size_t& stored)
 }
 
 // Seconds to make just the tables of `count` modules in a fresh database, each module's two
-// tables in one transaction, as the store makes them.
+// tables in one transaction, as the store makes them (from the template layouts, read once).
 double BareTables(int count)
 {
     mibctest::FreshDatabase fresh;
+    // The store's own connection settings (a schema of thousands of tables kept in memory).
+    sqlite3_exec(fresh.db.handle(), "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456", nullptr, nullptr,
+                 nullptr);
+    const auto objects = fresh.db.fieldDefs(mibdb::kWorkingDatabase.name);
+    const auto definitions = fresh.db.fieldDefs(mibdb::kTrapSample.name);
     const auto start = std::chrono::steady_clock::now();
     fresh.db.beginBatch();
     for (int i = 1; i <= count; ++i) {
         const std::string m = "M" + std::to_string(i) + "-MIB";
         plat::db::Transaction transaction(fresh.db);
-        fresh.db.createTableLike(m, mibdb::kWorkingDatabase.name);
-        fresh.db.createTableLike(m + mibdb::kTrapSuffix, mibdb::kTrapSample.name);
+        fresh.db.createTable(m, objects);
+        fresh.db.createTable(m + mibdb::kTrapSuffix, definitions);
         transaction.commit();
     }
     fresh.db.flushBatch();
@@ -96,7 +103,10 @@ int main(int argc, char** argv)
             return 1;
         }
         perModule[c] = best * 1000 / counts[c];
-        bare[c] = BareTables(counts[c]) * 1000 / counts[c];
+        double bareBest = 1e300;
+        for (int r = 0; r < repetitions; ++r)
+            bareBest = std::min(bareBest, BareTables(counts[c]));
+        bare[c] = bareBest * 1000 / counts[c];
         std::printf("%-22d %8zu %10.3f %16.4f %16.4f %16.4f\n", counts[c], stored, best, perModule[c], bare[c],
                     perModule[c] - bare[c]);
     }
