@@ -1,6 +1,7 @@
 // BER codec of SNMPv1 messages and the request builder.
 #include "SnmpPdu.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <random>
@@ -359,6 +360,10 @@ int EncodeSnmpMessage(const SnmpRequestHeader* header, const SnmpPdu* pdu, uint8
 
 namespace {
 
+// The decoder's small steps run for every element of every datagram; they are kept inline
+// whatever else the compiler is given in the same unit.
+#define ORV_CODEC_INLINE [[gnu::always_inline]] inline
+
 struct Reader {
     const uint8_t* data;
     size_t pos;
@@ -367,29 +372,37 @@ struct Reader {
     bool atEnd() const { return pos >= end; }
 
     // One element header; on success the contents are data[start, start + len) and pos moves past them.
-    bool element(uint8_t& tag, size_t& start, size_t& len)
+    ORV_CODEC_INLINE bool element(uint8_t& tag, size_t& start, size_t& len)
     {
-        if (end - pos < 2)
+        const size_t left = end - pos;
+        if (left < 2)
             return false;
         tag = data[pos];
         if ((tag & 0x1F) == 0x1F)
             return false;
-        uint8_t first = data[pos + 1];
-        size_t header = 2;
-        uint64_t l = 0;
-        if (first < 0x80) {
-            l = first;
-        } else {
-            size_t n = first & 0x7F;
-            if (n == 0 || n > 4 || end - pos - 2 < n)
-                return false;
-            for (size_t i = 0; i < n; ++i)
-                l = (l << 8) | data[pos + 2 + i];
-            header += n;
-        }
-        if (l > end - pos - header)
+        const uint8_t first = data[pos + 1];
+        if (first >= 0x80)
+            return longElement(first, left, start, len);
+        if (first > left - 2)
             return false;
-        start = pos + header;
+        start = pos + 2;
+        len = first;
+        pos = start + len;
+        return true;
+    }
+
+    // An element whose length takes 1 to 4 further octets.
+    bool longElement(uint8_t first, size_t left, size_t& start, size_t& len)
+    {
+        const size_t n = first & 0x7F;
+        if (n == 0 || n > 4 || left - 2 < n)
+            return false;
+        uint64_t l = 0;
+        for (size_t i = 0; i < n; ++i)
+            l = (l << 8) | data[pos + 2 + i];
+        if (l > left - 2 - n)
+            return false;
+        start = pos + 2 + n;
         len = static_cast<size_t>(l);
         pos = start + len;
         return true;
@@ -400,7 +413,7 @@ struct Reader {
     // The value of integer contents: at least one octet, and no more than the type holds once
     // redundant leading sign octets are set aside. A signed INTEGER holds 32 bits; the unsigned
     // types (Counter, Gauge, TimeTicks) also take a fifth, leading zero octet.
-    bool intContents(size_t start, size_t len, bool isUnsigned, uint32_t& value) const
+    ORV_CODEC_INLINE bool intContents(size_t start, size_t len, bool isUnsigned, uint32_t& value) const
     {
         if (len == 0)
             return false;
@@ -419,69 +432,64 @@ struct Reader {
         } else if (len > 5) {
             return false;
         }
-        value = readInteger(start, len);
+        uint32_t v = (data[start] & 0x80) ? 0xFFFFFFFFu : 0;
+        for (size_t i = 0; i < len; ++i)
+            v = (v << 8) | data[start + i];
+        value = v;
         return true;
     }
 
     // An element of the given tag holding an integer value.
-    bool integer(uint32_t& value, uint8_t wantTag = SNMP_TAG_INTEGER, bool isUnsigned = false)
+    ORV_CODEC_INLINE bool integer(uint32_t& value, uint8_t wantTag = SNMP_TAG_INTEGER, bool isUnsigned = false)
     {
         uint8_t tag;
         size_t start, len;
         return element(tag, start, len) && tag == wantTag && intContents(start, len, isUnsigned, value);
     }
 
-    uint32_t readInteger(size_t start, size_t len) const
+    // The rest of a sub-identifier whose first octet `v` has its top bit set; false past `e` or
+    // above SNMP_MAX_SUBID.
+    static bool subidTail(uint32_t& v, const uint8_t*& p, const uint8_t* e)
     {
-        if (len == 0)
-            return 0;
-        uint32_t v = (data[start] & 0x80) ? 0xFFFFFFFFu : 0;
-        for (size_t i = 0; i < len; ++i)
-            v = (v << 8) | data[start + i];
-        return v;
+        v &= 0x7F;
+        for (;;) {
+            if (p == e || v > (SNMP_MAX_SUBID >> 7))
+                return false;
+            const uint8_t b = *p++;
+            v = (v << 7) | (b & 0x7F);
+            if (!(b & 0x80))
+                break;
+        }
+        return v <= SNMP_MAX_SUBID;
     }
 
     // OID contents into sub-identifiers; false when empty, beyond SNMP_MAX_SUBIDS or SNMP_MAX_SUBID.
-    bool oid(size_t start, size_t len, uint32_t* out, uint16_t& count) const
+    ORV_CODEC_INLINE bool oid(size_t start, size_t len, uint32_t* out, uint16_t& count) const
     {
         count = 0;
         if (len == 0)
             return false;
         const uint8_t* p = data + start;
         const uint8_t* const e = p + len;
-        size_t n = 0;
-        bool first = true;
+        // The first octets carry the first two sub-identifiers.
+        uint32_t v = *p++;
+        if ((v & 0x80) && !subidTail(v, p, e))
+            return false;
+        if (v < 80) {
+            out[0] = v / 40;
+            out[1] = v % 40;
+        } else {
+            out[0] = 2;
+            out[1] = v - 80;
+        }
+        size_t n = 2;
         while (p < e) {
-            uint32_t v = *p++;
-            if (v & 0x80) {   // more than one octet
-                v &= 0x7F;
-                for (;;) {
-                    if (p == e || v > (SNMP_MAX_SUBID >> 7))
-                        return false;
-                    const uint8_t b = *p++;
-                    v = (v << 7) | (b & 0x7F);
-                    if (!(b & 0x80))
-                        break;
-                }
-                if (v > SNMP_MAX_SUBID)
-                    return false;
-            }
-            if (first) {
-                if (n + 2 > SNMP_MAX_SUBIDS)
-                    return false;
-                if (v < 80) {
-                    out[n++] = v / 40;
-                    out[n++] = v % 40;
-                } else {
-                    out[n++] = 2;
-                    out[n++] = v - 80;
-                }
-                first = false;
-            } else {
-                if (n + 1 > SNMP_MAX_SUBIDS)
-                    return false;
-                out[n++] = v;
-            }
+            if (n == SNMP_MAX_SUBIDS)
+                return false;
+            v = *p++;
+            if ((v & 0x80) && !subidTail(v, p, e))
+                return false;
+            out[n++] = v;
         }
         count = static_cast<uint16_t>(n);
         return true;
@@ -531,6 +539,58 @@ bool readEnvelope(const uint8_t* data, size_t length, Reader& pduReader, uint8_t
     }
     pduReader = msg.sub(start, len);
     return true;
+}
+
+// The contents of one varbind (name, then value) into the given fields; on failure `step`
+// says whether the varbind was malformed or its value of a type the library does not know.
+ORV_CODEC_INLINE bool readVarBind(Reader& vbr, uint32_t* name, uint16_t& nameLength, uint8_t& valueTag, SnmpValue& value,
+                 SnmpDecodeStep& step)
+{
+    step = SnmpDecodeStep::VarBind;
+    uint8_t tag;
+    size_t start, len;
+    if (!vbr.element(tag, start, len) || tag != SNMP_TAG_OID || !vbr.oid(start, len, name, nameLength))
+        return false;
+    if (!vbr.element(tag, start, len))
+        return false;
+    valueTag = tag;
+    switch (tag) {
+    case SNMP_TAG_INTEGER:
+    case SNMP_TAG_COUNTER:
+    case SNMP_TAG_GAUGE:
+    case SNMP_TAG_TIMETICKS: {
+        uint32_t v;
+        if (!vbr.intContents(start, len, tag != SNMP_TAG_INTEGER, v))
+            return false;
+        value.resize(4);
+        std::memcpy(value.data(), &v, 4);
+        break;
+    }
+    case SNMP_TAG_OCTETS:
+    case SNMP_TAG_IPADDRESS:
+    case SNMP_TAG_OPAQUE:
+        if (len > 65535)
+            return false;
+        value.assign(vbr.data + start, vbr.data + start + len);
+        break;
+    case SNMP_TAG_NULL:
+        if (len != 0)
+            return false;
+        value.clear();
+        break;
+    case SNMP_TAG_OID: {
+        uint32_t subids[SNMP_MAX_SUBIDS];
+        uint16_t n;
+        if (!vbr.oid(start, len, subids, n))
+            return false;
+        value.assign(reinterpret_cast<const uint8_t*>(subids), reinterpret_cast<const uint8_t*>(subids + n));
+        break;
+    }
+    default:
+        step = SnmpDecodeStep::ValueType;
+        return false;
+    }
+    return vbr.atEnd();
 }
 
 int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& step)
@@ -593,56 +653,22 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         return fail(CVSNMP_E_PDUHEADER, SnmpDecodeStep::VarBindListHeader);
     Reader list = r.sub(start, len);
     size_t index = 0;
-    SnmpVarBind scratch;
+    // Surplus varbinds of a trap are checked but not kept.
+    uint32_t surplusName[SNMP_MAX_SUBIDS];
+    uint16_t surplusNameLength;
+    uint8_t surplusTag;
+    SnmpValue surplusValue;
     while (!list.atEnd()) {
         if (!list.element(tag, start, len) || tag != 0x30)
             return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
         Reader vbr = list.sub(start, len);
-        SnmpVarBind* vb = &scratch;
-        if (index < pdu->varbinds.size())
-            vb = &pdu->varbinds[index];
-        else if (!trap)
+        SnmpVarBind* vb = index < pdu->varbinds.size() ? &pdu->varbinds[index] : nullptr;
+        if (!vb && !trap)
             return fail(CVSNMP_E_VALUE, SnmpDecodeStep::TooManyVarBinds);
-        // Surplus varbinds of a trap are checked but not kept.
-        if (!vbr.element(tag, start, len) || tag != SNMP_TAG_OID || !vbr.oid(start, len, vb->name, vb->nameLength))
-            return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
-        if (!vbr.element(tag, start, len))
-            return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
-        vb->tag = tag;
-        switch (tag) {
-        case SNMP_TAG_INTEGER:
-        case SNMP_TAG_COUNTER:
-        case SNMP_TAG_GAUGE:
-        case SNMP_TAG_TIMETICKS:
-            if (!vbr.intContents(start, len, tag != SNMP_TAG_INTEGER, v))
-                return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
-            vb->setInt(v);
-            break;
-        case SNMP_TAG_OCTETS:
-        case SNMP_TAG_IPADDRESS:
-        case SNMP_TAG_OPAQUE:
-            if (len > 65535)
-                return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
-            vb->value.assign(data + start, data + start + len);
-            break;
-        case SNMP_TAG_NULL:
-            if (len != 0)
-                return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
-            vb->value.clear();
-            break;
-        case SNMP_TAG_OID: {
-            uint32_t subids[SNMP_MAX_SUBIDS];
-            uint16_t n;
-            if (!vbr.oid(start, len, subids, n))
-                return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
-            vb->setOid(subids, n);
-            break;
-        }
-        default:
-            return fail(CVSNMP_E_VALUE, SnmpDecodeStep::ValueType);
-        }
-        if (!vbr.atEnd())
-            return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
+        SnmpDecodeStep s;
+        if (!readVarBind(vbr, vb ? vb->name : surplusName, vb ? vb->nameLength : surplusNameLength,
+                         vb ? vb->tag : surplusTag, vb ? vb->value : surplusValue, s))
+            return fail(CVSNMP_E_VALUE, s);
         ++index;
         if (trap && index <= pdu->varbinds.size())
             pdu->varbindCount = static_cast<uint16_t>(index);
@@ -654,6 +680,8 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
 }
 
 } // namespace
+
+#undef ORV_CODEC_INLINE
 
 int DecodeSnmpResponse(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep* step)
 {

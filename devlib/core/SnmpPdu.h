@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devlib {
@@ -179,7 +180,10 @@ private:
 };
 
 struct SnmpVarBind {
-    uint32_t name[SNMP_MAX_SUBIDS] = {};
+    // Only the first nameLength sub-identifiers are ever set: the rest of the array is left
+    // unwritten, since a record is made for every request and answer and nothing reads past the
+    // length. Copies carry the name's sub-identifiers, not the whole array.
+    uint32_t name[SNMP_MAX_SUBIDS];
     uint16_t nameLength = 0;
     uint8_t tag = 0;
     // Value memory: 4 octets (host order) for the integer-like tags, the octets of a string,
@@ -187,12 +191,66 @@ struct SnmpVarBind {
     // empty string and for a slot without value.
     SnmpValue value;
 
+    SnmpVarBind() {}
+    SnmpVarBind(const SnmpVarBind& other) : nameLength(other.nameLength), tag(other.tag), value(other.value)
+    {
+        copyName(other);
+    }
+    SnmpVarBind(SnmpVarBind&& other) noexcept
+        : nameLength(other.nameLength), tag(other.tag), value(std::move(other.value))
+    {
+        copyName(other);
+    }
+    SnmpVarBind& operator=(const SnmpVarBind& other)
+    {
+        if (this != &other) {
+            nameLength = other.nameLength;
+            tag = other.tag;
+            value = other.value;
+            copyName(other);
+        }
+        return *this;
+    }
+    SnmpVarBind& operator=(SnmpVarBind&& other) noexcept
+    {
+        if (this != &other) {
+            nameLength = other.nameLength;
+            tag = other.tag;
+            value = std::move(other.value);
+            copyName(other);
+        }
+        return *this;
+    }
+
     uint16_t valueLength() const { return static_cast<uint16_t>(value.size()); }
     bool hasValue() const { return !value.empty(); }
     uint32_t intValue() const;                 // the 4-octet value (0 without one)
     std::vector<uint32_t> oidValue() const;    // the sub-identifiers of an OID value
     void setInt(uint32_t v);
     void setOid(const uint32_t* subids, size_t count);
+
+private:
+    // A builder may leave a length above the array (the name then fails to encode).
+    void copyName(const SnmpVarBind& other)
+    {
+        std::memcpy(name, other.name, (nameLength < SNMP_MAX_SUBIDS ? nameLength : SNMP_MAX_SUBIDS) * sizeof name[0]);
+    }
+};
+
+// Room for the sub-identifiers of one OID, of which a length kept beside it says how many are
+// set: like a varbind's name, it is left unwritten when made and copied as the octets it holds.
+struct SnmpSubidBuffer {
+    uint32_t subids[SNMP_MAX_SUBIDS];
+
+    SnmpSubidBuffer() {}
+    SnmpSubidBuffer(const SnmpSubidBuffer& other) noexcept { std::memcpy(subids, other.subids, sizeof subids); }
+    SnmpSubidBuffer& operator=(const SnmpSubidBuffer& other) noexcept
+    {
+        std::memmove(subids, other.subids, sizeof subids);
+        return *this;
+    }
+    operator uint32_t*() { return subids; }
+    operator const uint32_t*() const { return subids; }
 };
 
 struct SnmpPdu {
@@ -201,7 +259,7 @@ struct SnmpPdu {
     int32_t requestId = 0;
     int32_t errorStatus = 0;
     int32_t errorIndex = 0;
-    uint32_t enterprise[SNMP_MAX_SUBIDS] = {};   // Trap only
+    SnmpSubidBuffer enterprise;   // Trap only
     uint16_t enterpriseLength = 0;
     uint8_t trapAgent[4] = {};
     uint16_t trapAgentLength = 0;

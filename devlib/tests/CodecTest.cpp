@@ -312,6 +312,7 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
     };
     const Bytes ids{0x02, 0x01, 0x07, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00};
     const Bytes trapHead = cat({tlv(0x06, {0x2B, 6, 1, 4, 1}), tlv(0x40, {10, 0, 0, 1})});
+    const Bytes trapTail{0x02, 0x01, 0x06, 0x02, 0x01, 0x01, 0x43, 0x01, 0x64};   // generic, specific, time stamp
     struct Case {
         const char* what;
         Bytes msg;
@@ -407,6 +408,11 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
          CVSNMP_E_SPECIFIC, SnmpDecodeStep::TrapField},
         {"trap time stamp as an INTEGER", envelope(cat({trapHead, {0x02, 0x01, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x64}}), 0xA4),
          CVSNMP_E_TIMESTAMP, SnmpDecodeStep::TrapField},
+        // A trap's varbinds beyond the record's slots are not kept, but still checked.
+        {"trap's surplus varbind of value tag 7", envelope(cat({trapHead, trapTail, tlv(0x30, cat({goodList, varbind(kSysDescrOid, {0x07, 0x00})}))}), 0xA4),
+         CVSNMP_E_VALUE, SnmpDecodeStep::ValueType},
+        {"trap's surplus varbind with an unfinished name", envelope(cat({trapHead, trapTail, tlv(0x30, cat({goodList, varbind({0x2B, 0x81}, {0x05, 0x00})}))}), 0xA4),
+         CVSNMP_E_VALUE, SnmpDecodeStep::VarBind},
     };
     for (const Case& c : cases) {
         SnmpPdu pdu;
@@ -415,6 +421,54 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
         SnmpDecodeStep step = SnmpDecodeStep::None;
         EXPECT_EQ(c.code, DecodeSnmpResponse(&pdu, c.msg.data(), c.msg.size(), &step)) << c.what;
         EXPECT_EQ(c.step, step) << c.what;
+    }
+}
+
+TEST(Codec, ObjectIdentifiersDecodeUpToTheirLimits)
+{
+    auto repeat = [](Bytes head, size_t n, uint8_t octet) {
+        head.insert(head.end(), n, octet);
+        return head;
+    };
+    std::string sixtyFour = "1.3";
+    for (int i = 0; i < 62; ++i)
+        sixtyFour += ".1";
+    struct Case {
+        Bytes contents;
+        const char* text;   // nullptr: refused
+    } cases[] = {
+        {{0x00}, "0.0"},
+        {{0x4F}, "1.39"},
+        {{0x50}, "2.0"},
+        {{0x88, 0x37, 0x05}, "2.999.5"},                          // a first octet pair above 127
+        {{0x2B, 0xFF, 0xFF, 0xFF, 0x7F}, "1.3.268435455"},        // the largest sub-identifier
+        {{0x2B, 0x80, 0x80, 0x01}, "1.3.1"},                      // padded with 80 octets, as read before
+        {repeat({0x2B}, 62, 0x01), sixtyFour.c_str()},
+        {repeat({0x2B}, 63, 0x01), nullptr},                      // 65 sub-identifiers
+        {{0x81, 0x80, 0x80, 0x80, 0x00}, nullptr},                // first pair of 2^28
+        {{0x2B, 0x06, 0x81}, nullptr},                            // last sub-identifier unfinished
+    };
+    for (const Case& c : cases) {
+        const std::string what = SubidsToText(std::vector<uint32_t>(c.contents.begin(), c.contents.end()).data(),
+                                              c.contents.size());
+        // As a varbind's name and as its value.
+        Bytes asName = response(varbind(c.contents, {0x05, 0x00}));
+        Bytes asValue = response(varbind(kSysDescrOid, tlv(0x06, c.contents)));
+        SnmpPdu pdu;
+        pdu.varbinds.resize(1);
+        SnmpPdu valuePdu = pdu;
+        const int nameRc = DecodeSnmpResponse(&pdu, asName.data(), asName.size());
+        const int valueRc = DecodeSnmpResponse(&valuePdu, asValue.data(), asValue.size());
+        if (!c.text) {
+            EXPECT_EQ(CVSNMP_E_VALUE, nameRc) << what;
+            EXPECT_EQ(CVSNMP_E_VALUE, valueRc) << what;
+            continue;
+        }
+        ASSERT_EQ(0, nameRc) << what;
+        ASSERT_EQ(0, valueRc) << what;
+        EXPECT_EQ(c.text, SubidsToText(pdu.varbinds[0].name, pdu.varbinds[0].nameLength)) << what;
+        const std::vector<uint32_t> value = valuePdu.varbinds[0].oidValue();
+        EXPECT_EQ(c.text, SubidsToText(value.data(), value.size())) << what;
     }
 }
 
@@ -447,6 +501,63 @@ TEST(Codec, TrapsCountTheirVarBindsAndKeepOnlyTheSlots)
     EXPECT_EQ(2, pdu.varbindCount);
     EXPECT_EQ(2u, pdu.varbinds[1].intValue());
     EXPECT_EQ(0, SnmpPeekRequestId(msg.data(), msg.size()));
+}
+
+// A record's fields, each name and value by its own length.
+std::string describe(const SnmpPdu& p)
+{
+    std::string out = std::to_string(p.agent.sin_addr.s_addr) + "/" + std::to_string(p.agent.sin_port) + " "
+                      + std::to_string(p.type) + " " + std::to_string(p.requestId) + " " + std::to_string(p.errorStatus)
+                      + " " + std::to_string(p.errorIndex) + " " + SubidsToText(p.enterprise, p.enterpriseLength) + " "
+                      + SubidsToText(std::vector<uint32_t>(p.trapAgent, p.trapAgent + 4).data(), p.trapAgentLength)
+                      + " " + std::to_string(p.genericTrap) + " " + std::to_string(p.specificTrap) + " "
+                      + std::to_string(p.timeStamp) + " " + std::to_string(p.varbindCount) + ":";
+    for (const SnmpVarBind& vb : p.varbinds) {
+        out += " " + SubidsToText(vb.name, vb.nameLength) + "=" + std::to_string(vb.tag) + "/";
+        out += SubidsToText(std::vector<uint32_t>(vb.value.begin(), vb.value.end()).data(), vb.value.size());
+    }
+    return out;
+}
+
+TEST(Codec, RecordsCopyAndMoveEveryField)
+{
+    Bytes trapBody = cat({tlv(0x06, {0x2B, 6, 1, 4, 1, 0x81, 0xFD, 0x59}), tlv(0x40, {10, 0, 0, 9}),
+                          {0x02, 0x01, 0x06, 0x02, 0x01, 0x03, 0x43, 0x01, 0x64},
+                          tlv(0x30, cat({varbind(kSysDescrOid, tlv(0x04, {'e', 't', 'h'})),
+                                         varbind({0x2B, 6}, {0x06, 0x03, 0x2B, 0x06, 0x01})}))});
+    Bytes msg = tlv(0x30, cat({{0x02, 0x01, 0x00}, tlv(0x04, kPublic), tlv(0xA4, trapBody)}));
+    SnmpPdu trap;
+    trap.varbinds.resize(3);
+    ASSERT_EQ(0, DecodeSnmpResponse(&trap, msg.data(), msg.size()));
+    trap.agent.sin_addr.s_addr = 0x0100007F;
+    trap.agent.sin_port = 162;
+    trap.requestId = -5;
+    trap.errorStatus = 2;
+    trap.errorIndex = 1;
+    const std::string want = describe(trap);
+
+    // The record copied over holds longer names and another count of slots.
+    Bytes answer = response(cat({varbind({0x2B, 6, 1, 2, 1, 2, 2, 1, 10, 0x81, 0x00}, {0x41, 0x01, 0x05})}));
+    auto other = [&answer] {
+        SnmpPdu p;
+        p.varbinds.resize(1);
+        DecodeSnmpResponse(&p, answer.data(), answer.size());
+        return p;
+    };
+    SnmpPdu copied(trap);
+    EXPECT_EQ(want, describe(copied));
+    SnmpPdu assigned = other();
+    assigned = trap;
+    EXPECT_EQ(want, describe(assigned));
+    SnmpPdu moved(std::move(copied));
+    EXPECT_EQ(want, describe(moved));
+    SnmpPdu moveAssigned = other();
+    moveAssigned = std::move(assigned);
+    EXPECT_EQ(want, describe(moveAssigned));
+    SnmpVarBind slot = other().varbinds[0];
+    slot = trap.varbinds[1];
+    EXPECT_EQ("1.3.6", SubidsToText(slot.name, slot.nameLength));
+    EXPECT_EQ((std::vector<uint32_t>{1, 3, 6, 1}), slot.oidValue());
 }
 
 TEST(Codec, PeekReadsOnlyTheRequestId)
