@@ -541,19 +541,18 @@ bool readEnvelope(const uint8_t* data, size_t length, Reader& pduReader, uint8_t
     return true;
 }
 
-// The contents of one varbind (name, then value) into the given fields; on failure `step`
-// says whether the varbind was malformed or its value of a type the library does not know.
-ORV_CODEC_INLINE bool readVarBind(Reader& vbr, uint32_t* name, uint16_t& nameLength, uint8_t& valueTag, SnmpValue& value,
-                 SnmpDecodeStep& step)
+// The contents of one varbind (name, then value) into `vb`; on failure `step` says whether the
+// varbind was malformed or its value of a type the library does not know.
+ORV_CODEC_INLINE bool readVarBind(Reader& vbr, SnmpVarBind& vb, SnmpDecodeStep& step)
 {
     step = SnmpDecodeStep::VarBind;
     uint8_t tag;
     size_t start, len;
-    if (!vbr.element(tag, start, len) || tag != SNMP_TAG_OID || !vbr.oid(start, len, name, nameLength))
+    if (!vbr.element(tag, start, len) || tag != SNMP_TAG_OID || !vbr.oid(start, len, vb.name, vb.nameLength))
         return false;
     if (!vbr.element(tag, start, len))
         return false;
-    valueTag = tag;
+    vb.tag = tag;
     switch (tag) {
     case SNMP_TAG_INTEGER:
     case SNMP_TAG_COUNTER:
@@ -562,8 +561,7 @@ ORV_CODEC_INLINE bool readVarBind(Reader& vbr, uint32_t* name, uint16_t& nameLen
         uint32_t v;
         if (!vbr.intContents(start, len, tag != SNMP_TAG_INTEGER, v))
             return false;
-        value.resize(4);
-        std::memcpy(value.data(), &v, 4);
+        vb.setInt(v);
         break;
     }
     case SNMP_TAG_OCTETS:
@@ -571,19 +569,19 @@ ORV_CODEC_INLINE bool readVarBind(Reader& vbr, uint32_t* name, uint16_t& nameLen
     case SNMP_TAG_OPAQUE:
         if (len > 65535)
             return false;
-        value.assign(vbr.data + start, vbr.data + start + len);
+        vb.value.assign(vbr.data + start, vbr.data + start + len);
         break;
     case SNMP_TAG_NULL:
         if (len != 0)
             return false;
-        value.clear();
+        vb.value.clear();
         break;
     case SNMP_TAG_OID: {
         uint32_t subids[SNMP_MAX_SUBIDS];
         uint16_t n;
         if (!vbr.oid(start, len, subids, n))
             return false;
-        value.assign(reinterpret_cast<const uint8_t*>(subids), reinterpret_cast<const uint8_t*>(subids + n));
+        vb.setOid(subids, n);
         break;
     }
     default:
@@ -653,11 +651,7 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         return fail(CVSNMP_E_PDUHEADER, SnmpDecodeStep::VarBindListHeader);
     Reader list = r.sub(start, len);
     size_t index = 0;
-    // Surplus varbinds of a trap are checked but not kept.
-    uint32_t surplusName[SNMP_MAX_SUBIDS];
-    uint16_t surplusNameLength;
-    uint8_t surplusTag;
-    SnmpValue surplusValue;
+    SnmpVarBind surplus;   // surplus varbinds of a trap are checked but not kept
     while (!list.atEnd()) {
         if (!list.element(tag, start, len) || tag != 0x30)
             return fail(CVSNMP_E_VALUE, SnmpDecodeStep::VarBind);
@@ -666,8 +660,7 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         if (!vb && !trap)
             return fail(CVSNMP_E_VALUE, SnmpDecodeStep::TooManyVarBinds);
         SnmpDecodeStep s;
-        if (!readVarBind(vbr, vb ? vb->name : surplusName, vb ? vb->nameLength : surplusNameLength,
-                         vb ? vb->tag : surplusTag, vb ? vb->value : surplusValue, s))
+        if (!readVarBind(vbr, vb ? *vb : surplus, s))
             return fail(CVSNMP_E_VALUE, s);
         ++index;
         if (trap && index <= pdu->varbinds.size())
