@@ -58,6 +58,12 @@ void addColorImages(ImageList& images)
     }
 }
 
+// The colour a tree node's picture shows in the view (one of addColorImages's).
+QColor shownColor(TreeNode* n)
+{
+    return n->qtItem()->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
 } // namespace
 
 TEST_F(ViewsTest, ReportListShowsCaptionsAndSubItemsAndReportsSelectAndUnselect)
@@ -299,15 +305,14 @@ TEST_F(ViewsTest, TreeSelectionEventsImagesAndVeto)
     tv.setSelected(a);
     EXPECT_EQ(tv.selected(), a);
     EXPECT_TRUE(a->selected());
-    const QImage selectedIcon = a->qtItem()->icon(0).pixmap(16, 16).toImage();
-    EXPECT_EQ(selectedIcon.pixelColor(8, 8), QColor(Qt::green)) << "a selected node shows its selected image";
+    EXPECT_EQ(shownColor(a), QColor(Qt::green)) << "a selected node shows its selected image";
 
     tv.setSelected(b);
     EXPECT_EQ(tv.selected(), a) << "OnChanging vetoed";
     allowB = true;
     tv.setSelected(b);
     EXPECT_EQ(tv.selected(), b);
-    EXPECT_EQ(a->qtItem()->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(shownColor(a), QColor(Qt::red));
     EXPECT_EQ(changes, (std::vector<std::string>{"A", "B"}));
 
     // Deleting the selected node reports the new selection, never the deleted one.
@@ -341,11 +346,10 @@ TEST_F(ViewsTest, ChildrenAddedAtOnceJoinTheTreeAsAddedOneByOne)
     EXPECT_EQ(s1->imageIndex(), 0);
     EXPECT_EQ(s1->selectedIndex(), 1);
     EXPECT_EQ(domain->item(2)->data(), &second);
-    const auto shown = [](TreeNode* n) { return n->qtItem()->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8); };
-    EXPECT_EQ(shown(s1), QColor(Qt::red)) << "a node that is not selected shows its image";
-    EXPECT_EQ(shown(domain->item(2)), QColor(Qt::blue));
+    EXPECT_EQ(shownColor(s1), QColor(Qt::red)) << "a node that is not selected shows its image";
+    EXPECT_EQ(shownColor(domain->item(2)), QColor(Qt::blue));
     tv.setSelected(s1);
-    EXPECT_EQ(shown(s1), QColor(Qt::green)) << "and its selected image once selected";
+    EXPECT_EQ(shownColor(s1), QColor(Qt::green)) << "and its selected image once selected";
 
     tv.items().addChildObjects(nullptr, {{"Second root"}});
     EXPECT_EQ(tv.items().item(tv.items().count() - 1)->text(), "Second root");
