@@ -40,6 +40,9 @@ struct CvControlProfile {
     bool splitsMacAndBinary = true;
     CvRowRuleFn rowRule = nullptr;                    // null: the library's
     CvExpressionResultFn expressionResult = nullptr;  // null: the library's
+    // Selecting a list item copies its cells into the listed rows' value texts as well as into
+    // the editors; the library's list fills the editors only.
+    bool selectionIntoRows = false;
 };
 
 // The profile of the program's session, or the library's.

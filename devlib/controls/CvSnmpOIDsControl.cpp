@@ -53,6 +53,37 @@ bool isLabelWidget(const QWidget* w)
     return qobject_cast<const QLabel*>(w) != nullptr;
 }
 
+// Orders two instance texts (dotted sub-identifiers) as the agent orders OIDs: sub-identifier by
+// sub-identifier as numbers, a text that is the start of the other first. <0, 0 or >0.
+int compareInstances(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        uint64_t x = 0, y = 0;
+        for (; i < a.size() && a[i] != '.'; ++i)
+            x = x * 10 + uint64_t(a[i] - '0');
+        for (; j < b.size() && b[j] != '.'; ++j)
+            y = y * 10 + uint64_t(b[j] - '0');
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (i < a.size())
+            ++i;
+        if (j < b.size())
+            ++j;
+    }
+    const bool aLeft = i < a.size(), bLeft = j < b.size();
+    return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
+}
+
+// The instance the agent answered for the first row a read carried.
+const std::string* answeredInstance(const OidDescriptor* table)
+{
+    for (const OidDescriptor* r = table; r && r->oid; ++r)
+        if (r->selected && (r->access & CV_ACCESS_READ) && r->instance)
+            return r->instance;
+    return nullptr;
+}
+
 } // namespace
 
 void CvProcessMessages(uint32_t ms)
@@ -213,14 +244,17 @@ std::string CvSnmpOIDsControl::statusText(const CvSnmpError& result) const
     return text;
 }
 
-void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Callback which, int32_t tag, bool keepTag)
+void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Callback which, int32_t tag, bool keepTag,
+                             uint8_t reread)
 {
     CvSnmpControl* session = SnmpSession();
     const std::string selection = (flags_ & CV_FLAG_ALLOID) ? "ALLOID" : "";
     QPointer<CvSnmpOIDsControl> self(this);
-    CvResultCallback callback = [self, which](const CvSnmpError& result, OidDescriptor* table) {
+    // The re-read belongs to the Set that asked for it: two Sets in flight read once, after the
+    // one that asked.
+    CvResultCallback callback = [self, which, reread](const CvSnmpError& result, OidDescriptor* table) {
         if (self)
-            self->handle(which, result, table);
+            self->handle(which, result, table, reread);
     };
     int32_t rc = CVSNMP_NO_MEMORY;
     if (session) {
@@ -229,11 +263,10 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
         else
             rc = session->SendRequest(table_, requestIndex(), instance, selection, pduType, callback, tag);
     }
-    if (rc >= 0) {
-        if (keepTag)
-            requestTag_ = rc;
+    if (keepTag)
+        requestTag_ = rc;
+    if (rc >= 0)
         return;
-    }
     // The request never left: it ends at once with the send's status, so that nothing waits for
     // an answer that can't come.
     CvSnmpError failed;
@@ -241,13 +274,13 @@ void CvSnmpOIDsControl::send(const std::string& instance, uint16_t pduType, Call
     failed.row = 0;
     failed.end = 1;
     failed.pduType = pduType;
-    failed.tag = tag;
+    failed.tag = keepTag ? rc : tag;
     failed.agent = agent_.empty() ? SessionDefaultAgent() : agent_;
     failed.message = statusText(failed);
-    handle(which, failed, table_);
+    handle(which, failed, table_, reread);
 }
 
-void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDescriptor* table)
+void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDescriptor* table, uint8_t reread)
 {
     switch (which) {
     case Callback::Get:
@@ -257,7 +290,7 @@ void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDes
         onGetNextResult(result, table);
         break;
     case Callback::Set:
-        onSetResult(result, table);
+        onSetResult(result, reread);
         break;
     }
 }
@@ -320,11 +353,10 @@ void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnsw
         instance_ = (flags_ & CV_FLAG_SCALAR0) ? "0" : "";
     else
         doMakeRequestIndex(instance_);
-    reread_ = reread;
     ApplyOidExpressions(expressions_, table_, true);
     ++outstanding_;
     state_ = CV_STATE_BUSY;
-    send(instance_, storeAnswer ? SNMP_PDU_SET_STORE : SNMP_PDU_SET, Callback::Set, -1, false);
+    send(instance_, storeAnswer ? SNMP_PDU_SET_STORE : SNMP_PDU_SET, Callback::Set, -1, false, reread);
 }
 
 bool CvSnmpOIDsControl::Idle() const
@@ -362,8 +394,27 @@ void CvSnmpOIDsControl::onGetResult(const CvSnmpError& result, OidDescriptor*)
 
 void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescriptor*)
 {
+    if (incoming.tag != requestTag_) {
+        // An answer of a walk that a newer Refresh replaced: the list belongs to the new walk.
+        --outstanding_;
+        return;
+    }
+    CvSnmpError result = incoming;
     if (incoming.status == 0 && !incoming.end) {
         ApplyOidExpressions(expressions_, table_, false);
+        // Each step must bring a row past the one asked from: an answer at or before the request,
+        // or one whose index the table's index rows cannot hold (the next request would not move
+        // on), ends the walk here instead of asking the same again.
+        const std::string* answered = answeredInstance(table_);
+        std::string next;
+        doMakeRequestIndex(next);
+        if ((answered && compareInstances(*answered, instance_) <= 0) || compareInstances(next, instance_) <= 0) {
+            result.status = CVSNMP_NO_NEW_ROW;
+            result.end = 1;
+            result.message = statusText(result);
+            endWalk(result);
+            return;
+        }
         if (EvaluateRowCondition(table_, rowFilter_)) {
             ++received_;
             doTableEvent(OnRowReceivedEvent, &CvSnmpOIDsControl::OnRowReceived);
@@ -376,11 +427,15 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
             ReadNext();
         return;
     }
-    CvSnmpError result = incoming;
     if (result.status == kNoSuchName && received_ > 0) {
         result.status = 0;
         result.message = statusText(result);
     }
+    endWalk(result);
+}
+
+void CvSnmpOIDsControl::endWalk(const CvSnmpError& result)
+{
     doTableEvent(OnWalkDoneEvent, &CvSnmpOIDsControl::OnWalkDone);
     doShowStatus(received_, result);
     AfterResult(result);
@@ -389,7 +444,7 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
     --outstanding_;
 }
 
-void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, OidDescriptor*)
+void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
 {
     if (result.status == 0)
         doTableEvent(OnAppliedEvent, &CvSnmpOIDsControl::OnApplied);
@@ -398,7 +453,7 @@ void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, OidDescriptor*)
     last_ = result;
     state_ = result.status == 0 ? CV_STATE_DONE : CV_STATE_FAILED;
     --outstanding_;
-    if (result.status == 0 && reread_)
+    if (result.status == 0 && reread)
         Refresh(1);
 }
 

@@ -135,11 +135,13 @@ private:
     enum class Callback { Get, GetNext, Set };
     void prepareSession(CvSnmpControl* session);
     std::string requestIndex() const;
-    void send(const std::string& instance, uint16_t pduType, Callback which, int32_t tag, bool keepTag);
-    void handle(Callback which, const CvSnmpError& result, OidDescriptor* table);
+    void send(const std::string& instance, uint16_t pduType, Callback which, int32_t tag, bool keepTag,
+              uint8_t reread = 0);
+    void handle(Callback which, const CvSnmpError& result, OidDescriptor* table, uint8_t reread);
     void onGetResult(const CvSnmpError& result, OidDescriptor* table);
     void onGetNextResult(const CvSnmpError& result, OidDescriptor* table);
-    void onSetResult(const CvSnmpError& result, OidDescriptor* table);
+    void endWalk(const CvSnmpError& result);
+    void onSetResult(const CvSnmpError& result, uint8_t reread);
     std::string statusText(const CvSnmpError& result) const;
 
     CvSnmpError last_;
@@ -159,7 +161,6 @@ private:
     int32_t state_ = CV_STATE_DONE;
     uint32_t received_ = 0;
     uint8_t walkOn_ = 0;
-    uint8_t reread_ = 0;
     int32_t requestTag_ = 1;
     int outstanding_ = 0;
     std::string instance_;

@@ -86,19 +86,27 @@ void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* 
             return;
     }
     OidDescriptor* table = Table();
+    const bool intoRows = ActiveControlProfile().selectionIntoRows;
     int c = 0;
     for (int r = 0; table[r].oid; ++r) {
         if (!IsListedRow(table[r], Mode()))
             continue;
-        if (!editors_.Editors(r).empty()) {
-            if (Mode() == CV_MODE_SCALAR) {
-                if (c == item->index()) {
-                    editors_.Show(table[r], r, item->subItem(0));
+        if (Mode() == CV_MODE_SCALAR) {
+            if (c == item->index()) {
+                const std::string cell = item->subItem(0);
+                if (intoRows && table[r].value)
+                    *table[r].value = cell;
+                if (!editors_.Editors(r).empty()) {
+                    editors_.Show(table[r], r, cell);
                     return;
                 }
-            } else {
-                editors_.Show(table[r], r, c == 0 ? item->caption() : item->subItem(c - 1));
             }
+        } else {
+            const std::string cell = c == 0 ? item->caption() : item->subItem(c - 1);
+            if (intoRows && table[r].value)
+                *table[r].value = cell;
+            if (!editors_.Editors(r).empty())
+                editors_.Show(table[r], r, cell);
         }
         ++c;
     }

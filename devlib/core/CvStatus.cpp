@@ -7,6 +7,8 @@ const char* const kUnexpectedStatusText = "Unexcept SNMP Error!";
 const char* const kSocketErrorText =
     "Socket Error!\r\nPlease check if the network is ready and then restart the program.";
 
+const char* const kNoNewRowText = "No new row in the answer: the walk ends here!";
+
 const StatusTextEntry kLibraryStatusTexts[] = {
     {0, "Ok!", false},
     {1, "Packet is too big!", false},
@@ -35,6 +37,7 @@ const StatusTextEntry kLibraryStatusTexts[] = {
     {6006, "Bad receiving procedure!", false},
     {6007, "Unexcept SNMP Error!", false},
     {6008, "Waiting SNMP response!", false},
+    {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},
@@ -57,6 +60,7 @@ const StatusTextEntry kManagerStatusTexts[] = {
     {6006, "Bad receiving procedure!", false},
     {6007, "Unexcept SNMP Error!", false},
     {6008, "Waiting SNMP response!", false},
+    {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},

@@ -22,6 +22,9 @@ constexpr int32_t CVSNMP_NO_MEMORY = -1;
 constexpr int32_t CVSNMP_NO_OID = -2;
 constexpr int32_t CVSNMP_SOCKET_ERROR = -3;
 constexpr int32_t CVSNMP_TOO_MANY_ITEMS = -4;
+// A walk step whose answer is no row past the one asked from (the OID is not greater, or the
+// table's index rows cannot hold its index): the walk ends there.
+constexpr int32_t CVSNMP_NO_NEW_ROW = 6009;
 
 // One entry of a status table; `field` texts are completed with the row's display name (or its
 // position when the name is empty) and ")!". A table ends with an entry whose text is null. An
@@ -40,6 +43,7 @@ extern const StatusTextEntry kLibraryStatusTexts[];
 extern const StatusTextEntry kManagerStatusTexts[];
 extern const char* const kUnexpectedStatusText;   // every code a table doesn't list
 extern const char* const kSocketErrorText;        // -3, a request that could not be sent
+extern const char* const kNoNewRowText;           // CVSNMP_NO_NEW_ROW
 
 // The message for a status of a request over `descriptors` whose failing row is `row`.
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,

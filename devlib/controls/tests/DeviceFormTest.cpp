@@ -325,13 +325,21 @@ TEST_F(DeviceFormTest, WalkEndingInNoSuchNameIsASuccessUnlessNothingCame)
     EXPECT_EQ("Ok!", control->LastResult().message);
     EXPECT_EQ(1, walkEnds);
 
+    // A Refresh while a walk runs starts afresh: the list holds one walk's rows, once.
+    control->Refresh(1);
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
+    EXPECT_EQ(5u, control->GetCount());
+    EXPECT_EQ(5, list->items().count());
+    EXPECT_EQ(2, walkEnds);
+
     // A filter that three of the five rows meet: the walk still goes to the end.
     control->SetRowFilter("1=a");
     control->Refresh(1);
     ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
     EXPECT_EQ(3u, control->GetCount());
     EXPECT_EQ(3, list->items().count());
-    EXPECT_EQ(2, walkEnds);
+    EXPECT_EQ(3, walkEnds);
 
     // Without walk-on the form drives the walk row by row.
     control->SetRowFilter("");
@@ -350,6 +358,63 @@ TEST_F(DeviceFormTest, WalkEndingInNoSuchNameIsASuccessUnlessNothingCame)
     EXPECT_EQ(CV_STATE_FAILED, empty->Wait(1, 1));
     EXPECT_EQ(0u, empty->GetCount());
     EXPECT_EQ(2, empty->LastResult().status);
+}
+
+// Agents that answer a step of the walk with no new row: a row one sub-identifier longer than the
+// table's index of two parts, the request's own OID, an OID before the request. Each walk ends on
+// that answer, says so in its status line, and asks nothing more.
+TEST_F(DeviceFormTest, WalkEndsOnAnAnswerThatBringsNoNewRow)
+{
+    const std::string column = "1.3.6.1.4.1.32473.8.2.1.2";
+    static OidDescriptor rows[] = {{"", "Unit", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                   {"", "Port", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                   {"1.3.6.1.4.1.32473.8.2.1.2", "State", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                   {}};
+    struct Case {
+        const char* answer;
+        const char* address;
+    };
+    const Case cases[] = {{"longer", "127.0.0.4"}, {"equal", "127.0.0.5"}, {"lower", "127.0.0.6"}};
+    orvtest::TempDir dir;
+    std::vector<orvtest::Process> agents;
+    for (const Case& c : cases)
+        agents.emplace_back(std::vector<std::string>{"/usr/bin/python3",
+                                                     orvtest::sourceDir() + "/devlib/controls/tests/walk_agent.py",
+                                                     "--address", c.address, "--column", column, "--answer", c.answer,
+                                                     "--log", dir.file(c.answer)},
+                            dir.file(std::string(c.answer) + ".err"));
+    for (const Case& c : cases)
+        ASSERT_TRUE(orvtest::waitFor([&] { return std::filesystem::exists(dir.file(c.answer)); }, 30s)) << c.answer;
+
+    // The three walks run at once, each list with its own agent and status line.
+    plat::Form form;
+    std::vector<CvSnmpOIDsListviewControl*> controls;
+    std::vector<QPlainTextEdit*> memos;
+    for (const Case& c : cases) {
+        auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+        control->Attach(new plat::ListView(form.client()), rows, CV_MODE_TABLE, 0);
+        control->SetIndexCount(2);
+        control->SetTarget(c.address, "public", "private");
+        memos.push_back(new QPlainTextEdit(form.client()));
+        control->SetStatusTarget("Ports", memos.back(), nullptr);
+        controls.push_back(control);
+    }
+    for (CvSnmpOIDsListviewControl* control : controls)
+        control->Refresh(1);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(cases[i].answer);
+        EXPECT_EQ(CV_STATE_FAILED, controls[i]->Wait(1, 1));
+        EXPECT_EQ(CVSNMP_NO_NEW_ROW, controls[i]->LastResult().status);
+        // The first row came; the answer after it is not shown.
+        EXPECT_EQ(1u, controls[i]->GetCount());
+        EXPECT_EQ(1, controls[i]->List()->items().count());
+        EXPECT_EQ(0u, memos[i]->toPlainText().toStdString().find(std::string("Get:") + kNoNewRowText + ".Request:Ports."))
+            << memos[i]->toPlainText().toStdString();
+    }
+    // The column, then the first row's instance once; nothing more.
+    plat::testing::processEvents(5000);
+    for (const Case& c : cases)
+        EXPECT_EQ(column + "\n" + column + ".1.1\n", orvtest::fileText(dir.file(c.answer))) << c.answer;
 }
 
 TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)

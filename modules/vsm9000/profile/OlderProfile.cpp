@@ -28,6 +28,7 @@ const StatusTextEntry kOlderStatusTexts[] = {
     {kOlderBadReceive, "Bad receiving procedure!", false},
     {kOlderUnexpected, "Unexcept SNMP Error!", false},
     {kOlderWaiting, "Waiting SNMP response!", false},
+    {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},
@@ -55,7 +56,7 @@ const MessageEntry kOlderEditMessages[] = {
 
 const CvEditRuleSet kOlderEditRules = {kOlderEditMessages, "Out of range", false, true};
 
-const CvControlProfile kOlderControls = {&kOlderEditRules, false, AddOlderRowRule, OlderExpressionResult};
+const CvControlProfile kOlderControls = {&kOlderEditRules, false, AddOlderRowRule, OlderExpressionResult, true};
 
 namespace {
 
