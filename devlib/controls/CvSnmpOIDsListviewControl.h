@@ -32,6 +32,7 @@ public:
     void OnValuesReceived(OidDescriptor* table) override;
     void OnRowReceived(OidDescriptor* table) override;
     bool CanRefresh() override;
+    bool CanApply() override;
     bool IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount) override;
     void AfterResult(const CvSnmpError& result) override;
 

@@ -83,10 +83,13 @@ const ControlSpec kSwFileControls[] = {{"SwFileControl", ControlKind::Listview, 
                                        {}};
 
 const EditorSpec kIpConfEditors[] = {{0, EditorKind::Combo, "Combo_IPMethod", "Get IP From"},
-                                     {1, EditorKind::IpPanel, "PL_IP", "IP Address"},
-                                     {2, EditorKind::IpPanel, "PL_SubNet", "Subnet Mask"},
-                                     {3, EditorKind::IpPanel, "PL_Gateway", "Default Gateway"},
+                                     {1, EditorKind::IpPanel, "PL_IP", "IP Address", false, "Label_IP"},
+                                     {2, EditorKind::IpPanel, "PL_SubNet", "Subnet Mask", false, "Label_SubNet"},
+                                     {3, EditorKind::IpPanel, "PL_Gateway", "Default Gateway", false, "Label_Gateway"},
                                      {}};
+// The address controls: the three panels of edits and their captions.
+constexpr const char* kIpConfAddressControls[] = {"PL_IP",        "PL_SubNet",    "PL_Gateway",
+                                                  "Label_IP", "Label_SubNet", "Label_Gateway"};
 const RuleSpec kIpConfRules[] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {}};
 const ButtonSpec kIpConfButtons[] = {{"BT_Get", "Refresh", ButtonRole::None}, {"BT_Set", "Set", ButtonRole::None}, {}};
 const ControlSpec kIpConfControls[] = {{"IpConfigControl", ControlKind::Edits, BrantelIpConfigOIDs, CV_MODE_SCALAR, 0,
@@ -340,15 +343,15 @@ TIPConfForm::TIPConfForm()
 void TIPConfForm::Combo_IPMethodChange()
 {
     const bool manual = qobject_cast<QComboBox*>(Widget("Combo_IPMethod"))->currentIndex() == 0;
-    for (const char* panel : {"PL_IP", "PL_SubNet", "PL_Gateway"})
-        Widget(panel)->setVisible(manual);
+    for (const char* name : kIpConfAddressControls)
+        Widget(name)->setVisible(manual);
 }
 
 void TIPConfForm::BT_GetClick()
 {
     Control("IpConfigControl")->Refresh(1);
-    for (const char* panel : {"PL_IP", "PL_SubNet", "PL_Gateway"})
-        Widget(panel)->setVisible(true);
+    for (const char* name : kIpConfAddressControls)
+        Widget(name)->setVisible(true);
 }
 
 void TIPConfForm::BT_SetClick()

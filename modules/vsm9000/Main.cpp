@@ -27,6 +27,7 @@
 #include "Panels.h"
 #include "PortBaseDefaultEntry.h"
 #include "PortBaseStaticEntry.h"
+#include "Q802Tables.h"
 #include "Portconfig.h"
 #include "Portstatistics.h"
 #include "STPPortSet.h"
@@ -327,6 +328,7 @@ void TMain::BuildChassisView()
             addPanel(uint32_t(j + 2), CreatePanel(PanelClass::None), "");
     setClientHeight(columnHeight_ + 6);
     Stacker->StartPolling(3000, 30, 6);
+    TakeQ802PortLabels(PortOptions);
     RebuildReady = true;
     ViewBuilding = false;
 }

@@ -1,5 +1,7 @@
 #include "Q802Tables.h"
 
+#include <CvConvert.h>
+
 namespace vsm9000 {
 
 using namespace devlib;
@@ -70,5 +72,17 @@ OidDescriptor ChassisQ802MacFilterOIDs[] = {{Q "9.3.1.1", "VLAN ID", CV_TYPE_INT
                                             {}};
 
 #undef Q
+
+void TakeQ802PortLabels(const CvOptionList& ports)
+{
+    static CvOptionList copy;
+    static const OidLabel none[] = {{}};
+    copy.Assign(ports);
+    const OidLabel* all = copy.Count() > 0 ? copy.Entries() : none;
+    const OidLabel* present = copy.Count() > 1 ? copy.Entries() + 1 : none;
+    ChassisStaticMulticastOIDs[2].labels = all;
+    ChassisGmrpPortOIDs[0].labels = present;
+    ChassisGvrpPortOIDs[0].labels = present;
+}
 
 } // namespace vsm9000

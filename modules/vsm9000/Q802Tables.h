@@ -4,6 +4,10 @@
 // the static forwarding and MAC filter entries of one VLAN.
 #include <OidDescriptor.h>
 
+namespace devlib {
+class CvOptionList;
+}
+
 namespace vsm9000 {
 
 extern devlib::OidDescriptor ChassisQ802VlanOIDs[];
@@ -13,5 +17,10 @@ extern devlib::OidDescriptor ChassisGvrpPortOIDs[];
 extern devlib::OidDescriptor ChassisStaticMulticastOIDs[];
 extern devlib::OidDescriptor ChassisStaticForwardingOIDs[];
 extern devlib::OidDescriptor ChassisQ802MacFilterOIDs[];
+
+// Gives the port rows of the GMRP and GVRP port tables the chassis's ports (`ports` without its
+// first entry, "All Port"), and the port row of the static multicast table all of `ports`. The
+// tables keep a copy, so a later change of `ports` leaves them valid until the next call.
+void TakeQ802PortLabels(const devlib::CvOptionList& ports);
 
 } // namespace vsm9000

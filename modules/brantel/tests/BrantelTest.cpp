@@ -402,12 +402,21 @@ TEST_F(BrantelTest, MirrorTrapsIgmpAndIpChecks)
         EXPECT_FALSE(widget<QComboBox>(f.get(), "Combo_LoadType")->isEnabled());
         selectRow(f.get(), "3");
         EXPECT_TRUE(widget<QComboBox>(f.get(), "Combo_LoadType")->isEnabled());
+        // After a Set and its re-read no entry is selected: Set writes nothing.
+        click(f.get(), "Button1");
+        ASSERT_EQ(nullptr, listOf(f.get())->selected());
+        const size_t sets = agent->requests("set", kAgent).size();
+        ASSERT_LT(0u, sets);
+        click(f.get(), "Button1");
+        EXPECT_EQ(sets, agent->requests("set", kAgent).size());
     }
     {
         auto f = open<TIPConfForm>("Brantel_IPConf");
         widget<QComboBox>(f.get(), "Combo_IPMethod")->setCurrentIndex(2);
         f->Combo_IPMethodChange();
-        EXPECT_FALSE(f->Widget("PL_IP")->isVisible());
+        // The address edits hide with their captions.
+        for (const char* name : {"PL_IP", "PL_SubNet", "PL_Gateway", "Label_IP", "Label_SubNet", "Label_Gateway"})
+            EXPECT_FALSE(f->Widget(name)->isVisible()) << name;
         const size_t sets = agent->requests("set", kAgent).size();
         struct Case {
             std::vector<QLineEdit*>* edits;

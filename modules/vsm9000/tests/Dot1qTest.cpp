@@ -372,13 +372,28 @@ TEST_F(Dot1qTest, PortSettingsReadTheirPageAndWriteGarpStates)
             EXPECT_TRUE(f.Widget("BT_Multicast")->isVisible());
             EXPECT_EQ(18, f.GmrpPorts->List()->items().count());
             EXPECT_EQ("18", text(f, "ST_Count"));
+            // The ports are named as the chassis view names them.
+            EXPECT_EQ("Slot1 Port1", f.GmrpPorts->List()->items().item(0)->caption());
 
             // GVRP: the port's PVID, ingress filtering and status, "enabled" sent as 1.
             f.PageControl1->setCurrentIndex(2);
             EXPECT_FALSE(f.Widget("BT_Multicast")->isVisible());
-            plat::ListItem* port49 = itemWith(f.GvrpPorts->List(), "49");
+            EXPECT_EQ("Slot1 Port1", f.GvrpPorts->List()->items().item(0)->caption());
+            // The port box offers every port of the chassis.
+            auto* ports = qobject_cast<QComboBox*>(f.Widget("CB_Port"));
+            ASSERT_NE(nullptr, ports);
+            std::vector<std::string> offered;
+            for (int i = 0; i < ports->count(); ++i)
+                offered.push_back(ports->itemText(i).toStdString());
+            std::vector<std::string> present;
+            for (int p = 1; p <= 16; ++p)
+                present.push_back("Slot1 Port" + std::to_string(p));
+            present.insert(present.end(), {"Slot4 Port1", "Slot4 Port2"});
+            EXPECT_EQ(present, offered);
+            plat::ListItem* port49 = itemWith(f.GvrpPorts->List(), "Slot4 Port1");
             ASSERT_NE(nullptr, port49);
             port49->setSelected(true);
+            EXPECT_EQ("Slot4 Port1", text(f, "CB_Port"));
             EXPECT_EQ("1", text(f, "ED_VLANID"));
             type(f.Widget("ED_VLANID"), "7");
             choose(f.Widget("CB_Ingress"), "enabled");
@@ -415,7 +430,7 @@ TEST_F(Dot1qTest, StaticMulticastEntriesAddedWithoutALineAndDeleted)
                     plat::ListView* list = f.Multicast->List();
                     ASSERT_EQ(2, list->items().count());
                     // All VLANs; the receive port is a column of no width.
-                    EXPECT_EQ((std::vector<std::string>{"5", "01005E0000FB", "3", "3000" + kNoPorts.substr(4),
+                    EXPECT_EQ((std::vector<std::string>{"5", "01005E0000FB", "Slot1 Port3", "3000" + kNoPorts.substr(4),
                                                         "0001" + kNoPorts.substr(4), "permanent"}),
                               itemTexts(itemWith(list, "01005E0000FB")));
                     EXPECT_EQ(0, list->columnWidth(2));

@@ -183,10 +183,14 @@ TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
         ASSERT_TRUE(idle(f, "Receivers"));
         EXPECT_EQ("2", snmpValue(receivers + ".3.10.1.1.10"));
 
-        // After a read whose last receiver's community is "0", Add/Modify sends nothing.
-        ASSERT_EQ("ok", agent.control("set " + receivers + ".2.10.1.1.13 4 0"));
+        // A selected receiver whose community reads "0" (not the last one read): Add/Modify sends
+        // nothing.
+        ASSERT_EQ("ok", agent.control("set " + receivers + ".2.10.1.1.10 4 0"));
         ASSERT_TRUE(press(f, "Refresh").empty());
         ASSERT_TRUE(idle(f, "Receivers"));
+        ASSERT_EQ("10.1.1.10", list->items().item(0)->caption());
+        list->setSelected(itemWith(list, "10.1.1.10"));
+        EXPECT_EQ("0", edit(f, "Edit_CmmStr")->text().toStdString());
         const size_t before = requests("set", receivers);
         EXPECT_TRUE(press(f, "Set").empty());
         plat::testing::processEvents(50);

@@ -139,6 +139,17 @@ protected:
     {
         return int(agent.requests(type, oid).size());
     }
+    // The walks of the column started since `from` (an index into the log): GetNexts of the bare
+    // column.
+    int walksSince(size_t from, const std::string& column) const
+    {
+        const std::vector<std::string> log = agent.log();
+        int walks = 0;
+        for (size_t i = from; i < log.size(); ++i)
+            walks += log[i].find("\"type\":\"getnext\"") != std::string::npos &&
+                     log[i].find("{\"oid\":\"" + column + "\"") != std::string::npos;
+        return walks;
+    }
     // The OIDs and values of the Set PDUs since `from` (an index into the log), one "OID=value" per
     // varbind; an octet string shows as its text when printable, else as hex digits.
     std::vector<std::string> setsSince(size_t from) const
@@ -674,17 +685,18 @@ TEST_F(VlanTest, StaticEntriesEnablePortsPerTrunksAndEntriesAndRemoveWithTwoSets
                   setsSince(logged));
         EXPECT_EQ("28000000000000000000000000000000", hexValue(kStaticEntry + ".3.3"));
 
-        // Remove VLAN 4: the entry as selected, then no description and no ports, then a walk.
+        // Remove VLAN 4: the entry as selected, then no description and no ports, then one walk.
         list->setSelected(itemWith(list, "VLAN 4"));
         logged = agent.log().size();
-        const size_t walks = agent.requests("getnext", kStaticEntry).size();
         f.RemoveClick();
         ASSERT_TRUE(idle(f.Entries));
         EXPECT_EQ((std::vector<std::string>{
                       kStaticEntry + ".2.4=VLAN 4", kStaticEntry + ".3.4=10000000000000000000000000000000",
                       kStaticEntry + ".2.4=", kStaticEntry + ".3.4=00000000000000000000000000000000"}),
                   setsSince(logged));
-        EXPECT_LT(walks, agent.requests("getnext", kStaticEntry).size());
+        EXPECT_EQ(1, walksSince(logged, kStaticEntry + ".1"));
+        EXPECT_EQ(3, list->items().count());
+        EXPECT_EQ("3", text(f.Built.widget("ST_Sample")));
         EXPECT_EQ("00000000000000000000000000000000", hexValue(kStaticEntry + ".3.4"));
     }));
 }
