@@ -88,7 +88,7 @@ const EditorSpec kIpConfEditors[] = {{0, EditorKind::Combo, "Combo_IPMethod", "G
                                      {3, EditorKind::IpPanel, "PL_Gateway", "Default Gateway", false, "Label_Gateway"},
                                      {}};
 // The address controls: the three panels of edits and their captions.
-constexpr const char* kIpConfAddressControls[] = {"PL_IP",        "PL_SubNet",    "PL_Gateway",
+constexpr const char* kIpConfAddressControls[] = {"PL_IP",    "PL_SubNet",    "PL_Gateway",
                                                   "Label_IP", "Label_SubNet", "Label_Gateway"};
 const RuleSpec kIpConfRules[] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {}};
 const ButtonSpec kIpConfButtons[] = {{"BT_Get", "Refresh", ButtonRole::None}, {"BT_Set", "Set", ButtonRole::None}, {}};

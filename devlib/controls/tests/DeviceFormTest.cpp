@@ -408,7 +408,8 @@ TEST_F(DeviceFormTest, WalkEndsOnAnAnswerThatBringsNoNewRow)
         // The first row came; the answer after it is not shown.
         EXPECT_EQ(1u, controls[i]->GetCount());
         EXPECT_EQ(1, controls[i]->List()->items().count());
-        EXPECT_EQ(0u, memos[i]->toPlainText().toStdString().find(std::string("Get:") + kNoNewRowText + ".Request:Ports."))
+        EXPECT_EQ(0u,
+                  memos[i]->toPlainText().toStdString().find(std::string("Get:") + kNoNewRowText + ".Request:Ports."))
             << memos[i]->toPlainText().toStdString();
     }
     // The column, then the first row's instance once; nothing more.
