@@ -333,7 +333,6 @@ void CvSnmpOIDsControl::ReadNext()
 void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnswer)
 {
     prepareSession(SnmpSession());
-    applyCollects_ = collect != 0;
     if (!CanApply())
         return;
     if (collect)

@@ -122,8 +122,6 @@ public:
     const std::string& SubIndex() const { return subIndex_; }
     bool Idle() const;
     plat::Form* ParentForm() const { return form_; }
-    // Whether the Apply that asks CanApply collects the editors' values.
-    bool ApplyCollects() const { return applyCollects_; }
     QObject* Owner() const { return owner_; }
 
 protected:
@@ -164,7 +162,6 @@ private:
     uint32_t received_ = 0;
     uint8_t walkOn_ = 0;
     int32_t requestTag_ = 1;
-    bool applyCollects_ = false;
     int outstanding_ = 0;
     std::string instance_;
     plat::Form* form_;

@@ -150,13 +150,6 @@ bool CvSnmpOIDsListviewControl::CanRefresh()
     return true;
 }
 
-bool CvSnmpOIDsListviewControl::CanApply()
-{
-    // In mode 2 the editors belong to the selected line: without one (none chosen yet, or the list
-    // read again since) they hold an earlier line's values, which are not written.
-    return !(Mode() == CV_MODE_TABLE && ApplyCollects() && list_ && !list_->selected());
-}
-
 bool CvSnmpOIDsListviewControl::IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount)
 {
     if (!list_ || !table || uint32_t(list_->items().count()) < maximum)

@@ -32,7 +32,6 @@ public:
     void OnValuesReceived(OidDescriptor* table) override;
     void OnRowReceived(OidDescriptor* table) override;
     bool CanRefresh() override;
-    bool CanApply() override;
     bool IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount) override;
     void AfterResult(const CvSnmpError& result) override;
 

@@ -316,6 +316,10 @@ void TBasicConfigForm::LV_SwFileClick()
 
 void TBasicConfigForm::Button1Click()
 {
+    // The editors belong to the selected entry; without one (none chosen yet, or the table read
+    // again since) they hold an earlier entry's values, which are not written.
+    if (!ListControl("SwFileControl")->List()->selected())
+        return;
     if (anyEmpty(ED_TFTPServerIP)) {
         setStatus(this, kEmptyIp);
         return;
