@@ -123,6 +123,7 @@ TMain::TMain(const modules::ModuleArguments& args)
     setObjectName("Main");
     setCaption("Main");
     setBorderStyle(plat::bsSingle);
+    setBorderIcons(plat::biSystemMenu | plat::biMinimize);
     Main = this;
     FormCreate();
 }
