@@ -1,5 +1,6 @@
 #include "CvSnmpOIDsChartControl.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <QAbstractBarSeries>
@@ -27,6 +28,10 @@ namespace devlib {
 namespace {
 
 const char* kTimeFormat = "hh:nn:ss ampm";
+// The widest value a counter gives per interval: ten digits.
+const char* kWidestValue = "4294967295";
+// Room for about this many steps on a value axis.
+constexpr double kValueSteps = 6;
 
 uint64_t readUnsigned(const std::string& text)
 {
@@ -65,7 +70,25 @@ QColor seriesColour(QXYSeries* xy, QBarSet* bar)
     return xy ? xy->color() : QColor(Qt::black);
 }
 
+// The step of a value axis over `range`: 1, 2 or 5 times a power of ten, about kValueSteps to the range.
+double niceStep(double range)
+{
+    const double raw = range / kValueSteps;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw * (1 - 1e-9))
+            return m * power;
+    return 10 * power;
+}
+
 } // namespace
+
+QString ChartText(const std::string& plain)
+{
+    QString text = QString::fromStdString(plain).toHtmlEscaped();
+    text.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    return text;
+}
 
 CvSnmpOIDsChartControl::CvSnmpOIDsChartControl(QObject* owner, plat::Form* form) : CvSnmpOIDsVisualControl(owner, form)
 {
@@ -95,6 +118,8 @@ void CvSnmpOIDsChartControl::Bind(OidDescriptor* table, int mode, int keyRows, u
     axisMinimum_ = axisMinimum;
     count_ = std::max(CountDescriptors(table) - keyRows_, 0);
     history_.assign(size_t(count_), std::vector<double>(length_, axisMinimum_));
+    filled_.assign(size_t(count_), 0);
+    newest_.assign(size_t(count_), "0");
     stamps_.assign(length_, 0.0);
     previous_.assign(size_t(count_), 0);
     keys_.assign(size_t(count_), nullptr);
@@ -141,8 +166,10 @@ void CvSnmpOIDsChartControl::AttachCharts(const std::vector<QChartView*>& charts
         }
         for (QValueAxis* v : {c.valueAxis, c.valueAxis2}) {
             if (v) {
-                v->setMin(axisMinimum_);
-                v->setLabelFormat("%.0f");
+                v->setRange(axisMinimum_, axisMinimum_ + 1);
+                v->setTickInterval(niceStep(1));
+                v->setTickAnchor(axisMinimum_);
+                v->setTickType(QValueAxis::TicksDynamic);
             }
         }
         if (c.kind != skBar && c.kind != skHorizBar && chart->axes(Qt::Horizontal).isEmpty()) {
@@ -153,14 +180,24 @@ void CvSnmpOIDsChartControl::AttachCharts(const std::vector<QChartView*>& charts
                 s->attachAxis(category);
         }
         view->installEventFilter(this);
+        // The time labels are spaced by the plot's width.
+        QObject::connect(chart, &QChart::plotAreaChanged, this, [this, index, chart] {
+            if (size_t(index) >= charts_.size() || !charts_[size_t(index)].view ||
+                charts_[size_t(index)].view->chart() != chart)
+                return;
+            Chart& c = charts_[size_t(index)];
+            if (c.labelStep != 0 && c.labelStep != labelStep(c))
+                applyLabels(c);
+        }, Qt::QueuedConnection);
         charts_.push_back(std::move(c));
+        scaleAxes(charts_.back(), axisMinimum_ + 1);
     }
     for (size_t k = 0; k < series_.size(); ++k) {
         Series& s = series_[k];
         charts_[size_t(s.chart)].rows.push_back(int(k));
         const int row = keyRows_ + int(k);
         const QString name = Table() && row < CountDescriptors(Table()) && Table()[row].name
-                                 ? QString::fromUtf8(Table()[row].name)
+                                 ? ChartText(Table()[row].name)
                                  : QString();
         if (s.bar)
             s.bar->setLabel(name);
@@ -170,20 +207,66 @@ void CvSnmpOIDsChartControl::AttachCharts(const std::vector<QChartView*>& charts
     ResetSeries();
 }
 
-void CvSnmpOIDsChartControl::setPoints(const Series& s, const std::vector<double>& values)
+// Points from `first` on hold samples; a line has no points before them, a bar stays at the
+// axis minimum.
+void CvSnmpOIDsChartControl::setPoints(const Series& s, const std::vector<double>& values, uint32_t first)
 {
     if (s.bar) {
         if (s.bar->count() > 0)
             s.bar->remove(0, s.bar->count());
         QList<qreal> list;
-        for (double v : values)
-            list.append(v);
+        for (size_t k = 0; k < values.size(); ++k)
+            list.append(k < first ? axisMinimum_ : values[k]);
         s.bar->append(list);
     } else if (s.xy) {
         QList<QPointF> points;
-        for (size_t k = 0; k < values.size(); ++k)
+        for (size_t k = first; k < values.size(); ++k)
             points.append(QPointF(double(k), values[k]));
         s.xy->replace(points);
+    }
+}
+
+void CvSnmpOIDsChartControl::stored(int row)
+{
+    filled_[size_t(row)] = std::min(filled_[size_t(row)] + 1, length_);
+}
+
+// Labels one point in `step`: their centres lie at least a label's width and a gap apart.
+size_t CvSnmpOIDsChartControl::labelStep(const Chart& c) const
+{
+    QCategoryAxis* category = nullptr;
+    for (QAbstractAxis* a : c.view->chart()->axes(Qt::Horizontal))
+        if ((category = qobject_cast<QCategoryAxis*>(a)))
+            break;
+    const double plot = c.view->chart()->plotArea().width();
+    if (!category || plot <= 0 || length_ < 2)
+        return std::max<size_t>(1, c.labels.size() / 5);
+    const QFontMetrics metrics(category->labelsFont());
+    int widest = 0;
+    for (const std::string& l : c.labels)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(l)));
+    const double perPoint = plot / double(length_ - 1);
+    return std::max<size_t>(1, size_t(std::ceil((widest + 2 * metrics.averageCharWidth()) / perPoint)));
+}
+
+// The value axes run from the axis minimum to `maximum` in steps that read well, each label with
+// the decimals its step needs.
+void CvSnmpOIDsChartControl::scaleAxes(Chart& c, double maximum)
+{
+    const double step = niceStep(std::max(maximum - axisMinimum_, 1e-9));
+    const int decimals = std::max(0, -int(std::floor(std::log10(step) + 1e-9)));
+    for (QValueAxis* a : {c.valueAxis, c.valueAxis2}) {
+        if (!a)
+            continue;
+        // The ticks between two steps stay few: a larger step goes first, a smaller one last.
+        if (step > a->tickInterval()) {
+            a->setTickInterval(step);
+            a->setRange(axisMinimum_, maximum);
+        } else {
+            a->setRange(axisMinimum_, maximum);
+            a->setTickInterval(step);
+        }
+        a->setLabelFormat(QString("%.%1f").arg(decimals));
     }
 }
 
@@ -199,7 +282,8 @@ void CvSnmpOIDsChartControl::applyLabels(Chart& c)
             category->remove(l);
         category->setRange(0, std::max<double>(double(length_) - 1, 1));
         // Every few points a time, so the labels stay readable.
-        const size_t step = std::max<size_t>(1, c.labels.size() / 5);
+        const size_t step = labelStep(c);
+        c.labelStep = step;
         for (size_t k = 0; k < c.labels.size(); ++k) {
             const size_t fromEnd = c.labels.size() - 1 - k;
             if (c.labels[k].empty() || fromEnd % step != 0)
@@ -219,8 +303,9 @@ void CvSnmpOIDsChartControl::ResetSeries()
         std::fill(ring.begin(), ring.end(), axisMinimum_);
     std::fill(stamps_.begin(), stamps_.end(), 0.0);
     std::fill(previous_.begin(), previous_.end(), 0);
+    std::fill(filled_.begin(), filled_.end(), 0);
     for (const Series& s : series_)
-        setPoints(s, std::vector<double>(length_, axisMinimum_));
+        setPoints(s, std::vector<double>(length_, axisMinimum_), length_);
     for (Chart& c : charts_) {
         c.labels.assign(length_, std::string());
         applyLabels(c);
@@ -238,10 +323,11 @@ void CvSnmpOIDsChartControl::SetChartCaptions(int chart, const std::string& titl
         return;
     Chart& c = charts_[size_t(chart)];
     QChartView* view = c.view;
-    view->chart()->setTitle(QString::fromStdString(title));
+    view->chart()->setTitle(ChartText(title));
     for (QValueAxis* v : {c.valueAxis, c.valueAxis2})
         if (v)
-            v->setTitleText(QString::fromStdString(axisCaption));
+            v->setTitleText(ChartText(axisCaption));
+    c.axisCaption = axisCaption;
     int height = 0;
     if (!c.panel) {
         c.shadow = new plat::Shape(view);
@@ -278,7 +364,8 @@ void CvSnmpOIDsChartControl::SetChartCaptions(int chart, const std::string& titl
     c.background->hide();
     c.panel->hide();
     const int legendWidth = int(view->chart()->legend()->geometry().width());
-    const int width = panelWidth != -1 && panelWidth != 0 ? panelWidth : std::max(legendWidth, 60);
+    const int width =
+        panelWidthFor(c, panelWidth != -1 && panelWidth != 0 ? panelWidth : std::max(legendWidth, 60));
     c.background->setBrushColor(backgroundColour);
     c.background->setPenColor(backgroundColour);
     c.background->resize(width, height);
@@ -290,11 +377,22 @@ void CvSnmpOIDsChartControl::SetChartCaptions(int chart, const std::string& titl
     for (int k : c.rows)
         if (valueLabels_[size_t(k)])
             valueLabels_[size_t(k)]->resize(c.panel->width() - 21, valueLabels_[size_t(k)]->height());
-    c.axisCaption = axisCaption;
+    // The legend is kept as wide as the panel under it (and its shadow), so that the panel stays
+    // beside the plot.
+    if (panelWidth != 0)
+        view->chart()->legend()->setMinimumWidth(width + shadowOffset);
     c.panelWidth = panelWidth;
     c.border = border;
     c.shadowOffset = shadowOffset;
     c.valueFormat = valueFormat;
+}
+
+// A value panel's width: at least what the widest counter value and the axis caption need.
+int CvSnmpOIDsChartControl::panelWidthFor(const Chart& c, int width) const
+{
+    const QFontMetrics metrics(c.panel->font());
+    const int text = metrics.horizontalAdvance(QString::fromStdString(std::string(kWidestValue) + " " + c.axisCaption));
+    return std::max(width, text + 4 + 21 + 2 * c.border + 1);
 }
 
 void CvSnmpOIDsChartControl::placePanel(Chart& c, bool sizes)
@@ -303,13 +401,15 @@ void CvSnmpOIDsChartControl::placePanel(Chart& c, bool sizes)
         return;
     QChart* chart = c.view->chart();
     const QRectF legend = chart->legend()->geometry();
-    if (legend.width() <= 0)
+    // A chart on a page not shown yet has no layout: its panel is placed when it is shown.
+    if (legend.width() <= 0 || !c.view->isVisible())
         return;
     const QRect r = c.view->mapFromScene(chart->mapToScene(legend).boundingRect()).boundingRect();
     if (sizes && c.panelWidth == -1) {
-        c.background->resize(r.width(), c.background->height());
-        c.shadow->resize(r.width(), c.shadow->height());
-        c.panel->resize(r.width() - 2 * c.border - 1, c.panel->height());
+        const int width = panelWidthFor(c, r.width() - c.shadowOffset);
+        c.background->resize(width, c.background->height());
+        c.shadow->resize(width, c.shadow->height());
+        c.panel->resize(width - 2 * c.border - 1, c.panel->height());
     }
     // A legend beside the plot spans the chart's height with its entries centred in it: the panel
     // goes under the entries.
@@ -429,6 +529,11 @@ double CvSnmpOIDsChartControl::AxisMaximum(int chart) const
     return charts_[size_t(chart)].valueAxis->max();
 }
 
+std::string CvSnmpOIDsChartControl::NewestValue(int row) const
+{
+    return row >= 0 && row < int(newest_.size()) ? newest_[size_t(row)] : std::string();
+}
+
 std::string CvSnmpOIDsChartControl::ValueText(int row) const
 {
     return row >= 0 && row < int(valueLabels_.size()) && valueLabels_[size_t(row)]
@@ -445,27 +550,25 @@ void CvSnmpOIDsChartControl::redraw(int row, int oldest, int newest, double& run
     const Series& s = series_[size_t(row)];
     Chart& c = charts_[size_t(s.chart)];
     const std::vector<double>& ring = history_[size_t(row)];
-    if (c.panel && !c.panel->isVisible() && !c.rows.empty() && c.rows.front() == row)
+    if (c.panel && c.panel->isHidden() && !c.rows.empty() && c.rows.front() == row) {
+        c.placing = true;
         placePanel(c, true);
-    if (c.panel && c.panel->isVisible() && valueLabels_[size_t(row)]) {
-        const double v = shown(ring[size_t(newest)]);
-        const std::string number = c.valueFormat.empty() ? plat::FloatToStr(v) : plat::FormatFloat(c.valueFormat, v);
+    }
+    const double v = shown(ring[size_t(newest)]);
+    newest_[size_t(row)] = c.valueFormat.empty() ? plat::FloatToStr(v) : plat::FormatFloat(c.valueFormat, v);
+    // A panel on a page not shown yet gets its values all the same.
+    if (c.panel && valueLabels_[size_t(row)]) {
         QLabel* label = valueLabels_[size_t(row)];
         label->resize(c.panel->width() - 21, label->height());
-        label->setText(QString::fromStdString(number + " " + c.axisCaption));
+        label->setText(QString::fromStdString(newest_[size_t(row)] + " " + c.axisCaption));
     }
     for (double v : ring)
         running = std::max(running, v);
-    for (QValueAxis* a : {c.valueAxis, c.valueAxis2}) {
-        if (a) {
-            a->setMin(axisMinimum_);
-            a->setMax(std::max(shown(running) * 1.1, axisMinimum_ + 1));
-        }
-    }
+    scaleAxes(c, std::max(shown(running) * 1.1, axisMinimum_ + 1));
     std::vector<double> values(length_);
     for (uint32_t k = 0; k < length_; ++k)
         values[k] = shown(ring[(uint32_t(oldest) + k) % length_]);
-    setPoints(s, values);
+    setPoints(s, values, length_ - filled_[size_t(row)]);
 }
 
 void CvSnmpOIDsChartControl::OnValuesReceived(OidDescriptor* table)
@@ -498,6 +601,7 @@ void CvSnmpOIDsChartControl::OnValuesReceived(OidDescriptor* table)
         if (skip)
             continue;
         history_[size_t(i)][position_] = sample;
+        stored(i);
         if (i >= int(series_.size()))
             continue;
         const int chart = series_[size_t(i)].chart;
@@ -530,8 +634,10 @@ void CvSnmpOIDsChartControl::OnRowReceived(OidDescriptor* table)
         if (TextToTimeTicksParts(RowValue(table[timeRow_]), d, h, m, s))
             stamps_[position_] = double(TimeTicksFromParts(d, h, m, s));
     }
-    for (int i = 0; i < count_; ++i)
+    for (int i = 0; i < count_; ++i) {
         history_[size_t(i)][position_] = std::strtod(RowValue(table[keyRows_ + i]).c_str(), nullptr);
+        stored(i);
+    }
     position_ = (position_ + 1) % length_;
 }
 
@@ -569,12 +675,12 @@ void CvSnmpOIDsChartControl::OnWalkDone(OidDescriptor*)
 
 bool CvSnmpOIDsChartControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
         for (size_t i = 0; i < charts_.size(); ++i) {
             Chart& c = charts_[i];
             if (c.view != watched)
                 continue;
-            if (c.panel && c.panel->isVisible()) {
+            if (c.panel && (!c.panel->isHidden() || c.placing)) {
                 // The chart lays its legend out after the resize: place the panel a little later.
                 QPointer<CvSnmpOIDsChartControl> self(this);
                 const int index = int(i);
@@ -592,7 +698,8 @@ bool CvSnmpOIDsChartControl::eventFilter(QObject* watched, QEvent* event)
 void CvSnmpOIDsChartControl::onChartLayout(int chart)
 {
     if (chart >= 0 && chart < int(charts_.size()))
-        placePanel(charts_[size_t(chart)], false);
+        if (Chart& c = charts_[size_t(chart)]; c.panel)
+            placePanel(c, c.panel->isHidden());
 }
 
 }  // namespace devlib

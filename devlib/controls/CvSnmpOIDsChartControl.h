@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QString>
 
 #include "CvSnmpOIDsControl.h"
 #include "CvTimer.h"
@@ -18,6 +19,7 @@
 
 class QAbstractAxis;
 class QBarSet;
+class QChart;
 class QChartView;
 class QLabel;
 class QValueAxis;
@@ -26,6 +28,10 @@ class QXYSeries;
 namespace devlib {
 
 constexpr uint32_t CVM_CHARTLAYOUT = 33170;
+
+// A chart's title, axis title or series name as the chart draws it: the chart takes these texts as
+// rich text, which would drop repeated and leading blanks and read markup.
+QString ChartText(const std::string& plain);
 
 // Series kinds: what a chart's series are drawn as.
 enum SeriesKind { skOther = -1, skBar = 0, skHorizBar = 1, skLine = 2, skFastLine = 3, skPoint = 4, skArea = 5 };
@@ -64,8 +70,11 @@ public:
     uint32_t Interval() const { return interval_; }
     double Sample(int row, uint32_t position) const;
     uint32_t Position() const { return position_; }
-    // The values a series shows now, oldest first.
+    // The values a series shows now, oldest first; a series has no points before its first sample.
     std::vector<double> SeriesValues(int row) const;
+    // The newest value of a row as its value panel shows it (without the axis caption): "0" before
+    // the first sample; a reset history keeps it until the next sample.
+    std::string NewestValue(int row) const;
     std::vector<std::string> PointLabels(int chart) const;
     double AxisMaximum(int chart) const;
     std::string ValueText(int row) const;
@@ -92,14 +101,20 @@ private:
         int shadowOffset = 3;
         std::string valueFormat;
         bool firstResize = true;
+        bool placing = false;   // a sample came: the panel is placed once the chart is laid out
+        size_t labelStep = 0;
         std::vector<int> rows;
     };
 
     double shown(double sample) const;
     void redraw(int row, int oldest, int newest, double& running);
     void placePanel(Chart& c, bool sizes);
+    int panelWidthFor(const Chart& c, int width) const;
+    size_t labelStep(const Chart& c) const;
     void applyLabels(Chart& c);
-    void setPoints(const Series& s, const std::vector<double>& values);
+    void scaleAxes(Chart& c, double maximum);
+    void setPoints(const Series& s, const std::vector<double>& values, uint32_t first);
+    void stored(int row);
     void pollTick();
     void onChartLayout(int chart);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,6 +129,8 @@ private:
     std::vector<QLabel*> valueLabels_;
     uint32_t length_ = 60;
     std::vector<std::vector<double>> history_;
+    std::vector<uint32_t> filled_;      // per row: samples stored since the last reset
+    std::vector<std::string> newest_;   // per row: the newest value as shown
     uint32_t interval_ = 1;
     double scale_ = 1.0;
     std::vector<double> stamps_;

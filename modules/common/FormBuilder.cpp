@@ -186,9 +186,12 @@ QWidget* makeEditor(BuiltForm& built, QWidget* parent, const EditorSpec& e, int 
 }
 
 // One control on a page: its list view (or nothing for a scalar group) from `y` on, the editors
-// under it, the buttons at the right. Gives the place below its editors.
+// under it, the buttons at the right. Gives the place below its editors. The list grows with the
+// page (in height too when no editors lie under it) and the buttons keep to its right edge;
+// `designed`: the page's size as built, when known.
 int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, int height, QWidget* memo,
-              const EditorCreated& editorCreated, const std::vector<uint8_t>* portsPresent, int y, int editorsHeight)
+              const EditorCreated& editorCreated, const std::vector<uint8_t>* portsPresent, int y, int editorsHeight,
+              QSize designed)
 {
     plat::Form* form = built.form;
     const int contentWidth = width - kButtonWidth - 3 * kMargin;
@@ -203,6 +206,8 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         auto* lv = new devlib::CvSnmpOIDsListviewControl(form, form);
         auto* list = named<plat::ListView>(built, page, c.listName ? c.listName : "LV_List");
         list->setGeometry(kMargin, y, contentWidth, std::max(80, height - editorsHeight - 2 * kMargin - 4));
+        const bool editorsUnder = c.editors && c.editors->row >= 0;
+        plat::setAnchors(list, editorsUnder ? plat::akLeft | plat::akTop | plat::akRight : plat::akAll, designed);
         y = list->geometry().bottom() + 6;
         lv->Attach(list, c.table, c.mode, c.maxRows);
         control = lv;
@@ -253,6 +258,8 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         auto* sample = new QLabel("Sample", page);
         sample->setGeometry(bx, by + kButtonHeight, kButtonWidth, 18);
         sample->setAlignment(Qt::AlignCenter);
+        plat::setAnchors(count, plat::akTop | plat::akRight, designed);
+        plat::setAnchors(sample, plat::akTop | plat::akRight, designed);
         counter = count;
         by += kButtonHeight + 26;
     }
@@ -262,6 +269,7 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         auto* button = named<QPushButton>(built, page, b->name);
         button->setText(QString::fromUtf8(b->caption ? b->caption : ""));
         button->setGeometry(bx, by, kButtonWidth, kButtonHeight);
+        plat::setAnchors(button, plat::akTop | plat::akRight, designed);
         by += kButtonHeight + 6;
         const int stateRow = c.stateRow;
         switch (b->role) {
@@ -308,6 +316,7 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
     } else {
         memo = named<QPlainTextEdit>(built, client, spec.memoName ? spec.memoName : "Memo_Information");
         memo->setGeometry(kMargin, spec.height - kMemoHeight - kMargin, spec.width - 2 * kMargin, kMemoHeight);
+        plat::setAnchors(memo, plat::akLeft | plat::akRight | plat::akBottom, QSize(spec.width, spec.height));
         memoHeight = kMemoHeight + kMargin;
     }
     form->setClientSize(spec.width, spec.height);
@@ -324,6 +333,7 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
     if (pageCount > 1) {
         pages = named<QTabWidget>(built, client, "PageControl");
         pages->setGeometry(kMargin / 2, top + kMargin / 2, spec.width - kMargin, pageHeight - kMargin / 2);
+        plat::setAnchors(pages, plat::akAll, QSize(spec.width, spec.height));
     }
     const int width = pages ? spec.width - kMargin - 4 : spec.width;
     const int height = pages ? pageHeight - 40 : pageHeight;
@@ -343,9 +353,13 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
             } else {
                 page = new QWidget(client);
                 page->setGeometry(0, top, spec.width, pageHeight);
+                plat::setAnchors(page, plat::akAll, QSize(spec.width, spec.height));
             }
         }
-        y = buildPage(built, page, *c, width, height, memo, editorCreated, portsPresent, y, editorsHeightFrom(c));
+        // A tab page's size is known once the page control has laid it out.
+        const QSize designed = pages ? QSize() : QSize(spec.width, pageHeight);
+        y = buildPage(built, page, *c, width, height, memo, editorCreated, portsPresent, y, editorsHeightFrom(c),
+                      designed);
         if (newPage)
             order.push_back(built.controls[c->name]);
     }

@@ -51,7 +51,7 @@ void addLeftWall(QChart* chart, plat::TColor colour)
 }
 
 // The chart control of the family: with legend values, the first chart's legend names each
-// counter with its newest value after every sample.
+// counter with its newest value after every sample, the value its panel shows.
 class StatisticsChart : public devlib::CvSnmpOIDsChartControl {
 public:
     StatisticsChart(plat::Form* form, const StatisticsFormSpec& spec, const std::vector<QChartView*>& charts)
@@ -66,9 +66,7 @@ public:
         const QList<QAbstractSeries*> series = charts_.front()->chart()->series();
         for (int k = 0; k < first.rowCount && k < series.size(); ++k) {
             const int row = first.firstRow + k;
-            const std::vector<double> values = SeriesValues(row);
-            const QString value = values.empty() ? QString("0") : QString::number(values.back(), 'f', 0);
-            series[k]->setName(QString::fromUtf8(spec_.table[row].name) + "  " + value);
+            series[k]->setName(devlib::ChartText(std::string(spec_.table[row].name) + "  " + NewestValue(row)));
         }
     }
 
@@ -123,6 +121,9 @@ void TPortStatisticsForm::FormCreate()
     layout->setContentsMargins(4, 4, 4, 4);
     PageControl = new QTabWidget(c);
     PageControl->setObjectName("PageControl");
+    // Every tab shows its whole caption: the pages take the room the tabs need, no scroll arrows.
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setElideMode(Qt::ElideNone);
     layout->addWidget(PageControl, 1);
     for (const StatisticsChartSpec& s : Spec.charts) {
         auto* sheet = new QWidget;

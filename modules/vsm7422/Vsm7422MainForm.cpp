@@ -181,7 +181,7 @@ TMain_Form::TMain_Form(const modules::ModuleArguments& args)
 {
     setObjectName("Main_Form");
     setBorderStyle(plat::bsSingle);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setBorderIcons(plat::biSystemMenu | plat::biMinimize);
     Main_Form = this;
     OnClose = [this](QObject*, plat::CloseAction& action) {
         FormClose();

@@ -124,6 +124,7 @@ TMain::TMain(const modules::ModuleArguments& args)
     setObjectName("Main");
     setCaption("Main");
     setBorderStyle(plat::bsSingle);
+    setBorderIcons(plat::biSystemMenu | plat::biMinimize);
     Main = this;
     FormCreate();
 }

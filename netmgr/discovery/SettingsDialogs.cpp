@@ -129,8 +129,7 @@ TForm_Repolling::TForm_Repolling(TF_DiscoverEngine& engine, QWidget* owner) : pl
     setObjectName("Form_Repolling");
     setCaption("Repolling Configuration");
     setBorderStyle(plat::bsSingle);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setBorderIcons(plat::biSystemMenu);
     setPosition(plat::poMainFormCenter);
     auto* grid = new QGridLayout(client());
     grid->addWidget(new QLabel("Interval", client()), 0, 0);

@@ -140,8 +140,7 @@ void Fixed(plat::Form& form, const char* name, const char* caption)
     form.setObjectName(name);
     form.setCaption(caption);
     form.setBorderStyle(plat::bsSingle);
-    form.setWindowFlags((form.windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) |
-                        Qt::WindowSystemMenuHint);
+    form.setBorderIcons(plat::biSystemMenu);
 }
 
 } // namespace

@@ -436,13 +436,15 @@ TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)
         *counters[1].value = gauge;
         chart->OnValuesReceived(counters);
     };
+    // Nothing is drawn before a series' first sample.
+    EXPECT_EQ((std::vector<double>{}), chart->SeriesValues(0));
     sample("4294967290", "7");   // the first reading: no counter sample, the gauge is plotted
-    EXPECT_EQ((std::vector<double>{0, 0, 0}), chart->SeriesValues(0));
-    EXPECT_EQ((std::vector<double>{0, 0, 7.0 / 5}), chart->SeriesValues(1));
+    EXPECT_EQ((std::vector<double>{}), chart->SeriesValues(0));
+    EXPECT_EQ((std::vector<double>{7.0 / 5}), chart->SeriesValues(1));
     sample("5", "7");            // wrapped: 6 up to 2^32 and 5 on
     EXPECT_EQ(11.0, chart->Sample(0, 1));
     sample("1005", "7");         // with the rate flag and 5 s: 1000 shows as 200
-    EXPECT_EQ((std::vector<double>{0, 11.0 / 5, 200}), chart->SeriesValues(0));
+    EXPECT_EQ((std::vector<double>{11.0 / 5, 200}), chart->SeriesValues(0));
     sample("2005", "7");         // the fourth sample overwrites the first slot
     EXPECT_EQ((std::vector<double>{11.0 / 5, 200, 200}), chart->SeriesValues(0));
     EXPECT_DOUBLE_EQ(220, chart->AxisMaximum(0));

@@ -192,7 +192,7 @@ TEST_F(ApFormsTest, AdvancedSettingsAndMacList)
     bool ran = false;
     responder.onModal([&](QWidget& w) {
         auto& f = static_cast<TAdvancedForm&>(w);
-        EXPECT_EQ(f.caption(), "Wireless Advance");
+        EXPECT_EQ(plat::testing::shownCaption(f), "Wireless Advance");
         ASSERT_TRUE(pumpUntil([&] { return !f.ED_RTS->text().isEmpty(); }));
         EXPECT_EQ(plat::fromQ(f.ED_RTS->text()), "2346");
         EXPECT_EQ(plat::fromQ(f.CB_PreambleType->currentText()), "Long Preamble");

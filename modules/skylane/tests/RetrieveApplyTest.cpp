@@ -210,4 +210,17 @@ TEST_F(RetrieveApplyTest, TimeOutShowsTheReplacedText)
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
+TEST_F(RetrieveApplyTest, TimedOutRefresh)
+{
+    ap.control("silent on");
+    responder.answerMessage(plat::mrOk, "Retrieved data is not complete!");
+    open();
+    responder.answerMessage(plat::mrOk, "Retrieved data is not complete!");
+    form_->BT_Refresh->click();
+    ASSERT_TRUE(pumpUntil([&] { return responder.messages().size() == 2; }, std::chrono::seconds(120)));
+    EXPECT_EQ(panel1().rfind("Get:Timeout!.Request:", 0), 0u) << panel1();
+    EXPECT_TRUE(responder.unexpected().empty());
+    EXPECT_TRUE(plat::testing::grabToPng(*form_, plat::testing::outputDir() + "/skylane-refresh-timeout.png"));
+}
+
 }  // namespace

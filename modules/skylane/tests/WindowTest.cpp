@@ -22,6 +22,7 @@
 #include "CvSnmpControl.h"
 #include "SnmpPdu.h"
 #include "plat/Controls.h"
+#include "plat/Dialogs.h"
 #include "plat/ListView.h"
 #include "plat/testing/GuiTest.h"
 #include "plat/testing/ScriptedResponder.h"
@@ -150,7 +151,9 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     form->show();
     EXPECT_EQ(form->caption(), "Wireless AP SNMP Utility : 127.0.0.2");
     EXPECT_EQ(form->PageControl->tabText(5).toStdString(), "Info");
-    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "Renamed");
+    // The INI's application title names the message boxes; no window caption grows by it.
+    EXPECT_EQ(plat::applicationTitle(), "Renamed");
+    EXPECT_EQ(plat::testing::shownCaption(*form), "Wireless AP SNMP Utility : 127.0.0.2");
     EXPECT_EQ(form->CB_TransmitRate->count(), 2);
     EXPECT_EQ(form->CB_TransmitRate->currentText().toStdString(), "Auto");
 

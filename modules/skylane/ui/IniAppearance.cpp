@@ -17,6 +17,7 @@
 #include "CvConvert.h"
 #include "CvSnmpOIDList.h"
 #include "plat/Controls.h"
+#include "plat/Dialogs.h"
 #include "plat/Form.h"
 #include "plat/ImageList.h"
 #include "plat/ListView.h"
@@ -52,7 +53,7 @@ QTabWidget* tabOfPage(QWidget* w, int* index)
 void applyCaption(QObject* o, const std::string& value)
 {
     if (o == qApp) {
-        QApplication::setApplicationDisplayName(toQ(value));
+        plat::setApplicationTitle(value);
         return;
     }
     if (auto* form = qobject_cast<plat::Form*>(o)) {

@@ -376,7 +376,7 @@ void TMainForm::bindControls()
 void TMainForm::setAgentCaption()
 {
     const std::string title = WindowTitle(SysIniInfo.title, SnmpData.agentAddress);
-    QApplication::setApplicationDisplayName(plat::toQ(title));
+    plat::setApplicationTitle(title);
     setCaption(title);
     if (registration_)
         registration_->setTitle(title);

@@ -41,7 +41,7 @@ int run(int argc, char** argv)
     const int switches = ScanCommandLine(argc, argv, SnmpData);
     QApplication app(argc, argv);
     ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);
-    QApplication::setApplicationDisplayName(plat::toQ(SysIniInfo.title));
+    plat::setApplicationTitle(SysIniInfo.title);
 
     if (switches < 4) {
         TAssignIPForm dialog;

@@ -2,16 +2,27 @@
 // port's instance and title, per-second rates across a counter wrap, the history settings, a
 // failed poll, and closing while an answer is outstanding.
 #include <QAbstractAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLegend>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolButton>
 #include <QValueAxis>
+#include <QXYSeries>
+
+#include <set>
 
 #include <CvSnmpOIDsChartControl.h>
 #include <plat/Controls.h>
 #include <plat/MessageWindow.h>
+#include <plat/Rtl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
@@ -24,6 +35,24 @@ namespace vsm7421g::testing {
 namespace {
 
 const std::string kStats = "1.3.6.1.4.1.32473.11.24.3.3.1";
+
+// What a chart shows for one of its rich texts (title, axis title, legend entry).
+std::string drawn(const QString& rich)
+{
+    QTextDocument doc;
+    doc.setHtml(rich);
+    return doc.toPlainText().toStdString();
+}
+
+// The labels a value axis shows, bottom up.
+std::vector<std::string> valueLabels(const QValueAxis& axis)
+{
+    std::vector<std::string> labels;
+    const QByteArray format = axis.labelFormat().toLatin1();
+    for (double v = axis.min(); v <= axis.max() + 1e-9 && labels.size() < 100; v += axis.tickInterval())
+        labels.push_back(QString::asprintf(format.constData(), v).toStdString());
+    return labels;
+}
 
 class StatisticsTest : public VlanTest {
 protected:
@@ -88,10 +117,10 @@ TEST_F(StatisticsTest, EachFormReadsItsCountersOfTheSelectedPort)
             ASSERT_EQ(c.seriesPerChart.size(), f.Charts.size());
             for (size_t k = 0; k < f.Charts.size(); ++k) {
                 QChart* chart = f.Charts[k]->chart();
-                EXPECT_EQ("Module:Slot1   Port:2", chart->title().toStdString());
+                EXPECT_EQ("Module:Slot1   Port:2", drawn(chart->title()));
                 EXPECT_EQ(c.seriesPerChart[k], chart->series().size());
                 EXPECT_EQ(k == 0 ? std::string(c.axis) : "Frames/sec",
-                          chart->axes(Qt::Vertical).at(0)->titleText().toStdString());
+                          drawn(chart->axes(Qt::Vertical).at(0)->titleText()));
             }
             EXPECT_EQ("60", f.CB_HistoryCount->currentText().toStdString());
             EXPECT_EQ("1", f.CB_Interval->currentText().toStdString());
@@ -116,7 +145,7 @@ TEST_F(StatisticsTest, RatesPerSecondAcrossAWrapAndAFailedPoll)
         EXPECT_EQ(1000, chart->SeriesValues(0).back());
         EXPECT_EQ("1000 Bytes/sec", chart->ValueText(0));
         // The traffic chart's legend shows the last values.
-        EXPECT_EQ("      Bytes Received  1000", f.Charts[0]->chart()->series().at(0)->name().toStdString());
+        EXPECT_EQ("      Bytes Received  1000", drawn(f.Charts[0]->chart()->series().at(0)->name()));
         // A counter that went down wrapped: its true increase, never a negative point.
         setCounter(3, "2.2", 4294967000u);
         poll(f);
@@ -137,6 +166,145 @@ TEST_F(StatisticsTest, RatesPerSecondAcrossAWrapAndAFailedPoll)
         EXPECT_EQ(position + 1, chart->Position());
         EXPECT_EQ(8000, chart->SeriesValues(0).back());
     }));
+}
+
+// How the charts read: what is drawn before the first sample, the legend against the value panel,
+// the axis labels, the room for the largest value, the time labels, the texts' blanks, the tabs.
+TEST_F(StatisticsTest, ChartsReadAsDrawn)
+{
+    using Check = std::function<void(TPortStatisticsForm&)>;
+    struct Case {
+        const char* what;
+        const char* menu;
+        const char* form;
+        Check check;
+    };
+    auto value = [](TPortStatisticsForm& f, int chart) {
+        return qobject_cast<QValueAxis*>(f.Charts[size_t(chart)]->chart()->axes(Qt::Vertical).at(0));
+    };
+    auto showPage = [](TPortStatisticsForm& f, int page) {
+        f.PageControl->setCurrentIndex(page);
+        plat::testing::processEvents(250);   // the chart lays out, then its value panel is placed
+    };
+    const Case cases[] = {
+        {"no line before the first sample", "CM_PortTraffic", "PortTrafficForm",
+         [&](TPortStatisticsForm& f) {
+             EXPECT_TRUE(f.Chart->SeriesValues(0).empty());   // the first reading is the reference
+             setCounter(3, "2.2", 1000);
+             poll(f);
+             const auto* line = qobject_cast<QXYSeries*>(f.Charts[0]->chart()->series().at(0));
+             ASSERT_EQ(1, line->count());
+             EXPECT_EQ(59, line->at(0).x());   // the newest point, at the right end
+         }},
+        {"the legend shows the value panel's value, also after Apply", "CM_PortTraffic", "PortTrafficForm",
+         [&](TPortStatisticsForm& f) {
+             setCounter(3, "2.2", 5000);
+             poll(f);
+             setCounter(3, "2.2", 50150590);
+             poll(f);
+             EXPECT_EQ("50145590 Bytes/sec", f.Chart->ValueText(0));
+             f.CB_HistoryCount->setCurrentText("10");
+             ASSERT_TRUE(plat::testing::clickButton(*f.client(), "Apply"));
+             poll(f);   // the new history's reference reading
+             EXPECT_EQ("50145590 Bytes/sec", f.Chart->ValueText(0));
+             EXPECT_EQ("      Bytes Received  50145590", drawn(f.Charts[0]->chart()->series().at(0)->name()));
+             for (uint64_t v : {50160590u, 50190590u, 50200590u}) {
+                 setCounter(3, "2.2", v);
+                 poll(f);
+             }
+             EXPECT_EQ("10000 Bytes/sec", f.Chart->ValueText(0));
+             EXPECT_EQ("      Bytes Received  10000", drawn(f.Charts[0]->chart()->series().at(0)->name()));
+             showPage(f, 0);
+             EXPECT_TRUE(plat::testing::grabToPng(f, plat::testing::outputDir() + "/vsm7421g-traffic-after-apply.png"));
+         }},
+        {"value labels as precise as a small range needs", "CM_PortError", "PortErrorForm",
+         [&](TPortStatisticsForm& f) {
+             for (uint64_t v : {1u, 2u, 3u}) {
+                 setCounter(11, "2.2", v);
+                 poll(f);
+             }
+             const std::vector<std::string> labels = valueLabels(*value(f, 0));
+             EXPECT_GE(labels.size(), 4u);
+             EXPECT_EQ(labels.size(), std::set<std::string>(labels.begin(), labels.end()).size())
+                 << ::testing::PrintToString(labels);
+             EXPECT_EQ("0.0", labels.front());
+         }},
+        {"the value panel holds ten digits and the unit beside the plot", "CM_PortTraffic", "PortTrafficForm",
+         [&](TPortStatisticsForm& f) {
+             setCounter(5, "2.2", 0);
+             poll(f);
+             setCounter(5, "2.2", 4294967295u);
+             poll(f);
+             showPage(f, 1);
+             EXPECT_EQ("4294967295 Frames/sec", f.Chart->ValueText(2));
+             QChartView* view = f.Charts[1];
+             QLabel* label = nullptr;
+             for (QLabel* l : view->findChildren<QLabel*>())
+                 if (l->text().toStdString() == f.Chart->ValueText(2))
+                     label = l;
+             ASSERT_NE(nullptr, label);
+             ASSERT_TRUE(label->isVisible());
+             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+             const QRectF plot = view->chart()->plotArea();
+             const QPoint panelLeft = label->parentWidget()->mapTo(view, QPoint(0, 0));
+             EXPECT_GT(panelLeft.x(), view->mapFromScene(view->chart()->mapToScene(plot.topRight())).x());
+             EXPECT_LE(label->parentWidget()->mapTo(view, QPoint(label->parentWidget()->width(), 0)).x(),
+                       view->width());
+         }},
+        {"time labels apart", "CM_PortTraffic", "PortTrafficForm",
+         [&](TPortStatisticsForm& f) {
+             plat::TDateTime now = plat::EncodeDateTime(2024, 5, 6, 11, 54, 1);
+             plat::setNowSource([&] { return now; });
+             f.CB_HistoryCount->setCurrentText("20");
+             ASSERT_TRUE(plat::testing::clickButton(*f.client(), "Apply"));
+             for (int i = 0; i < 20; ++i) {
+                 now += 1.0 / 86400;
+                 poll(f);
+             }
+             plat::setNowSource({});
+             showPage(f, 0);
+             QChart* chart = f.Charts[0]->chart();
+             auto* times = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
+             const QStringList labels = times->categoriesLabels();
+             ASSERT_GE(labels.size(), 2);
+             const double perPoint = chart->plotArea().width() / 19;
+             const QFontMetrics metrics(times->labelsFont());
+             for (int k = 1; k < labels.size(); ++k) {
+                 const double apart = (times->endValue(labels[k]) - times->endValue(labels[k - 1])) * perPoint;
+                 const double needed =
+                     (metrics.horizontalAdvance(labels[k]) + metrics.horizontalAdvance(labels[k - 1])) / 2.0;
+                 EXPECT_GT(apart, needed) << labels[k - 1].toStdString() << " | " << labels[k].toStdString();
+             }
+         }},
+        {"titles and series names keep their blanks", "CM_PortError", "PortErrorForm",
+         [&](TPortStatisticsForm& f) {
+             QChart* chart = f.Charts[0]->chart();
+             EXPECT_EQ("Module:Slot1   Port:2", drawn(chart->title()));
+             EXPECT_EQ("  CRC Errors", drawn(chart->series().at(0)->name()));
+             EXPECT_EQ("Oversize Frames", drawn(f.Charts[1]->chart()->series().at(0)->name()));
+         }},
+        {"the tabs fit", "CM_PortPacket", "PortPacketForm",
+         [&](TPortStatisticsForm& f) {
+             plat::testing::processEvents(50);
+             QTabBar* bar = f.PageControl->tabBar();
+             for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+                 EXPECT_FALSE(arrow->isVisible());
+             for (int k = 0; k < bar->count(); ++k) {
+                 EXPECT_LE(bar->tabRect(k).right(), bar->width()) << k;
+                 EXPECT_GE(bar->tabRect(k).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(k))) << k;
+             }
+         }},
+    };
+    ASSERT_TRUE(open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int column : {3, 5, 11})
+            setCounter(column, "2.2", 0);
+        EXPECT_TRUE(monitor("SB_M2P2", c.menu, c.form, [&](TPortStatisticsForm& f) {
+            ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Chart->Idle(); }));
+            c.check(f);
+        }));
+    }
 }
 
 TEST_F(StatisticsTest, HistoryAndThreeDimensionsChangeOnlyWithApply)

@@ -216,6 +216,11 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     pass();
     EXPECT_EQ(0, main->ClientHeight());
     EXPECT_EQ(0u, main->LedTimeoutCount);
+    // The window shrinks to its caption and menu bar, and still offers no maximise button.
+    plat::testing::processEvents(20);
+    EXPECT_EQ(main->menuBar()->sizeHint().height(), main->height());
+    EXPECT_FALSE(main->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(plat::testing::grabToPng(*main, plat::testing::outputDir() + "/vsm9000-collapsed.png"));
 
     // Collapsed: the panels go at the first tick, then one probe a second until answered.
     int probes = 0;
@@ -228,6 +233,7 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     const int logged = requests(agent, "get", info);
     ASSERT_EQ("ok", agent.control("silent off"));
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return main->ClientHeight() == 715; }, 8s));
+    EXPECT_EQ(715, main->client()->height());
     EXPECT_EQ(logged + 1, requests(agent, "get", info));
     // The chassis answers with its object identifier, which the probe's octet row can't show: an
     // answer all the same.

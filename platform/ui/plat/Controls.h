@@ -29,6 +29,15 @@ namespace plat {
 
 class ImageList;
 
+// The edges of its parent a control keeps its distance to when the parent is resized (the class
+// library's Anchors): anchored left and right it grows with the parent's width, right only it moves
+// with the right edge; the same for top and bottom.
+enum Anchor : int { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+constexpr int akAll = akLeft | akTop | akRight | akBottom;
+// `designedParent`: the parent's size the control's geometry was made for; when invalid, the
+// parent's size at its next resize (its first layout) is taken as designed.
+void setAnchors(QWidget* control, int anchors, QSize designedParent = QSize());
+
 enum ShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 enum BrushStyle { bsSolid, bsClear };
 

@@ -84,7 +84,8 @@ void Beep(int frequency = 1000, int durationMs = 200);
 // returns its result code.
 int execModal(QDialog& dialog);
 
-// The application's title (captions of ShowMessage and of boxes without caption).
+// The application's title (captions of ShowMessage and of boxes without caption). Kept here, never
+// given to Qt as the application's display name: Qt would add it to the caption of every window.
 std::string applicationTitle();
 void setApplicationTitle(const std::string& title);
 

@@ -64,6 +64,15 @@ enum FormBorderStyle {
     bsSizeToolWin,
 };
 
+// The buttons of a window's title bar; minimise and maximise show only with the system menu.
+enum BorderIcon : int {
+    biSystemMenu = 1,
+    biMinimize = 2,
+    biMaximize = 4,
+    biHelp = 8,
+};
+constexpr int DefaultBorderIcons = biSystemMenu | biMinimize | biMaximize;
+
 // (sender, action): set action to caNone to keep the form open.
 using CloseEvent = std::function<void(QObject* sender, CloseAction& action)>;
 // (sender, canClose)
@@ -100,7 +109,12 @@ public:
     FormPosition position() const { return position_; }
     void setBorderStyle(FormBorderStyle b);
     FormBorderStyle borderStyle() const { return border_; }
-    // Client size in pixels (the class library's ClientWidth/ClientHeight).
+    // A set of BorderIcon values; dialog borders offer the system menu (close) and help only, tool
+    // windows close only.
+    void setBorderIcons(int icons);
+    int borderIcons() const { return icons_; }
+    // Client size in pixels (the class library's ClientWidth/ClientHeight). A fixed border keeps
+    // the user from resizing the form, not the program.
     void setClientSize(int width, int height);
 
     // Shows the form (inside its MDI area when it is an MDI child) and brings it to the front.
@@ -135,10 +149,12 @@ private:
     QMetaObject::Connection focusWatch_;
     void placeOnFirstShow();
     void applyBorder();
+    bool fixedBorder() const;
 
     QWidget* client_ = nullptr;
     FormPosition position_ = poDesigned;
     FormBorderStyle border_ = bsSizeable;
+    int icons_ = DefaultBorderIcons;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     bool placed_ = false;

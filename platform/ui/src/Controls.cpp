@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -15,6 +17,84 @@
 #include "plat/QtText.h"
 
 namespace plat {
+
+namespace {
+
+// Keeps a parent's anchored controls at their designed distances to its edges.
+class AnchorKeeper : public QObject {
+public:
+    explicit AnchorKeeper(QWidget* parent) : QObject(parent), parent_(parent)
+    {
+        setObjectName("plat_anchors");
+        parent->installEventFilter(this);
+    }
+    void add(QWidget* control, int anchors, QSize designed)
+    {
+        if (designed.isValid() && !designed_.isValid())
+            designed_ = designed;
+        for (Entry& e : entries_)
+            if (e.control == control) {
+                e.anchors = anchors;
+                return;
+            }
+        entries_.push_back(Entry{control, anchors, designed_.isValid() ? control->geometry() : QRect()});
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent_ && event->type() == QEvent::Resize) {
+            if (!designed_.isValid())
+                designed_ = parent_->size();
+            for (Entry& e : entries_)
+                place(e);
+        }
+        return false;
+    }
+
+private:
+    struct Entry {
+        QPointer<QWidget> control;
+        int anchors = 0;
+        QRect designed;   // the control's geometry in the designed parent
+    };
+    void place(Entry& e)
+    {
+        if (!e.control)
+            return;
+        if (!e.designed.isValid())
+            e.designed = e.control->geometry();
+        const int dx = parent_->width() - designed_.width();
+        const int dy = parent_->height() - designed_.height();
+        QRect r = e.designed;
+        if ((e.anchors & akLeft) && (e.anchors & akRight))
+            r.setWidth(std::max(0, r.width() + dx));
+        else if (e.anchors & akRight)
+            r.moveLeft(r.left() + dx);
+        if ((e.anchors & akTop) && (e.anchors & akBottom))
+            r.setHeight(std::max(0, r.height() + dy));
+        else if (e.anchors & akBottom)
+            r.moveTop(r.top() + dy);
+        e.control->setGeometry(r);
+    }
+
+    QWidget* parent_;
+    QSize designed_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace
+
+void setAnchors(QWidget* control, int anchors, QSize designedParent)
+{
+    QWidget* parent = control ? control->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    auto* keeper = parent->findChild<AnchorKeeper*>("plat_anchors", Qt::FindDirectChildrenOnly);
+    if (!keeper)
+        keeper = new AnchorKeeper(parent);
+    keeper->add(control, anchors, designedParent);
+}
 
 // ---- Shape ----
 

@@ -108,21 +108,43 @@ void Form::setBorderStyle(FormBorderStyle b)
     applyBorder();
 }
 
+void Form::setBorderIcons(int icons)
+{
+    icons_ = icons;
+    applyBorder();
+}
+
+bool Form::fixedBorder() const
+{
+    return border_ == bsDialog || border_ == bsSingle || border_ == bsToolWindow;
+}
+
 void Form::applyBorder()
 {
     if (subWindow_)
         return;
     const bool visible = isVisible();
+    const bool menu = icons_ & biSystemMenu;
     Qt::WindowFlags flags = Qt::Window;
     switch (border_) {
     case bsSizeable:
+    case bsSingle:
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (menu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (menu && (icons_ & biMinimize))
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (menu && (icons_ & biMaximize))
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (menu && (icons_ & biHelp))
+            flags |= Qt::WindowContextHelpButtonHint;
         break;
     case bsDialog:
-        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-        break;
-    case bsSingle:
-        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (menu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (menu && (icons_ & biHelp))
+            flags |= Qt::WindowContextHelpButtonHint;
         break;
     case bsNone:
         flags = Qt::Window | Qt::FramelessWindowHint;
@@ -150,6 +172,8 @@ void Form::setClientSize(int width, int height)
     if (subWindow_) {
         resize(width, height + extra);
         subWindow_->adjustSize();
+    } else if (placed_ && fixedBorder()) {
+        setFixedSize(width, height + extra);
     } else {
         resize(width, height + extra);
     }
@@ -337,7 +361,7 @@ void Form::showEvent(QShowEvent* event)
 
 void Form::placeOnFirstShow()
 {
-    if (border_ == bsDialog || border_ == bsSingle || border_ == bsToolWindow)
+    if (fixedBorder())
         setFixedSize(size());
     if (subWindow_ || position_ == poDesigned)
         return;

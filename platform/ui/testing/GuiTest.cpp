@@ -55,6 +55,16 @@ std::string outputDir()
     return dir;
 }
 
+std::string shownCaption(const QWidget& window)
+{
+    // An unset display name reads as the application's name.
+    const QString display = QGuiApplication::applicationDisplayName();
+    QString caption = window.windowTitle();
+    if (display != QCoreApplication::applicationName() && !caption.endsWith(display))
+        caption += QString::fromUtf8(caption.isEmpty() ? "" : " \u2014 ") + display;
+    return fromQ(caption);
+}
+
 QAbstractButton* findButton(QWidget& root, const std::string& text)
 {
     const QString wanted = toQ(text);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "plat/Controls.h"
 #include "plat/Dialogs.h"
 #include "plat/Form.h"
 #include "plat/Mdi.h"
@@ -242,4 +243,84 @@ TEST_F(FormTest, ActivationAndPlacementOnFirstShow)
     EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(dialog.size(), QSize(200, 100));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "a dialog border is not resizable";
+}
+
+TEST_F(FormTest, TitleBarButtonsFollowTheBorderIcons)
+{
+    constexpr auto Min = Qt::WindowMinimizeButtonHint;
+    constexpr auto Max = Qt::WindowMaximizeButtonHint;
+    constexpr auto Close = Qt::WindowCloseButtonHint;
+    constexpr auto Help = Qt::WindowContextHelpButtonHint;
+    struct Case {
+        FormBorderStyle border;
+        int icons;
+        Qt::WindowFlags shown;
+    } cases[] = {
+        {bsSizeable, DefaultBorderIcons, Min | Max | Close},
+        {bsSingle, DefaultBorderIcons, Min | Max | Close},
+        {bsSingle, biSystemMenu | biMinimize, Min | Close},   // the chassis window: no maximise
+        {bsSingle, biSystemMenu, Close},
+        {bsSizeable, biMinimize | biMaximize, {}},           // without the system menu: no buttons
+        {bsDialog, DefaultBorderIcons, Close},
+        {bsDialog, biSystemMenu | biHelp, Close | Help},
+        {bsDialog, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Form form;
+        form.setBorderStyle(c.border);
+        form.setBorderIcons(c.icons);
+        EXPECT_EQ(form.windowFlags() & (Min | Max | Close | Help), c.shown) << c.border << " " << c.icons;
+    }
+}
+
+TEST_F(FormTest, FixedBorderKeepsTheUserNotTheProgramFromResizing)
+{
+    Form form;
+    form.setBorderStyle(bsSingle);
+    form.setClientSize(300, 200);
+    form.showForm();
+    plat::testing::processEvents(20);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    // The program shrinks the form to its caption, and gives it its height back.
+    form.setClientSize(300, 0);
+    plat::testing::processEvents(20);
+    EXPECT_EQ(form.height(), 0);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    form.setClientSize(320, 150);
+    plat::testing::processEvents(20);
+    EXPECT_EQ(form.size(), QSize(320, 150));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+}
+
+TEST_F(FormTest, AnchoredControlsFollowTheEdgesTheyAreAnchoredTo)
+{
+    Form form;
+    form.setClientSize(400, 300);
+    QWidget* parent = form.client();
+    struct Case {
+        int anchors;
+        QRect designed;
+        QRect grown;   // after the client grew by 100 x 50
+    } cases[] = {
+        {akLeft | akTop, {10, 10, 50, 20}, {10, 10, 50, 20}},
+        {akAll, {10, 40, 300, 200}, {10, 40, 400, 250}},
+        {akTop | akRight, {320, 10, 70, 25}, {420, 10, 70, 25}},
+        {akLeft | akRight | akBottom, {10, 250, 380, 40}, {10, 300, 480, 40}},
+    };
+    std::vector<QWidget*> controls;
+    for (const Case& c : cases) {
+        auto* w = new QWidget(parent);
+        w->setGeometry(c.designed);
+        setAnchors(w, c.anchors, QSize(400, 300));
+        controls.push_back(w);
+    }
+    form.showForm();
+    plat::testing::processEvents(20);
+    ASSERT_EQ(parent->size(), QSize(400, 300));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(controls[i]->geometry(), cases[i].designed) << i;
+    form.setClientSize(500, 350);
+    plat::testing::processEvents(20);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(controls[i]->geometry(), cases[i].grown) << i;
 }

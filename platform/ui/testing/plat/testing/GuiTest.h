@@ -25,6 +25,10 @@ bool grabToPng(QWidget& widget, const std::string& path);
 // The folder for test output under the build tree (ORV_BINARY_DIR/test-output, created).
 std::string outputDir();
 
+// The caption a window system shows for the window: Qt adds " — " and the application's display
+// name, once a program has set one, after the window's own title.
+std::string shownCaption(const QWidget& window);
+
 // The first visible button under `root` whose text (without "&") equals `text`, or null.
 QAbstractButton* findButton(QWidget& root, const std::string& text);
 // Clicks that button (fails the test when there is none); true when found.
