@@ -27,6 +27,8 @@ set_str "$NM\\HelpPath"     Path "$ROOT/conf/Help/"
 # Trap mail checks the SMTP server's certificate when it upgrades by STARTTLS; 0 accepts a relay
 # with a self-signed certificate.
 "$REG" --machine get "$NM" 'Verify Certificate' >/dev/null 2>&1 || set_int "$NM" 'Verify Certificate' 1
+# The longest one trap mail send may take, in seconds (a server that answers slowly is given up).
+"$REG" --machine get "$NM" 'Trap Mail Time Limit' >/dev/null 2>&1 || set_int "$NM" 'Trap Mail Time Limit' 60
 
 # The maker's home page (the installer may have set another address: it is kept).
 "$REG" --machine get "$NM" 'Home Page' >/dev/null 2>&1 || set_str "$NM" 'Home Page' 'https://www.corvane.example/'

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -312,6 +313,33 @@ bool writeSmtpSettings(const std::string& path, const SmtpSettings& s)
     return plat::writeFileAtomic(path, doc.serialize(), nullptr, plat::PrivateFile);
 }
 
+bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += headerText(line) + "\n";
+    return plat::writeFileAtomic(path, text, nullptr, plat::PrivateFile);
+}
+
+std::vector<std::string> takeUnsentMail(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::string text;
+    if (!plat::readFile(path, text))
+        return lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.emplace_back(text, pos, end - pos);
+        pos = end + 1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return lines;
+}
+
 // ---- sending -------------------------------------------------------------------------------
 
 namespace {
@@ -348,9 +376,64 @@ struct Job {
     std::vector<std::string> lines;
     long connectTimeout = 20;
     long replyTimeout = 30;
+    long timeLimit = DefaultTimeLimitSeconds;
 };
 
-SendResult deliver(const Job& job)
+// One send as its worker and the sender's owner share it: the owner may abandon it (the window
+// closes), which wakes the transfer and stops it at once.
+struct Transfer {
+    std::mutex mutex;
+    std::condition_variable ended;
+    CURLM* multi = nullptr;   // while the transfer runs
+    bool abandoned = false;
+    bool finished = false;
+};
+
+// Runs the transfer until it ends or is abandoned.
+CURLcode perform(CURL* curl, Transfer& transfer)
+{
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, curl);
+    {
+        std::lock_guard lock(transfer.mutex);
+        transfer.multi = multi;
+    }
+    CURLcode rc = CURLE_OK;
+    for (bool running = true; running;) {
+        int active = 0;
+        if (curl_multi_perform(multi, &active) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+            if (msg->msg == CURLMSG_DONE) {
+                rc = msg->data.result;
+                running = false;
+            }
+        if (!running)
+            break;
+        {
+            std::lock_guard lock(transfer.mutex);
+            if (transfer.abandoned) {
+                rc = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    {
+        std::lock_guard lock(transfer.mutex);
+        transfer.multi = nullptr;
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return rc;
+}
+
+SendResult deliver(const Job& job, Transfer& transfer)
 {
     SendResult result;
     const auto& s = job.settings;
@@ -387,6 +470,7 @@ SendResult deliver(const Job& job)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, job.connectTimeout);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, job.timeLimit);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, job.replyTimeout);
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
@@ -398,11 +482,13 @@ SendResult deliver(const Job& job)
         curl_easy_setopt(curl, CURLOPT_USERNAME, s.serverUser.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, s.serverPassword.c_str());
         curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        // The account and password go only over an encrypted connection: a server that offers no
+        // STARTTLS (or whose offer was removed on the way) gets neither, and the send fails.
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, job.verify ? 1L : 0L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, job.verify ? 2L : 0L);
     }
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = perform(curl, transfer);
     if (rc == CURLE_OK) {
         result.ok = true;
     } else {
@@ -410,7 +496,11 @@ SendResult deliver(const Job& job)
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectTime);
         result.connectFailed = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
                                (rc == CURLE_OPERATION_TIMEDOUT && connectTime <= 0);
-        result.reason = error[0] != '\0' ? error : curl_easy_strerror(rc);
+        const std::string server = s.serverName + ":" + std::to_string(s.serverPort);
+        if (rc == CURLE_USE_SSL_FAILED)
+            result.reason = server + " offers no STARTTLS: the account and password were not sent";
+        else
+            result.reason = server + ": " + (error[0] != '\0' ? error : curl_easy_strerror(rc));
     }
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
@@ -426,7 +516,9 @@ struct TrapMailSender::State {
     bool login = false;   // the authentication last set; "none" until a mail sets it
     long connectTimeout = 20;
     long replyTimeout = 30;
+    long timeLimit = DefaultTimeLimitSeconds;
     std::thread worker;
+    std::shared_ptr<Transfer> transfer;   // of the running send
     std::deque<std::function<void()>> queued;
 };
 
@@ -439,11 +531,45 @@ TrapMailSender::TrapMailSender(Post post) : state_(std::make_shared<State>())
 
 TrapMailSender::~TrapMailSender()
 {
-    if (state_->worker.joinable())
-        state_->worker.join();
+    abandon(std::chrono::seconds(1));
+}
+
+bool TrapMailSender::abandon(std::chrono::milliseconds wait)
+{
+    auto& st = *state_;
+    st.queued.clear();
+    if (!st.worker.joinable())
+        return false;
+    bool stopped = false;
+    {
+        std::unique_lock lock(st.transfer->mutex);
+        stopped = st.transfer->finished;
+        if (!stopped) {
+            st.transfer->abandoned = true;
+            if (st.transfer->multi != nullptr)
+                curl_multi_wakeup(st.transfer->multi);
+            st.transfer->ended.wait_for(lock, wait, [&] { return st.transfer->finished; });
+        }
+    }
+    // A worker that has not ended by now posts nothing more and ends on its own.
+    std::unique_lock lock(st.transfer->mutex);
+    if (st.transfer->finished) {
+        lock.unlock();
+        st.worker.join();
+    } else {
+        lock.unlock();
+        st.worker.detach();
+    }
+    const bool abandoned = !stopped && st.busy;
+    st.busy = false;
+    return abandoned;
 }
 
 void TrapMailSender::appendLine(std::string line) { state_->body.push_back(std::move(line)); }
+void TrapMailSender::insertFront(const std::vector<std::string>& lines)
+{
+    state_->body.insert(state_->body.begin(), lines.begin(), lines.end());
+}
 const std::vector<std::string>& TrapMailSender::body() const { return state_->body; }
 bool TrapMailSender::busy() const { return state_->busy; }
 
@@ -451,6 +577,11 @@ void TrapMailSender::setTimeouts(long connectSeconds, long replySeconds)
 {
     state_->connectTimeout = connectSeconds;
     state_->replyTimeout = replySeconds;
+}
+
+void TrapMailSender::setTimeLimit(long seconds)
+{
+    state_->timeLimit = seconds > 0 ? seconds : DefaultTimeLimitSeconds;
 }
 
 bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix,
@@ -470,15 +601,22 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
         st->login = false;
     else if (settings.authType == 1)
         st->login = true;
-    Job job{settings, verifyCertificate, st->login, " Trap Message from Orvanto " + subjectSuffix, st->body,
-            st->connectTimeout, st->replyTimeout};
+    Job job{settings, verifyCertificate,  st->login,        " Trap Message from Orvanto " + subjectSuffix,
+            st->body, st->connectTimeout, st->replyTimeout, st->timeLimit};
     const std::size_t sent = st->body.size();
     st->busy = true;
     if (st->worker.joinable())
         st->worker.join();
+    st->transfer = std::make_shared<Transfer>();
     std::weak_ptr<State> weak = st;
-    st->worker = std::thread([weak, job = std::move(job), sent, done = std::move(done), post = st->post] {
-        SendResult r = deliver(job);
+    st->worker = std::thread([weak, job = std::move(job), sent, done = std::move(done), post = st->post,
+                              transfer = st->transfer] {
+        SendResult r = deliver(job, *transfer);
+        std::lock_guard lock(transfer->mutex);
+        transfer->finished = true;
+        transfer->ended.notify_all();
+        if (transfer->abandoned)
+            return;
         post([weak, r, sent, done] {
             auto state = weak.lock();
             if (!state)

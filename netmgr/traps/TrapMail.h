@@ -2,6 +2,7 @@
 // Trap alarm mail without widgets: the alarm rules and daily times (TrapMailList.ini), matching a
 // trap against the rules, the timers' decisions, the SMTP settings (Mail.ini) and the sender that
 // keeps the pending mail body and delivers it through libcurl on a worker thread.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ inline constexpr const char* MailIniName = "Mail.ini";
 inline constexpr std::uint32_t DefaultIntervalMs = 3600000;
 // A body longer than this goes out at the next schedule tick.
 inline constexpr std::size_t ScheduleBodyLimit = 500;
+// The longest one send may take, connection included, unless set otherwise.
+inline constexpr long DefaultTimeLimitSeconds = 60;
 
 // The alarm level names by generic trap type 0..6; empty outside.
 std::string_view alarmLevelName(std::int32_t genericType);
@@ -110,6 +113,14 @@ bool readSmtpSettings(const std::string& path, SmtpSettings& into, const SmtpSet
 // Writes the nine keys (password sealed), keeping the file's other lines; the file is mode 0600.
 bool writeSmtpSettings(const std::string& path, const SmtpSettings& settings);
 
+// Where the lines of a send abandoned when the program ended wait for the next start, in the
+// per-user folder; one line of the body per line of the file.
+inline constexpr const char* UnsentMailName = "TrapMailUnsent.txt";
+// Writes the lines (mode 0600); false when the file cannot be written.
+bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines);
+// The lines kept by writeUnsentMail, removing the file; empty when there is none.
+std::vector<std::string> takeUnsentMail(const std::string& path);
+
 // The outcome of one send.
 struct SendResult {
     bool connectFailed = false;   // the server could not be reached
@@ -127,11 +138,13 @@ public:
     using Done = std::function<void(const SendResult&)>;
 
     explicit TrapMailSender(Post post);
-    ~TrapMailSender();   // waits for a running send
+    ~TrapMailSender();   // abandons a running send, waiting no more than a second for it
     TrapMailSender(const TrapMailSender&) = delete;
     TrapMailSender& operator=(const TrapMailSender&) = delete;
 
     void appendLine(std::string line);
+    // Puts lines before the pending ones (those kept from the last run).
+    void insertFront(const std::vector<std::string>& lines);
     const std::vector<std::string>& body() const;
     bool busy() const;
 
@@ -142,6 +155,12 @@ public:
 
     // Limits of a send (seconds): the connection, and the wait for each server reply.
     void setTimeouts(long connectSeconds, long replySeconds);
+    // The longest a whole send may take (seconds); 0 or less gives the default.
+    void setTimeLimit(long seconds);
+
+    // Stops a running send and the queued ones, waiting at most `wait` for the transfer to end;
+    // nothing of them is reported. True when a send was running: its lines stay in the body.
+    bool abandon(std::chrono::milliseconds wait);
 
 private:
     struct State;

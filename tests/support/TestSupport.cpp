@@ -592,7 +592,8 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
 {
     // A tiny handler that stores every message as a file; aiosmtpd does the protocol.
     dir_.write("mailsink.py",
-               "import sys, os, asyncio, itertools, ssl\n"
+               "import sys, os, asyncio, itertools, ssl, logging\n"
+               "logging.basicConfig(level=logging.DEBUG, format='%(message)s')\n"
                "from aiosmtpd.controller import Controller\n"
                "from aiosmtpd.smtp import AuthResult, LoginPassword\n"
                "out = sys.argv[2]\n"
@@ -622,7 +623,39 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                "import signal\n"
                "signal.sigwait({signal.SIGTERM, signal.SIGINT})\n"
                "c.stop()\n");
+    // A server that greets and answers EHLO at once, then answers every other command one byte
+    // every 2 s without ever ending the reply.
+    dir_.write("trickle.py",
+               "import socket, sys, threading, time\n"
+               "s = socket.socket()\n"
+               "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+               "s.bind(('127.0.0.1', int(sys.argv[1])))\n"
+               "s.listen()\n"
+               "def serve(c):\n"
+               "    try:\n"
+               "        f = c.makefile('rb')\n"
+               "        c.sendall(b'220 trickle\\r\\n')\n"
+               "        for line in f:\n"
+               "            print(line.decode(errors='replace').rstrip(), flush=True)\n"
+               "            if line.upper().startswith((b'EHLO', b'HELO')):\n"
+               "                c.sendall(b'250 trickle\\r\\n')\n"
+               "                continue\n"
+               "            while True:\n"
+               "                c.sendall(b'2')\n"
+               "                time.sleep(2)\n"
+               "    except OSError:\n"
+               "        pass\n"
+               "while True:\n"
+               "    c, _ = s.accept()\n"
+               "    threading.Thread(target=serve, args=(c,), daemon=True).start()\n");
     fs::create_directories(dir_.file("mail"));
+    if (options.trickle) {
+        proc_ = Process({"/usr/bin/python3", dir_.file("trickle.py"), std::to_string(port)}, dir_.file("smtp.log"));
+        if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) ||
+            !proc_.running())
+            throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
+        return;
+    }
     std::string certDir;
     if (options.starttls) {
         certDir = dir_.file("tls");

@@ -210,6 +210,7 @@ TwoStarts startTwice(const ModuleInstall& install);
 struct SmtpOptions {
     std::string login, password;   // AUTH LOGIN with these when login is not empty
     bool starttls = false;         // offers STARTTLS with a self-signed certificate for "localhost"
+    bool trickle = false;          // instead of aiosmtpd: replies after EHLO one byte every 2 s, never ended
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.
@@ -219,7 +220,7 @@ public:
     ~SmtpServer();
     // Every message received so far, as raw text.
     std::vector<std::string> messages() const;
-    // The server's own log (what it was sent on the wire is not in it).
+    // The server's own log, with every line it was sent (after STARTTLS, as decrypted).
     std::string log() const;
     void stop();
     // Freezes the server (SIGSTOP): connections are accepted by the kernel but never answered.

@@ -12,6 +12,10 @@ inline constexpr const char* MibFileKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\MibF
 inline constexpr const char* BitmapsKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\Bitmaps";
 inline constexpr const char* TopologyPathKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\TopologyPath";
 inline constexpr const char* HelpPathKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\HelpPath";
+// Trap mail, under OrvantoKey: whether the SMTP server's certificate is checked (1, or 0 for a
+// relay with a self-signed certificate), and the longest one send may take, in seconds.
+inline constexpr const char* VerifyCertificateValue = "Verify Certificate";
+inline constexpr const char* TrapMailTimeLimitValue = "Trap Mail Time Limit";
 // The folder value of each of the folder keys above.
 inline constexpr const char* PathValue = "Path";
 

@@ -128,6 +128,10 @@ TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(o
 
 TmainForm::~TmainForm()
 {
+    // A trap mail send still running is not waited for (a second at most): its lines are kept
+    // for the next start.
+    if (TrapMailSender && TrapMailSender->abandon(std::chrono::seconds(1)))
+        KeepUnsentTrapMail();
     OnActivate = nullptr;
     OnClose = nullptr;
     // The trap session, its socket watch and the trap log close with the window.
@@ -717,6 +721,40 @@ std::int64_t MinuteOf(plat::TDateTime t) { return static_cast<std::int64_t>(std:
 
 void TmainForm::AppendMailLine(const std::string& line) { TrapMailSender->appendLine(line); }
 
+namespace {
+std::string UnsentTrapMailPath()
+{
+    return plat::userDir() + "/" + trapmail::UnsentMailName;
+}
+} // namespace
+
+void TmainForm::KeepUnsentTrapMail()
+{
+    try {
+        if (!trapmail::writeUnsentMail(UnsentTrapMailPath(), TrapMailSender->body()))
+            std::fprintf(stderr, "orvanto51: the unsent trap mail could not be kept in %s\n",
+                         UnsentTrapMailPath().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvanto51: the unsent trap mail could not be kept: %s\n", e.what());
+    }
+}
+
+void TmainForm::RestoreUnsentTrapMail()
+{
+    std::vector<std::string> lines;
+    try {
+        lines = trapmail::takeUnsentMail(UnsentTrapMailPath());
+    } catch (const std::exception& e) {
+        AddMessage(std::string("Trap mail kept from the last run cannot be read: ") + e.what());
+        return;
+    }
+    if (lines.empty())
+        return;
+    TrapMailSender->insertFront(lines);
+    AddMessage(
+        fmt::format("Trap mail not sent when the program last ended: {} lines kept for the next send", lines.size()));
+}
+
 void TmainForm::IntervalTimerTimer()
 {
     if (IntervalMailOn && !TrapMailSender->body().empty())
@@ -754,8 +792,9 @@ void TmainForm::ScheduleTimerTimer()
 void TmainForm::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
                              std::function<void()> finished)
 {
-    const bool verify =
-        plat::readSettingInteger("\\SOFTWARE\\Corvane\\Orvanto5.1", "Verify Certificate", 1) != 0;
+    const bool verify = plat::readSettingInteger(OrvantoKey, VerifyCertificateValue, 1) != 0;
+    TrapMailSender->setTimeLimit(
+        plat::readSettingInteger(OrvantoKey, TrapMailTimeLimitValue, trapmail::DefaultTimeLimitSeconds));
     QPointer<TmainForm> self(this);
     const bool started = TrapMailSender->send(
         Smtp, verify, subjectSuffix, bodySuffix, TimeOfDay,
@@ -827,6 +866,7 @@ void TmainForm::FormActivate()
     ReadPaneColors();
     ReadSmtpSettings();
     ReadTrapMailList();
+    RestoreUnsentTrapMail();
 
     FirstRunDiscovery = false;
     try {

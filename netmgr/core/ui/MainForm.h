@@ -300,6 +300,10 @@ public:
     // Sends the pending body with a closing line; with `queue`, after a send that is running.
     void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
                       std::function<void()> finished = {});
+    // The lines of a send abandoned at the end of the run, kept in the per-user folder, and put
+    // back before the pending lines at the next start.
+    void KeepUnsentTrapMail();
+    void RestoreUnsentTrapMail();
     void ArmScheduleTimer();
     void TrapMailSMTPSetting1Click();
     void TrapMailSetting1Click();

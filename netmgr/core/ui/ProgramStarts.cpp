@@ -247,6 +247,8 @@ std::vector<std::string> TmainForm::BuildSnmpV3Arguments(const std::string& addr
     const char* section = "Program Information";
     if (agent.ReadString(section, "AgentIP", "").empty())
         return {};
+    // The viewer programs take the SNMPv3 passwords as switches, where other local users can read
+    // them while the program runs; a password the user has not set leaves its switch bare.
     std::vector<std::string> args;
     for (const V3Switch& s : V3Switches)
         args.push_back(s.letter + agent.ReadString(section, s.key, ""));

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -273,29 +274,84 @@ TEST_F(Sending, FailuresKeepTheBody)
               std::string::npos) << mails[0];
 }
 
-TEST_F(Sending, LoginAndStartTls)
+TEST_F(Sending, LoginOnlyOverStartTls)
 {
+    settings.authType = 1;
+    settings.serverUser = "trapuser";
+    settings.serverPassword = "right pw";
     {
+        // No STARTTLS on offer: neither the account nor the password goes out, and the reason
+        // names the server.
         orvtest::SmtpServer server(Port, {"trapuser", "right pw", false});
-        settings.authType = 1;
-        settings.serverUser = "trapuser";
-        settings.serverPassword = "wrong";
         sender.appendLine("x");
         auto r = sendNow();
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.connectFailed);
-        settings.serverPassword = "right pw";
-        EXPECT_TRUE(sendNow().ok);
-        EXPECT_EQ(server.messages().size(), 1u);
+        EXPECT_EQ(r.reason, "127.0.0.1:2525 offers no STARTTLS: the account and password were not sent");
+        const std::string log = server.log();
+        EXPECT_NE(log.find(">> b'EHLO"), std::string::npos) << log;
+        EXPECT_EQ(log.find(">> b'AUTH"), std::string::npos) << log;
+        for (const char* secret : {"right pw", "cmlnaHQgcHc=", "trapuser", "dHJhcHVzZXI="})
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+        EXPECT_TRUE(server.messages().empty());
+        EXPECT_EQ(sender.body().size(), 2u);
     }
     orvtest::SmtpServer tls(Port, {"trapuser", "right pw", true});
-    sender.appendLine("y");
-    auto refused = sendNow(" ", " Trap Message End", true);
+    auto refused = sendNow(" ", " Trap Message End", true);   // a certificate nobody signed
     EXPECT_FALSE(refused.ok);
-    EXPECT_FALSE(refused.reason.empty());
-    EXPECT_EQ(sender.body().size(), 2u);
+    EXPECT_EQ(refused.reason.rfind("127.0.0.1:2525: ", 0), 0u) << refused.reason;
+    settings.serverPassword = "wrong";
+    EXPECT_FALSE(sendNow(" ", " Trap Message End", false).ok);
+    settings.serverPassword = "right pw";
     EXPECT_TRUE(sendNow(" ", " Trap Message End", false).ok);
     EXPECT_EQ(tls.messages().size(), 1u);
+    EXPECT_NE(tls.log().find("STARTTLS"), std::string::npos);
+    EXPECT_TRUE(sender.body().empty());
+}
+
+TEST_F(Sending, TricklingServerEndsAtTheTimeLimit)
+{
+    orvtest::SmtpServer server(Port, {.trickle = true});
+    sender.setTimeouts(3, 30);
+    sender.setTimeLimit(4);
+    sender.appendLine("slow");
+    const auto start = std::chrono::steady_clock::now();
+    auto r = sendNow();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.connectFailed);
+    EXPECT_LT(took, 4s + 2s);
+    EXPECT_NE(r.reason.find("timed out"), std::string::npos) << r.reason;
+    EXPECT_EQ(sender.body().size(), 2u);
+}
+
+TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)
+{
+    orvtest::SmtpServer server(Port, {.trickle = true});
+    sender.appendLine("kept");
+    bool reported = false;
+    ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },
+                            [&](const SendResult&) { reported = true; }));
+    bool queuedRan = false;
+    ASSERT_TRUE(sender.send(settings, true, " ", " Queued", [] { return std::string("t"); },
+                            [&](const SendResult&) { queuedRan = true; }, true));
+    std::this_thread::sleep_for(500ms);   // connected and waiting for the greeting
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sender.abandon(1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_FALSE(sender.busy());
+    EXPECT_EQ(sender.body(), (std::vector<std::string>{"kept", "t End"}));
+    std::this_thread::sleep_for(200ms);
+    pump();
+    EXPECT_FALSE(reported);
+    EXPECT_FALSE(queuedRan);
+    EXPECT_FALSE(sender.abandon(1s));
+
+    orvtest::TempDir dir;
+    ASSERT_TRUE(writeUnsentMail(dir.file("u.txt"), {"a\nb", "", "c"}));
+    EXPECT_EQ(takeUnsentMail(dir.file("u.txt")), (std::vector<std::string>{"a b", "", "c"}));
+    EXPECT_FALSE(plat::fileExists(dir.file("u.txt")));
+    EXPECT_TRUE(takeUnsentMail(dir.file("u.txt")).empty());
 }
 
 TEST_F(Sending, PausedServerEndsAtTheLimitAndSendsNeverOverlap)

@@ -22,6 +22,8 @@
 #include <future>
 #include <regex>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -171,6 +173,46 @@ TEST_F(TrapMailWindowTest, WrongPasswordFailsWithoutShowingIt)
         EXPECT_EQ(l.find("Wr0ngSecret"), std::string::npos) << l;
     EXPECT_EQ(form->StatusBar1->panel(1)->text().find("Wr0ngSecret"), std::string::npos);
     EXPECT_EQ(form->TrapMailSender->body().size(), 2u);
+}
+
+TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextStart)
+{
+    orvtest::SmtpServer server(WindowPort, {.trickle = true});
+    auto form = Start("");
+    form->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
+    form->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(form->TrapMailSender->busy());
+    {
+        plat::testing::ScriptedResponder r;
+        r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
+        form->Close1Click();
+        EXPECT_TRUE(form->ExitConfirmed);
+        EXPECT_FALSE(form->isVisible());
+    }
+    // What the program does once its window has closed.
+    const auto start = std::chrono::steady_clock::now();
+    form.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    const std::string kept = plat::userDir() + "/TrapMailUnsent.txt";
+    struct stat st{};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The next start puts them back before anything new and says so; the next send carries them.
+    server.stop();
+    orvtest::SmtpServer next(WindowPort);
+    form = Start("");
+    EXPECT_FALSE(plat::fileExists(kept));
+    const auto& body = form->TrapMailSender->body();
+    ASSERT_EQ(body.size(), 2u);
+    EXPECT_EQ(body[0], "Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
+    EXPECT_TRUE(std::regex_match(body[1], std::regex("\\d\\d:\\d\\d:\\d\\d Trap Message End"))) << body[1];
+    EXPECT_TRUE(
+        PaneStartsWith(*form, "Trap mail not sent when the program last ended: 2 lines kept for the next send"));
+    form->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
+    ASSERT_EQ(next.messages().size(), 1u);
+    EXPECT_NE(next.messages()[0].find("uplink\r\n"), std::string::npos);
 }
 
 } // namespace

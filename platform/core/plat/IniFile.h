@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,11 +39,24 @@ private:
         std::string name;   // trimmed section or key name
         std::string value;  // trimmed value (Entry)
     };
-    std::ptrdiff_t findSection(std::string_view section) const;                // index of header, -1
-    std::ptrdiff_t findKey(std::ptrdiff_t header, std::string_view key) const;  // index of entry, -1
-    std::size_t sectionEnd(std::size_t header) const;                          // one past last line
+    // A section header and the lines up to the next one; the first holds the lines before any
+    // header and has no header of its own.
+    // Keys are found by a scan while a section has few, through an index once it has many.
+    struct Section {
+        Line header;
+        std::vector<Line> body;
+        std::size_t entries = 0;
+        std::unordered_map<std::string, std::size_t> keyIndex;   // lower-case key -> its first entry
+        std::ptrdiff_t find(std::string_view key) const;         // the key's first entry in body, -1
+        bool firstOfItsName(std::size_t entry) const;
+        void indexKeys();
+    };
+    const Section* findSection(std::string_view section) const;   // the first of that name
+    Section* findSection(std::string_view section);
+    void indexSections();
 
-    std::vector<Line> lines_;
+    std::vector<Section> sections_ = std::vector<Section>(1);
+    std::unordered_map<std::string, std::size_t> sectionIndex_;   // lower-case name -> first section
     bool crlf_ = true;
     bool finalNewline_ = true;
 };

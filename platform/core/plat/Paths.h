@@ -22,8 +22,9 @@ std::string binDir();        // rootDir()/bin
 // another user or is open to others, or when the user has no home folder.
 std::string userDir();
 // The per-user runtime folder for the window directory: $ORV_RUNTIME_DIR, else
-// $XDG_RUNTIME_DIR/orvanto, else /tmp/orvanto-<uid>. Created 0700; throws std::runtime_error when
-// it exists but belongs to another user or is open to others.
+// $XDG_RUNTIME_DIR/orvanto, else a private folder made below $TMPDIR (else /tmp) whose name is
+// kept in userDir(). Created 0700; throws std::runtime_error when a named folder exists but
+// belongs to another user or is open to others.
 std::string runtimeDir();
 
 // "\" -> "/" (nothing else changes).

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -84,7 +85,10 @@ public:
     static void setValue(Key& key, std::string_view name, std::optional<RegValue> value);
 
 private:
+    void reindex();
     std::vector<Key> keys_;
+    // The position of each key in keys_, by its path in lower case.
+    std::unordered_map<std::string, std::size_t> index_;
 };
 
 // One store file with locking and atomic replacement. The process parses each store file once

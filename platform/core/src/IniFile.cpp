@@ -1,6 +1,7 @@
 #include "plat/IniFile.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -26,6 +27,9 @@ std::string_view trim(std::string_view s)
     return s.substr(b, e - b + 1);
 }
 
+// A section with this many keys or more finds them through an index.
+constexpr std::size_t IndexFrom = 16;
+
 bool hasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -39,6 +43,11 @@ IniDocument IniDocument::parse(std::string_view text)
     std::size_t firstBreak = text.find('\n');
     doc.crlf_ = firstBreak == std::string_view::npos || (firstBreak > 0 && text[firstBreak - 1] == '\r');
     doc.finalNewline_ = text.empty() || text.back() == '\n';
+    // Room for every section at once: a file of many sections is not moved as it grows.
+    std::size_t headers = 1 + (text.substr(0, 1) == "[" ? 1 : 0);
+    for (std::size_t at = text.find("\n["); at != std::string_view::npos; at = text.find("\n[", at + 2))
+        ++headers;
+    doc.sections_.reserve(headers);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -58,6 +67,9 @@ IniDocument IniDocument::parse(std::string_view text)
             std::string_view inner = t.substr(1);
             std::size_t close = inner.find(']');
             line.name = std::string(trim(close == std::string_view::npos ? inner : inner.substr(0, close)));
+            doc.sectionIndex_.try_emplace(lowerText(line.name), doc.sections_.size());
+            doc.sections_.push_back(Section{std::move(line), {}, {}});
+            continue;
         } else {
             line.kind = Line::Kind::Entry;
             std::size_t eq = t.find('=');
@@ -71,8 +83,14 @@ IniDocument IniDocument::parse(std::string_view text)
                 line.value = std::string(v);
             }
         }
-        doc.lines_.push_back(std::move(line));
+        Section& current = doc.sections_.back();
+        if (line.kind == Line::Kind::Entry)
+            ++current.entries;
+        current.body.push_back(std::move(line));
     }
+    for (Section& section : doc.sections_)
+        if (section.entries >= IndexFrom)
+            section.indexKeys();
     return doc;
 }
 
@@ -80,71 +98,94 @@ std::string IniDocument::serialize() const
 {
     const char* eol = crlf_ ? "\r\n" : "\n";
     std::string out;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        out += lines_[i].raw;
-        if (i + 1 < lines_.size() || finalNewline_)
+    bool first = true;
+    auto put = [&](const Line& line) {
+        if (!first)
             out += eol;
+        out += line.raw;
+        first = false;
+    };
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        if (i > 0)
+            put(sections_[i].header);
+        for (const Line& line : sections_[i].body)
+            put(line);
     }
+    if (!first && finalNewline_)
+        out += eol;
     return out;
 }
 
-std::ptrdiff_t IniDocument::findSection(std::string_view section) const
+void IniDocument::Section::indexKeys()
 {
-    std::string_view want = trim(section);
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Line::Kind::Section && sameText(lines_[i].name, want))
-            return static_cast<std::ptrdiff_t>(i);
-    return -1;
+    keyIndex.clear();
+    if (entries < IndexFrom)
+        return;
+    for (std::size_t i = 0; i < body.size(); ++i)
+        if (body[i].kind == Line::Kind::Entry)
+            keyIndex.try_emplace(lowerText(body[i].name), i);
 }
 
-std::size_t IniDocument::sectionEnd(std::size_t header) const
+std::ptrdiff_t IniDocument::Section::find(std::string_view key) const
 {
-    std::size_t i = header + 1;
-    while (i < lines_.size() && lines_[i].kind != Line::Kind::Section)
-        ++i;
-    return i;
-}
-
-std::ptrdiff_t IniDocument::findKey(std::ptrdiff_t header, std::string_view key) const
-{
-    if (header < 0)
-        return -1;
     std::string_view want = trim(key);
-    std::size_t end = sectionEnd(static_cast<std::size_t>(header));
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i)
-        if (lines_[i].kind == Line::Kind::Entry && sameText(lines_[i].name, want))
+    if (entries >= IndexFrom) {
+        auto it = keyIndex.find(lowerText(std::string(want)));
+        return it == keyIndex.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    }
+    for (std::size_t i = 0; i < body.size(); ++i)
+        if (body[i].kind == Line::Kind::Entry && sameText(body[i].name, want))
             return static_cast<std::ptrdiff_t>(i);
     return -1;
+}
+
+bool IniDocument::Section::firstOfItsName(std::size_t entry) const
+{
+    return find(body[entry].name) == static_cast<std::ptrdiff_t>(entry);
+}
+
+void IniDocument::indexSections()
+{
+    sectionIndex_.clear();
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        sectionIndex_.try_emplace(lowerText(sections_[i].header.name), i);
+}
+
+const IniDocument::Section* IniDocument::findSection(std::string_view section) const
+{
+    auto it = sectionIndex_.find(lowerText(std::string(trim(section))));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+IniDocument::Section* IniDocument::findSection(std::string_view section)
+{
+    return const_cast<Section*>(std::as_const(*this).findSection(section));
 }
 
 std::string IniDocument::readString(std::string_view section, std::string_view key, const std::string& def) const
 {
-    std::ptrdiff_t i = findKey(findSection(section), key);
-    return i < 0 ? def : lines_[static_cast<std::size_t>(i)].value;
+    const Section* s = findSection(section);
+    std::ptrdiff_t i = s ? s->find(key) : -1;
+    return i < 0 ? def : s->body[static_cast<std::size_t>(i)].value;
 }
 
 bool IniDocument::sectionExists(std::string_view section) const
 {
-    return findSection(section) >= 0;
+    return findSection(section) != nullptr;
 }
 
 bool IniDocument::valueExists(std::string_view section, std::string_view key) const
 {
-    return findKey(findSection(section), key) >= 0;
+    const Section* s = findSection(section);
+    return s && s->find(key) >= 0;
 }
 
 std::vector<std::string> IniDocument::sections() const
 {
     std::vector<std::string> out;
-    for (const Line& l : lines_) {
-        if (l.kind != Line::Kind::Section)
-            continue;
-        bool dup = false;
-        for (const auto& s : out)
-            dup = dup || sameText(s, l.name);
-        if (!dup)
-            out.push_back(l.name);
-    }
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        if (sectionIndex_.at(lowerText(sections_[i].header.name)) == i)
+            out.push_back(sections_[i].header.name);
     return out;
 }
 
@@ -159,18 +200,12 @@ std::vector<std::string> IniDocument::keys(std::string_view section) const
 std::vector<std::pair<std::string, std::string>> IniDocument::values(std::string_view section) const
 {
     std::vector<std::pair<std::string, std::string>> out;
-    std::ptrdiff_t h = findSection(section);
-    if (h < 0)
+    const Section* s = findSection(section);
+    if (s == nullptr)
         return out;
-    std::size_t end = sectionEnd(static_cast<std::size_t>(h));
-    for (std::size_t i = static_cast<std::size_t>(h) + 1; i < end; ++i) {
-        const Line& l = lines_[i];
-        if (l.kind != Line::Kind::Entry)
-            continue;
-        bool dup = false;
-        for (const auto& [k, v] : out)
-            dup = dup || sameText(k, l.name);
-        if (!dup)
+    for (std::size_t i = 0; i < s->body.size(); ++i) {
+        const Line& l = s->body[i];
+        if (l.kind == Line::Kind::Entry && s->firstOfItsName(i))
             out.emplace_back(l.name, l.value);
     }
     return out;
@@ -188,54 +223,65 @@ void IniDocument::writeString(std::string_view section, std::string_view key, st
     if (hasLineBreak(value))
         throw std::invalid_argument("a value cannot hold a line break");
 
-    std::ptrdiff_t h = findSection(sec);
-    if (h < 0) {
-        Line header;
-        header.kind = Line::Kind::Section;
-        header.name = std::string(sec);
-        header.raw = fmt::format("[{}]", sec);
-        lines_.push_back(std::move(header));
-        lines_.push_back(parse(fmt::format("{}={}", k, value)).lines_.front());
+    Line entry = parse(fmt::format("{}={}", k, value)).sections_.front().body.front();
+    Section* s = findSection(sec);
+    if (s == nullptr) {
+        Section added;
+        added.header.kind = Line::Kind::Section;
+        added.header.name = std::string(sec);
+        added.header.raw = fmt::format("[{}]", sec);
+        added.body.push_back(std::move(entry));
+        added.entries = 1;
+        sectionIndex_.emplace(lowerText(added.header.name), sections_.size());
+        sections_.push_back(std::move(added));
         return;
     }
-    std::ptrdiff_t i = findKey(h, k);
+    std::ptrdiff_t i = s->find(k);
     if (i >= 0) {
-        Line& line = lines_[static_cast<std::size_t>(i)];
+        Line& line = s->body[static_cast<std::size_t>(i)];
         line.raw = fmt::format("{}={}", line.name, value);
-        std::string_view v = trim(value);
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.substr(1, v.size() - 2);
-        line.value = std::string(v);
+        line.value = std::move(entry.value);
         return;
     }
     // A new key goes after the section's last entry (comments and blank lines that end the
-    // section stay where they are).
-    std::size_t end = sectionEnd(static_cast<std::size_t>(h));
-    std::size_t at = static_cast<std::size_t>(h) + 1;
-    for (std::size_t j = at; j < end; ++j)
-        if (lines_[j].kind == Line::Kind::Entry)
+    // section stay where they are), so no entry moves.
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < s->body.size(); ++j)
+        if (s->body[j].kind == Line::Kind::Entry)
             at = j + 1;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), parse(fmt::format("{}={}", k, value)).lines_.front());
+    const std::string name = lowerText(entry.name);
+    s->body.insert(s->body.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    if (++s->entries == IndexFrom)
+        s->indexKeys();
+    else if (s->entries > IndexFrom)
+        s->keyIndex.emplace(name, at);
 }
 
 bool IniDocument::deleteKey(std::string_view section, std::string_view key)
 {
-    std::ptrdiff_t i = findKey(findSection(section), key);
+    Section* s = findSection(section);
+    std::ptrdiff_t i = s ? s->find(key) : -1;
     if (i < 0)
         return false;
-    lines_.erase(lines_.begin() + i);
+    s->body.erase(s->body.begin() + i);
+    --s->entries;
+    s->indexKeys();
     return true;
 }
 
 bool IniDocument::eraseSection(std::string_view section)
 {
-    bool any = false;
-    for (std::ptrdiff_t h = findSection(section); h >= 0; h = findSection(section)) {
-        std::size_t end = sectionEnd(static_cast<std::size_t>(h));
-        lines_.erase(lines_.begin() + h, lines_.begin() + static_cast<std::ptrdiff_t>(end));
-        any = true;
-    }
-    return any;
+    if (findSection(section) == nullptr)
+        return false;
+    const std::string want = lowerText(std::string(trim(section)));
+    std::vector<Section> kept;
+    kept.reserve(sections_.size());
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (i == 0 || lowerText(sections_[i].header.name) != want)
+            kept.push_back(std::move(sections_[i]));
+    sections_ = std::move(kept);
+    indexSections();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -150,12 +151,61 @@ std::string userDir()
     return dir;
 }
 
+namespace {
+
+// Without a session runtime folder: a folder made afresh below $TMPDIR (else /tmp) with a name
+// nobody can guess, its name kept in the per-user folder so that every program of the user finds
+// the same one. A name another user took first is never used, so nobody can keep the programs
+// from starting by making it.
+std::string privateRuntimeDir()
+{
+    const std::string user = userDir();
+    const std::string record = user + "/runtime-folder";
+    int lock = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0)
+        throw std::runtime_error(fmt::format("Cannot lock {}: {}", record, std::strerror(errno)));
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{lock};
+    while (::flock(lock, LOCK_EX) != 0)
+        if (errno != EINTR)
+            throw std::runtime_error(fmt::format("Cannot lock {}: {}", record, std::strerror(errno)));
+    std::string known;
+    if (readFile(record, known)) {
+        while (!known.empty() && (known.back() == '\n' || known.back() == '\r'))
+            known.pop_back();
+        if (!known.empty() && known.front() == '/') {
+            try {
+                checkPrivateFolder(known, "runtime folder");
+                return known;
+            } catch (const std::runtime_error&) {
+                // Gone or no longer private (a cleaner took it): a new one is made below.
+            }
+        }
+    }
+    const std::string base = envOr("TMPDIR");
+    std::string dir = fmt::format("{}/orvanto-{}-XXXXXX", base.empty() ? "/tmp" : base, ::getuid());
+    if (!::mkdtemp(dir.data()))
+        throw std::runtime_error(fmt::format("Cannot create the runtime folder {}: {}", dir, std::strerror(errno)));
+    std::string error;
+    if (!writeFileAtomic(record, dir + "\n", &error, PrivateFile)) {
+        ::rmdir(dir.c_str());
+        throw std::runtime_error(error);
+    }
+    return dir;
+}
+
+} // namespace
+
 std::string runtimeDir()
 {
     std::string dir = envOr("ORV_RUNTIME_DIR");
     if (dir.empty()) {
         std::string base = envOr("XDG_RUNTIME_DIR");
-        dir = base.empty() ? fmt::format("/tmp/orvanto-{}", ::getuid()) : base + "/orvanto";
+        if (base.empty())
+            return privateRuntimeDir();
+        dir = base + "/orvanto";
     }
     dir = cleanPath(dir);
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)

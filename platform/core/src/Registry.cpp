@@ -1,13 +1,14 @@
 #include "plat/Registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
-#include <cstdlib>
-#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -163,6 +164,10 @@ RegistryData RegistryData::parse(std::string_view text)
 {
     RegistryData data;
     Key* current = nullptr;
+    // Values are found by a scan of their key while it has few, and through an index by name in
+    // lower case once it has many: a store of many keys and values is read in linear time.
+    constexpr std::size_t IndexFrom = 16;
+    std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> valueIndex;
     std::size_t lineNo = 0;
     std::size_t pos = 0;
     auto fail = [&](const char* what) {
@@ -267,7 +272,25 @@ RegistryData RegistryData::parse(std::string_view text)
         }
         if (current->deleted)
             current->deleted = false;
-        setValue(*current, name, std::move(value));
+        auto& values = current->values;
+        if (values.size() < IndexFrom) {
+            auto same =
+                std::find_if(values.begin(), values.end(), [&](const auto& v) { return sameText(v.first, name); });
+            if (same != values.end())
+                same->second = std::move(value);
+            else
+                values.emplace_back(std::move(name), std::move(value));
+            continue;
+        }
+        auto& index = valueIndex[static_cast<std::size_t>(current - data.keys_.data())];
+        if (index.empty())
+            for (std::size_t i = 0; i < values.size(); ++i)
+                index.try_emplace(lowerText(values[i].first), i);
+        auto [slot, added] = index.try_emplace(lowerText(name), values.size());
+        if (added)
+            values.emplace_back(std::move(name), std::move(value));
+        else
+            values[slot->second].second = std::move(value);
     }
     return data;
 }
@@ -299,25 +322,23 @@ std::string RegistryData::serialize() const
 
 RegistryData::Key* RegistryData::findKey(std::string_view fullPath)
 {
-    for (Key& k : keys_)
-        if (sameText(k.path, fullPath))
-            return &k;
-    return nullptr;
+    auto it = index_.find(lowerText(std::string(fullPath)));
+    return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 const RegistryData::Key* RegistryData::findKey(std::string_view fullPath) const
 {
-    for (const Key& k : keys_)
-        if (sameText(k.path, fullPath))
-            return &k;
-    return nullptr;
+    auto it = index_.find(lowerText(std::string(fullPath)));
+    return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 RegistryData::Key& RegistryData::ensureKey(std::string_view fullPath)
 {
-    if (Key* k = findKey(fullPath)) {
-        k->deleted = false;
-        return *k;
+    auto [it, added] = index_.try_emplace(lowerText(std::string(fullPath)), keys_.size());
+    if (!added) {
+        Key& k = keys_[it->second];
+        k.deleted = false;
+        return k;
     }
     keys_.push_back(Key{std::string(fullPath), false, {}});
     return keys_.back();
@@ -326,6 +347,14 @@ RegistryData::Key& RegistryData::ensureKey(std::string_view fullPath)
 void RegistryData::removeTree(std::string_view fullPath)
 {
     std::erase_if(keys_, [&](const Key& k) { return sameText(k.path, fullPath) || isBelow(k.path, fullPath); });
+    reindex();
+}
+
+void RegistryData::reindex()
+{
+    index_.clear();
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        index_.emplace(lowerText(keys_[i].path), i);
 }
 
 const std::optional<RegValue>* RegistryData::findValue(const Key& key, std::string_view name)

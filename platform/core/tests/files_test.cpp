@@ -133,6 +133,56 @@ TEST(IniTest, WritingKeepsTheRestOfTheFile)
     EXPECT_EQ(slurp(tmp.file("lf.ini")), before);
 }
 
+// Repeated names, case and order, read from the text and again after each kind of change.
+TEST(IniTest, RepeatsCaseAndOrderThroughChanges)
+{
+    auto doc = IniDocument::parse("k0=pre\n[B]\nx=1\nX=2\ny=3\n[a]\nz=4\n[b]\nx=5\nw=6\n[A ]\nz=7\n[c]\n");
+    EXPECT_EQ(doc.readString("", "k0", "-"), "-") << "lines before any section belong to none";
+    struct Read {
+        const char* section;
+        const char* key;
+        const char* want;
+    };
+    const std::vector<Read> reads = {{"b", "X", "1"}, {"B", "y", "3"}, {" b ", "w", "-"},
+                                     {"A", "Z", "4"}, {"c", "x", "-"}, {"d", "x", "-"}};
+    for (const auto& r : reads)
+        EXPECT_EQ(doc.readString(r.section, r.key, "-"), r.want) << r.section << "/" << r.key;
+    EXPECT_EQ(doc.sections(), (std::vector<std::string>{"B", "a", "c"}));
+    EXPECT_EQ(doc.values("b"), (std::vector<std::pair<std::string, std::string>>{{"x", "1"}, {"y", "3"}}));
+
+    doc.writeString("b", "Y", "8");      // the existing key keeps its spelling and place
+    doc.writeString("B", "v", "9");      // a new key after the last entry of the first B
+    doc.writeString("New", "k", "10");   // a new section at the end
+    EXPECT_EQ(doc.values("B"), (std::vector<std::pair<std::string, std::string>>{{"x", "1"}, {"y", "8"}, {"v", "9"}}));
+    EXPECT_TRUE(doc.deleteKey("B", "x"));   // the first x goes, its repeat shows
+    EXPECT_EQ(doc.readString("b", "x"), "2");
+    EXPECT_TRUE(doc.eraseSection("A"));     // both sections named A
+    EXPECT_FALSE(doc.sectionExists("a"));
+    EXPECT_EQ(doc.sections(), (std::vector<std::string>{"B", "c", "New"}));
+    doc.writeString("a", "z", "11");
+    EXPECT_EQ(doc.readString("A", "Z"), "11");
+    EXPECT_EQ(doc.serialize(), "k0=pre\n[B]\nX=2\ny=8\nv=9\n[b]\nx=5\nw=6\n[c]\n[New]\nk=10\n[a]\nz=11\n");
+
+    // The same in sections of many keys, read, grown and shrunk.
+    std::string text = "[Many]\n";
+    for (int i = 0; i < 20; ++i)
+        text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "KEY3=again\n; end\n[Grown]\n";
+    auto many = IniDocument::parse(text);
+    EXPECT_EQ(many.readString("many", "Key3"), "3");
+    EXPECT_EQ(many.values("Many").size(), 20u);
+    EXPECT_TRUE(many.deleteKey("Many", "key3"));
+    EXPECT_EQ(many.readString("Many", "key3"), "again");
+    EXPECT_EQ(many.keys("Many").back(), "KEY3");
+    for (int i = 0; i < 20; ++i)
+        many.writeString("Grown", "n" + std::to_string(i), std::to_string(i));
+    many.writeString("grown", "N7", "seven");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(many.readString("GROWN", "n" + std::to_string(i)), i == 7 ? "seven" : std::to_string(i)) << i;
+    EXPECT_EQ(many.keys("Grown").size(), 20u);
+    EXPECT_NE(many.serialize().find("KEY3=again\n; end\n[Grown]\nn0=0\n"), std::string::npos);
+}
+
 TEST(PathTest, WindowsRelativePathsReachTheInstallationFolders)
 {
     orvtest::TempDir tmp;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "TestSupport.h"
 #include "plat/Paths.h"
 #include "plat/Registry.h"
@@ -88,6 +90,49 @@ TEST(RegistryDataTest, RoundTripKeepsNamesTypesAndDefaultValue)
     EXPECT_FALSE(RegistryData::findValue(*bk, "Removed")->has_value());
     ASSERT_NE(back.findKey("HKEY_CURRENT_USER\\Software\\X]Y"), nullptr);
     EXPECT_TRUE(back.findKey("HKEY_CURRENT_USER\\Software\\X]Y")->deleted);
+}
+
+// A key or value named again, in any case, is the one first named: its spelling and place stay,
+// the last value read wins.
+TEST(RegistryDataTest, RepeatedKeysAndValuesMergeInFileOrder)
+{
+    RegistryData d = RegistryData::parse("[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"1\"\n\"b\"=dword:00000002\n"
+                                         "[HKEY_LOCAL_MACHINE\\L]\n@=\"l\"\n"
+                                         "[hkey_local_machine\\k]\n\"a\"=\"3\"\n\"C\"=-\n"
+                                         "[-HKEY_LOCAL_MACHINE\\M]\n[HKEY_LOCAL_MACHINE\\K\\Sub]\n");
+    ASSERT_EQ(d.keys().size(), 4u);
+    EXPECT_EQ(d.keys()[0].path, "HKEY_LOCAL_MACHINE\\K");
+    EXPECT_EQ(d.keys()[1].path, "HKEY_LOCAL_MACHINE\\L");
+    const auto* k = d.findKey("HKEY_LOCAL_MACHINE\\K");
+    ASSERT_NE(k, nullptr);
+    ASSERT_EQ(k->values.size(), 3u);
+    EXPECT_EQ(k->values[0].first, "A");
+    EXPECT_EQ(k->values[0].second, RegValue::string("3"));
+    EXPECT_EQ(k->values[2].first, "C");
+    EXPECT_FALSE(k->values[2].second.has_value());
+    EXPECT_TRUE(d.findKey("hkey_local_machine\\m")->deleted);
+
+    d.removeTree("HKEY_LOCAL_MACHINE\\k");
+    EXPECT_EQ(d.findKey("HKEY_LOCAL_MACHINE\\K"), nullptr);
+    EXPECT_EQ(d.findKey("HKEY_LOCAL_MACHINE\\K\\Sub"), nullptr);
+    ASSERT_NE(d.findKey("HKEY_LOCAL_MACHINE\\L"), nullptr);
+    EXPECT_EQ(*RegistryData::findValue(*d.findKey("HKEY_LOCAL_MACHINE\\L"), ""), RegValue::string("l"));
+    d.ensureKey("HKEY_LOCAL_MACHINE\\m");
+    EXPECT_FALSE(d.findKey("HKEY_LOCAL_MACHINE\\M")->deleted);
+    EXPECT_EQ(d.keys().size(), 2u);
+
+    // The same for a key of many values.
+    std::string text = "[HKEY_LOCAL_MACHINE\\Many]\n";
+    for (int i = 0; i < 40; ++i)
+        text += "\"Value " + std::to_string(i % 30) + "\"=dword:" + fmt::format("{:08x}", i) + "\n";
+    text += "\"VALUE 5\"=\"last\"\n";
+    RegistryData many = RegistryData::parse(text);
+    const auto& values = many.findKey("HKEY_LOCAL_MACHINE\\MANY")->values;
+    ASSERT_EQ(values.size(), 30u);
+    EXPECT_EQ(values[5].first, "Value 5");
+    EXPECT_EQ(values[5].second, RegValue::string("last"));
+    EXPECT_EQ(values[9].second->number, 39u);
+    EXPECT_EQ(values[29].second->number, 29u);
 }
 
 TEST(RegistryDataTest, MalformedStoreNamesTheLine)

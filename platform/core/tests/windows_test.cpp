@@ -124,6 +124,38 @@ TEST_F(WindowDirectoryTest, PeerOfAnotherUserIsRefused)
     EXPECT_FALSE(findWindow("vsm7421g"));
 }
 
+// Without a session runtime folder, a folder another user made under the old fixed name in /tmp
+// neither stops a start nor is used. The test runs in a private mount namespace with its own /tmp,
+// so the machine's /tmp is not touched.
+TEST_F(WindowDirectoryTest, FolderPlantedByAnotherUserDoesNotStopTheStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder owned by another user needs root";
+    const std::string uid = std::to_string(::getuid());
+    const std::string script =
+        "set -e\n"
+        "mount -t tmpfs tmpfs /tmp\n"
+        "mkdir -m 0777 /tmp/orvanto-" + uid + "\n"
+        "chown 65534:65534 /tmp/orvanto-" + uid + "\n"
+        "unset XDG_RUNTIME_DIR ORV_RUNTIME_DIR TMPDIR\n"
+        "export ORV_USER_DIR=/tmp/user\n"
+        "\"$0\" single Maskell > /tmp/first.log 2>&1 &\n"
+        "for i in $(seq 100); do grep -q READY /tmp/first.log && break; sleep 0.1; done\n"
+        "\"$0\" single MASKELL /Iagain\n"
+        "for i in $(seq 100); do grep -q RAISED /tmp/first.log && break; sleep 0.1; done\n"
+        "kill $! || true\n"
+        "echo first: $(cat /tmp/first.log)\n"
+        "dir=$(cat /tmp/user/runtime-folder)\n"
+        "echo folder: $(stat -c '%a %u' \"$dir\") $(ls \"$dir\" | grep -c sock || true)\n"
+        "echo planted: $(ls -A /tmp/orvanto-" + uid + " | wc -l)\n";
+    auto r = orvtest::run({"unshare", "-m", "--propagation", "private", "sh", "-c", script, winpeer}, 30s);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("HANDED\n"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("first: READY ARGS|/Iagain RAISED\n"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("folder: 700 " + uid + " "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("planted: 0\n"), std::string::npos) << r.out;
+}
+
 TEST_F(WindowDirectoryTest, StaleEntriesOfDeadProcessesAreIgnored)
 {
     const std::string log = tmp.file("w.log");

@@ -216,6 +216,13 @@ TEST_F(Starts, MibViewersTakeCommunitiesOrTheAgentFilesSnmpV3Switches)
     EXPECT_EQ(inst.recorded("bin/MIBs/MIB"),
               (std::vector<std::string>{"/I10.1.2.3", "/t161", "/v3", "/c", "/d8000", "/Rgc", "/Wsc", "/m3", "/l3",
                                         "/nadmin", "/Aauthpass", "/Pprivpass", "/aMD5", "/pDES", "/TMIB_IFTable"}));
+    // A user without passwords: the password switches stay bare, so no password text is passed.
+    inst.root.write("conf/MBF/10.1.2.3.cfg", "[Program Information]\nAgentIP=10.1.2.3\nSecurityName=guest\n"
+                                             "SecurityLevel=1\n");
+    w->item("View_MIB_IFTable")->trigger();
+    EXPECT_EQ(inst.recorded("bin/MIBs/MIB"),
+              (std::vector<std::string>{"/I10.1.2.3", "/t", "/v", "/c", "/d", "/R", "/W", "/m", "/l1", "/nguest", "/A",
+                                        "/P", "/a", "/p", "/TMIB_IFTable"}));
     w->form->CurrentNode = nullptr;
 }
 
