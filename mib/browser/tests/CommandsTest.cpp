@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -568,6 +570,57 @@ TEST_F(Commands, ViewTogglesFontsAndColours)
     responder->answerFont(big);
     w->SetFont1Click();
     EXPECT_EQ(17, w->Module_Panel->view()->font().pixelSize());
+}
+
+TEST_F(Commands, ModuleListDragsOutOfItsPaneAndDocksBack)
+{
+    w->showForm();
+    pt::processEvents(20);
+    auto send = [](QWidget* target, QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+        pt::processEvents(20);
+    };
+    // A double click on the list's title bar takes it out into a window of its own.
+    send(w->ModuleDock, QEvent::MouseButtonDblClick,
+         {w->ModuleDock->width() / 2, w->ModuleDock->fontMetrics().height() / 2 + 1});
+    ASSERT_TRUE(w->ModuleDock->isFloating());
+    EXPECT_TRUE(w->Module_Panel->isVisible());
+    EXPECT_NE(w->Module_Panel->window(), w.get());
+
+    // The empty pane hides when clicked; the floating list stays.
+    send(w->Panel1, QEvent::MouseButtonPress, {w->Panel1->width() / 2, w->Panel1->height() / 2});
+    EXPECT_FALSE(w->Panel1->isVisible());
+    EXPECT_FALSE(w->Module1->isChecked());
+    EXPECT_TRUE(w->Module_Panel->isVisible());
+    // "Module" shows the list, not the empty pane; twice more hides and shows it again.
+    w->Module1->trigger();
+    EXPECT_TRUE(w->Module1->isChecked());
+    EXPECT_FALSE(w->Panel1->isVisible());
+    EXPECT_TRUE(w->Module_Panel->isVisible());
+
+    // A double click on the floating window's title docks it back into the pane.
+    send(w->ModuleDock, QEvent::NonClientAreaMouseButtonDblClick, {w->ModuleDock->width() / 2, 0});
+    ASSERT_FALSE(w->ModuleDock->isFloating());
+    EXPECT_EQ(w->Module_Panel->window(), w.get());
+    w->Module1->trigger();
+    w->Module1->trigger();
+    EXPECT_TRUE(w->Panel1->isVisible());
+    EXPECT_TRUE(w->Module_Panel->isVisible());
+    // A click on the docked list is the list's: the pane stays.
+    send(w->Module_Panel->view()->viewport(), QEvent::MouseButtonPress, {5, 5});
+    EXPECT_TRUE(w->Panel1->isVisible());
+
+    // The list still opens its modules.
+    TMDIChild* tree = Open("IF-MIB");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->caption(), "IF-MIB");
+
+    // The output pane hides when clicked outside its text.
+    w->Panel2->show();
+    send(w->Panel2, QEvent::MouseButtonPress, {0, 0});
+    EXPECT_FALSE(w->Panel2->isVisible());
 }
 
 TEST_F(Commands, AboutOpenPrintAndBrowseParameters)

@@ -22,13 +22,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QScreen>
 #include <QSplitter>
@@ -247,10 +250,22 @@ void TMainForm::BuildPanels()
     auto* layout = new QHBoxLayout(client());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
-    Panel1 = frame;
+    frame_ = frame;
+    frame_->setHandleWidth(5);
+    // A main window of its own is the docking site; it is a plain part of this window.
+    Panel1 = new QMainWindow();
+    Panel1->setWindowFlags(Qt::Widget);
+    frame_->addWidget(Panel1);
     Panel1->setObjectName("Panel1");
-    Panel1->setHandleWidth(5);
-    Module_Panel = new plat::ListView(Panel1);
+    Panel1->setDockOptions(QMainWindow::AnimatedDocks);
+    Panel1->installEventFilter(this);
+    ModuleDock = new QDockWidget(Panel1);
+    ModuleDock->setObjectName("ModuleDock");
+    ModuleDock->setWindowTitle("Module");
+    ModuleDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    Panel1->addDockWidget(Qt::LeftDockWidgetArea, ModuleDock);
+    Module_Panel = new plat::ListView(ModuleDock);
+    ModuleDock->setWidget(Module_Panel);
     Module_Panel->setObjectName("Module_Panel");
     Module_Panel->setViewStyle(plat::vsReport);
     Module_Panel->setRowSelect(true);
@@ -267,20 +282,21 @@ void TMainForm::BuildPanels()
     Module_Panel->setSmallImages(images);
     Module_Panel->OnDblClick = [this](QObject*) { Module_PanelDblClick(); };
 
-    auto* right = new QSplitter(Qt::Vertical, Panel1);
+    auto* right = new QSplitter(Qt::Vertical, frame_);
     MdiArea = new QMdiArea(right);
     MdiArea->setObjectName("MdiArea");
     MdiArea->setBackground(QColor(128, 128, 128));   // clBtnShadow
     Panel2 = new QWidget(right);
     Panel2->setObjectName("Panel2");
     auto* p2 = new QVBoxLayout(Panel2);
-    p2->setContentsMargins(0, 0, 0, 0);
+    p2->setContentsMargins(2, 2, 2, 2);
     Output_Panel = new QTextEdit(Panel2);
     Output_Panel->setObjectName("Output_Panel");
     Output_Panel->setReadOnly(true);
     p2->addWidget(Output_Panel);
+    Panel2->installEventFilter(this);
     Panel2->hide();
-    Panel1->setStretchFactor(1, 4);
+    frame_->setStretchFactor(1, 4);
 }
 
 // ---- creation ----
@@ -340,7 +356,7 @@ void TMainForm::FormShow()
     else
         move(0, 0);
     const int w = client()->width();
-    Panel1->setSizes({w / 5 - 2, w - w / 5 + 2});
+    frame_->setSizes({w / 5 - 2, w - w / 5 + 2});
     Module_Panel->setColumnWidth(0, std::max(60, w / 5 - 2));
     Panel2->hide();
 }
@@ -745,13 +761,7 @@ void TMainForm::Exit1Click()
 
 void TMainForm::New1Click()
 {
-    // The minimised windows in a row along the bottom of the area.
-    int x = 0;
-    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (w->isMinimized()) {
-            w->move(x, MdiArea->viewport()->height() - w->height());
-            x += w->width();
-        }
+    plat::arrangeIcons(MdiArea);
 }
 
 void TMainForm::Cascade1Click()
@@ -788,8 +798,39 @@ void TMainForm::ToolBar_MenuClick()
 
 void TMainForm::Module1Click()
 {
-    Module1->setChecked(!Module1->isChecked());
-    Module_Panel->setVisible(Module1->isChecked());
+    if (Module1->isChecked()) {
+        Module1->setChecked(false);
+        Panel1->hide();
+        return;
+    }
+    // A list dragged out of the pane shows on its own; the empty pane stays hidden.
+    if (!ModuleDock->isFloating())
+        Panel1->show();
+    Module1->setChecked(true);
+    ModuleDock->show();
+    Module_Panel->show();
+}
+
+void TMainForm::Panel1MouseDown()
+{
+    Panel1->hide();
+    Module1->setChecked(false);
+}
+
+void TMainForm::Panel2MouseDown()
+{
+    Panel2->hide();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a press on the pane's own area counts, not one passed on by what the pane holds.
+    if (event->type() == QEvent::MouseButtonPress && (watched == Panel1 || watched == Panel2)) {
+        auto* pane = static_cast<QWidget*>(watched);
+        if (!pane->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            watched == Panel1 ? Panel1MouseDown() : Panel2MouseDown();
+    }
+    return plat::Form::eventFilter(watched, event);
 }
 
 void TMainForm::SetFont1Click()

@@ -16,7 +16,9 @@
 #include <plat/db/Database.h>
 
 class QAction;
+class QDockWidget;
 class QLineEdit;
+class QMainWindow;
 class QMdiArea;
 class QMenu;
 class QSplitter;
@@ -66,7 +68,10 @@ public:
     QLineEdit* Edit3 = nullptr;   // read community
     QLineEdit* Edit4 = nullptr;   // write community
     QLineEdit* Edit1 = nullptr;   // the agent address as one dotted text (hidden)
-    QSplitter* Panel1 = nullptr;
+    // The module list's pane: a docking site from which the list can be dragged out into a window
+    // of its own and docked back.
+    QMainWindow* Panel1 = nullptr;
+    QDockWidget* ModuleDock = nullptr;   // carries Module_Panel, docked in Panel1 or floating
     plat::ListView* Module_Panel = nullptr;
     QWidget* Panel2 = nullptr;
     QTextEdit* Output_Panel = nullptr;
@@ -112,6 +117,9 @@ public:
     void SetBrowserColor1Click();
     void ToolBar_MenuClick();
     void Module1Click();
+    // A mouse button pressed on a pane itself (outside what it holds) hides that pane.
+    void Panel1MouseDown();
+    void Panel2MouseDown();
     void CorvaneRIZOvaziler1Click(); // start the MIB compiler
     void CorvaneMIBCreator1Click();  // start the MIB creator
     void CorvaneWebSite1Click();
@@ -132,6 +140,9 @@ public:
     plat::TreeNode* selectedTreeNode() const;
     std::vector<TMDIChild*> treeWindows() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildMenus();
     void BuildToolBars();
@@ -149,6 +160,7 @@ private:
     void ApplyTreeLook(plat::TreeView* tree) const;
 
     std::vector<std::string> args_;
+    QSplitter* frame_ = nullptr;   // the module pane beside the window area
     TProgress_Form* progress_ = nullptr;
     devlib::CvEditConstraint* constraint_ = nullptr;   // owned by the window
     std::array<QLineEdit*, 4> octets_{};

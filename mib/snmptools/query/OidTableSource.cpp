@@ -59,7 +59,8 @@ std::string OidTableSource(const std::string& node, const QueryTable& table)
             continue;
         const std::string name = node + e.name;
         line("CvOption " + name + "_Option[]={");
-        for (int i = 0; i < e.options->count(); ++i)
+        // A table holds at most 40 entries: the first 39 named numbers, then the closing one.
+        for (int i = 0; i < e.options->count() && i < kMaxOptionEntries - 1; ++i)
             line("{ " + std::to_string(e.options->at(i).number) + ",\"" + e.options->at(i).label + "\"},");
         line("{ 0,NULL},");
         line("};");

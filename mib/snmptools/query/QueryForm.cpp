@@ -714,12 +714,14 @@ void Tbrowser_form::ButtonPrintClick()
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << text;
     }
-    // The tab stops follow the widest text of each column.
+    // The tab stops follow the widest text of each column, in the window's font, which the page is
+    // printed in: its length in average characters, or what it really takes where that is more.
     QFontMetrics fm(font());
     std::vector<int> widths(std::size_t(ListView1->columnCount()), 0);
     auto measure = [&](int c, const std::string& s) {
         if (c < int(widths.size()))
-            widths[std::size_t(c)] = std::max(widths[std::size_t(c)], int(s.size()) * fm.averageCharWidth());
+            widths[std::size_t(c)] = std::max(
+                {widths[std::size_t(c)], int(s.size()) * fm.averageCharWidth(), fm.horizontalAdvance(plat::toQ(s))});
     };
     for (int c = 0; c < ListView1->columnCount(); ++c)
         measure(c, ListView1->columnCaption(c));
@@ -735,7 +737,10 @@ void Tbrowser_form::ButtonPrintClick()
         return;
     }
     QPainter& p = printer.canvas();
-    const double scale = double(p.device()->logicalDpiX()) / double(logicalDpiX());
+    p.setFont(font());
+    // Tab positions are given at the screen's 96 dots per inch: the text layout scales them to
+    // the printer's resolution itself.
+    const double scale = 96.0 / double(logicalDpiX());
     QTextOption option;
     QList<qreal> stops;
     qreal at = 0;

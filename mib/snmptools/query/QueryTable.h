@@ -76,6 +76,8 @@ struct QueryTable {
 
 // Enumerated objects beyond this many get no option list.
 inline constexpr int kMaxOptionLists = 40;
+// Entries of one option table in the source text, its closing {0, NULL} entry included.
+inline constexpr int kMaxOptionEntries = 40;
 
 // What a build has to show: the status text ("" when none) and the message boxes, in order.
 struct BuildReport {

@@ -122,6 +122,20 @@ TEST_F(OidTable, TableTextCompilesAndLoads)
     EXPECT_TRUE(has("{\"1.3.6.1.2.1.2.2.1.10\",\"ifInOctets\",CV_SNMP_COUNTER,CV_SNMP_READONLY},\n"));
     EXPECT_EQ(text.substr(text.size() - 10), "\n{NULL}\n};");
 
+    // ifType names far more numbers than a table holds: its 40 entries are the first 39 of them
+    // and the closing one.
+    const std::size_t from = text.find("CvOption ifTableifType_Option[]={\n");
+    ASSERT_NE(from, std::string::npos) << text;
+    std::istringstream ifType(text.substr(from, text.find("};", from) - from));
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(ifType, line);)
+        if (line.rfind("{ ", 0) == 0)
+            entries.push_back(line);
+    ASSERT_EQ(entries.size(), 40u);
+    EXPECT_EQ(entries[0], "{ 1,\"other\"},");
+    EXPECT_EQ(entries[38], "{ 39,\"sonet\"},");
+    EXPECT_EQ(entries[39], "{ 0,NULL},");
+
     // The text in a program of its own: compiled apart and loaded into this one, whose request
     // layer reads its tables.
     const std::string source = inst->tmp.path() + "/iftable.cpp";

@@ -60,7 +60,7 @@ protected:
         inst = new Installation;
         orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
         // A location given in the configuration cannot be set by SNMP.
-        cfg.extraLines = {"syslocation machine room"};
+        cfg.extraLines = {"syslocation machine room", "sysdescr Orvanto test agent"};
         agent = new orvtest::Snmpd(cfg);
         kelvrintest::StoreSnmpSettings(kV2c);
         TMainForm w;
@@ -155,6 +155,34 @@ TEST_F(QueryWindow, InfoListsTheSystemGroupInEveryVersion)
         w->closeForm();
     }
     EXPECT_TRUE(responder.unexpected().empty());
+}
+
+TEST_F(QueryWindow, PrintedInfoHasOneLinePerRow)
+{
+    Use(kV2c);
+    Tbrowser_form* w = Open("SNMPv2-MIB", "system", 0);
+    ASSERT_TRUE(w);
+    const int rows = w->ListView1->items().count();
+    ASSERT_GE(rows, 8);
+    const std::string pdf = inst->tmp.path() + "/system.pdf";
+    responder.answerPrintToPdf(pdf);
+    w->ButtonPrintClick();
+    std::istringstream printed(orvtest::run({"pdftotext", "-layout", pdf, "-"}).out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(printed, line);)
+        if (line.find_first_not_of(" \f") != std::string::npos)
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), std::size_t(rows) + 1) << ::testing::PrintToString(lines);
+    for (const char* column : {"Name", "OID", "Syntax", "Access", "Value"})
+        EXPECT_NE(lines[0].find(column), std::string::npos) << lines[0];
+    for (int i = 0; i < rows; ++i) {
+        plat::ListItem* row = w->ListView1->items().item(i);
+        const std::string& line = lines[std::size_t(i) + 1];
+        EXPECT_EQ(line.find(row->caption()), line.find_first_not_of(' ')) << line;
+        EXPECT_NE(line.find(row->subItem(0)), std::string::npos) << line;
+        EXPECT_NE(line.find(row->subItem(3)), std::string::npos) << line;
+    }
+    w->closeForm();
 }
 
 TEST_F(QueryWindow, TableViewInEveryVersion)

@@ -5,17 +5,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <AboutForm.h>
 #include <ChildWindows.h>
@@ -221,6 +226,75 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     EXPECT_TRUE(HasChild(w, Installation::mib("IF-MIB")));
 }
 
+// CPU time of the calling thread (the first instance's user-interface thread), in seconds.
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompile)
+{
+    TMainForm& w = Start();
+    for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB"})
+        w.CompileMibFile(Installation::mib(m));
+    ASSERT_EQ(Stored("IF-MIB"), "1\n");
+
+    // While the overwrite question of IF-MIB is open, a second start asks for RFC1213-MIB.
+    std::atomic<bool> done{false};
+    std::string storedAtStart, storedAtEnd;
+    orvtest::RunResult second;
+    std::thread starter;
+    double cpu = -1;
+    bool endedDuringQuestion = true;
+    plat::DialogHooks hooks = plat::dialogHooks();
+    const auto answer = hooks.message;
+    hooks.message = [&](const plat::MessageRequest& r) {
+        if (r.text.find("IF-MIB : This MIB is already in the MIB Database!") == std::string::npos)
+            return answer(r);
+        storedAtStart = Stored("RFC1213-MIB");
+        starter = std::thread([&] {
+            second = orvtest::run({kelvrinProgram, Installation::mib("RFC1213-MIB"), "-c"}, std::chrono::seconds(120));
+            storedAtEnd = Stored("RFC1213-MIB");
+            done = true;
+        });
+        std::string file, option;
+        PumpUntil([&] {
+            kelvrin::ReadHandOverValues(file, option);
+            return file == Installation::mib("RFC1213-MIB");
+        });
+        Wait(500);   // the hand-over itself arrives
+        const double before = ThreadCpuSeconds();
+        Wait(3000);
+        cpu = ThreadCpuSeconds() - before;
+        endedDuringQuestion = done;
+        return static_cast<int>(plat::mrOk);
+    };
+    const plat::DialogHooks previous = plat::setDialogHooks(hooks);
+    w.CompileMibFile(Installation::mib("IF-MIB"));
+    const bool ended = PumpUntil([&] { return done.load(); }, 120000);
+    plat::setDialogHooks(previous);
+    if (starter.joinable())
+        starter.join();
+    ASSERT_TRUE(ended);
+
+    EXPECT_GE(cpu, 0);
+    EXPECT_LT(cpu, 0.1) << "the first instance's CPU time while the question was open";
+    EXPECT_FALSE(endedDuringQuestion) << "the second start ended before its compile ran";
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(storedAtStart, "0\n");
+    EXPECT_EQ(storedAtEnd, "1\n") << "the second start ended before its module was stored";
+    EXPECT_EQ(Stored("IF-MIB"), "1\n");
+}
+
 TEST_F(Workbench, ImportsResolveDependenciesFirstAndCancelStoresNothing)
 {
     TMainForm& w = Start();
@@ -416,6 +490,49 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     responder.answerMessage(plat::mrYes, "Close MIB Compiler ?");
     EXPECT_TRUE(w.closeForm());
     EXPECT_TRUE(kelvrin::ReadFontSetting("Module"));
+}
+
+TEST_F(Workbench, WindowMenuMaximisedChildrenAndColourDialogs)
+{
+    TMainForm& w = Start();
+    w.showForm();
+    w.CreateMDIChild("SNMPv2-SMI", 1);
+    w.CreateMDIChild("SNMPv2-TC", 1);
+    w.CreateMDIChild("SNMPv2-CONF", 1);
+    ASSERT_EQ(w.childForms().size(), 3u);
+    auto sub = [&](int i) { return w.childForms()[std::size_t(i)]->mdiSubWindow(); };
+    ASSERT_TRUE(sub(2)->isMaximized());
+
+    // The maximised window closes: the one that becomes active shows maximised.
+    w.ApplyToTabWindow(plat::tag(w.childForms()[2]), 0);
+    ASSERT_TRUE(PumpUntil([&] { return w.childForms().size() == 2; }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return w.MdiArea->currentSubWindow() && w.MdiArea->currentSubWindow()->isMaximized(); }, 2000));
+
+    // Arrange Icons lines the minimised windows up along the bottom; the others stay as they are.
+    w.CreateMDIChild("RFC1155-SMI", 1);
+    sub(2)->showNormal();
+    sub(2)->setGeometry(40, 30, 300, 200);
+    sub(0)->showMinimized();
+    sub(1)->showMinimized();
+    sub(0)->move(200, 10);
+    sub(1)->move(5, 70);
+    QCoreApplication::processEvents();
+    w.action("&Arrange Icons")->trigger();
+    const int bottom = w.MdiArea->viewport()->height();
+    EXPECT_EQ(sub(0)->geometry().bottomLeft() + QPoint(0, 1), QPoint(0, bottom));
+    EXPECT_EQ(sub(1)->geometry().bottomLeft() + QPoint(0, 1), QPoint(sub(0)->width(), bottom));
+    EXPECT_EQ(sub(2)->geometry(), QRect(40, 30, 300, 200));
+
+    // Each colour dialog opens with its sixteen custom colours white.
+    for (int which = 0; which < 3; ++which) {
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            QColorDialog::setCustomColor(i, Qt::black);
+        responder.answerColor(std::nullopt);
+        w.SetColorCommand(which);
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            EXPECT_EQ(QColorDialog::customColor(i), QColor(Qt::white)) << which << " " << i;
+    }
 }
 
 TEST(RpnButton, ClicksOnlyWhenReleasedOverItAndGivesItsModalResult)

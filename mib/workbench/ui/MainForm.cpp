@@ -89,6 +89,8 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* owner)
 {
     setObjectName("TMainForm");
     setCaption("Corvane MIB Compiler");
+    for (plat::CustomColors& custom : CustomColors)
+        custom.fill(plat::clWhite);
     resize(826, 596);
     setPosition(plat::poDesktopCenter);
     BuildMenus();
@@ -220,7 +222,7 @@ void TMainForm::BuildMenus()
     QMenu* tools = addMenu("&Tools", {{"Corvane MIB Browser", {}, [this] { StartMibBrowser(); }}});
     tools->menuAction()->setVisible(false);
     QMenu* window = addMenu("&Window", {
-        {"&Arrange Icons", {}, [this] { MdiArea->tileSubWindows(); }},
+        {"&Arrange Icons", {}, [this] { plat::arrangeIcons(MdiArea); }},
         {"&Cascade", {}, [this] { MdiArea->cascadeSubWindows(); }},
         {"&Tile", {}, [this] { MdiArea->tileSubWindows(); }},
         {"&Cl&ose", {}, [this] { if (plat::Form* f = plat::activeMdiChild(MdiArea)) f->closeForm(); }},
@@ -899,7 +901,7 @@ bool TMainForm::CompileMibFile(const std::string& path)
 {
     if (compiling_) {
         // A request that arrives while a compile waits for the user runs once that compile ends.
-        QTimer::singleShot(0, this, [this, path] { CompileMibFile(path); });
+        waitingCompiles_.push_back([this, path] { CompileMibFile(path); });
         return true;
     }
     compiling_ = true;
@@ -920,6 +922,8 @@ bool TMainForm::CompileMibFile(const std::string& path)
         {
             w->compiler_->FinishCompile();
             w->compiling_ = false;
+            if (!w->waitingCompiles_.empty())
+                QTimer::singleShot(0, w, [w = w] { w->RunWaitingCompile(); });
         }
     } release{this};
     {
@@ -1249,8 +1253,20 @@ void TMainForm::InfoCommand(int mode)
 
 // ---- hand-over ----
 
-void TMainForm::RunRequest(const std::string& file, const std::string& option)
+void TMainForm::RunRequest(const std::string& file, const std::string& option, std::function<void()> done)
 {
+    if (option == "-c" && compiling_) {
+        waitingCompiles_.push_back([this, file, option, done] { RunRequest(file, option, done); });
+        return;
+    }
+    struct Done {
+        std::function<void()> f;
+        ~Done()
+        {
+            if (f)
+                f();
+        }
+    } finished{std::move(done)};
     try {
         if (option == "-c" && !CompileMibFile(file))
             throw std::runtime_error("cannot read " + file);
@@ -1261,11 +1277,20 @@ void TMainForm::RunRequest(const std::string& file, const std::string& option)
     }
 }
 
-void TMainForm::ReadHandOver()
+void TMainForm::ReadHandOver(std::function<void()> done)
 {
     std::string file, option;
     kelvrin::ReadHandOverValues(file, option);
-    RunRequest(file, option);
+    RunRequest(file, option, std::move(done));
+}
+
+void TMainForm::RunWaitingCompile()
+{
+    if (compiling_ || waitingCompiles_.empty())
+        return;
+    std::function<void()> next = std::move(waitingCompiles_.front());
+    waitingCompiles_.pop_front();
+    next();
 }
 
 // ---- the compiler's output ----
@@ -1524,7 +1549,7 @@ void TMainForm::ApplyColors()
 void TMainForm::SetColorCommand(int which)
 {
     plat::TColor* colors[] = {&ColorDialog1, &ColorDialog2, &ColorDialog3};
-    const std::optional<plat::TColor> chosen = plat::colorDialog(this, *colors[which]);
+    const std::optional<plat::TColor> chosen = plat::colorDialog(this, *colors[which], CustomColors[which]);
     if (!chosen)
         return;
     *colors[which] = *chosen;

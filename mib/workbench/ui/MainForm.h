@@ -4,6 +4,7 @@
 // and the commands that compile, remove and open modules.
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <Compiler.h>
 #include <CompilerUi.h>
 #include <plat/Color.h>
+#include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/db/Database.h>
 
@@ -78,6 +80,8 @@ public:
     QComboBox* CB_UserName = nullptr;
     TFontChoice FontDialog1, FontDialog2, FontDialog3;      // module list, trees and output, sources
     plat::TColor ColorDialog1 = 13611160, ColorDialog2 = plat::clSilver, ColorDialog3 = plat::clWindow;
+    // Each colour dialog's custom colours, white until the user changes them.
+    plat::CustomColors CustomColors[3];
 
     // The tree search dialog, made with the window and kept for the whole run.
     TForm_Find* Form_Find = nullptr;
@@ -165,9 +169,11 @@ public:
     // "Browse Parameters" and the empty "Add Table Entry" form; no button or menu item runs them.
     void BrowseParametersCommand();
     void AddTableCommand();
-    // The hand-over of a second start (and the first paint's command line).
-    void ReadHandOver();
-    void RunRequest(const std::string& file, const std::string& option);
+    // The hand-over of a second start (and the first paint's command line). `done` runs once the
+    // request has been carried out; a compile asked for while another one waits for the user runs
+    // after that one, and only then is it done.
+    void ReadHandOver(std::function<void()> done = {});
+    void RunRequest(const std::string& file, const std::string& option, std::function<void()> done = {});
 
     // ---- compiler's output ----
     void addOutputEntry(const std::string& text, int kind, const std::string& path, int line) override;
@@ -222,6 +228,8 @@ private:
     void TogglePart(QWidget* part, const char* item);
     // The active tree window's module and selected node, as the SNMP windows ask for them.
     std::function<bool(std::string& module, std::string& node)> TreeSelection();
+    // Runs the first compile that waited for the running one (from the event loop).
+    void RunWaitingCompile();
 
     std::vector<std::string> args_;
     std::map<std::string, QAction*> actions_;
@@ -239,4 +247,6 @@ private:
     bool firstPaint_ = false;
     bool restoringAddress_ = false;
     bool compiling_ = false;
+    // Compiles asked for while another one ran, in the order they came.
+    std::deque<std::function<void()>> waitingCompiles_;
 };

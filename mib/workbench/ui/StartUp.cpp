@@ -90,6 +90,15 @@ plat::LResult TKelvrinStartUp::message(std::uint32_t msg, plat::WParam, plat::LP
     return 0;
 }
 
+void TKelvrinStartUp::sentMessage(std::uint32_t msg, plat::WParam, plat::LParam, Answer answer)
+{
+    if (msg != CompilerHandOver || !MainForm) {
+        answer(0);
+        return;
+    }
+    MainForm->ReadHandOver([answer] { answer(0); });
+}
+
 bool HandOverToRunningInstance(const std::vector<std::string>& args)
 {
     std::string file = args.size() > 0 ? args[0] : std::string();

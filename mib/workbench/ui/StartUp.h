@@ -34,6 +34,8 @@ public:
     void raise() override;
     void close() override {}
     plat::LResult message(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
+    // The hand-over is answered once its request has been carried out.
+    void sentMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam, Answer answer) override;
 
 private:
     std::unique_ptr<plat::WindowRegistration> registration_;

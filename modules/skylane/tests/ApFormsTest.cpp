@@ -11,6 +11,7 @@
 
 #include "AdvancedForm.h"
 #include "SiteSurveyForm.h"
+#include "plat/Dialogs.h"
 #include "plat/ListView.h"
 
 using namespace skylane;
@@ -103,6 +104,50 @@ TEST_F(ApFormsTest, WepKeysTypedOrDerived)
     EXPECT_EQ(form->ED_Key[0]->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(form->AnyWepKeyComplete());
     EXPECT_TRUE(responder.unexpected().empty());
+}
+
+// Closing with a key half typed and a changed network name: the key's leave check, then the
+// question, each box alone. Every box here takes the focus as a real one does.
+TEST_F(ApFormsTest, ClosingChecksTheKeyBeingTypedBeforeItAsks)
+{
+    TMainForm* form = open();
+    form->PageControl->setCurrentIndex(0);
+    keyIn(form->ED_ESSID, "office");
+    form->PageControl->setCurrentIndex(3);
+    ASSERT_TRUE(choose(form->CB_WepType, "Enable 64"));
+    ASSERT_TRUE(choose(form->CB_ActiveKey, "WEP Key 2"));
+    form->activateWindow();
+    form->ED_Key[1]->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return form->ED_Key[1]->hasFocus(); }, std::chrono::seconds(5)));
+    keyIn(form->ED_Key[1], "123456789");
+
+    struct Shown {
+        std::string text;
+        int over;   // boxes open beneath it
+    };
+    std::vector<Shown> shown;
+    int open = 0;
+    plat::DialogHooks hooks = plat::dialogHooks();
+    hooks.message = [&](const plat::MessageRequest& r) {
+        shown.push_back({r.text, open});
+        ++open;
+        QWidget box;
+        box.setWindowTitle(plat::toQ(r.caption));
+        box.show();
+        box.activateWindow();
+        pumpUntil([&] { return QApplication::activeWindow() == &box; }, std::chrono::seconds(2));
+        box.close();
+        --open;
+        return r.buttons == plat::MsgButtons::YesNo ? int(plat::mrNo) : r.defaultButton;
+    };
+    const plat::DialogHooks previous = plat::setDialogHooks(hooks);
+    EXPECT_TRUE(form->closeForm());
+    plat::setDialogHooks(previous);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Please enter a string whose length is 10.");
+    EXPECT_EQ(shown[0].over, 0);
+    EXPECT_EQ(shown[1].text.rfind("You have changed some values!", 0), 0u) << shown[1].text;
+    EXPECT_EQ(shown[1].over, 0);
 }
 
 TEST_F(ApFormsTest, WepKeyInByteEdits)

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "AssignIPForm.h"
+#include "StartUp.h"
 #include "plat/Controls.h"
 
 using namespace skylane;
@@ -76,6 +78,65 @@ TEST_F(RetrieveApplyTest, FirstReadFillsThePagesAndTheDomainGivesTheChannels)
     form->BT_Refresh->click();
     EXPECT_EQ(plat::fromQ(form->CB_ChannelID->currentText()), " 11");   // Channel ID 2 under SPAIN
     EXPECT_TRUE(responder.unexpected().empty());
+}
+
+// Started as the network manager starts module programs (three switches): the start dialog shows
+// its own texts, and the address typed into it is all an access point with the factory's
+// passwords (User Password "kestro", no Admin Password) needs.
+TEST(SkylaneStart, ThreeSwitchesShowTheStartDialogsOwnTexts)
+{
+    plat::testing::ensureApplication();
+    skylane::ResetMessageTables();
+    AccessPoint ap;
+    ap.set("1.9.1.0", "4", "kestro");
+    ap.set("1.9.2.0", "4x", "");
+    ProgramDir program;
+    SnmpData = {};
+    SysIniInfo = {};
+    std::vector<std::string> args{"Skylane", "/I10.0.0.9", "/Rpublic", "/Wprivate"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    const int switches = ScanCommandLine(int(argv.size()), argv.data(), SnmpData);
+    ASSERT_EQ(switches, 3);
+    ReadSysIniInfo(program.ini(), SnmpData.deviceName, SysIniInfo);
+
+    plat::testing::ScriptedResponder responder;
+    std::vector<std::string> initial;
+    responder.onModal(
+        [&](QWidget& w) {
+            auto& dialog = static_cast<TAssignIPForm&>(w);
+            for (QLineEdit* e : {dialog.ED_IPAddress, dialog.ED_ReadCommStr, dialog.ED_WriteCommStr})
+                initial.push_back(plat::fromQ(e->text()));
+            keyIn(dialog.ED_IPAddress, "127.0.0.2");
+            dialog.BT_Ok->click();
+        },
+        "AssignIPForm");
+    ASSERT_TRUE(AssignAgent(switches, program.ini(), program.path()));
+    EXPECT_EQ(initial, (std::vector<std::string>{"0.0.0.0", "kestro", ""}));
+    EXPECT_EQ(SnmpData.agentAddress, "127.0.0.2");
+    EXPECT_EQ(SnmpData.readCommunity, "kestro");
+    EXPECT_EQ(SnmpData.writeCommunity, "");
+
+    auto* form = new TMainForm(program.path(), program.ini());
+    ProgressWatch watch(form);
+    form->show();
+    EXPECT_TRUE(pumpUntil([&] { return watch.done; }));
+    watch.reset();
+    const size_t mark = ap.logSize();
+    form->BT_Refresh->click();
+    EXPECT_TRUE(pumpUntil([&] { return watch.done; }));
+    EXPECT_EQ(plat::fromQ(form->ED_SysDescription->text()), "Skylane test access point");
+    EXPECT_EQ(plat::fromQ(form->ED_ESSID->text()), "wireless");
+    EXPECT_EQ(form->StatusBar->panel(1)->text().rfind("Get:Ok!.Request:", 0), 0u) << form->StatusBar->panel(1)->text();
+    const std::vector<Pdu> refresh = ap.log();
+    ASSERT_GT(refresh.size(), mark);
+    for (size_t i = mark; i < refresh.size(); ++i)
+        if (refresh[i].type == "get")
+            EXPECT_EQ(refresh[i].community, "kestro");
+    EXPECT_TRUE(responder.messages().empty()) << responder.messageTexts().front();
+    delete form;
+    devlib::DestroySnmpSession();
 }
 
 TEST_F(RetrieveApplyTest, ApplyWritesTheChangedGroupsInOrderAndEndsWithAReset)

@@ -55,7 +55,6 @@ void keyIn(QLineEdit* edit, const std::string& text)
 TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
 {
     orvtest::TempDir dir;
-    devlib::SnmpSetDefaultReadCommunity("kestro");   // the installation's default read community
     TAssignIPForm form;
     EXPECT_EQ(form.caption(), "Assign the device to configure");
     EXPECT_EQ(form.ED_IPAddress->text().toStdString(), "0.0.0.0");

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "SnmpPdu.h"
-
 namespace skylane {
 
 TAssignIPForm::TAssignIPForm(QWidget* owner) : plat::Form(owner)
@@ -27,7 +25,7 @@ TAssignIPForm::TAssignIPForm(QWidget* owner) : plat::Form(owner)
         return edit;
     };
     ED_IPAddress = addRow(0, "LB_IPAddress", "IP Address :", "ED_IPAddress", "0.0.0.0");
-    ED_ReadCommStr = addRow(1, "LB_ReadCommStr", "Read community string :", "ED_ReadCommStr", devlib::SnmpDefaultReadCommunity().c_str());
+    ED_ReadCommStr = addRow(1, "LB_ReadCommStr", "Read community string :", "ED_ReadCommStr", "kestro");
     ED_WriteCommStr = addRow(2, "LB_WriteCommStr", "Write Community String :", "ED_WriteCommStr", "");
     ED_WriteCommStr->setEchoMode(QLineEdit::Password);
     BT_Ok = new QPushButton("Ok", client());

@@ -156,6 +156,10 @@ TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
     OnCloseQuery = [this](QObject*, bool&) {
         ApplyEnableTimer->stop();
         TimerStatic->stop();
+        // Closing leaves the control being edited: its leave check has its say (and its box closed)
+        // before the question about changed values opens, so that no box opens over another.
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
         if (!IsModified())
             return;
         if (plat::messageBox(UtilityMessageTable[umApplyQuestion], UtilityMessageTable[umApplyQuestionCaption],

@@ -30,6 +30,26 @@ std::string programBaseName()
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+}  // namespace
+
+bool AssignAgent(int switches, const std::string& iniPath, const std::string& programDir)
+{
+    if (switches >= 4)
+        return true;
+    TAssignIPForm dialog;
+    ApplyIniAppearance(&dialog, "AssignIPForm", iniPath, programDir);
+    if (dialog.showModal() != plat::mrOk)
+        return false;
+    SnmpData.agentAddress = plat::fromQ(dialog.ED_IPAddress->text());
+    SnmpData.readCommunity = plat::fromQ(dialog.ED_ReadCommStr->text());
+    SnmpData.writeCommunity = plat::fromQ(dialog.ED_WriteCommStr->text());
+    if (SysIniInfo.onlyWriteCommunity)
+        SnmpData.readCommunity = SnmpData.writeCommunity;
+    return true;
+}
+
+namespace {
+
 int run(int argc, char** argv)
 {
     std::string dir = plat::programDir();
@@ -43,17 +63,8 @@ int run(int argc, char** argv)
     ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);
     plat::setApplicationTitle(SysIniInfo.title);
 
-    if (switches < 4) {
-        TAssignIPForm dialog;
-        ApplyIniAppearance(&dialog, "AssignIPForm", iniPath, dir);
-        if (dialog.showModal() != plat::mrOk)
-            return 0;
-        SnmpData.agentAddress = plat::fromQ(dialog.ED_IPAddress->text());
-        SnmpData.readCommunity = plat::fromQ(dialog.ED_ReadCommStr->text());
-        SnmpData.writeCommunity = plat::fromQ(dialog.ED_WriteCommStr->text());
-        if (SysIniInfo.onlyWriteCommunity)
-            SnmpData.readCommunity = SnmpData.writeCommunity;
-    }
+    if (!AssignAgent(switches, iniPath, dir))
+        return 0;
 
     // One window per access point: a second start for the same address raises the first.
     const std::string title = WindowTitle(SysIniInfo.title, SnmpData.agentAddress);

@@ -27,6 +27,13 @@ public:
     virtual void takeArguments(const std::vector<std::string>& args) {}
     // Any other numbered message; the result goes back to a sender that waits for it.
     virtual LResult message(std::uint32_t msg, WParam wParam, LParam lParam) { return 0; }
+    // A sent message whose result may come later: the window calls `answer` once, on its own thread,
+    // when it has handled the message (a sender waits until then). By default it is handled at once.
+    using Answer = std::function<void(LResult)>;
+    virtual void sentMessage(std::uint32_t msg, WParam wParam, LParam lParam, Answer answer)
+    {
+        answer(message(msg, wParam, lParam));
+    }
 };
 
 // A registration; the window leaves the directory when it is destroyed.

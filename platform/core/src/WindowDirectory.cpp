@@ -236,8 +236,19 @@ private:
     void handle(QLocalSocket* s, const Request& r)
     {
         if (r.op == OpSend) {
-            LResult result = r.msg == WM_CLOSE ? (endpoint_.close(), 0) : endpoint_.message(r.msg, r.wParam, r.lParam);
-            reply(s, StatusOk, result);
+            if (r.msg == WM_CLOSE) {
+                endpoint_.close();
+                reply(s, StatusOk, 0);
+                return;
+            }
+            // The sender waits until the window answers, which may be after this request returns;
+            // a sender that gave up meanwhile has taken its socket with it.
+            QPointer<Registration> self(this);
+            QPointer<QLocalSocket> sender(s);
+            endpoint_.sentMessage(r.msg, r.wParam, r.lParam, [self, sender](LResult result) {
+                if (self && sender)
+                    self->reply(sender, StatusOk, result);
+            });
             return;
         }
         if (r.op != OpRaise && r.op != OpPost && r.op != OpArgs) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,17 @@ TEST_F(WindowDirectoryTest, CloseAndMessagesAcrossProcesses)
     EXPECT_EQ(*result, 0x81F5 + 5 - 2);
     ASSERT_TRUE(postWindowMessage(*w, 1025, 1, 2, &error)) << error;
     ASSERT_TRUE(logHas(log, "MSG 1025 1 2"));
+
+    // A message the window answers later: the sender waits for that answer, and the window serves
+    // other requests meanwhile.
+    std::optional<LResult> late;
+    std::thread sender([&] { late = sendWindowMessage(*w, 2000, 0, 77, 5000); });
+    ASSERT_TRUE(logHas(log, "LATE")) << slurp(log);
+    result = sendWindowMessage(*w, 1026, 0, 0, 5000, &error);
+    EXPECT_EQ(result, 1026) << error;
+    sender.join();
+    EXPECT_EQ(late, 77);
+    EXPECT_NE(slurp(log).find("MSG 1026 0 0\nANSWERED LATE"), std::string::npos) << slurp(log);
 
     ASSERT_TRUE(closeWindow("skylane - 10.0.0.7"));
     ASSERT_TRUE(orvtest::waitFor([&] { return !win.running(); }, 5s));

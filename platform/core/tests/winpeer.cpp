@@ -1,5 +1,6 @@
 // Test helper: a small program of the suite as other processes see it.
-//   winpeer serve TITLE          registers a window and prints what it is asked to do
+//   winpeer serve TITLE          registers a window and prints what it is asked to do; a sent
+//                                message 2000 is answered half a second after it came, not at once
 //   winpeer single TITLE [ARGS]  single instance: serves when first, else hands ARGS over
 //   winpeer raw SOCKET           asks the window behind SOCKET to raise, skipping every check of
 //                                the caller's own side (exit 0 answered, 3 refused or no answer)
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "plat/WindowDirectory.h"
 
@@ -40,6 +42,19 @@ public:
         say("MSG " + std::to_string(msg) + " " + std::to_string(w) + " " + std::to_string(l));
         return static_cast<plat::LResult>(msg) + static_cast<plat::LResult>(w) + l;
     }
+    void sentMessage(std::uint32_t msg, plat::WParam w, plat::LParam l, Answer answer) override
+    {
+        if (msg != LateMessage) {
+            answer(message(msg, w, l));
+            return;
+        }
+        say("LATE");
+        QTimer::singleShot(500, [answer, l] {
+            say("ANSWERED LATE");
+            answer(l);
+        });
+    }
+    static constexpr std::uint32_t LateMessage = 2000;
     static void say(const std::string& s)
     {
         std::printf("%s\n", s.c_str());

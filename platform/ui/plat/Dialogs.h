@@ -5,6 +5,7 @@
 // Without an installed hook a real dialog is shown, except on the offscreen platform, where a
 // message box is answered with its default button (and written to stderr) so that nothing waits
 // for a person who is not there.
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,6 +69,11 @@ void ShowMessage(const std::string& text);
 
 std::optional<std::string> fileDialog(QWidget* parent, const FileDialogRequest& request);
 std::optional<TColor> colorDialog(QWidget* parent, TColor initial);
+// The sixteen custom colours of a colour dialog.
+using CustomColors = std::array<TColor, 16>;
+// A colour dialog that starts with `custom` as its custom colours; what the user does to them stays
+// in `custom` for the dialog's next showing.
+std::optional<TColor> colorDialog(QWidget* parent, TColor initial, CustomColors& custom);
 std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial);
 // A font dialog with an Apply button: each press of Apply calls `onApply` with the dialog's
 // current font while the dialog stays open.

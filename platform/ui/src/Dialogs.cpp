@@ -186,6 +186,16 @@ std::optional<TColor> colorDialog(QWidget* parent, TColor initial)
     return fromQColor(c);
 }
 
+std::optional<TColor> colorDialog(QWidget* parent, TColor initial, CustomColors& custom)
+{
+    for (int i = 0; i < int(custom.size()); ++i)
+        QColorDialog::setCustomColor(i, toQColor(custom[std::size_t(i)]));
+    std::optional<TColor> chosen = colorDialog(parent, initial);
+    for (int i = 0; i < int(custom.size()); ++i)
+        custom[std::size_t(i)] = fromQColor(QColorDialog::customColor(i));
+    return chosen;
+}
+
 namespace {
 // The Apply handler of the font dialog that is open, if it has one.
 std::function<void(const QFont&)>* currentFontApply = nullptr;

@@ -32,6 +32,27 @@ public:
     Form* form_;
 };
 
+namespace {
+
+// A maximised child that closes hands its state on: the child that becomes active after it shows
+// maximised too.
+void handOnMaximised(QMdiArea* area)
+{
+    QTimer::singleShot(0, area, [area] {
+        QMdiSubWindow* next = area->currentSubWindow();
+        if (next && !next->isVisible())
+            next = nullptr;
+        const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.rbegin(); !next && it != stack.rend(); ++it)
+            if ((*it)->isVisible())
+                area->setActiveSubWindow(next = *it);
+        if (next && !next->isMaximized())
+            next->showMaximized();
+    });
+}
+
+} // namespace
+
 Form::Form(QWidget* owner) : QMainWindow(owner, Qt::Window)
 {
     client_ = new QWidget(this);
@@ -334,8 +355,11 @@ void Form::closeEvent(QCloseEvent* event)
         break;
     case caFree:
         event->accept();
-        if (subWindow_)
+        if (subWindow_) {
+            if (subWindow_->isMaximized() && mdiArea_)
+                handOnMaximised(mdiArea_);
             subWindow_->hide();
+        }
         deleteLater();
         break;
     }

@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <algorithm>
+
 #include "plat/Form.h"
 
 namespace plat {
@@ -34,17 +36,36 @@ Form* activeMdiChild(const QMdiArea* area)
     return w ? qobject_cast<Form*>(w->widget()) : nullptr;
 }
 
+void arrangeIcons(QMdiArea* area)
+{
+    if (!area)
+        return;
+    const QSize room = area->viewport()->size();
+    int x = 0;
+    int bottom = room.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!w->isVisible() || !w->isMinimized())
+            continue;
+        const QSize icon = w->size();
+        if (x > 0 && x + icon.width() > room.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        w->move(x, std::max(0, bottom - icon.height()));
+        x += icon.width();
+        rowHeight = std::max(rowHeight, icon.height());
+    }
+}
+
 void attachWindowMenu(QMenu* menu, QMdiArea* area)
 {
     auto fill = [menu, area] {
         menu->clear();
         menu->addAction(QObject::tr("&Cascade"), area, &QMdiArea::cascadeSubWindows);
         menu->addAction(QObject::tr("&Tile"), area, &QMdiArea::tileSubWindows);
-        menu->addAction(QObject::tr("&Arrange Icons"), area, [area] {
-            for (QMdiSubWindow* w : area->subWindowList())
-                if (w->isMinimized())
-                    w->showMinimized();
-        });
+        menu->addAction(QObject::tr("&Arrange Icons"), area, [area] { arrangeIcons(area); });
         const QList<QMdiSubWindow*> list = area->subWindowList(QMdiArea::CreationOrder);
         bool separator = false;
         int n = 1;
