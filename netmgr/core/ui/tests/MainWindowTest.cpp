@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -626,6 +628,21 @@ TEST(MainWindowPanes, TilingLaysTheWindowsInRowsOrInColumns)
     EXPECT_EQ(layouts.size(), 2 * children.size());
     for (plat::Form* child : children)
         child->closeForm();
+}
+
+// The trap list's messages take the pane's width beside the time and the sender, not a fixed 400.
+TEST(MainWindowPanes, TrapMessagesColumnFillsThePane)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.form->resize(1600, 800);
+    w.form->PageControl1->setCurrentWidget(w.form->TrapListView);
+    plat::testing::processEvents(20);
+    QHeaderView* header = w.form->TrapListView->reportView()->header();
+    ASSERT_EQ(header->count(), 3);
+    EXPECT_GT(header->sectionSize(2), 400);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), header->viewport()->width());
 }
 
 TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)
