@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes the machine registry store of an installation: registry.sh ROOT
 # The programs read these values (folder paths, program paths, the device modules); they never
-# write the machine store themselves. Running it again rewrites the same values.
+# write the machine store themselves. Running it again rewrites the same values. The resource
+# files made from the same values (discovery's company table and default communities) are written
+# when missing.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "${1:?usage: registry.sh ROOT}" && pwd)
@@ -47,6 +49,9 @@ set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\SNMP Defaults' 'Read Community' 
 set_str '\SOFTWARE\Corvane\Corvane Mib Compiler\SNMP Defaults' 'Write Community' tamsone
 set_str "$NM\\SNMP Defaults" 'Read Community' kestro
 set_str "$NM\\SNMP Defaults" 'Write Community' tamsone
+# Discovery's default communities, the same two, readable by the owner only.
+COMM="$ROOT/conf/Resources/commstring.ini"
+[ -e "$COMM" ] || (umask 077 && printf '%s\n%s' kestro tamsone > "$COMM.new" && mv "$COMM.new" "$COMM")
 
 # App Paths: the web browser (its first folder + "\IEXPLORE.EXE" starts the configured browser) and
 # the network manager, whose modules are looked for under "<Path>\Orvanto\5.1\Bin\MIBs\".
@@ -63,3 +68,15 @@ while IFS='|' read -r oid prog info icon; do
   set_str '\SOFTWARE\Corvane\Modules\ModuleInfo' "$oid" "$info"
   set_str '\SOFTWARE\Corvane\Modules\IconPath' "$oid" "$ROOT/bin/Icons/$icon"
 done < "$HERE/modules.txt"
+
+# Discovery's company table: the maker of the modules above under its enterprise prefix (the first
+# seven arcs of their sysObjectIDs), so that its devices go to its company domain.
+COMPANIES="$ROOT/conf/Resources/CompanyIDTab.ini"
+if [ ! -e "$COMPANIES" ]; then
+  awk -F'|' '/^[[:space:]]*(#|$)/ { next }
+    { split($1, arc, "."); prefix = arc[1]; for (i = 2; i <= 7; ++i) prefix = prefix "." arc[i]
+      split($3, info, ";")
+      if (!(prefix in seen)) { seen[prefix] = ++n; printf "%s\t%s\t%d\n", prefix, info[4], n } }' \
+    "$HERE/modules.txt" > "$COMPANIES.new"
+  mv "$COMPANIES.new" "$COMPANIES"
+fi

@@ -170,6 +170,7 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     ListView1->setObjectName("ListView1");
     ListView1->setViewStyle(plat::vsReport);
     ListView1->setGridLines(true);
+    ResetList(); // headed by its columns before the first run
     left->addWidget(ListView1, 1);
 
     auto* buttons = new QVBoxLayout;
@@ -838,9 +839,9 @@ void TForm_AutoDiscover::OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result
     // The first row is the interface address, the system group follows.
     if (result.status != 0 || !table || OtherObjectID(table + 1))
         return;
-    const std::string address = Value(table[0]);
+    std::string address;
     uint32_t ip = 0;
-    if (address == kClassABroadcast || !AcceptableDeviceAddress(address, &ip) || IsListed(address))
+    if (!engine_.AnswerAddress(result, Value(table[0]), address, ip) || IsListed(address))
         return;
     SnmpDeviceFound(table + 1, address, ip);
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +177,12 @@ public:
     // A found-device record of kind 2 from a system group table whose first row is `first`; false
     // when a value cannot be read (a sysServices that is no number).
     static bool RecordFromTable(const devlib::OidDescriptor* first, uint32_t address, DataList& record);
+    // The address of a device that answered a broadcast: the sender of the answer, never the
+    // address the agent claims for itself (Linux agents name 127.0.0.1 first, others may name a
+    // host they are not). False when the sender is no device address. A claim that differs from
+    // the sender gets one message-pane line per sender.
+    bool AnswerAddress(const devlib::CvSnmpError& result, const std::string& claimed, std::string& address,
+                       uint32_t& ip);
     std::string FindModuleName(const std::string& sysObjectID);
     void ReadCommunities();
     void SetCommunities(const std::string& readComm, const std::string& writeComm);
@@ -256,6 +263,9 @@ private:
     // Walks from tree index `from` sending echoes; true when a full batch stopped the walk.
     bool SendBatch(int from);
     void ShowDevice(plat::TreeNode* node, int image);
+
+    // The claim last reported for each sender (AnswerAddress).
+    std::map<std::string, std::string> reportedClaims_;
 
     struct UnsentEcho {
         bool node;              // the node ICMP control's, else the sweep control's

@@ -315,14 +315,30 @@ void TF_DiscoverEngine::SnmpSweep()
     SweepRunning = false;
 }
 
+bool TF_DiscoverEngine::AnswerAddress(const devlib::CvSnmpError& result, const std::string& claimed,
+                                      std::string& address, uint32_t& ip)
+{
+    if (!AcceptableDeviceAddress(result.agent, &ip))
+        return false;
+    address = result.agent;
+    if (claimed != address) {
+        auto [reported, first] = reportedClaims_.try_emplace(address, claimed);
+        if (first || reported->second != claimed) {
+            reported->second = claimed;
+            AddPaneLine("answer from " + address + " claims " + claimed);
+        }
+    }
+    return true;
+}
+
 void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
     if (result.status == 0) {
         if (!WholeAnswer(table))
             return;
-        const std::string address = *table[0].value;
+        std::string address;
         uint32_t ip = 0;
-        if (!AcceptableDeviceAddress(address, &ip))
+        if (!AnswerAddress(result, *table[0].value, address, ip))
             return;
         DataList record;
         if (!RecordFromTable(table + 1, ip, record))

@@ -494,10 +494,9 @@ void TF_DiscoverEngine::PollDevice(const netmgr::CNode& node)
 
 void TF_DiscoverEngine::ReadCommunities()
 {
-    // Shown in the message pane: a modal box would stop every start of an installation that has
-    // not chosen its communities yet.
+    // The installation writes the file: it is missing only when someone removed it.
     if (!netmgr::ReadCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
-        AddPaneLine(netmgr::NoCommunityFileMessage);
+        plat::ShowMessage(netmgr::NoCommunityFileMessage);
 }
 
 void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::string& writeComm)

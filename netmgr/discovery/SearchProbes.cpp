@@ -54,8 +54,9 @@ void TF_DiscoverEngine::OnSpecialAnswer(const devlib::CvSnmpError& result, devli
     }
     if (result.status != 0 || !WholeAnswer(table))
         return;
-    const std::string address = *table[0].value;
-    if (!AcceptableDeviceAddress(address))
+    std::string address;
+    uint32_t ip = 0;
+    if (!AnswerAddress(result, *table[0].value, address, ip))
         return;
     for (const SearchRow& r : LV_Search)
         if (r.IP == address)

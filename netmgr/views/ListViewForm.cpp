@@ -48,6 +48,8 @@ ListViewForm::ListViewForm(PaneHost& host) : netmgr::TListPane(nullptr), host_(h
     listView->setRowSelect(true);
     listView->setAutoDrag(true);
     listView->setLargeImages(host_.LargeNodeImages());
+    // A name wider than an icon's cell (an address) goes on over a second line instead of being cut.
+    listView->iconView()->setWordWrap(true);
     listView->setSmallImages(host_.SmallNodeImages());
     for (const char* column : {"Name", "Location", "Role", "Company"})
         listView->addColumn(column, plat::ListView::kWidthOfTexts);   // each sized to its texts

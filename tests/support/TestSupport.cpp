@@ -261,6 +261,18 @@ bool enterPrivateNetns(const char* netnsRun, int argc, char** argv)
     return false;
 }
 
+bool XServer::available()
+{
+    return ::access("/usr/bin/Xvfb", X_OK) == 0;
+}
+
+XServer::XServer(int base, const std::string& logFile) : display_(":" + std::to_string(base + ::getpid() % 200))
+{
+    proc_ = Process({"/usr/bin/Xvfb", display_, "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, logFile);
+    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    ok_ = waitFor([&] { return ::access(socket.c_str(), F_OK) == 0; }, std::chrono::seconds(30));
+}
+
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;

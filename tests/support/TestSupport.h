@@ -79,6 +79,22 @@ private:
     int pid_ = -1;
 };
 
+// An X server of the test's own (Xvfb, 1024x768x24, no TCP) on display `base` + the process id
+// modulo 200, stopped with the object. ok() is false when it did not come up within 30 s.
+class XServer {
+public:
+    // True when Xvfb is installed.
+    static bool available();
+    XServer(int base, const std::string& logFile);
+    bool ok() const { return ok_; }
+    const std::string& display() const { return display_; }
+
+private:
+    std::string display_;
+    Process proc_;
+    bool ok_ = false;
+};
+
 // True when something listens on the UDP (or TCP) port of this network namespace.
 bool udpPortBound(int port);
 bool tcpPortListening(int port);

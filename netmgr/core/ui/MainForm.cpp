@@ -6,7 +6,6 @@
 #include "ManagerForms.h"
 #include "NodeDialogs.h"
 #include "SmallDialogs.h"
-#include "StandIns.h"
 #include "TopologyDialogs.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <cstdio>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <fmt/format.h>
@@ -106,6 +107,9 @@ const PaneFactory& GetPaneFactory()
 
 TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(owner), NodeDatabase(std::move(database))
 {
+    const PaneFactory& factory = GetPaneFactory();
+    if (!factory.CreateTreePane || !factory.CreateListPane || !factory.CreateDiscover)
+        throw std::logic_error("the main window is made after its panes and discovery engine are installed");
     mainForm = this;
     setObjectName("mainForm");
     setCaption("Orvanto 5.1");
@@ -114,10 +118,7 @@ TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(o
     BuildControls();
     // The company table and the discovery engine live as long as the window.
     CompanyInfo = CCompanyInfo(InFolder(plat::readSetting(ResourcePathKey, PathValue), CompanyTableFileName));
-    if (const auto& make = GetPaneFactory().CreateDiscover)
-        F_Discover = make(*this);
-    if (!F_Discover)
-        F_Discover = new RecordingDiscover;
+    F_Discover = GetPaneFactory().CreateDiscover(*this);
     discover_.reset(F_Discover);
     StartTrapReceiver();
     OnCreate = [this](QObject*) { FormCreate(); };
@@ -291,6 +292,8 @@ void TmainForm::BuildPages()
     TrapListView->addColumn("Time", 150);
     TrapListView->addColumn("Receive From", 150);
     TrapListView->addColumn("Trap Messages", 400);
+    // The messages take what the pane has beside the first two columns.
+    TrapListView->reportView()->header()->setStretchLastSection(true);
     TrapListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TrapListView, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { trapMenu1->popup(TrapListView->mapToGlobal(p)); });
@@ -854,10 +857,7 @@ void TmainForm::FormActivate()
     });
     items_["PublicToolBar"] = publicBar;
 
-    if (const auto& make = GetPaneFactory().CreateTreePane)
-        TreeViewForm = make(*this);
-    if (!TreeViewForm)
-        TreeViewForm = new BasicTreePane(*this);
+    TreeViewForm = GetPaneFactory().CreateTreePane(*this);
     TreeViewPanel->layout()->addWidget(TreeViewForm);
     TreeViewForm->setWindowFlags(Qt::Widget);
     TreeViewForm->show();
@@ -1229,10 +1229,7 @@ TListPane* TmainForm::EnsureListPane()
 {
     if (ListViewForm)
         return ListViewForm;
-    if (const auto& make = GetPaneFactory().CreateListPane)
-        ListViewForm = make(*this);
-    if (!ListViewForm)
-        ListViewForm = new BasicListPane(*this);
+    ListViewForm = GetPaneFactory().CreateListPane(*this);
     ListViewForm->setObjectName(ListViewFormName);
     ListViewForm->setMdiParent(MdiArea);
     connect(ListViewForm, &QObject::destroyed, this, [this] { ListViewForm = nullptr; });
@@ -1623,27 +1620,62 @@ void TmainForm::ListMdiWindows(QMenu* window)
     }
 }
 
-void TmainForm::Cascade1Click()
+namespace {
+
+// The first steps of the Window menu's arrangements: every minimised child shown normally again,
+// the active one brought to the front.
+void RestoreMdiChildren(QMdiArea* area)
 {
-    plat::Form* active = plat::activeMdiChild(MdiArea);
-    for (plat::Form* child : plat::mdiChildren(MdiArea))
+    plat::Form* active = plat::activeMdiChild(area);
+    for (plat::Form* child : plat::mdiChildren(area))
         if (child->isMinimized() && child->mdiSubWindow())
             child->mdiSubWindow()->showNormal();
     if (active)
         active->showForm();
+}
+
+// Tiling in one direction: horizontally the children lie in rows one above the other, each as wide
+// as the area; vertically in columns side by side, each as high as the area. The front child takes
+// the first row or column.
+void TileMdiChildren(QMdiArea* area, Qt::Orientation direction)
+{
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+        if (w->isVisible() && !w->isMinimized())
+            windows.insert(windows.begin(), w);
+    if (windows.empty())
+        return;
+    const QRect all = area->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    const int length = direction == Qt::Horizontal ? all.height() : all.width();
+    for (int i = 0; i < n; ++i) {
+        const int from = length * i / n;
+        const int to = length * (i + 1) / n;
+        if (windows[size_t(i)]->isMaximized())
+            windows[size_t(i)]->showNormal();
+        windows[size_t(i)]->setGeometry(direction == Qt::Horizontal ? QRect(0, from, all.width(), to - from)
+                                                                    : QRect(from, 0, to - from, all.height()));
+    }
+}
+
+} // namespace
+
+void TmainForm::Cascade1Click()
+{
+    RestoreMdiChildren(MdiArea);
     MdiArea->cascadeSubWindows();
 }
 
 void TmainForm::TileHorizontally1Click()
 {
-    Cascade1Click();
-    MdiArea->tileSubWindows();
+    RestoreMdiChildren(MdiArea);
+    TileMdiChildren(MdiArea, Qt::Horizontal);
 }
 
 void TmainForm::TileVertically1Click()
 {
-    Cascade1Click();
-    MdiArea->tileSubWindows();
+    RestoreMdiChildren(MdiArea);
+    TileMdiChildren(MdiArea, Qt::Vertical);
 }
 
 void TmainForm::MinimizeAll1Click()

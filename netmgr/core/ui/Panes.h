@@ -168,8 +168,9 @@ public:
     void* CallbackOwner = nullptr;
 };
 
-// Factories the program installs before the main window is created. A factory left empty gives a
-// plain stand-in (see StandIns.h).
+// Factories the program installs before the main window is created: the panes' library installs the
+// tree and list panes, the discovery library the engine, the traps library the trap receiver (none
+// without it) and the maps' library the map windows. The main window is made only with the first three.
 struct PaneFactory {
     std::function<TTreePane*(TmainForm&)> CreateTreePane;
     std::function<TListPane*(TmainForm&)> CreateListPane;

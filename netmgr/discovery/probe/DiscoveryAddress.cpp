@@ -1,5 +1,5 @@
 // Addresses of discovery: the host's own IPv4 addresses, their classful directed broadcasts, and
-// the check of an address an agent reports for itself.
+// the check of a device's address.
 #include "DiscoveryAddress.h"
 
 #include "NetAddress.h"
@@ -64,7 +64,7 @@ bool AcceptableDeviceAddress(const std::string& text, uint32_t* address)
     }
     if (pos != text.size())
         return false;
-    if (part[0] < 1 || part[0] > 223 || part[1] > 255 || part[2] > 255 || part[3] > 255)
+    if (part[0] < 1 || part[0] > 223 || part[0] == 127 || part[1] > 255 || part[2] > 255 || part[3] > 255)
         return false;
     if (part[1] == 0 && part[2] == 0 && part[3] == 0)
         return false;

@@ -1,5 +1,7 @@
 // The discovery windows driven as a user drives them, on the probes' test network: the community
 // and repolling settings and the ping tool.
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,32 @@ using plat::testing::clickButton;
 using plat::testing::typeText;
 
 using DialogTest = EngineWindowTest;
+
+// The installation writes commstring.ini; a start after a user removed it says so in its box and
+// takes the installation's settings, a start with it says nothing and takes the file's.
+TEST_F(DialogTest, RemovedCommunityFileIsToldAtStart)
+{
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "installed");
+        netmgrtest::Installation inst;
+        netmgrtest::SetPath(netmgr::DefaultCommunitiesKey, "site-read", netmgr::ReadCommunityValue);
+        netmgrtest::SetPath(netmgr::DefaultCommunitiesKey, "site-write", netmgr::WriteCommunityValue);
+        if (removed)
+            ASSERT_EQ(0, ::unlink(netmgr::CommunityFilePath().c_str()));
+        plat::enableManualClock();
+        plat::testing::ScriptedResponder r;
+        if (removed)
+            r.answerMessage(plat::mrOk, "No CommINI Files Exsits");
+        auto form = StartMainWindow(inst.db, r);
+        const auto texts = r.messageTexts();
+        EXPECT_EQ(removed ? 1 : 0, std::count(texts.begin(), texts.end(), "No CommINI Files Exsits"));
+        EXPECT_EQ(0, r.pending());
+        EXPECT_EQ(removed ? "site-read" : "kestro", EngineOf(*form)->ReadComm);
+        EXPECT_EQ(removed ? "site-write" : "tamsone", EngineOf(*form)->WriteComm);
+        form.reset();
+        plat::disableManualClock();
+    }
+}
 
 TEST_F(DialogTest, CommunityDialogWritesTheFileOwnerOnlyAndAsksAboutAnEmptyCommunity)
 {

@@ -108,6 +108,23 @@ std::map<std::string, netmgr::CNode*> DeviceNodes(netmgr::TmainForm& form, int h
     return out;
 }
 
+// Opens the dialog from the menu; `action` runs while it is up.
+void OpenDiscover(plat::testing::ScriptedResponder& r, netmgr::TmainForm& form,
+                  const std::function<void(TForm_AutoDiscover&)>& action)
+{
+    bool ran = false;
+    r.onModal(
+        [&](QWidget& w) {
+            ran = true;
+            action(As<TForm_AutoDiscover>(w));
+            if (w.isVisible())
+                clickButton(w, "Exit");
+        },
+        "Form_AutoDiscover");
+    form.Item("Discover")->trigger();
+    EXPECT_TRUE(ran);
+}
+
 } // namespace
 
 class DiscoverDialogTest : public ::testing::Test {
@@ -139,21 +156,7 @@ protected:
         engine_ = EngineOf(*form_);
         ASSERT_NE(nullptr, engine_);
     }
-    // Opens the dialog from the menu; `action` runs while it is up.
-    void Discover(const std::function<void(TForm_AutoDiscover&)>& action)
-    {
-        bool ran = false;
-        r_.onModal(
-            [&](QWidget& w) {
-                ran = true;
-                action(As<TForm_AutoDiscover>(w));
-                if (w.isVisible())
-                    clickButton(w, "Exit");
-            },
-            "Form_AutoDiscover");
-        form_->Item("Discover")->trigger();
-        EXPECT_TRUE(ran);
-    }
+    void Discover(const std::function<void(TForm_AutoDiscover&)>& action) { OpenDiscover(r_, *form_, action); }
     std::string LogPath() const { return inst_.root.file("var/log/discover_message.log"); }
 
     static ProbeNetwork* network_;
@@ -466,16 +469,23 @@ TEST_F(DiscoverDialogTest, BroadcastSendsOneEchoAndOneGetNextAndListsEachDeviceO
         EXPECT_EQ("6", d.ST_Count->text().toStdString());
         EXPECT_TRUE(d.BT_Save->isEnabled());
         EXPECT_TRUE(HasLine(d.MemoLines(), "Broadcast Discover ."));
-        for (const auto& row : Rows(d.ListView1))
-            EXPECT_NE("Simulated agent", row[2]);
+        // The simulator claims no address; its answer stands for its sender.
+        const auto claims = [&] {
+            const auto lines = PaneLines(form_->msgList);
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("answer from ", 0) == 0; });
+        };
+        EXPECT_TRUE(HasLine(PaneLines(form_->msgList), "answer from " + Addr(14) + " claims 0.0.0.0"));
+        EXPECT_EQ(1, claims());
 
-        // Only the simulator answers the community "classa", with 10.255.255.255: not listed.
+        // Only the simulator answers the community "classa", claiming 10.255.255.255: it is listed
+        // already, and its new claim is told once.
         typeText(d.ED_SRead, "classa");
         ASSERT_TRUE(clickButton(d, "Start"));
         ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
         EXPECT_EQ(6, d.ListView1->items().count());
-        for (const auto& row : Rows(d.ListView1))
-            EXPECT_NE("Simulated agent", row[2]);
+        EXPECT_TRUE(HasLine(PaneLines(form_->msgList), "answer from " + Addr(14) + " claims 10.255.255.255"));
+        EXPECT_EQ(2, claims());
 
         // Unicast gives the octets typed before back.
         d.RB_Unicast->setChecked(true);
@@ -577,4 +587,155 @@ TEST(DiscoverDialogChild, IcmpRunWithoutSocket)
         "Form_AutoDiscover");
     form->Item("Discover")->trigger();
     EXPECT_TRUE(ran);
+}
+
+// Net-SNMP agents as Linux runs them, on hosts that leave broadcast echoes unanswered: the first
+// interface address of .11 is 127.0.0.1, that of .12 10.9.8.7, the address of a host elsewhere.
+// Each is stored under the address its answers come from. The installation's own registry and
+// resource files are laid out as the install step writes them.
+class ClaimedAddressTest : public ::testing::Test {
+protected:
+    static constexpr const char* kOtherHost = "10.9.8.7";
+    static void SetUpTestSuite()
+    {
+        network_ = new ProbeNetwork(12, false, false);
+        const std::string& other = network_->hosts.at(1);
+        for (std::vector<std::string> change :
+             {std::vector<std::string>{"del", "127.0.0.1/8"}, {"add", std::string(kOtherHost) + "/32"}}) {
+            std::vector<std::string> argv{"ip", "addr"};
+            argv.insert(argv.end(), change.begin(), change.end());
+            argv.insert(argv.end(), {"dev", "lo"});
+            EXPECT_EQ(0, orvtest::run(network_->net.wrap(other, argv)).exitCode);
+        }
+        for (int n : {11, 12}) {
+            orvtest::SnmpdConfig cfg;
+            cfg.listen = "udp:161";
+            cfg.roCommunity = "kestro";
+            cfg.rwCommunity = "tamsone";
+            cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
+                              "sysDescr Test agent " + std::to_string(n)};
+            agents_.push_back(std::make_unique<orvtest::Snmpd>(cfg, network_->hosts.at(size_t(n - 11))));
+        }
+        for (auto [host, address] : {std::pair{11, "127.0.0.1"}, {12, kOtherHost}}) {
+            const int n = host;
+            const std::string first = address;
+            EXPECT_TRUE(orvtest::waitFor(
+                [&] {
+                    const auto r = orvtest::snmpTool(
+                        "snmpgetnext", {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.4.20.1.1"});
+                    return r.out.find(std::string("IpAddress: ") + first) != std::string::npos;
+                },
+                10s))
+                << n;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        agents_.clear();
+        delete network_;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ensureApp();
+        netmgr::RegisterViewPanes();
+        RegisterDiscoveryEngine();
+        ASSERT_EQ(0, orvtest::run({"cp", ORVREG_PATH, inst_.root.file("bin")}).exitCode);
+        const auto layout =
+            orvtest::run({"bash", std::string(ORV_SOURCE_TREE) + "/install/registry.sh", inst_.root.path()}, 3min);
+        ASSERT_EQ(0, layout.exitCode) << layout.err;
+    }
+    // The pane's lines that tell of a claimed address, by count.
+    std::map<std::string, int> Claims() const
+    {
+        std::map<std::string, int> out;
+        for (const std::string& line : PaneLines(form_->msgList))
+            if (line.rfind("answer from ", 0) == 0)
+                ++out[line];
+        return out;
+    }
+    const std::map<std::string, int> expectedClaims_{{"answer from " + Addr(11) + " claims 127.0.0.1", 1},
+                                                     {"answer from " + Addr(12) + " claims " + kOtherHost, 1}};
+    // The addresses of the tree's devices.
+    std::set<std::string> TreeDevices() const
+    {
+        std::set<std::string> out;
+        plat::TreeView* tree = form_->TreeViewForm->Tree();
+        for (int i = 0; i < tree->items().count(); ++i)
+            if (auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data()); c && c->IsDevice())
+                out.insert(c->GetIPAddress());
+        return out;
+    }
+    bool TreeHasNode(const std::string& text) const
+    {
+        plat::TreeView* tree = form_->TreeViewForm->Tree();
+        for (int i = 0; i < tree->items().count(); ++i)
+            if (tree->items().item(i)->text() == text)
+                return true;
+        return false;
+    }
+
+    static ProbeNetwork* network_;
+    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
+    netmgrtest::Installation inst_;
+    plat::testing::ScriptedResponder r_;
+    std::unique_ptr<netmgr::TmainForm> form_;
+};
+
+ProbeNetwork* ClaimedAddressTest::network_ = nullptr;
+std::vector<std::unique_ptr<orvtest::Snmpd>> ClaimedAddressTest::agents_;
+
+TEST_F(ClaimedAddressTest, FirstStartStoresEachAgentUnderItsSender)
+{
+    r_.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
+    form_ = StartMainWindow(inst_.db, r_);
+    EXPECT_EQ(0, r_.pending());
+    const auto general = Sqlite(inst_.root.path() + "/db/NodeInfoDB.mdb",
+                                "select AliasName, coalesce(DeviceName,'') from GeneralInfoTab");
+    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "agent11"}, {Addr(12), "agent12"}}), general);
+    EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12)}), TreeDevices());
+    EXPECT_FALSE(TreeHasNode("127.0.0.0"));
+    EXPECT_TRUE(TreeHasNode("192.168.77.0"));
+    // The installation's company table puts the maker's agent under the maker's company domain.
+    EXPECT_EQ(1u, DeviceNodes(*form_, 11).count("Corvane"));
+    EXPECT_EQ(0u, DeviceNodes(*form_, 12).count("Corvane"));
+    // The limited and the directed broadcast each drew both answers; each claim is told once.
+    EXPECT_EQ(expectedClaims_, Claims()) << ::testing::PrintToString(PaneLines(form_->msgList));
+}
+
+TEST_F(ClaimedAddressTest, DiscoverDialogListsAndSavesEachAgentUnderItsSender)
+{
+    SeedCoreDevice(inst_.db);
+    form_ = StartMainWindow(inst_.db, r_);
+    const auto listed = [](TForm_AutoDiscover& d) {
+        std::map<std::string, std::string> out;
+        for (const auto& row : Rows(d.ListView1))
+            out[row.at(1)] = row.at(2);
+        return out;
+    };
+    const std::map<std::string, std::string> agents{{Addr(11), "Test agent 11"}, {Addr(12), "Test agent 12"}};
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        d.RB_Broadcast->setChecked(true);
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        EXPECT_EQ(agents, listed(d));
+        EXPECT_EQ("2", d.ST_Count->text().toStdString());
+        EXPECT_EQ(expectedClaims_, Claims()) << ::testing::PrintToString(PaneLines(form_->msgList));
+        r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+        clickButton(d, "Save");
+    });
+    EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12)}), TreeDevices());
+    EXPECT_FALSE(TreeHasNode("127.0.0.0"));
+
+    // A range asks each address itself: the same two agents, nothing more told.
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        TypeRange(d, Addr(1), Addr(20));
+        RunAndDrain(d);
+        EXPECT_EQ(agents, listed(d));
+        r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+        clickButton(d, "Save");
+    });
+    EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12)}), TreeDevices());
+    EXPECT_EQ(expectedClaims_, Claims());
+    EXPECT_EQ(0, r_.pending());
 }

@@ -261,8 +261,8 @@ TEST(DirectedBroadcast, ClassfulWideningAndTheEnd)
 
 TEST(DeviceAddress, AgentsReportingNoHostAddressAreIgnored)
 {
-    for (const char* bad : {"10.0.0.0", "224.0.0.1", "0.1.2.3", "255.255.255.255", "0.0.0.0", "", "1.2.3",
-                            "1.2.3.4.5", "1.2.3.256", "01234.1.1.1", "a.b.c.d", "1.2.3.4 "})
+    for (const char* bad : {"10.0.0.0", "224.0.0.1", "0.1.2.3", "255.255.255.255", "0.0.0.0", "127.0.0.1", "127.1.2.3",
+                            "", "1.2.3", "1.2.3.4.5", "1.2.3.256", "01234.1.1.1", "a.b.c.d", "1.2.3.4 "})
         EXPECT_FALSE(AcceptableDeviceAddress(bad)) << bad;
     uint32_t a = 0;
     EXPECT_TRUE(AcceptableDeviceAddress("10.0.0.1", &a));

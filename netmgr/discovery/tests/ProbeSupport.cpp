@@ -31,10 +31,10 @@ std::string readFile(const std::string& path)
 
 }  // namespace
 
-ProbeNetwork::ProbeNetwork(int lastHost, bool ownAddressesOnly)
+ProbeNetwork::ProbeNetwork(int lastHost, bool ownAddressesOnly, bool answerEcho)
 {
     orvtest::TestHostOptions answering;
-    answering.answerBroadcastEcho = true;
+    answering.answerBroadcastEcho = answerEcho;
     answering.noLoopbackAddress = ownAddressesOnly;
     for (int n = 11; n <= lastHost; ++n)
         hosts.push_back(net.addHost(n, answering));

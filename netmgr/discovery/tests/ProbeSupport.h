@@ -16,8 +16,9 @@ namespace probetest {
 constexpr const char* kSubnet = "192.168.77";
 
 struct ProbeNetwork {
-    // Hosts .11 to `lastHost`; with `ownAddressesOnly` their loopback has no 127.0.0.1.
-    explicit ProbeNetwork(int lastHost = 13, bool ownAddressesOnly = false);
+    // Hosts .11 to `lastHost`; with `ownAddressesOnly` their loopback has no 127.0.0.1; with
+    // `answerEcho` off they leave broadcast echoes unanswered.
+    explicit ProbeNetwork(int lastHost = 13, bool ownAddressesOnly = false, bool answerEcho = true);
     orvtest::TestNetwork net{kSubnet};
     std::vector<std::string> hosts;     // namespaces of .11, .12, ...
     std::string address(int n) const { return net.address(n); }

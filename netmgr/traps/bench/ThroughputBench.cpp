@@ -9,6 +9,7 @@
 
 #include <MainForm.h>
 #include <NetworkDatabase.h>
+#include <TestInstallation.h>
 
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
@@ -188,6 +189,7 @@ void BM_MainWindow(benchmark::State& state)
             f->setModalResult(plat::mrCancel);
     };
     plat::setDialogHooks(hooks);
+    netmgrtest::InstallTestPanes();
     netmgr::RegisterTraps();
     auto form = std::make_unique<netmgr::TmainForm>(netmgr::OpenNetworkDatabase(inst.root.file("db/NodeInfoDB.mdb")));
     auto* receiver = dynamic_cast<netmgr::CTrapd*>(form->Trapd);

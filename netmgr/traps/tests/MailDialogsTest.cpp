@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         plat::testing::ensureApplication();
+        netmgrtest::InstallTestPanes();
         plat::testing::ScriptedResponder r;
         r.onModal([](QWidget&) {}, "FindWaitingForm");
         form_ = std::make_unique<netmgr::TmainForm>(inst_.db);

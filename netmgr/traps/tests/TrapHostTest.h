@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         plat::testing::ensureApplication();
+        netmgrtest::InstallTestPanes();
         netmgr::RegisterTraps();
         plat::makeDirs(inst_.root.file("conf/traps"));
     }

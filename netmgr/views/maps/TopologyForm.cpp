@@ -850,6 +850,9 @@ void TTopologyForm::AddTextObject(TcdObject* templ)
     TcdObject* text = creator->SetNewText(at, "Text");
     text->Repaint();
     Append(std::make_unique<OrvantoShapeObject>(text, Text));
+    // One text per use of the tool (only the shape and domain tools stay armed): the next click
+    // selects again.
+    TopologyMarkMove->Activate();
 }
 
 // ---- double click, label edit ---------------------------------------------------------------------

@@ -41,7 +41,7 @@ struct Installation : netmgrtest::Installation {
 // The main window with the real panes, after its first activation.
 std::unique_ptr<TmainForm> StartMainWindow(Installation& inst)
 {
-    RegisterViewPanes();
+    netmgrtest::InstallTestPanes();
     plat::testing::ScriptedResponder r;
     r.onModal([](QWidget&) {}, "FindWaitingForm");
     auto form = std::make_unique<TmainForm>(inst.db);

@@ -86,6 +86,16 @@ bool printDialog(QWidget* parent, QPrinter& printer);
 // The speaker's beep of the given pitch and length (the desktop's bell; the pitch is a hint).
 void Beep(int frequency = 1000, int durationMs = 200);
 
+// The window a box or a modal window opens for: the modal window in front, else the active
+// window; null when there is none.
+QWidget* askingWindow();
+// The one rule for message boxes and modal windows: `modal`, not shown yet, opens above `asking`
+// whatever that window's flags. It is owned by it (as its transient parent), stays on top when
+// `asking` does (a stay-on-top window otherwise hides it), and is raised and activated once it is
+// shown. Returns true when it added the stay-on-top flag (the caller takes it away afterwards when
+// the window lives on).
+bool openAbove(QWidget& modal, QWidget* asking);
+
 // Runs a plain QDialog modally through the service (the modal hook runs inside its loop) and
 // returns its result code.
 int execModal(QDialog& dialog);

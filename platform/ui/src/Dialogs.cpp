@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "plat/Form.h"
 #include "plat/QtText.h"
@@ -117,11 +118,13 @@ int messageBox(const MessageRequest& request)
         auto h = hook;
         return h(r);
     }
-    if (offscreen()) {
+    // Offscreen nobody could press a button; a test that watches modal windows sees the real box.
+    if (offscreen() && !hooks().modalShown) {
         std::fprintf(stderr, "message box answered with its default button: %s\n", r.text.c_str());
         return r.defaultButton;
     }
-    QMessageBox box(QApplication::activeWindow());
+    QWidget* asking = askingWindow();
+    QMessageBox box(asking);
     box.setWindowTitle(toQ(r.caption));
     box.setText(toQ(r.text));
     switch (r.icon) {
@@ -136,7 +139,7 @@ int messageBox(const MessageRequest& request)
         set |= standardOf(b);
     box.setStandardButtons(set);
     box.setDefaultButton(standardOf(r.defaultButton));
-    const int pressed = box.exec();
+    const int pressed = execModal(box);
     for (int b : buttons)
         if (pressed == standardOf(b))
             return b;
@@ -260,8 +263,44 @@ void Beep(int frequency, int durationMs)
     QApplication::beep();
 }
 
+QWidget* askingWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+bool openAbove(QWidget& modal, QWidget* asking)
+{
+    QWidget* owner = asking ? asking->window() : nullptr;
+    if (!owner || owner == modal.window())
+        return false;
+    bool added = false;
+    if (owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+        !modal.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !modal.isVisible()) {
+        modal.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        added = true;
+    }
+    // A window without a parent widget has no owner the window manager knows of.
+    if (modal.isWindow() && !modal.parentWidget() && owner->windowHandle()) {
+        modal.winId();
+        if (QWindow* handle = modal.windowHandle())
+            handle->setTransientParent(owner->windowHandle());
+    }
+    QPointer<QWidget> shown(&modal);
+    QTimer::singleShot(0, &modal, [shown] {
+        if (!shown || !shown->isVisible())
+            return;
+        if (!offscreen())
+            shown->raise();
+        shown->activateWindow();
+    });
+    return added;
+}
+
 int execModal(QDialog& dialog)
 {
+    openAbove(dialog, dialog.parentWidget() ? dialog.parentWidget() : askingWindow());
     if (const auto& hook = hooks().modalShown) {
         auto run = hook;
         QPointer<QDialog> d(&dialog);

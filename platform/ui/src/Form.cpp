@@ -234,8 +234,11 @@ int Form::showModal()
     if (modalLoop_)
         return mrNone;
     modalResult_ = mrNone;
-    if (!subWindow_)
+    bool addedOnTop = false;
+    if (!subWindow_) {
+        addedOnTop = openAbove(*this, parentWidget() ? parentWidget() : askingWindow());
         setWindowModality(Qt::ApplicationModal);
+    }
     QEventLoop loop;
     modalLoop_ = &loop;
     QPointer<Form> self(this);
@@ -256,6 +259,8 @@ int Form::showModal()
         hide();
     if (!subWindow_)
         setWindowModality(Qt::NonModal);
+    if (addedOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (modalResult_ == mrNone)
         modalResult_ = mrCancel;
     return modalResult_;

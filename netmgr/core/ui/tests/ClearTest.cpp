@@ -1,7 +1,6 @@
 // System > "&Clear Database": the network thrown away and the fixed domains rebuilt as on a first
 // run, or, when the emptying fails, nothing lost.
 #include "MainForm.h"
-#include "StandIns.h"
 #include "TestInstallation.h"
 
 #include <TestSupport.h>

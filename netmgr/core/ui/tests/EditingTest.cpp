@@ -10,7 +10,6 @@
 #include <NetmgrSettings.h>
 #include <NodeDialogs.h>
 #include <SmallDialogs.h>
-#include <StandIns.h>
 #include <TestInstallation.h>
 
 #include <TestSupport.h>
@@ -154,17 +153,13 @@ void Type(QWidget& form, const char* edit, const std::string& text)
 
 struct Window {
     std::unique_ptr<TmainForm> form;
-    RecordingDiscover* discover = nullptr;
+    netmgrtest::RecordingDiscover* discover = nullptr;
     views::TreeViewForm* pane = nullptr;
 
     explicit Window(Installation& inst)
     {
         plat::testing::ensureApplication();
-        SetPaneFactory({{}, {}, [this](TmainForm&) {
-                            discover = new RecordingDiscover;
-                            return discover;
-                        }});
-        RegisterViewPanes();
+        netmgrtest::InstallTestPanes([this](netmgrtest::RecordingDiscover* engine) { discover = engine; });
         ScriptedResponder r;
         r.onModal([](QWidget&) {}, "FindWaitingForm");
         form = std::make_unique<TmainForm>(inst.db);
@@ -214,15 +209,7 @@ struct Window {
         return out;
     }
     // A click on the node in the tree pane.
-    void click(plat::TreeNode* n)
-    {
-        ASSERT_NE(n, nullptr);
-        pane->treeView->expandAll();
-        pane->treeView->scrollToItem(n->qtItem());
-        plat::testing::processEvents(5);
-        QTest::mouseClick(pane->treeView->viewport(), Qt::LeftButton, {},
-                          pane->treeView->visualItemRect(n->qtItem()).center());
-    }
+    void click(plat::TreeNode* n) { netmgrtest::ClickTreeNode(*form, n); }
     void trigger(const char* item)
     {
         QAction* a = form->Item(item);

@@ -4,7 +4,6 @@
 #include "MainForm.h"
 #include "NetAddress.h"
 #include "SmallDialogs.h"
-#include "StandIns.h"
 #include "TestInstallation.h"
 
 #include <TestSupport.h>
@@ -22,6 +21,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -33,9 +34,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <stdexcept>
+#include <tuple>
 
 using namespace netmgr;
 using plat::testing::ScriptedResponder;
@@ -104,15 +107,12 @@ struct Installation : netmgrtest::Installation {
 // when it is asked ("" = it must not be asked).
 struct Window {
     std::unique_ptr<TmainForm> form;
-    RecordingDiscover* discover = nullptr;
+    netmgrtest::RecordingDiscover* discover = nullptr;
 
     Window(Installation& inst, const std::string& newDatabaseAnswer = "")
     {
         plat::testing::ensureApplication();
-        SetPaneFactory({{}, {}, [this](TmainForm&) {
-                            discover = new RecordingDiscover;
-                            return discover;
-                        }});
+        netmgrtest::InstallTestPanes([this](netmgrtest::RecordingDiscover* engine) { discover = engine; });
         ScriptedResponder r;
         if (!newDatabaseAnswer.empty())
             r.onModal([newDatabaseAnswer](QWidget& w) { plat::testing::clickButton(w, newDatabaseAnswer); },
@@ -299,8 +299,8 @@ TEST(MainWindowMenus, TheFormAppliesTheRulesForATreeClick)
     // (Root first would be no click: it is selected already.)
     for (const char* column : {"Ethernet", "Root", "10.0.0.0", "CompanyGroup", "Zeta", "Favorite", "Lab", "Topology",
                                "Floor map", "core-switch", "printer"}) {
-        w.tree()->setSelected(w.node(column));
-        ASSERT_EQ(w.form->CurrentNode, w.record(column));
+        netmgrtest::ClickTreeNode(*w.form, w.node(column));
+        ASSERT_EQ(w.form->CurrentNode, w.record(column)) << column;
         const views::MenuState state = views::ComputeMenuState(w.form->MenuFactsFor(w.record(column), false));
         for (const auto& [name, item] : state) {
             if (item.Shown)
@@ -582,6 +582,69 @@ TEST(MainWindowPanes, WindowMenuListsTheOpenWindows)
     other->closeForm();
 }
 
+// "Tile Horizontally" lays the windows in rows, each as wide as the area; "Tile Vertically" in
+// columns, each as high as the area; a minimised window takes its place again first.
+TEST(MainWindowPanes, TilingLaysTheWindowsInRowsOrInColumns)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.form->resize(1000, 700);
+    std::vector<plat::Form*> children;
+    for (const char* caption : {"One", "Two", "Three"}) {
+        auto* child = new plat::Form(nullptr);
+        child->setCaption(caption);
+        child->setMdiParent(w.form->MdiArea);
+        child->showForm();
+        children.push_back(child);
+    }
+    children[1]->mdiSubWindow()->showMinimized();
+    plat::testing::processEvents(20);
+    const QSize area = w.form->MdiArea->viewport()->size();
+    struct Case {
+        const char* item;
+        bool rows;
+    };
+    std::set<std::tuple<int, int, int, int>> layouts;
+    for (const Case& c : {Case{"TileHorizontally1", true}, Case{"TileVertically1", false}}) {
+        SCOPED_TRACE(c.item);
+        w.item(c.item)->trigger();
+        plat::testing::processEvents(20);
+        std::set<int> starts;
+        int covered = 0;
+        for (plat::Form* child : children) {
+            const QRect g = child->mdiSubWindow()->geometry();
+            EXPECT_FALSE(child->mdiSubWindow()->isMinimized());
+            EXPECT_EQ(c.rows ? g.x() : g.y(), 0);
+            EXPECT_EQ(c.rows ? g.width() : g.height(), c.rows ? area.width() : area.height());
+            starts.insert(c.rows ? g.y() : g.x());
+            covered += c.rows ? g.height() : g.width();
+            layouts.insert({g.x(), g.y(), g.width(), g.height()});
+        }
+        EXPECT_EQ(starts.size(), children.size());
+        EXPECT_EQ(covered, c.rows ? area.height() : area.width());
+        children[1]->mdiSubWindow()->showMinimized();
+    }
+    EXPECT_EQ(layouts.size(), 2 * children.size());
+    for (plat::Form* child : children)
+        child->closeForm();
+}
+
+// The trap list's messages take the pane's width beside the time and the sender, not a fixed 400.
+TEST(MainWindowPanes, TrapMessagesColumnFillsThePane)
+{
+    Installation inst;
+    inst.fixture();
+    Window w(inst);
+    w.form->resize(1600, 800);
+    w.form->PageControl1->setCurrentWidget(w.form->TrapListView);
+    plat::testing::processEvents(20);
+    QHeaderView* header = w.form->TrapListView->reportView()->header();
+    ASSERT_EQ(header->count(), 3);
+    EXPECT_GT(header->sectionSize(2), 400);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), header->viewport()->width());
+}
+
 TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)
 {
     struct Case {
@@ -604,6 +667,7 @@ TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)
         ScriptedResponder r;
         r.onModal([](QWidget& w) { plat::testing::clickButton(w, "No"); }, "CreateNewDatabaseForm");
         r.onModal([](QWidget&) {}, "FindWaitingForm");
+        netmgrtest::InstallTestPanes();
         TmainForm form(inst.db);
         form.OnClose = nullptr;
         form.showForm();

@@ -4,7 +4,6 @@
 // in a real X server (Xvfb) when one is installed.
 #include "DrawToolForm.h"
 #include "MainForm.h"
-#include "StandIns.h"
 #include "TestInstallation.h"
 
 #include <TestSupport.h>
@@ -25,7 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace netmgr;
@@ -195,6 +198,56 @@ TEST(Pictures, MissingPicturesShowAsLetterPicturesWithoutAMessage)
     EXPECT_EQ(Argb(up->icon().pixmap(20, 20).toImage()), Argb(plat::letterPicture("UP", 20)));
 }
 
+// A fresh installation: its company table names the maker of the suite's modules under their
+// enterprise prefix, so their devices go to the maker's company domain; the default communities
+// are the owner's alone; the maker's switches, its company domain, the generic SNMP device and
+// every other kind of node each show a picture of their own.
+TEST(Pictures, FreshInstallationKnowsTheMakerAndTellsItsDevicesApart)
+{
+    LaidOutInstallation inst;
+    const std::string resources = inst.root.file("conf/Resources/");
+    CCompanyChain chain;
+    chain.ReadCompanyTable(resources + "CompanyIDTab.ini");
+    std::ifstream modules(std::string(ORV_SOURCE_TREE) + "/install/modules.txt");
+    int listed = 0;
+    for (std::string line; std::getline(modules, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string oid = line.substr(0, line.find('|'));
+        const std::string info = line.substr(line.find('|', oid.size() + 1) + 1);
+        const std::string maker = info.substr(0, info.find('|')).substr(info.rfind(';', info.find('|')) + 1);
+        EXPECT_EQ(chain.FindCompanyName(oid), maker) << oid;
+        EXPECT_GT(chain.FindCompanyID(oid), 0) << oid;
+        inst.db.execute("insert into DeviceUtilitiesMapTab (OID, DeviceRole, ICON, ModuleName, CompanyName) values "
+                        "(:O, 'Switch', :I, :I, :C)",
+                        {{"O", oid}, {"I", info.substr(0, info.find(';'))}, {"C", maker}});
+        ++listed;
+    }
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(chain.FindCompanyName("1.3.6.1.4.1.8072.3.2.10"), "General");
+    struct stat st {};
+    ASSERT_EQ(::stat((resources + "commstring.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string communities;
+    EXPECT_TRUE(plat::readFile(resources + "commstring.ini", communities));
+    EXPECT_EQ(communities, "kestro\ntamsone");
+
+    Started w(inst);
+    EXPECT_EQ(w.messages, std::vector<std::string>{});
+    const auto& names = w.form->CompanyInfo.GetCompanyNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Corvane"), names.end());
+    const NodeIconRegistry& icons = w.form->IconList;
+    ASSERT_EQ(icons.Count(), BuiltInIconCount + 1 + listed);
+    for (int i = 0; i < icons.Count(); ++i) {
+        ASSERT_TRUE(icons.At(i)->GetIcon());
+        EXPECT_NE(Argb(*icons.At(i)->GetIcon()), Argb(plat::letterPicture(icons.At(i)->GetName(), 32)))
+            << icons.At(i)->GetName();
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(Argb(*icons.At(i)->GetIcon()), Argb(*icons.At(j)->GetIcon()))
+                << icons.At(i)->GetName() << " and " << icons.At(j)->GetName();
+    }
+}
+
 // Run in a child process by the next test, with the X platform on an Xvfb display.
 TEST(Pictures, GrabbedInARealXServer)
 {
@@ -212,21 +265,17 @@ TEST(Pictures, RealXServer)
 {
     if (std::getenv("ORV_XSERVER_GRAB"))
         GTEST_SKIP();
-    if (!plat::fileExists("/usr/bin/Xvfb"))
+    if (!orvtest::XServer::available())
         GTEST_SKIP() << "Xvfb is not installed";
-    const std::string display = ":" + std::to_string(70 + getpid() % 200);
-    orvtest::Process xvfb({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-                          plat::testing::outputDir() + "/netmgr-pictures-xvfb.log");
-    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    ASSERT_TRUE(orvtest::waitFor([&] { return ::access(socket.c_str(), F_OK) == 0; }, std::chrono::seconds(30)))
-        << "Xvfb did not start on " << display;
+    orvtest::XServer x(70, plat::testing::outputDir() + "/netmgr-pictures-xvfb.log");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start on " << x.display();
     const std::string png = plat::testing::outputDir() + "/netmgr-pictures-xvfb.png";
     ::unlink(png.c_str());
     // The X libraries keep a few allocations to the end of the process: no leak check in the child.
-    auto child = orvtest::run({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0",
-                               "ORV_XSERVER_GRAB=" + png,
-                               plat::programPath(), "--gtest_filter=Pictures.GrabbedInARealXServer"},
-                              std::chrono::minutes(2));
+    auto child =
+        orvtest::run({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0",
+                      "ORV_XSERVER_GRAB=" + png, plat::programPath(), "--gtest_filter=Pictures.GrabbedInARealXServer"},
+                     std::chrono::minutes(2));
     EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
     EXPECT_TRUE(plat::fileExists(png));
 }

@@ -1,7 +1,6 @@
 // System > "Print": panes and map windows as pictures, the message and trap lists as text, all to
 // the PDF file ORV_PRINT_PDF names.
 #include "MainForm.h"
-#include "StandIns.h"
 #include "TestInstallation.h"
 
 #include <TestSupport.h>

@@ -2,7 +2,6 @@
 // web browser and the user's tools. Every program here is a recording script that writes its
 // arguments one per line, so the test sees exactly the argument list each start hands over.
 #include "MainForm.h"
-#include "StandIns.h"
 #include "TestInstallation.h"
 
 #include <TestSupport.h>

@@ -2,12 +2,14 @@
 
 #include "Defaults.h"
 #include "MainForm.h"
-#include "StandIns.h"
 
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,30 @@ void SetPath(const std::string& key, const std::string& value, const char* name)
     r.writeString(name, value);
 }
 
+void InstallTestPanes(std::function<void(RecordingDiscover*)> made)
+{
+    netmgr::RegisterViewPanes();
+    netmgr::PaneFactory factory = netmgr::GetPaneFactory();
+    if (!factory.CreateDiscover || made)
+        factory.CreateDiscover = [made](netmgr::TmainForm&) {
+            auto* engine = new RecordingDiscover;
+            if (made)
+                made(engine);
+            return engine;
+        };
+    netmgr::SetPaneFactory(std::move(factory));
+}
+
+void ClickTreeNode(netmgr::TmainForm& form, plat::TreeNode* node)
+{
+    ASSERT_NE(node, nullptr);
+    plat::TreeView* tree = form.TreeViewForm->Tree();
+    tree->expandAll();
+    tree->scrollToItem(node->qtItem());
+    plat::testing::processEvents(5);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node->qtItem()).center());
+}
+
 Installation::Installation()
 {
     plat::testing::ensureApplication();
@@ -65,6 +91,8 @@ Installation::Installation()
     SetPath(nm + "Bitmaps", bitmaps);
     SetPath(nm + "TopologyPath", root.path() + "/db/Topology/");
     netmgr::WriteMissingDefaults(resources);
+    // Discovery's default communities, owner-only, as the installation writes them.
+    EXPECT_TRUE(plat::writeFileAtomic(resources + "commstring.ini", "kestro\ntamsone", nullptr, plat::PrivateFile));
     db = netmgr::OpenNetworkDatabase(root.path() + "/db/NodeInfoDB.mdb");
 }
 
@@ -77,7 +105,7 @@ Installation::~Installation()
 StandInWindow::StandInWindow(plat::db::Database& db, const std::string& answer)
 {
     plat::testing::ensureApplication();
-    netmgr::SetPaneFactory({{}, {}, [this](netmgr::TmainForm&) { return discover = new netmgr::RecordingDiscover; }});
+    InstallTestPanes([this](RecordingDiscover* engine) { discover = engine; });
     plat::testing::ScriptedResponder r;
     if (!answer.empty())
         r.answerMessage(plat::mrOk, answer);

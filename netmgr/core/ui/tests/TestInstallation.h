@@ -3,19 +3,45 @@
 // a network database made by the schema step. The environment points at it while it lives.
 #pragma once
 
+#include <Panes.h>
 #include <TestSupport.h>
 #include <plat/db/Database.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace netmgr {
 class TmainForm;
-class RecordingDiscover;
+}
+namespace plat {
+class TreeNode;
 }
 
 namespace netmgrtest {
+
+// A discovery engine that finds nothing and records each call, for main windows without a network.
+class RecordingDiscover : public netmgr::TF_Discover {
+public:
+    void RunFirstDiscovery() override { Calls.push_back("RunFirstDiscovery"); }
+    void WaitForDiscovery() override { Calls.push_back("WaitForDiscovery"); }
+    void PollDevice(const netmgr::CNode& device) override { Calls.push_back("PollDevice " + device.GetIPAddress()); }
+    void CollectTopDomains() override { Calls.push_back("CollectTopDomains"); }
+    void FreeTopDomains() override { Calls.push_back("FreeTopDomains"); }
+    void SetMessageLog(bool on) override { Calls.push_back(on ? "SetMessageLog on" : "SetMessageLog off"); }
+    void RepollDomain() override { Calls.push_back("RepollDomain"); }
+    void PingNodeNow() override { Calls.push_back("PingNodeNow"); }
+    std::vector<std::string> Calls;
+};
+
+// What the program installs before its main window, for tests: the panes' library's tree and list
+// panes, and a recording discovery engine unless the test installed the real one. `made` is told
+// of each recording engine a main window makes.
+void InstallTestPanes(std::function<void(RecordingDiscover*)> made = {});
+
+// A user's click on a node of the main window's tree pane (the tree expanded and scrolled to it).
+void ClickTreeNode(netmgr::TmainForm& form, plat::TreeNode* node);
 
 // Writes `value` as `name` under registry key `key` (created when missing).
 void SetPath(const std::string& key, const std::string& value, const char* name = "Path");
@@ -40,12 +66,12 @@ struct Installation {
     Installation& operator=(const Installation&) = delete;
 };
 
-// The main window on the stand-in panes (a recording discovery engine), started as the program
-// starts it; `answer` is the text of the one message box start-up is expected to show (answered OK).
+// The main window on the panes' library's panes with a recording discovery engine, started as the
+// program starts it; `answer` is the text of the one message box start-up is expected to show (answered OK).
 // What start-up showed stays readable: every message box, and what came without a scripted answer.
 struct StandInWindow {
     std::unique_ptr<netmgr::TmainForm> form;
-    netmgr::RecordingDiscover* discover = nullptr;
+    RecordingDiscover* discover = nullptr;
     std::vector<std::string> startMessages;
     std::vector<std::string> startUnexpected;
 

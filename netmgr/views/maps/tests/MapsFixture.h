@@ -84,7 +84,7 @@ protected:
     // The start-up dialog is answered by `outer` when given (which then also hears the messages).
     void Start(plat::testing::ScriptedResponder* outer = nullptr)
     {
-        RegisterViewPanes();
+        netmgrtest::InstallTestPanes();
         RegisterMapWindows();
         std::optional<plat::testing::ScriptedResponder> own;
         plat::testing::ScriptedResponder& r = outer ? *outer : own.emplace();

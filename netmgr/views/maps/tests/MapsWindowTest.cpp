@@ -242,6 +242,10 @@ TEST_F(MapsWindow, ToolsDrawLinksShapesNetworksAndTexts)
     EXPECT_EQ(text->GetTextObject()->GetPos(), QPoint(1600, 1600));
     EXPECT_EQ(text->GetTextObject()->Creator()->GetGenerator().fontHeight, 50);
     EXPECT_EQ(text->GetTextObject()->Creator()->GetGenerator().fontColor, 0);
+    // The tool placed one text; a further click selects, it adds nothing.
+    const size_t objects = w->ShapeObjects.size();
+    QTest::mouseClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {}, screen(w, {1900, 1700}));
+    EXPECT_EQ(w->ShapeObjects.size(), objects);
 
     // A double click on the device makes its node under the topology the current node (the module
     // start goes from there).
