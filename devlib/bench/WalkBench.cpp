@@ -2,8 +2,8 @@
 // `snmpwalk -v1` of the same column, against Net-SNMP's snmpd in a private network namespace.
 // The table is ifTable with 1,001 rows (loopback and 500 veth pairs made in the namespace); the
 // column is ifDescr. Both sides are timed the same way, as whole processes from fork to exit,
-// each printing one line per row into a pipe the benchmark reads, taking the least of several
-// runs. The cost per row is what the long walk takes beyond a walk of a one-row subtree
+// each printing one line per row into a pipe the benchmark reads; the figure is the median of
+// alternating runs, the least beside it. The cost per row is what the long walk takes beyond a walk of a one-row subtree
 // (sysDescr), so each side's program start-up, the same for both walks, drops out of it.
 #include <QCoreApplication>
 
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchTable.h"
 #include "CvSnmpControl.h"
 #include "ProcessWalk.h"
 #include "TestSupport.h"
@@ -89,18 +88,15 @@ int main(int argc, char** argv)
     // Everything below runs in a private network namespace.
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
         return 2;
-    const int repetitions = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     if (!makeInterfaces()) {
         std::fprintf(stderr, "could not make the interfaces of the table\n");
         return 2;
     }
     orvtest::Snmpd agent;
-    const std::string self = "/proc/self/exe";
-    char exe[4096];
-    const ssize_t len = ::readlink(self.c_str(), exe, sizeof exe - 1);
-    if (len <= 0)
+    const std::string exe = orvbench::selfExe();
+    if (exe.empty())
         return 2;
-    exe[len] = 0;
     auto oursOf = [&](const char* oid) { return std::vector<std::string>{exe, "--walk", "127.0.0.1", "public", oid}; };
     auto theirsOf = [](const char* oid) {
         return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m", "", "-On", "-v1", "-c", "public",
@@ -117,11 +113,9 @@ int main(int argc, char** argv)
                      t.shortRows);
         return 2;
     }
-    std::printf("rows walked: %ld (ifDescr); whole processes, least of %d runs\n", o.longRows, repetitions);
-    const int over = devlibbench::printTable(
-        "GetNext walk of one column against snmpd", "", "snmpwalk",
-        {{"one-row walk with start-up (ms)", o.shortBest * 1e3, t.shortBest * 1e3, 0},
-         {"walk of " + std::to_string(o.longRows) + " rows (ms)", o.longBest * 1e3, t.longBest * 1e3, 0},
-         {"per row beyond the first (us)", o.perRow(), t.perRow(), 1.05}});
+    const int over = orvbench::printWalkTable(
+        "GetNext walk of one column (ifDescr) against snmpd; whole processes, median and least of " +
+            std::to_string(repetitions) + " alternating runs",
+        "devlib", "snmpwalk", o, t, "row", 1.05);
     return over == 0 ? 0 : 3;   // 3: a goal not met
 }
