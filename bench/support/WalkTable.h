@@ -2,11 +2,14 @@
 // The tables the walk benchmarks walk, as snmpsimd data: per row an integer index, a text and a
 // counter (columns 1 to 3 of the entry), in OID order. For `snmptable`, the peer that asks for a
 // row's columns in one GetNext as the table walks do, a module BENCH-MIB naming them.
+#include <cstdio>
 #include <filesystem>
-#include <ostream>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "ProcessWalk.h"
 
 namespace orvbench {
 
@@ -73,6 +76,31 @@ inline std::vector<std::string> snmptableOf(const std::string& mibFolder, const 
 {
     return {"snmptable", "-M", mibFolder, "-m", "BENCH-MIB", "-v1", "-c", community, "-CH", "-Cf", ",",
             "127.0.0.1", "BENCH-MIB::" + table};
+}
+
+// Times our walks of benchTable (`rows` rows) and oneTable beside snmptable's, checks that both
+// listed every row, and prints the table; the benchmark's exit status (3: the goal not met).
+inline int compareWithSnmptable(std::vector<std::string> oursLong, std::vector<std::string> oursShort,
+                                const std::string& mibFolder, const std::string& community, long rows,
+                                int repetitions, const std::string& what, const std::string& ours)
+{
+    std::vector<WalkSide> sides = {{std::move(oursLong), std::move(oursShort)},
+                                   {snmptableOf(mibFolder, community, "benchTable"),
+                                    snmptableOf(mibFolder, community, "oneTable")}};
+    if (!timeWalks(sides, repetitions))
+        return 2;
+    const WalkSide& o = sides[0];
+    const WalkSide& t = sides[1];
+    if (o.longRows != rows || t.longRows != rows || o.shortRows != 1 || t.shortRows != 1) {
+        std::fprintf(stderr, "the walks listed %ld/%ld and %ld/%ld rows\n", o.longRows, o.shortRows, t.longRows,
+                     t.shortRows);
+        return 2;
+    }
+    const int over = printWalkTable(what + " of a " + std::to_string(rows) +
+                                        "-row table of 3 columns against snmpsimd; whole processes, median and "
+                                        "least of " + std::to_string(repetitions) + " alternating runs",
+                                    ours, "snmptable", o, t, "row", 1.1);
+    return over == 0 ? 0 : 3;
 }
 
 } // namespace orvbench

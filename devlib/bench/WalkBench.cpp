@@ -148,7 +148,9 @@ int main(int argc, char** argv)
         return 2;
     const orvbench::WalkSide& o = sides[0];
     const orvbench::WalkSide& t = sides[1];
-    if (o.longRows != t.longRows || o.longRows < 1000L * kColumns || o.shortRows != 1 || t.shortRows != 1) {
+    // The agent's interface table is live: a walk may see one interface row more or less.
+    if (std::labs(o.longRows - t.longRows) > kColumns || o.longRows < 1000L * kColumns || o.shortRows != 1 ||
+        t.shortRows != 1) {
         std::fprintf(stderr, "the walks saw %ld / %ld and %ld / %ld rows\n", o.longRows, o.shortRows, t.longRows,
                      t.shortRows);
         return 2;

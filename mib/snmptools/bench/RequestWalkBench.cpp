@@ -106,23 +106,7 @@ int main(int argc, char** argv)
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
         return 2;
-    auto oursOf = [&](const char* table) { return std::vector<std::string>{exe, "--walk", table}; };
-    auto theirsOf = [&](const char* table) { return orvbench::snmptableOf(dir.file("mibs"), kCommunity, table); };
-    std::vector<orvbench::WalkSide> sides = {{oursOf(orvbench::kLongTable), oursOf(orvbench::kShortTable)},
-                                             {theirsOf("benchTable"), theirsOf("oneTable")}};
-    if (!orvbench::timeWalks(sides, repetitions))
-        return 2;
-    const orvbench::WalkSide& o = sides[0];
-    const orvbench::WalkSide& t = sides[1];
-    if (o.longRows != kRows || t.longRows != kRows || o.shortRows != 1 || t.shortRows != 1) {
-        std::fprintf(stderr, "the walks listed %ld/%ld and %ld/%ld rows\n", o.longRows, o.shortRows, t.longRows,
-                     t.shortRows);
-        return 2;
-    }
-    const int over = orvbench::printWalkTable(
-        "Request layer walk of a " + std::to_string(kRows) +
-            "-row table of 3 columns against snmpsimd; whole processes, median and least of " +
-            std::to_string(repetitions) + " alternating runs",
-        "CvSNMPGet", "snmptable", o, t, "row", 1.1);
-    return over == 0 ? 0 : 3;   // 3: the goal not met
+    return orvbench::compareWithSnmptable({exe, "--walk", orvbench::kLongTable}, {exe, "--walk", orvbench::kShortTable},
+                                          dir.file("mibs"), kCommunity, kRows, repetitions, "Request layer walk",
+                                          "CvSNMPGet");
 }
