@@ -22,7 +22,7 @@ struct Goal {
     std::string benchmark;   // the benchmark's name, up to its first '/' argument or as given
     std::string figure;      // what the row shows
     double goal = 0;         // 0: shown without a goal
-    std::string unit;        // "ms", or the unit of the counter
+    std::string unit;        // "ms" or "us" for a time, or the unit of the counter
     std::string counter;     // empty: the time in milliseconds; else this counter's value
     std::string peer;        // the peer the figure is measured beside; empty: it has none
 };
@@ -97,6 +97,9 @@ inline int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
             std::printf("%-44s %-14s %14s\n", g.figure.c_str(), peer.c_str(), "not run");
             continue;
         }
+        if (g.counter.empty() && g.unit == "us")
+            for (double& v : values)
+                v *= 1000.0;
         std::sort(values.begin(), values.end());
         const std::size_t n = values.size();
         const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;

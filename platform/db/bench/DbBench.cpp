@@ -95,12 +95,12 @@ void BM_LabelQuery(benchmark::State& state)
 
 BENCHMARK(BM_AppendEachPost)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_AppendOneTransaction)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_LabelQuery)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LabelQuery)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
     return orvbench::RunWithGoals(argc, argv,
                                   {{"BM_AppendEachPost", "append 1,000 rows, a post each", 0, "ms"},
                                    {"BM_AppendOneTransaction", "append 1,000 rows in one transaction", 0, "ms"},
-                                   {"BM_LabelQuery", "label query on a module of 2,000 objects", 0, "ms"}});
+                                   {"BM_LabelQuery", "label query on a module of 2,000 objects", 0, "us"}});
 }
