@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds a release tree and runs every benchmark in it. Each benchmark prints its figures, and the
-# peer's where it has one, in one table with the ratio and the goal. Benchmarks run inside a
-# private network namespace, so what they send stays on its loopback.
+# Builds a release tree and runs every benchmark in it. Each benchmark prints one table: its
+# figures beside a peer doing the same work (the same requests, files or rows, counted on both
+# sides; whole processes against whole processes; processor time against processor time and wall
+# time against wall time), or "no peer" where none can be fair, as the median of alternating runs
+# with the least beside it, the ratio and the goal. Benchmarks run inside a private network
+# namespace, so what they send stays on its loopback.
 #   scripts/bench.sh                 every benchmark
 #   scripts/bench.sh NAME...         only these (e.g. netmgr_startup_bench)
 # Extra Google Benchmark options go in BENCH_ARGS (e.g. BENCH_ARGS=--benchmark_filter=Save).

@@ -1,17 +1,17 @@
 #pragma once
 // Runs a benchmark program's benchmarks and ends with one table of its figures against their goals:
 //
-//   figure                                      measured        goal   ratio
-//   save of 10,000 new devices                    312.4 ms    1000 ms    0.31
+//   figure                              peer             median       min     goal   ratio
+//   save of 10,000 new devices          no peer        312.4 ms  301.2 ms  1000 ms    0.31
 //
-// A figure is the least time of a benchmark over its repetitions (or the largest value of one of
-// its counters, such as a peak memory size); the ratio is measured / goal, so under 1 meets it.
+// A figure is the median time of a benchmark over its repetitions, its least beside it (or the
+// median and least of one of its counters, such as a peak memory size); the ratio is median / goal,
+// so under 1 meets it. A figure measured beside a peer doing the same work names it; one that has
+// no fair peer says "no peer" and is held to an absolute goal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,8 +22,9 @@ struct Goal {
     std::string benchmark;   // the benchmark's name, up to its first '/' argument or as given
     std::string figure;      // what the row shows
     double goal = 0;         // 0: shown without a goal
-    std::string unit;        // "ms", or the unit of the counter
-    std::string counter;     // empty: the time in milliseconds; else this counter's largest value
+    std::string unit;        // "ms" or "us" for a time, or the unit of the counter
+    std::string counter;     // empty: the time in milliseconds; else this counter's value
+    std::string peer;        // the peer the figure is measured beside; empty: it has none
 };
 
 namespace detail {
@@ -37,19 +38,13 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             const std::string name = run.benchmark_name();
-            const double ms = run.GetAdjustedRealTime() * toMs(run.time_unit);
-            auto [it, fresh] = times.try_emplace(name, ms);
-            if (!fresh)
-                it->second = std::min(it->second, ms);
-            for (const auto& [counter, value] : run.counters) {
-                auto [c, first] = counters[name].try_emplace(counter, value.value);
-                if (!first)
-                    c->second = std::max(c->second, double(value.value));
-            }
+            times[name].push_back(run.GetAdjustedRealTime() * toMs(run.time_unit));
+            for (const auto& [counter, value] : run.counters)
+                counters[name][counter].push_back(double(value.value));
         }
     }
-    std::map<std::string, double> times;
-    std::map<std::string, std::map<std::string, double>> counters;
+    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::map<std::string, std::vector<double>>> counters;
 
 private:
     static double toMs(benchmark::TimeUnit unit)
@@ -83,31 +78,39 @@ inline int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    std::printf("\n%-48s %14s %12s %7s\n", "figure", "measured", "goal", "ratio");
+    std::printf("\n%-44s %-14s %14s %12s %12s %7s\n", "figure", "peer", "median", "min", "goal", "ratio");
     bool allMet = true;
     for (const Goal& g : goals) {
-        double value = std::numeric_limits<double>::quiet_NaN();
+        std::vector<double> values;
         if (g.counter.empty()) {
             for (const auto& [name, ms] : collector.times)
                 if (detail::matches(name, g.benchmark))
-                    value = std::isnan(value) ? ms : std::min(value, ms);
+                    values.insert(values.end(), ms.begin(), ms.end());
         } else {
-            for (const auto& [name, values] : collector.counters)
+            for (const auto& [name, byCounter] : collector.counters)
                 if (detail::matches(name, g.benchmark))
-                    if (auto it = values.find(g.counter); it != values.end())
-                        value = std::isnan(value) ? it->second : std::max(value, it->second);
+                    if (auto it = byCounter.find(g.counter); it != byCounter.end())
+                        values.insert(values.end(), it->second.begin(), it->second.end());
         }
-        if (std::isnan(value)) {
-            std::printf("%-48s %14s\n", g.figure.c_str(), "not run");
+        const std::string peer = g.peer.empty() ? "no peer" : g.peer;
+        if (values.empty()) {
+            std::printf("%-44s %-14s %14s\n", g.figure.c_str(), peer.c_str(), "not run");
             continue;
         }
+        if (g.counter.empty() && g.unit == "us")
+            for (double& v : values)
+                v *= 1000.0;
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        std::printf("%-44s %-14s %11.1f %-2s %9.1f %-2s", g.figure.c_str(), peer.c_str(), median, g.unit.c_str(),
+                    values.front(), g.unit.c_str());
         if (g.goal > 0) {
-            const double ratio = value / g.goal;
+            const double ratio = median / g.goal;
             allMet = allMet && ratio <= 1.0;
-            std::printf("%-48s %11.1f %-2s %9.0f %-2s %7.2f%s\n", g.figure.c_str(), value, g.unit.c_str(), g.goal,
-                        g.unit.c_str(), ratio, ratio <= 1.0 ? "" : "  (goal not met)");
+            std::printf(" %9.1f %-2s %7.2f%s\n", g.goal, g.unit.c_str(), ratio, ratio <= 1.0 ? "" : "  (goal not met)");
         } else {
-            std::printf("%-48s %11.1f %-2s %12s %7s\n", g.figure.c_str(), value, g.unit.c_str(), "-", "-");
+            std::printf(" %12s %7s\n", "-", "-");
         }
     }
     std::fflush(stdout);

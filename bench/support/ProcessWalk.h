@@ -1,30 +1,63 @@
 #pragma once
-// For benchmarks that time a walk as a whole process beside a peer tool: times a child process
-// while counting the lines it prints.
+// For benchmarks that time work as a whole process beside a peer tool: runs a child process from
+// fork to exit, with its wall time, its own processor time (user and system), the lines it printed
+// and the UDP datagrams sent in this network namespace meanwhile (a request and its answer are two
+// when the agent runs in the same namespace, so both sides' requests are counted the same way).
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "CompareTable.h"
 
 namespace orvbench {
 
-// Runs argv as a child whose output goes into a pipe; the wall time in seconds and the lines it
-// printed. False when it did not end with status 0.
-inline bool timeProcess(const std::vector<std::string>& args, double& seconds, long& lines)
+// UDP datagrams sent in this network namespace so far (Udp OutDatagrams of /proc/net/snmp).
+inline long udpDatagramsSent()
 {
+    std::ifstream in("/proc/net/snmp");
+    std::string header, values;
+    while (std::getline(in, header) && std::getline(in, values)) {
+        if (header.rfind("Udp:", 0) != 0)
+            continue;
+        std::istringstream names(header), numbers(values);
+        std::string name, number;
+        while (names >> name && numbers >> number)
+            if (name == "OutDatagrams")
+                return std::atol(number.c_str());
+    }
+    return 0;
+}
+
+struct ProcessRun {
+    double wall = 0;   // seconds, fork to exit
+    double cpu = 0;    // the child's user and system seconds
+    long lines = 0;
+    long datagrams = 0;
+    bool ok = false;   // ended with status 0
+};
+
+// Runs args as a child whose output goes into a pipe the benchmark reads.
+inline ProcessRun runProcess(const std::vector<std::string>& args)
+{
+    ProcessRun run;
     int fds[2];
     if (::pipe(fds) != 0)
-        return false;
+        return run;
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const long sentBefore = udpDatagramsSent();
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -35,17 +68,21 @@ inline bool timeProcess(const std::vector<std::string>& args, double& seconds, l
         ::_exit(127);
     }
     ::close(fds[1]);
-    lines = 0;
     char buf[65536];
     ssize_t n;
     while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
         for (ssize_t i = 0; i < n; ++i)
-            lines += buf[i] == '\n';
+            run.lines += buf[i] == '\n';
     ::close(fds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.datagrams = udpDatagramsSent() - sentBefore;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
 
 // The running program's own file, to run it again as the walking side ("" when unknown).
@@ -56,35 +93,72 @@ inline std::string selfExe()
     return len > 0 ? std::string(exe, std::size_t(len)) : std::string();
 }
 
-// One side of the comparison: a long walk and a short one (whose time is the side's start-up),
-// the least time of each and the lines each printed.
+// One side of a walk comparison: a long walk and a short one (whose time is the side's start-up).
+// Per round, the long walk's cost per row beyond the short walk, by wall and by processor time.
 struct WalkSide {
+    WalkSide(std::vector<std::string> longArgs, std::vector<std::string> shortArgs)
+        : longWalk(std::move(longArgs)), shortWalk(std::move(shortArgs))
+    {
+    }
     std::vector<std::string> longWalk, shortWalk;
-    double longBest = 1e300, shortBest = 1e300;
     long longRows = 0, shortRows = 0;
-    // Microseconds per row beyond the short walk.
-    double perRow() const { return (longBest - shortBest) * 1e6 / double(longRows - shortRows); }
+    long longRequests = 0, shortRequests = 0;   // datagrams / 2 of the last round
+    Samples longWall, shortWall, wallPerRow, cpuPerRow;   // seconds; microseconds per row
 };
 
-// Times every side's walks `repetitions` times after a first round that warms the agent (the sides
-// take turns, so drift hits both). False, with a message, when a walk failed.
-inline bool timeWalks(std::vector<WalkSide>& sides, int repetitions)
+// Times every side's walks `repetitions` times after a first round that warms the agent; the sides
+// take turns, so drift hits both. `linesPerRow`: the lines a walk prints per row. False, with a
+// message, when a walk failed.
+inline bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPerRow = 1)
 {
     for (int r = 0; r <= repetitions; ++r) {
         for (WalkSide& side : sides) {
-            double longTime = 0, shortTime = 0;
-            if (!timeProcess(side.longWalk, longTime, side.longRows)
-                || !timeProcess(side.shortWalk, shortTime, side.shortRows)) {
-                std::fprintf(stderr, "a walk failed: %s\n", side.longWalk[0].c_str());
+            const ProcessRun l = runProcess(side.longWalk);
+            const ProcessRun s = runProcess(side.shortWalk);
+            if (!l.ok || !s.ok) {
+                std::fprintf(stderr, "a walk failed: %s\n", (l.ok ? side.shortWalk : side.longWalk)[0].c_str());
                 return false;
             }
-            if (r > 0) {
-                side.longBest = std::min(side.longBest, longTime);
-                side.shortBest = std::min(side.shortBest, shortTime);
-            }
+            side.longRows = l.lines / linesPerRow;
+            side.shortRows = s.lines / linesPerRow;
+            side.longRequests = l.datagrams / 2;
+            side.shortRequests = s.datagrams / 2;
+            if (r == 0 || side.longRows <= side.shortRows)
+                continue;
+            const double rows = double(side.longRows - side.shortRows);
+            side.longWall.add(l.wall);
+            side.shortWall.add(s.wall);
+            side.wallPerRow.add((l.wall - s.wall) * 1e6 / rows);
+            side.cpuPerRow.add((l.cpu - s.cpu) * 1e6 / rows);
         }
     }
     return true;
+}
+
+// The rows every walk comparison shows: start-up, whole walk, per row by wall and processor time,
+// requests per side. The goal holds the wall time per row.
+inline int printWalkTable(const std::string& title, const std::string& ours, const std::string& peer,
+                          const WalkSide& o, const WalkSide& t, const std::string& row, double goal)
+{
+    auto ms = [](const Samples& s) {
+        Samples out;
+        for (double v : s.runs)
+            out.add(v * 1e3);
+        return out;
+    };
+    auto count = [](long n) {
+        Samples s;
+        s.add(double(n));
+        return s;
+    };
+    return printCompareTable(
+        title, ours, peer,
+        {{"short walk with start-up, wall (ms)", ms(o.shortWall), ms(t.shortWall), 0},
+         {"walk of " + std::to_string(o.longRows) + " " + row + "s, wall (ms)", ms(o.longWall), ms(t.longWall), 0},
+         {"requests of the long walk", count(o.longRequests), count(t.longRequests), 0},
+         {"requests of the short walk", count(o.shortRequests), count(t.shortRequests), 0},
+         {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, 0},
+         {"per " + row + ", wall (us)", o.wallPerRow, t.wallPerRow, goal}});
 }
 
 } // namespace orvbench

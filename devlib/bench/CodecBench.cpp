@@ -1,7 +1,8 @@
 // Encoding and decoding of SNMPv1 messages by the device library's codec, beside the same work
 // done by Net-SNMP's library (snmp_build / snmp_parse) in the same process. Each side builds its
 // own PDU record and encodes it, or decodes the same octets into a fresh record, per call.
-// Figures are the least of several repetitions, in nanoseconds per message.
+// Figures are the median of alternating repetitions, the least beside it, in nanoseconds per
+// message.
 #include <benchmark/benchmark.h>
 
 #include <net-snmp/net-snmp-config.h>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchTable.h"
+#include "CompareTable.h"
 #include "SnmpPdu.h"
 
 using namespace devlib;
@@ -208,7 +209,7 @@ int main(int argc, char** argv)
     const long iterations = 20000;
     const SnmpRequestHeader h = devlibHeader();
     uint8_t out[SNMP_MAX_REQUEST];
-    std::vector<devlibbench::Row> rows;
+    std::vector<orvbench::CompareRow> rows;
     int failures = 0;
 
     for (const Case& c : cases()) {
@@ -225,28 +226,23 @@ int main(int argc, char** argv)
         if (theirs != msg.size() || std::memcmp(buffer + size - theirs, msg.data(), theirs) != 0)
             std::fprintf(stderr, "%s: note: the two encoders' octets differ\n", c.what.c_str());
 
-        double encOurs = 1e300, encPeer = 1e300, decOurs = 1e300, decPeer = 1e300;
+        orvbench::Samples encOurs, encPeer, decOurs, decPeer;
         for (int r = 0; r < repetitions; ++r) {   // the sides take turns, so drift hits both
-            encOurs = std::min(encOurs, devlibbench::nsPerCall(iterations, [&] {
-                                   benchmark::DoNotOptimize(devlibEncode(c, h, out));
-                               }));
-            encPeer = std::min(encPeer, devlibbench::nsPerCall(iterations, [&] {
-                                   benchmark::DoNotOptimize(netSnmpEncode(n, session, buffer, size));
-                               }));
-            decOurs = std::min(decOurs, devlibbench::nsPerCall(iterations, [&] {
-                                   benchmark::DoNotOptimize(devlibDecode(c, msg));
-                               }));
-            decPeer = std::min(decPeer, devlibbench::nsPerCall(iterations, [&] {
-                                   benchmark::DoNotOptimize(netSnmpParse(session, msg));
-                               }));
+            encOurs.add(orvbench::nsPerCall(iterations, [&] { benchmark::DoNotOptimize(devlibEncode(c, h, out)); }));
+            encPeer.add(orvbench::nsPerCall(iterations, [&] {
+                benchmark::DoNotOptimize(netSnmpEncode(n, session, buffer, size));
+            }));
+            decOurs.add(orvbench::nsPerCall(iterations, [&] { benchmark::DoNotOptimize(devlibDecode(c, msg)); }));
+            decPeer.add(orvbench::nsPerCall(iterations, [&] { benchmark::DoNotOptimize(netSnmpParse(session, msg)); }));
         }
-        rows.push_back({"encode " + c.what, encOurs, encPeer, 0.5});
-        rows.push_back({"decode " + c.what, decOurs, decPeer, 0.5});
+        rows.push_back({"encode " + c.what + " (ns)", encOurs, encPeer, 0.5});
+        rows.push_back({"decode " + c.what + " (ns)", decOurs, decPeer, 0.5});
     }
     std::free(buffer);
     snmp_shutdown("devlib_codec_bench");
-    const int over = devlibbench::printTable(
-        "SNMPv1 codec: build and encode, or decode, one message (ns, least of the repetitions)", "ns",
-        "Net-SNMP", rows);
+    const int over = orvbench::printCompareTable(
+        "SNMPv1 codec: build and encode, or decode, one message in this process; median and least of " +
+            std::to_string(repetitions) + " alternating runs",
+        "devlib", "Net-SNMP", rows);
     return failures ? 2 : over ? 3 : 0;   // 3: a goal not met
 }

@@ -1,23 +1,23 @@
-// A GetNext walk of one table column by the device library's session and transport, beside
-// `snmpwalk -v1` of the same column, against Net-SNMP's snmpd in a private network namespace.
-// The table is ifTable with 1,001 rows (loopback and 500 veth pairs made in the namespace); the
-// column is ifDescr. Both sides are timed the same way, as whole processes from fork to exit,
-// each printing one line per row into a pipe the benchmark reads, taking the least of several
-// runs. The cost per row is what the long walk takes beyond a walk of a one-row subtree
-// (sysDescr), so each side's program start-up, the same for both walks, drops out of it.
+// A GetNext walk of a table, column by column, by the device library's session and transport,
+// beside `snmpwalk -v1` of the same table, against Net-SNMP's snmpd in a private network
+// namespace. The table is ifTable with 1,001 rows (loopback and 500 veth pairs made in the
+// namespace) and 22 columns, so each walk makes some 22,000 GetNext requests (counted on each
+// side) and the program start-ups are small beside it. Both sides are timed the same way, as
+// whole processes from fork to exit, each printing one line per row into a pipe the benchmark
+// reads; the figure is the median of alternating runs, the least beside it. The cost per row is
+// what the long walk takes beyond a walk of a one-row subtree (sysDescr), so each side's program
+// start-up, the same for both walks, drops out of it.
 #include <QCoreApplication>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "BenchTable.h"
 #include "CvSnmpControl.h"
 #include "ProcessWalk.h"
 #include "TestSupport.h"
@@ -26,26 +26,33 @@ using namespace devlib;
 
 namespace {
 
-constexpr const char* kColumn = "1.3.6.1.2.1.2.2.1.2";   // ifDescr
-constexpr const char* kOneRow = "1.3.6.1.2.1.1.1";       // sysDescr: one row
+constexpr const char* kEntry = "1.3.6.1.2.1.2.2.1";   // ifEntry
+// The types of ifEntry's columns 1 to 22.
+constexpr uint8_t kColumnTypes[] = {
+    CV_TYPE_INTEGER, CV_TYPE_OCTETS,  CV_TYPE_INTEGER, CV_TYPE_INTEGER, CV_TYPE_GAUGE,   CV_TYPE_MAC,
+    CV_TYPE_INTEGER, CV_TYPE_INTEGER, CV_TYPE_TIMETICKS, CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER,
+    CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER,
+    CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_GAUGE,   CV_TYPE_OID};
+constexpr int kColumns = int(sizeof kColumnTypes);
+constexpr const char* kOneRow = "1.3.6.1.2.1.1.1";   // sysDescr: one row, a text
 constexpr int kVethPairs = 500;
 
-// The walking side: one GetNext at a time, each sent when the last answer has been handled.
-int walk(const char* agent, const char* community, const char* column)
+// An ifEntry column's type, else a text's.
+uint8_t typeOf(const std::string& column)
 {
-    int argc = 1;
-    char name[] = "devlib_walk";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    OidDescriptor table[] = {{column, "Value", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
-    CvSnmpControl session;
-    session.SetAgent(agent, community, community);
-    session.SetTimeout(5000);   // the agent loads its interface table on the first request
+    const std::string entry = std::string(kEntry) + ".";
+    if (column.rfind(entry, 0) != 0)
+        return CV_TYPE_OCTETS;
+    const int c = std::atoi(column.c_str() + entry.size());
+    return c >= 1 && c <= kColumns ? kColumnTypes[c - 1] : CV_TYPE_OCTETS;
+}
+
+// Walks one column to its end, printing a line per row.
+int walkColumn(CvSnmpControl& session, OidDescriptor* table, int& rows, int& status)
+{
     session.RegisterTable(table);
     std::string instance;
     bool more = true;
-    int rows = 0;
-    int status = 0;
     while (more) {
         auto done = [&](const CvSnmpError& e, OidDescriptor*) {
             if (e.status != 0 || e.end) {
@@ -61,12 +68,37 @@ int walk(const char* agent, const char* community, const char* column)
             return 3;
         session.WaitIdle(0);
     }
+    return 0;
+}
+
+// The walking side: each column in turn, one GetNext at a time, each sent when the last answer
+// has been handled.
+int walk(const char* agent, const char* community, const std::vector<std::string>& columns)
+{
+    int argc = 1;
+    char name[] = "devlib_walk";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    // The columns' descriptors outlive the session, which frees their texts.
+    std::vector<std::array<OidDescriptor, 2>> tables(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        tables[i][0] = {columns[i].c_str(), "Value", typeOf(columns[i]), CV_ACCESS_READ};
+    CvSnmpControl session;
+    session.SetAgent(agent, community, community);
+    session.SetTimeout(5000);   // the agent loads its interface table on the first request
+    int rows = 0;
+    int status = 0;
+    for (auto& table : tables) {
+        if (walkColumn(session, table.data(), rows, status) != 0)
+            return 3;
+        if (status != 0)
+            break;
+    }
     std::fflush(stdout);
     if (status != 0 || rows == 0)
         std::fprintf(stderr, "walk ended with status %d after %d rows\n", status, rows);
     return status == 0 && rows > 0 ? 0 : 4;
 }
-
 bool makeInterfaces()
 {
     std::string batch;
@@ -83,45 +115,49 @@ bool makeInterfaces()
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "--walk") == 0)
-        return walk(argv[2], argv[3], argv[4]);
+    if (argc >= 5 && std::strcmp(argv[1], "--walk") == 0)
+        return walk(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
 
     // Everything below runs in a private network namespace.
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
         return 2;
-    const int repetitions = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     if (!makeInterfaces()) {
         std::fprintf(stderr, "could not make the interfaces of the table\n");
         return 2;
     }
     orvtest::Snmpd agent;
-    const std::string self = "/proc/self/exe";
-    char exe[4096];
-    const ssize_t len = ::readlink(self.c_str(), exe, sizeof exe - 1);
-    if (len <= 0)
+    const std::string exe = orvbench::selfExe();
+    if (exe.empty())
         return 2;
-    exe[len] = 0;
-    auto oursOf = [&](const char* oid) { return std::vector<std::string>{exe, "--walk", "127.0.0.1", "public", oid}; };
+    auto oursOf = [&](const std::vector<std::string>& oids) {
+        std::vector<std::string> args{exe, "--walk", "127.0.0.1", "public"};
+        args.insert(args.end(), oids.begin(), oids.end());
+        return args;
+    };
+    std::vector<std::string> columns;
+    for (int c = 1; c <= kColumns; ++c)
+        columns.push_back(std::string(kEntry) + "." + std::to_string(c));
     auto theirsOf = [](const char* oid) {
         return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m", "", "-On", "-v1", "-c", "public",
                                         "127.0.0.1", oid};
     };
-    std::vector<orvbench::WalkSide> sides = {{oursOf(kColumn), oursOf(kOneRow)},
-                                             {theirsOf(kColumn), theirsOf(kOneRow)}};
+    std::vector<orvbench::WalkSide> sides = {{oursOf(columns), oursOf({kOneRow})},
+                                             {theirsOf(kEntry), theirsOf(kOneRow)}};
     if (!orvbench::timeWalks(sides, repetitions))
         return 2;
     const orvbench::WalkSide& o = sides[0];
     const orvbench::WalkSide& t = sides[1];
-    if (o.longRows != t.longRows || o.longRows < 1000 || o.shortRows != 1 || t.shortRows != 1) {
+    // The agent's interface table is live: a walk may see one interface row more or less.
+    if (std::labs(o.longRows - t.longRows) > kColumns || o.longRows < 1000L * kColumns || o.shortRows != 1 ||
+        t.shortRows != 1) {
         std::fprintf(stderr, "the walks saw %ld / %ld and %ld / %ld rows\n", o.longRows, o.shortRows, t.longRows,
                      t.shortRows);
         return 2;
     }
-    std::printf("rows walked: %ld (ifDescr); whole processes, least of %d runs\n", o.longRows, repetitions);
-    const int over = devlibbench::printTable(
-        "GetNext walk of one column against snmpd", "", "snmpwalk",
-        {{"one-row walk with start-up (ms)", o.shortBest * 1e3, t.shortBest * 1e3, 0},
-         {"walk of " + std::to_string(o.longRows) + " rows (ms)", o.longBest * 1e3, t.longBest * 1e3, 0},
-         {"per row beyond the first (us)", o.perRow(), t.perRow(), 1.05}});
+    const int over = orvbench::printWalkTable(
+        "GetNext walk of ifTable against snmpd; whole processes, median and least of " +
+            std::to_string(repetitions) + " alternating runs",
+        "devlib", "snmpwalk", o, t, "row", 1.05);
     return over == 0 ? 0 : 3;   // 3: a goal not met
 }

@@ -555,7 +555,13 @@ bool CvSnmpControl::WaitIdle(uint32_t limitMs)
         }
         // The transport's 20 ms timer wakes the loop, so this never sleeps past a deadline.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // An answer reaches its request in two posted steps (the socket's readiness, then the
+        // reply to the session's window), and events posted while posted events are delivered
+        // wait for the next delivery: the second step is delivered here too, before the loop
+        // polls again.
         QCoreApplication::sendPostedEvents();
+        if (outstanding_ > 0)
+            QCoreApplication::sendPostedEvents();
     }
     return true;
 }

@@ -1,9 +1,11 @@
-// The MIB browser's Table View walk of a 5,000-row table of three columns beside `snmpwalk -v1`
-// of the same columns, both against snmpsimd in a private network namespace. Both sides are timed
-// as whole processes from fork to exit, each printing one line per value into a pipe the
-// benchmark reads, taking the least of several runs. The cost per row is what the long walk takes
-// beyond a walk of a one-row table, so each side's start-up drops out of it. The Table View asks
-// for the next row as soon as a row is listed: the walk pays no timer tick per answer.
+// The MIB browser's Table View walk of a 5,000-row table of three columns beside `snmptable -v1`
+// of the same table, both against snmpsimd in a private network namespace. Both ask for a row's
+// three columns in one GetNext, so both send the same requests (counted on each side). Both sides
+// are timed as whole processes from fork to exit, each printing one line per row into a pipe the
+// benchmark reads; the figure is the median of alternating runs, the least beside it. The cost
+// per row is what the long walk takes beyond a walk of a one-row table, so each side's start-up
+// drops out of it. The Table View asks for the next row as soon as a row is listed: the walk pays
+// no timer tick per answer.
 #include <QApplication>
 
 #include <unistd.h>
@@ -32,11 +34,10 @@ namespace {
 constexpr int kRows = 5000;
 constexpr const char* kModule = "BENCH-MIB";
 constexpr const char* kCommunity = "bench";
-// benchTable (5,000 rows) and oneTable (one row), each of an index, a name and a counter.
-constexpr const char* kLong = "1.3.6.1.4.1.99.1";
-constexpr const char* kShort = "1.3.6.1.4.1.99.2";
+constexpr const char* kLong = orvbench::kLongTable;
+constexpr const char* kShort = orvbench::kShortTable;
 
-// The walking side: a Table View window of the browser on `node`; prints every cell.
+// The walking side: a Table View window of the browser on `node`; prints every row's cells.
 int walk(const char* database, const char* node)
 {
     int argc = 1;
@@ -68,9 +69,10 @@ int walk(const char* database, const char* node)
     for (int i = 0; i < rows; ++i) {
         plat::ListItem* item = w->ListView1->items().item(i);
         const std::string instance = item->subItems().empty() ? std::string() : item->subItems().back();
-        std::printf("%s.1.%s = %s\n", node, instance.c_str(), item->caption().c_str());
+        std::printf("%s %s", instance.c_str(), item->caption().c_str());
         for (std::size_t c = 0; c + 1 < item->subItems().size(); ++c)
-            std::printf("%s.%zu.%s = %s\n", node, c + 2, instance.c_str(), item->subItems()[c].c_str());
+            std::printf(",%s", item->subItems()[c].c_str());
+        std::printf("\n");
     }
     std::fflush(stdout);
     const bool ok = w->status(3) == "Query OK";
@@ -112,16 +114,12 @@ int main(int argc, char** argv)
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
         return 2;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     orvtest::TempDir dir;
     ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
-    {
-        std::ofstream rec(dir.file(std::string(kCommunity) + ".snmprec"));
-        orvbench::writeWalkTable(rec, std::string(kLong) + ".1", kRows);
-        orvbench::writeWalkTable(rec, std::string(kShort) + ".1", 1);
-        rec << "1.3.6.1.4.1.99.9.1|2|1\n"; // the first object past the tables
-    }
+    orvbench::writeWalkTables(dir.file(std::string(kCommunity) + ".snmprec"), kRows);
+    orvbench::writeWalkTablesMib(ORV_SOURCE_DIR, dir.file("mibs"));
     const std::string database = dir.file("bench.db");
     writeDatabase(database);
     orvtest::SnmpSim sim(dir.path(), "127.0.0.1:161");
@@ -129,36 +127,7 @@ int main(int argc, char** argv)
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
         return 2;
-    auto oursOf = [&](const char* node) { return std::vector<std::string>{exe, "--walk", database, node}; };
-    auto theirsOf = [](const std::string& entry) {
-        return std::vector<std::string>{"snmpwalk", "-M", "/dev/null", "-m",        "",   "-On",
-                                        "-v1",      "-c", kCommunity,  "127.0.0.1", entry};
-    };
-    std::vector<orvbench::WalkSide> sides = {
-        {oursOf("benchTable"), oursOf("oneTable")},
-        {theirsOf(std::string(kLong) + ".1"), theirsOf(std::string(kShort) + ".1")}};
-    if (!orvbench::timeWalks(sides, repetitions))
-        return 2;
-    const orvbench::WalkSide& o = sides[0];
-    const orvbench::WalkSide& t = sides[1];
-    if (o.longRows != 3L * kRows || t.longRows != 3L * kRows || o.shortRows != 3 || t.shortRows != 3) {
-        std::fprintf(stderr, "the walks listed %ld/%ld and %ld/%ld values\n", o.longRows, o.shortRows, t.longRows,
-                     t.shortRows);
-        return 2;
-    }
-    // perRow() is per value; a row is three of them.
-    const double ours = o.perRow() * 3, theirs = t.perRow() * 3;
-    const double ratio = ours / theirs;
-    constexpr double kGoal = 1.1;
-    std::printf("\nTable View walk of a %d-row table of 3 columns against snmpsimd; whole processes, least of %d "
-                "runs\n",
-                kRows, repetitions);
-    std::printf("%-34s %14s %14s %8s %6s\n", "case", "Table View", "snmpwalk -v1", "ratio", "goal");
-    std::printf("%-34s %14.1f %14.1f %8.3f %6s\n", "one-row table with start-up (ms)", o.shortBest * 1e3,
-                t.shortBest * 1e3, o.shortBest / t.shortBest, "-");
-    std::printf("%-34s %14.1f %14.1f %8.3f %6s\n", "walk of 5,000 rows (ms)", o.longBest * 1e3, t.longBest * 1e3,
-                o.longBest / t.longBest, "-");
-    std::printf("%-34s %14.2f %14.2f %8.3f %6.2f %s\n", "per row (us)", ours, theirs, ratio, kGoal,
-                ratio <= kGoal ? "met" : "NOT MET");
-    return ratio <= kGoal ? 0 : 3;
+    return orvbench::compareWithSnmptable({exe, "--walk", database, "benchTable"}, {exe, "--walk", database, "oneTable"},
+                                          dir.file("mibs"), kCommunity, kRows, repetitions, "Table View walk",
+                                          "Table View");
 }

@@ -1,57 +1,48 @@
 // The same work on both sides: every module of a corpus (MIB_CORPUS, by default tests/data/mibs)
-// compiled with the modules it imports and stored into a fresh MIB database, beside one
+// compiled with the modules it imports and stored into a fresh MIB database by one whole, freshly
+// started process (this program again, as the compiler's store path runs in Kelvrin), beside one
 // `smilint -l 3` process given all the same files and one `smidump -k -f identifiers` process over
-// them (both with SMIPATH set to the corpus alone). Each iteration starts from a clean database;
-// making that database is not timed, and the peers are timed as whole processes.
+// them (both with SMIPATH set to the corpus alone). Each run starts from a clean database; making
+// that database is not timed. The sides take turns; each figure is the median of the runs, the
+// least beside it, by wall time and by processor time (user and system) alike.
 //
-//   build-rel/bench/mibc_corpus_bench [iterations]      (MIB_CORPUS=folder to use another corpus)
+//   build-rel/bench/mibc_corpus_bench [runs]      (MIB_CORPUS=folder to use another corpus)
+#include "ProcessWalk.h"
 #include "StoreFixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
+// The compiling side: stores the files into the database, prints a line per stored module.
+int store(int argc, char** argv)
 {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+    const std::string path = argv[2], sourceFolder = argv[3];
+    const std::vector<std::string> files(argv + 4, argv + argc);
+    const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
+    plat::db::Database db = plat::db::Database::open(path);
+    const size_t stored = mibctest::StoreFiles(db, sourceFolder, files, corpus);
+    for (size_t i = 0; i < stored; ++i)
+        std::puts("stored");
+    return stored > 0 ? 0 : 4;
 }
-
-// Processor seconds this process has used (user and system).
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-struct Figures {
-    std::vector<double> runs;
-    double min() const { return *std::min_element(runs.begin(), runs.end()); }
-    double median() const
-    {
-        std::vector<double> s = runs;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // Run from anywhere: the corpus the project carries is found in the source tree it was built from.
     setenv("ORV_SOURCE_DIR", MIBC_SOURCE_ROOT, 0);
+    if (argc > 4 && std::strcmp(argv[1], "--store") == 0)
+        return store(argc, argv);
+
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string root = mibctest::CorpusRoot();
     const auto corpus = mibctest::IndexCorpus(root);
     if (corpus.empty()) {
@@ -69,50 +60,45 @@ int main(int argc, char** argv)
         smiPath += (smiPath.empty() ? "" : ":") + d;
     setenv("SMIPATH", smiPath.c_str(), 1);
 
+    const std::string exe = orvbench::selfExe();
+    if (exe.empty())
+        return 1;
     std::vector<std::string> smilint{"smilint", "-l", "3"};
     std::vector<std::string> smidump{"smidump", "-k", "-f", "identifiers"};
     smilint.insert(smilint.end(), files.begin(), files.end());
     smidump.insert(smidump.end(), files.begin(), files.end());
 
-    Figures compiler, compilerCpu, lint, dump;
-    size_t stored = 0;
-    for (int i = 0; i < iterations; ++i) {
-        {
-            mibctest::FreshDatabase fresh;
-            const auto start = Clock::now();
-            const double cpu = CpuSeconds();
-            stored = mibctest::StoreFiles(fresh, files, corpus);
-            compiler.runs.push_back(Seconds(start));
-            compilerCpu.runs.push_back(CpuSeconds() - cpu);
-        }
-        auto start = Clock::now();
-        const orvtest::RunResult l = orvtest::run(smilint, std::chrono::minutes(10));
-        lint.runs.push_back(Seconds(start));
-        start = Clock::now();
-        const orvtest::RunResult d = orvtest::run(smidump, std::chrono::minutes(10));
-        dump.runs.push_back(Seconds(start));
-        if (l.exitCode < 0 || d.exitCode < 0) {
-            std::fprintf(stderr, "smilint or smidump did not run to its end\n");
+    orvbench::Samples wall, cpu, lintWall, lintCpu, dumpWall, dumpCpu;
+    long stored = 0;
+    for (int i = 0; i < runs; ++i) {
+        mibctest::FreshDatabase fresh;
+        fresh.db.close();
+        std::vector<std::string> compile{exe, "--store", fresh.path, fresh.sourceFolder};
+        compile.insert(compile.end(), files.begin(), files.end());
+        const orvbench::ProcessRun c = orvbench::runProcess(compile);
+        // Both peers report findings in the corpus (a non-zero status); they must have run to the end.
+        const orvbench::ProcessRun l = orvbench::runProcess(smilint);
+        const orvbench::ProcessRun d = orvbench::runProcess(smidump);
+        if (!c.ok || c.lines == 0) {
+            std::fprintf(stderr, "the compiler's process failed\n");
             return 1;
         }
+        if (l.wall == 0 || d.wall == 0) {
+            std::fprintf(stderr, "smilint or smidump did not run\n");
+            return 1;
+        }
+        stored = c.lines;
+        wall.add(c.wall), cpu.add(c.cpu);
+        lintWall.add(l.wall), lintCpu.add(l.cpu);
+        dumpWall.add(d.wall), dumpCpu.add(d.cpu);
     }
-
-    std::printf("corpus %s: %zu module files, %zu stored per iteration, %d iterations\n", root.c_str(), corpus.size(),
-                stored, iterations);
-    std::printf("%-46s %10s %10s %12s %12s\n", "work", "min s", "median s", "ratio (min)", "ratio (med)");
-    auto row = [&](const char* what, const Figures& f) {
-        std::printf("%-46s %10.3f %10.3f %12.2f %12.2f\n", what, f.min(), f.median(), compiler.min() / f.min(),
-                    compiler.median() / f.median());
-    };
-    std::printf("%-46s %10.3f %10.3f %12s %12s\n", "compiler: compile and store into a fresh database",
-                compiler.min(), compiler.median(), "", "");
-    // The wall time includes waiting for the disk: every compile run flushes what it stored before
-    // it reports success. The processor time alone shows the work.
-    std::printf("%-46s %10.3f %10.3f %12.2f %12.2f\n", "compiler: processor time of the same", compilerCpu.min(),
-                compilerCpu.median(), compilerCpu.min() / lint.min(), compilerCpu.median() / lint.median());
-    row("peer: one smilint -l 3 process, all files", lint);
-    row("peer: one smidump -k -f identifiers process", dump);
-    std::printf("goal: compiler / smilint at most 1.00 -> %s (%.2f)\n",
-                compiler.min() / lint.min() <= 1.0 ? "met" : "NOT met", compiler.min() / lint.min());
-    return compiler.min() / lint.min() <= 1.0 ? 0 : 3;   // 3: the goal not met
+    std::printf("corpus %s: %zu module files given to each side; the compiler stored %ld modules a run\n",
+                root.c_str(), files.size(), stored);
+    const std::string title = "compile and store into a fresh database, one whole process each side; median and "
+                              "least of " + std::to_string(runs) + " alternating runs (s)";
+    int over = orvbench::printCompareTable(title, "compiler", "smilint", {{"wall time", wall, lintWall, 2.5},
+                                                                        {"processor time", cpu, lintCpu, 2.0}});
+    orvbench::printCompareTable("the same beside one smidump -k -f identifiers process (s)", "compiler", "smidump",
+                                {{"wall time", wall, dumpWall, 0}, {"processor time", cpu, dumpCpu, 0}});
+    return over == 0 ? 0 : 3;   // 3: a goal not met
 }

@@ -5,9 +5,11 @@
 // Every module has tables of its own, and SQLite's own work for each CREATE TABLE grows with the
 // tables already in the file (it rereads its schema table and walks every table it knows). So
 // the benchmark also times that alone (the same tables made empty, one module a transaction)
-// and shows what the compiler adds beyond it.
+// and shows what the compiler adds beyond it. No program does this same work, so the table has
+// no peer; its figures are the median of the repetitions, the least beside it.
 //
 //   build-rel/bench/mibc_many_modules_bench [repetitions [small large]]
+#include "CompareTable.h"
 #include "StoreFixture.h"
 
 #include <MibSchema.h>
@@ -90,25 +92,27 @@ int main(int argc, char** argv)
     if (argc > 3)
         counts[0] = std::max(1, std::atoi(argv[2])), counts[1] = std::max(1, std::atoi(argv[3]));
     double perModule[2] = {}, bare[2] = {};
-    std::printf("%-22s %8s %10s %16s %16s %16s\n", "modules in one file", "stored", "min s", "per module ms",
-                "tables alone ms", "the rest ms");
+    std::printf("modules in one file compiled and stored into a fresh database (no peer); median and least of %d "
+                "runs\n",
+                repetitions);
+    std::printf("%-22s %8s %10s %10s %16s %16s %16s\n", "modules in one file", "stored", "median s", "min s",
+                "per module ms", "tables alone ms", "the rest ms");
     for (int c = 0; c < 2; ++c) {
         dir.write("many.mib", ManyModules(counts[c]));
-        double best = 1e300;
+        orvbench::Samples runs, bareRuns;
         size_t stored = 0;
-        for (int r = 0; r < repetitions; ++r)
-            best = std::min(best, Run(dir.file("many.mib"), stored));
+        for (int r = 0; r < repetitions; ++r) {
+            runs.add(Run(dir.file("many.mib"), stored));
+            bareRuns.add(BareTables(counts[c]));
+        }
         if (stored != static_cast<size_t>(counts[c])) {
             std::fprintf(stderr, "only %zu of %d modules stored\n", stored, counts[c]);
             return 1;
         }
-        perModule[c] = best * 1000 / counts[c];
-        double bareBest = 1e300;
-        for (int r = 0; r < repetitions; ++r)
-            bareBest = std::min(bareBest, BareTables(counts[c]));
-        bare[c] = bareBest * 1000 / counts[c];
-        std::printf("%-22d %8zu %10.3f %16.4f %16.4f %16.4f\n", counts[c], stored, best, perModule[c], bare[c],
-                    perModule[c] - bare[c]);
+        perModule[c] = runs.median() * 1000 / counts[c];
+        bare[c] = bareRuns.median() * 1000 / counts[c];
+        std::printf("%-22d %8zu %10.3f %10.3f %16.4f %16.4f %16.4f\n", counts[c], stored, runs.median(), runs.min(),
+                    perModule[c], bare[c], perModule[c] - bare[c]);
     }
     std::printf("per-module time, %d / %d: %.2f (goal: at most 1.5, i.e. linear)\n", counts[1], counts[0],
                 perModule[1] / perModule[0]);

@@ -58,9 +58,15 @@ FreshDatabase::FreshDatabase()
 size_t StoreFiles(FreshDatabase& fresh, const std::vector<std::string>& files,
                   const std::map<std::string, std::string>& corpus)
 {
+    return StoreFiles(fresh.db, fresh.sourceFolder, files, corpus);
+}
+
+size_t StoreFiles(plat::db::Database& db, const std::string& sourceFolder, const std::vector<std::string>& files,
+                  const std::map<std::string, std::string>& corpus)
+{
     mibc::SilentCompilerUi ui;
     mibc::Compiler compiler(ui);
-    mibc::ModuleStore store(compiler, fresh.db, fresh.sourceFolder);
+    mibc::ModuleStore store(compiler, db, sourceFolder);
     size_t stored = 0;
     for (const std::string& file : files) {
         mibc::CompileAndStore(compiler, file, [&](const std::string& m) {

@@ -28,6 +28,9 @@ struct FreshDatabase {
 // the number of modules stored.
 size_t StoreFiles(FreshDatabase& fresh, const std::vector<std::string>& files,
                   const std::map<std::string, std::string>& corpus);
+// The same into an open database and its source folder.
+size_t StoreFiles(plat::db::Database& db, const std::string& sourceFolder, const std::vector<std::string>& files,
+                  const std::map<std::string, std::string>& corpus);
 
 // Runs a query with the sqlite3 tool and returns its output (rows one per line, '|' between columns).
 std::string Sqlite(const std::string& dbPath, const std::string& sql);

@@ -1,8 +1,9 @@
 // "Get Walk" of 10,000 objects beside `snmpbulkwalk -Cr10` of the same objects, both against
 // snmpsimd in a private network namespace. Both sides are timed as whole processes from fork to
-// exit, each printing one line per object into a pipe the benchmark reads, taking the least of
-// several runs. The cost per object is what the long walk takes beyond a walk of one object, so
-// each side's start-up drops out of it. The walk asks for ten objects a request, as
+// exit, each printing one line per object into a pipe the benchmark reads; the figure is the
+// median of alternating runs, the least beside it, and each side's requests are counted. The cost
+// per object is what the long walk takes beyond a walk of one object, so each side's start-up
+// drops out of it. The walk asks for ten objects a request, as
 // snmpbulkwalk -Cr10 does, and goes on at once when an answer is listed: it pays no timer tick
 // per answer.
 #include <QApplication>
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
         return 2;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const int repetitions = argc > 1 ? std::atoi(argv[1]) : 3;
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     orvtest::TempDir dir;
     // The walk's state (its engine-boots file, Net-SNMP's folder) stays in the benchmark's folder.
@@ -118,16 +119,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the walks saw %ld and %ld objects\n", o.longRows, t.longRows);
         return 2;
     }
-    const double ratio = o.perRow() / t.perRow();
-    constexpr double kGoal = 1.1;
-    std::printf("\nGet Walk of %d objects against snmpsimd; whole processes, least of %d runs\n", kObjects,
-                repetitions);
-    std::printf("%-34s %14s %14s %8s %6s\n", "case", "Get Walk", "snmpbulkwalk", "ratio", "goal");
-    std::printf("%-34s %14.1f %14.1f %8.3f %6s\n", "short walk with start-up (ms)", o.shortBest * 1e3,
-                t.shortBest * 1e3, o.shortBest / t.shortBest, "-");
-    std::printf("%-34s %14.1f %14.1f %8.3f %6s\n", "walk of 10,000 objects (ms)", o.longBest * 1e3,
-                t.longBest * 1e3, o.longBest / t.longBest, "-");
-    std::printf("%-34s %14.2f %14.2f %8.3f %6.2f %s\n", "per object (us)", o.perRow(), t.perRow(), ratio, kGoal,
-                ratio <= kGoal ? "met" : "NOT MET");
-    return ratio <= kGoal ? 0 : 3;
+    const int over = orvbench::printWalkTable(
+        "Get Walk of " + std::to_string(kObjects) +
+            " objects against snmpsimd; whole processes, median and least of " + std::to_string(repetitions) +
+            " alternating runs",
+        "Get Walk", "bulkwalk", o, t, "object", 1.1);
+    return over == 0 ? 0 : 3;
 }

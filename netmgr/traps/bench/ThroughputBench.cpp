@@ -241,5 +241,6 @@ int main(int argc, char** argv)
     return orvbench::RunWithGoals(argc, argv,
                                   {{"BM_Snmptrapd", "snmptrapd: highest lossless rate", 0, "/s", "rate"},
                                    {"BM_MainWindow", "main window: highest lossless rate", 0, "/s", "rate"},
-                                   {"BM_MainWindow", "2 x snmptrapd's rate / main window's", 1.0, "", "shortfall"}});
+                                   {"BM_MainWindow", "2 x snmptrapd's rate / main window's", 1.0, "", "shortfall",
+                                    "snmptrapd"}});
 }

@@ -5,6 +5,7 @@
 #include <NodeIcons.h>
 #include <plat/ImageList.h>
 
+#include <GoalTable.h>
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -97,8 +98,13 @@ void BM_LoadTree(benchmark::State& state)
     }
     state.counters["paints"] = host.paints;
 }
-BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return orvbench::RunWithGoals(argc, argv,
+                                  {{"BM_LoadTree", "tree of 10,000 devices in 200 subnets", 0, "ms"},
+                                   {"BM_LoadTree", "  paints", 0, "", "paints"}});
+}

@@ -1,6 +1,7 @@
 // Writing a compiled module's rows and looking labels up, as the MIB compiler does.
 #include "plat/db/Dataset.h"
 
+#include <GoalTable.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -92,7 +93,14 @@ void BM_LabelQuery(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AppendEachPost)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendOneTransaction)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabelQuery)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_AppendEachPost)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_AppendOneTransaction)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LabelQuery)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+int main(int argc, char** argv)
+{
+    return orvbench::RunWithGoals(argc, argv,
+                                  {{"BM_AppendEachPost", "append 1,000 rows, a post each", 0, "ms"},
+                                   {"BM_AppendOneTransaction", "append 1,000 rows in one transaction", 0, "ms"},
+                                   {"BM_LabelQuery", "label query on a module of 2,000 objects", 0, "us"}});
+}

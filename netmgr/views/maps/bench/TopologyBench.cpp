@@ -188,6 +188,7 @@ int main(int argc, char** argv)
 {
     return orvbench::RunWithGoals(
         argc, argv,
-        {{"BM_SaveBesideSqlite3", "map save / sqlite3 writing its blobs", 5.0, "x", "ratio"},
-         {"BM_ReopenBesideSqlite3", "map reopening to first paint / sqlite3 reading", 20.0, "x", "ratio"}});
+        {{"BM_SaveBesideSqlite3", "map save / sqlite3 writing its blobs", 5.0, "x", "ratio", "sqlite3 shell"},
+         {"BM_ReopenBesideSqlite3", "map reopening to first paint / sqlite3 reading", 20.0, "x", "ratio",
+          "sqlite3 shell"}});
 }
