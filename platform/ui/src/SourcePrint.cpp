@@ -1,3 +1,4 @@
+#include "plat/Fonts.h"
 #include "plat/SourcePrint.h"
 
 #include <algorithm>
@@ -61,8 +62,7 @@ QImage MetricDevice()
 
 SourcePrint::SourcePrint()
 {
-    font_ = QFont("MS Sans Serif");
-    font_.setPixelSize(11);
+    font_ = formFont();
 }
 
 void SourcePrint::bind(const SourceEdit& editor)

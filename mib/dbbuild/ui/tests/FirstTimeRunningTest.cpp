@@ -22,16 +22,11 @@
 
 namespace {
 
-int argc = 1;
-char arg0[] = "first_time_running_test";
-char* argv[] = {arg0, nullptr};
-
 class FirstRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        plat::testing::ensureApplication();
     }
     void SetUp() override
     {

@@ -13,17 +13,11 @@
 
 namespace {
 
-int argc = 1;
-char arg0[] = "gauge_test";
-char* argv[] = {arg0, nullptr};
-QApplication* app = nullptr;
-
 class Gui : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!app)
-            app = new QApplication(argc, argv);
+        plat::testing::ensureApplication();
     }
 };
 
