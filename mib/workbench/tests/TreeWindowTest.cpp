@@ -8,25 +8,25 @@
 #include <fstream>
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QMenu>
-#include <QTextEdit>
+#include <QRadioButton>
 #include <QTextBlock>
+#include <QTextEdit>
 
+#include <AboutForm.h>
 #include <ChildWindows.h>
+#include <CompilerSettings.h>
 #include <FindDialog.h>
-#include <ProgressForm.h>
 #include <MainForm.h>
 #include <MibTreeData.h>
 #include <PrintTree.h>
+#include <ProgressForm.h>
 #include <StartUp.h>
-#include <AboutForm.h>
-#include <CompilerSettings.h>
 #include <plat/Fonts.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
@@ -467,16 +467,18 @@ TEST(TreePrinting, SamePagesWithAnotherTimesNewRomanInstalled)
     std::filesystem::create_directories(tmp.file("fonts"));
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", tmp.file("fonts/times.ttf"));
     const std::string conf = tmp.file("fonts.conf");
-    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-                        << "<fontconfig>\n  <include>" << plat::testing::fontsConfig() << "</include>\n"
-                        << "  <dir>" << tmp.file("fonts") << "</dir>\n  <cachedir>" << tmp.file("cache") << "</cachedir>\n"
-                        << "  <match target=\"scan\"><test name=\"file\"><string>" << tmp.file("fonts/times.ttf")
-                        << "</string></test><edit name=\"family\" mode=\"assign\"><string>Times New Roman</string></edit></match>\n"
-                        << "</fontconfig>\n";
+    std::ofstream(conf)
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        << "<fontconfig>\n  <include>" << plat::testing::fontsConfig() << "</include>\n"
+        << "  <dir>" << tmp.file("fonts") << "</dir>\n  <cachedir>" << tmp.file("cache") << "</cachedir>\n"
+        << "  <match target=\"scan\"><test name=\"file\"><string>" << tmp.file("fonts/times.ttf")
+        << "</string></test><edit name=\"family\" mode=\"assign\"><string>Times New Roman</string></edit></match>\n"
+        << "</fontconfig>\n";
     const std::string self = plat::fromQ(QCoreApplication::applicationFilePath());
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     setenv("ORV_EXTRA_TIMES_FONT", "1", 1);
-    const orvtest::RunResult r = orvtest::run({self, "--gtest_filter=TreePrinting.ThreePagesOfTimesNewRoman"}, std::chrono::seconds(120));
+    const orvtest::RunResult r =
+        orvtest::run({self, "--gtest_filter=TreePrinting.ThreePagesOfTimesNewRoman"}, std::chrono::seconds(120));
     unsetenv("ORV_EXTRA_TIMES_FONT");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(Contains(r.out, "[  PASSED  ] 1 test")) << r.out;

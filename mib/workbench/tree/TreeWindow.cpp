@@ -15,8 +15,8 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/ImageList.h>
-#include <plat/QtText.h>
 #include <plat/Pictures.h>
+#include <plat/QtText.h>
 #include <plat/TreeView.h>
 
 namespace {

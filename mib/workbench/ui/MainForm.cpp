@@ -47,19 +47,19 @@
 
 #include <fmt/format.h>
 
+#include <plat/Controls.h>
 #include <plat/Dialogs.h>
+#include <plat/Events.h>
 #include <plat/Fonts.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
-#include <plat/TreeView.h>
-#include <plat/db/Dataset.h>
-#include <plat/Controls.h>
-#include <plat/Events.h>
 #include <plat/Paths.h>
 #include <plat/Printer.h>
-#include <plat/SourceEdit.h>
 #include <plat/Process.h>
 #include <plat/QtText.h>
+#include <plat/SourceEdit.h>
+#include <plat/TreeView.h>
+#include <plat/db/Dataset.h>
 
 namespace {
 

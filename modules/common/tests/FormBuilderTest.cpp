@@ -170,10 +170,13 @@ TEST(FormBuilderLayout, ControlsShareAPageAndPortMapsShowThePortsPresent)
 
 OidDescriptor g_description[] = {{"1.3.6.1.2.1.1.1", "System Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
 const EditorSpec g_descriptionEditors[] = {{0, EditorKind::Static, "ST_SystemDescription", "System Description"}, {}};
-const ControlSpec g_descriptionPage[] = {
-    {.name = "General", .kind = ControlKind::Edits, .table = g_description, .flags = CV_FLAG_SCALAR0,
-     .statusName = "General Information", .editors = g_descriptionEditors},
-    {}};
+const ControlSpec g_descriptionPage[] = {{.name = "General",
+                                          .kind = ControlKind::Edits,
+                                          .table = g_description,
+                                          .flags = CV_FLAG_SCALAR0,
+                                          .statusName = "General Information",
+                                          .editors = g_descriptionEditors},
+                                         {}};
 
 TEST(FormBuilderLayout, StaticTextsHoldALongValueOfTheAgent)
 {

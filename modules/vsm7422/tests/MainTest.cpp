@@ -15,9 +15,9 @@
 #include "Vsm7422Fixture.h"
 #include "Vsm7422Forms.h"
 #include "Vsm7422MainForm.h"
-#include "aboutVSM7422.h"
 #include "Vsm7422PanelFormUnit.h"
 #include "Vsm7422Tables.h"
+#include "aboutVSM7422.h"
 
 namespace vsm7422::testing {
 namespace {

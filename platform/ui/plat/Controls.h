@@ -114,7 +114,7 @@ public:
 
 private:
     std::vector<StatusPanel*> panels_;
-    std::vector<int> widths_;   // as added; -1 = no width of its own
+    std::vector<int> widths_; // as added; -1 = no width of its own
     QLabel* simple_ = nullptr;
 };
 

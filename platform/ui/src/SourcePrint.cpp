@@ -1,4 +1,3 @@
-#include "plat/Fonts.h"
 #include "plat/SourcePrint.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <QPrinter>
 #include <QTextBlock>
 
+#include "plat/Fonts.h"
 #include "plat/Printer.h"
 #include "plat/SourceEdit.h"
 

@@ -32,7 +32,7 @@ namespace {
 // Texts that the forms' own design cuts, each with the reason.
 struct CutByDesign {
     std::string_view control;
-    std::string_view text;   // empty: any text of that control
+    std::string_view text; // empty: any text of that control
     std::string_view reason;
 };
 constexpr std::array<CutByDesign, 0> CutsByDesign{};
@@ -41,9 +41,8 @@ bool cutByDesign(const QWidget& w, const QString& text)
 {
     const std::string name = fromQ(w.objectName());
     const std::string shown = fromQ(text);
-    return std::any_of(CutsByDesign.begin(), CutsByDesign.end(), [&](const CutByDesign& c) {
-        return c.control == name && (c.text.empty() || c.text == shown);
-    });
+    return std::any_of(CutsByDesign.begin(), CutsByDesign.end(),
+                       [&](const CutByDesign& c) { return c.control == name && (c.text.empty() || c.text == shown); });
 }
 
 QString withoutMnemonics(QString text)
@@ -88,8 +87,8 @@ bool measure(QWidget& w, Measure& m)
     QStyle* style = w.style();
     if (auto* label = qobject_cast<QLabel*>(&w)) {
         m.text = label->text();
-        if (m.text.isEmpty() || label->textFormat() == Qt::RichText
-            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(m.text)))
+        if (m.text.isEmpty() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(m.text)))
             return false;
         if (label->buddy())
             m.text = withoutMnemonics(m.text);
@@ -149,7 +148,8 @@ bool measure(QWidget& w, Measure& m)
             opt.subControls |= QStyle::SC_GroupBoxCheckBox;
         const QRect label = style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
         // The caption starts where the style puts it and may run to the box's right edge.
-        const QRect visible = clippedByParents(w, QRect(label.left(), 0, std::max(0, w.width() - label.left()), w.height()));
+        const QRect visible =
+            clippedByParents(w, QRect(label.left(), 0, std::max(0, w.width() - label.left()), w.height()));
         m.needed = fm.horizontalAdvance(m.text);
         m.offered = visible.width();
         return true;
@@ -209,8 +209,8 @@ std::vector<CutText> cutTexts(QWidget& root)
 
 std::string describe(const CutText& cut)
 {
-    return "\"" + cut.window + "\" " + cut.control + ": \"" + cut.text + "\" needs " + std::to_string(cut.needed)
-           + " px, has " + std::to_string(cut.offered);
+    return "\"" + cut.window + "\" " + cut.control + ": \"" + cut.text + "\" needs " + std::to_string(cut.needed) +
+           " px, has " + std::to_string(cut.offered);
 }
 
 namespace {
@@ -224,8 +224,8 @@ public:
         if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !(w->isWindow() || qobject_cast<plat::Form*>(w)) || (w->windowType() == Qt::Popup)
-            || w->windowType() == Qt::ToolTip)
+        if (!w || !(w->isWindow() || qobject_cast<plat::Form*>(w)) || (w->windowType() == Qt::Popup) ||
+            w->windowType() == Qt::ToolTip)
             return false;
         if (event->type() == QEvent::Hide) {
             check(*w);

@@ -208,7 +208,7 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     last->setText(std::string(400, 'W'));
     plat::testing::processEvents(0);
     EXPECT_EQ(form.width(), 600);
-    last->setText({});   // (the closing window checks its texts)
+    last->setText({}); // (the closing window checks its texts)
 }
 
 TEST_F(ControlsTest, PrintingGoesToPdfChosenInThePrintDialog)

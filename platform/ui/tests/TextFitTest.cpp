@@ -31,12 +31,14 @@ TEST(TextFit, EveryKindOfControlIsMeasuredInItsFont)
     const QString text = QStringLiteral("System Description");
     const std::vector<Case> cases = {
         {"label", [](QWidget* p, const QString& t) { return new QLabel(t, p); }},
-        {"status panel", [](QWidget* p, const QString& t) {
+        {"status panel",
+         [](QWidget* p, const QString& t) {
              auto* s = new plat::StatusPanel(p);
              s->setText(t.toStdString());
              return s;
          }},
-        {"panel", [](QWidget* p, const QString& t) {
+        {"panel",
+         [](QWidget* p, const QString& t) {
              auto* s = new plat::Panel(p);
              s->setCaption(t.toStdString());
              return s;
@@ -45,7 +47,8 @@ TEST(TextFit, EveryKindOfControlIsMeasuredInItsFont)
         {"check box", [](QWidget* p, const QString& t) { return new QCheckBox(t, p); }},
         {"radio button", [](QWidget* p, const QString& t) { return new QRadioButton(t, p); }},
         {"group box", [](QWidget* p, const QString& t) { return new QGroupBox(t, p); }},
-        {"combo box", [](QWidget* p, const QString& t) {
+        {"combo box",
+         [](QWidget* p, const QString& t) {
              auto* c = new QComboBox(p);
              c->addItems({t, "x"});
              return c;

@@ -24,10 +24,7 @@ namespace {
 
 class FirstRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::testing::ensureApplication();
-    }
+    static void SetUpTestSuite() { plat::testing::ensureApplication(); }
     void SetUp() override
     {
         dialog = new TFirstTimeRunning(dir.file("smidb.mdb"));

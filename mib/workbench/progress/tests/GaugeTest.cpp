@@ -15,10 +15,7 @@ namespace {
 
 class Gui : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::testing::ensureApplication();
-    }
+    static void SetUpTestSuite() { plat::testing::ensureApplication(); }
 };
 
 // Counts the paints a widget receives.

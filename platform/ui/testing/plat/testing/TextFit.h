@@ -11,10 +11,10 @@ class QWidget;
 namespace plat::testing {
 
 struct CutText {
-    std::string window;    // the window's caption
-    std::string control;   // the control's object name (its class when it has none)
+    std::string window;  // the window's caption
+    std::string control; // the control's object name (its class when it has none)
     std::string text;
-    int needed = 0;        // pixels
+    int needed = 0; // pixels
     int offered = 0;
 };
 
