@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/Settings.h>
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
 {
     const auto started = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
+    plat::useFormFonts();
     plat::setApplicationTitle(netmgr::ApplicationTitle);
     // A settings store that cannot be used is named once, with its file and line.
     plat::setRegistryReporter([](const std::string& problem) {

@@ -4,6 +4,7 @@
 
 #include <CvSnmpControl.h>
 #include <ModuleCommandLine.h>
+#include <plat/Fonts.h>
 
 #include "Mainform.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     for (std::string& s : list)
         std::fill(s.begin(), s.end(), '\0');
     QApplication app(argc, argv);
+    plat::useFormFonts();
     int status = 0;
     {
         brantel::TMain_Form main(args);

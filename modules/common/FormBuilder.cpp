@@ -223,8 +223,10 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
     built.controls[c.name] = control;
     for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e) {
         std::vector<QWidget*> further;
-        QWidget* w =
-            makeEditor(built, page, *e, kMargin, y, std::min(contentWidth, labelWidth + 210), labelWidth, further);
+        // A static text shows what the agent gives and grows with it (as an auto-sized static text
+        // does), up to the buttons at the right.
+        const int editorWidth = e->kind == EditorKind::Static ? contentWidth : std::min(contentWidth, labelWidth + 210);
+        QWidget* w = makeEditor(built, page, *e, kMargin, y, editorWidth, labelWidth, further);
         if (editorCreated)
             editorCreated(e->name, w);
         y += editorHeight(*e);

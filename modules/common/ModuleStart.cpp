@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>
 #include <plat/Process.h>
@@ -83,6 +84,7 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
         std::fill(s.begin(), s.end(), '\0');
 
     QApplication app(argc, argv);
+    plat::useFormFonts();
     if (program.requireAgent && !HasAgentArguments(args)) {
         plat::ShowMessage(kOnlyFromManagerMessage);
         return 1;

@@ -11,6 +11,7 @@
 
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/Pictures.h>
 #include <plat/QtText.h>
 
@@ -69,9 +70,7 @@ TAddTable::TAddTable(QWidget* owner, const std::string& tableName, const std::st
     QPalette pal = client()->palette();
     pal.setColor(QPalette::Window, plat::toQColor(kDialogColour));
     client()->setPalette(pal);
-    QFont f("MS Sans Serif");
-    f.setPixelSize(11);
-    client()->setFont(f);
+    client()->setFont(plat::formFont());
 
     try {
         model_ = ReadAddTableRows(db_, module, tableName);

@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/ImageList.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
@@ -72,8 +73,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* owner) : plat::Form
     setObjectName("TMainForm");
     setCaption(kApplicationTitle);
     resize(860, 580);
-    moduleFont_ = QFont("MS Sans Serif");
-    moduleFont_.setPixelSize(11);
+    moduleFont_ = plat::formFont("MS Sans Serif", 11);
     treeFont_ = moduleFont_;
     BuildMenus();
     BuildToolBars();

@@ -15,6 +15,7 @@
 #include <QApplication>
 
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/Paths.h>
 
 namespace maskell {
@@ -87,6 +88,7 @@ int MaskellMain(int argc, char** argv)
         args.emplace_back(argv[i]);
     HideCommunities(argc, argv);
     QApplication app(argc, argv);
+    plat::useFormFonts();
     plat::SingleInstance single(kApplicationTitle);
     if (!single.acquire()) {
         for (std::string& s : args)

@@ -9,6 +9,7 @@
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
 #include <plat/Events.h>
+#include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
 
@@ -102,9 +103,7 @@ TMIB_Source_Form::TMIB_Source_Form(QWidget* owner, const std::string& path) : pl
 
 void TMIB_Source_Form::FormCreate()
 {
-    QFont f("MS Sans Serif");
-    f.setPixelSize(12);
-    HighlightedRichEdit->setFont(f);
+    HighlightedRichEdit->setFont(plat::formFont("MS Sans Serif", 12));
     std::string text;
     if (!plat::readFile(caption(), text)) {
         plat::messageBox("檔案開啟錯誤,in TMIB_Source_Form", {}, plat::MsgIcon::None, plat::MsgButtons::Ok);

@@ -5,6 +5,7 @@
 #include "RpnGauge.h"
 
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/Paths.h>
 
 #include <QFont>
@@ -23,11 +24,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect geo
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setObjectName(name);
-    // MS Sans Serif where it exists, else a narrow sans of about its width.
-    QFont font;
-    font.setFamilies({"MS Sans Serif", "DejaVu Sans Condensed", "DejaVu Sans"});
-    font.setPixelSize(13);
-    label->setFont(font);
+    label->setFont(plat::formFont("MS Sans Serif", 13));
     // The label sizes itself to its text (auto-size) at its designed place.
     label->move(geometry.topLeft());
     label->resize(std::max(geometry.width(), label->sizeHint().width()),

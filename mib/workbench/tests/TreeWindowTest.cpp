@@ -3,25 +3,31 @@
 // the compliance numbering, the context menu's rules, the tree search and tree printing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QMenu>
-#include <QTextEdit>
+#include <QRadioButton>
 #include <QTextBlock>
+#include <QTextEdit>
 
+#include <AboutForm.h>
 #include <ChildWindows.h>
+#include <CompilerSettings.h>
 #include <FindDialog.h>
-#include <ProgressForm.h>
 #include <MainForm.h>
 #include <MibTreeData.h>
 #include <PrintTree.h>
+#include <ProgressForm.h>
 #include <StartUp.h>
-#include <AboutForm.h>
-#include <CompilerSettings.h>
+#include <plat/Fonts.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
 #include <plat/TreeView.h>
@@ -416,14 +422,17 @@ std::vector<std::string> PdfPages(const std::string& pdf)
     return pages;
 }
 
-TEST_F(TreeWindow, PrintingTheTree)
+// A tree of 401 nodes in the tree font the forms give ("Times New Roman" 11 px) fills three pages;
+// the footers give the page count, then the page.
+TEST(TreePrinting, ThreePagesOfTimesNewRoman)
 {
-    plat::testing::processEvents();
-    // A tree of 401 nodes fills three pages; the footers give the page count, then the page.
+    plat::testing::ensureApplication();
+    if (std::getenv("ORV_EXTRA_TIMES_FONT")) {
+        // Run by the test below: a font of that very name is installed.
+        ASSERT_TRUE(QFontDatabase::families().contains("Times New Roman"));
+    }
     plat::TreeView tree;
-    QFont font("Times New Roman");
-    font.setPixelSize(11);
-    tree.setFont(font);
+    tree.setFont(plat::formFont("Times New Roman", 11));
     plat::TreeNode* root = tree.items().add(nullptr, "root");
     for (int i = 0; i < 40; ++i) {
         plat::TreeNode* n = tree.items().addChild(root, "node" + std::to_string(i));
@@ -432,7 +441,8 @@ TEST_F(TreeWindow, PrintingTheTree)
     }
     TPrintTree printer;
     printer.TreeSource = &tree;
-    const std::string pdf = inst->tmp.file("tree.pdf");
+    const orvtest::TempDir tmp;
+    const std::string pdf = tmp.file("tree.pdf");
     printer.printer().setOutputPdf(pdf);
     printer.Print();
     std::vector<std::string> pages = PdfPages(pdf);
@@ -444,6 +454,43 @@ TEST_F(TreeWindow, PrintingTheTree)
     // Printing again starts again at the top: the same pages.
     printer.Print();
     EXPECT_EQ(PdfPages(pdf).size(), 3u);
+}
+
+// The same pages on a machine where another font answers to "Times New Roman": a copy of a wider
+// serif installed under that name through a font configuration of this test's own.
+TEST(TreePrinting, SamePagesWithAnotherTimesNewRomanInstalled)
+{
+    plat::testing::ensureApplication();
+    if (std::getenv("ORV_EXTRA_TIMES_FONT"))
+        GTEST_SKIP() << "inside the run with the extra font";
+    const orvtest::TempDir tmp;
+    std::filesystem::create_directories(tmp.file("fonts"));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", tmp.file("fonts/times.ttf"));
+    const std::string conf = tmp.file("fonts.conf");
+    std::ofstream(conf)
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        << "<fontconfig>\n  <include>" << plat::testing::fontsConfig() << "</include>\n"
+        << "  <dir>" << tmp.file("fonts") << "</dir>\n  <cachedir>" << tmp.file("cache") << "</cachedir>\n"
+        << "  <match target=\"scan\"><test name=\"file\"><string>" << tmp.file("fonts/times.ttf")
+        << "</string></test><edit name=\"family\" mode=\"assign\"><string>Times New Roman</string></edit></match>\n"
+        << "</fontconfig>\n";
+    const std::string self = plat::fromQ(QCoreApplication::applicationFilePath());
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    setenv("ORV_EXTRA_TIMES_FONT", "1", 1);
+    const orvtest::RunResult r =
+        orvtest::run({self, "--gtest_filter=TreePrinting.ThreePagesOfTimesNewRoman"}, std::chrono::seconds(120));
+    unsetenv("ORV_EXTRA_TIMES_FONT");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, "[  PASSED  ] 1 test")) << r.out;
+}
+
+TEST_F(TreeWindow, PrintingTheTree)
+{
+    plat::testing::processEvents();
+    TPrintTree printer;
+    const std::string pdf = inst->tmp.file("tree.pdf");
+    printer.printer().setOutputPdf(pdf);
+    std::vector<std::string> pages;
 
     // An empty tree: one page with the footer alone.
     plat::TreeView empty;

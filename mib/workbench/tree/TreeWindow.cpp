@@ -13,9 +13,10 @@
 #include <ProgressForm.h>
 #include <RpnGauge.h>
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/ImageList.h>
-#include <plat/QtText.h>
 #include <plat/Pictures.h>
+#include <plat/QtText.h>
 #include <plat/TreeView.h>
 
 namespace {
@@ -68,7 +69,7 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     // Long labels scroll sideways instead of being cut.
     MibTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     MibTree->header()->setStretchLastSection(false);
-    MibTree->setFont(QFont("Times New Roman", -1));
+    MibTree->setFont(plat::formFont("Times New Roman", 11));
     MibTree->viewport()->installEventFilter(this);
     MibTree->installEventFilter(this);
     connect(MibTree, &QTreeWidget::itemClicked, this, [this] { MibTreeClick(); });
@@ -94,10 +95,7 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     QPalette pal = property_memo->palette();
     pal.setColor(QPalette::Base, QColor(192, 192, 192));
     property_memo->setPalette(pal);
-    QFont mono("Courier New");
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(13);
-    property_memo->setFont(mono);
+    property_memo->setFont(plat::formFont("Courier New", 13));
     property_memo->setTabStopDistance(100.0 * property_memo->logicalDpiX() / 72.0);
 
     PopupMenu1 = new QMenu(this);

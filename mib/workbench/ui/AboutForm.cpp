@@ -2,6 +2,7 @@
 
 #include <FirstTimeRunning.h>
 #include <RpnButton.h>
+#include <plat/Fonts.h>
 
 #include <QEvent>
 #include <QFrame>
@@ -20,8 +21,7 @@ QRect ScreenRect()
 QLabel* Text(QWidget* parent, const char* text, int x, int y, int pixels, bool bold, const char* color)
 {
     auto* l = new QLabel(text, parent);
-    QFont f("MS Sans Serif");
-    f.setPixelSize(pixels);
+    QFont f = plat::formFont("MS Sans Serif", pixels);
     f.setBold(bold);
     l->setFont(f);
     l->setStyleSheet(QString("color: %1").arg(color));

@@ -17,6 +17,7 @@
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/FindText.h>
+#include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/Printer.h>
 #include <plat/QtText.h>
@@ -84,10 +85,7 @@ TMIB_Source_Form::TMIB_Source_Form(TMainForm& main, int number, const std::strin
     stack->setContentsMargins(0, 0, 0, 0);
     SourceEdit = new plat::SourceEdit(client());
     SourceEdit->setObjectName("SourceEdit");
-    QFont designed("Courier New");
-    designed.setPixelSize(13);
-    designed.setStyleHint(QFont::TypeWriter);
-    SourceEdit->setFont(designed);
+    SourceEdit->setFont(plat::formFont("Courier New", 13));
     SourceEdit->setTabWidth(8);
     SourceEdit->loadText(text);
     stack->addWidget(SourceEdit);

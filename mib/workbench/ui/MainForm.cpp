@@ -47,18 +47,19 @@
 
 #include <fmt/format.h>
 
+#include <plat/Controls.h>
 #include <plat/Dialogs.h>
+#include <plat/Events.h>
+#include <plat/Fonts.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
-#include <plat/TreeView.h>
-#include <plat/db/Dataset.h>
-#include <plat/Controls.h>
-#include <plat/Events.h>
 #include <plat/Paths.h>
 #include <plat/Printer.h>
-#include <plat/SourceEdit.h>
 #include <plat/Process.h>
 #include <plat/QtText.h>
+#include <plat/SourceEdit.h>
+#include <plat/TreeView.h>
+#include <plat/db/Dataset.h>
 
 namespace {
 
@@ -457,9 +458,7 @@ void TMainForm::BuildPanels()
     listPal.setColor(QPalette::Base, plat::toQColor(ColorDialog1));
     Module_Panel->view()->setPalette(listPal);
     FontDialog1.font = FontDialog2.font = QApplication::font();
-    FontDialog3.font = QFont("Courier New");
-    FontDialog3.font.setPixelSize(11);
-    FontDialog3.font.setStyleHint(QFont::TypeWriter);
+    FontDialog3.font = plat::formFont("Courier New", 11);
 }
 
 // ---- life cycle ----

@@ -6,6 +6,7 @@
 
 #include <RpnButton.h>
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/QtText.h>
 
 namespace {
@@ -13,8 +14,7 @@ namespace {
 QLabel* BlueLabel(QWidget* parent, const char* text, int x, int y)
 {
     auto* l = new QLabel(text, parent);
-    QFont f("Times New Roman");
-    f.setPixelSize(16);
+    QFont f = plat::formFont("Times New Roman", 16);
     l->setFont(f);
     l->setStyleSheet("color: blue");
     l->move(x, y);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <plat/Fonts.h>
 #include <plat/QtText.h>
 
 void LoadControlText(QLineEdit* edit, const std::string& subKey)
@@ -76,11 +77,10 @@ bool LoadFontSetting(TFontChoice& dialog, const std::string& view)
     const std::optional<kelvrin::StoredFont> f = kelvrin::ReadFontSetting(view);
     if (!f)
         return false;
-    QFont font(plat::toQ(f->name));
+    // A design name ("MS Sans Serif") resolves as the forms' fonts do; a font the user picked is kept.
+    QFont font = plat::formFont(f->name, f->height);
     if (f->size > 0)
         font.setPointSize(f->size);
-    else if (f->height != 0)
-        font.setPixelSize(f->height < 0 ? -f->height : f->height);
     font.setFixedPitch(f->pitch == 2);
     font.setBold(f->bold);
     font.setItalic(f->italic);

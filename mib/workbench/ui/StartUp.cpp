@@ -15,6 +15,7 @@
 #include <QDir>
 
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
 
@@ -120,6 +121,7 @@ bool HandOverToRunningInstance(const std::vector<std::string>& args)
 int KelvrinMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    plat::useFormFonts();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

@@ -3,6 +3,7 @@
 // a row limit refuses a new row beyond it without a request.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "plat/Form.h"
 #include "plat/ListView.h"
 #include "plat/testing/GuiTest.h"
+#include "plat/testing/TextFit.h"
 
 using namespace modules;
 using namespace devlib;
@@ -164,6 +166,32 @@ TEST(FormBuilderLayout, ControlsShareAPageAndPortMapsShowThePortsPresent)
     EXPECT_TRUE(built.widget("LB_Mode")->isVisibleTo(&form));
     // The shared control's editors sit below the port map.
     EXPECT_GT(built.widget("ED_Mode")->geometry().top(), built.widget("CK_P23")->parentWidget()->geometry().bottom());
+}
+
+OidDescriptor g_description[] = {{"1.3.6.1.2.1.1.1", "System Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+const EditorSpec g_descriptionEditors[] = {{0, EditorKind::Static, "ST_SystemDescription", "System Description"}, {}};
+const ControlSpec g_descriptionPage[] = {{.name = "General",
+                                          .kind = ControlKind::Edits,
+                                          .table = g_description,
+                                          .flags = CV_FLAG_SCALAR0,
+                                          .statusName = "General Information",
+                                          .editors = g_descriptionEditors},
+                                         {}};
+
+TEST(FormBuilderLayout, StaticTextsHoldALongValueOfTheAgent)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    FormSpec spec{"System Configuration", 600, 470, g_descriptionPage, "Memo_SystemConfig"};
+    spec.readAtCreate = false;
+    const BuiltForm built = BuildForm(&form, spec);
+    auto* description = qobject_cast<QLabel*>(built.widget("ST_SystemDescription"));
+    ASSERT_NE(nullptr, description);
+    description->setText("VSM-7421G 24-port 10/100 Switch, 2 Gigabit uplinks");
+    form.show();
+    plat::testing::processEvents(0);
+    for (const plat::testing::CutText& cut : plat::testing::cutTexts(form))
+        ADD_FAILURE() << plat::testing::describe(cut);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // regulatory domains, Apply's order and values as the access point's log shows them, the move to
 // a new address, Load Default and the status texts of a time-out.
 #include "ApTestSupport.h"
+#include "plat/testing/TextFit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -271,15 +272,23 @@ TEST_F(RetrieveApplyTest, TimeOutShowsTheReplacedText)
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
-TEST_F(RetrieveApplyTest, TimedOutRefresh)
+TEST_F(RetrieveApplyTest, TimedOutReadAndRefreshShowTheirWholeStatusLine)
 {
     ap.control("silent on");
     responder.answerMessage(plat::mrOk, "Retrieved data is not complete!");
     open();
+    EXPECT_EQ(panel1().rfind("Get:Timeout!.Request:", 0), 0u) << panel1();
+    // The status line's panel runs to the end of the bar, so the failed group is named in full.
+    for (const plat::testing::CutText& cut : plat::testing::cutTexts(*form_))
+        ADD_FAILURE() << plat::testing::describe(cut);
+    EXPECT_TRUE(plat::testing::grabToPng(*form_, plat::testing::outputDir() + "/skylane-timed-out.png"));
+
     responder.answerMessage(plat::mrOk, "Retrieved data is not complete!");
     form_->BT_Refresh->click();
     ASSERT_TRUE(pumpUntil([&] { return responder.messages().size() == 2; }, std::chrono::seconds(120)));
     EXPECT_EQ(panel1().rfind("Get:Timeout!.Request:", 0), 0u) << panel1();
+    for (const plat::testing::CutText& cut : plat::testing::cutTexts(*form_))
+        ADD_FAILURE() << plat::testing::describe(cut);
     EXPECT_TRUE(responder.unexpected().empty());
     EXPECT_TRUE(plat::testing::grabToPng(*form_, plat::testing::outputDir() + "/skylane-refresh-timeout.png"));
 }

@@ -126,7 +126,8 @@ TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
     setBorderStyle(plat::bsDialog);
     setPosition(plat::poDesktopCenter);
     buildLayout();
-    setClientSize(480, 400);
+    // Wide enough for the longest status line (a failed group with its receive time) in the form's font.
+    setClientSize(540, 400);
 
     qApp->setObjectName("Application");
     setAgentCaption();

@@ -14,6 +14,7 @@
 #include "MessageTables.h"
 #include "StartOptions.h"
 #include "plat/Dialogs.h"
+#include "plat/Fonts.h"
 #include "plat/Paths.h"
 #include "plat/QtText.h"
 #include "plat/WindowDirectory.h"
@@ -60,6 +61,7 @@ int run(int argc, char** argv)
 
     const int switches = ScanCommandLine(argc, argv, SnmpData);
     QApplication app(argc, argv);
+    plat::useFormFonts();
     ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);
     plat::setApplicationTitle(SysIniInfo.title);
 

@@ -10,12 +10,14 @@
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include "Vsm7422Fixture.h"
 #include "Vsm7422Forms.h"
 #include "Vsm7422MainForm.h"
 #include "Vsm7422PanelFormUnit.h"
 #include "Vsm7422Tables.h"
+#include "aboutVSM7422.h"
 
 namespace vsm7422::testing {
 namespace {
@@ -83,6 +85,14 @@ TEST_F(MainWindowTest, StartUpReadsTheListsThenShowsTheSlotModule)
 
     ASSERT_TRUE(processEventsUntil([&] { return panel->LedControl->Idle() && slotLeds->Idle(); }));
     EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/vsm7422-Main_Form.png"));
+
+    // Help > About: the version line whole beside its Ok button.
+    form->Menu("About1")->trigger();
+    ASSERT_NE(nullptr, form->About);
+    plat::testing::processEvents(0);
+    for (const plat::testing::CutText& cut : plat::testing::cutTexts(*form->About))
+        ADD_FAILURE() << plat::testing::describe(cut);
+    EXPECT_TRUE(plat::testing::grabToPng(*form->About, plat::testing::outputDir() + "/vsm7422-AboutVSM7422Form.png"));
 }
 
 TEST_F(MainWindowTest, PortButtonsSelectThePortAndOpenItsInformation)

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <plat/Dialogs.h>
+#include <plat/Fonts.h>
 #include <plat/QtText.h>
 
 namespace netmgr {
@@ -46,7 +47,7 @@ void SetUp(plat::Form& form, const char* name, const char* caption)
     form.setCaption(caption);
     form.setBorderStyle(plat::bsDialog);
     form.setPosition(plat::poMainFormCenter);
-    form.setFont(QFont("MS Sans Serif"));
+    form.setFont(plat::formFont());
 }
 
 } // namespace

@@ -109,7 +109,7 @@ public:
     void setText(const std::string& text);
 };
 
-// A status bar whose panels have fixed widths (the last one takes the rest when its width is -1).
+// A status bar whose panels have fixed widths; the last one runs to the end of the bar.
 class StatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -123,6 +123,7 @@ public:
 
 private:
     std::vector<StatusPanel*> panels_;
+    std::vector<int> widths_; // as added; -1 = no width of its own
     QLabel* simple_ = nullptr;
 };
 

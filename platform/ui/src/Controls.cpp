@@ -258,14 +258,24 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 
 StatusPanel* StatusBar::addPanel(int width)
 {
-    auto* p = new StatusPanel(this);
-    if (width >= 0) {
-        p->setFixedWidth(width);
-        addWidget(p, 0);
-    } else {
-        addWidget(p, 1);
+    // As in the class library, the last panel runs to the end of the bar (its width is the least
+    // it gets); the panel that was last until now goes back to its own width.
+    if (!panels_.empty() && widths_.back() >= 0) {
+        StatusPanel* before = panels_.back();
+        const bool shown = !before->isHidden();
+        removeWidget(before);
+        before->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        before->setFixedWidth(widths_.back());
+        insertWidget(panelCount() - 1, before, 0);
+        before->setVisible(shown);
     }
+    auto* p = new StatusPanel(this);
+    // A long text is cut at the bar's end; it never widens the window.
+    p->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    p->setMinimumWidth(std::max(width, 0));
+    insertWidget(panelCount(), p, 1);
     panels_.push_back(p);
+    widths_.push_back(width);
     return p;
 }
 

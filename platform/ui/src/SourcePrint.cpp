@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QTextBlock>
 
+#include "plat/Fonts.h"
 #include "plat/Printer.h"
 #include "plat/SourceEdit.h"
 
@@ -61,8 +62,7 @@ QImage MetricDevice()
 
 SourcePrint::SourcePrint()
 {
-    font_ = QFont("MS Sans Serif");
-    font_.setPixelSize(11);
+    font_ = formFont();
 }
 
 void SourcePrint::bind(const SourceEdit& editor)

@@ -16,21 +16,32 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include "plat/Fonts.h"
 #include "plat/ListView.h"
 #include "plat/QtText.h"
+#include "plat/testing/TextFit.h"
 
 namespace plat::testing {
+
+std::string fontsConfig()
+{
+    return ORV_TEST_FONTS_CONF;
+}
 
 void ensureApplication()
 {
     if (QCoreApplication::instance())
         return;
+    // The project's fonts only (a test that wants others sets its own configuration first).
+    setenv("FONTCONFIG_FILE", ORV_TEST_FONTS_CONF, 0);
     static int argc = 1;
     static char name[] = "orv-gui-test";
     static char* argv[] = {name, nullptr};
     // Lives until the program ends.
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    plat::useFormFonts();
+    watchTextFit();
 }
 
 bool grabToPng(QWidget& widget, const std::string& path)

@@ -180,21 +180,35 @@ TEST_F(ControlsTest, ShapesPaintTheirBrushColour)
     }
 }
 
-TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidths)
+TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
 {
     Form form;
     auto* bar = new StatusBar(&form);
     form.setStatusBar(bar);
-    StatusPanel* first = bar->addPanel(250);
-    StatusPanel* second = bar->addPanel(50);
+    StatusPanel* first = bar->addPanel(50);
+    StatusPanel* second = bar->addPanel(150);
+    StatusPanel* last = bar->addPanel(150);
     form.resize(600, 300);
     form.showForm();
-    first->setText("Creating Map Node in Orvanto");
-    EXPECT_EQ(bar->panelCount(), 2);
-    EXPECT_EQ(bar->panel(0)->text(), "Creating Map Node in Orvanto");
-    EXPECT_EQ(first->width(), 250);
-    EXPECT_EQ(second->width(), 50);
-    EXPECT_EQ(bar->panel(2), nullptr);
+    plat::testing::processEvents(0);
+    first->setText("Message");
+    const std::string line = "Get:Timeout!.Request:Encryption Authentication Mode";
+    last->setText(line);
+    plat::testing::processEvents(0);
+    EXPECT_EQ(bar->panelCount(), 3);
+    EXPECT_EQ(bar->panel(0)->text(), "Message");
+    EXPECT_EQ(bar->panel(3), nullptr);
+    // The panels before the last keep their widths; the last reaches the bar's right end and
+    // shows the whole line.
+    EXPECT_EQ(first->width(), 50);
+    EXPECT_EQ(second->width(), 150);
+    EXPECT_GE(last->geometry().right(), bar->width() - 8);
+    EXPECT_GE(last->contentsRect().width(), last->fontMetrics().horizontalAdvance(QString::fromStdString(line)));
+    // A text longer than the bar is cut at its end; the window keeps its width.
+    last->setText(std::string(400, 'W'));
+    plat::testing::processEvents(0);
+    EXPECT_EQ(form.width(), 600);
+    last->setText({}); // (the closing window checks its texts)
 }
 
 TEST_F(ControlsTest, PrintingGoesToPdfChosenInThePrintDialog)

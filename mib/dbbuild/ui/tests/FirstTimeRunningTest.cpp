@@ -22,17 +22,9 @@
 
 namespace {
 
-int argc = 1;
-char arg0[] = "first_time_running_test";
-char* argv[] = {arg0, nullptr};
-
 class FirstRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { plat::testing::ensureApplication(); }
     void SetUp() override
     {
         dialog = new TFirstTimeRunning(dir.file("smidb.mdb"));

@@ -13,18 +13,9 @@
 
 namespace {
 
-int argc = 1;
-char arg0[] = "gauge_test";
-char* argv[] = {arg0, nullptr};
-QApplication* app = nullptr;
-
 class Gui : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!app)
-            app = new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { plat::testing::ensureApplication(); }
 };
 
 // Counts the paints a widget receives.

@@ -19,6 +19,10 @@ namespace plat::testing {
 // Creates the QApplication of the test program on first use (tests link gtest_main, so there is
 // no main() of their own to do it). Call it from a fixture's SetUp or at the start of a test.
 void ensureApplication();
+// The font configuration GUI tests run with: only the fonts the project installs. A test that
+// needs other fonts writes a configuration that includes this one and sets FONTCONFIG_FILE to it
+// before the application exists (in a child process).
+std::string fontsConfig();
 
 // Grabs the widget (a whole window when given one) to a PNG file; false when writing failed.
 bool grabToPng(QWidget& widget, const std::string& path);
