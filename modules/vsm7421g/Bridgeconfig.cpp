@@ -48,11 +48,11 @@ const ControlSpec kBridgeControls[] = {
     {.name = "STPParameters", .kind = ControlKind::Edits, .table = StpParameterOIDs,
      .flags = devlib::CV_FLAG_SCALAR0, .statusName = "STP Parameters", .editors = kParameterEditors,
      .rules = kParameterRules, .buttons = kParameterButtons, .expressions = kParameterExpressions},
-    {.name = "STPPortControl", .table = StpPortOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
+    {.name = "STPPortControl", .table = StpPortOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_STPPortControl", .statusName = "STP Port Control", .editors = kPortEditors,
      .rules = kPortRules, .buttons = kPortButtons},
     {.name = "STPPortStatus", .table = StpPortStateOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2,
-     .flags = ListFlags, .listName = "LV_PortStatus", .statusName = "STP Port Status", .editors = kStateEditors,
+     .flags = kListFlags, .listName = "LV_PortStatus", .statusName = "STP Port Status", .editors = kStateEditors,
      .buttons = kStateButtons, .countName = "ST_PortStatusCount"},
     {}};
 

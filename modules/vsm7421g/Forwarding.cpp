@@ -39,7 +39,7 @@ const EditorSpec kForwardingEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
                                          {}};
 const ControlSpec kForwardingControls[] = {
     {.name = "StaticForwarding", .table = ForwardingOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .indexCount = 2,
-     .flags = ListFlags, .listName = "LV_StaticForwarding", .statusName = "Static Forwarding",
+     .flags = kListFlags, .listName = "LV_StaticForwarding", .statusName = "Static Forwarding",
      .editors = kForwardingEditors, .rules = kMacRule, .buttons = kForwardingButtons, .stateRow = 5,
      .countName = "ST_StaticCount"},
     {}};
@@ -50,7 +50,7 @@ const EditorSpec kFilterEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
                                      {}};
 const ControlSpec kFilterControls[] = {
     {.name = "MACFiltering", .table = MacFilterOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .indexCount = 2,
-     .flags = ListFlags, .listName = "LV_MACFiltering", .statusName = "MAC Filtering", .editors = kFilterEditors,
+     .flags = kListFlags, .listName = "LV_MACFiltering", .statusName = "MAC Filtering", .editors = kFilterEditors,
      .rules = kMacRule, .buttons = kForwardingButtons, .stateRow = 2},
     {}};
 

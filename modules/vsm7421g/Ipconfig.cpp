@@ -18,8 +18,8 @@ namespace {
 const OidLabel kInterfaceTypeLabels[] = {{6, "ethernet-csma/cd"}, {28, "slip"}, {}};
 const OidLabel kBootPLabels[] = {{2, "disabled"}, {3, "bootp"}, {4, "dhcp"}, {}};
 
-constexpr int RowIndex = 0;
-constexpr int RowAddress = 1;
+constexpr int kRowIndex = 0;
+constexpr int kRowAddress = 1;
 
 const EditorSpec kInterfaceEditors[] = {{1, EditorKind::IpPanel, "PL_IPAddress", "IP Address"},
                                         {2, EditorKind::IpPanel, "PL_Netmask", "IP Netmask"},
@@ -31,7 +31,7 @@ const ButtonSpec kInterfaceButtons[] = {
 const EditorSpec kBootPEditors[] = {{0, EditorKind::Combo, "CB_EnableBootPServer", "Enable BootP Server"}, {}};
 
 const ControlSpec kIPControls[] = {
-    {.name = "IPInterface", .table = IPInterfaceOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
+    {.name = "IPInterface", .table = IPInterfaceOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_IPInterface", .statusName = "IP Interface", .editors = kInterfaceEditors,
      .rules = kInterfaceRules, .buttons = kInterfaceButtons, .countName = "ST_IPCount"},
     {.name = "BootPServer", .kind = ControlKind::Edits, .table = BootPServerOIDs, .flags = devlib::CV_FLAG_SCALAR0,
@@ -49,7 +49,7 @@ const ButtonSpec kTrapButtons[] = {{"BT_TrapRefresh", "Refresh", ButtonRole::Ref
                                    {}};
 const ControlSpec kTrapControls[] = {
     {.name = "TrapReceivers", .table = TrapReceiverOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .maxRows = 4,
-     .flags = ListFlags, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
+     .flags = kListFlags, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
      .rules = kTrapRules, .buttons = kTrapButtons, .stateRow = 2, .countName = "ST_TrapCount"},
     {}};
 
@@ -102,8 +102,8 @@ void TIPConfigForm::BT_IPSetClick()
         return;
     // 2. The interface the module talks to: its new address is used from the next restart of
     // the session on.
-    if (RowValue(IPInterfaceOIDs[RowIndex]) == "1" && MainForm)
-        MainForm->AgentAddress = RowValue(IPInterfaceOIDs[RowAddress]);
+    if (RowValue(IPInterfaceOIDs[kRowIndex]) == "1" && MainForm)
+        MainForm->AgentAddress = RowValue(IPInterfaceOIDs[kRowAddress]);
     // 3. The list again, then the BootP setting.
     IPInterface->Refresh(1);
     if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)

@@ -70,7 +70,7 @@ const ControlSpec kSystemControls[] = {{.name = "General",
                                         .kind = ControlKind::Listview,
                                         .table = DeviceInfoOIDs,
                                         .mode = devlib::CV_MODE_SCALAR,
-                                        .flags = kScalar | ListFlags,
+                                        .flags = kScalar | kListFlags,
                                         .listName = "LV_SwitchInfo",
                                         .statusName = "Switch Information",
                                         .countLabel = false},
@@ -100,7 +100,7 @@ const FormSpec kSystemSpec{.caption = "System Configuration", .width = kSystemWi
 
 const ButtonSpec kRefreshButton[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh}, {}};
 const ControlSpec kMibControls[] = {
-    {.name = "MibCapability", .table = MibCapabilityOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
+    {.name = "MibCapability", .table = MibCapabilityOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_MibCapability", .statusName = "MIB Capability", .buttons = kRefreshButton},
     {}};
 

@@ -17,8 +17,8 @@ TMirroringConfigForm* MirroringConfigForm = nullptr;
 
 namespace {
 
-constexpr int RowSource = 1;
-constexpr int RowDestination = 2;
+constexpr int kRowSource = 1;
+constexpr int kRowDestination = 2;
 
 const EditorSpec kTrunkEditors[] = {{1, EditorKind::Edit, "ED_GroupName", "Group Name"},
                                     {2, EditorKind::Static, "ST_Module", "Module"},
@@ -30,7 +30,7 @@ const RuleSpec kTrunkRules[] = {{1, 8}, {4, 1, 0, 9}, {}};
 const ButtonSpec kTrunkButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::Set}, {}};
 const ControlSpec kTrunkControls[] = {{.name = "Trunking", .table = TrunkOIDs, .mode = devlib::CV_MODE_TABLE,
-                                       .flags = ListFlags, .listName = "LV_TrunkingConfig", .statusName = "Trunking",
+                                       .flags = kListFlags, .listName = "LV_TrunkingConfig", .statusName = "Trunking",
                                        .editors = kTrunkEditors, .rules = kTrunkRules, .buttons = kTrunkButtons},
                                       {}};
 
@@ -43,7 +43,7 @@ const ButtonSpec kMirrorButtons[] = {
 // One Set per row, in row order: source, destination, status.
 const ControlSpec kMirrorControls[] = {
     {.name = "Mirroring", .table = MirrorOIDs, .mode = devlib::CV_MODE_TABLE,
-     .flags = ListFlags | devlib::CV_FLAG_CHUNKS, .listName = "LV_MirroringConfig", .statusName = "Mirroring",
+     .flags = kListFlags | devlib::CV_FLAG_CHUNKS, .listName = "LV_MirroringConfig", .statusName = "Mirroring",
      .editors = kMirrorEditors, .buttons = kMirrorButtons},
     {}};
 
@@ -75,8 +75,8 @@ TTrunkingConfigForm::TTrunkingConfigForm(QWidget* owner) : TSettingsForm(owner, 
 
 TMirroringConfigForm::TMirroringConfigForm(QWidget* owner) : TSettingsForm(owner, "MirroringConfigForm")
 {
-    MirrorOIDs[RowSource].labels = PortChoices();
-    MirrorOIDs[RowDestination].labels = MirrorOIDs[RowSource].labels;
+    MirrorOIDs[kRowSource].labels = PortChoices();
+    MirrorOIDs[kRowDestination].labels = MirrorOIDs[kRowSource].labels;
     build({"Mirroring Configuration", 520, 360, kMirrorControls, "Memo_MirroringConfig"});
     Mirroring = control<devlib::CvSnmpOIDsListviewControl>("Mirroring");
     CB_SourcePort = widget<QComboBox>("CB_SourcePort");
@@ -89,12 +89,12 @@ void TMirroringConfigForm::BT_SetClick()
         return;
     // 1. The entry as listed.
     devlib::SelectedItemToRows(Mirroring->List(), MirrorOIDs, 0);
-    const std::string oldDestination = RowValue(MirrorOIDs[RowDestination]);
+    const std::string oldDestination = RowValue(MirrorOIDs[kRowDestination]);
     // 2. A source that is the destination now: first the entry with a spare source and the new
     // destination. Its failure does not stop the chosen write.
     if (CB_SourcePort->currentText().toStdString() == oldDestination) {
         Mirroring->CollectValues();
-        *MirrorOIDs[RowSource].value = SpareMirrorPort(oldDestination, RowValue(MirrorOIDs[RowDestination]));
+        *MirrorOIDs[kRowSource].value = SpareMirrorPort(oldDestination, RowValue(MirrorOIDs[kRowDestination]));
         Mirroring->Apply(0, 0, 0);
         Mirroring->Wait(1, 0);
     }
