@@ -11,6 +11,8 @@
 
 #include "TestSupport.h"
 
+#include <EventPump.h>
+
 namespace probetest {
 
 constexpr const char* kSubnet = "192.168.77";
@@ -65,7 +67,7 @@ private:
 std::string selfExe();
 
 void ensureApp();
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit);
-void pumpFor(std::chrono::milliseconds d);
+using devlibtest::pumpFor;
+using devlibtest::pumpUntil;
 
 }  // namespace probetest
