@@ -44,6 +44,7 @@ const ButtonSpec kStateButtons[] = {{"BT_PortStatusRefresh", "Refresh", ButtonRo
                                     {"BT_PortStatusSet", "Set", ButtonRole::Set},
                                     {}};
 
+// clang-format off
 const ControlSpec kBridgeControls[] = {
     {.name = "STPParameters", .kind = ControlKind::Edits, .table = StpParameterOIDs,
      .flags = devlib::CV_FLAG_SCALAR0, .statusName = "STP Parameters", .editors = kParameterEditors,
@@ -55,6 +56,7 @@ const ControlSpec kBridgeControls[] = {
      .flags = kListFlags, .listName = "LV_PortStatus", .statusName = "STP Port Status", .editors = kStateEditors,
      .buttons = kStateButtons, .countName = "ST_PortStatusCount"},
     {}};
+// clang-format on
 
 } // namespace
 

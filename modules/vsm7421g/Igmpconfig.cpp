@@ -44,6 +44,7 @@ const ButtonSpec kControlButtons[] = {{"BT_IGMPControlRefresh", "Refresh", Butto
                                       {"BT_IGMPControlSet", "Set", ButtonRole::Set},
                                       {}};
 
+// clang-format off
 const ControlSpec kIgmpControls[] = {
     {.name = "IGMPSwitch", .kind = ControlKind::Edits, .table = IgmpSettingOIDs, .statusName = "IGMP Switch",
      .editors = kSwitchEditors, .rules = kSwitchRules, .buttons = kSwitchButtons},
@@ -57,6 +58,7 @@ const ControlSpec kIgmpControls[] = {
      .listName = "LV_IGMPControl", .statusName = "IGMP Control", .editors = kControlEditors,
      .rules = kControlRules, .buttons = kControlButtons, .countName = "ST_IGMPControlCount"},
     {}};
+// clang-format on
 
 bool menuEnabled(const char* name)
 {

@@ -30,6 +30,7 @@ const ButtonSpec kInterfaceButtons[] = {
     {"BT_IPRefresh", "Refresh", ButtonRole::None}, {"BT_IPSet", "Set", ButtonRole::None}, {}};
 const EditorSpec kBootPEditors[] = {{0, EditorKind::Combo, "CB_EnableBootPServer", "Enable BootP Server"}, {}};
 
+// clang-format off
 const ControlSpec kIPControls[] = {
     {.name = "IPInterface", .table = IPInterfaceOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_IPInterface", .statusName = "IP Interface", .editors = kInterfaceEditors,
@@ -37,6 +38,7 @@ const ControlSpec kIPControls[] = {
     {.name = "BootPServer", .kind = ControlKind::Edits, .table = BootPServerOIDs, .flags = devlib::CV_FLAG_SCALAR0,
      .statusName = "BootP Server", .editors = kBootPEditors, .samePage = true},
     {}};
+// clang-format on
 
 const EditorSpec kTrapEditors[] = {{0, EditorKind::IpPanel, "PL_TrapIPAddress", "Receiver IP Address"},
                                    {1, EditorKind::Edit, "ED_TrapCommStr", "Community String"},
@@ -47,11 +49,13 @@ const ButtonSpec kTrapButtons[] = {{"BT_TrapRefresh", "Refresh", ButtonRole::Ref
                                    {"BT_TrapAddUpdate", "Add/Update", ButtonRole::AddUpdate},
                                    {"BT_TrapDelete", "Delete", ButtonRole::Delete},
                                    {}};
+// clang-format off
 const ControlSpec kTrapControls[] = {
     {.name = "TrapReceivers", .table = TrapReceiverOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .maxRows = 4,
      .flags = kListFlags, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
      .rules = kTrapRules, .buttons = kTrapButtons, .stateRow = 2, .countName = "ST_TrapCount"},
     {}};
+// clang-format on
 
 } // namespace
 

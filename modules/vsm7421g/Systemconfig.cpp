@@ -99,10 +99,12 @@ const FormSpec kSystemSpec{.caption = "System Configuration", .width = kSystemWi
                            .headerHeight = kSystemHeaderHeight, .readAtCreate = false};
 
 const ButtonSpec kRefreshButton[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh}, {}};
+// clang-format off
 const ControlSpec kMibControls[] = {
     {.name = "MibCapability", .table = MibCapabilityOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_MibCapability", .statusName = "MIB Capability", .buttons = kRefreshButton},
     {}};
+// clang-format on
 
 const EditorSpec kDownloadEditors[] = {
     {0, EditorKind::Static, "ST_LastTFTPServerIP", "Last TFTP Server IP"},

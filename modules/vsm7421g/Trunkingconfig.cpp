@@ -29,10 +29,12 @@ const EditorSpec kTrunkEditors[] = {{1, EditorKind::Edit, "ED_GroupName", "Group
 const RuleSpec kTrunkRules[] = {{1, 8}, {4, 1, 0, 9}, {}};
 const ButtonSpec kTrunkButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::Set}, {}};
+// clang-format off
 const ControlSpec kTrunkControls[] = {{.name = "Trunking", .table = TrunkOIDs, .mode = devlib::CV_MODE_TABLE,
                                        .flags = kListFlags, .listName = "LV_TrunkingConfig", .statusName = "Trunking",
                                        .editors = kTrunkEditors, .rules = kTrunkRules, .buttons = kTrunkButtons},
                                       {}};
+// clang-format on
 
 const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "CB_SourcePort", "Source Port"},
                                      {2, EditorKind::Combo, "CB_DestinationPort", "Destination Port"},
@@ -41,11 +43,13 @@ const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "CB_SourcePort", "So
 const ButtonSpec kMirrorButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::None}, {}};
 // One Set per row, in row order: source, destination, status.
+// clang-format off
 const ControlSpec kMirrorControls[] = {
     {.name = "Mirroring", .table = MirrorOIDs, .mode = devlib::CV_MODE_TABLE,
      .flags = kListFlags | devlib::CV_FLAG_CHUNKS, .listName = "LV_MirroringConfig", .statusName = "Mirroring",
      .editors = kMirrorEditors, .buttons = kMirrorButtons},
     {}};
+// clang-format on
 
 const OidLabel kMirrorStateLabels[] = {{2, "disable"}, {3, "enable"}, {}};
 

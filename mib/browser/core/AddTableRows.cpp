@@ -2,7 +2,6 @@
 
 #include <OidDescriptor.h>
 #include <SyntaxTypes.h>
-
 #include <plat/Text.h>
 #include <plat/db/Dataset.h>
 

@@ -1,11 +1,11 @@
 #include "QueryTable.h"
 
-#include <cctype>
-#include <sstream>
-
 #include <CvSNMPRequest2Edits.h>
 #include <SyntaxTypes.h>
 #include <plat/db/Dataset.h>
+
+#include <cctype>
+#include <sstream>
 
 namespace snmpquery {
 

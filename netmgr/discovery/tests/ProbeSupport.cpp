@@ -1,7 +1,11 @@
 #include "ProbeSupport.h"
 
+#include "plat/testing/GuiTest.h"
+
 #include <algorithm>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include <arpa/inet.h>
 #include <linux/if_ether.h>
@@ -9,10 +13,6 @@
 #include <net/if.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <sstream>
-#include <stdexcept>
-
-#include "plat/testing/GuiTest.h"
 
 namespace probetest {
 
