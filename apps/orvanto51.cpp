@@ -69,13 +69,6 @@ std::string ReadDatabaseFolder()
     }
 }
 
-std::string InFolder(const std::string& folder, const std::string& file)
-{
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
-        return folder + file;
-    return folder + "/" + file;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +89,7 @@ int main(int argc, char** argv)
     // The network database: a missing or unreadable file ends the start.
     std::string folder = ReadDatabaseFolder();
     std::string path = folder.empty() ? plat::rootDir() + "/db/" + netmgr::NetworkDatabaseFileName
-                                      : InFolder(plat::resolvePath(folder), netmgr::NetworkDatabaseFileName);
+                                      : netmgr::InFolder(plat::resolvePath(folder), netmgr::NetworkDatabaseFileName);
     plat::db::Database database;
     try {
         if (!plat::fileExists(path) && !plat::dirExists(path))

@@ -7,7 +7,7 @@
 namespace mibdb {
 namespace {
 
-constexpr MetaBaseRow metaBaseRows[] = {
+constexpr MetaBaseRow kMetaBaseRows[] = {
     {"RFC1155-SMI", "0", "", "RFC1155.SMI", 0, ""},
     {"RFC-1212", "None", "", "RFC1212.SMI", 0, ""},
     {"RFC-1215", "None", "", "RFC1215.MIB", 0, ""},
@@ -120,7 +120,7 @@ const BaseDefinitionTable kSnmpv2TmDefinitions{"SNMPv2-TM_Trap", "SNMPv2-TM", sn
 
 std::span<const MetaBaseRow> baseMetaBaseRows()
 {
-    return metaBaseRows;
+    return kMetaBaseRows;
 }
 
 std::string storedDescription(std::span<const std::string> lines)

@@ -1,5 +1,7 @@
 #include "BrantelTables.h"
 
+#include <OidText.h>
+
 namespace brantel {
 
 using namespace devlib;
@@ -26,9 +28,9 @@ const OidLabel kIgmpStateLabels[] = {{2, "Disabled"}, {1, "Enabled"}, {4, "creat
 const OidLabel kDirectionLabels[] = {{2, "Ingress"}, {3, "Egress"}, {4, "Ingress & Egress"}, {}};
 const OidLabel kMirrorStateLabels[] = {{2, "disable"}, {1, "enable"}, {}};
 
-#define AGENT "1.3.6.1.4.1.32473.12.1"
-#define COMMON "1.3.6.1.4.1.32473.12.2"
-#define DEVICE "1.3.6.1.4.1.32473.11.36.2.5.2"
+constexpr OidPiece kAgent{"1.3.6.1.4.1.32473.12.1"};
+constexpr OidPiece kCommon{"1.3.6.1.4.1.32473.12.2"};
+constexpr OidPiece kDevice{"1.3.6.1.4.1.32473.11.36.2.5.2"};
 
 } // namespace
 
@@ -39,75 +41,78 @@ OidDescriptor BrantelEntityOIDs[] = {{"1.3.6.1.2.1.47.1.1.1.1.1", "entPhysicalIn
                                      {"1.3.6.1.2.1.47.1.1.1.1.7", "entPhysicalName", CV_TYPE_OCTETS, R},
                                      {}};
 
-OidDescriptor BrantelTrunkOIDs[] = {{COMMON ".1.3.1.1", "Index", I, R},
-                                    {COMMON ".1.3.1.2", "Name", CV_TYPE_OCTETS, RW},
-                                    {COMMON ".1.3.1.3", "Master Port", I, R},
-                                    {COMMON ".1.3.1.4", "Port List", CV_TYPE_BINARY, RW},
-                                    {COMMON ".1.3.1.5", "Trunk State", I, RW, kTrunkStateLabels},
+OidDescriptor BrantelTrunkOIDs[] = {{OidJoin<kCommon, ".1.3.1.1">(), "Index", I, R},
+                                    {OidJoin<kCommon, ".1.3.1.2">(), "Name", CV_TYPE_OCTETS, RW},
+                                    {OidJoin<kCommon, ".1.3.1.3">(), "Master Port", I, R},
+                                    {OidJoin<kCommon, ".1.3.1.4">(), "Port List", CV_TYPE_BINARY, RW},
+                                    {OidJoin<kCommon, ".1.3.1.5">(), "Trunk State", I, RW, kTrunkStateLabels},
                                     {}};
 
-OidDescriptor BrantelAgentStatusOIDs[] = {{AGENT ".1.1", "agentMgmtProtocolCapability", I, R, kProtocolLabels},
-                                          {AGENT ".1.3", "agentStatusConsoleInUse", I, R, kConsoleLabels},
-                                          {AGENT ".1.4", "agentStatusSaveCfg", I, R, kSaveStateLabels},
-                                          {}};
+OidDescriptor BrantelAgentStatusOIDs[] = {
+    {OidJoin<kAgent, ".1.1">(), "agentMgmtProtocolCapability", I, R, kProtocolLabels},
+    {OidJoin<kAgent, ".1.3">(), "agentStatusConsoleInUse", I, R, kConsoleLabels},
+    {OidJoin<kAgent, ".1.4">(), "agentStatusSaveCfg", I, R, kSaveStateLabels},
+    {}};
 
-OidDescriptor BrantelMibCapabilityOIDs[] = {{AGENT ".1.2.1.1", "Index", I, R},
-                                            {AGENT ".1.2.1.2", "Descr", CV_TYPE_OCTETS, R},
-                                            {AGENT ".1.2.1.3", "Version", I, R},
-                                            {AGENT ".1.2.1.4", "Type", I, R, kMibTypeLabels},
+OidDescriptor BrantelMibCapabilityOIDs[] = {{OidJoin<kAgent, ".1.2.1.1">(), "Index", I, R},
+                                            {OidJoin<kAgent, ".1.2.1.2">(), "Descr", CV_TYPE_OCTETS, R},
+                                            {OidJoin<kAgent, ".1.2.1.3">(), "Version", I, R},
+                                            {OidJoin<kAgent, ".1.2.1.4">(), "Type", I, R, kMibTypeLabels},
                                             {}};
 
-OidDescriptor BrantelIgmpGroupOIDs[] = {{COMMON ".3.7.1.1", "Vid", I, R},
-                                        {COMMON ".3.7.1.2", "IP Address", CV_TYPE_IPADDRESS, R},
-                                        {COMMON ".3.7.1.3", "Mac Address", CV_TYPE_MAC, R},
-                                        {COMMON ".3.7.1.4", "Port Map", CV_TYPE_BINARY, R},
-                                        {COMMON ".3.7.1.5", "IP Group Report Count", I, R},
+OidDescriptor BrantelIgmpGroupOIDs[] = {{OidJoin<kCommon, ".3.7.1.1">(), "Vid", I, R},
+                                        {OidJoin<kCommon, ".3.7.1.2">(), "IP Address", CV_TYPE_IPADDRESS, R},
+                                        {OidJoin<kCommon, ".3.7.1.3">(), "Mac Address", CV_TYPE_MAC, R},
+                                        {OidJoin<kCommon, ".3.7.1.4">(), "Port Map", CV_TYPE_BINARY, R},
+                                        {OidJoin<kCommon, ".3.7.1.5">(), "IP Group Report Count", I, R},
                                         {}};
 
-OidDescriptor BrantelIgmpQueryOIDs[] = {{COMMON ".3.5.1.1", "Vid", I, R},
-                                        {COMMON ".3.5.1.2", "Query Count", I, R},
-                                        {COMMON ".3.5.1.3", "Tx Query Count", I, R},
+OidDescriptor BrantelIgmpQueryOIDs[] = {{OidJoin<kCommon, ".3.5.1.1">(), "Vid", I, R},
+                                        {OidJoin<kCommon, ".3.5.1.2">(), "Query Count", I, R},
+                                        {OidJoin<kCommon, ".3.5.1.3">(), "Tx Query Count", I, R},
                                         {}};
 
-OidDescriptor BrantelTrapReceiverOIDs[] = {{AGENT ".4.1.1.1", "IP Address", CV_TYPE_IPADDRESS, R},
-                                           {AGENT ".4.1.1.2", "Community String", CV_TYPE_OCTETS, RW},
-                                           {AGENT ".4.1.1.3", "Status", I, RW, kReceiverStateLabels},
+OidDescriptor BrantelTrapReceiverOIDs[] = {{OidJoin<kAgent, ".4.1.1.1">(), "IP Address", CV_TYPE_IPADDRESS, R},
+                                           {OidJoin<kAgent, ".4.1.1.2">(), "Community String", CV_TYPE_OCTETS, RW},
+                                           {OidJoin<kAgent, ".4.1.1.3">(), "Status", I, RW, kReceiverStateLabels},
                                            {}};
 
-OidDescriptor BrantelTrapEnableOIDs[] = {{DEVICE ".13", "Authentication Fail Trap", I, RW, kTrapEnableLabels}, {}};
+OidDescriptor BrantelTrapEnableOIDs[] = {
+    {OidJoin<kDevice, ".13">(), "Authentication Fail Trap", I, RW, kTrapEnableLabels}, {}};
 
-OidDescriptor BrantelSwFileOIDs[] = {{AGENT ".2.1.1.1", "File Index", I, R},
-                                     {AGENT ".2.1.1.2", "File Dscr", CV_TYPE_OCTETS, R},
-                                     {AGENT ".2.1.1.3", "File Address", CV_TYPE_IPADDRESS, RW},
-                                     {AGENT ".2.1.1.4", "File Transfer Type", I, R, kTransferTypeLabels},
-                                     {AGENT ".2.1.1.5", "File", CV_TYPE_OCTETS, RW},
-                                     {AGENT ".2.1.1.6", "File Locate Id", I, R},
-                                     {AGENT ".2.1.1.7", "File Load Type", I, RW, kLoadTypeLabels},
-                                     {AGENT ".2.1.1.8", "File Ctrl", I, RW, kFileCtrlLabels},
+OidDescriptor BrantelSwFileOIDs[] = {{OidJoin<kAgent, ".2.1.1.1">(), "File Index", I, R},
+                                     {OidJoin<kAgent, ".2.1.1.2">(), "File Dscr", CV_TYPE_OCTETS, R},
+                                     {OidJoin<kAgent, ".2.1.1.3">(), "File Address", CV_TYPE_IPADDRESS, RW},
+                                     {OidJoin<kAgent, ".2.1.1.4">(), "File Transfer Type", I, R, kTransferTypeLabels},
+                                     {OidJoin<kAgent, ".2.1.1.5">(), "File", CV_TYPE_OCTETS, RW},
+                                     {OidJoin<kAgent, ".2.1.1.6">(), "File Locate Id", I, R},
+                                     {OidJoin<kAgent, ".2.1.1.7">(), "File Load Type", I, RW, kLoadTypeLabels},
+                                     {OidJoin<kAgent, ".2.1.1.8">(), "File Ctrl", I, RW, kFileCtrlLabels},
                                      {}};
 
-OidDescriptor BrantelIpConfigOIDs[] = {{AGENT ".3.3", "agentIpGetIpFrom", I, RW, kIpFromLabels},
-                                       {DEVICE ".2", "swL2DevCtrlSystemIP", CV_TYPE_IPADDRESS, RW},
-                                       {DEVICE ".3", "swL2DevCtrlSubnetMask", CV_TYPE_IPADDRESS, RW},
-                                       {DEVICE ".4", "swL2DevCtrlDefaultGateway", CV_TYPE_IPADDRESS, RW},
-                                       {DEVICE ".5", "swL2DevCtrlManagementVlanId", I, RW},
+OidDescriptor BrantelIpConfigOIDs[] = {{OidJoin<kAgent, ".3.3">(), "agentIpGetIpFrom", I, RW, kIpFromLabels},
+                                       {OidJoin<kDevice, ".2">(), "swL2DevCtrlSystemIP", CV_TYPE_IPADDRESS, RW},
+                                       {OidJoin<kDevice, ".3">(), "swL2DevCtrlSubnetMask", CV_TYPE_IPADDRESS, RW},
+                                       {OidJoin<kDevice, ".4">(), "swL2DevCtrlDefaultGateway", CV_TYPE_IPADDRESS, RW},
+                                       {OidJoin<kDevice, ".5">(), "swL2DevCtrlManagementVlanId", I, RW},
                                        {}};
 
-OidDescriptor BrantelIgmpControlOIDs[] = {{COMMON ".3.3.1.1", "Vid", I, RW},
-                                          {COMMON ".3.3.1.2", "Query Interval", I, RW},
-                                          {COMMON ".3.3.1.3", "Query Max Response Time", I, RW},
-                                          {COMMON ".3.3.1.4", "Robustness", I, RW},
-                                          {COMMON ".3.3.1.5", "Timer", I, R},
-                                          {COMMON ".3.3.1.6", "Querier Version", I, RW, kQuerierLabels},
-                                          {COMMON ".3.3.1.7", "IGMP State", I, RW, kIgmpStateLabels},
+OidDescriptor BrantelIgmpControlOIDs[] = {{OidJoin<kCommon, ".3.3.1.1">(), "Vid", I, RW},
+                                          {OidJoin<kCommon, ".3.3.1.2">(), "Query Interval", I, RW},
+                                          {OidJoin<kCommon, ".3.3.1.3">(), "Query Max Response Time", I, RW},
+                                          {OidJoin<kCommon, ".3.3.1.4">(), "Robustness", I, RW},
+                                          {OidJoin<kCommon, ".3.3.1.5">(), "Timer", I, R},
+                                          {OidJoin<kCommon, ".3.3.1.6">(), "Querier Version", I, RW, kQuerierLabels},
+                                          {OidJoin<kCommon, ".3.3.1.7">(), "IGMP State", I, RW, kIgmpStateLabels},
                                           {}};
 
-OidDescriptor BrantelMirrorOIDs[] = {{COMMON ".2.2.1.1.1", "swPortMirrorIndex", I, R},
-                                     {COMMON ".2.2.1.2.1", "swPortMirrorSourcePort", I, RW},
-                                     {COMMON ".2.2.1.3.1", "swPortMirrorTargetPort", I, RW},
-                                     {COMMON ".2.2.1.4.1", "swPortMirrorDirection", I, RW, kDirectionLabels},
-                                     {COMMON ".2.2.1.5.1", "swPortMirrorState", I, RW, kMirrorStateLabels},
-                                     {}};
+OidDescriptor BrantelMirrorOIDs[] = {
+    {OidJoin<kCommon, ".2.2.1.1.1">(), "swPortMirrorIndex", I, R},
+    {OidJoin<kCommon, ".2.2.1.2.1">(), "swPortMirrorSourcePort", I, RW},
+    {OidJoin<kCommon, ".2.2.1.3.1">(), "swPortMirrorTargetPort", I, RW},
+    {OidJoin<kCommon, ".2.2.1.4.1">(), "swPortMirrorDirection", I, RW, kDirectionLabels},
+    {OidJoin<kCommon, ".2.2.1.5.1">(), "swPortMirrorState", I, RW, kMirrorStateLabels},
+    {}};
 
 std::vector<modules::ModuleTable> ModuleTables()
 {
@@ -125,9 +130,5 @@ std::vector<modules::ModuleTable> ModuleTables()
             {"BrantelIgmpControlOIDs", BrantelIgmpControlOIDs, TableReach::Column},
             {"BrantelMirrorOIDs", BrantelMirrorOIDs, TableReach::Exact}};
 }
-
-#undef AGENT
-#undef COMMON
-#undef DEVICE
 
 } // namespace brantel

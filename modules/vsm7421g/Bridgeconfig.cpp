@@ -44,17 +44,19 @@ const ButtonSpec kStateButtons[] = {{"BT_PortStatusRefresh", "Refresh", ButtonRo
                                     {"BT_PortStatusSet", "Set", ButtonRole::Set},
                                     {}};
 
+// clang-format off
 const ControlSpec kBridgeControls[] = {
     {.name = "STPParameters", .kind = ControlKind::Edits, .table = StpParameterOIDs,
      .flags = devlib::CV_FLAG_SCALAR0, .statusName = "STP Parameters", .editors = kParameterEditors,
      .rules = kParameterRules, .buttons = kParameterButtons, .expressions = kParameterExpressions},
-    {.name = "STPPortControl", .table = StpPortOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
+    {.name = "STPPortControl", .table = StpPortOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_STPPortControl", .statusName = "STP Port Control", .editors = kPortEditors,
      .rules = kPortRules, .buttons = kPortButtons},
     {.name = "STPPortStatus", .table = StpPortStateOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2,
-     .flags = ListFlags, .listName = "LV_PortStatus", .statusName = "STP Port Status", .editors = kStateEditors,
+     .flags = kListFlags, .listName = "LV_PortStatus", .statusName = "STP Port Status", .editors = kStateEditors,
      .buttons = kStateButtons, .countName = "ST_PortStatusCount"},
     {}};
+// clang-format on
 
 } // namespace
 

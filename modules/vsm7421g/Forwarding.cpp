@@ -37,22 +37,26 @@ const EditorSpec kForwardingEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
                                          {3, EditorKind::Check, "CK_IGMPSnooping", "IGMP Snooping(Only for multicast)"},
                                          {5, EditorKind::Check, "CK_State", "State", true},
                                          {}};
+// clang-format off
 const ControlSpec kForwardingControls[] = {
     {.name = "StaticForwarding", .table = ForwardingOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .indexCount = 2,
-     .flags = ListFlags, .listName = "LV_StaticForwarding", .statusName = "Static Forwarding",
+     .flags = kListFlags, .listName = "LV_StaticForwarding", .statusName = "Static Forwarding",
      .editors = kForwardingEditors, .rules = kMacRule, .buttons = kForwardingButtons, .stateRow = 5,
      .countName = "ST_StaticCount"},
     {}};
+// clang-format on
 
 const EditorSpec kFilterEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
                                      {1, EditorKind::Edit, "ED_MACAddress", "MAC Address"},
                                      {2, EditorKind::Check, "CK_State", "State", true},
                                      {}};
+// clang-format off
 const ControlSpec kFilterControls[] = {
     {.name = "MACFiltering", .table = MacFilterOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .indexCount = 2,
-     .flags = ListFlags, .listName = "LV_MACFiltering", .statusName = "MAC Filtering", .editors = kFilterEditors,
+     .flags = kListFlags, .listName = "LV_MACFiltering", .statusName = "MAC Filtering", .editors = kFilterEditors,
      .rules = kMacRule, .buttons = kForwardingButtons, .stateRow = 2},
     {}};
+// clang-format on
 
 // The form reads once it knows its VLAN.
 FormSpec vlanEntrySpec(const char* caption, int height, const ControlSpec* controls, const char* memo)

@@ -21,8 +21,8 @@ namespace {
 
 const OidLabel kControlStateLabels[] = {{2, "disable"}, {3, "enable"}, {}};
 
-constexpr int RowSwitchAgeOut = 0;
-constexpr int ControlPage = 3;
+constexpr int kRowSwitchAgeOut = 0;
+constexpr int kControlPage = 3;
 
 const EditorSpec kSwitchEditors[] = {{0, EditorKind::Edit, "ED_SwitchAgeOutTimer",
                                       "IP Multicast Filtering Age-out Timer(30-9999)", false, "LB_SwitchAgeOutTimer"},
@@ -44,19 +44,21 @@ const ButtonSpec kControlButtons[] = {{"BT_IGMPControlRefresh", "Refresh", Butto
                                       {"BT_IGMPControlSet", "Set", ButtonRole::Set},
                                       {}};
 
+// clang-format off
 const ControlSpec kIgmpControls[] = {
     {.name = "IGMPSwitch", .kind = ControlKind::Edits, .table = IgmpSettingOIDs, .statusName = "IGMP Switch",
      .editors = kSwitchEditors, .rules = kSwitchRules, .buttons = kSwitchButtons},
-    {.name = "IGMPInfo", .table = IgmpGroupOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2, .flags = ListFlags,
+    {.name = "IGMPInfo", .table = IgmpGroupOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2, .flags = kListFlags,
      .listName = "LV_IGMPInfo", .statusName = "IGMP Current Information", .editors = kGroupEditors,
      .buttons = kGroupButtons, .countName = "ST_IGMPInfoCount", .pageCaption = "Current IGMP Information"},
     {.name = "IGMPQueryInfo", .table = IgmpQueryOIDs, .mode = devlib::CV_MODE_TABLE, .indexCount = 2,
-     .flags = ListFlags, .listName = "LV_IGMPQueryInfo", .statusName = "IGMP Query Information",
+     .flags = kListFlags, .listName = "LV_IGMPQueryInfo", .statusName = "IGMP Query Information",
      .buttons = kQueryButtons, .countName = "ST_QueryInfoCount"},
-    {.name = "IGMPControl", .table = IgmpControlOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
+    {.name = "IGMPControl", .table = IgmpControlOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_IGMPControl", .statusName = "IGMP Control", .editors = kControlEditors,
      .rules = kControlRules, .buttons = kControlButtons, .countName = "ST_IGMPControlCount"},
     {}};
+// clang-format on
 
 bool menuEnabled(const char* name)
 {
@@ -108,11 +110,11 @@ void TIGMPConfigForm::FormCreate()
            .memoName = "Memo_IGMPConfig", .readAtCreate = false});
     // 2. In the VLAN modes the age-out timer is kept per VLAN, not switch-wide.
     const bool perVlan = menuEnabled("CM_IEEE8021QVLANs") || menuEnabled("CM_PortBasedVLANs");
-    IgmpSettingOIDs[RowSwitchAgeOut].access = perVlan ? CV_ACCESS_READ : CV_ACCESS_READWRITE;
+    IgmpSettingOIDs[kRowSwitchAgeOut].access = perVlan ? CV_ACCESS_READ : CV_ACCESS_READWRITE;
     widget<QLabel>("LB_SwitchAgeOutTimer")->setVisible(!perVlan);
     widget<QLineEdit>("ED_SwitchAgeOutTimer")->setVisible(!perVlan);
     auto* pages = widget<QTabWidget>("PageControl");
-    pages->setTabVisible(ControlPage, perVlan);
+    pages->setTabVisible(kControlPage, perVlan);
     // 3. The IGMP Switch page.
     pages->setCurrentIndex(0);
     Built.control("IGMPSwitch")->Refresh(1);

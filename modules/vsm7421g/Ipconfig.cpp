@@ -18,8 +18,8 @@ namespace {
 const OidLabel kInterfaceTypeLabels[] = {{6, "ethernet-csma/cd"}, {28, "slip"}, {}};
 const OidLabel kBootPLabels[] = {{2, "disabled"}, {3, "bootp"}, {4, "dhcp"}, {}};
 
-constexpr int RowIndex = 0;
-constexpr int RowAddress = 1;
+constexpr int kRowIndex = 0;
+constexpr int kRowAddress = 1;
 
 const EditorSpec kInterfaceEditors[] = {{1, EditorKind::IpPanel, "PL_IPAddress", "IP Address"},
                                         {2, EditorKind::IpPanel, "PL_Netmask", "IP Netmask"},
@@ -30,13 +30,15 @@ const ButtonSpec kInterfaceButtons[] = {
     {"BT_IPRefresh", "Refresh", ButtonRole::None}, {"BT_IPSet", "Set", ButtonRole::None}, {}};
 const EditorSpec kBootPEditors[] = {{0, EditorKind::Combo, "CB_EnableBootPServer", "Enable BootP Server"}, {}};
 
+// clang-format off
 const ControlSpec kIPControls[] = {
-    {.name = "IPInterface", .table = IPInterfaceOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
+    {.name = "IPInterface", .table = IPInterfaceOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_IPInterface", .statusName = "IP Interface", .editors = kInterfaceEditors,
      .rules = kInterfaceRules, .buttons = kInterfaceButtons, .countName = "ST_IPCount"},
     {.name = "BootPServer", .kind = ControlKind::Edits, .table = BootPServerOIDs, .flags = devlib::CV_FLAG_SCALAR0,
      .statusName = "BootP Server", .editors = kBootPEditors, .samePage = true},
     {}};
+// clang-format on
 
 const EditorSpec kTrapEditors[] = {{0, EditorKind::IpPanel, "PL_TrapIPAddress", "Receiver IP Address"},
                                    {1, EditorKind::Edit, "ED_TrapCommStr", "Community String"},
@@ -47,11 +49,13 @@ const ButtonSpec kTrapButtons[] = {{"BT_TrapRefresh", "Refresh", ButtonRole::Ref
                                    {"BT_TrapAddUpdate", "Add/Update", ButtonRole::AddUpdate},
                                    {"BT_TrapDelete", "Delete", ButtonRole::Delete},
                                    {}};
+// clang-format off
 const ControlSpec kTrapControls[] = {
     {.name = "TrapReceivers", .table = TrapReceiverOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .maxRows = 4,
-     .flags = ListFlags, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
+     .flags = kListFlags, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
      .rules = kTrapRules, .buttons = kTrapButtons, .stateRow = 2, .countName = "ST_TrapCount"},
     {}};
+// clang-format on
 
 } // namespace
 
@@ -102,8 +106,8 @@ void TIPConfigForm::BT_IPSetClick()
         return;
     // 2. The interface the module talks to: its new address is used from the next restart of
     // the session on.
-    if (RowValue(IPInterfaceOIDs[RowIndex]) == "1" && MainForm)
-        MainForm->AgentAddress = RowValue(IPInterfaceOIDs[RowAddress]);
+    if (RowValue(IPInterfaceOIDs[kRowIndex]) == "1" && MainForm)
+        MainForm->AgentAddress = RowValue(IPInterfaceOIDs[kRowAddress]);
     // 3. The list again, then the BootP setting.
     IPInterface->Refresh(1);
     if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)

@@ -170,7 +170,7 @@ void TMainForm::FormCreate()
     for (const ButtonPlace& place : PanelButtonPlaces())
         if (place.name.rfind("SB_M", 0) == 0)
             Panel->Button(place.name)->setVisible(false);
-    PortPresent.assign(PortCount, 0);
+    PortPresent.assign(kPortCount, 0);
     PortOptions.Clear();
     PortOptions.Add(0, "All Port");
 
@@ -263,9 +263,9 @@ bool TMainForm::probePorts()
 void TMainForm::handlePortRow()
 {
     auto text = [](int row) { return PortTableOIDs[row].value ? *PortTableOIDs[row].value : std::string(); };
-    const int module = devlib::ValueOfLabel(PortTableOIDs[PortRowModule].labels, text(PortRowModule));
-    const int port = devlib::AtolText(text(PortRowPort));
-    const int type = devlib::ValueOfLabel(PortTableOIDs[PortRowType].labels, text(PortRowType));
+    const int module = devlib::ValueOfLabel(PortTableOIDs[kPortRowModule].labels, text(kPortRowModule));
+    const int port = devlib::AtolText(text(kPortRowPort));
+    const int type = devlib::ValueOfLabel(PortTableOIDs[kPortRowType].labels, text(kPortRowType));
     const std::optional<SwitchPort> p = PortOfRow(module, port);
     if (!p)
         return; // no button on the panel for it

@@ -141,11 +141,11 @@ void TPanelForm::FormCreate()
 
     // 6. The second Gigabit LED is on only while its port has a link; every answer of the link
     // read decides, so a timer tick never waits inside the tick.
-    LedPanels->EnableLed(GigaLinkLed, false);
+    LedPanels->EnableLed(kGigaLinkLed, false);
     GigaLinkReader->ShowStatusEvent = [this](uint32_t, const devlib::CvSnmpError& result) {
         const bool pass =
             result.status == 0 && GigaLinkStatusOIDs[0].value && *GigaLinkStatusOIDs[0].value == "link-pass";
-        LedPanels->EnableLed(GigaLinkLed, pass);
+        LedPanels->EnableLed(kGigaLinkLed, pass);
     };
     GigaLinkReader->Refresh(1);
     GigaLinkReader->Wait(1, 0);

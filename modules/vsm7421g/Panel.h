@@ -53,7 +53,7 @@ public:
     QLabel* PanelImage = nullptr;
 
     // The LED that follows the second Gigabit port's link.
-    static constexpr int GigaLinkLed = 51;
+    static constexpr int kGigaLinkLed = 51;
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

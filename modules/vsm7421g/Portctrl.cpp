@@ -26,9 +26,9 @@ TPortControlForm* PortControlForm = nullptr;
 
 namespace {
 
-constexpr int RowRising = 7;
-constexpr int RowFalling = 8;
-constexpr int ThresholdMaximum = 1488000;
+constexpr int kRowRising = 7;
+constexpr int kRowFalling = 8;
+constexpr int kThresholdMaximum = 1488000;
 
 const EditorSpec kPortCtrlEditors[] = {
     {0, EditorKind::Check, "CK_Port", "Enable Port"},
@@ -43,7 +43,7 @@ const EditorSpec kPortCtrlEditors[] = {
     {9, EditorKind::Combo, "CB_BroadcastRisingAction", "Broadcast  Strom Rising Action"},
     {10, EditorKind::Combo, "CB_BroadcastFailingAction", "Broadcast  Strom Falling Action"},
     {}};
-const RuleSpec kPortCtrlRules[] = {{RowRising, 7, 1, ThresholdMaximum}, {RowFalling, 7, 1, ThresholdMaximum}, {}};
+const RuleSpec kPortCtrlRules[] = {{kRowRising, 7, 1, kThresholdMaximum}, {kRowFalling, 7, 1, kThresholdMaximum}, {}};
 const ButtonSpec kPortCtrlButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::None}, {"BT_Set", "Set", ButtonRole::None}, {}};
 
@@ -68,7 +68,7 @@ std::vector<int> fallingFirstOrder()
 {
     std::vector<int> order;
     for (int i = 0; i < 11; ++i)
-        order.push_back(i == RowRising ? RowFalling : i == RowFalling ? RowRising : i);
+        order.push_back(i == kRowRising ? kRowFalling : i == kRowFalling ? kRowRising : i);
     return order;
 }
 
@@ -151,7 +151,7 @@ void TPortControlForm::readSwitchControl()
     SwitchControlReader->Wait(1, 0);
     // Without an answer the port lock stays available.
     const bool locked = SwitchControlReader->State() == devlib::CV_STATE_DONE &&
-                        devlib::RowValue(SwitchControlOIDs[SwitchRowLockAddressTable]) != "disabled";
+                        devlib::RowValue(SwitchControlOIDs[kSwitchRowLockAddressTable]) != "disabled";
     CK_PortLock->setEnabled(!locked);
 }
 
@@ -176,7 +176,7 @@ void TPortControlForm::ED_BroadcastRisingThresholdExit(QObject* sender)
 
 void TPortControlForm::BT_SetClick()
 {
-    const std::string falling = devlib::RowValue(PortControlOIDs[RowFalling]);
+    const std::string falling = devlib::RowValue(PortControlOIDs[kRowFalling]);
     switch (ThresholdOrderFor(ED_BroadcastRisingThreshold->text().toStdString(), falling)) {
     case ThresholdOrder::EmptyRising: plat::ShowMessage("Please enter a number between 1 and 1488000."); return;
     case ThresholdOrder::RowOrder: PortControl->Apply(1, 0, 0); return;

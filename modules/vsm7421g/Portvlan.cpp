@@ -77,7 +77,7 @@ void TPortVLANForm::FormCreate()
     PortVLAN = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control("PortVLAN"));
     auto* pages = qobject_cast<QTabWidget*>(Built.widget("PageControl"));
 
-    for (int n = 1; n <= PortCount; ++n) {
+    for (int n = 1; n <= kPortCount; ++n) {
         DefaultBoxes.push_back(qobject_cast<QCheckBox*>(Built.widget("CK_DefP" + std::to_string(n))));
         DefaultBoxes.back()->setEnabled(false);
         PortBoxes.push_back(qobject_cast<QCheckBox*>(Built.widget("CK_P" + std::to_string(n))));

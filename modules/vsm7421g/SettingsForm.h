@@ -15,7 +15,7 @@
 namespace vsm7421g {
 
 // The list views' flags: columns as wide as their captions and values.
-constexpr uint32_t ListFlags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
+constexpr uint32_t kListFlags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
 
 class TSettingsForm : public plat::Form {
 public:

@@ -70,7 +70,7 @@ const ControlSpec kSystemControls[] = {{.name = "General",
                                         .kind = ControlKind::Listview,
                                         .table = DeviceInfoOIDs,
                                         .mode = devlib::CV_MODE_SCALAR,
-                                        .flags = kScalar | ListFlags,
+                                        .flags = kScalar | kListFlags,
                                         .listName = "LV_SwitchInfo",
                                         .statusName = "Switch Information",
                                         .countLabel = false},
@@ -99,10 +99,12 @@ const FormSpec kSystemSpec{.caption = "System Configuration", .width = kSystemWi
                            .headerHeight = kSystemHeaderHeight, .readAtCreate = false};
 
 const ButtonSpec kRefreshButton[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh}, {}};
+// clang-format off
 const ControlSpec kMibControls[] = {
-    {.name = "MibCapability", .table = MibCapabilityOIDs, .mode = devlib::CV_MODE_TABLE, .flags = ListFlags,
+    {.name = "MibCapability", .table = MibCapabilityOIDs, .mode = devlib::CV_MODE_TABLE, .flags = kListFlags,
      .listName = "LV_MibCapability", .statusName = "MIB Capability", .buttons = kRefreshButton},
     {}};
+// clang-format on
 
 const EditorSpec kDownloadEditors[] = {
     {0, EditorKind::Static, "ST_LastTFTPServerIP", "Last TFTP Server IP"},

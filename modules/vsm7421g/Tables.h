@@ -33,9 +33,9 @@ extern devlib::OidDescriptor SwitchControlOIDs[];
 std::vector<modules::ModuleTable> ModuleTables();
 
 // Rows of PortTableOIDs and SwitchControlOIDs the program refers to.
-constexpr int PortRowModule = 0;
-constexpr int PortRowPort = 1;
-constexpr int PortRowType = 2;
-constexpr int SwitchRowLockAddressTable = 2;
+constexpr int kPortRowModule = 0;
+constexpr int kPortRowPort = 1;
+constexpr int kPortRowType = 2;
+constexpr int kSwitchRowLockAddressTable = 2;
 
 } // namespace vsm7421g

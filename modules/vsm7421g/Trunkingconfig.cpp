@@ -17,8 +17,8 @@ TMirroringConfigForm* MirroringConfigForm = nullptr;
 
 namespace {
 
-constexpr int RowSource = 1;
-constexpr int RowDestination = 2;
+constexpr int kRowSource = 1;
+constexpr int kRowDestination = 2;
 
 const EditorSpec kTrunkEditors[] = {{1, EditorKind::Edit, "ED_GroupName", "Group Name"},
                                     {2, EditorKind::Static, "ST_Module", "Module"},
@@ -29,10 +29,12 @@ const EditorSpec kTrunkEditors[] = {{1, EditorKind::Edit, "ED_GroupName", "Group
 const RuleSpec kTrunkRules[] = {{1, 8}, {4, 1, 0, 9}, {}};
 const ButtonSpec kTrunkButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::Set}, {}};
+// clang-format off
 const ControlSpec kTrunkControls[] = {{.name = "Trunking", .table = TrunkOIDs, .mode = devlib::CV_MODE_TABLE,
-                                       .flags = ListFlags, .listName = "LV_TrunkingConfig", .statusName = "Trunking",
+                                       .flags = kListFlags, .listName = "LV_TrunkingConfig", .statusName = "Trunking",
                                        .editors = kTrunkEditors, .rules = kTrunkRules, .buttons = kTrunkButtons},
                                       {}};
+// clang-format on
 
 const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "CB_SourcePort", "Source Port"},
                                      {2, EditorKind::Combo, "CB_DestinationPort", "Destination Port"},
@@ -41,11 +43,13 @@ const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "CB_SourcePort", "So
 const ButtonSpec kMirrorButtons[] = {
     {"BT_Refresh", "Refresh", ButtonRole::Refresh}, {"BT_Set", "Set", ButtonRole::None}, {}};
 // One Set per row, in row order: source, destination, status.
+// clang-format off
 const ControlSpec kMirrorControls[] = {
     {.name = "Mirroring", .table = MirrorOIDs, .mode = devlib::CV_MODE_TABLE,
-     .flags = ListFlags | devlib::CV_FLAG_CHUNKS, .listName = "LV_MirroringConfig", .statusName = "Mirroring",
+     .flags = kListFlags | devlib::CV_FLAG_CHUNKS, .listName = "LV_MirroringConfig", .statusName = "Mirroring",
      .editors = kMirrorEditors, .buttons = kMirrorButtons},
     {}};
+// clang-format on
 
 const OidLabel kMirrorStateLabels[] = {{2, "disable"}, {3, "enable"}, {}};
 
@@ -75,8 +79,8 @@ TTrunkingConfigForm::TTrunkingConfigForm(QWidget* owner) : TSettingsForm(owner, 
 
 TMirroringConfigForm::TMirroringConfigForm(QWidget* owner) : TSettingsForm(owner, "MirroringConfigForm")
 {
-    MirrorOIDs[RowSource].labels = PortChoices();
-    MirrorOIDs[RowDestination].labels = MirrorOIDs[RowSource].labels;
+    MirrorOIDs[kRowSource].labels = PortChoices();
+    MirrorOIDs[kRowDestination].labels = MirrorOIDs[kRowSource].labels;
     build({"Mirroring Configuration", 520, 360, kMirrorControls, "Memo_MirroringConfig"});
     Mirroring = control<devlib::CvSnmpOIDsListviewControl>("Mirroring");
     CB_SourcePort = widget<QComboBox>("CB_SourcePort");
@@ -89,12 +93,12 @@ void TMirroringConfigForm::BT_SetClick()
         return;
     // 1. The entry as listed.
     devlib::SelectedItemToRows(Mirroring->List(), MirrorOIDs, 0);
-    const std::string oldDestination = RowValue(MirrorOIDs[RowDestination]);
+    const std::string oldDestination = RowValue(MirrorOIDs[kRowDestination]);
     // 2. A source that is the destination now: first the entry with a spare source and the new
     // destination. Its failure does not stop the chosen write.
     if (CB_SourcePort->currentText().toStdString() == oldDestination) {
         Mirroring->CollectValues();
-        *MirrorOIDs[RowSource].value = SpareMirrorPort(oldDestination, RowValue(MirrorOIDs[RowDestination]));
+        *MirrorOIDs[kRowSource].value = SpareMirrorPort(oldDestination, RowValue(MirrorOIDs[kRowDestination]));
         Mirroring->Apply(0, 0, 0);
         Mirroring->Wait(1, 0);
     }

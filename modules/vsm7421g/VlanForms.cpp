@@ -37,7 +37,7 @@ void BindPortMap(devlib::CvSnmpOIDsListviewControl* control, int row, const std:
     if (!control || boxes.empty())
         return;
     control->AttachEditor(row, boxes[0], std::vector<QWidget*>(boxes.begin() + 1, boxes.end()));
-    std::vector<uint8_t> present(size_t(PortCount), 1);
+    std::vector<uint8_t> present(size_t(kPortCount), 1);
     if (MainForm)
         present = MainForm->PortPresent;
     control->SetEditorState(row, 0, &present);

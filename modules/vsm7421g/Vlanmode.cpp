@@ -18,16 +18,16 @@ TVLANModeForm* VLANModeForm = nullptr;
 
 namespace {
 
-constexpr int RowManagementVlan = 2;
+constexpr int kRowManagementVlan = 2;
 // Items of the restart mode box, in the order of the row's labels.
-constexpr int Item8021Q = 2;
-constexpr int ItemPortBased = 3;
+constexpr int kItem8021Q = 2;
+constexpr int kItemPortBased = 3;
 
 const EditorSpec kModeEditors[] = {{0, EditorKind::Static, "ST_CurrentVLANMode", "Current Mode"},
                                {1, EditorKind::Combo, "CB_RestartVLANMode", "Restart Mode"},
                                {2, EditorKind::Edit, "ED_ManagementVLANID", "Management VLAN ID"},
                                {}};
-const RuleSpec kModeRules[] = {{RowManagementVlan, 4, 1, 4094}, {}};
+const RuleSpec kModeRules[] = {{kRowManagementVlan, 4, 1, 4094}, {}};
 const ButtonSpec kModeButtons[] = {{"BT_Set", "Set", ButtonRole::None}, {"BT_Close", "Close", ButtonRole::Close}, {}};
 const ControlSpec kModeControls[] = {{.name = "VlanMode",
                                   .kind = ControlKind::Edits,
@@ -75,10 +75,10 @@ void TVLANModeForm::FormCreate()
 void TVLANModeForm::CB_RestartVLANModeChange()
 {
     const int item = CB_RestartVLANMode->currentIndex();
-    if (item == Item8021Q) {
+    if (item == kItem8021Q) {
         ED_ManagementVLANID->setEnabled(true);
         VlanMode->Rules().SetLimits(ED_ManagementVLANID, 1, 4094, 4);
-    } else if (item == ItemPortBased) {
+    } else if (item == kItemPortBased) {
         ED_ManagementVLANID->setEnabled(true);
         VlanMode->Rules().SetLimits(ED_ManagementVLANID, 1, 12, 2);
     } else {

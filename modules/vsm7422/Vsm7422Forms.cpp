@@ -81,10 +81,10 @@ const ControlSpec kDeviceCtrlControls[] = {{"DeviceCtrlControl", ControlKind::Ed
                                             kDeviceCtrlButtons},
                                            {}};
 
-const EditorSpec kBandwidthEditors[] = {{BwRowPort, EditorKind::Edit, "ED_PortIndex", "Port Index"},
-                                        {BwRowRequestUnit, EditorKind::Edit, "ED_RequestUnit", "Request Unit"},
+const EditorSpec kBandwidthEditors[] = {{kBwRowPort, EditorKind::Edit, "ED_PortIndex", "Port Index"},
+                                        {kBwRowRequestUnit, EditorKind::Edit, "ED_RequestUnit", "Request Unit"},
                                         {}};
-const RuleSpec kBandwidthRules[] = {{BwRowPort, 3, 1, 255}, {BwRowRequestUnit, 3, 1, 127}, {}};
+const RuleSpec kBandwidthRules[] = {{kBwRowPort, 3, 1, 255}, {kBwRowRequestUnit, 3, 1, 127}, {}};
 const ButtonSpec kBandwidthButtons[] = {{"BT_Get", "Refresh", ButtonRole::Refresh},
                                         {"BT_Set", "Set", ButtonRole::None},
                                         {"BT_Delete", "Delete", ButtonRole::None},
@@ -220,10 +220,10 @@ void TDeviceCtrlForm::Button2Click()
         return;
     }
     // The Set goes out with the selected rows; the address rows are left out of this one only.
-    for (int row = 0; row < DeviceCtrlAddressRows; ++row)
+    for (int row = 0; row < kDeviceCtrlAddressRows; ++row)
         DeviceCtrlOIDs[row].selected = 0;
     control->Apply(1, 0, 0);
-    for (int row = 0; row < DeviceCtrlAddressRows; ++row)
+    for (int row = 0; row < kDeviceCtrlAddressRows; ++row)
         DeviceCtrlOIDs[row].selected = 1;
 }
 
@@ -264,7 +264,7 @@ void TBWPortForm::applyState(const char* state)
 {
     // The editors go into the rows first; the entry's state is the value given here.
     PortControl->CollectValues();
-    *PortControl->Table()[BwRowState].value = state;
+    *PortControl->Table()[kBwRowState].value = state;
     PortControl->Apply(0, 1, 0);
 }
 

@@ -331,8 +331,8 @@ void TVsm7422PanelForm::ShowSlotModule()
     const plat::ListItems& items = LV_MoudleInfo->items();
     for (int i = 1; i < items.count(); ++i) {
         const plat::ListItem* item = items.item(i);
-        if (item->subItem(EntityRowName - 1) == kSlotModuleName) {
-            SlotModuleType = item->subItem(EntityRowVendorType - 1);
+        if (item->subItem(kEntityRowName - 1) == kSlotModuleName) {
+            SlotModuleType = item->subItem(kEntityRowVendorType - 1);
             SlotPanel->setVisible(true);
         } else {
             SlotPanel->setVisible(false);

@@ -1,5 +1,7 @@
 #include "Vsm7422Tables.h"
 
+#include <OidText.h>
+
 namespace vsm7422 {
 
 using namespace devlib;
@@ -51,14 +53,15 @@ const OidLabel kDscpModeLabels[] = {{1, "Force-Overwrite"}, {2, "Change-If-Zero"
 const OidLabel kTosModeLabels[] = {
     {1, "Force-Overwrite"}, {2, "TOS-Overwrite-802.1p"}, {3, "802.1p-Overwrite-TOS"}, {}};
 
-#define SW "1.3.6.1.4.1.32473.11.36.2"
+constexpr OidPiece kSwitch{"1.3.6.1.4.1.32473.11.36.2"};
 
 } // namespace
 
 OidDescriptor SaveConfigOIDs[] = {{"1.3.6.1.4.1.32473.12.1.2.6", "agentSaveCfg", I, RW, kSaveLabels}, {}};
 OidDescriptor SystemResetOIDs[] = {{"1.3.6.1.4.1.32473.12.1.2.3", "agentSystemReset", I, RW, kResetLabels}, {}};
 
-OidDescriptor FrontPanelLedOIDs[] = {{SW ".5.1.5.0", "swL2DevInfoFrontPanelLedStatus", CV_TYPE_BINARY, R}, {}};
+OidDescriptor FrontPanelLedOIDs[] = {
+    {OidJoin<kSwitch, ".5.1.5.0">(), "swL2DevInfoFrontPanelLedStatus", CV_TYPE_BINARY, R}, {}};
 
 const devlib::LedColor FrontPanelLedColours[] = {{0, 0x00FFFFFF}, {1, 0x00FFFFFF}, {2, 0x0000FF00}, {3, 0x000080FF},
                                                  {4, 0x00FF0000}, {5, 0x000000FF}, {0, -1}};
@@ -70,73 +73,79 @@ OidDescriptor EntityPhysicalOIDs[] = {{"1.3.6.1.2.1.47.1.1.1.1.1", "entPhysicalI
                                       {"1.3.6.1.2.1.47.1.1.1.1.7", "entPhysicalName", CV_TYPE_OCTETS, R},
                                       {}};
 
-OidDescriptor Port1StatusOIDs[] = {{SW ".6.1.1.5.25", "Port1Status", I, R}, {}};
-OidDescriptor Port2StatusOIDs[] = {{SW ".6.1.1.5.26", "Port2Status", I, R}, {}};
+OidDescriptor Port1StatusOIDs[] = {{OidJoin<kSwitch, ".6.1.1.5.25">(), "Port1Status", I, R}, {}};
+OidDescriptor Port2StatusOIDs[] = {{OidJoin<kSwitch, ".6.1.1.5.26">(), "Port2Status", I, R}, {}};
 
-OidDescriptor BandwidthGeneralOIDs[] = {{SW ".1.1", "swL2BwMgmtFEPortUnitBandwidth", I, R},
-                                        {SW ".1.2", "swL2BwMgmtGEPortUnitBandwidth", I, R},
-                                        {SW ".2", "swL2GrpAddrFltrMode", I, RW, kGroupFilterLabels},
+OidDescriptor BandwidthGeneralOIDs[] = {{OidJoin<kSwitch, ".1.1">(), "swL2BwMgmtFEPortUnitBandwidth", I, R},
+                                        {OidJoin<kSwitch, ".1.2">(), "swL2BwMgmtGEPortUnitBandwidth", I, R},
+                                        {OidJoin<kSwitch, ".2">(), "swL2GrpAddrFltrMode", I, RW, kGroupFilterLabels},
                                         {}};
 
-OidDescriptor DeviceInfoOIDs[] = {{SW ".5.1.1.0", "swL2DevInfoSystemUpTime", CV_TYPE_TIMETICKS, R},
-                                  {SW ".5.1.2.0", "swL2DevInfoTotalNumOfPort", I, R},
-                                  {SW ".5.1.3.0", "swL2DevInfoNumOfPortInUse", I, R},
-                                  {SW ".5.1.4.0", "swL2DevInfoConsoleInUse", I, R, kConsoleLabels},
+OidDescriptor DeviceInfoOIDs[] = {{OidJoin<kSwitch, ".5.1.1.0">(), "swL2DevInfoSystemUpTime", CV_TYPE_TIMETICKS, R},
+                                  {OidJoin<kSwitch, ".5.1.2.0">(), "swL2DevInfoTotalNumOfPort", I, R},
+                                  {OidJoin<kSwitch, ".5.1.3.0">(), "swL2DevInfoNumOfPortInUse", I, R},
+                                  {OidJoin<kSwitch, ".5.1.4.0">(), "swL2DevInfoConsoleInUse", I, R, kConsoleLabels},
                                   {}};
 
-OidDescriptor DeviceCtrlOIDs[] = {{SW ".5.2.2.0", "swL2DevCtrlSystemIP", CV_TYPE_IPADDRESS, RW},
-                                  {SW ".5.2.3.0", "swL2DevCtrlSubnetMask", CV_TYPE_IPADDRESS, RW},
-                                  {SW ".5.2.4.0", "swL2DevCtrlDefaultGateway", CV_TYPE_IPADDRESS, RW},
-                                  {SW ".5.2.5.0", "swL2DevCtrlManagementVlanId", I, RW},
-                                  {SW ".5.2.6.0", "swL2DevCtrlStpState", I, RW, kEnabledLabels},
-                                  {SW ".5.2.7.0", "swL2DevCtrlIGMPSnooping", I, RW, kEnabledLabels},
-                                  {SW ".5.2.8.0", "swL2DevCtrlBcastStormCtrl", I, RW, kEnabledLabels},
-                                  {SW ".5.2.9.0", "swL2DevCtrlMcastStormCtrl", I, RW, kEnabledLabels},
-                                  {SW ".5.2.10.0", "swL2DevCtrlDestLookupFailureCtrl", I, RW, kEnabledLabels},
-                                  {SW ".5.2.11.0", "swL2DevCtrlBMDStormLimit", I, RW},
-                                  {SW ".5.2.13.0", "swL2DevCtrlSnmpEnableAuthenTraps", I, RW, kAuthTrapLabels},
-                                  {}};
+OidDescriptor DeviceCtrlOIDs[] = {
+    {OidJoin<kSwitch, ".5.2.2.0">(), "swL2DevCtrlSystemIP", CV_TYPE_IPADDRESS, RW},
+    {OidJoin<kSwitch, ".5.2.3.0">(), "swL2DevCtrlSubnetMask", CV_TYPE_IPADDRESS, RW},
+    {OidJoin<kSwitch, ".5.2.4.0">(), "swL2DevCtrlDefaultGateway", CV_TYPE_IPADDRESS, RW},
+    {OidJoin<kSwitch, ".5.2.5.0">(), "swL2DevCtrlManagementVlanId", I, RW},
+    {OidJoin<kSwitch, ".5.2.6.0">(), "swL2DevCtrlStpState", I, RW, kEnabledLabels},
+    {OidJoin<kSwitch, ".5.2.7.0">(), "swL2DevCtrlIGMPSnooping", I, RW, kEnabledLabels},
+    {OidJoin<kSwitch, ".5.2.8.0">(), "swL2DevCtrlBcastStormCtrl", I, RW, kEnabledLabels},
+    {OidJoin<kSwitch, ".5.2.9.0">(), "swL2DevCtrlMcastStormCtrl", I, RW, kEnabledLabels},
+    {OidJoin<kSwitch, ".5.2.10.0">(), "swL2DevCtrlDestLookupFailureCtrl", I, RW, kEnabledLabels},
+    {OidJoin<kSwitch, ".5.2.11.0">(), "swL2DevCtrlBMDStormLimit", I, RW},
+    {OidJoin<kSwitch, ".5.2.13.0">(), "swL2DevCtrlSnmpEnableAuthenTraps", I, RW, kAuthTrapLabels},
+    {}};
 
-OidDescriptor IngressPortBwOIDs[] = {{SW ".1.3.3.1.1", "swL2IngrPortBwCtrlPort", I, CV_ACCESS_INDEX},
-                                     {SW ".1.3.3.1.2", "swL2IngrPortBwCtrlPortCountType", I, R, kCountTypeLabels},
-                                     {SW ".1.3.3.1.3", "swL2IngrPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
-                                     {SW ".1.3.3.1.4", "swL2IngrPortBwCtrlRequestUnit", I, RW},
-                                     {SW ".1.3.3.1.5", "swL2IngrPortBwCtrlRate", I, R},
-                                     {SW ".1.3.3.1.6", "", I, RW, kEntryStateLabels},
-                                     {}};
+OidDescriptor IngressPortBwOIDs[] = {
+    {OidJoin<kSwitch, ".1.3.3.1.1">(), "swL2IngrPortBwCtrlPort", I, CV_ACCESS_INDEX},
+    {OidJoin<kSwitch, ".1.3.3.1.2">(), "swL2IngrPortBwCtrlPortCountType", I, R, kCountTypeLabels},
+    {OidJoin<kSwitch, ".1.3.3.1.3">(), "swL2IngrPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
+    {OidJoin<kSwitch, ".1.3.3.1.4">(), "swL2IngrPortBwCtrlRequestUnit", I, RW},
+    {OidJoin<kSwitch, ".1.3.3.1.5">(), "swL2IngrPortBwCtrlRate", I, R},
+    {OidJoin<kSwitch, ".1.3.3.1.6">(), "", I, RW, kEntryStateLabels},
+    {}};
 
-OidDescriptor EgressPortBwOIDs[] = {{SW ".1.4.3.1.1", "swL2EgressPortBwCtrlPort", I, CV_ACCESS_INDEX},
-                                    {SW ".1.4.3.1.2", "swL2EgressPortBwCtrlPortCountType", I, R, kCountTypeLabels},
-                                    {SW ".1.4.3.1.3", "swL2EgressPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
-                                    {SW ".1.4.3.1.4", "swL2EgressPortBwCtrlRequestUnit", I, RW},
-                                    {SW ".1.4.3.1.5", "swL2EgressPortBwCtrlRate", I, R},
-                                    {SW ".1.4.3.1.6", "", I, RW, kEntryStateLabels},
-                                    {}};
+OidDescriptor EgressPortBwOIDs[] = {
+    {OidJoin<kSwitch, ".1.4.3.1.1">(), "swL2EgressPortBwCtrlPort", I, CV_ACCESS_INDEX},
+    {OidJoin<kSwitch, ".1.4.3.1.2">(), "swL2EgressPortBwCtrlPortCountType", I, R, kCountTypeLabels},
+    {OidJoin<kSwitch, ".1.4.3.1.3">(), "swL2EgressPortBwCtrlPortNwayStatus", I, R, kNwayStatusLabels},
+    {OidJoin<kSwitch, ".1.4.3.1.4">(), "swL2EgressPortBwCtrlRequestUnit", I, RW},
+    {OidJoin<kSwitch, ".1.4.3.1.5">(), "swL2EgressPortBwCtrlRate", I, R},
+    {OidJoin<kSwitch, ".1.4.3.1.6">(), "", I, RW, kEntryStateLabels},
+    {}};
 
-OidDescriptor PortInfoOIDs[] = {{SW ".6.1.1.1", "swL2PortInfoPortIndex", I, R},
-                                {SW ".6.1.1.2", "swL2PortInfoType", I, R, kPortTypeLabels},
-                                {SW ".6.1.1.3", "swL2PortInfoDescr", CV_TYPE_OCTETS, R},
-                                {SW ".6.1.1.4", "swL2PortInfoLinkStatus", I, R, kLinkLabels},
-                                {SW ".6.1.1.5", "swL2PortInfoNwayStatus", I, R, kNwayStatusLabels},
+OidDescriptor PortInfoOIDs[] = {{OidJoin<kSwitch, ".6.1.1.1">(), "swL2PortInfoPortIndex", I, R},
+                                {OidJoin<kSwitch, ".6.1.1.2">(), "swL2PortInfoType", I, R, kPortTypeLabels},
+                                {OidJoin<kSwitch, ".6.1.1.3">(), "swL2PortInfoDescr", CV_TYPE_OCTETS, R},
+                                {OidJoin<kSwitch, ".6.1.1.4">(), "swL2PortInfoLinkStatus", I, R, kLinkLabels},
+                                {OidJoin<kSwitch, ".6.1.1.5">(), "swL2PortInfoNwayStatus", I, R, kNwayStatusLabels},
                                 {}};
 
-OidDescriptor PortCtrlOIDs[] = {{SW ".6.2.1.1", "swL2PortCtrlPortIndex", I, R},
-                                {SW ".6.2.1.2", "swL2PortCtrlAdminState", I, RW, kEnabledLabels},
-                                {SW ".6.2.1.3", "swL2PortCtrlNwayState", I, RW, kNwayStateLabels},
-                                {SW ".6.2.1.4", "swL2PortCtrlFlowCtrlState", I, RW, kEnabledLabels},
-                                {SW ".6.2.1.5", "swL2PortCtrlCleanStatCounter", I, RW, kCleanCounterLabels},
-                                {}};
+OidDescriptor PortCtrlOIDs[] = {
+    {OidJoin<kSwitch, ".6.2.1.1">(), "swL2PortCtrlPortIndex", I, R},
+    {OidJoin<kSwitch, ".6.2.1.2">(), "swL2PortCtrlAdminState", I, RW, kEnabledLabels},
+    {OidJoin<kSwitch, ".6.2.1.3">(), "swL2PortCtrlNwayState", I, RW, kNwayStateLabels},
+    {OidJoin<kSwitch, ".6.2.1.4">(), "swL2PortCtrlFlowCtrlState", I, RW, kEnabledLabels},
+    {OidJoin<kSwitch, ".6.2.1.5">(), "swL2PortCtrlCleanStatCounter", I, RW, kCleanCounterLabels},
+    {}};
 
-OidDescriptor PortSecurityOIDs[] = {{SW ".4.1.1.1", "swL2PortSecurityPortIndex", I, R},
-                                    {SW ".4.1.1.2", "swL2PortSecurityMaxLernAddr", I, RW},
-                                    {SW ".4.1.1.3", "swL2PortSecurityMode", I, RW, kSecurityModeLabels},
-                                    {SW ".4.1.1.4", "swL2PortSecurityAdmState", I, RW, kSecurityStateLabels},
-                                    {}};
+OidDescriptor PortSecurityOIDs[] = {
+    {OidJoin<kSwitch, ".4.1.1.1">(), "swL2PortSecurityPortIndex", I, R},
+    {OidJoin<kSwitch, ".4.1.1.2">(), "swL2PortSecurityMaxLernAddr", I, RW},
+    {OidJoin<kSwitch, ".4.1.1.3">(), "swL2PortSecurityMode", I, RW, kSecurityModeLabels},
+    {OidJoin<kSwitch, ".4.1.1.4">(), "swL2PortSecurityAdmState", I, RW, kSecurityStateLabels},
+    {}};
 
-OidDescriptor CosScheduleOIDs[] = {{SW ".3.1.0", "swL2CosScheduleMethod", I, RW, kCosMethodLabels}, {}};
-OidDescriptor CosQueueOIDs[] = {{SW ".3.2.1.1", "swL2CosQueueIndex", I, R},
-                                {SW ".3.2.1.2", "swL2CosMaxPackets", I, RW},
-                                {SW ".3.2.1.3", "swL2CosMaxLatency", I, RW},
+OidDescriptor CosScheduleOIDs[] = {{OidJoin<kSwitch, ".3.1.0">(), "swL2CosScheduleMethod", I, RW, kCosMethodLabels},
+                                   {}};
+OidDescriptor CosQueueOIDs[] = {{OidJoin<kSwitch, ".3.2.1.1">(), "swL2CosQueueIndex", I, R},
+                                {OidJoin<kSwitch, ".3.2.1.2">(), "swL2CosMaxPackets", I, RW},
+                                {OidJoin<kSwitch, ".3.2.1.3">(), "swL2CosMaxLatency", I, RW},
                                 {}};
 
 OidDescriptor IgmpInfoOIDs[] = {{"1.3.6.1.4.1.32473.12.2.3.7.1.1", "Vid", I, R},
@@ -146,17 +155,19 @@ OidDescriptor IgmpInfoOIDs[] = {{"1.3.6.1.4.1.32473.12.2.3.7.1.1", "Vid", I, R},
                                 {"1.3.6.1.4.1.32473.12.2.3.7.1.5", "IP Group Report Count", I, R},
                                 {}};
 
-OidDescriptor DiffServTypeOIDs[] = {
-    {SW ".7.1.1.1", "Port", I, R}, {SW ".7.1.1.2", "DiffServ", I, RW, kDiffServLabels}, {}};
-OidDescriptor DiffServTypeWalkOIDs[] = {
-    {SW ".7.1.1.1", "Port", I, R}, {SW ".7.1.1.2", "DiffServ", I, RW, kDiffServLabels}, {}};
-OidDescriptor DscpOIDs[] = {{SW ".7.2.1.1", "Port Index", I, R},
-                            {SW ".7.2.1.2", "DSCP Mode", I, RW, kDscpModeLabels},
-                            {SW ".7.2.1.3", "DSCP Value", I, RW},
+OidDescriptor DiffServTypeOIDs[] = {{OidJoin<kSwitch, ".7.1.1.1">(), "Port", I, R},
+                                    {devlib::OidJoin<kSwitch, ".7.1.1.2">(), "DiffServ", I, RW, kDiffServLabels},
+                                    {}};
+OidDescriptor DiffServTypeWalkOIDs[] = {{OidJoin<kSwitch, ".7.1.1.1">(), "Port", I, R},
+                                        {devlib::OidJoin<kSwitch, ".7.1.1.2">(), "DiffServ", I, RW, kDiffServLabels},
+                                        {}};
+OidDescriptor DscpOIDs[] = {{OidJoin<kSwitch, ".7.2.1.1">(), "Port Index", I, R},
+                            {OidJoin<kSwitch, ".7.2.1.2">(), "DSCP Mode", I, RW, kDscpModeLabels},
+                            {OidJoin<kSwitch, ".7.2.1.3">(), "DSCP Value", I, RW},
                             {}};
-OidDescriptor TosOIDs[] = {{SW ".7.3.1.1", "Port Index", I, R},
-                           {SW ".7.3.1.2", "TOS Mode", I, RW, kTosModeLabels},
-                           {SW ".7.3.1.3", "TOS Value", I, RW},
+OidDescriptor TosOIDs[] = {{OidJoin<kSwitch, ".7.3.1.1">(), "Port Index", I, R},
+                           {OidJoin<kSwitch, ".7.3.1.2">(), "TOS Mode", I, RW, kTosModeLabels},
+                           {OidJoin<kSwitch, ".7.3.1.3">(), "TOS Value", I, RW},
                            {}};
 
 std::vector<modules::ModuleTable> ModuleTables()
@@ -183,7 +194,5 @@ std::vector<modules::ModuleTable> ModuleTables()
             {"DscpOIDs", DscpOIDs, TableReach::Column},
             {"TosOIDs", TosOIDs, TableReach::Column}};
 }
-
-#undef SW
 
 } // namespace vsm7422

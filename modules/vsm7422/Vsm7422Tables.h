@@ -42,12 +42,12 @@ extern devlib::OidDescriptor DscpOIDs[];
 extern devlib::OidDescriptor TosOIDs[];
 
 // Rows the program refers to.
-constexpr int BwRowPort = 0;
-constexpr int BwRowRequestUnit = 3;
-constexpr int BwRowState = 5;
-constexpr int DeviceCtrlAddressRows = 4; // rows 0-3: address, mask, gateway, management VLAN
-constexpr int EntityRowVendorType = 2;
-constexpr int EntityRowName = 4;
+constexpr int kBwRowPort = 0;
+constexpr int kBwRowRequestUnit = 3;
+constexpr int kBwRowState = 5;
+constexpr int kDeviceCtrlAddressRows = 4; // rows 0-3: address, mask, gateway, management VLAN
+constexpr int kEntityRowVendorType = 2;
+constexpr int kEntityRowName = 4;
 
 // Every descriptor table of the program, with how its objects are reached.
 std::vector<modules::ModuleTable> ModuleTables();

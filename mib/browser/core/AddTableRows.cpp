@@ -1,7 +1,7 @@
 #include "AddTableRows.h"
 
 #include <OidDescriptor.h>
-
+#include <SyntaxTypes.h>
 #include <plat/Text.h>
 #include <plat/db/Dataset.h>
 
@@ -245,28 +245,37 @@ AddTableModel ReadAddTableRows(plat::db::Database& db, const std::string& module
     return m;
 }
 
+int BrowserTypeOf(int mibSyntax)
+{
+    // BIT STRING and Opaque have display codes of their own that the device library names no type for.
+    static constexpr int kBitStringType = 3;
+    static constexpr int kOpaqueType = 68;
+    static constexpr mibc::SyntaxValueTypes kBrowserTypes{.integer = devlib::CV_TYPE_INTEGER,
+                                                          .bitString = kBitStringType,
+                                                          .octetString = devlib::CV_TYPE_BINARY,
+                                                          .objectIdentifier = devlib::CV_TYPE_OID,
+                                                          .address = devlib::CV_TYPE_IPADDRESS,
+                                                          .counter = devlib::CV_TYPE_COUNTER,
+                                                          .gauge = devlib::CV_TYPE_GAUGE,
+                                                          .timeTicks = devlib::CV_TYPE_TIMETICKS,
+                                                          .opaque = kOpaqueType,
+                                                          .counter64 = devlib::CV_TYPE_COUNTER,
+                                                          .unsigned32 = devlib::CV_TYPE_UNSIGNED,
+                                                          .bits = devlib::CV_TYPE_BINARY};
+    return mibc::ValueTypeOf(mibSyntax, kBrowserTypes);
+}
+
 uint8_t AddTableDisplayType(int mibSyntax, const std::string& composed, bool singleObject)
 {
-    switch (mibSyntax) {
-    case 0: return devlib::CV_TYPE_INTEGER;
-    case 1: return 3;
-    case 2:
+    if (mibSyntax == mibc::synOctetString) {
         if (composed == "DisplayString")
             return devlib::CV_TYPE_OCTETS;
-        return composed == "PhysAddress" || composed == "MacAddress" ? devlib::CV_TYPE_MAC : devlib::CV_TYPE_BINARY;
-    case 3: return devlib::CV_TYPE_OID;
-    case 4:
-    case 5:
-    case 10: return devlib::CV_TYPE_IPADDRESS;
-    case 6:
-    case 11: return devlib::CV_TYPE_COUNTER;
-    case 7: return devlib::CV_TYPE_GAUGE;
-    case 8: return devlib::CV_TYPE_TIMETICKS;
-    case 9: return 68;
-    case 12: return devlib::CV_TYPE_UNSIGNED;
-    case 13: return singleObject ? devlib::CV_TYPE_BINARY : 0;
-    default: return 0;
+        if (composed == "PhysAddress" || composed == "MacAddress")
+            return devlib::CV_TYPE_MAC;
     }
+    if (mibSyntax == mibc::synBITS && !singleObject)
+        return 0;
+    return uint8_t(BrowserTypeOf(mibSyntax));
 }
 
 std::string SyntaxHint(uint8_t type)

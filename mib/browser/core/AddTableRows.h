@@ -48,6 +48,9 @@ struct AddTableModel {
 // `module`. An empty module name gives the missing-table message and no rows.
 AddTableModel ReadAddTableRows(plat::db::Database& db, const std::string& module, const std::string& tableName);
 
+// The browser's display type of a MIB syntax code before the composed syntax refines it.
+int BrowserTypeOf(int mibSyntax);
+
 // Display type of an object row; Mib_Syntax 13 only counts for a selected single object.
 uint8_t AddTableDisplayType(int mibSyntax, const std::string& composedSyntax, bool singleObject);
 // The field's hint of a display type; empty for a type without one.

@@ -1,6 +1,8 @@
 #include "BrowserValues.h"
 
+#include <AddTableRows.h>
 #include <CvSNMPRequest.h>
+#include <SyntaxTypes.h>
 #include <plat/Dialogs.h>
 
 namespace maskell {
@@ -42,30 +44,15 @@ constexpr CodeText kHintTexts[] = {
 
 int TypeOf(int mibSyntax, const std::string& composed, int access)
 {
-    switch (mibSyntax) {
-    case 0: return devlib::CV_TYPE_INTEGER;
-    case 1: return 3;
-    case 2:
+    if (mibSyntax == mibc::synOctetString) {
         if (composed == "DisplayString" || composed == "SnmpAdminString" || composed == "OwnerString")
             return devlib::CV_TYPE_OCTETS;
         if (composed == "PhysAddress" || composed == "MacAddress")
             return devlib::CV_TYPE_MAC;
         if (composed == "OCTET STRING" && access == 3)
             return devlib::CV_TYPE_OCTETS;
-        return devlib::CV_TYPE_BINARY;
-    case 3: return devlib::CV_TYPE_OID;
-    case 4:
-    case 5:
-    case 10: return devlib::CV_TYPE_IPADDRESS;
-    case 6:
-    case 11: return devlib::CV_TYPE_COUNTER;
-    case 7: return devlib::CV_TYPE_GAUGE;
-    case 8: return devlib::CV_TYPE_TIMETICKS;
-    case 9: return 68;
-    case 12: return devlib::CV_TYPE_UNSIGNED;
-    case 13: return devlib::CV_TYPE_BINARY;
-    default: return 0;
     }
+    return BrowserTypeOf(mibSyntax);
 }
 
 std::uint32_t AccessOf(int access)

@@ -1,10 +1,11 @@
 #include "QueryTable.h"
 
+#include <CvSNMPRequest2Edits.h>
+#include <SyntaxTypes.h>
+#include <plat/db/Dataset.h>
+
 #include <cctype>
 #include <sstream>
-
-#include <CvSNMPRequest2Edits.h>
-#include <plat/db/Dataset.h>
 
 namespace snmpquery {
 
@@ -229,28 +230,25 @@ BuildReport BuildQueryTable(plat::db::Database& db, const std::string& module, c
 
 int TypeCodeOf(int mibSyntax, const std::string& composed)
 {
-    switch (mibSyntax) {
-    case 0: return CV_SNMP_INTEGER;
-    case 1: return CV_SNMP_BIT_STR;
-    case 2:
+    static constexpr mibc::SyntaxValueTypes kQueryTypes{.integer = CV_SNMP_INTEGER,
+                                                        .bitString = CV_SNMP_BIT_STR,
+                                                        .octetString = CV_SNMP_DISPLAY_STR,
+                                                        .objectIdentifier = CV_SNMP_OBJECT_ID,
+                                                        .address = CV_SNMP_IPADDRESS,
+                                                        .counter = CV_SNMP_COUNTER,
+                                                        .gauge = CV_SNMP_GAUGE,
+                                                        .timeTicks = CV_SNMP_TIMETICKS,
+                                                        .opaque = CV_SNMP_OPAQUE,
+                                                        .counter64 = CV_SNMP_COUNTER64,
+                                                        .unsigned32 = CV_SNMP_UINTEGER,
+                                                        .bits = CV_SNMP_DISPLAY_STR};
+    if (mibSyntax == mibc::synOctetString) {
         if (composed == "PhysAddress" || composed == "MacAddress")
             return CV_SNMP_MACADDRESS;
         if (composed == "TAddress" || composed == "PortList")
             return CV_SNMP_BIT_STR;
-        return CV_SNMP_DISPLAY_STR;
-    case 3: return CV_SNMP_OBJECT_ID;
-    case 4:
-    case 5:
-    case 10: return CV_SNMP_IPADDRESS;
-    case 6: return CV_SNMP_COUNTER;
-    case 7: return CV_SNMP_GAUGE;
-    case 8: return CV_SNMP_TIMETICKS;
-    case 9: return CV_SNMP_OPAQUE;
-    case 11: return CV_SNMP_COUNTER64;
-    case 12: return CV_SNMP_UINTEGER;
-    case 13: return CV_SNMP_DISPLAY_STR;
-    default: return 0;
     }
+    return mibc::ValueTypeOf(mibSyntax, kQueryTypes);
 }
 
 std::uint32_t AccessFlagsOf(int access)

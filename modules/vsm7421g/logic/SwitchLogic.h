@@ -8,7 +8,7 @@
 namespace vsm7421g {
 
 // Base ports 1-22, then slot 1 ports 1-2 and slot 2 ports 1-2.
-constexpr int PortCount = 26;
+constexpr int kPortCount = 26;
 
 // A port the panel has a button for.
 struct SwitchPort {

@@ -201,11 +201,11 @@ TEST_F(LedTest, EveryPollReadsTheLedRowsOnceAndShowsTheBytes)
     // The second Gigabit LED follows the link of slot 2, port 1.
     ASSERT_EQ("ok", agent->control("set " + kGigaLink + " 2 3"));
     poll();
-    EXPECT_FALSE(leds->Leds()[TPanelForm::GigaLinkLed].enabled);
-    EXPECT_EQ(plat::clBlack, leds->Leds()[TPanelForm::GigaLinkLed].shape->brushColor());
+    EXPECT_FALSE(leds->Leds()[TPanelForm::kGigaLinkLed].enabled);
+    EXPECT_EQ(plat::clBlack, leds->Leds()[TPanelForm::kGigaLinkLed].shape->brushColor());
     ASSERT_EQ("ok", agent->control("set " + kGigaLink + " 2 2"));
     poll();
-    EXPECT_TRUE(leds->Leds()[TPanelForm::GigaLinkLed].enabled);
+    EXPECT_TRUE(leds->Leds()[TPanelForm::kGigaLinkLed].enabled);
 
     // A silent agent: every LED black and the time-out in the status bar.
     ASSERT_EQ("ok", agent->control("silent on"));

@@ -369,22 +369,30 @@ private:
     plat::db::Field* column_ = nullptr;
 };
 
-} // namespace
-
-LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,
-                          const LoadProgress& progress)
+// Runs SQL in one forward pass over TABLE's rows. BIND looks up the query's fields once and returns
+// what reads one row through a RowReader; a row that cannot be read is left out (see RowReader),
+// keyed by KEY_COLUMN in the message.
+template <typename Bind>
+void ReadRows(Database& db, const char* table, const char* keyColumn, const char* sql,
+              std::vector<std::string>& skipped, Bind&& bind)
 {
-    auto show = [&](int panel, const std::string& text) {
-        if (progress)
-            progress(panel, text);
-    };
-    LoadedNetwork net;
+    Query q(db);
+    q.setUniDirectional(true); // one pass; the callers keep what they need of each row
+    q.setSql(sql);
+    q.open();
+    auto read = bind(q);
+    RowReader row(table, q.fieldByName(keyColumn), skipped);
+    for (q.first(); !q.eof(); q.next())
+        row.Read(read);
+}
 
-    // Domains, in ascending MapID.
+// The domains, in ascending MapID, with their names by MapID.
+void ReadDomains(Database& db, const NodeIconRegistry& icons, const LoadProgress& progress, LoadedNetwork& net,
+                 std::unordered_map<int, std::string>& mapNames)
+{
     Table maps(db, "MapTab");
     maps.setIndexFieldNames("MapID");
     maps.open();
-    std::unordered_map<int, std::string> mapNames;
     plat::db::Field& mapID = maps.fieldByName("MapID");
     plat::db::Field& mapName = maps.fieldByName("MapName");
     plat::db::Field& mapType = maps.fieldByName("MapType");
@@ -424,98 +432,156 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         mapNames.emplace(node->GetMapID(), name);
         net.Domains.push_back(std::move(node));
     }
-    // A topology node names its stored map: the first row of its MapID.
+}
+
+// A topology node names its stored map: the first row of its MapID.
+void AttachTopologies(Database& db, LoadedNetwork& net)
+{
     const std::unordered_map<int, int> topologies = TopologyIDsByMap(db, net.Skipped);
     for (const auto& domain : net.Domains)
         if (domain->GetMapType() == TopologyMapType)
             if (auto it = topologies.find(domain->GetMapID()); it != topologies.end())
                 domain->SetTopologyID(it->second);
+}
 
-    // Devices and their SNMP rows, keyed for the walk over the relations.
-    struct General {
-        int DeviceID, ManagerID, DeviceType, DeviceRole, CompanyID, Support1X, IASStatus;
-        std::uint32_t Address;
-        std::string MacAddress, IPX, AliasName, IASAddress, OID;
-    };
-    std::unordered_map<int, General> general;
-    {
-        Query q(db);
-        q.setUniDirectional(true);   // one pass; the rows are kept in `general`
-        q.setSql("select DeviceID, ManagerID, DeviceType, DeviceRole, CompanyID, Support1X, IASStatus, IP, MACAddress, "
-                 "IPX, AliasName, IASAddress, OID from GeneralInfoTab");
-        q.open();
-        plat::db::Field& id = q.fieldByName("DeviceID");
-        plat::db::Field& manager = q.fieldByName("ManagerID");
-        plat::db::Field& type = q.fieldByName("DeviceType");
-        plat::db::Field& role = q.fieldByName("DeviceRole");
-        plat::db::Field& company = q.fieldByName("CompanyID");
-        plat::db::Field& support = q.fieldByName("Support1X");
-        plat::db::Field& ias = q.fieldByName("IASStatus");
-        plat::db::Field& ip = q.fieldByName("IP");
-        plat::db::Field& mac = q.fieldByName("MACAddress");
-        plat::db::Field& ipx = q.fieldByName("IPX");
-        plat::db::Field& alias = q.fieldByName("AliasName");
-        plat::db::Field& iasAddress = q.fieldByName("IASAddress");
-        plat::db::Field& oid = q.fieldByName("OID");
-        RowReader row("GeneralInfoTab", id, net.Skipped);
-        for (q.first(); !q.eof(); q.next()) {
-            row.Read([&](RowReader& r) {
-                General g{r.Int(id), r.Int(manager), r.Int(type), r.Int(role), r.Int(company), r.Int(support),
-                          r.Int(ias), AddressFromColumn(r.Float(ip)).value_or(0), r.Text(mac), r.Text(ipx),
-                          r.Text(alias), r.Text(iasAddress), r.Text(oid)};
-                general.emplace(g.DeviceID, std::move(g));
-            });
+// A device's GeneralInfoTab row.
+struct GeneralRow {
+    int DeviceID, ManagerID, DeviceType, DeviceRole, CompanyID, Support1X, IASStatus;
+    std::uint32_t Address;
+    std::string MacAddress, IPX, AliasName, IASAddress, OID;
+};
+
+// A device's IPDeviceSysInfoTab row.
+struct SnmpRow {
+    std::string ModuleName, SysName, SysUpTime, SysContact, SysDescr, ReadComm, WriteComm, SysLocation;
+    int SysServices, Version;
+};
+
+std::unordered_map<int, GeneralRow> ReadGeneralRows(Database& db, std::vector<std::string>& skipped)
+{
+    std::unordered_map<int, GeneralRow> rows;
+    ReadRows(
+        db, "GeneralInfoTab", "DeviceID",
+        "select DeviceID, ManagerID, DeviceType, DeviceRole, CompanyID, Support1X, IASStatus, IP, MACAddress, "
+        "IPX, AliasName, IASAddress, OID from GeneralInfoTab",
+        skipped, [&rows](Query& q) {
+            return [&rows, &id = q.fieldByName("DeviceID"), &manager = q.fieldByName("ManagerID"),
+                    &type = q.fieldByName("DeviceType"), &role = q.fieldByName("DeviceRole"),
+                    &company = q.fieldByName("CompanyID"), &support = q.fieldByName("Support1X"),
+                    &ias = q.fieldByName("IASStatus"), &ip = q.fieldByName("IP"), &mac = q.fieldByName("MACAddress"),
+                    &ipx = q.fieldByName("IPX"), &alias = q.fieldByName("AliasName"),
+                    &iasAddress = q.fieldByName("IASAddress"), &oid = q.fieldByName("OID")](RowReader& r) {
+                GeneralRow g{r.Int(id),      r.Int(manager), r.Int(type),   r.Int(role),
+                             r.Int(company), r.Int(support), r.Int(ias),    AddressFromColumn(r.Float(ip)).value_or(0),
+                             r.Text(mac),    r.Text(ipx),    r.Text(alias), r.Text(iasAddress),
+                             r.Text(oid)};
+                rows.emplace(g.DeviceID, std::move(g));
+            };
+        });
+    return rows;
+}
+
+// The SNMP rows by device address.
+std::unordered_map<std::uint32_t, SnmpRow> ReadSnmpRows(Database& db, std::vector<std::string>& skipped)
+{
+    std::unordered_map<std::uint32_t, SnmpRow> rows;
+    ReadRows(db, "IPDeviceSysInfoTab", "IP",
+             "select IP, ModuleName, sysName, sysUptime, sysContact, sysDescr, ReadComm, WriteComm, sysLocation, "
+             "sysService, Version from IPDeviceSysInfoTab",
+             skipped, [&rows](Query& q) {
+                 return [&rows, &ip = q.fieldByName("IP"), &module = q.fieldByName("ModuleName"),
+                         &sysName = q.fieldByName("sysName"), &upTime = q.fieldByName("sysUptime"),
+                         &contact = q.fieldByName("sysContact"), &descr = q.fieldByName("sysDescr"),
+                         &readComm = q.fieldByName("ReadComm"), &writeComm = q.fieldByName("WriteComm"),
+                         &location = q.fieldByName("sysLocation"), &services = q.fieldByName("sysService"),
+                         &version = q.fieldByName("Version")](RowReader& r) {
+                     auto address = AddressFromColumn(r.Float(ip));
+                     if (!address)
+                         return;
+                     rows.emplace(*address, SnmpRow{r.Text(module), r.Text(sysName), r.Text(upTime), r.Text(contact),
+                                                    r.Text(descr), r.Text(readComm), r.Text(writeComm),
+                                                    r.Text(location), r.Int(services), r.Int(version)});
+                 };
+             });
+    return rows;
+}
+
+// MapID -> DeviceIDs in stored order.
+std::unordered_map<int, std::vector<int>> ReadMembers(Database& db, std::vector<std::string>& skipped)
+{
+    std::unordered_map<int, std::vector<int>> members;
+    ReadRows(db, "DeviceMapRelationTab", "MapID", "select MapID, DeviceID from DeviceMapRelationTab", skipped,
+             [&members](Query& q) {
+                 return [&members, &mid = q.fieldByName("MapID"), &did = q.fieldByName("DeviceID")](RowReader& r) {
+                     const int map = r.Int(mid);
+                     members[map].push_back(r.Int(did));
+                 };
+             });
+    return members;
+}
+
+// The first record of a device, in the domain PARENT_MAP_ID.
+std::unique_ptr<CNode> DeviceNode(const GeneralRow& row, const std::unordered_map<std::uint32_t, SnmpRow>& snmp,
+                                  int parentMapID, const NodeIconRegistry& icons, CCompanyInfo& companies)
+{
+    auto node = std::make_unique<CNode>();
+    node->SetMapID(-1);
+    node->SetParentMapID(parentMapID);
+    node->SetDeviceID(row.DeviceID);
+    node->SetManagerID(row.ManagerID);
+    node->SetDeviceType(row.DeviceType);
+    node->SetMacAddress(row.MacAddress);
+    node->SetIPX(row.IPX);
+    node->SetDeviceRole(row.DeviceRole);
+    node->SetCompanyID(row.CompanyID);
+    node->SetSupport1X(row.Support1X);
+    node->SetIASStatus(row.IASStatus);
+    node->SetIASAddress(row.IASAddress);
+    node->SetIPAddress(FormatAddress(row.Address));
+    node->SetNodeKind(DeviceNodeKind);
+    node->SetAlive(true);
+    std::string display = row.AliasName;
+    if ((row.Support1X == 1 || row.Support1X == 2) && display.find("802.1X") == std::string::npos)
+        display += " (802.1X)";
+    if (row.DeviceType == 1) {
+        node->SetSysObjectID(row.OID);
+        std::string location;
+        auto s = snmp.find(row.Address);
+        if (s != snmp.end()) {
+            node->SetModuleName(s->second.ModuleName);
+            node->SetSysName(s->second.SysName);
+            node->SetSysUpTime(s->second.SysUpTime);
+            node->SetSysContact(s->second.SysContact);
+            node->SetSysServices(s->second.SysServices);
+            node->SetSysDescr(s->second.SysDescr);
+            node->SetReadComm(s->second.ReadComm);
+            node->SetWriteComm(s->second.WriteComm);
+            node->SetVersion(s->second.Version);
+            location = s->second.SysLocation;
         }
+        node->SetListTexts(display, location, GetRoleText(node->GetSysServices()),
+                           companies.GetCompanyName(row.CompanyID));
+    } else {
+        node->SetSysName("Unknown");
+        node->SetListTexts(display, "Unknown", "Unknown", GeneralCompanyName);
     }
-    struct Snmp {
-        std::string ModuleName, SysName, SysUpTime, SysContact, SysDescr, ReadComm, WriteComm, SysLocation;
-        int SysServices, Version;
-    };
-    std::unordered_map<std::uint32_t, Snmp> snmp;
-    {
-        Query q(db);
-        q.setUniDirectional(true);
-        q.setSql("select IP, ModuleName, sysName, sysUptime, sysContact, sysDescr, ReadComm, WriteComm, sysLocation, "
-                 "sysService, Version from IPDeviceSysInfoTab");
-        q.open();
-        plat::db::Field& ip = q.fieldByName("IP");
-        plat::db::Field& module = q.fieldByName("ModuleName");
-        plat::db::Field& sysName = q.fieldByName("sysName");
-        plat::db::Field& upTime = q.fieldByName("sysUptime");
-        plat::db::Field& contact = q.fieldByName("sysContact");
-        plat::db::Field& descr = q.fieldByName("sysDescr");
-        plat::db::Field& readComm = q.fieldByName("ReadComm");
-        plat::db::Field& writeComm = q.fieldByName("WriteComm");
-        plat::db::Field& location = q.fieldByName("sysLocation");
-        plat::db::Field& services = q.fieldByName("sysService");
-        plat::db::Field& version = q.fieldByName("Version");
-        RowReader row("IPDeviceSysInfoTab", ip, net.Skipped);
-        for (q.first(); !q.eof(); q.next()) {
-            row.Read([&](RowReader& r) {
-                auto address = AddressFromColumn(r.Float(ip));
-                if (!address)
-                    return;
-                snmp.emplace(*address, Snmp{r.Text(module), r.Text(sysName), r.Text(upTime), r.Text(contact),
-                                            r.Text(descr), r.Text(readComm), r.Text(writeComm), r.Text(location),
-                                            r.Int(services), r.Int(version)});
-            });
-        }
-    }
-    std::unordered_map<int, std::vector<int>> members;   // MapID -> DeviceIDs in stored order
-    {
-        Query q(db);
-        q.setUniDirectional(true);
-        q.setSql("select MapID, DeviceID from DeviceMapRelationTab");
-        q.open();
-        plat::db::Field& mid = q.fieldByName("MapID");
-        plat::db::Field& did = q.fieldByName("DeviceID");
-        RowReader row("DeviceMapRelationTab", mid, net.Skipped);
-        for (q.first(); !q.eof(); q.next())
-            row.Read([&](RowReader& r) {
-                const int map = r.Int(mid);
-                members[map].push_back(r.Int(did));
-            });
-    }
+    const int image = DeviceImageIndex(icons, row.DeviceType, row.OID, row.IASStatus);
+    node->SetImageIndexes(image, image);
+    return node;
+}
+
+} // namespace
+
+LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyInfo& companies,
+                          const LoadProgress& progress)
+{
+    LoadedNetwork net;
+    std::unordered_map<int, std::string> mapNames;
+    ReadDomains(db, icons, progress, net, mapNames);
+    AttachTopologies(db, net);
+    const std::unordered_map<int, GeneralRow> general = ReadGeneralRows(db, net.Skipped);
+    const std::unordered_map<std::uint32_t, SnmpRow> snmp = ReadSnmpRows(db, net.Skipped);
+    const std::unordered_map<int, std::vector<int>> members = ReadMembers(db, net.Skipped);
 
     // A device shown in several domains is one record per domain; the later ones are copies of the
     // first, which share its texts.
@@ -526,66 +592,24 @@ LoadedNetwork LoadNetwork(Database& db, const NodeIconRegistry& icons, CCompanyI
         if (it == members.end())
             continue;
         const std::string& name = mapNames[domain->GetMapID()];
-        show(0, "Processing Device belong domain " + name);
+        if (progress)
+            progress(0, "Processing Device belong domain " + name);
         int count = 0;
         for (int deviceID : it->second) {
             auto g = general.find(deviceID);
             if (g == general.end())
-                continue;   // a relation to a device that is gone: nothing to show
-            const General& row = g->second;
+                continue; // a relation to a device that is gone: nothing to show
             ++count;
             if (progress)
                 progress(1, fmt::format("Processing Device {} of Domain {}", count, name));
+            std::unique_ptr<CNode> node;
             if (auto first = built.find(deviceID); first != built.end()) {
-                auto node = std::make_unique<CNode>(*first->second);
+                node = std::make_unique<CNode>(*first->second);
                 node->SetParentMapID(domain->GetMapID());
-                net.Devices.push_back(std::move(node));
-                continue;
-            }
-            auto node = std::make_unique<CNode>();
-            node->SetMapID(-1);
-            node->SetParentMapID(domain->GetMapID());
-            node->SetDeviceID(row.DeviceID);
-            node->SetManagerID(row.ManagerID);
-            node->SetDeviceType(row.DeviceType);
-            node->SetMacAddress(row.MacAddress);
-            node->SetIPX(row.IPX);
-            node->SetDeviceRole(row.DeviceRole);
-            node->SetCompanyID(row.CompanyID);
-            node->SetSupport1X(row.Support1X);
-            node->SetIASStatus(row.IASStatus);
-            node->SetIASAddress(row.IASAddress);
-            node->SetIPAddress(FormatAddress(row.Address));
-            node->SetNodeKind(DeviceNodeKind);
-            node->SetAlive(true);
-            std::string display = row.AliasName;
-            if ((row.Support1X == 1 || row.Support1X == 2) && display.find("802.1X") == std::string::npos)
-                display += " (802.1X)";
-            if (row.DeviceType == 1) {
-                node->SetSysObjectID(row.OID);
-                std::string location;
-                auto s = snmp.find(row.Address);
-                if (s != snmp.end()) {
-                    node->SetModuleName(s->second.ModuleName);
-                    node->SetSysName(s->second.SysName);
-                    node->SetSysUpTime(s->second.SysUpTime);
-                    node->SetSysContact(s->second.SysContact);
-                    node->SetSysServices(s->second.SysServices);
-                    node->SetSysDescr(s->second.SysDescr);
-                    node->SetReadComm(s->second.ReadComm);
-                    node->SetWriteComm(s->second.WriteComm);
-                    node->SetVersion(s->second.Version);
-                    location = s->second.SysLocation;
-                }
-                node->SetListTexts(display, location, GetRoleText(node->GetSysServices()),
-                                   companies.GetCompanyName(row.CompanyID));
             } else {
-                node->SetSysName("Unknown");
-                node->SetListTexts(display, "Unknown", "Unknown", GeneralCompanyName);
+                node = DeviceNode(g->second, snmp, domain->GetMapID(), icons, companies);
+                built.emplace(deviceID, node.get());
             }
-            const int image = DeviceImageIndex(icons, row.DeviceType, row.OID, row.IASStatus);
-            node->SetImageIndexes(image, image);
-            built.emplace(deviceID, node.get());
             net.Devices.push_back(std::move(node));
         }
     }

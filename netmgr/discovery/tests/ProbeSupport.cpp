@@ -1,7 +1,11 @@
 #include "ProbeSupport.h"
 
+#include "plat/testing/GuiTest.h"
+
 #include <algorithm>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include <arpa/inet.h>
 #include <linux/if_ether.h>
@@ -9,13 +13,6 @@
 #include <net/if.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <sstream>
-#include <stdexcept>
-
-#include <QCoreApplication>
-#include <QThread>
-
-#include "plat/testing/GuiTest.h"
 
 namespace probetest {
 
@@ -129,23 +126,5 @@ std::string selfExe()
 }
 
 void ensureApp() { plat::testing::ensureApplication(); }
-
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void pumpFor(std::chrono::milliseconds d)
-{
-    pumpUntil([] { return false; }, d);
-}
 
 }  // namespace probetest

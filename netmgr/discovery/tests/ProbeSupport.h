@@ -1,15 +1,17 @@
 #pragma once
 // The probes' test network: 192.168.77.0/24 on the bridge orvbr0, this process at .1, hosts .11 to
 // .13 that answer broadcast echoes, the limited broadcast routed to the bridge; message pumping.
+#include "TestSupport.h"
+
+#include <EventPump.h>
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "TestSupport.h"
 
 namespace probetest {
 
@@ -66,7 +68,7 @@ private:
 std::string selfExe();
 
 void ensureApp();
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit);
-void pumpFor(std::chrono::milliseconds d);
+using devlibtest::pumpFor;
+using devlibtest::pumpUntil;
 
 }  // namespace probetest

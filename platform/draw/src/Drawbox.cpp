@@ -372,7 +372,7 @@ void TcdDrawbox::SetBoxSize(int width, int height)
 
 void TcdDrawbox::applyTransform()
 {
-    const double k = scale_ / UnitsPerPixel;
+    const double k = scale_ / kUnitsPerPixel;
     setTransform(QTransform::fromScale(k, k));
 }
 
@@ -494,23 +494,23 @@ void TcdDrawbox::setTool(TcdTool* tool)
 std::vector<std::uint16_t> TcdDrawbox::takeNumbers(int n)
 {
     std::vector<std::uint16_t> out;
-    if (nextNumber_ + static_cast<std::uint32_t>(n) - 1 <= MaxObjectNumber) {
+    if (nextNumber_ + static_cast<std::uint32_t>(n) - 1 <= kMaxObjectNumber) {
         for (int i = 0; i < n; ++i)
             out.push_back(static_cast<std::uint16_t>(nextNumber_++));
         return out;
     }
-    nextNumber_ = MaxObjectNumber + 1;
+    nextNumber_ = kMaxObjectNumber + 1;
     // Numbers ran out: the lowest numbers no object uses that may still come back.
-    std::vector<bool> used(MaxObjectNumber + 1, false);
+    std::vector<bool> used(kMaxObjectNumber + 1, false);
     layers_->AllObjects([&](TcdObject* o) { used[o->number_] = true; });
     for (const auto& step : layers_->undo_)
         for (const auto& p : step.deleted)
             used[p.object->number_] = true;
-    for (std::uint32_t k = 1; k <= MaxObjectNumber && static_cast<int>(out.size()) < n; ++k)
+    for (std::uint32_t k = 1; k <= kMaxObjectNumber && static_cast<int>(out.size()) < n; ++k)
         if (!used[k])
             out.push_back(static_cast<std::uint16_t>(k));
     if (static_cast<int>(out.size()) < n)
-        throw DrawError(fmt::format("The drawing holds {} objects: no object can be added", MaxObjectNumber));
+        throw DrawError(fmt::format("The drawing holds {} objects: no object can be added", kMaxObjectNumber));
     return out;
 }
 
@@ -642,9 +642,9 @@ void TcdDrawbox::LoadFromBytes(std::span<const std::uint8_t> bytes)
     }
     for (const CreatorData& c : d.creators) {
         TcdCreator* have = FindCreator(c.number);
-        have->slave_ = c.slave == NoCreator ? nullptr : FindCreator(c.slave);
+        have->slave_ = c.slave == kNoCreator ? nullptr : FindCreator(c.slave);
         if (auto* line = dynamic_cast<TLineDepends*>(have))
-            line->masterCreator_ = c.master == NoCreator ? nullptr : FindCreator(c.master);
+            line->masterCreator_ = c.master == kNoCreator ? nullptr : FindCreator(c.master);
     }
     std::map<std::uint16_t, TcdObject*> byNumber;
     for (const ObjectData& od : d.objects) {

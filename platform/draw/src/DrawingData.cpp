@@ -7,8 +7,8 @@
 namespace plat::draw {
 namespace {
 
-constexpr std::uint8_t Magic[4] = {'O', 'D', 'R', 'W'};
-constexpr std::uint32_t MaxTextBytes = 65536;
+constexpr std::uint8_t kMagic[4] = {'O', 'D', 'R', 'W'};
+constexpr std::uint32_t kMaxTextBytes = 65536;
 
 class Writer {
 public:
@@ -89,7 +89,7 @@ public:
     {
         std::uint32_t n;
         u32(n, what);
-        if (n > MaxTextBytes)
+        if (n > kMaxTextBytes)
             throw FormatError(fmt::format("{} of {} bytes is too long", what, n));
         need(n, what);
         s.assign(reinterpret_cast<const char*>(bytes.data() + pos), n);
@@ -187,8 +187,8 @@ void objectFields(IO& io, O& o)
 }
 
 // Smallest stored sizes, for bounding counts by what is left.
-constexpr std::size_t MinCreatorBytes = 2 + 1 + 1 + 4 * 3 + 1 + (4 + 1 + 4 + 4 + 1 + 4 + 4 * 3 + 1 + 5 + 4 * 3 + 1);
-constexpr std::size_t MinObjectBytes = 2 + 2 + 1 + 1 + 16 + 4 + 5 + 6;
+constexpr std::size_t kMinCreatorBytes = 2 + 1 + 1 + 4 * 3 + 1 + (4 + 1 + 4 + 4 + 1 + 4 + 4 * 3 + 1 + 5 + 4 * 3 + 1);
+constexpr std::size_t kMinObjectBytes = 2 + 2 + 1 + 1 + 16 + 4 + 5 + 6;
 
 void checkCreator(const CreatorData& c, std::set<std::int32_t>& numbers)
 {
@@ -221,8 +221,8 @@ void checkObject(const ObjectData& o, const ObjectData* previous, const std::set
 std::vector<std::uint8_t> EncodeDrawing(const DrawingData& d)
 {
     Writer w;
-    w.out.assign(Magic, Magic + 4);
-    w.u16(DrawingStreamVersion, "version");
+    w.out.assign(kMagic, kMagic + 4);
+    w.u16(kDrawingStreamVersion, "version");
     boxFields(w, d.box);
     w.u32(d.nextNumber, "next object number");
     w.u32(static_cast<std::uint32_t>(d.creators.size()), "creator count");
@@ -238,25 +238,25 @@ DrawingData DecodeDrawing(std::span<const std::uint8_t> bytes)
 {
     Reader r(bytes);
     r.need(4, "the drawing's mark");
-    if (!std::equal(Magic, Magic + 4, bytes.begin()))
+    if (!std::equal(kMagic, kMagic + 4, bytes.begin()))
         throw FormatError("not a stored drawing");
     r.pos = 4;
     std::uint16_t version;
     r.u16(version, "version");
-    if (version != DrawingStreamVersion)
-        throw FormatError(fmt::format("drawing version {} is not known (version {} expected)", version,
-                                      DrawingStreamVersion));
+    if (version != kDrawingStreamVersion)
+        throw FormatError(
+            fmt::format("drawing version {} is not known (version {} expected)", version, kDrawingStreamVersion));
     DrawingData d;
     boxFields(r, d.box);
     if (d.box.width <= 0 || d.box.height <= 0 || d.box.gridSize <= 0)
         throw FormatError(fmt::format("drawing size {} x {} or grid {} is not valid", d.box.width, d.box.height,
                                       d.box.gridSize));
     r.u32(d.nextNumber, "next object number");
-    if (d.nextNumber < 1 || d.nextNumber > MaxObjectNumber + 1)
+    if (d.nextNumber < 1 || d.nextNumber > kMaxObjectNumber + 1)
         throw FormatError(fmt::format("next object number {} is out of range", d.nextNumber));
 
     std::set<std::int32_t> creatorNumbers;
-    const std::uint32_t nc = r.count("creator count", MinCreatorBytes);
+    const std::uint32_t nc = r.count("creator count", kMinCreatorBytes);
     d.creators.reserve(nc);
     for (std::uint32_t i = 0; i < nc; ++i) {
         CreatorData c;
@@ -266,11 +266,11 @@ DrawingData DecodeDrawing(std::span<const std::uint8_t> bytes)
     }
     for (const CreatorData& c : d.creators)
         for (std::int32_t ref : {c.slave, c.master})
-            if (ref != NoCreator && !creatorNumbers.count(ref))
+            if (ref != kNoCreator && !creatorNumbers.count(ref))
                 throw FormatError(fmt::format("creator {} refers to missing creator {}", c.number, ref));
 
     std::set<std::uint16_t> objectNumbers;
-    const std::uint32_t no = r.count("object count", MinObjectBytes);
+    const std::uint32_t no = r.count("object count", kMinObjectBytes);
     d.objects.reserve(no);
     for (std::uint32_t i = 0; i < no; ++i) {
         ObjectData o;

@@ -226,8 +226,8 @@ void TcdObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         if (!picture.isNull()) {
             QRectF target = r;
             if (!(g.options & goStretchPicture))
-                target = QRectF(r.topLeft(), QSizeF(picture.width() * TcdDrawbox::UnitsPerPixel,
-                                                    picture.height() * TcdDrawbox::UnitsPerPixel));
+                target = QRectF(r.topLeft(), QSizeF(picture.width() * TcdDrawbox::kUnitsPerPixel,
+                                                    picture.height() * TcdDrawbox::kUnitsPerPixel));
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter->drawImage(target, picture);
         }

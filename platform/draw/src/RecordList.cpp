@@ -19,7 +19,7 @@ void TRecordList::SetCapacity(int capacity)
     if (capacity < count_)
         throw std::invalid_argument("capacity below the record count");
     capacity_ = capacity;
-    data_.reserve(static_cast<std::size_t>(std::min(capacity, MaxReservedRecords)) * recordSize_);
+    data_.reserve(static_cast<std::size_t>(std::min(capacity, kMaxReservedRecords)) * recordSize_);
 }
 
 void TRecordList::grow()
@@ -108,7 +108,7 @@ void TRecordList::LoadFromBytes(std::span<const std::uint8_t> bytes)
         throw FormatError(fmt::format("record list of {} records needs {} bytes of records, holds {}", count, need,
                                       bytes.size() - 8));
     std::vector<std::uint8_t> data;
-    data.reserve(static_cast<std::size_t>(std::min(capacity, std::max(count, MaxReservedRecords))) * recordSize_);
+    data.reserve(static_cast<std::size_t>(std::min(capacity, std::max(count, kMaxReservedRecords))) * recordSize_);
     data.assign(bytes.begin() + 8, bytes.end());
     data_ = std::move(data);
     count_ = count;

@@ -422,7 +422,7 @@ using DrawNotifyEvent = std::function<void(QObject* sender)>;
 class TcdDrawbox : public QGraphicsView {
     Q_OBJECT
 public:
-    static constexpr double UnitsPerPixel = 8.0 / 3.0;
+    static constexpr double kUnitsPerPixel = 8.0 / 3.0;
     static constexpr double MinScale = 0.5;
     static constexpr double MaxScale = 3.0;
 

@@ -64,7 +64,7 @@ struct Generator {
 
 enum class CreatorClass : std::uint8_t { Points = 0, Lines = 1, Text = 2, LineDepends = 3 };
 
-inline constexpr std::int32_t NoCreator = INT32_MIN;
+inline constexpr std::int32_t kNoCreator = INT32_MIN;
 
 struct CreatorData {
     std::int16_t number = 0;
@@ -72,8 +72,8 @@ struct CreatorData {
     Generator gen;
     std::uint8_t layer = 0;
     std::int32_t zOrder = 0;
-    std::int32_t slave = NoCreator;   // number of the slave creator
-    std::int32_t master = NoCreator;  // number of the end-point creator of a line creator
+    std::int32_t slave = kNoCreator;  // number of the slave creator
+    std::int32_t master = kNoCreator; // number of the end-point creator of a line creator
     bool createBoxObjects = false;
     bool operator==(const CreatorData&) const = default;
 };
@@ -112,8 +112,8 @@ struct DrawingData {
     bool operator==(const DrawingData&) const = default;
 };
 
-inline constexpr std::uint16_t DrawingStreamVersion = 1;
-inline constexpr std::uint32_t MaxObjectNumber = 65535;
+inline constexpr std::uint16_t kDrawingStreamVersion = 1;
+inline constexpr std::uint32_t kMaxObjectNumber = 65535;
 
 std::vector<std::uint8_t> EncodeDrawing(const DrawingData& drawing);
 // Reads a stored drawing; a damaged one (wrong magic, unknown version, counts beyond the data,

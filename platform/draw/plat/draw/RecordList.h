@@ -22,7 +22,7 @@ class TRecordList {
 public:
     // Room reserved at most for a stored capacity, in records; a larger capacity is kept as a
     // number only (it is written back unchanged) and the list grows as records arrive.
-    static constexpr int MaxReservedRecords = 4096;
+    static constexpr int kMaxReservedRecords = 4096;
 
     explicit TRecordList(std::size_t recordSize);
 
