@@ -358,8 +358,9 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
                 plat::setAnchors(page, plat::akAll, QSize(spec.width, spec.height));
             }
         }
-        // A tab page's size is known once the page control has laid it out.
-        const QSize designed = pages ? QSize() : QSize(spec.width, pageHeight);
+        // A page's controls are laid out for the size the builder gives it; a tab page is that wide
+        // and high once the page control has laid it out.
+        const QSize designed = pages ? QSize(width, height) : QSize(spec.width, pageHeight);
         y = buildPage(built, page, *c, width, height, memo, editorCreated, portsPresent, y, editorsHeightFrom(c),
                       designed);
         if (newPage)

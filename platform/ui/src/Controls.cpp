@@ -44,8 +44,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == parent_ && event->type() == QEvent::Resize) {
-            if (!designed_.isValid())
+            if (!designed_.isValid()) {
+                // A parent first resized to nothing (laid out while hidden) is not the size its
+                // controls were placed for.
+                if (parent_->size().isEmpty())
+                    return false;
                 designed_ = parent_->size();
+            }
             for (Entry& e : entries_)
                 place(e);
         }
