@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTabWidget>
@@ -52,6 +53,9 @@ void addLeftWall(QChart* chart, plat::TColor colour)
 
 // The chart control of the family: with legend values, the first chart's legend names each
 // counter with its newest value after every sample, the value its panel shows.
+constexpr const char* kWidestCounter = "4294967295";
+constexpr int kLegendMarkerRoom = 40;
+
 class StatisticsChart : public devlib::CvSnmpOIDsChartControl {
 public:
     StatisticsChart(plat::Form* form, const StatisticsFormSpec& spec, const std::vector<QChartView*>& charts)
@@ -64,10 +68,20 @@ public:
             return;
         const StatisticsChartSpec& first = spec_.charts.front();
         const QList<QAbstractSeries*> series = charts_.front()->chart()->series();
+        QLegend* legend = charts_.front()->chart()->legend();
+        const QFontMetrics metrics(legend->font());
+        int widest = 0;
         for (int k = 0; k < first.rowCount && k < series.size(); ++k) {
             const int row = first.firstRow + k;
-            series[k]->setName(devlib::ChartText(std::string(spec_.table[row].name) + "  " + NewestValue(row)));
+            const std::string name = std::string(spec_.table[row].name) + "  ";
+            series[k]->setName(devlib::ChartText(name + NewestValue(row)));
+            widest = std::max(widest, metrics.horizontalAdvance(devlib::ChartText(name + kWidestCounter)));
         }
+        // The legend holds its longest name with the largest value a counter gives, so an entry is
+        // never cut as the values grow (its marker and margins beside it).
+        const int needed = widest + kLegendMarkerRoom;
+        if (legend->minimumWidth() < needed)
+            legend->setMinimumWidth(needed);
     }
 
 private:

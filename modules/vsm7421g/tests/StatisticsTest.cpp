@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -216,6 +217,20 @@ TEST_F(StatisticsTest, ChartsReadAsDrawn)
              EXPECT_EQ("      Bytes Received  10000", drawn(f.Charts[0]->chart()->series().at(0)->name()));
              showPage(f, 0);
              EXPECT_TRUE(plat::testing::grabToPng(f, plat::testing::outputDir() + "/vsm7421g-traffic-after-apply.png"));
+         }},
+        {"the legend holds a name with a ten-digit value", "CM_PortTraffic", "PortTrafficForm",
+         [&](TPortStatisticsForm& f) {
+             setCounter(3, "2.2", 0);
+             poll(f);
+             setCounter(3, "2.2", 4294967295u);
+             poll(f);
+             showPage(f, 0);
+             QLegend* legend = f.Charts[0]->chart()->legend();
+             const QString name = legend->markers().at(0)->label();
+             EXPECT_EQ("      Bytes Received  4294967295", drawn(name));
+             // The entry's text beside its marker (about 20 px with its spacing) within the legend.
+             EXPECT_LE(QFontMetrics(legend->font()).horizontalAdvance(drawn(name).c_str()) + 20,
+                       int(legend->geometry().width()));
          }},
         {"value labels as precise as a small range needs", "CM_PortError", "PortErrorForm",
          [&](TPortStatisticsForm& f) {
