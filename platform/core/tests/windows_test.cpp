@@ -138,7 +138,7 @@ TEST_F(WindowDirectoryTest, PeerOfAnotherUserIsRefused)
 
 // Without a session runtime folder, a folder another user made under the old fixed name in /tmp
 // neither stops a start nor is used. The test runs in a private mount namespace with its own /tmp,
-// so the machine's /tmp is not touched.
+// so the machine's /tmp is not touched (the peer is copied in, since the build may lie below /tmp).
 TEST_F(WindowDirectoryTest, FolderPlantedByAnotherUserDoesNotStopTheStart)
 {
     if (::geteuid() != 0)
@@ -146,14 +146,19 @@ TEST_F(WindowDirectoryTest, FolderPlantedByAnotherUserDoesNotStopTheStart)
     const std::string uid = std::to_string(::getuid());
     const std::string script =
         "set -e\n"
+        // The peer may itself live below /tmp: keep it open and copy it into the new /tmp.
+        "exec 3< \"$0\"\n"
         "mount -t tmpfs tmpfs /tmp\n"
+        "cat <&3 > /tmp/winpeer\n"
+        "chmod 0755 /tmp/winpeer\n"
+        "peer=/tmp/winpeer\n"
         "mkdir -m 0777 /tmp/orvanto-" + uid + "\n"
         "chown 65534:65534 /tmp/orvanto-" + uid + "\n"
         "unset XDG_RUNTIME_DIR ORV_RUNTIME_DIR TMPDIR\n"
         "export ORV_USER_DIR=/tmp/user\n"
-        "\"$0\" single Maskell > /tmp/first.log 2>&1 &\n"
+        "\"$peer\" single Maskell > /tmp/first.log 2>&1 &\n"
         "for i in $(seq 100); do grep -q READY /tmp/first.log && break; sleep 0.1; done\n"
-        "\"$0\" single MASKELL /Iagain\n"
+        "\"$peer\" single MASKELL /Iagain\n"
         "for i in $(seq 100); do grep -q RAISED /tmp/first.log && break; sleep 0.1; done\n"
         "kill $! || true\n"
         "echo first: $(cat /tmp/first.log)\n"
