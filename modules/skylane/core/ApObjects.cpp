@@ -1,5 +1,7 @@
 #include "ApObjects.h"
 
+#include <OidText.h>
+
 #include <algorithm>
 
 namespace skylane {
@@ -20,84 +22,76 @@ const OidLabel kKeyIdLabels[] = {{0, "None"}, {1, "WEP Key 1"}, {2, "WEP Key 2"}
 const OidLabel kRegulatoryDomainLabels[] = {{0x10, "FCC"}, {0x20, "DOC"}, {0x30, "ETSI"}, {0x31, "SPAIN"},
                                             {0x32, "FRANCE"}, {0x40, "MKK"}, {0x41, "MKK1"}, {}};
 
-#define AP_OID(tail) "1.3.6.1.4.1.410.1." tail
+namespace {
+constexpr OidPiece kAp{"1.3.6.1.4.1.410.1"};
+} // namespace
 
-OidDescriptor SystemResetOids[] = {
-    {AP_OID("1.1.2"), "System Reset", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {}};
+OidDescriptor SystemResetOids[] = {{OidJoin<kAp, ".1.1.2">(), "System Reset", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                   {}};
 OidDescriptor LoadDefaultOids[] = {
-    {AP_OID("1.1.4"), "System Load Default", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {}};
-OidDescriptor SystemInfoOids[] = {
-    {AP_OID("1.1.1"), "System Info", CV_TYPE_OCTETS, CV_ACCESS_READ},
-    {AP_OID("1.1.5"), "System Structure", CV_TYPE_BINARY, CV_ACCESS_READ},
-    {AP_OID("1.2.3"), "Mac Address", CV_TYPE_MAC, CV_ACCESS_READ},
-    {}};
+    {OidJoin<kAp, ".1.1.4">(), "System Load Default", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
+OidDescriptor SystemInfoOids[] = {{OidJoin<kAp, ".1.1.1">(), "System Info", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                  {OidJoin<kAp, ".1.1.5">(), "System Structure", CV_TYPE_BINARY, CV_ACCESS_READ},
+                                  {OidJoin<kAp, ".1.2.3">(), "Mac Address", CV_TYPE_MAC, CV_ACCESS_READ},
+                                  {}};
 OidDescriptor TrapEnableOids[] = {
-    {AP_OID("1.1.3"), "Trap Enable", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
-    {}};
-OidDescriptor UserPasswordOids[] = {
-    {AP_OID("1.9.1"), "User Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {}};
+    {OidJoin<kAp, ".1.1.3">(), "Trap Enable", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels}, {}};
+OidDescriptor UserPasswordOids[] = {{OidJoin<kAp, ".1.9.1">(), "User Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                                    {}};
 OidDescriptor AdminPasswordOids[] = {
-    {AP_OID("1.9.2"), "Admin Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {AP_OID("1.9.3"), "Manufacture Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".1.9.2">(), "Admin Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".1.9.3">(), "Manufacture Password", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {}};
 OidDescriptor IpConfigOids[] = {
-    {AP_OID("1.2.1"), "IP Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
-    {AP_OID("1.2.2"), "Netmask", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
-    {AP_OID("1.2.4"), "Getway", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
-    {AP_OID("1.2.5"), "DHCP", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
-    {AP_OID("1.2.6"), "Primary Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortLabels},
+    {OidJoin<kAp, ".1.2.1">(), "IP Address", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".1.2.2">(), "Netmask", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".1.2.4">(), "Getway", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".1.2.5">(), "DHCP", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
+    {OidJoin<kAp, ".1.2.6">(), "Primary Port", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPortLabels},
     {}};
-OidDescriptor EthernetPacketOids[] = {
-    {AP_OID("1.7.1"), "Rx Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
-    {AP_OID("1.7.2"), "Tx Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
-    {}};
-OidDescriptor WirelessPacketOids[] = {
-    {AP_OID("2.3.1"), "Wireless Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
-    {}};
+OidDescriptor EthernetPacketOids[] = {{OidJoin<kAp, ".1.7.1">(), "Rx Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
+                                      {OidJoin<kAp, ".1.7.2">(), "Tx Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
+                                      {}};
+OidDescriptor WirelessPacketOids[] = {{OidJoin<kAp, ".2.3.1">(), "Wireless Packets", CV_TYPE_BINARY, CV_ACCESS_READ},
+                                      {}};
 OidDescriptor AssociatedStationOids[] = {
-    {AP_OID("2.5.1"), "Associated Station Number", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {AP_OID("2.5.2"), "Associated Station Info", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.5.1">(), "Associated Station Number", CV_TYPE_INTEGER, CV_ACCESS_READ},
+    {OidJoin<kAp, ".2.5.2">(), "Associated Station Info", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
     {}};
 // The Channel ID row takes its labels from the channel list of the regulatory domain at run time.
 OidDescriptor WirelessGroupOids[] = {
-    {AP_OID("2.1.1"), "Channel ID", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {AP_OID("2.1.3"), "ESS ID", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {AP_OID("2.1.8"), "Basic Rates", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {AP_OID("2.1.9"), "Auto Rate Fallback", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {AP_OID("2.1.10"), "Access Point Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {AP_OID("1.4.1"), "Bridge Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kBridgeModeLabels},
-    {AP_OID("1.4.2"), "BSSID", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {AP_OID("2.1.2"), "ESSID Length", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.1.1">(), "Channel ID", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.1.3">(), "ESS ID", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.1.8">(), "Basic Rates", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.1.9">(), "Auto Rate Fallback", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.1.10">(), "Access Point Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".1.4.1">(), "Bridge Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kBridgeModeLabels},
+    {OidJoin<kAp, ".1.4.2">(), "BSSID", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.1.2">(), "ESSID Length", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {}};
 OidDescriptor PrivacyGroupOids[] = {
-    {AP_OID("2.2.1"), "WEP Key1", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {AP_OID("2.2.2"), "WEP Key2", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {AP_OID("2.2.3"), "WEP Key3", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {AP_OID("2.2.4"), "WEP Key4", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {AP_OID("2.2.6"), "WEP Key ID", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kKeyIdLabels},
-    {AP_OID("2.2.5"), "WEP Enabled", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kWepTypeLabels},
-    {AP_OID("2.1.7"), "Authentication Type", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kAuthenticationLabels},
+    {OidJoin<kAp, ".2.2.1">(), "WEP Key1", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.2.2">(), "WEP Key2", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.2.3">(), "WEP Key3", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.2.4">(), "WEP Key4", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.2.6">(), "WEP Key ID", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kKeyIdLabels},
+    {OidJoin<kAp, ".2.2.5">(), "WEP Enabled", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kWepTypeLabels},
+    {OidJoin<kAp, ".2.1.7">(), "Authentication Type", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kAuthenticationLabels},
     {}};
 OidDescriptor AdvancedOids[] = {
-    {AP_OID("2.1.4"), "RTS Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {AP_OID("2.1.5"), "Fragmentation Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {AP_OID("2.1.6"), "PreambleType", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPreambleLabels},
-    {AP_OID("2.1.11"), "SSID Broadcast", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
-    {AP_OID("2.6.1"), "Enable Auth Mac", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
+    {OidJoin<kAp, ".2.1.4">(), "RTS Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.1.5">(), "Fragmentation Threshold", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.1.6">(), "PreambleType", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kPreambleLabels},
+    {OidJoin<kAp, ".2.1.11">(), "SSID Broadcast", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
+    {OidJoin<kAp, ".2.6.1">(), "Enable Auth Mac", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kOnOffLabels},
     {}};
 OidDescriptor AuthorizedMacOids[] = {
-    {AP_OID("2.6.2"), "Authorized Mac Tab", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {}};
+    {OidJoin<kAp, ".2.6.2">(), "Authorized Mac Tab", CV_TYPE_BINARY, CV_ACCESS_READWRITE}, {}};
 OidDescriptor SiteSurveyOids[] = {
-    {AP_OID("1.4.1"), "Bridge Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kBridgeModeLabels},
-    {AP_OID("1.1.6"), "System Upload", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {AP_OID("2.7.1"), "Known APs", CV_TYPE_BINARY, CV_ACCESS_READ},
+    {OidJoin<kAp, ".1.4.1">(), "Bridge Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kBridgeModeLabels},
+    {OidJoin<kAp, ".1.1.6">(), "System Upload", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {OidJoin<kAp, ".2.7.1">(), "Known APs", CV_TYPE_BINARY, CV_ACCESS_READ},
     {}};
-
-#undef AP_OID
 
 const std::vector<ApObjectGroup>& ApObjectGroups()
 {
