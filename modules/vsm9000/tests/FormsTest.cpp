@@ -661,17 +661,20 @@ TEST_F(FormsTest, StormThresholdsGoOutInTheOrderTheChassisTakes)
             }
             EXPECT_EQ(std::string(PortCtrl + ".15"), ChassisPortControlOIDs[11].oid);
 
-            // The form's requests wait 10000 ms for an answer.
+            // The form's requests wait 10000 ms for an answer, on the platform clock.
             // The spanning tree state's control has no status target: its time-out is a box.
             responder.answerMessage(plat::mrOk, "Timeout!");
             ASSERT_EQ("ok", agent.control("silent on"));
-            const auto start = std::chrono::steady_clock::now();
+            plat::enableManualClock();
             form.Button1Click();
+            plat::testing::processEvents(100);
+            plat::advanceClock(10000);
+            plat::testing::processEvents(100);
+            EXPECT_FALSE(form.PortControl->Idle());
+            plat::advanceClock(1);
             ASSERT_TRUE(idle(form.PortControl));
-            const auto waited = std::chrono::steady_clock::now() - start;
+            plat::disableManualClock();
             ASSERT_EQ("ok", agent.control("silent off"));
-            EXPECT_GE(waited, 9500ms);
-            EXPECT_LT(waited, 15000ms);
             EXPECT_NE(std::string::npos,
                       child<QPlainTextEdit>(form, "Memo1")->toPlainText().toStdString().find("Timeout!"));
             form.closeForm();
