@@ -7,18 +7,15 @@
 #include <NetAddress.h>
 #include <NetworkDatabase.h>
 #include <NodeIcons.h>
-
 #include <TestSupport.h>
 #include <plat/ImageList.h>
 #include <plat/Mdi.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include <gtest/gtest.h>
-
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
@@ -33,8 +30,11 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QPieSlice>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <map>
+#include <set>
 
 using namespace netmgr;
 using namespace netmgr::views;
@@ -759,6 +759,27 @@ TEST_F(PanesTest, MainWindowPictureWithTreeListAndStatistics)
     const std::string path = plat::testing::outputDir() + "/network-views.png";
     ASSERT_TRUE(plat::testing::grabToPng(host.main, path));
     QImage picture(QString::fromStdString(path));
-    EXPECT_FALSE(picture.isNull());
-    EXPECT_GT(picture.width(), 400);
+    ASSERT_FALSE(picture.isNull());
+
+    // The picture shows each pane where it lies in the window, drawn rather than blank, and the
+    // tree's selected network in the selection colour.
+    auto region = [&](QWidget* w) { return QRect(w->mapTo(&host.main, QPoint(0, 0)), w->size()); };
+    auto colours = [&](const QRect& r) {
+        std::set<QRgb> seen;
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2)
+                seen.insert(picture.pixel(x, y));
+        return seen;
+    };
+    ASSERT_TRUE(host.ListView);
+    for (QWidget* pane : {static_cast<QWidget*>(tree->treeView->viewport()),
+                          static_cast<QWidget*>(host.ListView->listView), static_cast<QWidget*>(stats)}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        const QRect r = region(pane);
+        ASSERT_TRUE(picture.rect().contains(r));
+        EXPECT_GT(colours(r).size(), 2u);
+    }
+    const QRect row = tree->treeView->visualItemRect(item("Net10")->qtItem())
+                          .translated(region(tree->treeView->viewport()).topLeft());
+    EXPECT_TRUE(colours(row).count(tree->treeView->palette().color(QPalette::Highlight).rgb()));
 }

@@ -544,4 +544,24 @@ TEST(MapRecords, PictureOfAMap)
     w.box->show();
     plat::testing::processEvents(50);
     EXPECT_TRUE(plat::testing::grabToPng(*w.box, plat::testing::outputDir() + "/maps_drawing.png"));
+
+    // Each icon is drawn over its object's box, the thick link between its ends, and the background
+    // where nothing else is.
+    const QImage shot = w.box->viewport()->grab().toImage();
+    struct Sample {
+        QPoint at; // drawing units
+        QColor colour;
+    } samples[] = {
+        {{125, 125}, QColor(30, 90, 160)},  // core-router's icon 6
+        {{725, 125}, QColor(40, 130, 60)},  // edge's icon 7
+        {{125, 525}, QColor(160, 80, 20)},  // the user object
+        {{325, 475}, QColor(0, 128, 0)},    // the 10-wide link from the user object to (500, 400)
+        {{30, 980}, QColor(236, 242, 250)}, // the background picture
+    };
+    for (const Sample& s : samples) {
+        const QPoint px = w.box->LogToScreen(s.at);
+        ASSERT_TRUE(shot.rect().contains(px)) << s.at.x() << "," << s.at.y();
+        EXPECT_EQ(shot.pixelColor(px).name().toStdString(), s.colour.name().toStdString())
+            << s.at.x() << "," << s.at.y();
+    }
 }
