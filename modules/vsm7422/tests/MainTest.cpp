@@ -261,17 +261,27 @@ TEST_F(CommandTest, SaveWritesTheSaveCommandAndReportsIt)
     EXPECT_EQ("Unexcept SNMP Error!", text);
     ASSERT_EQ("ok", agent->control("error off"));
 
-    // A silent agent: the Save times out after 3000 ms, a form's read after 1000 ms.
+    // A silent agent: the Save times out after 3000 ms on the platform clock, a form's read after
+    // 1000 ms (a read the menu waits for in place, so on the real clock).
     ASSERT_EQ("ok", agent->control("silent on"));
-    auto started = std::chrono::steady_clock::now();
-    save(plat::mrOk);
-    auto waited = std::chrono::steady_clock::now() - started;
+    {
+        plat::enableManualClock();
+        plat::testing::ScriptedResponder r;
+        r.answerMessage(plat::mrOk, "Are you sure?");
+        form->Menu("SaveChanges1")->trigger();
+        plat::testing::processEvents(100);
+        plat::advanceClock(3000);
+        plat::testing::processEvents(100);
+        EXPECT_FALSE(form->SaveControl->Idle());
+        plat::advanceClock(1);
+        EXPECT_TRUE(processEventsUntil([&] { return form->SaveControl->Idle(); }, 20s));
+        plat::disableManualClock();
+        EXPECT_TRUE(r.unexpected().empty());
+    }
     EXPECT_EQ(0u, statusLine(form).rfind("Set:Timeout!.Request:Save....", 0)) << statusLine(form);
-    EXPECT_GE(waited, 2900ms);
-    EXPECT_LT(waited, 6s);
-    started = std::chrono::steady_clock::now();
+    auto started = std::chrono::steady_clock::now();
     form->Menu("DeviceInformation1")->trigger(); // waits for its read
-    waited = std::chrono::steady_clock::now() - started;
+    auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 2900ms);
     ASSERT_NE(nullptr, DeviceInfoForm);
