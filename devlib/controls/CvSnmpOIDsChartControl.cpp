@@ -28,8 +28,6 @@ namespace devlib {
 namespace {
 
 const char* kTimeFormat = "hh:nn:ss ampm";
-// The widest value a counter gives per interval: ten digits.
-const char* kWidestValue = "4294967295";
 // Room for about this many steps on a value axis.
 constexpr double kValueSteps = 6;
 
@@ -391,7 +389,7 @@ void CvSnmpOIDsChartControl::SetChartCaptions(int chart, const std::string& titl
 int CvSnmpOIDsChartControl::panelWidthFor(const Chart& c, int width) const
 {
     const QFontMetrics metrics(c.panel->font());
-    const int text = metrics.horizontalAdvance(QString::fromStdString(std::string(kWidestValue) + " " + c.axisCaption));
+    const int text = metrics.horizontalAdvance(QString::fromStdString(std::string(kWidestCounterValue) + " " + c.axisCaption));
     return std::max(width, text + 4 + 21 + 2 * c.border + 1);
 }
 

@@ -29,6 +29,10 @@ namespace devlib {
 
 constexpr uint32_t CVM_CHARTLAYOUT = 33170;
 
+// The widest value a counter gives per interval: ten digits. Value panels and legends that show
+// the newest value are sized for it.
+constexpr const char* kWidestCounterValue = "4294967295";
+
 // A chart's title, axis title or series name as the chart draws it: the chart takes these texts as
 // rich text, which would drop repeated and leading blanks and read markup.
 QString ChartText(const std::string& plain);

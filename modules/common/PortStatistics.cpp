@@ -53,7 +53,7 @@ void addLeftWall(QChart* chart, plat::TColor colour)
 
 // The chart control of the family: with legend values, the first chart's legend names each
 // counter with its newest value after every sample, the value its panel shows.
-constexpr const char* kWidestCounter = "4294967295";
+// A legend entry's marker and margins beside its text.
 constexpr int kLegendMarkerRoom = 40;
 
 class StatisticsChart : public devlib::CvSnmpOIDsChartControl {
@@ -68,20 +68,28 @@ public:
             return;
         const StatisticsChartSpec& first = spec_.charts.front();
         const QList<QAbstractSeries*> series = charts_.front()->chart()->series();
+        for (int k = 0; k < first.rowCount && k < series.size(); ++k) {
+            const int row = first.firstRow + k;
+            series[k]->setName(devlib::ChartText(std::string(spec_.table[row].name) + "  " + NewestValue(row)));
+        }
+    }
+    // The legend holds its longest name with the largest value a counter gives, so an entry is
+    // never cut as the values grow. Called once the value panels are set up (they size the legend
+    // too).
+    void FitLegend()
+    {
+        if (!spec_.legendValues || charts_.empty() || spec_.charts.empty())
+            return;
+        const StatisticsChartSpec& first = spec_.charts.front();
         QLegend* legend = charts_.front()->chart()->legend();
         const QFontMetrics metrics(legend->font());
         int widest = 0;
-        for (int k = 0; k < first.rowCount && k < series.size(); ++k) {
-            const int row = first.firstRow + k;
-            const std::string name = std::string(spec_.table[row].name) + "  ";
-            series[k]->setName(devlib::ChartText(name + NewestValue(row)));
-            widest = std::max(widest, metrics.horizontalAdvance(devlib::ChartText(name + kWidestCounter)));
+        for (int k = 0; k < first.rowCount; ++k) {
+            const std::string name = std::string(spec_.table[first.firstRow + k].name) + "  ";
+            widest = std::max(widest, metrics.horizontalAdvance(devlib::ChartText(name + devlib::kWidestCounterValue)));
         }
-        // The legend holds its longest name with the largest value a counter gives, so an entry is
-        // never cut as the values grow (its marker and margins beside it).
-        const int needed = widest + kLegendMarkerRoom;
-        if (legend->minimumWidth() < needed)
-            legend->setMinimumWidth(needed);
+        if (legend->minimumWidth() < widest + kLegendMarkerRoom)
+            legend->setMinimumWidth(widest + kLegendMarkerRoom);
     }
 
 private:
@@ -197,13 +205,15 @@ void TPortStatisticsForm::FormCreate()
     QObject::connect(apply, &QPushButton::clicked, this, [this] { BT_ApplyClick(); });
 
     // The chart control: per-second changes of every counter from 0 up.
-    Chart = new StatisticsChart(this, Spec, Charts);
+    auto* chart = new StatisticsChart(this, Spec, Charts);
+    Chart = chart;
     Chart->setObjectName("Chart");
     Chart->Bind(Spec.table, devlib::CV_MODE_SCALAR, 0, 1, 0.0);
     Chart->AttachCharts(Charts);
     for (size_t k = 0; k < Spec.charts.size(); ++k)
         Chart->SetChartCaptions(int(k), Title, Spec.charts[k].axisCaption, -1, plat::clWhite, 1, plat::clBlack,
                                 Spec.shadowOffset, plat::clBlack, "0");
+    chart->FitLegend();
     Chart->SetIndex(Instance);
     if (Spec.statusLines)
         Chart->SetStatusTarget(Spec.caption, StatusBar->panel(0), nullptr);
