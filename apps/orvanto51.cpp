@@ -1,18 +1,10 @@
 // orvanto51: the network manager. One instance per user; the main window builds the domain tree
 // from the network database named by the registry's DatabasePath folder.
 #include "Defaults.h"
-#include "MainForm.h"
 #include "DiscoverEngine.h"
+#include "MainForm.h"
 #include "SnmpPdu.h"
 #include "TopologyForm.h"
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
-#include <QApplication>
-#include <QPixmap>
-#include <QTimer>
 
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
@@ -20,6 +12,14 @@
 #include <plat/Registry.h>
 #include <plat/Settings.h>
 #include <plat/WindowDirectory.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 

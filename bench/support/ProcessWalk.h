@@ -3,9 +3,7 @@
 // fork to exit, with its wall time, its own processor time (user and system), the lines it printed
 // and the UDP datagrams sent in this network namespace meanwhile (a request and its answer are two
 // when the agent runs in the same namespace, so both sides' requests are counted the same way).
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "CompareTable.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "CompareTable.h"
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orvbench {
 

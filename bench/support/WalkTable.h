@@ -2,14 +2,14 @@
 // The tables the walk benchmarks walk, as snmpsimd data: per row an integer index, a text and a
 // counter (columns 1 to 3 of the entry), in OID order. For `snmptable`, the peer that asks for a
 // row's columns in one GetNext as the table walks do, a module BENCH-MIB naming them.
+#include "ProcessWalk.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "ProcessWalk.h"
 
 namespace orvbench {
 

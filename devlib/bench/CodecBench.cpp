@@ -3,18 +3,17 @@
 // own PDU record and encodes it, or decodes the same octets into a fresh record, per call.
 // Figures are the median of alternating repetitions, the least beside it, in nanoseconds per
 // message.
-#include <benchmark/benchmark.h>
+#include "CompareTable.h"
+#include "SnmpPdu.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "CompareTable.h"
-#include "SnmpPdu.h"
 
 using namespace devlib;
 

@@ -7,9 +7,11 @@
 // reads; the figure is the median of alternating runs, the least beside it. The cost per row is
 // what the long walk takes beyond a walk of a one-row subtree (sysDescr), so each side's program
 // start-up, the same for both walks, drops out of it.
-#include <QCoreApplication>
+#include "CvSnmpControl.h"
+#include "ProcessWalk.h"
+#include "TestSupport.h"
 
-#include <unistd.h>
+#include <QCoreApplication>
 
 #include <array>
 #include <cstdio>
@@ -18,9 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "CvSnmpControl.h"
-#include "ProcessWalk.h"
-#include "TestSupport.h"
+#include <unistd.h>
 
 using namespace devlib;
 

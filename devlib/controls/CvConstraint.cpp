@@ -1,15 +1,15 @@
 #include "CvConstraint.h"
 
-#include <cstdlib>
+#include <plat/Dialogs.h>
+#include <plat/Rtl.h>
+#include <plat/Text.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
-#include "plat/Dialogs.h"
-#include "plat/Rtl.h"
-#include "plat/Text.h"
+#include <cstdlib>
 
 namespace devlib {
 

@@ -4,16 +4,17 @@
 // edit, a check tests the length or the number range, shows a message and restores the last
 // accepted text on failure. The rules take over the edits' OnChange and OnExit events and call
 // the edits' own handlers when the input is acceptable (a handler vetoes by setting Tag to -1).
+#include "CvControlProfile.h"
+#include "CvExpression.h"
+
+#include <plat/Events.h>
+
+#include <QObject>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QObject>
-
-#include "CvControlProfile.h"
-#include "CvExpression.h"
-#include "plat/Events.h"
 
 class QLineEdit;
 class QWidget;

@@ -1,17 +1,18 @@
-#include <plat/Text.h>
 #include "CvOidRows.h"
 
-#include <cmath>
-#include <limits>
+#include "CvControlProfile.h"
+#include "CvExpression.h"
+
+#include <plat/ListView.h>
+#include <plat/Rtl.h>
+#include <plat/Text.h>
 
 #include <QFontMetrics>
 
 #include <fmt/format.h>
 
-#include "CvControlProfile.h"
-#include "CvExpression.h"
-#include "plat/ListView.h"
-#include "plat/Rtl.h"
+#include <cmath>
+#include <limits>
 
 namespace devlib {
 

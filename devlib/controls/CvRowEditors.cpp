@@ -1,18 +1,19 @@
-#include <plat/Text.h>
 #include "CvRowEditors.h"
 
-#include <algorithm>
-#include <cmath>
+#include "CvConstraint.h"
+#include "CvControlProfile.h"
+#include "CvOidRows.h"
+
+#include <plat/Controls.h>
+#include <plat/Text.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "CvConstraint.h"
-#include "CvControlProfile.h"
-#include "CvOidRows.h"
-#include "plat/Controls.h"
+#include <algorithm>
+#include <cmath>
 
 namespace devlib {
 

@@ -1,7 +1,7 @@
 #include "CvSnmpOIDsChartControl.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <plat/Form.h>
+#include <plat/Rtl.h>
 
 #include <QAbstractBarSeries>
 #include <QAreaSeries>
@@ -20,8 +20,8 @@
 #include <QTimer>
 #include <QValueAxis>
 
-#include "plat/Form.h"
-#include "plat/Rtl.h"
+#include <cmath>
+#include <cstdlib>
 
 namespace devlib {
 

@@ -4,18 +4,19 @@
 // row and redraws one chart series per row with scrolling time labels, the value axes scaled to
 // 110 % of the largest value, and the newest values in a small panel under each legend. A table
 // walk may deliver the samples instead, one table row per sample.
-#include <cstdint>
-#include <string>
-#include <memory>
-#include <vector>
+#include "CvSnmpOIDsControl.h"
+#include "CvTimer.h"
+
+#include <plat/Color.h>
+#include <plat/Controls.h>
 
 #include <QPointer>
 #include <QString>
 
-#include "CvSnmpOIDsControl.h"
-#include "CvTimer.h"
-#include "plat/Color.h"
-#include "plat/Controls.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QAbstractAxis;
 class QBarSet;

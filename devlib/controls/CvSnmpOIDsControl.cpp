@@ -1,7 +1,12 @@
 #include "CvSnmpOIDsControl.h"
 
-#include <chrono>
-#include <thread>
+#include "CvTimer.h"
+
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/Form.h>
+#include <plat/Rtl.h>
+#include <plat/Text.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,12 +16,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "CvTimer.h"
-#include "plat/Controls.h"
-#include "plat/Dialogs.h"
-#include "plat/Form.h"
-#include "plat/Rtl.h"
-#include "plat/Text.h"
+#include <chrono>
+#include <thread>
 
 namespace devlib {
 

@@ -6,18 +6,19 @@
 //
 // Modes: 1 scalar group (one Get), 2 table (GetNext walk), 3 table with a row limit.
 // States: 1 busy, 2 row received, 3 done, 4 failed.
+#include "CvExpression.h"
+#include "CvOidRows.h"
+#include "CvSnmpControl.h"
+
+#include <plat/Events.h>
+
+#include <QWidget>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QWidget>
-
-#include "CvOidRows.h"
-#include "CvExpression.h"
-#include "CvSnmpControl.h"
-#include "plat/Events.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,8 +1,7 @@
-#include <plat/Text.h>
 #include "CvSnmpOIDsLedsControl.h"
 
-
-#include "plat/Form.h"
+#include <plat/Form.h>
+#include <plat/Text.h>
 
 namespace devlib {
 

@@ -2,18 +2,19 @@
 // A device's LEDs read from octet strings on a timer: each LED takes one byte of a row's value,
 // turns it into a colour and a blink state through masks and a colour table, and blinking LEDs
 // flash between black and their colour until the next reading.
+#include "CvSnmpOIDsControl.h"
+#include "CvTimer.h"
+
+#include <plat/Color.h>
+#include <plat/Controls.h>
+
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QPointer>
-
-#include "CvSnmpOIDsControl.h"
-#include "CvTimer.h"
-#include "plat/Color.h"
-#include "plat/Controls.h"
 
 
 namespace devlib {

@@ -1,8 +1,8 @@
 #include "CvSnmpOIDsListviewControl.h"
 
-#include <QPointer>
+#include <plat/Form.h>
 
-#include "plat/Form.h"
+#include <QPointer>
 
 namespace devlib {
 

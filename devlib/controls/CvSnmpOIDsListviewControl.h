@@ -2,14 +2,15 @@
 // A descriptor table shown in a report-style list view: mode 1 as name and value items, modes 2
 // and 3 one item per table row of the walk. Selecting an item fills the row editors of the form;
 // Apply takes the editors and the selected item's key cells back into the rows and writes them.
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "CvConstraint.h"
 #include "CvRowEditors.h"
 #include "CvSnmpOIDsControl.h"
-#include "plat/ListView.h"
+
+#include <plat/ListView.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace devlib {
 

@@ -1,8 +1,8 @@
 #include "CvSnmpSVIOIDsEditsControl.h"
 
-#include <QLineEdit>
+#include <plat/Form.h>
 
-#include "plat/Form.h"
+#include <QLineEdit>
 
 namespace devlib {
 

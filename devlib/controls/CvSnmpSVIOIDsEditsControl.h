@@ -2,11 +2,11 @@
 // A scalar group bound to ordinary input controls of a form: each row gets its edit, combo box,
 // check box, label, static text or a panel of split edits. A read fills the controls; Apply with
 // collect takes their contents back into the rows and writes them.
-#include <vector>
-
 #include "CvConstraint.h"
 #include "CvRowEditors.h"
 #include "CvSnmpOIDsControl.h"
+
+#include <vector>
 
 namespace devlib {
 

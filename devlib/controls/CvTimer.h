@@ -2,10 +2,10 @@
 // A repeating timer of the controls (SetTimer on a message window), so that the platform's
 // manual clock drives LED polls, chart samples and wait-box ticks in tests as it drives every
 // other timer of the programs.
+#include <plat/MessageWindow.h>
+
 #include <cstdint>
 #include <functional>
-
-#include <plat/MessageWindow.h>
 
 namespace devlib {
 

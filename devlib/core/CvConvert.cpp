@@ -1,14 +1,16 @@
 #include "CvConvert.h"
 
-#include <arpa/inet.h>
+#include <plat/Text.h>
+
 #include <fmt/format.h>
 
-#include <cctype>
-#include <plat/Text.h>
-#include <cstring>
-#include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <arpa/inet.h>
 
 namespace devlib {
 

@@ -1,11 +1,11 @@
 #include "CvSnmpControl.h"
 
+#include "SnmpTransport.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include <algorithm>
-
-#include "SnmpTransport.h"
 
 namespace devlib {
 

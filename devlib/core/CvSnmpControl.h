@@ -3,18 +3,19 @@
 // Get, GetNext or Set, sends it through the transport, matches the answer or the time-out with
 // the request, writes the answered values into the rows and calls the requester back with a
 // result record. Everything runs on the thread of the session's message window.
+#include "CvExpression.h"
+#include "CvStatus.h"
+#include "OidDescriptor.h"
+#include "SnmpPdu.h"
+
+#include <plat/MessageWindow.h>
+
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "CvExpression.h"
-#include "CvStatus.h"
-#include "OidDescriptor.h"
-#include "SnmpPdu.h"
-#include "plat/MessageWindow.h"
 
 namespace devlib {
 

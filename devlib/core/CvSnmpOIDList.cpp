@@ -1,6 +1,6 @@
 #include "CvSnmpOIDList.h"
 
-#include "plat/IniFile.h"
+#include <plat/IniFile.h>
 
 namespace devlib {
 

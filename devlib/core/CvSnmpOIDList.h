@@ -1,12 +1,12 @@
 #pragma once
 // A descriptor table built at run time: rows are appended one by one and handed to a session or
 // an OID-bound control like a static table. The table may move on every Add.
+#include "OidDescriptor.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
-
-#include "OidDescriptor.h"
 
 namespace devlib {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Status codes of the device library and their message texts. A status table is data: a program
 // whose texts differ gives its own table to its session.
+#include "OidDescriptor.h"
+
 #include <cstdint>
 #include <string>
-
-#include "OidDescriptor.h"
 
 namespace devlib {
 

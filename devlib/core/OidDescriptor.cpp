@@ -1,5 +1,6 @@
-#include <plat/Text.h>
 #include "OidDescriptor.h"
+
+#include <plat/Text.h>
 
 #include <fmt/format.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 // OID descriptor tables: the static rows through which a form reads and writes SNMP objects, the
 // selection of rows, the chunking of a row list, and the conversions between row texts and values.
+#include "CvConvert.h"
+#include "SnmpPdu.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "CvConvert.h"
-#include "SnmpPdu.h"
 
 namespace devlib {
 

@@ -1,14 +1,14 @@
 #pragma once
 // SNMPv1 message records, the request builder and the BER codec of the device library.
 // The library speaks SNMPv1 only (RFC 1157 message layout, RFC 1155 value types).
-#include <netinet/in.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <netinet/in.h>
 
 namespace devlib {
 

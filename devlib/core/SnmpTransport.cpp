@@ -1,16 +1,17 @@
 #include "SnmpTransport.h"
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "CvStatus.h"
+
+#include <plat/MessageWindow.h>
 
 #include <cstring>
 #include <list>
 #include <map>
 #include <memory>
 
-#include "CvStatus.h"
-#include "plat/MessageWindow.h"
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace devlib {
 

@@ -3,10 +3,10 @@
 // it. One request socket per process, a list of pending requests with deadlines, and one hidden
 // message window that handles socket readiness, a 20 ms time-out scan, and tells each request's
 // owner window about its answer or its time-out. No threads, no retransmission.
+#include "SnmpPdu.h"
+
 #include <cstdint>
 #include <deque>
-
-#include "SnmpPdu.h"
 
 namespace devlib {
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary datagrams to the answer decoder and the request-id peek.
+#include "SnmpPdu.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "SnmpPdu.h"
 
 using namespace devlib;
 

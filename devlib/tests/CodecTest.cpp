@@ -1,10 +1,10 @@
 // The SNMPv1 codec against hand-made octets.
+#include "SnmpPdu.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "SnmpPdu.h"
 
 using namespace devlib;
 

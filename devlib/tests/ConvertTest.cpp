@@ -1,12 +1,12 @@
 // Number lists, option lists, binary strings, text conversions, status texts and expressions.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "CvConvert.h"
 #include "CvExpression.h"
 #include "CvStatus.h"
 #include "OidDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace devlib;
 

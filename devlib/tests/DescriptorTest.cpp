@@ -1,9 +1,9 @@
 // Descriptor tables: selection, chunks, answer values, index values and Set values.
+#include "OidDescriptor.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "OidDescriptor.h"
 
 using namespace devlib;
 

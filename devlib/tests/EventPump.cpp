@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <unistd.h>
-
 #include <string>
+
+#include <unistd.h>
 
 namespace devlibtest {
 

@@ -1,8 +1,8 @@
 // The network manager's additions: run-time descriptor lists and the INI reader.
-#include <gtest/gtest.h>
-
 #include "CvSnmpOIDList.h"
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 using namespace devlib;
 

@@ -1,24 +1,24 @@
 // The session and the transport on the wire, inside a private network namespace: against
 // Net-SNMP's snmpd, and against a scripted agent on another loopback address for the cases an
 // agent can't be made to produce (silence, forged senders, chosen answers).
-#include <gtest/gtest.h>
+#include "CvSnmpControl.h"
+#include "EventPump.h"
+#include "SnmpTransport.h"
+#include "TestSupport.h"
+#include "UdpPeer.h"
 
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <optional>
 
-#include "EventPump.h"
-#include "UdpPeer.h"
-#include "CvSnmpControl.h"
-#include "SnmpTransport.h"
-#include "TestSupport.h"
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace devlib;
 

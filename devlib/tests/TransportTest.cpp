@@ -1,23 +1,24 @@
 // The transport's exported functions on the wire, inside a private network namespace.
-#include <gtest/gtest.h>
+#include "CvStatus.h"
+#include "EventPump.h"
+#include "SnmpTransport.h"
+#include "TestSupport.h"
+#include "UdpPeer.h"
+
+#include <plat/MessageWindow.h>
 
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <optional>
 
-#include "EventPump.h"
-#include "UdpPeer.h"
-#include "CvStatus.h"
-#include "SnmpTransport.h"
-#include "TestSupport.h"
-#include "plat/MessageWindow.h"
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace devlib;
 

@@ -5,13 +5,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <chrono>
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <cstring>
 
 using namespace devlib;
 

@@ -1,12 +1,12 @@
 // A UDP socket bound to <address>:<port>, standing in for an agent, a forger or a squatter.
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <netinet/in.h>
 
 namespace devlibtest {
 

@@ -14,9 +14,10 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace mibc {
 

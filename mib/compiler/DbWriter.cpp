@@ -4,9 +4,9 @@
 #include "OidTree.h"
 
 #include <MibSchema.h>
+#include <plat/Paths.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
-#include <plat/Paths.h>
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -18,13 +18,14 @@
 #include <future>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <set>
 #include <string_view>
-#include <strings.h>
-#include <unistd.h>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <strings.h>
+#include <unistd.h>
 
 namespace mibc {
 namespace {

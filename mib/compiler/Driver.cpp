@@ -1,15 +1,17 @@
 // The compile driver: reset, input files, import resolution and the loop over the input files.
 #include "Compiler.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
-#include <fmt/format.h>
 #include <iostream>
 #include <iterator>
 #include <optional>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

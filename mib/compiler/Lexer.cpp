@@ -1,10 +1,11 @@
 // Diagnostics, the name table with its keywords and well-known names, and the two lexers.
 #include "Compiler.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fmt/format.h>
 
 namespace mibc {
 

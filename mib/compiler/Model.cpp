@@ -1,8 +1,9 @@
 // Constructors and list operations of the compiled module model, and the small value checks.
 #include "Compiler.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace mibc {
 

@@ -7,10 +7,12 @@
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fmt/format.h>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -10,11 +10,11 @@
 //   TBuildDatabase build(paths.databasePath);
 //   if (build.CreateAccessDatabase().status != CreateStatus::Created) ... report, end
 //   build.BuildDatabase([&](int stage) { gauge.step(); });   // throws plat::db::DbError
+#include <plat/db/Database.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include <plat/db/Database.h>
 
 namespace mibdb {
 

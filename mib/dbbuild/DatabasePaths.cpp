@@ -5,8 +5,9 @@
 #include <plat/Settings.h>
 #include <plat/db/Database.h>
 
-#include <filesystem>
 #include <fmt/format.h>
+
+#include <filesystem>
 
 namespace mibdb {
 namespace {

@@ -5,9 +5,9 @@
 // "SOFTWARE\Corvane\Corvane Mib Compiler\ExePath" (HKEY_LOCAL_MACHINE); when it is empty or cannot
 // be read, the process's current directory is used. The text is used as read (a final separator
 // gives a doubled one in the derived paths).
-#include <string>
-
 #include <plat/db/Database.h>
+
+#include <string>
 
 namespace mibdb {
 

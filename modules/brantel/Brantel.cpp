@@ -1,12 +1,12 @@
 // Brantel: shows one settings form of a switch's common settings, named by "/T", for the switch
 // of "/I", "/R" and "/W"; started by the switch modules. Exit status 1 when "/T" names no form.
-#include <QApplication>
+#include "Mainform.h"
 
 #include <CvSnmpControl.h>
 #include <ModuleCommandLine.h>
 #include <plat/Fonts.h>
 
-#include "Mainform.h"
+#include <QApplication>
 
 int main(int argc, char** argv)
 {

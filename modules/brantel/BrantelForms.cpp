@@ -1,12 +1,7 @@
 #include "BrantelForms.h"
 
-#include <map>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "BrantelTables.h"
+#include "Mainform.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
@@ -15,8 +10,13 @@
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 
-#include "BrantelTables.h"
-#include "Mainform.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <map>
 
 namespace brantel {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The settings forms Brantel shows, one per run: built from their form descriptions, with
 // handlers where a form checks its input or drives its buttons.
+#include <SettingsForm.h>
+
 #include <string>
 #include <vector>
-
-#include <SettingsForm.h>
 
 class QCheckBox;
 class QComboBox;

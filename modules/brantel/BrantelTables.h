@@ -1,10 +1,10 @@
 #pragma once
 // Descriptor tables of Brantel: the common settings of the maker's switches (agent MIB and common
 // switch MIB), and the VSM-7422 objects its IP configuration and trap forms share.
-#include <vector>
-
 #include <ModuleTables.h>
 #include <OidDescriptor.h>
+
+#include <vector>
 
 namespace brantel {
 

@@ -1,13 +1,13 @@
 #include "Mainform.h"
 
+#include "BrantelForms.h"
+#include "BrantelTables.h"
+
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvStatus.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/WindowDirectory.h>
-
-#include "BrantelForms.h"
-#include "BrantelTables.h"
 
 namespace brantel {
 

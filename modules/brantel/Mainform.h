@@ -3,12 +3,12 @@
 // learns the switch's ports and the members of its enabled trunks, and shows the one settings
 // form the command line names, modally; the program ends when that form closes. The window is
 // findable by its title "CorvaneCreatorForm": asked to close, it ends the open form and the program.
-#include <memory>
-#include <string>
-
 #include <CvConvert.h>
 #include <ModuleCommandLine.h>
 #include <plat/Form.h>
+
+#include <memory>
+#include <string>
 
 namespace plat {
 class ListView;

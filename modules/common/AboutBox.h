@@ -1,10 +1,10 @@
 #pragma once
 // The about box of a switch module: the program's icon, the notice lines (the first in bold when
 // asked) and an "Ok" button that closes it.
+#include <plat/Form.h>
+
 #include <string>
 #include <vector>
-
-#include <plat/Form.h>
 
 namespace modules {
 

@@ -1,11 +1,11 @@
 #include "DomainForms.h"
 
-#include <QFrame>
-#include <QLabel>
-
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
+
+#include <QFrame>
+#include <QLabel>
 
 namespace modules {
 

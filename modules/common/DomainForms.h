@@ -4,6 +4,7 @@
 // modally over it with the members of the selected domain. The switches differ in their tables,
 // captions and names only.
 #include "FormDescription.h"
+
 #include <plat/Form.h>
 
 namespace plat {

@@ -1,4 +1,12 @@
 #include "FormDescription.h"
+#include "PortMap.h"
+
+#include <CvOidRows.h>
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/Controls.h>
+#include <plat/Form.h>
+#include <plat/ListView.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,15 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-
-#include <CvOidRows.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
-#include <plat/Controls.h>
-#include <plat/Form.h>
-#include <plat/ListView.h>
-
-#include "PortMap.h"
 
 namespace modules {
 

@@ -1,20 +1,20 @@
 #include "ModuleStart.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-
-#include <QApplication>
-#include <QPointer>
-#include <QTimer>
-
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>
 #include <plat/Process.h>
 #include <plat/WindowDirectory.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace modules {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Start-up of a switch module program: command line, title, single instance, window directory,
 // the start-up report of the tests, and the message loop.
+#include "ModuleCommandLine.h"
+
 #include <functional>
 #include <string>
-
-#include "ModuleCommandLine.h"
 
 namespace plat {
 class Form;

@@ -1,9 +1,9 @@
 #include "OrderedWrite.h"
 
-#include <cctype>
-
 #include <CvConvert.h>
 #include <CvSnmpOIDsControl.h>
+
+#include <cctype>
 
 namespace modules {
 

@@ -2,9 +2,9 @@
 // A port button of a switch's front panel (the class library's speed button): it shows whether
 // it is down, and tells its panel of clicks and double-clicks; the panel decides which button is
 // down.
-#include <functional>
-
 #include <QToolButton>
+
+#include <functional>
 
 namespace modules {
 

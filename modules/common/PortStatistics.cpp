@@ -1,5 +1,8 @@
 #include "PortStatistics.h"
 
+#include <CvSnmpOIDsChartControl.h>
+#include <plat/Controls.h>
+
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -13,9 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <CvSnmpOIDsChartControl.h>
-#include <plat/Controls.h>
 
 namespace modules {
 

@@ -3,12 +3,12 @@
 // control and drawn as changes per second on one tab sheet per chart, with the history length,
 // the poll interval and a 3D look chosen at the right. A form of the family is data: its table,
 // charts, captions and choices; the module gives the port's title and instance.
-#include <string>
-#include <vector>
-
 #include <OidDescriptor.h>
 #include <plat/Color.h>
 #include <plat/Form.h>
+
+#include <string>
+#include <vector>
 
 class QChartView;
 class QCheckBox;

@@ -1,10 +1,10 @@
 #include "SettingsForm.h"
 
-#include <QPlainTextEdit>
-#include <QPushButton>
-
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace modules {
 

@@ -1,11 +1,12 @@
 #pragma once
 // A settings form built from its form description: the widgets and OID-bound controls by name,
 // the status text of its status bar or memo, and click handlers for its buttons.
+#include "FormDescription.h"
+
+#include <plat/Form.h>
+
 #include <functional>
 #include <string>
-
-#include "FormDescription.h"
-#include <plat/Form.h>
 
 namespace devlib {
 class CvSnmpOIDsListviewControl;

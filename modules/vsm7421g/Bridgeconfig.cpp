@@ -1,8 +1,8 @@
 #include "Bridgeconfig.h"
 
-#include <CvSnmpOIDsControl.h>
-
 #include "Tables.h"
+
+#include <CvSnmpOIDsControl.h>
 
 namespace vsm7421g {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The bridge configuration form: the spanning tree parameters (times shown in seconds, held by
 // the switch in hundredths), the per-port priority and the per-port STP state, on three pages.
-#include <OidDescriptor.h>
-
 #include "SettingsForm.h"
+
+#include <OidDescriptor.h>
 
 namespace vsm7421g {
 

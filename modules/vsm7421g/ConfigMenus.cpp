@@ -1,7 +1,5 @@
 #include "ConfigMenus.h"
 
-#include <QAction>
-
 #include "Bridgeconfig.h"
 #include "Forwarding.h"
 #include "Igmpconfig.h"
@@ -9,6 +7,8 @@
 #include "Main.h"
 #include "Systemconfig.h"
 #include "Trunkingconfig.h"
+
+#include <QAction>
 
 namespace vsm7421g {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The Configuration menu's settings forms: their menu items and their descriptor tables.
-#include <vector>
-
 #include <ModuleTables.h>
+
+#include <vector>
 
 namespace vsm7421g {
 

@@ -1,13 +1,13 @@
 #include "Forwarding.h"
 
-#include <QAction>
-#include <QLabel>
+#include "Main.h"
+#include "Tables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 
-#include "Main.h"
-#include "Tables.h"
+#include <QAction>
+#include <QLabel>
 
 namespace vsm7421g {
 

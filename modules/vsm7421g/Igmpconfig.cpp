@@ -1,14 +1,14 @@
 #include "Igmpconfig.h"
 
+#include "Main.h"
+#include "Tables.h"
+
+#include <CvSnmpOIDsControl.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-
-#include <CvSnmpOIDsControl.h>
-
-#include "Main.h"
-#include "Tables.h"
 
 namespace vsm7421g {
 

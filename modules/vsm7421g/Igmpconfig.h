@@ -1,9 +1,9 @@
 #pragma once
 // The IGMP configuration form: IP multicast filtering with IGMP snooping, the learned groups with
 // their port maps, the query counters, and in the VLAN modes the age-out timer per VLAN.
-#include <OidDescriptor.h>
-
 #include "SettingsForm.h"
+
+#include <OidDescriptor.h>
 
 namespace vsm7421g {
 

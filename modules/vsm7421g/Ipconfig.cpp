@@ -1,9 +1,9 @@
 #include "Ipconfig.h"
 
-#include <CvSnmpOIDsControl.h>
-
 #include "Main.h"
 #include "Tables.h"
+
+#include <CvSnmpOIDsControl.h>
 
 namespace vsm7421g {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The TCP/IP form (the switch's IP interfaces and its BootP/DHCP setting) and the trap receiver
 // form (at most four receivers).
-#include <OidDescriptor.h>
-
 #include "SettingsForm.h"
+
+#include <OidDescriptor.h>
 
 namespace devlib {
 class CvSnmpOIDsVisualControl;

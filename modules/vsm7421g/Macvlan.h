@@ -1,9 +1,9 @@
 #pragma once
 // The MAC-based broadcast domains: the list of domains, added and deleted by name, and the form
 // of one domain's member MAC addresses that "Member..." opens for the selected domain.
-#include <DomainForms.h>
-
 #include "SettingsForm.h"
+
+#include <DomainForms.h>
 
 namespace vsm7421g {
 

@@ -1,9 +1,12 @@
 #include "Main.h"
 
-#include <QAction>
-#include <QCoreApplication>
-#include <QScrollArea>
-#include <QToolButton>
+#include "About.h"
+#include "ConfigMenus.h"
+#include "Panel.h"
+#include "Pictures.h"
+#include "Portconfig.h"
+#include "SwitchLogic.h"
+#include "Tables.h"
 
 #include <CvSnmpOIDsControl.h>
 #include <CvSnmpOIDsLedsControl.h>
@@ -13,13 +16,10 @@
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 
-#include "About.h"
-#include "ConfigMenus.h"
-#include "Panel.h"
-#include "Pictures.h"
-#include "Portconfig.h"
-#include "SwitchLogic.h"
-#include "Tables.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QToolButton>
 
 namespace vsm7421g {
 

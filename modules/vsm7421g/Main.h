@@ -2,15 +2,15 @@
 // The main window of the VSM-7421G module: the session, the port probe, the front panel inside a
 // scroll box, the status bar of the LED polls, and the menus of the settings forms and of the
 // switch-wide commands (clear counters, save, reset).
-#include <cstdint>
-#include <map>
-#include <string>
-#include <vector>
-
 #include <CvConvert.h>
 #include <ModuleCommandLine.h>
 #include <OidDescriptor.h>
 #include <plat/Form.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class QAction;
 class QScrollArea;

@@ -1,8 +1,7 @@
 // The main window's VLAN and Monitor menu commands: each opens its form modally, owned by the
 // application, and frees it when it closes.
-#include "Main.h"
-
 #include "Macvlan.h"
+#include "Main.h"
 #include "Panel.h"
 #include "Portstatistics.h"
 #include "Portvlan.h"

@@ -1,18 +1,18 @@
 #include "Panel.h"
 
-#include <QEvent>
-#include <QLabel>
-#include <QMouseEvent>
+#include "Pictures.h"
+#include "Portconfig.h"
+#include "SwitchLogic.h"
+#include "Tables.h"
 
 #include <CvSnmpOIDsLedsControl.h>
 #include <CvTimer.h>
 #include <plat/Color.h>
 #include <plat/Controls.h>
 
-#include "Pictures.h"
-#include "Portconfig.h"
-#include "SwitchLogic.h"
-#include "Tables.h"
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
 
 namespace vsm7421g {
 

@@ -1,15 +1,15 @@
 #pragma once
 // The front panel of the VSM-7421G: the chassis picture, one speed button per port, and the LEDs
 // that follow the switch's LED objects. It keeps the port the user selected.
-#include <functional>
-#include <map>
-#include <string>
-
-#include <QToolButton>
-
 #include <OidDescriptor.h>
 #include <PortButton.h>
 #include <plat/Form.h>
+
+#include <QToolButton>
+
+#include <functional>
+#include <map>
+#include <string>
 
 namespace plat {
 class Panel;

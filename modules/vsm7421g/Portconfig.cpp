@@ -1,15 +1,15 @@
 #include "Portconfig.h"
 
-#include <QPushButton>
+#include "Panel.h"
+#include "Portctrl.h"
+#include "SwitchLogic.h"
+#include "Tables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 
-#include "Panel.h"
-#include "Portctrl.h"
-#include "SwitchLogic.h"
-#include "Tables.h"
+#include <QPushButton>
 
 namespace vsm7421g {
 

@@ -1,9 +1,7 @@
 #include "Portctrl.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "SwitchLogic.h"
+#include "Tables.h"
 
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <OrderedWrite.h>
@@ -11,8 +9,10 @@
 #include <plat/Dialogs.h>
 #include <plat/Events.h>
 
-#include "SwitchLogic.h"
-#include "Tables.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace vsm7421g {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The port control form: one port's settings, written in the order the switch accepts the storm
 // thresholds; the port lock only while the switch-wide address table lock is off.
-#include <memory>
-
 #include <FormDescription.h>
 #include <OrderedWrite.h>
 #include <plat/Form.h>
+
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;

@@ -1,14 +1,14 @@
 #include "Portvlan.h"
 
-#include <QCheckBox>
-#include <QTabWidget>
-
-#include <CvSnmpOIDsListviewControl.h>
-
 #include "Main.h"
 #include "SwitchLogic.h"
 #include "VlanForms.h"
 #include "VlanTables.h"
+
+#include <CvSnmpOIDsListviewControl.h>
+
+#include <QCheckBox>
+#include <QTabWidget>
 
 namespace vsm7421g {
 

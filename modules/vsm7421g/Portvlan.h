@@ -1,9 +1,9 @@
 #pragma once
 // The port-based VLANs: the switch's default VLANs (read-only) and the user's own, added,
 // changed and deleted by VLAN ID, description and port set.
-#include <vector>
-
 #include "SettingsForm.h"
+
+#include <vector>
 
 class QCheckBox;
 

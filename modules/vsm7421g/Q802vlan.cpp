@@ -1,17 +1,17 @@
 #include "Q802vlan.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTabWidget>
+#include "Main.h"
+#include "VlanForms.h"
+#include "VlanTables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/ListView.h>
 
-#include "Main.h"
-#include "VlanForms.h"
-#include "VlanTables.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace vsm7421g {
 

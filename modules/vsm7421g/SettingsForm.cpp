@@ -1,10 +1,10 @@
 #include "SettingsForm.h"
 
+#include "Main.h"
+
 #include <QPushButton>
 
 #include <string>
-
-#include "Main.h"
 
 namespace vsm7421g {
 

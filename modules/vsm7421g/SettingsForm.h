@@ -2,15 +2,15 @@
 // What the settings forms of the configuration menu share: a form built from its description,
 // with the main window's port presence deciding which port boxes show, and the main window's
 // port choices (without "All Port") as a label table.
-#include <cstdint>
-#include <functional>
-#include <string>
-
 #include <CvConvert.h>
 #include <CvSnmpOIDsControl.h>
 #include <FormDescription.h>
 #include <FormInstance.h>
 #include <plat/Form.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
 
 namespace vsm7421g {
 

@@ -1,14 +1,14 @@
 #include "Systemconfig.h"
 
-#include <QComboBox>
-#include <QPushButton>
-#include <QTabWidget>
+#include "Tables.h"
 
 #include <CvSnmpOIDsControl.h>
 #include <SnmpPdu.h>
 #include <SystemEditors.h>
 
-#include "Tables.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace vsm7421g {
 

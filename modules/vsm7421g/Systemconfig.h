@@ -1,9 +1,9 @@
 #pragma once
 // The system configuration form (general data, agent, switch information, switch controls and
 // trap enables on five pages), with the MIB capability list and the download settings it opens.
-#include <OidDescriptor.h>
-
 #include "SettingsForm.h"
+
+#include <OidDescriptor.h>
 
 class QComboBox;
 

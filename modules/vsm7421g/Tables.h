@@ -1,10 +1,10 @@
 #pragma once
 // Descriptor tables of the VSM-7421G that more than one form binds: a read through any control
 // bound to a table changes the value texts every other control of that table sees.
-#include <vector>
-
 #include <ModuleTables.h>
 #include <OidDescriptor.h>
+
+#include <vector>
 
 namespace vsm7421g {
 

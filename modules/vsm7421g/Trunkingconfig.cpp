@@ -1,11 +1,11 @@
 #include "Trunkingconfig.h"
 
-#include <QComboBox>
+#include "MirrorLogic.h"
+#include "Tables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 
-#include "MirrorLogic.h"
-#include "Tables.h"
+#include <QComboBox>
 
 namespace vsm7421g {
 

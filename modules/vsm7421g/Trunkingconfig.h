@@ -2,9 +2,9 @@
 // The trunking form (the switch's trunk groups) and the mirroring form (its port mirroring
 // entries, written object by object, with a preparatory write when the new source port is the
 // destination now).
-#include <OidDescriptor.h>
-
 #include "SettingsForm.h"
+
+#include <OidDescriptor.h>
 
 class QComboBox;
 

@@ -1,15 +1,15 @@
 #include "VlanForms.h"
 
-#include <QCheckBox>
-#include <QWidget>
+#include "Forwarding.h"
+#include "Main.h"
+#include "SwitchLogic.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <PortMap.h>
 #include <plat/Controls.h>
 
-#include "Forwarding.h"
-#include "Main.h"
-#include "SwitchLogic.h"
+#include <QCheckBox>
+#include <QWidget>
 
 namespace vsm7421g {
 

@@ -2,10 +2,10 @@
 // Descriptor tables of the VLAN and port statistics forms: MAC-based broadcast domains and their
 // members, the 802.1Q VLANs with their GMRP and GVRP settings and static multicast entries, the
 // port-based VLANs, and the counters of one port.
-#include <vector>
-
 #include <ModuleTables.h>
 #include <OidDescriptor.h>
+
+#include <vector>
 
 namespace vsm7421g {
 

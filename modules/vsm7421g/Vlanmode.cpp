@@ -1,14 +1,14 @@
 #include "Vlanmode.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
+#include "Main.h"
+#include "Tables.h"
 
 #include <CvConstraint.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 
-#include "Main.h"
-#include "Tables.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace vsm7421g {
 

@@ -1,9 +1,9 @@
 // vsm7421g: the device module of the VSM-7421G stackable switch, started by the network manager
 // with the switch's address and communities ("/I", "/N", "/R", "/W").
+#include "Main.h"
+
 #include <CvSnmpControl.h>
 #include <ModuleStart.h>
-
-#include "Main.h"
 
 int main(int argc, char** argv)
 {

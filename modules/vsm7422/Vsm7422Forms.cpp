@@ -1,11 +1,8 @@
 #include "Vsm7422Forms.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include "Vsm7422MainForm.h"
+#include "Vsm7422PanelFormUnit.h"
+#include "Vsm7422Tables.h"
 
 #include <CvConvert.h>
 #include <CvSnmpOIDsListviewControl.h>
@@ -14,9 +11,12 @@
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 
-#include "Vsm7422MainForm.h"
-#include "Vsm7422PanelFormUnit.h"
-#include "Vsm7422Tables.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace vsm7422 {
 

@@ -3,14 +3,14 @@
 // frees itself when closed; every menu click makes a new instance (the form's global holds the
 // one made last). The forms are form descriptions built by modules::BuildForm; what they do
 // beyond binding their tables is in their handlers.
-#include <functional>
-#include <string>
-
-#include <QObject>
-
 #include <FormDescription.h>
 #include <SettingsForm.h>
 #include <plat/Form.h>
+
+#include <QObject>
+
+#include <functional>
+#include <string>
 
 class QComboBox;
 class QLineEdit;

@@ -1,11 +1,9 @@
 #include "Vsm7422MainForm.h"
 
-#include <algorithm>
-#include <chrono>
-
-#include <QAction>
-#include <QApplication>
-#include <QScrollArea>
+#include "Vsm7422Forms.h"
+#include "Vsm7422PanelFormUnit.h"
+#include "Vsm7422Tables.h"
+#include "aboutVSM7422.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvStatus.h>
@@ -18,10 +16,12 @@
 #include <plat/Registry.h>
 #include <plat/WindowDirectory.h>
 
-#include "Vsm7422Forms.h"
-#include "Vsm7422PanelFormUnit.h"
-#include "Vsm7422Tables.h"
-#include "aboutVSM7422.h"
+#include <QAction>
+#include <QApplication>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <chrono>
 
 namespace vsm7422 {
 

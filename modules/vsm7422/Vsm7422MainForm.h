@@ -2,12 +2,12 @@
 // The main window of the VSM-7422 module: the session, the front panel inside a scroll box, the
 // DSCP and TOS lists the DiffServ form merges, the save and reset commands, and the menus of the
 // model's own forms and of the programs that show the switch's common settings and MIB groups.
+#include <ModuleCommandLine.h>
+#include <plat/Form.h>
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include <ModuleCommandLine.h>
-#include <plat/Form.h>
 
 class QAction;
 class QScrollArea;

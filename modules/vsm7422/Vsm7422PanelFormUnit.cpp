@@ -1,7 +1,8 @@
 #include "Vsm7422PanelFormUnit.h"
 
-#include <QEvent>
-#include <QLabel>
+#include "Vsm7422Forms.h"
+#include "Vsm7422Pictures.h"
+#include "Vsm7422Tables.h"
 
 #include <CvSnmpOIDsControl.h>
 #include <CvSnmpOIDsLedsControl.h>
@@ -9,9 +10,8 @@
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 
-#include "Vsm7422Forms.h"
-#include "Vsm7422Pictures.h"
-#include "Vsm7422Tables.h"
+#include <QEvent>
+#include <QLabel>
 
 namespace vsm7422 {
 

@@ -1,11 +1,11 @@
 #pragma once
 // Descriptor tables of the VSM-7422 module. A table's rows carry the values its controls last
 // read, so two instances of one form share what they show of it.
-#include <vector>
-
 #include <CvSnmpOIDsLedsControl.h>
 #include <ModuleTables.h>
 #include <OidDescriptor.h>
+
+#include <vector>
 
 namespace vsm7422 {
 

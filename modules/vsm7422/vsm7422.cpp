@@ -1,12 +1,12 @@
 // vsm7422: the device module of the VSM-7422 stackable switch, started by the network manager
 // with the switch's address and communities ("/I", "/N", "/R", "/W"). Every start opens its own
 // window.
-#include <QApplication>
+#include "Vsm7422MainForm.h"
 
 #include <CvSnmpControl.h>
 #include <ModuleStart.h>
 
-#include "Vsm7422MainForm.h"
+#include <QApplication>
 
 int main(int argc, char** argv)
 {

@@ -1,11 +1,11 @@
 #pragma once
 // The descriptor tables of the chassis view and of the main window's commands, and the module
 // kinds the chassis can hold.
-#include <string>
-#include <vector>
-
 #include <ModuleTables.h>
 #include <OidDescriptor.h>
+
+#include <string>
+#include <vector>
 
 namespace vsm9000 {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The descriptor tables of the chassis's VLAN, forwarding and filtering forms.
-#include <vector>
-
 #include <ModuleTables.h>
 #include <OidDescriptor.h>
+
+#include <vector>
 
 namespace vsm9000 {
 

@@ -1,19 +1,19 @@
 #include "FormConventions.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPalette>
-#include <QPushButton>
-
-#include <climits>
+#include "ChassisTables.h"
+#include "Main.h"
 
 #include <CvOidRows.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <FormDescription.h>
 #include <plat/Controls.h>
 
-#include "ChassisTables.h"
-#include "Main.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include <climits>
 
 namespace vsm9000 {
 

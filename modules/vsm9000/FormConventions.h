@@ -4,18 +4,18 @@
 // in the chassis, the VLAN ID input that follows the switch's current VLAN mode, the checks of
 // empty edits, a column of buttons beside a form's pages, and moving widgets that the form builder
 // laid out under a list into a header or a page of their own.
+#include <FormDescription.h>
+#include <FormInstance.h>
+#include <PortMap.h>
+#include <plat/Form.h>
+
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QPointer>
-
-#include <FormDescription.h>
-#include <FormInstance.h>
-#include <PortMap.h>
-#include <plat/Form.h>
 
 class QLineEdit;
 class QWidget;

@@ -1,15 +1,15 @@
 #include "Igmpforms.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
+#include "FormConventions.h"
+#include "Main.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <PortMap.h>
 #include <plat/Dialogs.h>
 
-#include "FormConventions.h"
-#include "Main.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace vsm9000 {
 

@@ -2,10 +2,10 @@
 // The IGMP snooping forms of the chassis: the switch-wide settings, the per-VLAN control table
 // (its VLAN ID following the current VLAN mode), the query information and the current groups
 // with their member ports on the chassis grid.
-#include <vector>
-
 #include <OidDescriptor.h>
 #include <SettingsForm.h>
+
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;

@@ -1,9 +1,9 @@
 #include "Ipinterface.h"
 
+#include "FormConventions.h"
+
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Dialogs.h>
-
-#include "FormConventions.h"
 
 namespace vsm9000 {
 

@@ -1,12 +1,12 @@
 #include "MacFilter.h"
 
-#include <QComboBox>
-#include <QLineEdit>
+#include "ChassisVlanTables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Dialogs.h>
 
-#include "ChassisVlanTables.h"
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace vsm9000 {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The MAC-based VLANs: the list of named domains, added, enabled and disabled by name, and the form
 // of one domain's member MAC addresses that "Member..." opens over it for the selected domain.
-#include <DomainForms.h>
-
 #include "FormConventions.h"
+
+#include <DomainForms.h>
 
 namespace vsm9000 {
 

@@ -1,19 +1,5 @@
 #include "Main.h"
 
-#include <QAction>
-#include <QCoreApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QScrollArea>
-
-#include <CvSnmpOIDsControl.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvTimer.h>
-#include <MenuTable.h>
-#include <ModuleStart.h>
-#include <plat/Dialogs.h>
-#include <plat/ListView.h>
-
 #include "About.h"
 #include "ChassisTables.h"
 #include "CvSnmpDevicePanelStacker.h"
@@ -39,6 +25,20 @@
 #include "Trunkex.h"
 #include "VlanMode.h"
 #include "Vlanport.h"
+
+#include <CvSnmpOIDsControl.h>
+#include <CvSnmpOIDsListviewControl.h>
+#include <CvTimer.h>
+#include <MenuTable.h>
+#include <ModuleStart.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
 
 namespace vsm9000 {
 

@@ -2,11 +2,7 @@
 // The main window of the VSM-9000 module: the chassis view (a column of panel forms, one per
 // slot, under the chassis top panel) with its LED polling and its recovery when the chassis stops
 // answering, the hidden trunk list of the trunk-free ports, and the menus.
-#include <array>
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <string>
+#include "CvSnmpControl.h"
 
 #include <CvConvert.h>
 #include <ModuleCommandLine.h>
@@ -14,7 +10,11 @@
 #include <PortMap.h>
 #include <plat/Form.h>
 
-#include "CvSnmpControl.h"
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 
 class QAction;
 class QScrollArea;

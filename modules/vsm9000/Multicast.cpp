@@ -1,11 +1,11 @@
 #include "Multicast.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <plat/ListView.h>
-
 #include "FormConventions.h"
 #include "PortForm.h"
 #include "Q802Tables.h"
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/ListView.h>
 
 namespace vsm9000 {
 

@@ -1,14 +1,14 @@
 #include "Panels.h"
 
-#include <QLabel>
-#include <QPainter>
+#include "FormConventions.h"
+#include "Main.h"
+#include "Portconfig.h"
 
 #include <plat/Controls.h>
 #include <plat/Events.h>
 
-#include "FormConventions.h"
-#include "Main.h"
-#include "Portconfig.h"
+#include <QLabel>
+#include <QPainter>
 
 namespace vsm9000 {
 

@@ -2,14 +2,14 @@
 // The chassis view's panel forms (600 x 77 each): the chassis top panel with its status and level
 // LEDs, one module panel per module kind with a port button and an LED panel per port, and the
 // empty slot. Every panel but the empty slot has an LED control, which the stacker reads.
-#include <string>
-#include <vector>
+#include "ChassisTables.h"
+#include "CvSnmpOIDsLedsControl.h"
 
 #include <PortButton.h>
 #include <plat/Form.h>
 
-#include "ChassisTables.h"
-#include "CvSnmpOIDsLedsControl.h"
+#include <string>
+#include <vector>
 
 class QLabel;
 

@@ -1,11 +1,11 @@
 #include "PortBaseDefaultEntry.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <plat/Controls.h>
-
 #include "ChassisVlanTables.h"
 #include "Q802forwarding.h"
 #include "Q802macfilter.h"
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/Controls.h>
 
 namespace vsm9000 {
 

@@ -1,8 +1,9 @@
 #include "PortBaseStaticEntry.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include "ChassisTables.h"
+#include "ChassisVlanTables.h"
+#include "Main.h"
+#include "PortBaseDefaultEntry.h"
 
 #include <CvConvert.h>
 #include <CvOidRows.h>
@@ -10,10 +11,9 @@
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 
-#include "ChassisTables.h"
-#include "ChassisVlanTables.h"
-#include "Main.h"
-#include "PortBaseDefaultEntry.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace vsm9000 {
 

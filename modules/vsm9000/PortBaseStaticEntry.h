@@ -2,10 +2,10 @@
 // The port-based VLANs' static entries: per VLAN ID a description and the member ports, edited in
 // the port grid. A port belongs to one port-based VLAN, and of a trunk only its anchor port stands
 // for it: a click on an entry enables the ports that entry may be given.
+#include "FormConventions.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "FormConventions.h"
 
 class QLineEdit;
 

@@ -1,13 +1,13 @@
 #include "PortControl.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
 #include <CvConvert.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace vsm9000 {
 

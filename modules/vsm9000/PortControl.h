@@ -4,11 +4,11 @@
 // thresholds) and the port's spanning tree state. The port information form owns it and opens
 // it for the port of its selected line; the storm thresholds go out in the order the switch
 // accepts.
-#include <memory>
-
 #include <OidDescriptor.h>
 #include <OrderedWrite.h>
 #include <SettingsForm.h>
+
+#include <memory>
 
 namespace plat {
 class StaticText;

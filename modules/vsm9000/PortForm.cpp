@@ -1,14 +1,14 @@
 #include "PortForm.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QScrollArea>
-#include <QTabWidget>
+#include "Main.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 
-#include "Main.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
 
 namespace vsm9000 {
 

@@ -1,13 +1,13 @@
 #include "Portconfig.h"
 
+#include "Main.h"
+#include "PortControl.h"
+
 #include <CvOidRows.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 #include <plat/Events.h>
-
-#include "Main.h"
-#include "PortControl.h"
 
 namespace vsm9000 {
 

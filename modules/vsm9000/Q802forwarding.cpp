@@ -1,19 +1,19 @@
 #include "Q802forwarding.h"
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTabWidget>
+#include "FormConventions.h"
+#include "PortForm.h"
+#include "Q802Tables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 
-#include "FormConventions.h"
-#include "PortForm.h"
-#include "Q802Tables.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 
 namespace vsm9000 {
 

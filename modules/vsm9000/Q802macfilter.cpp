@@ -1,14 +1,14 @@
 #include "Q802macfilter.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
+#include "FormConventions.h"
+#include "Q802Tables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 
-#include "FormConventions.h"
-#include "Q802Tables.h"
+#include <QCheckBox>
+#include <QLineEdit>
 
 namespace vsm9000 {
 

@@ -1,11 +1,11 @@
 #include "STPPortSet.h"
 
-#include <QLineEdit>
+#include "Main.h"
 
 #include <CvSnmpOIDsControl.h>
 #include <plat/Dialogs.h>
 
-#include "Main.h"
+#include <QLineEdit>
 
 namespace vsm9000 {
 

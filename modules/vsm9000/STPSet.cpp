@@ -1,9 +1,9 @@
 #include "STPSet.h"
 
-#include <QLineEdit>
-
 #include <CvSnmpOIDsControl.h>
 #include <plat/Dialogs.h>
+
+#include <QLineEdit>
 
 namespace vsm9000 {
 

@@ -1,17 +1,17 @@
 #include "Sniff.h"
 
-#include <QComboBox>
-#include <QLabel>
-
-#include <algorithm>
-#include <vector>
+#include "Main.h"
 
 #include <CvConvert.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 
-#include "Main.h"
+#include <QComboBox>
+#include <QLabel>
+
+#include <algorithm>
+#include <vector>
 
 namespace vsm9000 {
 

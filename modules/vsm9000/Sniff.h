@@ -2,10 +2,10 @@
 // The port mirroring form: the chassis's one mirroring entry (source port, destination port among
 // the ports in no enabled trunk, state). A destination must not be slower than its source; a new
 // pair goes out after both ends have been moved to two spare ports.
-#include <cstdint>
-
 #include <OidDescriptor.h>
 #include <SettingsForm.h>
+
+#include <cstdint>
 
 class QComboBox;
 

@@ -1,13 +1,13 @@
 #include "StaticForward.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
+#include "Q802Tables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Dialogs.h>
 
-#include "Q802Tables.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace vsm9000 {
 

@@ -1,15 +1,15 @@
 #include "Systemconfig.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
-#include <QTabWidget>
+#include "FormConventions.h"
 
 #include <CvSnmpOIDsControl.h>
 #include <SystemEditors.h>
 #include <plat/Dialogs.h>
 
-#include "FormConventions.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace vsm9000 {
 

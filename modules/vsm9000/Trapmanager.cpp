@@ -1,14 +1,14 @@
 #include "Trapmanager.h"
 
-#include <QCheckBox>
+#include "FormConventions.h"
+#include "Systemconfig.h"
 
 #include <CvOidRows.h>
 #include <CvSnmpOIDsControl.h>
 #include <SystemEditors.h>
 #include <plat/Dialogs.h>
 
-#include "FormConventions.h"
-#include "Systemconfig.h"
+#include <QCheckBox>
 
 namespace vsm9000 {
 

@@ -1,12 +1,6 @@
 #include "Trunkex.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTabWidget>
+#include "Main.h"
 
 #include <CvConvert.h>
 #include <CvOidRows.h>
@@ -15,7 +9,13 @@
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 
-#include "Main.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace vsm9000 {
 

@@ -3,11 +3,11 @@
 // those of gigabit module slots on two pages, one set of editors for the group selected on
 // either. Members are check boxes laid out for the module kind of the group's slot; the anchor
 // port is edited as a port of the slot; the Sets go out in the order the chassis needs.
-#include <array>
-#include <string>
-
 #include <OidDescriptor.h>
 #include <plat/Form.h>
+
+#include <array>
+#include <string>
 
 class QCheckBox;
 class QComboBox;

@@ -1,14 +1,14 @@
 #include "VlanMode.h"
 
-#include <QComboBox>
+#include "ChassisTables.h"
+#include "Main.h"
 
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/MessageWindow.h>
 
-#include "ChassisTables.h"
-#include "Main.h"
+#include <QComboBox>
 
 namespace vsm9000 {
 

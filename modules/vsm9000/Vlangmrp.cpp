@@ -1,14 +1,14 @@
 #include "Vlangmrp.h"
 
-#include <QPushButton>
-#include <QTabWidget>
+#include "FormConventions.h"
+#include "Multicast.h"
+#include "Q802Tables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 
-#include "FormConventions.h"
-#include "Multicast.h"
-#include "Q802Tables.h"
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace vsm9000 {
 

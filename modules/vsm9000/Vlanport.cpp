@@ -1,17 +1,17 @@
 #include "Vlanport.h"
 
-#include <QCheckBox>
-
-#include <CvSnmpOIDsListviewControl.h>
-#include <plat/Controls.h>
-#include <plat/ListView.h>
-
 #include "FormConventions.h"
 #include "PortForm.h"
 #include "Q802Tables.h"
 #include "Q802forwarding.h"
 #include "Q802macfilter.h"
 #include "Vlangmrp.h"
+
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+
+#include <QCheckBox>
 
 namespace vsm9000 {
 

@@ -2,9 +2,9 @@
 // The chassis's static IEEE 802.1Q VLANs: each VLAN's ID, name and three port maps (egress,
 // forbidden egress, untagged), edited in port pickers; from the selected VLAN its static
 // forwarding and MAC filter entries, and the GARP port settings.
-#include <vector>
-
 #include <SettingsForm.h>
+
+#include <vector>
 
 class QCheckBox;
 

@@ -1,9 +1,9 @@
 // vsm9000: the device module of the VSM-9000 chassis switch, started by the network manager with
 // the chassis's address and communities ("/I", "/N", "/R", "/W").
+#include "Main.h"
+
 #include <CvSnmpControl.h>
 #include <ModuleStart.h>
-
-#include "Main.h"
 
 int main(int argc, char** argv)
 {

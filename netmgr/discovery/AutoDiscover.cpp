@@ -1,8 +1,22 @@
 #include "AutoDiscover.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include "CvConstraint.h"
+#include "CvRowEditors.h"
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "PingControl.h"
+#include "SettingsDialogs.h"
+
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/MessageWindow.h>
+#include <plat/Paths.h>
+#include <plat/Process.h>
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
+#include <plat/Text.h>
+#include <plat/TreeView.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,22 +34,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "CvConstraint.h"
-#include "CvRowEditors.h"
-#include "MainForm.h"
-#include "NetAddress.h"
-#include "PingControl.h"
-#include "SettingsDialogs.h"
-#include "plat/Controls.h"
-#include "plat/Dialogs.h"
-#include "plat/ListView.h"
-#include "plat/MessageWindow.h"
-#include "plat/Paths.h"
-#include "plat/Process.h"
-#include "plat/QtText.h"
-#include "plat/Rtl.h"
-#include "plat/Text.h"
-#include "plat/TreeView.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace discovery {
 

@@ -1,24 +1,25 @@
 #include "DiscoverEngine.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include "CvVadraControl.h"
+#include "MainForm.h"
+#include "PingControl.h"
+#include "PingTool.h"
+#include "SettingsDialogs.h"
+
+#include <plat/Dialogs.h>
+#include <plat/Form.h>
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
+#include <plat/TreeView.h>
 
 #include <QCoreApplication>
 #include <QListWidget>
 
-#include "MainForm.h"
-#include "CvVadraControl.h"
-#include "PingControl.h"
-#include "PingTool.h"
-#include "SettingsDialogs.h"
-#include "plat/Dialogs.h"
-#include "plat/ListView.h"
-#include "plat/Form.h"
-#include "plat/Paths.h"
-#include "plat/QtText.h"
-#include "plat/Rtl.h"
-#include "plat/TreeView.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 namespace discovery {
 

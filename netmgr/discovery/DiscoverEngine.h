@@ -5,6 +5,14 @@
 // of the devices of the "Ethernet" subtree current (a 30 s tick shows the changes seen since the
 // last tick and pings the devices in batches of 50), repolls a domain's devices on request, and
 // writes the message pane's and message.log's lines.
+#include "CompanyInfo.h"
+#include "CvSnmpControl.h"
+#include "DiscoveryAddress.h"
+#include "Panes.h"
+#include "VadraWire.h"
+
+#include <plat/MessageWindow.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,13 +21,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "CompanyInfo.h"
-#include "CvSnmpControl.h"
-#include "DiscoveryAddress.h"
-#include "Panes.h"
-#include "VadraWire.h"
-#include "plat/MessageWindow.h"
 
 class QListWidget;
 

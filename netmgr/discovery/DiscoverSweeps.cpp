@@ -1,23 +1,23 @@
 // The engine's sweeps: the Vadra broadcast, ICMP echoes and SNMP GetNexts to the limited and the
 // classful directed broadcasts, the SNMP probes of the echo answerers, the first-run discovery and
 // the poll of one device.
+#include "CvVadraControl.h"
 #include "DiscoverEngine.h"
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "PingControl.h"
+
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/Rtl.h>
+#include <plat/TreeView.h>
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include <strings.h>
-
-#include <QCoreApplication>
-
-#include "CvVadraControl.h"
-#include "MainForm.h"
-#include "NetAddress.h"
-#include "PingControl.h"
-#include "plat/Dialogs.h"
-#include "plat/ListView.h"
-#include "plat/Rtl.h"
-#include "plat/TreeView.h"
 
 namespace discovery {
 

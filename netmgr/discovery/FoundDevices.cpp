@@ -2,17 +2,16 @@
 // IPDeviceSysInfoTab, later into the domain tree under their subnet and company domains; the
 // "Repolling Now" of one device; the default communities.
 #include "DiscoverEngine.h"
-
-#include <plat/db/Dataset.h>
-
 #include "MainForm.h"
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 #include "PingControl.h"
-#include "plat/Dialogs.h"
-#include "plat/ListView.h"
-#include "plat/MessageWindow.h"
-#include "plat/TreeView.h"
+
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/MessageWindow.h>
+#include <plat/TreeView.h>
+#include <plat/db/Dataset.h>
 
 namespace discovery {
 

@@ -1,15 +1,16 @@
 #include "PingControl.h"
 
+#include "CvVadraControl.h"
+
+#include <plat/Form.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-
-#include "CvVadraControl.h"
-#include "plat/Form.h"
-#include "plat/ListView.h"
-#include "plat/QtText.h"
 
 namespace discovery {
 

@@ -2,12 +2,12 @@
 // The ICMP echo control on a form: a hidden control that sends from the target and data-length
 // edits and, under the default handling, lists replies in a bound list view, writes progress texts
 // into a bound list box or memo and the reply count into a counter label.
-#include <string>
+#include "IcmpEchoControl.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include "IcmpEchoControl.h"
+#include <string>
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,13 @@
 #include "PingTool.h"
 
-#include <optional>
+#include "CvConstraint.h"
+#include "PingControl.h"
+#include "SettingsDialogs.h"
+
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,13 +18,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "CvConstraint.h"
-#include "PingControl.h"
-#include "SettingsDialogs.h"
-#include "plat/Dialogs.h"
-#include "plat/ListView.h"
-#include "plat/QtText.h"
-#include "plat/Rtl.h"
+#include <optional>
 
 namespace discovery {
 

@@ -2,12 +2,12 @@
 // "PING": echoes one address a number of times at an interval and lists the replies and the
 // time-outs. Every window keeps its own counters; closing a window hides it and its timer sends
 // the echoes still to send.
+#include <plat/Color.h>
+#include <plat/Form.h>
+
 #include <deque>
 #include <memory>
 #include <string>
-
-#include "plat/Color.h"
-#include "plat/Form.h"
 
 class QLineEdit;
 class QPushButton;

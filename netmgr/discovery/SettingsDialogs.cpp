@@ -1,7 +1,13 @@
 #include "SettingsDialogs.h"
 
-#include <cmath>
-#include <optional>
+#include "CvConstraint.h"
+#include "DiscoverEngine.h"
+#include "PingControl.h"
+
+#include <plat/Color.h>
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,13 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CvConstraint.h"
-#include "DiscoverEngine.h"
-#include "PingControl.h"
-#include "plat/Color.h"
-#include "plat/Dialogs.h"
-#include "plat/QtText.h"
-#include "plat/Rtl.h"
+#include <cmath>
+#include <optional>
 
 namespace discovery {
 

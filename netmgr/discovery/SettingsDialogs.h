@@ -1,10 +1,10 @@
 #pragma once
 // The small settings windows of discovery: the default communities and the repolling settings.
 // Both are modal and freed when closed; what they set lives in the engine.
-#include <memory>
+#include <plat/Color.h>
+#include <plat/Form.h>
 
-#include "plat/Color.h"
-#include "plat/Form.h"
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;

@@ -4,7 +4,6 @@
 #include "TrapReceiver.h"
 
 #include <MainForm.h>
-
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>

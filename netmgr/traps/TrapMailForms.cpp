@@ -1,11 +1,11 @@
 // The main window's side of trap alarm mail that needs the trap record or the dialogs: matching new
 // traps, the SMTP settings dialog.
 #include "TrapMailForms.h"
+
 #include "TrapTexts.h"
 
 #include <MainForm.h>
 #include <SmallDialogs.h>
-
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
@@ -13,8 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTabWidget>
-#include <QTreeWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace netmgr {

@@ -2,16 +2,14 @@
 
 #include <MainForm.h>
 #include <Snmp.h>
-
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 
-#include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
-
 #include <fmt/format.h>
+#include <net-snmp/library/large_fd_set.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,7 +8,6 @@
 #include "TrapTexts.h"
 
 #include <Panes.h>
-
 #include <plat/MessageWindow.h>
 
 #include <QPointer>

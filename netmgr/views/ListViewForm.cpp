@@ -1,10 +1,9 @@
 #include "ListViewForm.h"
 
-#include <ViewColors.h>
-
 #include "PaneLogic.h"
 #include "TreeViewForm.h"
 
+#include <ViewColors.h>
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
 #include <plat/Mdi.h>

@@ -7,7 +7,6 @@
 
 #include <DrawToolForm.h>
 #include <MainForm.h>
-
 #include <plat/Mdi.h>
 #include <plat/TreeView.h>
 

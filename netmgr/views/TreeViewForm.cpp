@@ -5,10 +5,7 @@
 
 #include <CompanyInfo.h>
 #include <NodeIcons.h>
-
 #include <plat/Dialogs.h>
-
-#include <fmt/format.h>
 
 #include <QDateTime>
 #include <QEvent>
@@ -17,6 +14,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <fmt/format.h>
 
 namespace netmgr::views {
 

@@ -7,7 +7,6 @@
 
 #include <NetworkDatabase.h>
 #include <Panes.h>
-
 #include <plat/Form.h>
 #include <plat/TreeView.h>
 

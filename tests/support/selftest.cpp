@@ -1,5 +1,6 @@
 // The peers the other tests rely on start, answer and stop.
 #include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvtest;

@@ -1,7 +1,15 @@
 // The OID-bound controls on real forms, offscreen, against Net-SNMP's snmpd in a private network
 // namespace: what a user sees after reads and writes, the input rules, and closing while a
 // request is pending.
-#include <gtest/gtest.h>
+#include "CvSnmpOIDsLedsControl.h"
+#include "CvSnmpOIDsListviewControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "TestSupport.h"
+
+#include <plat/Controls.h>
+#include <plat/Form.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,17 +19,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
-
-#include "CvSnmpOIDsLedsControl.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "TestSupport.h"
-#include "plat/Controls.h"
-#include "plat/Form.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
 
 using namespace devlib;
 

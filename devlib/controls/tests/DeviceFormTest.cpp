@@ -1,7 +1,14 @@
 // A device form as the modules build it, offscreen: an edits control and a list view read from
 // Net-SNMP's snmpd, an LED panel polling LED bytes served by snmpsimd, and a chart of the
 // loopback's octet counters while traffic runs. The form is grabbed to a PNG.
-#include <gtest/gtest.h>
+#include "CvSnmpOIDsChartControl.h"
+#include "CvSnmpOIDsLedsControl.h"
+#include "CvSnmpOIDsListviewControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "TestSupport.h"
+
+#include <plat/Form.h>
+#include <plat/testing/GuiTest.h>
 
 #include <QChart>
 #include <QChartView>
@@ -10,20 +17,14 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 
-#include "CvSnmpOIDsChartControl.h"
-#include "CvSnmpOIDsLedsControl.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "TestSupport.h"
-#include "plat/Form.h"
-#include "plat/testing/GuiTest.h"
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace devlib;
 

@@ -1,20 +1,21 @@
 // Row functions, row editors and input rules without an agent: conditions, "$" references,
 // expressions, instance texts, and what the editors show and give back.
-#include <gtest/gtest.h>
+#include "CvSnmpOIDsListviewControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
 
+#include <plat/Form.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include <deque>
+#include <gtest/gtest.h>
 
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "plat/Form.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+#include <deque>
 
 using namespace devlib;
 

@@ -6,9 +6,18 @@
 // per row is what the long walk takes beyond a walk of a one-row table, so each side's start-up
 // drops out of it. The Table View asks for the next row as soon as a row is listed: the walk pays
 // no timer tick per answer.
-#include <QApplication>
+#include "ProcessWalk.h"
+#include "TestSupport.h"
+#include "WalkTable.h"
 
-#include <unistd.h>
+#include <BrowserQueryAgent.h>
+#include <BrowserTransport.h>
+#include <BrowserValues.h>
+#include <QueryForm.h>
+#include <plat/ListView.h>
+#include <plat/db/Database.h>
+
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +27,7 @@
 #include <string>
 #include <vector>
 
-#include <BrowserQueryAgent.h>
-#include <BrowserTransport.h>
-#include <BrowserValues.h>
-#include <QueryForm.h>
-#include <plat/ListView.h>
-#include <plat/db/Database.h>
-
-#include "ProcessWalk.h"
-#include "TestSupport.h"
-#include "WalkTable.h"
+#include <unistd.h>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // of a table read from the module's object table, the display types, hints and named values of
 // the columns, the instance suffix a new row gets from the typed index fields, and the texts of a
 // Set's answer.
+#include <plat/db/Database.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <plat/db/Database.h>
 
 namespace maskell {
 

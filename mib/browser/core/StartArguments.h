@@ -2,11 +2,11 @@
 // What the MIB browser starts from, without widgets: the network manager's command line (agent
 // address, read and write community, module-list file), the module-list file, the module list
 // matched against the MIB database's catalogue, and the agent address split into four octets.
+#include <DbWriter.h>
+
 #include <array>
 #include <string>
 #include <vector>
-
-#include <DbWriter.h>
 
 namespace maskell {
 

@@ -2,15 +2,15 @@
 // rows of one table: the answer decode with its failure box text, the status of an agent error
 // with its row, the values written into the rows by display type, the index rows decoded from the
 // instance, and the status text.
+#include <BrowserSession.h>
+#include <SnmpPdu.h>
+
+#include <QCoreApplication>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include <QCoreApplication>
-
-#include <BrowserSession.h>
-#include <SnmpPdu.h>
 
 using namespace devlib;
 

@@ -1,10 +1,10 @@
 #include "BrowserQueryAgent.h"
 
-#include <stdexcept>
+#include "BrowserValues.h"
 
 #include <BrowserSession.h>
 
-#include "BrowserValues.h"
+#include <stdexcept>
 
 namespace maskell {
 

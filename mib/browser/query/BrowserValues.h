@@ -3,12 +3,12 @@
 // result that carries an error, the check of a value typed for a Set by its display type, the
 // reset of descriptor rows, the instance suffix of a new table row built from its index columns,
 // and the query window's rules for the browser's display types and access codes.
-#include <string>
-#include <vector>
-
 #include <OidDescriptor.h>
 #include <QueryAgent.h>
 #include <QueryTable.h>
+
+#include <string>
+#include <vector>
 
 namespace maskell {
 

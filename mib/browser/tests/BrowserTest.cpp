@@ -1,19 +1,7 @@
 // The MIB browser offscreen, on a fresh MIB database with IF-MIB and its imports compiled: the
 // start from the network manager's command line and from the histories, the agent fields' typing
 // rules, the single instance, the missing database, and the tree windows with their descriptions.
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QComboBox>
-#include <QApplication>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QProcess>
-#include <QRadioButton>
-#include <QTextEdit>
-#include <QToolButton>
+#include "Installation.h"
 
 #include <BrowserMainForm.h>
 #include <BrowserStartUp.h>
@@ -32,7 +20,19 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Installation.h"
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,24 +1,7 @@
 // The MIB browser's add-table-entry dialog, its main window commands and its source viewer,
 // offscreen, on a fresh MIB database (SNMPv2-MIB, IF-MIB, SNMP-NOTIFICATION-MIB and a small test
 // module of index forms), against Net-SNMP's snmpd inside the test's private network namespace.
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QDockWidget>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QToolBar>
-#include <QToolButton>
+#include "Installation.h"
 
 #include <AddTableForm.h>
 #include <AddTableRows.h>
@@ -40,9 +23,26 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include <sys/stat.h>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
 
-#include "Installation.h"
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 

@@ -3,33 +3,8 @@
 // communities): Info and Table View, Stop, the reply and time-out texts, the poll timer with its
 // up-down behind a slow relay, Save and Print, Set Value and Set Table read back with snmpget; and
 // the browser's status texts, value checks and instance suffixes without a window.
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <QAction>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPointer>
-#include <QTimer>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <deque>
-#include <fstream>
-#include <mutex>
-#include <sstream>
-#include <thread>
+#include "Installation.h"
+#include "ListReport.h"
 
 #include <AddTableForm.h>
 #include <BrowserMainForm.h>
@@ -47,8 +22,33 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Installation.h"
-#include "ListReport.h"
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,11 +1,7 @@
 // The browser's SNMPv1 session on the wire, inside a private network namespace: against Net-SNMP's
 // snmpd, and against a scripted agent for silence, relayed answers and crafted answers.
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-
-#include <chrono>
-#include <cstring>
+#include "TestSupport.h"
+#include "UdpPeer.h"
 
 #include <BrowserSession.h>
 #include <BrowserTransport.h>
@@ -14,8 +10,12 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "TestSupport.h"
-#include "UdpPeer.h"
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include <arpa/inet.h>
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include "BrowserSession.h"
 #include "BrowserValues.h"
 
-#include <QComboBox>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Pictures.h>
 #include <plat/QtText.h>
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace maskell {
 

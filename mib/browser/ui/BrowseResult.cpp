@@ -2,14 +2,14 @@
 
 #include "AddTableForm.h"
 
-#include <QLineEdit>
-#include <QPointer>
-
 #include <BrowserQueryAgent.h>
 #include <BrowserValues.h>
 #include <CompilerSettings.h>
 #include <QueryForm.h>
 #include <plat/QtText.h>
+
+#include <QLineEdit>
+#include <QPointer>
 
 namespace maskell {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The MIB browser's "Browse Result" window: the query window the MIB compiler shares with it,
 // on the browser's SNMPv1 session and with the browser's texts, status bar, up-downs and rules.
+#include <plat/db/Database.h>
+
 #include <functional>
 #include <string>
-
-#include <plat/db/Database.h>
 
 class QLineEdit;
 class Tbrowser_form;

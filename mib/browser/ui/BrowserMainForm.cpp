@@ -19,6 +19,17 @@
 #include <RegistryControls.h>
 #include <SnmpForms.h>
 #include <TreeWindow.h>
+#include <plat/Dialogs.h>
+#include <plat/Fonts.h>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/Mdi.h>
+#include <plat/Paths.h>
+#include <plat/Pictures.h>
+#include <plat/Process.h>
+#include <plat/QtText.h>
+#include <plat/Registry.h>
+#include <plat/TreeView.h>
 
 #include <QApplication>
 #include <QDir>
@@ -40,18 +51,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <plat/Dialogs.h>
-#include <plat/Fonts.h>
-#include <plat/ImageList.h>
-#include <plat/ListView.h>
-#include <plat/Mdi.h>
-#include <plat/Paths.h>
-#include <plat/Pictures.h>
-#include <plat/Process.h>
-#include <plat/QtText.h>
-#include <plat/Registry.h>
-#include <plat/TreeView.h>
 
 #include <unistd.h>
 

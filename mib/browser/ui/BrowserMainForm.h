@@ -3,17 +3,17 @@
 // communities) that every SNMP window of the browser takes its target from, and the commands that
 // open the MIB tree windows, expand and collapse their nodes, switch their property panes and
 // search the active tree.
-#include <array>
-#include <memory>
-#include <string>
-#include <vector>
+#include <plat/Color.h>
+#include <plat/Form.h>
+#include <plat/db/Database.h>
 
 #include <QFont>
 #include <QPointer>
 
-#include <plat/Color.h>
-#include <plat/Form.h>
-#include <plat/db/Database.h>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QDockWidget;

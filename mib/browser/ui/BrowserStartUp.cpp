@@ -7,16 +7,15 @@
 #include <DatabasePaths.h>
 #include <FirstTimeRunning.h>
 #include <ProgressForm.h>
+#include <plat/Dialogs.h>
+#include <plat/Fonts.h>
+#include <plat/Paths.h>
+
+#include <QApplication>
 
 #include <chrono>
 #include <cstdio>
 #include <thread>
-
-#include <QApplication>
-
-#include <plat/Dialogs.h>
-#include <plat/Fonts.h>
-#include <plat/Paths.h>
 
 namespace maskell {
 

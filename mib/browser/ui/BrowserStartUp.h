@@ -1,12 +1,12 @@
 #pragma once
 // The MIB browser's start-up: one instance per desktop (a second start raises the first and
 // drops its arguments), the database check with the first-run build, the splash, and the forms.
+#include <plat/WindowDirectory.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <plat/WindowDirectory.h>
 
 class TProgress_Form;
 

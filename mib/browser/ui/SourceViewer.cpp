@@ -1,17 +1,17 @@
 #include "SourceViewer.h"
 
-#include <QPainter>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
-#include <QVBoxLayout>
-
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
 #include <plat/Events.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
 
 namespace maskell {
 

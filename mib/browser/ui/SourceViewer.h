@@ -2,12 +2,12 @@
 // The browser's source viewer: an MDI child showing a module's source file as plain text, in an
 // editable control that can mark one line with a coloured band until the next mouse press. The
 // viewer loads the file once and never writes it back (the main window's Save does).
-#include <string>
+#include <plat/Form.h>
 
 #include <QColor>
 #include <QPlainTextEdit>
 
-#include <plat/Form.h>
+#include <string>
 
 namespace maskell {
 

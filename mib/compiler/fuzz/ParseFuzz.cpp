@@ -4,11 +4,12 @@
 #include <plat/Paths.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <cstdio>
-#include <string>
 #include <unistd.h>
 
 namespace {

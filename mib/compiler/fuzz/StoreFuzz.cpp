@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

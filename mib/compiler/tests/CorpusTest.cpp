@@ -9,10 +9,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fcntl.h>
 #include <map>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {

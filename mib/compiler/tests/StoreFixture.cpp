@@ -3,10 +3,11 @@
 #include <BuildDatabase.h>
 
 #include <cstdlib>
-#include <dirent.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace mibctest {
 

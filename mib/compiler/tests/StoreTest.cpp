@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
+
+#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 

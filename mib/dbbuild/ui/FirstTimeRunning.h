@@ -2,12 +2,12 @@
 // The first-run dialog of the MIB browser: tells the user that the MIB database is being set up
 // and, on OK, builds it with a progress window that advances one step for the file and one for
 // each of the build's stages.
-#include <functional>
-#include <string>
+#include <plat/Form.h>
 
 #include <QPoint>
 
-#include <plat/Form.h>
+#include <functional>
+#include <string>
 
 class QLabel;
 class QPushButton;

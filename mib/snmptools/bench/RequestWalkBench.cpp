@@ -6,10 +6,13 @@
 // reads; the figure is the median of alternating runs, the least beside it. The cost per row is
 // what the long walk takes beyond a walk of a one-row table, so each side's start-up drops out of
 // it. The walk must pay no timer tick per answer.
+#include "CvSNMPRequest.h"
+#include "ProcessWalk.h"
+#include "TestSupport.h"
+#include "WalkTable.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "CvSNMPRequest.h"
-#include "ProcessWalk.h"
-#include "TestSupport.h"
-#include "WalkTable.h"
+#include <unistd.h>
 
 namespace {
 

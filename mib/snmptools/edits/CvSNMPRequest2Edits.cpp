@@ -1,5 +1,11 @@
 #include "CvSNMPRequest2Edits.h"
 
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,15 +17,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
-#include "plat/Controls.h"
-#include "plat/Dialogs.h"
-#include "plat/ListView.h"
-#include "plat/QtText.h"
-#include "plat/Rtl.h"
+#include <algorithm>
 
 namespace {
 

@@ -1,14 +1,15 @@
 // The text readers of the request layer's values and the engine-boots file reader: no crash, and
 // whatever reads as valid reads back the same from its own printed form.
+#include "Snmp.h"
+
+#include <plat/Paths.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
 #include <unistd.h>
-
-#include "Snmp.h"
-
-#include <plat/Paths.h>
 
 using namespace snmppp;
 

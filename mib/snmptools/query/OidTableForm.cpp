@@ -1,14 +1,14 @@
 #include "OidTableForm.h"
 
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include "OidTableSource.h"
+#include "QueryTable.h"
 
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 
-#include "OidTableSource.h"
-#include "QueryTable.h"
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 TOID_Express::TOID_Express(QWidget* owner, OidTableContext context) : plat::Form(owner), ctx_(std::move(context))
 {

@@ -1,13 +1,13 @@
 #pragma once
 // The "OID Table" window: the variable table of the selected MIB node as source text of the
 // request layer's static tables, to copy into a program.
-#include <functional>
-#include <string>
+#include <plat/Form.h>
+#include <plat/db/Database.h>
 
 #include <QFont>
 
-#include <plat/Form.h>
-#include <plat/db/Database.h>
+#include <functional>
+#include <string>
 
 class QPlainTextEdit;
 namespace plat { class StatusBar; }

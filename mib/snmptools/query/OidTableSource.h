@@ -2,9 +2,9 @@
 // The source text of a MIB node's variable table in the form of the request layer's static tables:
 // one option table (CvOption array and CvOptionList) per enumerated object and one CvSNMPVar
 // array, for a program that uses the request layer to take over as it stands.
-#include <string>
-
 #include "QueryTable.h"
+
+#include <string>
 
 namespace snmpquery {
 

@@ -2,15 +2,15 @@
 // What the query window and its set dialogs ask of an SNMP layer: a Get of scalars or listed
 // OIDs, a GetNext walk of table columns one row per reply, and a Set. The MIB compiler answers
 // with its request layer (CvSNMPQueryAgent below); the MIB browser with its own session.
+#include "QueryTable.h"
+
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QObject>
-
-#include "QueryTable.h"
 
 namespace snmpquery {
 

@@ -1,6 +1,14 @@
 #include "QueryForm.h"
 
-#include <fstream>
+#include "SetForms.h"
+
+#include <RpnButton.h>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/Printer.h>
+#include <plat/QtText.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,15 +27,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <RpnButton.h>
-#include <plat/Controls.h>
-#include <plat/Dialogs.h>
-#include <plat/ImageList.h>
-#include <plat/ListView.h>
-#include <plat/Printer.h>
-#include <plat/QtText.h>
-
-#include "SetForms.h"
+#include <fstream>
 
 using namespace snmpquery;
 

@@ -5,17 +5,17 @@
 // timer, saves or prints the list as tab-separated text, and opens the set dialogs (SetForms.h)
 // for the selected row. Requests go through an SnmpQueryAgent, so the MIB compiler and the MIB
 // browser run the same window on their own SNMP layers.
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include "QueryAgent.h"
+#include "QueryTable.h"
 
 #include <plat/Color.h>
 #include <plat/Form.h>
 #include <plat/db/Database.h>
 
-#include "QueryAgent.h"
-#include "QueryTable.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;

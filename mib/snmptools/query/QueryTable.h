@@ -4,13 +4,13 @@
 // type code, access flags and the labels of its named numbers; the texts the windows show for
 // type codes, access values and received values; and the tab-separated report of a list. No
 // widgets: the forms of QueryForm.h and SetForms.h show what this builds.
+#include <CvSNMPRequest.h>
+#include <plat/db/Database.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <CvSNMPRequest.h>
-#include <plat/db/Database.h>
 
 namespace snmpquery {
 

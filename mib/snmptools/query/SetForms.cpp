@@ -1,6 +1,11 @@
 #include "SetForms.h"
 
-#include <algorithm>
+#include "QueryForm.h"
+
+#include <CvSNMPRequest2Edits.h>
+#include <RpnButton.h>
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,12 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <CvSNMPRequest2Edits.h>
-#include <RpnButton.h>
-#include <plat/Dialogs.h>
-#include <plat/QtText.h>
-
-#include "QueryForm.h"
+#include <algorithm>
 
 using namespace snmpquery;
 

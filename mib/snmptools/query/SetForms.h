@@ -4,13 +4,13 @@
 // Each sends one Set through the window's SNMP layer with the communities the window shows,
 // refuses to close while it waits (never longer than a reply can take), and writes "Set OK" or
 // the error text into the window's status bar, then closes.
-#include <memory>
-#include <string>
-#include <vector>
+#include "QueryAgent.h"
 
 #include <plat/Form.h>
 
-#include "QueryAgent.h"
+#include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;

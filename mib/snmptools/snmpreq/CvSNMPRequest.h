@@ -5,14 +5,14 @@
 // value texts typed for a Set. No widgets: the bound controls live in the cvsnmpedits library.
 //
 // Every error is raised as CvSNMPException (CvSNMPSession.h) with the layer's code.
+#include "CvSNMPSession.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "CvSNMPSession.h"
 
 // ---- option lists ----
 //

@@ -1,15 +1,15 @@
 #include "CvSNMPSession.h"
 
+#include <plat/Registry.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <set>
-
-#include <map>
 
 #include <fmt/format.h>
 
-#include "plat/Registry.h"
+#include <map>
+#include <set>
 
 CvSNMPDevice CvSNMPDefaultDevice;
 CvSNMPScope CvSNMPDefaultScope;

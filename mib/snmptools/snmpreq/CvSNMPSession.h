@@ -5,12 +5,12 @@
 //
 // Every error of the layer is raised as CvSNMPException: the code's text as message, the code as
 // help context.
+#include "Snmp.h"
+
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
-
-#include "Snmp.h"
 
 class QTimer;
 class QSocketNotifier;

@@ -2,12 +2,12 @@
 // the bytes of bound controls; formulas and conditions.
 #include "CvSNMPRequest.h"
 
+#include <plat/Rtl.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "plat/Rtl.h"
 
 namespace {
 

@@ -20,15 +20,15 @@
 //
 // Net-SNMP is set up once per process to read no configuration or MIB files and to save no state;
 // its persistent folder is the folder "netsnmp" in the per-user state folder.
+#include "SnmpStatus.h"
+#include "SnmpValues.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "SnmpStatus.h"
-#include "SnmpValues.h"
 
 namespace snmppp {
 

@@ -1,16 +1,16 @@
 #include "SnmpValues.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
+#include <plat/Text.h>
+
+#include <fmt/format.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include <fmt/format.h>
-
-#include <plat/Text.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace snmppp {
 

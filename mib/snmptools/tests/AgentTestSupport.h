@@ -2,18 +2,18 @@
 // What the request layer's tests share: a Qt application with the per-user folder in a temporary
 // place and one agent for all tests of a program, a wait that runs Qt's event loop (and with it
 // the layer's event pump), and the code of a raised layer error.
-#include <gtest/gtest.h>
+#include "CvSNMPSession.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
-
-#include "CvSNMPSession.h"
-#include "TestSupport.h"
 
 namespace snmptoolstest {
 

@@ -1,17 +1,15 @@
 // Requests of the request layer against Net-SNMP's agent on loopback (private network namespace):
 // scalar Gets, table walks with continuations, Sets with formulas and read-back, agent errors, and
 // answers that come from an address the request did not go to.
-#include <gtest/gtest.h>
+#include "AgentTestSupport.h"
+#include "CvSNMPRequest.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
@@ -19,9 +17,11 @@
 #include <sstream>
 #include <thread>
 
-#include "CvSNMPRequest.h"
-#include "AgentTestSupport.h"
-#include "TestSupport.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace snmppp;
 

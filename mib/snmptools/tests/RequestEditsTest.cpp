@@ -1,6 +1,14 @@
 // Requests joined to controls, offscreen: report lines, list view rows, and values shown in and
 // collected from bound controls (whole values, byte parts and single bits).
-#include <gtest/gtest.h>
+#include "AgentTestSupport.h"
+#include "CvSNMPRequest2Edits.h"
+
+#include <plat/Controls.h>
+#include <plat/Form.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,14 +20,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
-#include "AgentTestSupport.h"
-#include "CvSNMPRequest2Edits.h"
-#include "plat/Controls.h"
-#include "plat/Form.h"
-#include "plat/ListView.h"
-#include "plat/QtText.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+#include <gtest/gtest.h>
 
 namespace {
 

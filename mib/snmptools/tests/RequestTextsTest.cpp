@@ -1,13 +1,14 @@
 // Value texts of the request layer without an agent: conversions both ways for every syntax,
 // option labels, table instances, formulas, conditions, bytes of bound controls and the checks of
 // values typed for a Set.
+#include "AgentTestSupport.h"
+#include "CvSNMPRequest.h"
+
+#include <plat/Rtl.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "AgentTestSupport.h"
-#include "CvSNMPRequest.h"
-#include "plat/Rtl.h"
 
 using namespace snmppp;
 

@@ -1,15 +1,16 @@
 // The request layer's session against Net-SNMP's agent on loopback (private network namespace).
-#include <gtest/gtest.h>
+#include "AgentTestSupport.h"
+#include "CvSNMPSession.h"
+#include "TestSupport.h"
+
+#include <plat/Registry.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
@@ -19,10 +20,10 @@
 #include <set>
 #include <sstream>
 
-#include "CvSNMPSession.h"
-#include "AgentTestSupport.h"
-#include "TestSupport.h"
-#include "plat/Registry.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace snmppp;
 

@@ -1,13 +1,12 @@
 // Text forms of the value classes, the status tables and the engine-boots file.
-#include <gtest/gtest.h>
+#include "CvSNMPSession.h"
+#include "TestSupport.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
-
-#include "CvSNMPSession.h"
-#include "TestSupport.h"
 
 using namespace snmppp;
 

@@ -1,7 +1,11 @@
 #include "WalkForm.h"
 
-#include <algorithm>
-#include <memory>
+#include <CvSNMPSession.h>
+#include <Snmp.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/db/Dataset.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,12 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <CvSNMPSession.h>
-#include <Snmp.h>
-#include <plat/Controls.h>
-#include <plat/ListView.h>
-#include <plat/QtText.h>
-#include <plat/db/Dataset.h>
+#include <algorithm>
+#include <memory>
 
 using namespace snmppp;
 

@@ -4,12 +4,12 @@
 // until the subtree or the agent's MIB ends, the user presses Stop, or a request fails. The agent
 // address comes from the program's agent box, everything else from the request layer's default
 // settings; the start OID is the node's row in the module's object table.
+#include <plat/Form.h>
+#include <plat/db/Database.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include <plat/Form.h>
-#include <plat/db/Database.h>
 
 class QPushButton;
 namespace plat { class ListView; class StatusBar; }

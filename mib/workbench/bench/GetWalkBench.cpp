@@ -6,10 +6,16 @@
 // drops out of it. The walk asks for ten objects a request, as
 // snmpbulkwalk -Cr10 does, and goes on at once when an answer is listed: it pays no timer tick
 // per answer.
+#include "ProcessWalk.h"
+#include "TestSupport.h"
+
+#include <CvSNMPSession.h>
+#include <WalkForm.h>
+#include <plat/ListView.h>
+#include <plat/db/Database.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +24,7 @@
 #include <string>
 #include <vector>
 
-#include <CvSNMPSession.h>
-#include <WalkForm.h>
-#include <plat/ListView.h>
-#include <plat/db/Database.h>
-
-#include "ProcessWalk.h"
-#include "TestSupport.h"
+#include <unistd.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "CompilerSettings.h"
 
-#include <cstdio>
-#include <functional>
-
 #include <plat/Registry.h>
 #include <plat/SecretBox.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace kelvrin {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // The one-gauge progress window of the MIB programs' long operations (storing compiled modules,
 // loading a tree, building the MIB database).
-#include <string>
-
 #include <plat/Form.h>
+
+#include <string>
 
 class TRpnGauge;
 

@@ -1,10 +1,10 @@
 #include "RpnButton.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-
 #include <plat/Form.h>
 #include <plat/QtText.h>
+
+#include <QMouseEvent>
+#include <QPainter>
 
 TRpnButton::TRpnButton(QWidget* parent) : QWidget(parent)
 {

@@ -2,12 +2,12 @@
 // A flat colour button: light and flat while idle, raised while the mouse is over it, sunken while
 // pressed. A click (left button released while pressed and hot) gives its modal result to the
 // owning form, then runs OnClick. It has no keyboard activation.
-#include <functional>
-#include <string>
+#include <plat/Color.h>
 
 #include <QWidget>
 
-#include <plat/Color.h>
+#include <functional>
+#include <string>
 
 class TRpnButton : public QWidget {
     Q_OBJECT

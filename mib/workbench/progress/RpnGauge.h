@@ -1,12 +1,12 @@
 #pragma once
 // A flat progress gauge: a framed bar filled to the share of Progress within MinValue..MaxValue.
 // It takes no clicks and repaints at once when the filled percentage changes.
-#include <cstdint>
-#include <stdexcept>
+#include <plat/Color.h>
 
 #include <QWidget>
 
-#include <plat/Color.h>
+#include <cstdint>
+#include <stdexcept>
 
 // The class library's invalid-operation error (a property set outside its allowed range).
 class EInvalidOperation : public std::runtime_error {

@@ -1,14 +1,8 @@
 // "SNMP Configuration" and "Browse Parameters" against Net-SNMP's snmpd in the test's private
 // network namespace: each version and SNMPv3 user tried at once and loaded again after a restart,
 // the agent's USM refusals, a silent agent, the typing checks, Delete User, and the histories.
-#include <gtest/gtest.h>
-
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
+#include "Installation.h"
+#include "KelvrinGui.h"
 
 #include <CompilerSettings.h>
 #include <CvSNMPSession.h>
@@ -20,8 +14,14 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Installation.h"
-#include "KelvrinGui.h"
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 namespace {
 

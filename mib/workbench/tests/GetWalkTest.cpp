@@ -1,16 +1,8 @@
 // "Get Walk" from a tree window of SNMPv2-MIB against Net-SNMP's snmpd in the test's private
 // network namespace: each version and SNMPv3 user of the default settings, the end of the
 // subtree, a scalar, Close and Stop during the walk, and a silent agent.
-#include <gtest/gtest.h>
-
-#include <QAbstractItemModel>
-#include <QApplication>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QPushButton>
-#include <QTimer>
-#include <QTreeView>
+#include "Installation.h"
+#include "KelvrinGui.h"
 
 #include <MainForm.h>
 #include <TreeWindow.h>
@@ -22,8 +14,16 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Installation.h"
-#include "KelvrinGui.h"
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "Installation.h"
 
-#include <cstdlib>
-
 #include <CompilerSettings.h>
 #include <DatabasePaths.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+
+#include <cstdlib>
 
 namespace kelvrintest {
 

@@ -2,18 +2,18 @@
 // What the MIB compiler's window tests share beside the installation: the agent with the two
 // SNMPv3 users the default settings name, event processing until a condition holds, and a tree
 // window with a node selected.
-#include <functional>
-#include <string>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "TestSupport.h"
 
 #include <MainForm.h>
 #include <TreeWindow.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>
 
-#include "TestSupport.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <string>
 
 namespace kelvrintest {
 

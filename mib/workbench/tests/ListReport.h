@@ -2,9 +2,9 @@
 // The report a query window saves and prints, as the user sees it in its list: an empty first
 // line, the column captions each followed by a tab, then per row the caption and every sub-item
 // each followed by a tab.
-#include <string>
-
 #include <plat/ListView.h>
+
+#include <string>
 
 namespace kelvrintest {
 

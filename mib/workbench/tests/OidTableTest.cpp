@@ -1,15 +1,8 @@
 // "OID Table" of a tree window: the source text of a node's variable table, for a table, a group
 // and an enumerated scalar; the text compiled with g++ and loaded into this program yields the
 // rows and option labels through the request layer's variable lists.
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
-#include <QApplication>
-#include <QPlainTextEdit>
-
-#include <fstream>
-#include <sstream>
+#include "Installation.h"
+#include "KelvrinGui.h"
 
 #include <CvSNMPRequest.h>
 #include <MainForm.h>
@@ -21,8 +14,15 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Installation.h"
-#include "KelvrinGui.h"
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <dlfcn.h>
 
 namespace {
 

@@ -3,18 +3,9 @@
 // the listed objects with their syntax, access and labelled values, a table walk, Stop, the poll
 // timer, Save and Print, and the Set, Set Table and Add Entry dialogs read back with snmpget and
 // snmpwalk.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
-
-#include <fstream>
-#include <sstream>
+#include "Installation.h"
+#include "KelvrinGui.h"
+#include "ListReport.h"
 
 #include <CompilerSettings.h>
 #include <MainForm.h>
@@ -29,9 +20,18 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Installation.h"
-#include "KelvrinGui.h"
-#include "ListReport.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 

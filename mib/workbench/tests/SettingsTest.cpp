@@ -1,12 +1,12 @@
 // The compiler's settings on the per-user store: histories, the SNMPv3 user list, sealed passwords,
 // the hand-over values and the agent address rules.
-#include <gtest/gtest.h>
+#include "Installation.h"
 
 #include <AgentAddress.h>
 #include <CompilerSettings.h>
 #include <plat/Registry.h>
 
-#include "Installation.h"
+#include <gtest/gtest.h>
 
 using namespace kelvrin;
 

@@ -1,9 +1,6 @@
 // The default SNMP settings the main window loads at start-up reach a real agent (Net-SNMP's
 // snmpd, in the test's private network namespace) for every stored version and user.
-#include <gtest/gtest.h>
-
-#include <QElapsedTimer>
-#include <QThread>
+#include "Installation.h"
 
 #include <CompilerSettings.h>
 #include <CvSNMPSession.h>
@@ -13,7 +10,10 @@
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 
-#include "Installation.h"
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
 
 using namespace snmppp;
 

@@ -1,13 +1,28 @@
 // The source window of a MIB file, offscreen, driven through the main window's commands: the error
 // line, the status line, searching, go-to-line, the Edit and View menus, saving, closing with
 // unsaved changes, printing and the print preview.
-#include <gtest/gtest.h>
+#include "Installation.h"
 
-#include <regex>
+#include <ChildWindows.h>
+#include <GotoLine.h>
+#include <MainForm.h>
+#include <StartUp.h>
+#include <TreeWindow.h>
+#include <plat/Controls.h>
+#include <plat/FindText.h>
+#include <plat/ListView.h>
+#include <plat/Mdi.h>
+#include <plat/Paths.h>
+#include <plat/QtText.h>
+#include <plat/SourceEdit.h>
+#include <plat/SourcePrint.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,24 +35,9 @@
 #include <QTextBlock>
 #include <QToolBar>
 
-#include <ChildWindows.h>
-#include <GotoLine.h>
-#include <MainForm.h>
-#include <StartUp.h>
-#include <TreeWindow.h>
-#include <plat/Controls.h>
-#include <plat/ListView.h>
-#include <plat/FindText.h>
-#include <plat/Mdi.h>
-#include <plat/Paths.h>
-#include <plat/QtText.h>
-#include <plat/SourceEdit.h>
-#include <plat/SourcePrint.h>
-#include <plat/TreeView.h>
-#include <plat/testing/GuiTest.h>
-#include <plat/testing/ScriptedResponder.h>
+#include <gtest/gtest.h>
 
-#include "Installation.h"
+#include <regex>
 
 namespace {
 

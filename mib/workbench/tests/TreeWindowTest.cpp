@@ -1,22 +1,7 @@
 // The tree window of a stored module, offscreen, on a fresh MIB database with SNMPv2-MIB,
 // IANAifType-MIB, IF-MIB and a small module of SMIv1 traps compiled: the tree, the property pane,
 // the compliance numbering, the context menu's rules, the tree search and tree printing.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFontDatabase>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QRadioButton>
-#include <QTextBlock>
-#include <QTextEdit>
+#include "Installation.h"
 
 #include <AboutForm.h>
 #include <ChildWindows.h>
@@ -34,7 +19,22 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Installation.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 

@@ -1,26 +1,6 @@
 // Kelvrin driven as a user drives it, offscreen, on a fresh MIB database: start-up and hand-over,
 // compiles with their questions, the module list, removal, tabs and the small controls.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <thread>
-
-#include <QApplication>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QEnterEvent>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMouseEvent>
-#include <QScreen>
-#include <QThread>
-#include <QTimer>
+#include "Installation.h"
 
 #include <AboutForm.h>
 #include <ChildWindows.h>
@@ -38,7 +18,27 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Installation.h"
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <thread>
 
 using kelvrintest::Installation;
 using plat::testing::ScriptedResponder;

@@ -1,5 +1,11 @@
 #include "FindDialog.h"
 
+#include "TreeWindow.h"
+
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,12 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <plat/Dialogs.h>
-#include <plat/QtText.h>
-#include <plat/TreeView.h>
-
-#include "TreeWindow.h"
 
 TForm_Find::TForm_Find(QWidget* owner) : plat::Form(owner)
 {

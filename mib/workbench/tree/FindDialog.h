@@ -2,10 +2,10 @@
 // The tree search: the dialog "MIB Tree : Find" (one for the whole program) and the search over a
 // tree view's labels. The dialog's search button runs OnSearch, which each program binds to its
 // own search of the active tree window.
+#include <plat/Form.h>
+
 #include <functional>
 #include <string>
-
-#include <plat/Form.h>
 
 class QCheckBox;
 class QLineEdit;

@@ -1,11 +1,11 @@
 #include "MibTreeData.h"
 
-#include <set>
+#include <DbWriter.h>
+#include <plat/db/Dataset.h>
 
 #include <fmt/format.h>
 
-#include <DbWriter.h>
-#include <plat/db/Dataset.h>
+#include <set>
 
 namespace mibtree {
 namespace {

@@ -2,11 +2,11 @@
 // A stored module read back as the MIB tree window shows it, without widgets: the four roots with
 // their nodes, and the property pane of a node as coloured text runs. The MIB compiler's tree window
 // and the MIB browser both draw from this.
+#include <plat/db/Database.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <plat/db/Database.h>
 
 namespace mibtree {
 

@@ -1,15 +1,15 @@
 #include "PrintTree.h"
 
-#include <cmath>
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
-#include <plat/Dialogs.h>
-#include <plat/QtText.h>
-#include <plat/TreeView.h>
+#include <cmath>
 
 namespace {
 

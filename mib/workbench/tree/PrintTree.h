@@ -3,14 +3,14 @@
 // header and a footer ("<pages>-<page>" after the footer text) on every page. The outline is
 // recorded page by page first and printed afterwards; text is measured at screen resolution and
 // placed in printer pixels, so PrintRatio scales the tree's font up for the printer.
-#include <memory>
-#include <string>
-#include <vector>
+#include <plat/Printer.h>
 
 #include <QFont>
 #include <QPen>
 
-#include <plat/Printer.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QPainter;
 namespace plat { class TreeView; class TreeNode; }

@@ -1,5 +1,14 @@
 #include "TreeWindow.h"
 
+#include <ProgressForm.h>
+#include <RpnGauge.h>
+#include <plat/Dialogs.h>
+#include <plat/Fonts.h>
+#include <plat/ImageList.h>
+#include <plat/Pictures.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,15 +18,6 @@
 #include <QPalette>
 #include <QSplitter>
 #include <QTextEdit>
-
-#include <ProgressForm.h>
-#include <RpnGauge.h>
-#include <plat/Dialogs.h>
-#include <plat/Fonts.h>
-#include <plat/ImageList.h>
-#include <plat/Pictures.h>
-#include <plat/QtText.h>
-#include <plat/TreeView.h>
 
 namespace {
 

@@ -3,14 +3,14 @@
 // textual conventions, and the property pane of the selected node. What it asks of the program
 // around it (command states, the SNMP tools, the search) goes through TreeWindowHandlers, so the
 // MIB compiler and the MIB browser run the same window with their own commands.
-#include <functional>
-#include <string>
+#include "MibTreeData.h"
+#include "PrintTree.h"
 
 #include <plat/Form.h>
 #include <plat/db/Database.h>
 
-#include "MibTreeData.h"
-#include "PrintTree.h"
+#include <functional>
+#include <string>
 
 class QMenu;
 class TProgress_Form;

@@ -2,11 +2,11 @@
 // The About box and the splash window of the MIB compiler. The About box lives hidden for the
 // whole run: its caption "About Corvane MIB Compiler" marks the running instance, and the hand-over
 // message of a second start reaches the main window through it.
-#include <functional>
+#include <plat/Form.h>
 
 #include <QPoint>
 
-#include <plat/Form.h>
+#include <functional>
 
 class QLabel;
 class TRpnButton;

@@ -3,7 +3,15 @@
 #include "GotoLine.h"
 #include "MainForm.h"
 
-#include <stdexcept>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/FindText.h>
+#include <plat/Fonts.h>
+#include <plat/Paths.h>
+#include <plat/Printer.h>
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
+#include <plat/SourceEdit.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,15 +22,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <plat/Controls.h>
-#include <plat/Dialogs.h>
-#include <plat/FindText.h>
-#include <plat/Fonts.h>
-#include <plat/Paths.h>
-#include <plat/Printer.h>
-#include <plat/QtText.h>
-#include <plat/Rtl.h>
-#include <plat/SourceEdit.h>
+#include <stdexcept>
 
 namespace {
 

@@ -2,15 +2,14 @@
 // The main window's MDI children: the tree window of a stored module and the source window of a
 // MIB file. Both carry the window number of their tab as their tag and leave their tab when they
 // close. The tree window is TMDIChild (TreeWindow.h), shared with the MIB browser.
-#include <memory>
-#include <optional>
-#include <string>
-
+#include <TreeWindow.h>
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
 #include <plat/SourcePrint.h>
 
-#include <TreeWindow.h>
+#include <memory>
+#include <optional>
+#include <string>
 
 class QMenu;
 class QToolBar;

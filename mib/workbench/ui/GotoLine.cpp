@@ -2,13 +2,13 @@
 
 #include "ChildWindows.h"
 
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <plat/Dialogs.h>
-#include <plat/QtText.h>
 
 TGoto_Line_Form::TGoto_Line_Form(QWidget* owner, int lineCount, plat::WindowHandle target)
     : plat::Form(owner), lineCount_(lineCount), target_(target)

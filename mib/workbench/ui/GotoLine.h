@@ -1,10 +1,10 @@
 #pragma once
 // The go-to-line dialog of a source window: a line number of up to five digits, sent to the window
 // as SRC_GOTO_LINE. One per source window, made on first use; its line count is fixed then.
-#include <string>
-
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
+
+#include <string>
 
 class QLineEdit;
 class QPushButton;

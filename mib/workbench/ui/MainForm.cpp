@@ -9,44 +9,15 @@
 
 #include <AgentAddress.h>
 #include <CompilerSettings.h>
+#include <CvSNMPSession.h>
 #include <DatabasePaths.h>
 #include <DbWriter.h>
 #include <FindDialog.h>
-#include <ProgressForm.h>
-#include <SnmpDefaults.h>
 #include <OidTableForm.h>
+#include <ProgressForm.h>
 #include <QueryForm.h>
+#include <SnmpDefaults.h>
 #include <WalkForm.h>
-
-#include <CvSNMPSession.h>
-
-#include <fstream>
-
-#include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
-#include <QComboBox>
-#include <QDir>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QScreen>
-#include <QSplitter>
-#include <QStyle>
-#include <QTabBar>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include <fmt/format.h>
-
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Events.h>
@@ -60,6 +31,33 @@
 #include <plat/SourceEdit.h>
 #include <plat/TreeView.h>
 #include <plat/db/Dataset.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include <fstream>
 
 namespace {
 

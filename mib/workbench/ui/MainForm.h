@@ -2,15 +2,6 @@
 // The MIB compiler's main window: the module list (every module of the MIB database), the
 // compiler's output list, the tabs of the open tree and source windows, the agent address box,
 // and the commands that compile, remove and open modules.
-#include <QPointer>
-
-#include <deque>
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "RegistryControls.h"
 
 #include <Compiler.h>
@@ -19,6 +10,15 @@
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/db/Database.h>
+
+#include <QPointer>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;

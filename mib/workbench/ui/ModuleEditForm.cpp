@@ -1,13 +1,13 @@
 #include "ModuleEditForm.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
-
 #include <RpnButton.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/QtText.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 
 namespace {
 

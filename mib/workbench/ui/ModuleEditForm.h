@@ -1,9 +1,9 @@
 #pragma once
 // The dialog in which the user names the source file of an imported module that the compile
 // command cannot find by itself.
-#include <string>
-
 #include <plat/Form.h>
+
+#include <string>
 
 class QLabel;
 class QLineEdit;

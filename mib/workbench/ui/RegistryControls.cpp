@@ -1,12 +1,11 @@
 #include "RegistryControls.h"
 
 #include <CompilerSettings.h>
+#include <plat/Fonts.h>
+#include <plat/QtText.h>
 
 #include <QComboBox>
 #include <QLineEdit>
-
-#include <plat/Fonts.h>
-#include <plat/QtText.h>
 
 void LoadControlText(QLineEdit* edit, const std::string& subKey)
 {

@@ -1,13 +1,12 @@
 #pragma once
 // The compiler's settings bound to the controls that show them: histories in combo boxes, texts
 // in edits, the SNMPv3 user list, and the fonts and colours of the three views.
-#include <string>
+#include <CompilerSettings.h>
+#include <plat/Color.h>
 
 #include <QFont>
 
-#include <plat/Color.h>
-
-#include <CompilerSettings.h>
+#include <string>
 
 class QComboBox;
 class QLineEdit;

@@ -1,5 +1,14 @@
 #include "SnmpForms.h"
 
+#include "MainForm.h"
+#include "RegistryControls.h"
+
+#include <CompilerSettings.h>
+#include <RpnButton.h>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -11,15 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <CompilerSettings.h>
-#include <RpnButton.h>
-#include <plat/Controls.h>
-#include <plat/Dialogs.h>
-#include <plat/QtText.h>
-
-#include "MainForm.h"
-#include "RegistryControls.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 // communities and SNMPv3 users; stored, made the default settings of every later request and
 // tried at once against the agent), "Browse Parameters" (agent address and communities with their
 // histories), and the small "Add Table Entry" and "Confirm" forms.
-#include <memory>
-#include <string>
-
-#include <QElapsedTimer>
-
 #include <CompilerSettings.h>
 #include <CvSNMPRequest.h>
 #include <plat/Form.h>
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <string>
 
 class QCheckBox;
 class QComboBox;

@@ -8,16 +8,15 @@
 #include <CompilerSettings.h>
 #include <DatabasePaths.h>
 #include <ProgressForm.h>
-
-#include <cstdio>
-
-#include <QApplication>
-#include <QDir>
-
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 // The MIB compiler's start-up: one instance per desktop, marked by its hidden About box, which a
 // second start finds by title and hands its command line to.
+#include <plat/WindowDirectory.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <plat/WindowDirectory.h>
 
 class TAbout_Form;
 class TForm_Message;

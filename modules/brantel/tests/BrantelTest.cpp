@@ -1,15 +1,8 @@
 // Brantel's forms against the simulated VSM-7422: the port lists of the start, each form's first
 // reads and values, its writes read back with snmpget, and the checks of its input.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
-#include <sstream>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
+#include "BrantelForms.h"
+#include "Mainform.h"
+#include "TestSupport.h"
 
 #include <CvSnmpControl.h>
 #include <CvSnmpOIDsListviewControl.h>
@@ -18,9 +11,16 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "BrantelForms.h"
-#include "Mainform.h"
-#include "TestSupport.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
 
 namespace brantel::testing {
 namespace {

@@ -1,11 +1,11 @@
 // The Brantel program: the form named by /T, the wrong name, and the close request of vsm7422.
-#include <gtest/gtest.h>
-
-#include <filesystem>
+#include "TestSupport.h"
 
 #include <plat/WindowDirectory.h>
 
-#include "TestSupport.h"
+#include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The switch modules' command line: where a switch counts, what its value is, and when the
 // agent arguments are complete.
+#include "ModuleCommandLine.h"
+#include "ModuleStart.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "ModuleCommandLine.h"
-#include "ModuleStart.h"
 
 using namespace modules;
 

@@ -1,23 +1,24 @@
 // A data-described form against a real agent: the builder makes the named widgets, the first read
 // shows the agent's values, Set writes what was typed (read back with snmpget), and a table with
 // a row limit refuses a new row beyond it without a request.
-#include <gtest/gtest.h>
+#include "CvSnmpOIDsControl.h"
+#include "FormDescription.h"
+#include "TestSupport.h"
+
+#include <plat/Form.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/TextFit.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
-
-#include "CvSnmpOIDsControl.h"
-#include "FormDescription.h"
-#include "TestSupport.h"
-#include "plat/Form.h"
-#include "plat/ListView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/TextFit.h"
 
 using namespace modules;
 using namespace devlib;

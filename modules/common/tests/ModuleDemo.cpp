@@ -1,12 +1,12 @@
 // A minimal switch module on the shared start-up: it probes the agent's system description and
 // shows it in its window; a failed probe ends the program with exit status 1.
-#include <QLabel>
+#include "ModuleStart.h"
 
 #include <CvSnmpOIDsControl.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 
-#include "ModuleStart.h"
+#include <QLabel>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The order of a port's storm threshold writes.
-#include <gtest/gtest.h>
-
 #include "OrderedWrite.h"
+
+#include <gtest/gtest.h>
 
 using modules::ThresholdOrder;
 using modules::ThresholdOrderFor;

@@ -1,14 +1,15 @@
 // Port bit maps: bit order, the check-box groups of the three switch families, and that boxes
 // hidden for missing ports keep their bits through a write.
-#include <gtest/gtest.h>
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "PortMap.h"
+
+#include <plat/Form.h>
+#include <plat/testing/GuiTest.h>
 
 #include <QCheckBox>
 #include <QWidget>
 
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "PortMap.h"
-#include "plat/Form.h"
-#include "plat/testing/GuiTest.h"
+#include <gtest/gtest.h>
 
 using namespace modules;
 

@@ -1,9 +1,9 @@
 #include "SessionTexts.h"
 
+#include "MessageTables.h"
+
 #include <cstring>
 #include <deque>
-
-#include "MessageTables.h"
 
 namespace skylane {
 

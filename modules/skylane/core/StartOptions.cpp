@@ -1,8 +1,8 @@
 #include "StartOptions.h"
 
-#include <cstring>
-
 #include "CvSnmpOIDList.h"
+
+#include <cstring>
 
 namespace skylane {
 

@@ -1,13 +1,14 @@
 // The access point's structured values and the message and option file loaders over any bytes.
 // The first byte picks the decoder; the rest is the value or the file's content.
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
-
 #include "ApObjects.h"
 #include "CvConvert.h"
 #include "MessageTables.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,11 @@
 // The Encryption and Statistic pages, the advanced form and the site survey and link quality
 // windows against the simulated access point; what is written is read back from its log.
+#include "AdvancedForm.h"
 #include "ApTestSupport.h"
+#include "SiteSurveyForm.h"
+
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -8,11 +13,6 @@
 #include <QTabWidget>
 
 #include <thread>
-
-#include "AdvancedForm.h"
-#include "SiteSurveyForm.h"
-#include "plat/Dialogs.h"
-#include "plat/ListView.h"
 
 using namespace skylane;
 using namespace aptest;

@@ -2,33 +2,33 @@
 // What the access point tests share: the simulated access point (simswitch with the "simap" data,
 // answering at 127.0.0.2 and, after an address change and a System Reset, at 127.0.0.3), its
 // request log read back as PDUs, a program folder, and user-like helpers for the main window.
-#include <gtest/gtest.h>
+#include "CvSnmpControl.h"
+#include "MainForm.h"
+#include "MessageTables.h"
+#include "StartOptions.h"
+#include "TestSupport.h"
+
+#include <plat/Controls.h>
+#include <plat/QtText.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QChildEvent>
 #include <QTimer>
 
-#include <algorithm>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include "CvSnmpControl.h"
-#include "MainForm.h"
-#include "MessageTables.h"
-#include "StartOptions.h"
-#include "TestSupport.h"
-#include "plat/Controls.h"
-#include "plat/QtText.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
 
 namespace aptest {
 

@@ -1,16 +1,16 @@
 // The access point utility's widget-free parts: the command line, the title rule, the message
 // tables and their files, the object tables and the structured values.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <map>
-
 #include "ApObjects.h"
 #include "CvConvert.h"
 #include "MessageTables.h"
 #include "SessionTexts.h"
 #include "StartOptions.h"
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
 
 using namespace skylane;
 

@@ -2,15 +2,15 @@
 // regulatory domains, Apply's order and values as the access point's log shows them, the move to
 // a new address, Load Default and the status texts of a time-out.
 #include "ApTestSupport.h"
-#include "plat/testing/TextFit.h"
+#include "AssignIPForm.h"
+#include "StartUp.h"
+
+#include <plat/Controls.h>
+#include <plat/testing/TextFit.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-
-#include "AssignIPForm.h"
-#include "StartUp.h"
-#include "plat/Controls.h"
 
 using namespace skylane;
 using namespace aptest;

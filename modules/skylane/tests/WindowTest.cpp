@@ -1,6 +1,21 @@
 // The start dialog and the main window, driven offscreen; the main window reads an agent that
 // lacks the access point's objects (snmpd in the test's private network namespace).
-#include <gtest/gtest.h>
+#include "AssignIPForm.h"
+#include "CvConstraint.h"
+#include "CvSnmpControl.h"
+#include "IniAppearance.h"
+#include "MainForm.h"
+#include "MessageTables.h"
+#include "SiteSurveyForm.h"
+#include "SnmpPdu.h"
+#include "StartOptions.h"
+#include "TestSupport.h"
+
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,23 +24,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <regex>
+#include <gtest/gtest.h>
 
-#include "AssignIPForm.h"
-#include "IniAppearance.h"
-#include "MainForm.h"
-#include "MessageTables.h"
-#include "SiteSurveyForm.h"
-#include "StartOptions.h"
-#include "TestSupport.h"
-#include "CvConstraint.h"
-#include "CvSnmpControl.h"
-#include "SnmpPdu.h"
-#include "plat/Controls.h"
-#include "plat/Dialogs.h"
-#include "plat/ListView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+#include <regex>
 
 using namespace skylane;
 

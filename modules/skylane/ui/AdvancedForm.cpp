@@ -1,5 +1,16 @@
 #include "AdvancedForm.h"
 
+#include "ApObjects.h"
+#include "CvConstraint.h"
+#include "CvConvert.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "IniAppearance.h"
+#include "MainForm.h"
+#include "MessageTables.h"
+
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -15,16 +26,6 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
-
-#include "ApObjects.h"
-#include "CvConstraint.h"
-#include "CvConvert.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "IniAppearance.h"
-#include "MainForm.h"
-#include "MessageTables.h"
-#include "plat/Dialogs.h"
-#include "plat/QtText.h"
 
 namespace skylane {
 

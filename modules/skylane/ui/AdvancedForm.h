@@ -1,10 +1,10 @@
 #pragma once
 // "Wireless Advance": the radio thresholds, preamble, SSID broadcasting and the authorised MAC
 // list, which is loaded from a file, read from the access point or written to it entry by entry.
+#include <plat/Form.h>
+
 #include <string>
 #include <vector>
-
-#include "plat/Form.h"
 
 class QCheckBox;
 class QComboBox;

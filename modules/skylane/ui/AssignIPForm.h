@@ -1,7 +1,7 @@
 #pragma once
 // The start dialog: the access point's address and communities when the command line does not
 // name them all.
-#include "plat/Form.h"
+#include <plat/Form.h>
 
 class QLineEdit;
 class QPushButton;

@@ -1,5 +1,15 @@
 #include "IniAppearance.h"
 
+#include "CvConvert.h"
+#include "CvSnmpOIDList.h"
+
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/Form.h>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -13,15 +23,6 @@
 
 #include <climits>
 #include <functional>
-
-#include "CvConvert.h"
-#include "CvSnmpOIDList.h"
-#include "plat/Controls.h"
-#include "plat/Dialogs.h"
-#include "plat/Form.h"
-#include "plat/ImageList.h"
-#include "plat/ListView.h"
-#include "plat/QtText.h"
 
 namespace skylane {
 

@@ -1,5 +1,22 @@
 #include "MainForm.h"
 
+#include "AdvancedForm.h"
+#include "ApObjects.h"
+#include "CvConstraint.h"
+#include "CvRowEditors.h"
+#include "CvSnmpControl.h"
+#include "CvSnmpOIDsControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "IniAppearance.h"
+#include "MessageTables.h"
+#include "SessionTexts.h"
+#include "SiteSurveyForm.h"
+#include "StartOptions.h"
+
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -16,22 +33,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-#include "AdvancedForm.h"
-#include "ApObjects.h"
-#include "CvRowEditors.h"
-#include "CvSnmpControl.h"
-#include "CvSnmpOIDsControl.h"
-#include "CvConstraint.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "IniAppearance.h"
-#include "MessageTables.h"
-#include "SessionTexts.h"
-#include "SiteSurveyForm.h"
-#include "StartOptions.h"
-#include "plat/Controls.h"
-#include "plat/Dialogs.h"
-#include "plat/QtText.h"
 
 namespace skylane {
 

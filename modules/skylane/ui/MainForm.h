@@ -2,13 +2,14 @@
 // The access point window: the settings pages, one OID-bound control per group of objects, the
 // read of every group behind a progress window, and Apply, which writes the changed groups in a
 // fixed order ending with a System Reset.
+#include "CvConvert.h"
+
+#include <plat/Form.h>
+#include <plat/WindowDirectory.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "CvConvert.h"
-#include "plat/Form.h"
-#include "plat/WindowDirectory.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,6 +1,13 @@
 // The Encryption page of the main window: WEP type, active key, authentication, and the four keys,
 // typed in hexadecimal or derived from a pass phrase. Keys are never shown as read: after every
 // read the edits hold zero bytes, and only completely entered keys are written.
+#include "ApObjects.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "MainForm.h"
+
+#include <plat/Controls.h>
+#include <plat/QtText.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,12 +19,6 @@
 #include <QSignalBlocker>
 
 #include <cstdio>
-
-#include "ApObjects.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "MainForm.h"
-#include "plat/Controls.h"
-#include "plat/QtText.h"
 
 namespace skylane {
 

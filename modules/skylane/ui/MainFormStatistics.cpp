@@ -1,16 +1,17 @@
 // The Statistic page of the main window: the Ethernet and wireless packet counters, read every
 // 3000 ms while they are on screen, and the stations associated with the access point.
-#include <QTabWidget>
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include "ApObjects.h"
 #include "CvConvert.h"
 #include "CvSnmpOIDsControl.h"
 #include "MainForm.h"
-#include "plat/Controls.h"
-#include "plat/ListView.h"
-#include "plat/QtText.h"
+
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace skylane {
 

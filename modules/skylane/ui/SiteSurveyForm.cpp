@@ -1,15 +1,16 @@
 #include "SiteSurveyForm.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include "CvConvert.h"
 #include "CvSnmpOIDsControl.h"
 #include "IniAppearance.h"
 #include "MainForm.h"
-#include "plat/ListView.h"
+
+#include <plat/ListView.h>
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace skylane {
 

@@ -1,23 +1,24 @@
 #include "StartUp.h"
 
-#include <QApplication>
-#include <QLineEdit>
-
-#include <cstdio>
-#include <exception>
-#include <memory>
-
 #include "AssignIPForm.h"
 #include "CvSnmpControl.h"
 #include "IniAppearance.h"
 #include "MainForm.h"
 #include "MessageTables.h"
 #include "StartOptions.h"
-#include "plat/Dialogs.h"
-#include "plat/Fonts.h"
-#include "plat/Paths.h"
-#include "plat/QtText.h"
-#include "plat/WindowDirectory.h"
+
+#include <plat/Dialogs.h>
+#include <plat/Fonts.h>
+#include <plat/Paths.h>
+#include <plat/QtText.h>
+#include <plat/WindowDirectory.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
 
 namespace skylane {
 

@@ -1,24 +1,6 @@
 // The settings forms of the Configuration menu against the simulated switch: each form opened
 // from the running main window shows the agent's values, writes what it carries in the order the
 // switch needs, refuses bad typed values without sending anything, and shows the agent's refusals.
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTabWidget>
-
-#include <algorithm>
-#include <sstream>
-
-#include <CvConstraint.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <plat/Controls.h>
-#include <plat/ListView.h>
-#include <plat/testing/GuiTest.h>
-#include <plat/testing/ScriptedResponder.h>
-
 #include "Bridgeconfig.h"
 #include "Forwarding.h"
 #include "Igmpconfig.h"
@@ -29,6 +11,24 @@
 #include "SwitchFixture.h"
 #include "Systemconfig.h"
 #include "Trunkingconfig.h"
+
+#include <CvConstraint.h>
+#include <CvSnmpOIDsListviewControl.h>
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <sstream>
 
 namespace vsm7421g::testing {
 namespace {

@@ -1,8 +1,8 @@
 // The module's rules without windows: port numbering of the port table's rows and the VLAN menu
 // states per mode.
-#include <gtest/gtest.h>
-
 #include "SwitchLogic.h"
+
+#include <gtest/gtest.h>
 
 using namespace vsm7421g;
 

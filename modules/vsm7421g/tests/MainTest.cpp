@@ -1,22 +1,21 @@
 // The main window against the simulated switch: start-up and the front panel, the VLAN menus,
 // the LED polls, and the switch-wide commands (save, reset, clear counters).
-#include <QAction>
-#include <QRegularExpression>
-
-#include <CvSnmpOIDsLedsControl.h>
-#include <plat/Controls.h>
-#include <plat/MessageWindow.h>
-#include <plat/testing/GuiTest.h>
-#include <plat/testing/ScriptedResponder.h>
-
 #include "About.h"
 #include "Main.h"
 #include "Panel.h"
 #include "Portconfig.h"
 #include "SwitchFixture.h"
 
+#include <CvSnmpOIDsLedsControl.h>
 #include <CvSnmpOIDsListviewControl.h>
+#include <plat/Controls.h>
 #include <plat/ListView.h>
+#include <plat/MessageWindow.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QRegularExpression>
 
 namespace vsm7421g::testing {
 namespace {

@@ -1,10 +1,11 @@
 // The port configuration and port control forms against the simulated switch: the list of the
 // agent's ports, the link to one port's control form, its Set of all rows, the order of the storm
 // threshold writes, the threshold checks, and the port lock under the switch-wide lock.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
+#include "Main.h"
+#include "Panel.h"
+#include "Portconfig.h"
+#include "Portctrl.h"
+#include "SwitchFixture.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
@@ -13,11 +14,10 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Main.h"
-#include "Panel.h"
-#include "Portconfig.h"
-#include "Portctrl.h"
-#include "SwitchFixture.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace vsm7421g::testing {
 namespace {

@@ -1,6 +1,18 @@
 // The port statistics charts against the simulated switch under the manual clock: the selected
 // port's instance and title, per-second rates across a counter wrap, the history settings, a
 // failed poll, and closing while an answer is outstanding.
+#include "Main.h"
+#include "Panel.h"
+#include "Portstatistics.h"
+#include "VlanFixture.h"
+
+#include <CvSnmpOIDsChartControl.h>
+#include <plat/Controls.h>
+#include <plat/MessageWindow.h>
+#include <plat/Rtl.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
 #include <QAbstractAxis>
 #include <QCategoryAxis>
 #include <QChart>
@@ -19,18 +31,6 @@
 #include <QXYSeries>
 
 #include <set>
-
-#include <CvSnmpOIDsChartControl.h>
-#include <plat/Controls.h>
-#include <plat/MessageWindow.h>
-#include <plat/Rtl.h>
-#include <plat/testing/GuiTest.h>
-#include <plat/testing/ScriptedResponder.h>
-
-#include "Main.h"
-#include "Panel.h"
-#include "Portstatistics.h"
-#include "VlanFixture.h"
 
 namespace vsm7421g::testing {
 namespace {

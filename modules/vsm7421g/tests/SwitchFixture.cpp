@@ -1,7 +1,10 @@
 #include "SwitchFixture.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include "Main.h"
+
+#include <CvSnmpControl.h>
+#include <ModuleCommandLine.h>
+#include <plat/testing/GuiTest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,11 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <CvSnmpControl.h>
-#include <ModuleCommandLine.h>
-#include <plat/testing/GuiTest.h>
-
-#include "Main.h"
+#include <cstdlib>
+#include <filesystem>
 
 namespace vsm7421g::testing {
 

@@ -1,12 +1,12 @@
 #include "VlanFixture.h"
 
-#include <QAbstractButton>
+#include "Main.h"
 
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Main.h"
+#include <QAbstractButton>
 
 namespace vsm7421g::testing {
 

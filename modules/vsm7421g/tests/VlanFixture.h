@@ -1,12 +1,12 @@
 #pragma once
 // The VLAN forms' tests: the switch put into a VLAN mode before the main window opens, forms
 // opened from its menus, and what the agent was sent.
-#include <functional>
-#include <string>
+#include "SwitchFixture.h"
 
 #include <plat/testing/GuiTest.h>
 
-#include "SwitchFixture.h"
+#include <functional>
+#include <string>
 
 class QWidget;
 

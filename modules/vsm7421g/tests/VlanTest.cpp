@@ -1,13 +1,14 @@
 // The VLAN forms against the simulated switch: every form's first reads and values, the writes of
 // each writing form read back with snmpget, the VLAN mode change with its restart and the menus,
 // the port bit maps, and the input rules that refuse and send nothing.
-#include <cctype>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTabWidget>
+#include "Forwarding.h"
+#include "Macvlan.h"
+#include "Main.h"
+#include "Portstatistics.h"
+#include "Portvlan.h"
+#include "Q802vlan.h"
+#include "VlanFixture.h"
+#include "Vlanmode.h"
 
 #include <CvSnmpOIDsChartControl.h>
 #include <CvSnmpOIDsListviewControl.h>
@@ -17,14 +18,13 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Forwarding.h"
-#include "Macvlan.h"
-#include "Main.h"
-#include "Portstatistics.h"
-#include "Portvlan.h"
-#include "Q802vlan.h"
-#include "VlanFixture.h"
-#include "Vlanmode.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <cctype>
 
 namespace vsm7421g::testing {
 namespace {

@@ -1,11 +1,8 @@
 // The model's own forms against the simulated switch: each form's first reads and the values it
 // shows, its Set (read back with snmpget), its input rules and what differs between the forms.
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include "Vsm7422Fixture.h"
+#include "Vsm7422Forms.h"
+#include "Vsm7422MainForm.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
@@ -13,9 +10,12 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Vsm7422Fixture.h"
-#include "Vsm7422Forms.h"
-#include "Vsm7422MainForm.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace vsm7422::testing {
 namespace {

@@ -1,11 +1,7 @@
 // Starting the programs of the menu items: the registry values of the installations decide where
 // each program lies; stub programs record the arguments they were started with.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-
-#include <QAction>
+#include "TestSupport.h"
+#include "Vsm7422MainForm.h"
 
 #include <CvSnmpControl.h>
 #include <plat/Controls.h>
@@ -13,8 +9,12 @@
 #include <plat/WindowDirectory.h>
 #include <plat/testing/GuiTest.h>
 
-#include "TestSupport.h"
-#include "Vsm7422MainForm.h"
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace vsm7422::testing {
 namespace {

@@ -1,7 +1,11 @@
 // The main window against the simulated switch: start-up, the front panel with its slot module and
 // LEDs, save and reset with their time-out, the status texts, and closing with Brantel running.
-#include <QAction>
-#include <QRegularExpression>
+#include "Vsm7422Fixture.h"
+#include "Vsm7422Forms.h"
+#include "Vsm7422MainForm.h"
+#include "Vsm7422PanelFormUnit.h"
+#include "Vsm7422Tables.h"
+#include "aboutVSM7422.h"
 
 #include <CvSnmpOIDsLedsControl.h>
 #include <CvSnmpOIDsListviewControl.h>
@@ -12,12 +16,8 @@
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
 
-#include "Vsm7422Fixture.h"
-#include "Vsm7422Forms.h"
-#include "Vsm7422MainForm.h"
-#include "Vsm7422PanelFormUnit.h"
-#include "Vsm7422Tables.h"
-#include "aboutVSM7422.h"
+#include <QAction>
+#include <QRegularExpression>
 
 namespace vsm7422::testing {
 namespace {

@@ -1,10 +1,10 @@
 // The vsm7422 program as the network manager starts it from an installation.
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
-
-#include "TestSupport.h"
 
 namespace {
 

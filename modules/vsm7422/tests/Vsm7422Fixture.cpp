@@ -1,13 +1,13 @@
 #include "Vsm7422Fixture.h"
 
-#include <cstdlib>
+#include "Vsm7422MainForm.h"
+#include "Vsm7422PanelFormUnit.h"
 
 #include <CvSnmpControl.h>
 #include <ModuleCommandLine.h>
 #include <plat/testing/GuiTest.h>
 
-#include "Vsm7422MainForm.h"
-#include "Vsm7422PanelFormUnit.h"
+#include <cstdlib>
 
 namespace vsm7422::testing {
 

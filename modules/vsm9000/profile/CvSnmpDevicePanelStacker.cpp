@@ -1,8 +1,8 @@
 #include "CvSnmpDevicePanelStacker.h"
 
-#include <QWidget>
+#include <plat/Form.h>
 
-#include "plat/Form.h"
+#include <QWidget>
 
 namespace vsm9000 {
 

@@ -2,16 +2,16 @@
 // The chassis view's column of panel forms: the stacker keeps the panels sorted by key (the slot),
 // places them one below the other with 2-pixel gaps in a container, and reads and blinks all their
 // LED controls from one poll timer and one blink timer (the older LED controls have none).
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
+#include "CvSnmpOIDsLedsControl.h"
+#include "CvTimer.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include "CvSnmpOIDsLedsControl.h"
-#include "CvTimer.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QWidget;
 

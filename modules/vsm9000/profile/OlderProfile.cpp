@@ -1,14 +1,15 @@
 #include "OlderProfile.h"
 
+#include "CvConstraint.h"
+#include "CvConvert.h"
+#include "CvRowEditors.h"
+
+#include <plat/Dialogs.h>
+#include <plat/Rtl.h>
+#include <plat/Text.h>
+
 #include <cmath>
 #include <cstdlib>
-
-#include "CvConstraint.h"
-#include "CvRowEditors.h"
-#include "CvConvert.h"
-#include "plat/Dialogs.h"
-#include "plat/Rtl.h"
-#include "plat/Text.h"
 
 namespace vsm9000 {
 

@@ -3,11 +3,11 @@
 // status codes and texts, status line and Set confirmation, the boxes its receive path shows for
 // answers that do not decode, its index decoding, and its controls' edit rules, row editors and
 // expression results. A program selects it by creating its session with OlderSessionTraits().
-#include <string>
-#include <vector>
-
 #include "CvControlProfile.h"
 #include "CvSnmpControl.h"
+
+#include <string>
+#include <vector>
 
 class QWidget;
 

@@ -1,13 +1,13 @@
 #include "ChassisFixture.h"
 
+#include <plat/MessageWindow.h>
+#include <plat/testing/GuiTest.h>
+
 #include <QApplication>
 #include <QMouseEvent>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include "plat/MessageWindow.h"
-#include "plat/testing/GuiTest.h"
 
 void ChassisTest::SetUp()
 {

@@ -3,18 +3,6 @@
 // pickers, the VLAN's forwarding and MAC filter tables, the GARP port settings and the static
 // multicast entries; each write read back on the agent's side. The first reads also against plain
 // snmpsimd serving the same data.
-#include <gtest/gtest.h>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
-
-#include <algorithm>
-#include <cctype>
-#include <functional>
-
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "Main.h"
@@ -26,10 +14,23 @@
 #include "TestSupport.h"
 #include "Vlangmrp.h"
 #include "Vlanport.h"
-#include "plat/Controls.h"
-#include "plat/ListView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
 
 using namespace vsm9000;
 using namespace vsm9000::testing;

@@ -2,25 +2,6 @@
 // capability forms, opened from the running main window (chassis view polling) against the
 // simulated chassis in a private network namespace, offscreen; each write is checked on the
 // agent's side.
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTreeView>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-
 #include "ChassisFixture.h"
 #include "CvSnmpDevicePanelStacker.h"
 #include "CvSnmpOIDsListviewControl.h"
@@ -34,10 +15,30 @@
 #include "STPSet.h"
 #include "TestSupport.h"
 #include "Trunkex.h"
-#include "plat/Controls.h"
-#include "plat/ListView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace vsm9000;
 using namespace std::chrono_literals;

@@ -1,18 +1,18 @@
 // The IGMP forms on the simulated chassis: the switch-wide settings, the control table's VLAN ID
 // by the VLAN mode, the query information and the current groups on the chassis grid.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
+#include "Igmpforms.h"
+#include "Main.h"
+#include "MonitorFixture.h"
 
 #include <CvConstraint.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 
-#include "Igmpforms.h"
-#include "Main.h"
-#include "MonitorFixture.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace vsm9000::testing {
 namespace {

@@ -1,32 +1,33 @@
 // The VSM-9000 main window on the simulated chassis (a Tx module in slot 1, an Sx module in slot
 // 4), offscreen, in a private network namespace: start-up and the column of panels, the LEDs on
 // the platform clock, selection, the collapse and rebuild, the trunk-free ports, the menus.
-#include <gtest/gtest.h>
+#include "About.h"
+#include "ChassisFixture.h"
+#include "CvSnmpDevicePanelStacker.h"
+#include "CvSnmpOIDsListviewControl.h"
+#include "Main.h"
+#include "Panels.h"
+#include "PortForm.h"
+#include "TestSupport.h"
+
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/MessageWindow.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-
-#include "About.h"
-#include "ChassisFixture.h"
-#include "CvSnmpDevicePanelStacker.h"
-#include "Main.h"
-#include "Panels.h"
-#include "PortForm.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "plat/ListView.h"
-#include <QCheckBox>
-#include "TestSupport.h"
-#include "plat/Controls.h"
-#include "plat/MessageWindow.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
 
 using namespace vsm9000;
 using namespace std::chrono_literals;

@@ -1,16 +1,16 @@
 // The port mirroring form on the simulated chassis (Tx in slot 1, Sx in slot 4; trunk groups 1
 // and 2 enabled with Slot1 Port1, Port2 and Port9): the bandwidth and same-port checks, the spare
 // pair written first, one request per row.
-#include <QComboBox>
-#include <QPushButton>
+#include "Main.h"
+#include "MonitorFixture.h"
+#include "Sniff.h"
 
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Main.h"
-#include "MonitorFixture.h"
-#include "Sniff.h"
+#include <QComboBox>
+#include <QPushButton>
 
 namespace vsm9000::testing {
 namespace {

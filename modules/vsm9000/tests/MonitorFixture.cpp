@@ -1,14 +1,15 @@
 #include "MonitorFixture.h"
 
-#include <regex>
-
 #include "CvSnmpDevicePanelStacker.h"
 #include "Main.h"
 #include "Panels.h"
 #include "SettingsForm.h"
-#include "plat/ListView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+
+#include <plat/ListView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <regex>
 
 namespace vsm9000::testing {
 

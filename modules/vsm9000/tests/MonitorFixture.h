@@ -1,12 +1,13 @@
 #pragma once
 // The chassis forms' tests on the main window of ChassisFixture.h: modules added before it opens,
 // a port selected, forms opened from the menus, and what the agent was sent.
+#include "ChassisFixture.h"
+
+#include <plat/testing/GuiTest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "ChassisFixture.h"
-#include "plat/testing/GuiTest.h"
 
 namespace plat {
 class ListItem;

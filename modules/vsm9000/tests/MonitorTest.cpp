@@ -1,6 +1,15 @@
 // The Monitor commands' chart forms against the simulated chassis under the manual clock: the
 // selected port's title and instance, the first point, the history settings and which form
 // writes status lines.
+#include "CvSnmpDevicePanelStacker.h"
+#include "Main.h"
+#include "MonitorFixture.h"
+#include "Portstatistics.h"
+
+#include <CvSnmpOIDsChartControl.h>
+#include <plat/Controls.h>
+#include <plat/testing/GuiTest.h>
+
 #include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
@@ -10,15 +19,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-
-#include <CvSnmpOIDsChartControl.h>
-#include <plat/Controls.h>
-#include <plat/testing/GuiTest.h>
-
-#include "CvSnmpDevicePanelStacker.h"
-#include "Main.h"
-#include "MonitorFixture.h"
-#include "Portstatistics.h"
 
 namespace vsm9000::testing {
 namespace {

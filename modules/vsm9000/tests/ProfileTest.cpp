@@ -2,7 +2,20 @@
 // texts, status line and Set box, the session against the simulated chassis and against crafted
 // answers, the older edit rules, row editors, conversions, LEDs and chart, offscreen, in a private
 // network namespace.
-#include <gtest/gtest.h>
+#include "CvSnmpOIDsChartControl.h"
+#include "CvSnmpOIDsLedsControl.h"
+#include "CvSnmpOIDsListviewControl.h"
+#include "CvSnmpSVIOIDsEditsControl.h"
+#include "OlderProfile.h"
+#include "SnmpTransport.h"
+#include "TestSupport.h"
+#include "UdpPeer.h"
+
+#include <plat/Controls.h>
+#include <plat/Form.h>
+#include <plat/Rtl.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QApplication>
 #include <QChart>
@@ -14,23 +27,11 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 
-#include <arpa/inet.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "CvSnmpOIDsChartControl.h"
-#include "CvSnmpOIDsLedsControl.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "OlderProfile.h"
-#include "SnmpTransport.h"
-#include "TestSupport.h"
-#include "UdpPeer.h"
-#include "plat/Controls.h"
-#include "plat/Form.h"
-#include "plat/Rtl.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+#include <arpa/inet.h>
 
 using namespace devlib;
 

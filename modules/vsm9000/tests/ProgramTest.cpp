@@ -1,11 +1,11 @@
 // The vsm9000 program as the network manager starts it from an installation: the program
 // registered for the chassis's sysObjectID, one window per chassis, and a start without its
 // address.
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "TestSupport.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Every form of the chassis's configuration and monitor menus against plain snmpsimd serving the
 // simulated chassis's data file: its first read shows the file's values.
-#include <QWidget>
+#include "Igmpforms.h"
+#include "Main.h"
+#include "MonitorFixture.h"
 
 #include <CvSnmpOIDsChartControl.h>
 #include <PortStatistics.h>
 #include <SettingsForm.h>
 #include <plat/testing/GuiTest.h>
 
-#include "Igmpforms.h"
-#include "Main.h"
-#include "MonitorFixture.h"
+#include <QWidget>
 
 namespace vsm9000::testing {
 namespace {

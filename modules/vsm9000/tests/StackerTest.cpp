@@ -1,17 +1,18 @@
 // The chassis view's panel stacker: order and geometry of the column, and the LED polling of all
 // panels from one timer on the platform clock, against the simulated chassis in a private network
 // namespace.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
 #include "CvSnmpDevicePanelStacker.h"
 #include "OlderProfile.h"
 #include "TestSupport.h"
-#include "plat/Controls.h"
-#include "plat/Form.h"
-#include "plat/MessageWindow.h"
-#include "plat/testing/GuiTest.h"
+
+#include <plat/Controls.h>
+#include <plat/Form.h>
+#include <plat/MessageWindow.h>
+#include <plat/testing/GuiTest.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace devlib;
 using vsm9000::CvSnmpDevicePanelStacker;

@@ -1,10 +1,10 @@
 // The system configuration, IP interface and trap receiver forms on the simulated chassis: the
 // first reads, the writes checked on the agent, the empty-field checks and the receiver limit.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
+#include "Ipinterface.h"
+#include "Main.h"
+#include "MonitorFixture.h"
+#include "Systemconfig.h"
+#include "Trapmanager.h"
 
 #include <CvSnmpOIDsControl.h>
 #include <SettingsForm.h>
@@ -12,11 +12,11 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "Ipinterface.h"
-#include "Main.h"
-#include "MonitorFixture.h"
-#include "Systemconfig.h"
-#include "Trapmanager.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace vsm9000::testing {
 namespace {

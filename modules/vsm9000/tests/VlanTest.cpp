@@ -2,25 +2,6 @@
 // each form opened from the running main window's menu with the chassis put into the VLAN mode
 // the form needs, its first reads and values, its writes read back from the agent, the VLAN mode
 // change with its pause and wait box on the platform clock, and the inputs that are refused.
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QTimer>
-
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-
 #include "ChassisFixture.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
@@ -34,11 +15,31 @@
 #include "StaticForward.h"
 #include "TestSupport.h"
 #include "VlanMode.h"
-#include "plat/Controls.h"
-#include "plat/ListView.h"
-#include "plat/MessageWindow.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/MessageWindow.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace vsm9000;
 using namespace std::chrono_literals;

@@ -6,18 +6,20 @@
 #include "NetworkDatabase.h"
 #include "NodeIcons.h"
 
+#include <GoalTable.h>
 #include <plat/db/Dataset.h>
 
-#include <GoalTable.h>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdio>
-#include <fmt/format.h>
-#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
-#include <QImage>
+#include <unistd.h>
 
 using namespace netmgr;
 

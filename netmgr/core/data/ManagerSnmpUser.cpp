@@ -3,6 +3,7 @@
 #include <plat/db/Dataset.h>
 
 #include <fmt/format.h>
+
 #include <stdexcept>
 
 namespace netmgr {

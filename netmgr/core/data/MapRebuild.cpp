@@ -3,9 +3,10 @@
 #include "CNode.h"
 #include "NetAddress.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
-#include <fmt/format.h>
 #include <set>
 
 namespace netmgr {

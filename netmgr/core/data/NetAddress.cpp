@@ -1,7 +1,8 @@
 #include "NetAddress.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 namespace netmgr {
 

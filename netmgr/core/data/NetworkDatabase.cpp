@@ -11,10 +11,12 @@
 #include <plat/db/Dataset.h>
 #include <plat/db/NetworkSchema.h>
 
-#include <algorithm>
 #include <fmt/format.h>
-#include <sys/stat.h>
+
+#include <algorithm>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace netmgr {
 

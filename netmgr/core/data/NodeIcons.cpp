@@ -5,10 +5,10 @@
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 
-#include <algorithm>
-
 #include <QImage>
 #include <QImageReader>
+
+#include <algorithm>
 
 namespace netmgr {
 

@@ -2,11 +2,11 @@
 // The stored records of map objects (80 bytes, in a topology's ObjectGroupInfo) and of the
 // user-defined drawing objects (20 bytes, in PublicUDObjCreator.Data), with their record lists.
 // No widgets.
+#include <plat/draw/RecordList.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include <plat/draw/RecordList.h>
 
 namespace netmgr {
 

@@ -1,12 +1,14 @@
 #include "CompanyInfo.h"
 
 #include <TestSupport.h>
-
-#include <fstream>
-#include <gtest/gtest.h>
 #include <plat/Registry.h>
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+
 #include <sys/stat.h>
 
 using namespace netmgr;

@@ -1,8 +1,9 @@
 #include "MapRebuild.h"
 #include "NetAddress.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace netmgr;
 

@@ -8,7 +8,9 @@
 #include <plat/Registry.h>
 
 #include <QImage>
+
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <limits>
 #include <map>

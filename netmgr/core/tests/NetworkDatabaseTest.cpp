@@ -11,10 +11,13 @@
 #include <plat/db/Dataset.h>
 
 #include <QImage>
+
 #include <fmt/format.h>
-#include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include <set>
+
 #include <sys/stat.h>
 
 using namespace netmgr;

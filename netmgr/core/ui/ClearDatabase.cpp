@@ -3,11 +3,8 @@
 // progress dialog, and the start-up dialog rebuilds the fixed domains (with a first discovery when
 // the user asks for one).
 #include "MainForm.h"
-
 #include "NetworkDatabase.h"
 #include "SmallDialogs.h"
-
-#include <fmt/format.h>
 
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
@@ -22,6 +19,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <fmt/format.h>
 
 namespace netmgr {
 

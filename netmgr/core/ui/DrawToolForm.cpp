@@ -2,6 +2,13 @@
 
 #include "MainForm.h"
 
+#include <plat/Dialogs.h>
+#include <plat/Events.h>
+#include <plat/Mdi.h>
+#include <plat/Paths.h>
+#include <plat/Pictures.h>
+#include <plat/QtText.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -14,18 +21,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <plat/Pictures.h>
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <set>
-
-#include <fmt/format.h>
-
-#include <plat/Dialogs.h>
-#include <plat/Events.h>
-#include <plat/Mdi.h>
-#include <plat/Paths.h>
-#include <plat/QtText.h>
 
 namespace netmgr {
 

@@ -5,14 +5,14 @@
 // 15 user-defined pictures that the user drags onto maps. The pictures live in the folder
 // PublicUserDefineObj below the topology folder: Pic<n>.jpg each, and the record file
 // PublicUDObjCreator.Data (a list of 20-byte records, record 0 the header with the last id issued).
-#include <map>
-#include <string>
+#include <plat/Color.h>
+#include <plat/Form.h>
 
 #include <QImage>
 #include <QLabel>
 
-#include <plat/Color.h>
-#include <plat/Form.h>
+#include <map>
+#include <string>
 
 class QMenu;
 class QTabWidget;

@@ -1,19 +1,31 @@
 #include "MainForm.h"
-#include "MapScaleForm.h"
 
 #include "Defaults.h"
 #include "DrawToolForm.h"
 #include "ManagerForms.h"
+#include "MapScaleForm.h"
 #include "NodeDialogs.h"
 #include "SmallDialogs.h"
 #include "TopologyDialogs.h"
 
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <set>
-#include <stdexcept>
-#include <cstdio>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/Mdi.h>
+#include <plat/Memory.h>
+#include <plat/Paths.h>
+#include <plat/Pictures.h>
+#include <plat/Printer.h>
+#include <plat/Process.h>
+#include <plat/QtText.h>
+#include <plat/Registry.h>
+#include <plat/Rtl.h>
+#include <plat/Settings.h>
+#include <plat/TreeView.h>
+#include <plat/WindowDirectory.h>
+#include <plat/db/Dataset.h>
+#include <plat/db/Error.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -32,26 +44,15 @@
 #include <QVBoxLayout>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <plat/Controls.h>
-#include <plat/Dialogs.h>
-#include <plat/ImageList.h>
-#include <plat/ListView.h>
-#include <plat/Mdi.h>
-#include <plat/Memory.h>
-#include <plat/Paths.h>
-#include <plat/Printer.h>
-#include <plat/Pictures.h>
-#include <plat/Process.h>
-#include <plat/QtText.h>
-#include <plat/Registry.h>
-#include <plat/Rtl.h>
-#include <plat/Settings.h>
-#include <plat/TreeView.h>
-#include <plat/WindowDirectory.h>
-#include <plat/db/Dataset.h>
-#include <plat/db/Error.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <stdexcept>
+
+#include <unistd.h>
 
 namespace netmgr {
 

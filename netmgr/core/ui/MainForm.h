@@ -13,6 +13,11 @@
 #include "TrapMail.h"
 #include "ViewColors.h"
 
+#include <plat/Color.h>
+#include <plat/Form.h>
+
+#include <QPointer>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -20,11 +25,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <plat/Color.h>
-#include <plat/Form.h>
-
-#include <QPointer>
 
 class QAction;
 class QListWidget;

@@ -4,6 +4,10 @@
 #include "ManagerPassword.h"
 #include "ManagerSnmpUser.h"
 
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,10 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <plat/Dialogs.h>
-#include <plat/QtText.h>
-#include <plat/Rtl.h>
 
 namespace netmgr {
 

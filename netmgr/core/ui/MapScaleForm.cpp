@@ -2,16 +2,16 @@
 
 #include "MainForm.h"
 
+#include <plat/Dialogs.h>
+#include <plat/Mdi.h>
+#include <plat/QtText.h>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <plat/Dialogs.h>
-#include <plat/Mdi.h>
-#include <plat/QtText.h>
 
 namespace netmgr {
 

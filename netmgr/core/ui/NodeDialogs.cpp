@@ -5,6 +5,15 @@
 #include "PaneLogic.h"
 #include "SmallDialogs.h"
 
+#include <plat/Dialogs.h>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/Paths.h>
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
+#include <plat/TreeView.h>
+#include <plat/db/Dataset.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,15 +25,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <plat/Dialogs.h>
-#include <plat/ImageList.h>
-#include <plat/ListView.h>
-#include <plat/Paths.h>
-#include <plat/QtText.h>
-#include <plat/Rtl.h>
-#include <plat/TreeView.h>
-#include <plat/db/Dataset.h>
 
 #include <fmt/format.h>
 

@@ -5,11 +5,11 @@
 // module-list file (the MIB modules to show in the MIB browser).
 #include "CNode.h"
 
-#include <string>
-#include <vector>
-
 #include <plat/Controls.h>
 #include <plat/Form.h>
+
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;

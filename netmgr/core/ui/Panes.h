@@ -5,12 +5,12 @@
 #include "CNode.h"
 #include "TopologyStore.h"
 
+#include <plat/Form.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <plat/Form.h>
 
 namespace plat {
 class ListView;

@@ -2,13 +2,11 @@
 // the MIB compiler, browser and creator, telnet, the web browser, and the user's tools of
 // NewMenu.ini. Every start hands the program one argument list: nothing passes through a shell,
 // and nothing is split again on the way.
-#include "MainForm.h"
-
+#include "CvSnmpOIDList.h"
 #include "Defaults.h"
+#include "MainForm.h"
 #include "NetAddress.h"
 #include "NetmgrSettings.h"
-
-#include "CvSnmpOIDList.h"
 
 #include <plat/Dialogs.h>
 #include <plat/IniFile.h>

@@ -2,11 +2,11 @@
 
 #include "MainForm.h"
 
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include <plat/Dialogs.h>
 #include <plat/Paths.h>
+
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 

@@ -2,16 +2,16 @@
 
 #include "MainForm.h"
 
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <plat/ListView.h>
-#include <plat/QtText.h>
-#include <plat/TreeView.h>
 
 namespace netmgr {
 

@@ -5,12 +5,12 @@
 // the main window.
 #include "CNode.h"
 
+#include <plat/Controls.h>
+#include <plat/Form.h>
+
 #include <functional>
 #include <initializer_list>
 #include <string>
-
-#include <plat/Controls.h>
-#include <plat/Form.h>
 
 class QCheckBox;
 class QHBoxLayout;

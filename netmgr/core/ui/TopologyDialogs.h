@@ -4,9 +4,9 @@
 // every node of the tree; names are at most 24 characters.
 #include "CNode.h"
 
-#include <string>
-
 #include <plat/Form.h>
+
+#include <string>
 
 class QLabel;
 class QLineEdit;

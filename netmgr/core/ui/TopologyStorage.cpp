@@ -5,16 +5,16 @@
 #include "MainForm.h"
 #include "SmallDialogs.h"
 
-#include <QImage>
-
-#include <algorithm>
-#include <stdexcept>
-
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
 #include <plat/TreeView.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace netmgr {
 

@@ -19,7 +19,6 @@
 #include <NetworkDatabase.h>
 #include <Panes.h>
 #include <TestSupport.h>
-
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>

@@ -1,10 +1,10 @@
 // Addresses agents report for themselves (the first ipAdEntAddr of a sweep's answer, a special
 // device's address object): the check, and the directed broadcast of what passes.
+#include "DiscoveryAddress.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "DiscoveryAddress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,8 +1,8 @@
 // Datagrams read from an ICMP socket: the echo reply check with and without the IP header.
+#include "IcmpEcho.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "IcmpEcho.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,9 +1,9 @@
 // Vadra replies from the network: the header checks and the attribute decoder over a table of
 // every value type and over the discovery table.
+#include "VadraWire.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "VadraWire.h"
 
 using namespace discovery;
 

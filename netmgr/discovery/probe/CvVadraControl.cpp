@@ -1,5 +1,7 @@
 #include "CvVadraControl.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,8 +9,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <QCoreApplication>
 
 namespace discovery {
 

@@ -3,15 +3,16 @@
 // replies and time-outs into results for the requester. A discovery request stays pending until
 // its time-out, so every device's reply is reported; get and set requests end with their first
 // acceptable reply. Everything runs on the thread of the control's message window.
+#include "VadraWire.h"
+
+#include <plat/MessageWindow.h>
+
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "VadraWire.h"
-#include "plat/MessageWindow.h"
 
 class QObject;
 

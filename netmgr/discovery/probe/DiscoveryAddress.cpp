@@ -4,10 +4,10 @@
 
 #include "NetAddress.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
 
 namespace discovery {
 

@@ -1,5 +1,12 @@
 #include "IcmpEchoControl.h"
 
+#include "CvConvert.h"
+#include "IcmpEcho.h"
+
+#include <plat/Rtl.h>
+
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,12 +15,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <QCoreApplication>
-
-#include "CvConvert.h"
-#include "IcmpEcho.h"
-#include "plat/Rtl.h"
 
 namespace discovery {
 

@@ -9,13 +9,13 @@
 // The socket is a raw ICMP socket when the process may open one, else the kernel's datagram ICMP
 // socket (open to the groups of net.ipv4.ping_group_range), else none: then every Send fails with
 // "sendto failed" and SocketError() says why.
+#include <plat/MessageWindow.h>
+
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
-
-#include "plat/MessageWindow.h"
 
 namespace discovery {
 

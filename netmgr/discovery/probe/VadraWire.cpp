@@ -1,8 +1,8 @@
 #include "VadraWire.h"
 
-#include <cstring>
-
 #include <openssl/evp.h>
+
+#include <cstring>
 
 namespace discovery {
 

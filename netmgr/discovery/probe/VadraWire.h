@@ -2,12 +2,12 @@
 // The Vadra protocol as the maker's devices speak it: requests broadcast to UDP port 64512,
 // protected by an MD5 digest over the request and a password; request and reply bodies are
 // attribute lists described by request tables.
+#include "CvConvert.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "CvConvert.h"
 
 namespace discovery {
 

@@ -1,15 +1,5 @@
 // The discovery windows driven as a user drives them, on the probes' test network: the community
 // and repolling settings and the ping tool.
-#include <algorithm>
-
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
-
 #include "CompanyInfo.h"
 #include "DiscoverEngine.h"
 #include "EngineSupport.h"
@@ -19,11 +9,22 @@
 #include "ProbeSupport.h"
 #include "SettingsDialogs.h"
 #include "TestInstallation.h"
-#include "plat/ListView.h"
-#include "plat/MessageWindow.h"
-#include "plat/Paths.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+
+#include <plat/ListView.h>
+#include <plat/MessageWindow.h>
+#include <plat/Paths.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 using namespace discovery;
 using namespace probetest;

@@ -1,22 +1,6 @@
 // The Discover dialog driven as a user drives it, against the discovery peers of the private test
 // network: range and broadcast runs by SNMP and ICMP, the input checks, the log, and Save putting
 // the devices found into the domain tree.
-#include <algorithm>
-#include <fstream>
-#include <map>
-#include <set>
-
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
-
 #include "AutoDiscover.h"
 #include "DiscoverEngine.h"
 #include "DiscoveryPeers.h"
@@ -26,11 +10,28 @@
 #include "PingControl.h"
 #include "ProbeSupport.h"
 #include "TestInstallation.h"
-#include "plat/Controls.h"
-#include "plat/ListView.h"
-#include "plat/TreeView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+
+#include <plat/Controls.h>
+#include <plat/ListView.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
 
 using namespace discovery;
 using namespace probetest;

@@ -1,12 +1,12 @@
 #include "DiscoveryPeers.h"
 
-#include <sstream>
-
-#include <gtest/gtest.h>
-
 #include "CompanyInfo.h"
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace std::chrono_literals;
 

@@ -3,13 +3,13 @@
 // loopbacks have no 127.0.0.1): Net-SNMP agents on .11 to .13 with their own sysDescr and
 // sysObjectID (their first ipAdEntAddr is their own address), snmpsimd on .14 serving the data
 // given, the Vadra responder on .15; .16 only answers echoes. What the tests read back with sqlite3.
+#include "ProbeSupport.h"
+#include "TestSupport.h"
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "ProbeSupport.h"
-#include "TestSupport.h"
 
 namespace plat::db {
 class Database;

@@ -2,17 +2,6 @@
 // loopback without 127.0.0.1, so their first ipAdEntAddr is their own), snmpsimd on .14 serving the
 // special-search objects, 802.1X's SystemControl and a RADIUS server address, the Vadra responder on
 // .15 and a host that only answers echoes on .16.
-#include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QListWidget>
-
 #include "DiscoverEngine.h"
 #include "DiscoveryPeers.h"
 #include "EngineSupport.h"
@@ -21,9 +10,21 @@
 #include "NetworkDatabase.h"
 #include "ProbeSupport.h"
 #include "TestInstallation.h"
-#include "plat/TreeView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 using namespace discovery;
 using namespace probetest;

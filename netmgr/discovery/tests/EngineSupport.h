@@ -1,19 +1,20 @@
 #pragma once
 // The main window with the discovery engine, started as a user starts it, for the engine's tests.
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <QListWidget>
-
 #include "DiscoverEngine.h"
 #include "MainForm.h"
 #include "ProbeSupport.h"
 #include "TestInstallation.h"
-#include "plat/ListView.h"
-#include "plat/MessageWindow.h"
-#include "plat/Paths.h"
-#include "plat/testing/ScriptedResponder.h"
+
+#include <plat/ListView.h>
+#include <plat/MessageWindow.h>
+#include <plat/Paths.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QListWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace probetest {
 

@@ -1,5 +1,25 @@
 // The discovery engine in the main window: reachability repolling on the platform's manual clock
 // against the hosts of the private test network, the message pane rule and message.log.
+#include "DiscoverEngine.h"
+#include "EngineSupport.h"
+#include "MainForm.h"
+#include "NetAddress.h"
+#include "NetworkDatabase.h"
+#include "PingControl.h"
+#include "PingTool.h"
+#include "ProbeSupport.h"
+#include "TestInstallation.h"
+
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QListWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -10,25 +30,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <QListWidget>
-#include <QTextEdit>
-#include <QTimer>
-
-#include "DiscoverEngine.h"
-#include "EngineSupport.h"
-#include "MainForm.h"
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
-#include "PingControl.h"
-#include "PingTool.h"
-#include "ProbeSupport.h"
-#include "TestInstallation.h"
-#include "plat/TreeView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
 
 using namespace discovery;
 using namespace probetest;

@@ -1,6 +1,6 @@
 #include "ProbeSupport.h"
 
-#include "plat/testing/GuiTest.h"
+#include <plat/testing/GuiTest.h>
 
 #include <algorithm>
 #include <fstream>

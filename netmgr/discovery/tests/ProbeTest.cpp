@@ -1,6 +1,19 @@
 // The ICMP echo control against the hosts of a private test network: results of host, free and
 // broadcast targets, the default handling on a form, the echo as it goes on the wire, foreign
 // datagrams, and the three socket kinds (raw, the kernel's datagram ICMP socket, none).
+#include "IcmpEcho.h"
+#include "PingControl.h"
+#include "ProbeSupport.h"
+
+#include <plat/Form.h>
+#include <plat/ListView.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,18 +27,6 @@
 #include <netinet/ip.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-
-#include "IcmpEcho.h"
-#include "PingControl.h"
-#include "ProbeSupport.h"
-#include "plat/Form.h"
-#include "plat/ListView.h"
 
 using namespace discovery;
 using namespace probetest;

@@ -1,15 +1,16 @@
 // The Vadra client against Vadra responders in the hosts of the private test network: discovery
 // by three devices, bad replies and statuses, get and set over every value type, sequence numbers,
 // time-outs, error texts and the close wait of the owning form.
-#include <algorithm>
-#include <map>
-
-#include <gtest/gtest.h>
-
 #include "CvVadraControl.h"
 #include "PingControl.h"
 #include "ProbeSupport.h"
-#include "plat/Form.h"
+
+#include <plat/Form.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace discovery;
 using namespace probetest;

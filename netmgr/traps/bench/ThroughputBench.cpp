@@ -4,13 +4,11 @@
 // receiver's figure is the highest rate at which it lost nothing. Goal: the main window lossless at
 // twice snmptrapd's rate (the "shortfall" figure, 2 x snmptrapd / main window, at most 1).
 #include "GoalTable.h"
-
 #include "TrapReceiver.h"
 
 #include <MainForm.h>
 #include <NetworkDatabase.h>
 #include <TestInstallation.h>
-
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>

@@ -4,7 +4,6 @@
 #include <MainForm.h>
 #include <SmallDialogs.h>
 #include <TestInstallation.h>
-
 #include <plat/Controls.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
@@ -12,10 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 

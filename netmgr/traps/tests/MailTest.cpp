@@ -3,7 +3,6 @@
 #include "TrapMail.h"
 
 #include <TestSupport.h>
-
 #include <plat/Paths.h>
 
 #include <gtest/gtest.h>

@@ -6,7 +6,6 @@
 #include <MainForm.h>
 #include <TestInstallation.h>
 #include <TestSupport.h>
-
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>

@@ -7,7 +7,6 @@
 #include <MainForm.h>
 #include <TestInstallation.h>
 #include <TestSupport.h>
-
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>

@@ -4,7 +4,6 @@
 #include <TestInstallation.h>
 #include <TestSupport.h>
 #include <TrapReceiver.h>
-
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 

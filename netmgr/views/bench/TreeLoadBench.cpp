@@ -2,15 +2,15 @@
 // hung on the tree with their progress texts (the database read is measured by the core's bench).
 #include "TreeViewForm.h"
 
+#include <GoalTable.h>
 #include <NodeIcons.h>
 #include <plat/ImageList.h>
-
-#include <GoalTable.h>
-#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 

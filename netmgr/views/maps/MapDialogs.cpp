@@ -4,19 +4,18 @@
 
 #include <MapScaleForm.h>
 #include <SmallDialogs.h>
+#include <plat/Dialogs.h>
+#include <plat/Fonts.h>
+#include <plat/QtText.h>
 
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <plat/Dialogs.h>
-#include <plat/Fonts.h>
-#include <plat/QtText.h>
 
 namespace netmgr {
 

@@ -2,9 +2,9 @@
 // The map window's size and font dialogs: Set Background Size (after a new background picture),
 // Modify Background Size and Font Size (of a map text). Each is shown modally by its command and
 // works on the map window given.
-#include <QSize>
-
 #include <plat/Form.h>
+
+#include <QSize>
 
 class QLabel;
 class QLineEdit;

@@ -4,14 +4,14 @@
 // point that links attach to and a label, tied to the object's record (OrvantoShapeObjectData).
 // Records refer to drawing objects by (creator number, object number), so they find the same
 // objects again when a stored drawing is loaded.
-#include <cstdint>
-#include <memory>
-
-#include <QObject>
+#include "ShapeRecord.h"
 
 #include <plat/draw/Drawbox.h>
 
-#include "ShapeRecord.h"
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
 
 namespace netmgr {
 

@@ -6,16 +6,15 @@
 #include <DrawToolForm.h>
 #include <MainForm.h>
 #include <SmallDialogs.h>
+#include <plat/Dialogs.h>
+#include <plat/Mdi.h>
+#include <plat/TreeView.h>
 
 #include <QAction>
 #include <QMenu>
 
 #include <algorithm>
 #include <set>
-
-#include <plat/Dialogs.h>
-#include <plat/Mdi.h>
-#include <plat/TreeView.h>
 
 namespace netmgr {
 

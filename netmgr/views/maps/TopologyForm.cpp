@@ -3,6 +3,11 @@
 #include <DrawToolForm.h>
 #include <MainForm.h>
 #include <TreeViewForm.h>
+#include <plat/Dialogs.h>
+#include <plat/ListView.h>
+#include <plat/Mdi.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,12 +19,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include <plat/Dialogs.h>
-#include <plat/ListView.h>
-#include <plat/Mdi.h>
-#include <plat/QtText.h>
-#include <plat/TreeView.h>
 
 namespace netmgr {
 

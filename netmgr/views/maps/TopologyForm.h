@@ -8,15 +8,15 @@
 
 #include <Panes.h>
 
+#include <QImage>
+#include <QPoint>
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <QImage>
-#include <QPoint>
 
 class QLineEdit;
 class QMenu;

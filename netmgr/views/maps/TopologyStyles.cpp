@@ -5,14 +5,13 @@
 #include "TopologyForm.h"
 
 #include <MainForm.h>
+#include <plat/Dialogs.h>
+#include <plat/QtText.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
-#include <plat/Dialogs.h>
-#include <plat/QtText.h>
 
 namespace netmgr {
 

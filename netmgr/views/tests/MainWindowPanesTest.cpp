@@ -7,7 +7,6 @@
 #include <Defaults.h>
 #include <MainForm.h>
 #include <TestInstallation.h>
-
 #include <TestSupport.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
@@ -15,13 +14,13 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 using namespace netmgr;
 

@@ -1,8 +1,8 @@
 #include "PaneLogic.h"
 
-#include <gtest/gtest.h>
-
 #include <TestSupport.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>

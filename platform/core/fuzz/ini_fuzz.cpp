@@ -1,10 +1,10 @@
 // INI reader and writer on arbitrary text: no crash, and what is written reads back the same.
+#include <plat/IniFile.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-
-#include "plat/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

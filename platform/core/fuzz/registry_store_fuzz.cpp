@@ -1,10 +1,10 @@
 // Registry store reader on arbitrary text: malformed input is an error, never a crash, and a store
 // that was read is written back to text that reads the same.
+#include <plat/Registry.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "plat/Registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

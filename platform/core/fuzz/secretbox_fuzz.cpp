@@ -1,13 +1,13 @@
 // Sealed settings texts from a store file: any text either opens under the key or is refused, and
 // a sealed text opens to what was sealed.
+#include <plat/Paths.h>
+#include <plat/SecretBox.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include <unistd.h>
-
-#include "plat/Paths.h"
-#include "plat/SecretBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

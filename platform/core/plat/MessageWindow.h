@@ -9,12 +9,12 @@
 // Timers are identified by the caller's id and deliver WM_TIMER with wParam = id. Socket readiness
 // notifications post a message number of the caller's choice with wParam = the socket and
 // lParam = event | (error << 16), the event being one of the FD_ bits below.
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-
-#include <QObject>
 
 class QSocketNotifier;
 

@@ -7,14 +7,14 @@
 // handle a numbered message. Both sides check that the peer runs under the same user id
 // (SO_PEERCRED); a peer of another user is refused. Registration needs a running Qt event loop in
 // the registering thread for requests to be answered.
+#include <plat/MessageWindow.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "plat/MessageWindow.h"
 
 namespace plat {
 

@@ -1,14 +1,13 @@
-#include "plat/IniFile.h"
+#include <plat/IniFile.h>
+#include <plat/Paths.h>
+#include <plat/Text.h>
+
+#include <fmt/format.h>
 
 #include <stdexcept>
 #include <utility>
 
 #include <sys/stat.h>
-
-#include <fmt/format.h>
-
-#include "plat/Paths.h"
-#include "plat/Text.h"
 
 namespace plat {
 

@@ -1,4 +1,11 @@
-#include "plat/MessageWindow.h"
+#include <plat/MessageWindow.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -10,13 +17,6 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <time.h>
-
-#include <QCoreApplication>
-#include <QEvent>
-#include <QMetaObject>
-#include <QSocketNotifier>
-#include <QThread>
-#include <QTimerEvent>
 
 namespace plat {
 

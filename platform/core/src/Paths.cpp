@@ -1,4 +1,6 @@
-#include "plat/Paths.h"
+#include <plat/Paths.h>
+
+#include <fmt/format.h>
 
 #include <cctype>
 #include <cerrno>
@@ -16,8 +18,6 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 namespace plat {
 

@@ -1,7 +1,7 @@
-#include "plat/Process.h"
-
-#include <strings.h>
-#include <unistd.h>
+#include <plat/MessageWindow.h>
+#include <plat/Paths.h>
+#include <plat/Process.h>
+#include <plat/Registry.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -10,9 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "plat/MessageWindow.h"
-#include "plat/Paths.h"
-#include "plat/Registry.h"
+#include <strings.h>
+#include <unistd.h>
 
 namespace plat {
 

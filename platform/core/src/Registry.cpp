@@ -1,4 +1,8 @@
-#include "plat/Registry.h"
+#include <plat/Paths.h>
+#include <plat/Registry.h>
+#include <plat/Text.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,11 +20,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
-
-#include "plat/Paths.h"
-#include "plat/Text.h"
 
 namespace plat {
 

@@ -1,4 +1,9 @@
-#include "plat/SecretBox.h"
+#include <plat/Paths.h>
+#include <plat/SecretBox.h>
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <cerrno>
 #include <cstring>
@@ -7,13 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <fmt/format.h>
-
-#include "plat/Paths.h"
 
 namespace plat {
 namespace {

@@ -1,4 +1,12 @@
-#include "plat/WindowDirectory.h"
+#include <plat/Paths.h>
+#include <plat/WindowDirectory.h>
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,15 +24,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QMetaObject>
-#include <QPointer>
-
-#include <fmt/format.h>
-
-#include "plat/Paths.h"
 
 namespace plat {
 

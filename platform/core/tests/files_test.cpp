@@ -1,18 +1,19 @@
 // INI files, paths and process start.
+#include "TestSupport.h"
+
+#include <plat/IniFile.h>
+#include <plat/MessageWindow.h>
+#include <plat/Paths.h>
+#include <plat/Process.h>
+#include <plat/Registry.h>
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
-#include "TestSupport.h"
-#include "plat/IniFile.h"
-#include "plat/MessageWindow.h"
-#include "plat/Paths.h"
-#include "plat/Process.h"
-#include "plat/Registry.h"
 
 using namespace plat;
 

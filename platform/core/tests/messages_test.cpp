@@ -1,3 +1,11 @@
+#include <plat/MessageWindow.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -6,14 +14,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <gtest/gtest.h>
-
-#include "plat/MessageWindow.h"
 
 using namespace plat;
 

@@ -1,8 +1,18 @@
+#include "TestSupport.h"
+
+#include <plat/Paths.h>
+#include <plat/Registry.h>
+#include <plat/SecretBox.h>
+#include <plat/Settings.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,16 +20,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <fmt/format.h>
-
-#include "TestSupport.h"
-#include "plat/Paths.h"
-#include "plat/Registry.h"
-#include "plat/SecretBox.h"
-#include "plat/Settings.h"
 
 using namespace plat;
 

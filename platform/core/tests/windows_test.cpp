@@ -1,4 +1,11 @@
 // The window directory across processes: find by title, raise, WM_CLOSE, hand-over, peer checks.
+#include "TestSupport.h"
+
+#include <plat/Paths.h>
+#include <plat/WindowDirectory.h>
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -6,12 +13,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include "TestSupport.h"
-#include "plat/Paths.h"
-#include "plat/WindowDirectory.h"
 
 using namespace plat;
 using namespace std::chrono_literals;

@@ -5,6 +5,11 @@
 //   winpeer raw SOCKET           asks the window behind SOCKET to raise, skipping every check of
 //                                the caller's own side (exit 0 answered, 3 refused or no answer)
 //   winpeer args FILE [ARGS]     writes its arguments to FILE, one per line
+#include <plat/WindowDirectory.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,11 +19,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <QCoreApplication>
-#include <QTimer>
-
-#include "plat/WindowDirectory.h"
 
 namespace {
 

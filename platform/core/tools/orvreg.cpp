@@ -11,14 +11,14 @@
 //     create-key KEY           make a key exist
 // Without --machine or --file the programs' view is used: the per-user store over the machine
 // store, writes going to the per-user store. --machine writes the installation's machine store.
+#include <plat/Registry.h>
+
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-
-#include "plat/Registry.h"
 
 namespace {
 

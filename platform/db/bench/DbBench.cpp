@@ -1,11 +1,12 @@
 // Writing a compiled module's rows and looking labels up, as the MIB compiler does.
-#include "plat/db/Dataset.h"
-
 #include <GoalTable.h>
+#include <plat/db/Dataset.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
+
 #include <unistd.h>
 
 using namespace plat::db;

@@ -1,13 +1,14 @@
 // Opens arbitrary bytes as a database file and reads every table through the data layer: any
 // damage must end in DbError, never in a crash.
-#include "plat/db/Dataset.h"
-#include "plat/db/Error.h"
-#include "plat/Paths.h"
+#include <plat/Paths.h>
+#include <plat/db/Dataset.h>
+#include <plat/db/Error.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+
 #include <unistd.h>
 
 using namespace plat::db;

@@ -1,6 +1,6 @@
 // Feeds arbitrary statement text to the dialect translation.
-#include "plat/db/Error.h"
-#include "plat/db/Sql.h"
+#include <plat/db/Error.h>
+#include <plat/db/Sql.h>
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-#include "plat/db/Database.h"
-
 #include "Internal.h"
-#include "plat/db/Dataset.h"
-#include "plat/db/Error.h"
-#include "plat/db/Sql.h"
+
+#include <plat/db/Database.h>
+#include <plat/db/Dataset.h>
+#include <plat/db/Error.h>
+#include <plat/db/Sql.h>
 
 #include <fmt/format.h>
 
@@ -12,9 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

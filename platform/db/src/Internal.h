@@ -2,8 +2,8 @@
 #include <plat/Text.h>
 // Shared pieces of the data layer's implementation: the connection object, prepared statements,
 // value binding and reading, name comparison.
-#include "plat/db/Database.h"
-#include "plat/db/Value.h"
+#include <plat/db/Database.h>
+#include <plat/db/Value.h>
 
 #include <sqlite3.h>
 

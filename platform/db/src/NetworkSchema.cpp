@@ -1,6 +1,5 @@
-#include "plat/db/NetworkSchema.h"
-
-#include "plat/db/Error.h"
+#include <plat/db/Error.h>
+#include <plat/db/NetworkSchema.h>
 
 #include <unistd.h>
 

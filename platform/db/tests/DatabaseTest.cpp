@@ -1,15 +1,16 @@
 // Database files: opening bad ones, creating the network database, aliases.
-#include "plat/db/Dataset.h"
-#include "plat/db/Error.h"
-#include "plat/db/NetworkSchema.h"
-
 #include "TestSupport.h"
 
+#include <plat/db/Dataset.h>
+#include <plat/db/Error.h>
+#include <plat/db/NetworkSchema.h>
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sqlite3.h>
+
 #include <sys/stat.h>
 
 using namespace plat::db;

@@ -1,9 +1,9 @@
 // Stored drawings from anywhere: refused or read, never read past their end; what is read writes
 // back to the same bytes.
+#include <plat/draw/DrawingData.h>
+
 #include <cstdint>
 #include <cstdlib>
-
-#include "plat/draw/DrawingData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,9 +1,9 @@
 // Record lists (map object records of 80 bytes, user-defined object records of 20): refused or
 // read, never read past their end; a read list writes back to the same bytes.
+#include <plat/draw/RecordList.h>
+
 #include <cstdint>
 #include <cstdlib>
-
-#include "plat/draw/RecordList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,7 @@
 // The drawing box and its layer module.
-#include <algorithm>
-#include <cmath>
+#include <plat/Color.h>
+#include <plat/Events.h>
+#include <plat/draw/Drawbox.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,9 +16,8 @@
 
 #include <fmt/format.h>
 
-#include "plat/Color.h"
-#include "plat/Events.h"
-#include "plat/draw/Drawbox.h"
+#include <algorithm>
+#include <cmath>
 
 namespace plat::draw {
 

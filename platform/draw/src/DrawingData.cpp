@@ -1,8 +1,8 @@
-#include "plat/draw/DrawingData.h"
-
-#include <set>
+#include <plat/draw/DrawingData.h>
 
 #include <fmt/format.h>
+
+#include <set>
 
 namespace plat::draw {
 namespace {

@@ -1,6 +1,6 @@
 // Drawing objects, creators and tools.
-#include <algorithm>
-#include <cmath>
+#include <plat/Color.h>
+#include <plat/draw/Drawbox.h>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "plat/Color.h"
-#include "plat/draw/Drawbox.h"
+#include <algorithm>
+#include <cmath>
 
 namespace plat::draw {
 namespace {

@@ -1,10 +1,10 @@
-#include "plat/draw/RecordList.h"
+#include <plat/draw/RecordList.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <limits>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace plat::draw {
 

@@ -1,14 +1,14 @@
 // The drawing layer: numbering, marks, undo, links, stacking, finding, looks (pixels), the stored
 // drawing and the scale.
-#include <gtest/gtest.h>
+#include <plat/draw/Drawbox.h>
+#include <plat/testing/GuiTest.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "plat/draw/Drawbox.h"
-#include "plat/testing/GuiTest.h"
+#include <gtest/gtest.h>
 
 using namespace plat::draw;
 

@@ -1,7 +1,7 @@
 // Record lists: stored form, growth and the refusal of damaged lists.
-#include <gtest/gtest.h>
+#include <plat/draw/RecordList.h>
 
-#include "plat/draw/RecordList.h"
+#include <gtest/gtest.h>
 
 using plat::draw::FormatError;
 using plat::draw::TRecordList;

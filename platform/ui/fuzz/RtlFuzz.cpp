@@ -1,11 +1,11 @@
 // Text typed by users or read from files reaches these conversions: each must either give a value
 // or raise EConvertError, and formatting must cope with any format text.
+#include <plat/QtText.h>
+#include <plat/Rtl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "plat/QtText.h"
-#include "plat/Rtl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,10 +1,10 @@
 #pragma once
 // Colours in the class library's form: 0x00BBGGRR (red in the low byte). Negative values
 // (0x80000000 | n) name system colours; they map to palette roles of the running style.
-#include <cstdint>
-
 #include <QColor>
 #include <QPalette>
+
+#include <cstdint>
 
 namespace plat {
 

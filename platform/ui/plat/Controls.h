@@ -7,17 +7,17 @@
 // Used as they are from Qt: QLineEdit (edit), QPlainTextEdit (memo), QComboBox, QCheckBox,
 // QRadioButton, QPushButton (button), QToolButton (speed button), QLabel (label), QProgressBar,
 // QTabWidget (page control), QGroupBox, QScrollArea (scroll box), QMenu, QToolBar, QTimer.
-#include <functional>
-#include <string>
-#include <vector>
+#include <plat/Color.h>
+#include <plat/Events.h>
 
 #include <QFrame>
 #include <QLabel>
 #include <QStatusBar>
 #include <QWidget>
 
-#include "plat/Color.h"
-#include "plat/Events.h"
+#include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QLineEdit;

@@ -5,14 +5,14 @@
 // Without an installed hook a real dialog is shown, except on the offscreen platform, where a
 // message box is answered with its default button (and written to stderr) so that nothing waits
 // for a person who is not there.
+#include <plat/Color.h>
+
+#include <QFont>
+
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <QFont>
-
-#include "plat/Color.h"
 
 class QDialog;
 class QPrinter;

@@ -21,10 +21,10 @@
 //   OnEnter   the control receives the focus; OnExit: it loses the focus
 //   OnKeyDown / OnKeyUp  a key is pressed / released while the control has the focus
 // For item views and other scroll areas the mouse events are those of the viewport.
-#include <functional>
-
 #include <QPoint>
 #include <Qt>
+
+#include <functional>
 
 class QMimeData;
 class QObject;

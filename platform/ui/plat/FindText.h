@@ -1,10 +1,10 @@
 #pragma once
 // The standard find dialog: modeless, with the text, "Match whole word only", "Match case" and the
 // direction; each press of "Find Next" reports the current choices through OnFind.
+#include <QDialog>
+
 #include <functional>
 #include <string>
-
-#include <QDialog>
 
 class QCheckBox;
 class QLineEdit;

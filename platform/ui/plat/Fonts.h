@@ -3,10 +3,10 @@
 // "Times New Roman", "Courier New") and a pixel height, resolved through one table to a family
 // the installation carries with about the same widths, at the same pixel size. A name outside the
 // table (a font the user picked in a font dialog) is taken as it is.
-#include <string>
-
 #include <QFont>
 #include <QString>
+
+#include <string>
 
 namespace plat {
 

@@ -16,12 +16,12 @@
 // Components chain themselves into OnClose with hookClose: each hook first calls the handler that
 // was there before, so the last hook installed is entered first and the form's own handler runs
 // before every hook's own work.
-#include <functional>
-#include <string>
+#include <plat/Events.h>
 
 #include <QMainWindow>
 
-#include "plat/Events.h"
+#include <functional>
+#include <string>
 
 class QAbstractButton;
 class QEventLoop;

@@ -1,11 +1,11 @@
 #pragma once
 // Image lists addressed by index, as list views, tree views, tool bars and menus use them.
+#include <QIcon>
+#include <QObject>
+#include <QPixmap>
+
 #include <string>
 #include <vector>
-
-#include <QObject>
-#include <QIcon>
-#include <QPixmap>
 
 namespace plat {
 

@@ -3,11 +3,11 @@
 // (rendered there from an icon theme by the install step, or put there by the user). A file is read
 // by its content, whatever its name's extension says. A picture that is missing or unreadable is
 // stood in for by a letter picture, so a window never shows an empty button.
-#include <string>
-#include <vector>
-
 #include <QIcon>
 #include <QImage>
+
+#include <string>
+#include <vector>
 
 namespace plat {
 

@@ -3,9 +3,9 @@
 // The core keeps text as bytes. For display it is read as UTF-8; bytes that are not valid UTF-8
 // (Latin-1 text from an agent, for example) are read as Latin-1 instead of being replaced, so that
 // no character is lost. Text typed by the user goes back to the core as UTF-8.
-#include <string>
-
 #include <QString>
+
+#include <string>
 
 namespace plat {
 

@@ -6,10 +6,10 @@
 //
 // Lines are counted as a line list counts them: an empty text has none, and a text ending with a
 // line break has no extra empty line after it.
+#include <QPlainTextEdit>
+
 #include <array>
 #include <string>
-
-#include <QPlainTextEdit>
 
 namespace plat {
 

@@ -6,14 +6,14 @@
 //
 // Layout is done once per page size in points (1/72 inch), so the preview and the printout break
 // pages at the same lines whatever the resolution of the device.
-#include <string>
-#include <vector>
-
 #include <QColor>
 #include <QFont>
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 class QPainter;
 

@@ -4,16 +4,16 @@
 // next sibling), which stays right after any insert, delete, move or sort.
 //
 // Nodes are owned by the tree; deleting a node frees it and its children, never their data.
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include <plat/Events.h>
+#include <plat/ImageList.h>
 
 #include <QPointer>
 #include <QTreeWidget>
 
-#include "plat/Events.h"
-#include "plat/ImageList.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace plat {
 

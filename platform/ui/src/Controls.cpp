@@ -1,6 +1,6 @@
-#include "plat/Controls.h"
-
-#include <algorithm>
+#include <plat/Controls.h>
+#include <plat/ImageList.h>
+#include <plat/QtText.h>
 
 #include <QAction>
 #include <QEvent>
@@ -13,8 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "plat/ImageList.h"
-#include "plat/QtText.h"
+#include <algorithm>
 
 namespace plat {
 

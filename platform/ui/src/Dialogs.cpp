@@ -1,6 +1,6 @@
-#include "plat/Dialogs.h"
-
-#include <cstdio>
+#include <plat/Dialogs.h>
+#include <plat/Form.h>
+#include <plat/QtText.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -15,8 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "plat/Form.h"
-#include "plat/QtText.h"
+#include <cstdio>
 
 namespace plat {
 

@@ -1,8 +1,8 @@
 #include "DragSource.h"
 
-#include "plat/Events.h"
-#include "plat/ListView.h"
-#include "plat/TreeView.h"
+#include <plat/Events.h>
+#include <plat/ListView.h>
+#include <plat/TreeView.h>
 
 #include <QMimeData>
 #include <QPointer>

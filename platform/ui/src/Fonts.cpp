@@ -1,12 +1,11 @@
-#include "plat/Fonts.h"
+#include <plat/Fonts.h>
+#include <plat/Text.h>
+
+#include <QApplication>
 
 #include <array>
 #include <cstdlib>
 #include <string_view>
-
-#include <QApplication>
-
-#include "plat/Text.h"
 
 namespace plat {
 

@@ -1,4 +1,6 @@
-#include "plat/Form.h"
+#include <plat/Dialogs.h>
+#include <plat/Form.h>
+#include <plat/QtText.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,9 +15,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-
-#include "plat/Dialogs.h"
-#include "plat/QtText.h"
 
 namespace plat {
 

@@ -1,8 +1,7 @@
-#include "plat/ImageList.h"
+#include <plat/ImageList.h>
+#include <plat/QtText.h>
 
 #include <QImageReader>
-
-#include "plat/QtText.h"
 
 namespace plat {
 

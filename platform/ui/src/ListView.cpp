@@ -1,7 +1,8 @@
-#include "plat/ListView.h"
+#include "DragSource.h"
 
-#include <algorithm>
-#include <set>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
 
 #include <QAbstractTableModel>
 #include <QDragMoveEvent>
@@ -17,9 +18,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
-#include "DragSource.h"
-#include "plat/ImageList.h"
-#include "plat/QtText.h"
+#include <algorithm>
+#include <set>
 
 namespace plat {
 

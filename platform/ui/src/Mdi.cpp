@@ -1,12 +1,11 @@
-#include "plat/Mdi.h"
+#include <plat/Form.h>
+#include <plat/Mdi.h>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 
 #include <algorithm>
-
-#include "plat/Form.h"
 
 namespace plat {
 

@@ -1,9 +1,6 @@
-#include "plat/Pictures.h"
-
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/QtText.h>
-
-#include <fmt/format.h>
 
 #include <QBuffer>
 #include <QColor>
@@ -12,6 +9,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>

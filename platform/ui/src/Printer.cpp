@@ -1,7 +1,6 @@
-#include "plat/Printer.h"
-
-#include <algorithm>
-#include <cstdlib>
+#include <plat/Dialogs.h>
+#include <plat/Printer.h>
+#include <plat/QtText.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -11,8 +10,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
-#include "plat/Dialogs.h"
-#include "plat/QtText.h"
+#include <algorithm>
+#include <cstdlib>
 
 namespace plat {
 

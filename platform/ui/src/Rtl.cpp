@@ -1,4 +1,6 @@
-#include "plat/Rtl.h"
+#include <plat/Rtl.h>
+
+#include <fmt/format.h>
 
 #include <cctype>
 #include <cerrno>
@@ -9,8 +11,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace plat {
 

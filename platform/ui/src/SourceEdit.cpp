@@ -1,12 +1,12 @@
-#include "plat/SourceEdit.h"
-
-#include <algorithm>
+#include <plat/SourceEdit.h>
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
+
+#include <algorithm>
 
 namespace plat {
 

@@ -1,7 +1,7 @@
-#include "plat/SourcePrint.h"
-
-#include <algorithm>
-#include <cmath>
+#include <plat/Fonts.h>
+#include <plat/Printer.h>
+#include <plat/SourceEdit.h>
+#include <plat/SourcePrint.h>
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -11,9 +11,8 @@
 #include <QPrinter>
 #include <QTextBlock>
 
-#include "plat/Fonts.h"
-#include "plat/Printer.h"
-#include "plat/SourceEdit.h"
+#include <algorithm>
+#include <cmath>
 
 namespace plat {
 

@@ -1,6 +1,8 @@
-#include "plat/TreeView.h"
+#include "DragSource.h"
 
-#include <algorithm>
+#include <plat/ImageList.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -8,9 +10,7 @@
 #include <QPointer>
 #include <QTreeWidgetItemIterator>
 
-#include "DragSource.h"
-#include "plat/ImageList.h"
-#include "plat/QtText.h"
+#include <algorithm>
 
 namespace plat {
 

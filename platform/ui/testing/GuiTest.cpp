@@ -1,7 +1,8 @@
-#include "plat/testing/GuiTest.h"
-
-#include <cstdlib>
-#include <filesystem>
+#include <plat/Fonts.h>
+#include <plat/ListView.h>
+#include <plat/QtText.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/TextFit.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,10 +17,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "plat/Fonts.h"
-#include "plat/ListView.h"
-#include "plat/QtText.h"
-#include "plat/testing/TextFit.h"
+#include <cstdlib>
+#include <filesystem>
 
 namespace plat::testing {
 

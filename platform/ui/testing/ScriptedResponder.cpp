@@ -1,11 +1,10 @@
-#include "plat/testing/ScriptedResponder.h"
+#include <plat/Form.h>
+#include <plat/QtText.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QDialog>
 #include <QPrinter>
 #include <QWidget>
-
-#include "plat/Form.h"
-#include "plat/QtText.h"
 
 namespace plat::testing {
 

@@ -1,9 +1,7 @@
-#include "plat/testing/TextFit.h"
-
-#include <algorithm>
-#include <array>
-#include <set>
-#include <string_view>
+#include <plat/Controls.h>
+#include <plat/Form.h>
+#include <plat/QtText.h>
+#include <plat/testing/TextFit.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -21,9 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plat/Controls.h"
-#include "plat/Form.h"
-#include "plat/QtText.h"
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string_view>
 
 namespace plat::testing {
 

@@ -1,38 +1,38 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include <plat/Color.h>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/Events.h>
+#include <plat/Form.h>
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/Printer.h>
+#include <plat/QtText.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
 
-#include "plat/Color.h"
-#include "plat/Controls.h"
-#include "plat/Dialogs.h"
-#include "plat/Events.h"
-#include "plat/Form.h"
-#include "plat/ImageList.h"
-#include "plat/ListView.h"
-#include "plat/Printer.h"
-#include "plat/QtText.h"
-#include "plat/TreeView.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace plat;
 using plat::testing::ScriptedResponder;

@@ -1,21 +1,21 @@
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include <plat/Controls.h>
+#include <plat/Dialogs.h>
+#include <plat/Form.h>
+#include <plat/Mdi.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
-#include "plat/Controls.h"
-#include "plat/Dialogs.h"
-#include "plat/Form.h"
-#include "plat/Mdi.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/ScriptedResponder.h"
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace plat;
 using plat::testing::ScriptedResponder;

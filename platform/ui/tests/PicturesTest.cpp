@@ -1,9 +1,8 @@
 // The install step's picture renderer and the picture table it reads.
+#include <TestSupport.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
 #include <plat/testing/GuiTest.h>
-
-#include <TestSupport.h>
 
 #include <QColor>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include <climits>
-#include <cstdint>
-#include <vector>
+#include <plat/Rtl.h>
 
 #include <gtest/gtest.h>
 
-#include "plat/Rtl.h"
+#include <climits>
+#include <cstdint>
+#include <vector>
 
 using namespace plat;
 

@@ -1,12 +1,12 @@
 // The source editor keeps a file's bytes, counts lines as a line list does, searches from the caret
 // and sets bookmarks from the keyboard.
-#include <gtest/gtest.h>
+#include <plat/SourceEdit.h>
+#include <plat/testing/GuiTest.h>
 
 #include <QKeyEvent>
 #include <QTest>
 
-#include <plat/SourceEdit.h>
-#include <plat/testing/GuiTest.h>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The check that forms show their texts whole, on controls made too small and just large enough
 // (measured in the forms' font, never shown, so no window is checked on its own).
-#include <gtest/gtest.h>
+#include <plat/Controls.h>
+#include <plat/Fonts.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/TextFit.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,10 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "plat/Controls.h"
-#include "plat/Fonts.h"
-#include "plat/testing/GuiTest.h"
-#include "plat/testing/TextFit.h"
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>

@@ -1,21 +1,21 @@
+#include <plat/ImageList.h>
+#include <plat/ListView.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QListView>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include <QDropEvent>
-#include <QHeaderView>
-#include <QMimeData>
-#include <QListView>
-#include <QTest>
-#include <QTreeView>
-
-#include "plat/ImageList.h"
-#include "plat/ListView.h"
-#include "plat/TreeView.h"
-#include "plat/testing/GuiTest.h"
 
 using namespace plat;
 

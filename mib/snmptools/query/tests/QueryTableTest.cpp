@@ -1,11 +1,11 @@
 // The variable table of a MIB node read from a module's object table: type codes and access
 // flags, INDEX clauses with IMPLIED items and items of other tables, named numbers and their
 // faults, and the value texts of the list cells.
-#include <gtest/gtest.h>
-
 #include <QueryTable.h>
 #include <TestSupport.h>
 #include <plat/db/Database.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 

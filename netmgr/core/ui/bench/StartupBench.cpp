@@ -7,11 +7,11 @@
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 
+#include <GoalTable.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/db/Dataset.h>
 
-#include <GoalTable.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,9 +19,10 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+
 #include <fcntl.h>
 #include <spawn.h>
-#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "TestInstallation.h"
 
+#include <NetworkDatabase.h>
 #include <TestSupport.h>
 #include <plat/Controls.h>
 #include <plat/Paths.h>
@@ -11,12 +12,9 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include <NetworkDatabase.h>
-
 #include <QAction>
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 using namespace netmgr;

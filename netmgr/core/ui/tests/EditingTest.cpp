@@ -11,15 +11,12 @@
 #include <NodeDialogs.h>
 #include <SmallDialogs.h>
 #include <TestInstallation.h>
-
 #include <TestSupport.h>
 #include <plat/Paths.h>
-#include <plat/db/Dataset.h>
 #include <plat/TreeView.h>
+#include <plat/db/Dataset.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
-
-#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,8 +28,10 @@
 #include <QPointer>
 #include <QTest>
 
-#include <fstream>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <fstream>
 #include <sstream>
 
 using namespace netmgr;

@@ -7,8 +7,6 @@
 #include "TestInstallation.h"
 
 #include <TestSupport.h>
-#include <plat/testing/GuiTest.h>
-#include <plat/testing/ScriptedResponder.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
@@ -17,18 +15,20 @@
 #include <plat/TreeView.h>
 #include <plat/WindowDirectory.h>
 #include <plat/db/Database.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
 
 #include <QAction>
-#include <QMenu>
 #include <QCheckBox>
 #include <QHeaderView>
-#include <QTreeView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
-#include <QImage>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 

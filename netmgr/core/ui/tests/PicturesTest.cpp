@@ -6,6 +6,7 @@
 #include "MainForm.h"
 #include "TestInstallation.h"
 
+#include <NetworkDatabase.h>
 #include <TestSupport.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
@@ -13,15 +14,12 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include <NetworkDatabase.h>
-
-#include <fmt/format.h>
-
 #include <QAction>
 #include <QImage>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <sstream>
+
 #include <sys/stat.h>
 
 using namespace netmgr;

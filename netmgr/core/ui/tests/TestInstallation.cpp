@@ -3,6 +3,8 @@
 #include "Defaults.h"
 #include "MainForm.h"
 
+#include <NetAddress.h>
+#include <NetworkDatabase.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/TreeView.h>
@@ -12,9 +14,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <NetAddress.h>
-#include <NetworkDatabase.h>
 
 #include <cstdlib>
 

@@ -4,16 +4,15 @@
 // one run. Goals: the save at most 5 times, the reopening at most 20 times the shell's time.
 #include "TopologyForm.h"
 
+#include <GoalTable.h>
 #include <MainForm.h>
 #include <TestInstallation.h>
-
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 
-#include <GoalTable.h>
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>

@@ -1,14 +1,14 @@
 // Map objects and their stored records: the 80-byte record, the record lists, restoring a map from
 // its drawing and records, label placement, and a picture of a map.
-#include <gtest/gtest.h>
-
-#include <QPainter>
+#include "OrvantoShapeObject.h"
 
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
-#include "OrvantoShapeObject.h"
+#include <QPainter>
+
+#include <gtest/gtest.h>
 
 using namespace plat::draw;
 using namespace netmgr;

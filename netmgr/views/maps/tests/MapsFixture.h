@@ -9,18 +9,15 @@
 #include <MainForm.h>
 #include <NetAddress.h>
 #include <TestInstallation.h>
+#include <TestSupport.h>
 #include <TopologyDialogs.h>
 #include <TreeViewForm.h>
-
-#include <TestSupport.h>
 #include <plat/Events.h>
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
-
-#include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -34,9 +31,12 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <optional>
 #include <set>
+
 #include <sys/stat.h>
 
 namespace netmgrtest {

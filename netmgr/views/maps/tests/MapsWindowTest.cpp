@@ -5,15 +5,16 @@
 
 #include <plat/testing/GuiTest.h>
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+
 #include <sys/stat.h>
 
 using namespace netmgr;

@@ -5,15 +5,14 @@
 #include "MapsFixture.h"
 
 #include <NodeDialogs.h>
-
 #include <plat/testing/GuiTest.h>
-
-#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sstream>

@@ -16,6 +16,14 @@
 // the lowest free number is taken). Objects are owned by the drawing box: deleted or removed ones
 // stay allocated until the drawing is cleared or loaded again, so a pointer kept by a caller never
 // points to another object; Contains() tells whether it is still in a layer.
+#include <plat/draw/DrawingData.h>
+
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -26,14 +34,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include <QGraphicsItem>
-#include <QGraphicsView>
-#include <QImage>
-#include <QObject>
-#include <QPoint>
-
-#include "plat/draw/DrawingData.h"
 
 class QGraphicsScene;
 

@@ -1,11 +1,7 @@
 // Every object a module program asks for is in its model's data: each OID of each descriptor
 // table goes to the simulated switch (a Get of ".0" for scalars, a Get of the object named
 // itself, a GetNext inside the column for tables), and an OID the data lacks fails the test.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
+#include "TestSupport.h"
 
 #include <BrantelTables.h>
 #include <ChassisTables.h>
@@ -14,7 +10,11 @@
 #include <Tables.h>
 #include <Vsm7422Tables.h>
 
-#include "TestSupport.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The simulated switch, checked with Net-SNMP's tools and against snmpsimd serving the same data:
 // every model walks alike, Sets are kept in order, rows come and go, and the rules and faults act
 // as configured.
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
-
-#include "TestSupport.h"
 
 namespace {
 

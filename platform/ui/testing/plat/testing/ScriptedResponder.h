@@ -12,13 +12,13 @@
 //     r.onModal([](QWidget& w) { plat::testing::clickButton(w, "OK"); });
 //     form.doSomething();
 //     EXPECT_TRUE(r.unexpected().empty());
+#include <plat/Dialogs.h>
+
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "plat/Dialogs.h"
 
 namespace plat::testing {
 
