@@ -484,7 +484,8 @@ TEST_F(Commands, ModuleSourcesAndTheViewer)
     ASSERT_TRUE(Open("IF-MIB"));
     EXPECT_EQ(3, w->MdiArea->subWindowList().size());
     w->CloseAll1Click();
-    pt::processEvents(50);
+    // A closed window leaves the area once its deferred deletion has run.
+    pt::processEventsUntil([&] { return w->MdiArea->subWindowList().isEmpty(); });
     EXPECT_EQ(0, w->MdiArea->subWindowList().size());
     EXPECT_EQ(0, w->TreeWindowCount());
 }
