@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv)
 {
-    return KelvrinMain(argc, argv);
+    return kelvrin::KelvrinMain(argc, argv);
 }

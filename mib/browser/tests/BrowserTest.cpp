@@ -1,14 +1,13 @@
 // The MIB browser offscreen, on a fresh MIB database with IF-MIB and its imports compiled: the
 // start from the network manager's command line and from the histories, the agent fields' typing
 // rules, the single instance, the missing database, and the tree windows with their descriptions.
-#include "Installation.h"
-
 #include <BrowserMainForm.h>
 #include <BrowserStartUp.h>
 #include <CompilerSettings.h>
 #include <DatabasePaths.h>
 #include <FindDialog.h>
 #include <FirstTimeRunning.h>
+#include <Installation.h>
 #include <RegistryControls.h>
 #include <StartArguments.h>
 #include <StoreFixture.h>
@@ -36,6 +35,10 @@
 
 namespace {
 
+using kelvrin::LoadComboHistory;
+using kelvrin::SaveComboHistory;
+using kelvrin::TForm_Find;
+using kelvrin::TMDIChild;
 using kelvrintest::Installation;
 using maskell::TMainForm;
 namespace pt = plat::testing;

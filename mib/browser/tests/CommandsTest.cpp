@@ -1,13 +1,12 @@
 // The MIB browser's add-table-entry dialog, its main window commands and its source viewer,
 // offscreen, on a fresh MIB database (SNMPv2-MIB, IF-MIB, SNMP-NOTIFICATION-MIB and a small test
 // module of index forms), against Net-SNMP's snmpd inside the test's private network namespace.
-#include "Installation.h"
-
 #include <AddTableForm.h>
 #include <AddTableRows.h>
 #include <BrowserMainForm.h>
 #include <CompilerSettings.h>
 #include <DatabasePaths.h>
+#include <Installation.h>
 #include <SnmpForms.h>
 #include <SourceViewer.h>
 #include <StoreFixture.h>
@@ -46,6 +45,9 @@
 
 namespace {
 
+using kelvrin::TAbout_Form;
+using kelvrin::TMDIChild;
+using kelvrin::TSet_SNMP_Params;
 using kelvrintest::Installation;
 using maskell::TAddTable;
 using maskell::TMainForm;

@@ -3,13 +3,12 @@
 // communities): Info and Table View, Stop, the reply and time-out texts, the poll timer with its
 // up-down behind a slow relay, Save and Print, Set Value and Set Table read back with snmpget; and
 // the browser's status texts, value checks and instance suffixes without a window.
-#include "Installation.h"
-#include "ListReport.h"
-
 #include <AddTableForm.h>
 #include <BrowserMainForm.h>
 #include <BrowserValues.h>
 #include <CompilerSettings.h>
+#include <Installation.h>
+#include <ListReport.h>
 #include <QueryForm.h>
 #include <RpnButton.h>
 #include <SetForms.h>
@@ -52,6 +51,7 @@
 
 namespace {
 
+using kelvrin::TMDIChild;
 using kelvrintest::Installation;
 using maskell::TMainForm;
 namespace pt = plat::testing;

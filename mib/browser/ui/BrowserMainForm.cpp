@@ -56,6 +56,15 @@
 
 namespace maskell {
 
+using kelvrin::AskSourceSaveName;
+using kelvrin::FindInModuleTree;
+using kelvrin::LoadControlText;
+using kelvrin::SaveControlText;
+using kelvrin::TAbout_Form;
+using kelvrin::TForm_Find;
+using kelvrin::TMDIChild;
+using kelvrin::TreeWindowHandlers;
+
 namespace {
 
 const char* const kAgentKey = "Agent_IP";
@@ -691,7 +700,7 @@ void TMainForm::SpeedButton11Click()
 
 void TMainForm::SNMPParameters1Click()
 {
-    TSet_SNMP_Params dialog(this, {Edit1, Edit3, Edit4}, kelvrin::kBrowserHistory);
+    kelvrin::TSet_SNMP_Params dialog(this, {Edit1, Edit3, Edit4}, kelvrin::kBrowserHistory);
     dialog.showModal();
 }
 

@@ -25,15 +25,17 @@ class QSplitter;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
-class TAbout_Form;
-class TForm_Find;
-class TMDIChild;
 class TProgress_Form;
 class Tbrowser_form;
 
 namespace devlib {
 class CvEditConstraint;
 }
+namespace kelvrin {
+class TAbout_Form;
+class TForm_Find;
+class TMDIChild;
+} // namespace kelvrin
 namespace plat {
 class ListView;
 class TreeNode;
@@ -84,7 +86,7 @@ public:
     QMenu* Windows1 = nullptr;
     QMenu* PopupMenu1 = nullptr; // the module list's commands (not attached)
     QAction* ViewModuleSource1 = nullptr;
-    TForm_Find* Form_Find = nullptr;
+    kelvrin::TForm_Find* Form_Find = nullptr;
     QPointer<Tbrowser_form> browser_form; // the query window opened last
 
     // The fonts and colours of the module list and of the MIB trees, for this run only.
@@ -136,9 +138,9 @@ public:
     void SNMPParameters1Click(); // the Browse Parameters dialog
 
     // The active child when it is a tree window, else null.
-    TMDIChild* activeTree() const;
+    kelvrin::TMDIChild* activeTree() const;
     plat::TreeNode* selectedTreeNode() const;
-    std::vector<TMDIChild*> treeWindows() const;
+    std::vector<kelvrin::TMDIChild*> treeWindows() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,7 +170,7 @@ private:
     bool restoring_ = false;
     int treeWindowCount_ = 0;
     plat::db::Database db_;
-    TAbout_Form* about_ = nullptr;
+    kelvrin::TAbout_Form* about_ = nullptr;
     QFont moduleFont_, treeFont_;
     plat::TColor moduleColour_ = 13611160;
     plat::TColor treeColour_ = plat::clWhite;

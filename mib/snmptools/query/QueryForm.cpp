@@ -579,6 +579,11 @@ void Tbrowser_form::SetAction()
     Set1->trigger();
 }
 
+void Tbrowser_form::SetWriteCommunity(const QString& text)
+{
+    Write_Comm_Str->setText(text);
+}
+
 std::vector<std::string> Tbrowser_form::SelectedCells() const
 {
     std::vector<std::string> cells;
@@ -595,7 +600,7 @@ void Tbrowser_form::Set1Click()
     plat::ListItem* row = ListView1->selected();
     if (!row)
         return;
-    TSet_Form dialog(this);
+    TSet_Form dialog(this, *this);
     dialog.Edit1->setText(Agent_IP->text());
     dialog.ED_Read_Comm_Str->setText(Read_Comm_Str->text());
     dialog.ED_Write_Comm_Str->setText(Write_Comm_Str->text());
@@ -632,7 +637,7 @@ void Tbrowser_form::SetTableClick()
     if (!row)
         return;
     const std::string instance = row->subItems().empty() ? std::string() : row->subItems().back();
-    TSet_Table dialog(this, table_.indexCount, true, instance, table_.entries);
+    TSet_Table dialog(this, *this, table_.indexCount, true, instance, table_.entries);
     dialog.showModal();
 }
 
@@ -641,7 +646,7 @@ void Tbrowser_form::AddNewEntryClick()
     if (!CheckParameters(1))
         return;
     ShowStatus(3, "Add a new entry into the table.");
-    TSet_Table dialog(this, table_.indexCount, table_.entries);
+    TSet_Table dialog(this, *this, table_.indexCount, table_.entries);
     dialog.showModal();
 }
 

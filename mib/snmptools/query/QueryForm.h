@@ -6,7 +6,9 @@
 // for the selected row. Requests go through an SnmpQueryAgent, so the MIB compiler and the MIB
 // browser run the same window on their own SNMP layers.
 #include "QueryAgent.h"
+#include "QueryContext.h"
 #include "QueryTable.h"
+#include "SetFormHost.h"
 
 #include <plat/Color.h>
 #include <plat/Form.h>
@@ -30,49 +32,7 @@ class ImageList;
 class UpDown;
 } // namespace plat
 
-// What the window asks of the program around it.
-struct QueryContext {
-    plat::db::Database db;
-    // The active tree window's module and selected node; false when there is none.
-    std::function<bool(std::string& module, std::string& node)> selection;
-    // The current value of a history ("Agent_IP", "Read Community String", "Write Community
-    // String") and storing it.
-    std::function<std::string(const std::string& key)> loadText;
-    std::function<void(const std::string& key, const std::string& text)> saveText;
-    // The stored time-out in seconds ("" when none).
-    std::function<std::string()> timeoutText;
-    // The main window's agent address and community fields (empty texts leave a field alone).
-    std::function<void(const std::string& agent, const std::string& read, const std::string& write)> mainFields;
-    // A new SNMP layer for the window and for each set dialog.
-    std::function<std::unique_ptr<snmpquery::SnmpQueryAgent>()> newAgent;
-    // Where Print leaves its text file.
-    std::string printFolder;
-    // What the MIB browser's window does its own way (the defaults are the MIB compiler's).
-    const snmpquery::QueryDialect* dialect = &snmpquery::CompilerDialect();
-    std::string caption = "Browser Result";
-    std::string noSelectionText = "No selected object";
-    std::string tableListingText = "Listing data..."; // a reply listed in Table View
-    std::string getOkText = "Query OK!";              // a Get listed
-    std::string interruptedText = "Query interrupped!";
-    std::string setOkText = "Set OK";      // Set Value
-    std::string setTableOkText = "Set OK"; // Set Table and Add Table Entry
-    std::string emptyFieldsText = "Some checked fields are empty";
-    // One status text in place of the count, access mode, port and message panels.
-    bool singleStatus = false;
-    // Usable up-downs beside the time-out and the poll interval (whose lengths are then free).
-    bool upDowns = false;
-    // The list's grid lines, else its colour.
-    bool gridLines = true;
-    plat::TColor listColor = 0;
-    // CheckParameters also refuses empty communities.
-    bool checkCommunities = false;
-    // Set Value lets the write community be edited for its Set.
-    bool editableWriteCommunity = false;
-    // A Set that cannot be sent is told in the status bar (else in a message box).
-    bool sendErrorsToStatus = false;
-};
-
-class Tbrowser_form : public plat::Form {
+class Tbrowser_form : public plat::Form, public snmpquery::SetFormHost {
     Q_OBJECT
 public:
     enum State { Done = 0, Busy = 1, Failed = 2, Interrupted = 3 };
@@ -111,7 +71,7 @@ public:
     // How many queries were started (polls included).
     int queriesSent() const { return queriesSent_; }
 
-    void ShowStatus(int panel, const std::string& text);
+    void ShowStatus(int panel, const std::string& text) override;
     // Told every message text as it is shown.
     std::function<void(const std::string& text)> OnStatus;
     std::string status(int panel) const;
@@ -134,15 +94,16 @@ public:
     std::string FillReportText() const;
 
     // ---- for the set dialogs ----
-    snmpquery::QuerySettings Settings() const;
-    std::unique_ptr<snmpquery::SnmpQueryAgent> NewAgent() const;
-    const QueryContext& context() const { return ctx_; }
+    snmpquery::QuerySettings Settings() const override;
+    std::unique_ptr<snmpquery::SnmpQueryAgent> NewAgent() const override;
+    const QueryContext& context() const override { return ctx_; }
     // The SNMP version of the window's requests (0 v1, 1 v2c, 3 v3).
-    int agentVersion() const { return agent_ ? agent_->version() : 0; }
+    int agentVersion() const override { return agent_ ? agent_->version() : 0; }
     // How long a reply may take at most, in ms.
-    int ReplyWaitMs() const;
+    int ReplyWaitMs() const override;
     // The cell texts of the selected row (column 0 is the caption), empty when none.
-    std::vector<std::string> SelectedCells() const;
+    std::vector<std::string> SelectedCells() const override;
+    void SetWriteCommunity(const QString& text) override;
 
 private:
     void BuildControls();

@@ -1,7 +1,5 @@
 #include "SetForms.h"
 
-#include "QueryForm.h"
-
 #include <CvSNMPRequest2Edits.h>
 #include <RpnButton.h>
 #include <plat/Dialogs.h>
@@ -62,8 +60,8 @@ void ShowError(const std::string& text)
 
 // ---- Set Value ----
 
-TSet_Form::TSet_Form(Tbrowser_form* owner)
-    : plat::Form(owner), browser_(owner), clock_(std::make_unique<QElapsedTimer>())
+TSet_Form::TSet_Form(QWidget* owner, SetFormHost& query)
+    : plat::Form(owner), query_(query), clock_(std::make_unique<QElapsedTimer>())
 {
     setObjectName("Set_Form");
     setCaption("Set Value");
@@ -110,9 +108,9 @@ TSet_Form::TSet_Form(Tbrowser_form* owner)
 
     // The communities are shown, not edited (unless the program lets the write community be
     // changed for this Set); SNMPv3 requests use none.
-    if (browser_->agentVersion() == 3)
+    if (query_.agentVersion() == 3)
         GroupBox6->hide();
-    GroupBox6->setEnabled(browser_->context().editableWriteCommunity);
+    GroupBox6->setEnabled(query_.context().editableWriteCommunity);
     OnShow = [this](QObject*) { ComboBox1->setFocus(); };
     OnClose = [this](QObject*, plat::CloseAction& action) {
         if (busy())
@@ -126,13 +124,13 @@ TSet_Form::~TSet_Form() = default;
 
 bool TSet_Form::busy() const
 {
-    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < browser_->ReplyWaitMs();
+    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < query_.ReplyWaitMs();
 }
 
 void TSet_Form::SetClick()
 {
-    browser_->ShowStatus(3, "Setting...");
-    const QueryContext& ctx = browser_->context();
+    query_.ShowStatus(3, "Setting...");
+    const QueryContext& ctx = query_.context();
     const std::string write = plat::fromQ(ED_Write_Comm_Str->text());
     if (write.empty()) {
         plat::messageBox("Write community should not be empty.", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
@@ -144,7 +142,7 @@ void TSet_Form::SetClick()
         ctx.saveText("Write Community String", write);
     if (ctx.mainFields)
         ctx.mainFields({}, {}, write);
-    browser_->Write_Comm_Str->setText(plat::toQ(write));
+    query_.SetWriteCommunity(plat::toQ(write));
 
     const std::string text = plat::fromQ(ComboBox1->currentText());
     if (Row.entry.options) {
@@ -166,10 +164,10 @@ void TSet_Form::SetClick()
     RpnButton1->setEnabled(false);
     try {
         if (!agent_)
-            agent_ = browser_->NewAgent();
+            agent_ = query_.NewAgent();
         if (!agent_)
             throw std::runtime_error("no SNMP layer");
-        QuerySettings settings = browser_->Settings();
+        QuerySettings settings = query_.Settings();
         settings.agent = plat::fromQ(Edit1->text());
         settings.readCommunity = plat::fromQ(ED_Read_Comm_Str->text());
         settings.writeCommunity = write;
@@ -182,7 +180,7 @@ void TSet_Form::SetClick()
     } catch (const std::exception& e) {
         sentAt_ = -1;
         RpnButton1->setEnabled(true);
-        browser_->ShowStatus(3, e.what());
+        query_.ShowStatus(3, e.what());
     }
 }
 
@@ -190,14 +188,14 @@ void TSet_Form::OnSetReply(const QueryReply& reply)
 {
     sentAt_ = -1;
     RpnButton1->setEnabled(true);
-    browser_->ShowStatus(3, reply.code != 0 ? reply.text : browser_->context().setOkText);
+    query_.ShowStatus(3, reply.code != 0 ? reply.text : query_.context().setOkText);
     closeForm();
 }
 
 // ---- Set Table / Add Table Entry ----
 
-TSet_Table::TSet_Table(Tbrowser_form* owner, int indexCount, const std::vector<QueryEntry>& table)
-    : plat::Form(owner), browser_(owner), mode_(1), indexCount_(indexCount), buttonsEnabled_(true),
+TSet_Table::TSet_Table(QWidget* owner, SetFormHost& query, int indexCount, const std::vector<QueryEntry>& table)
+    : plat::Form(owner), query_(query), mode_(1), indexCount_(indexCount), buttonsEnabled_(true),
       clock_(std::make_unique<QElapsedTimer>())
 {
     setCaption("Add Table Entry");
@@ -209,9 +207,9 @@ TSet_Table::TSet_Table(Tbrowser_form* owner, int indexCount, const std::vector<Q
     FormCreate();
 }
 
-TSet_Table::TSet_Table(Tbrowser_form* owner, int indexCount, bool writable, const std::string& instance,
+TSet_Table::TSet_Table(QWidget* owner, SetFormHost& query, int indexCount, bool writable, const std::string& instance,
                        const std::vector<QueryEntry>& table)
-    : plat::Form(owner), browser_(owner), mode_(0), indexCount_(indexCount), buttonsEnabled_(writable),
+    : plat::Form(owner), query_(query), mode_(0), indexCount_(indexCount), buttonsEnabled_(writable),
       clock_(std::make_unique<QElapsedTimer>())
 {
     setCaption("Set Table");
@@ -266,7 +264,7 @@ void TSet_Table::FormCreate()
             longest = r.entry.name.size();
             labelWidth = std::max(labelWidth, fm.horizontalAdvance(plat::toQ(r.entry.name)));
         }
-    const std::vector<std::string> cells = mode_ == 0 ? browser_->SelectedCells() : std::vector<std::string>{};
+    const std::vector<std::string> cells = mode_ == 0 ? query_.SelectedCells() : std::vector<std::string>{};
     auto cell = [&](std::size_t i) { return i < cells.size() ? cells[i] : std::string(); };
     const int controlLeft = 10 + labelWidth + 5 + 15;
     int controlWidth = 0;
@@ -279,7 +277,7 @@ void TSet_Table::FormCreate()
         col.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         col.label->setGeometry(10, top, labelWidth + 5, 15);
         col.label->setStyleSheet(int(i) < indexCount_ ? "color: red;" : "color: blue;");
-        const QueryDialect& dialect = *browser_->context().dialect;
+        const QueryDialect& dialect = *query_.context().dialect;
         const QString hint = plat::toQ(dialect.hintText(e.syntax));
         if (e.options) {
             col.combo = new QComboBox(c);
@@ -318,7 +316,7 @@ void TSet_Table::FormCreate()
         col.check = new QCheckBox(c);
         col.check->setObjectName(QString("Check%1").arg(i));
         col.check->setGeometry(checkLeft, 30 * int(i) + 10, 15, 15);
-        if (mode_ == 0 && browser_->context().dialect->hiddenCheck(e.access))
+        if (mode_ == 0 && query_.context().dialect->hiddenCheck(e.access))
             col.check->hide();
         if (mode_ == 1 && int(i) < indexCount_) {
             col.check->setChecked(true);
@@ -352,7 +350,7 @@ void TSet_Table::FormCreate()
 
 bool TSet_Table::busy() const
 {
-    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < browser_->ReplyWaitMs();
+    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < query_.ReplyWaitMs();
 }
 
 void TSet_Table::SetBusy(bool on)
@@ -397,7 +395,7 @@ bool TSet_Table::CollectValues()
         const Column& col = columns_[i];
         QueryVar& row = rows_[i];
         if (col.edit) {
-            if (!browser_->context().dialect->convert(row.value, plat::fromQ(col.edit->text()), row.entry.syntax))
+            if (!query_.context().dialect->convert(row.value, plat::fromQ(col.edit->text()), row.entry.syntax))
                 return false;
             taken = true;
         } else if (col.combo && row.entry.options) {
@@ -414,10 +412,10 @@ bool TSet_Table::CollectValues()
 void TSet_Table::Send(ItemKind kind, int keyCount)
 {
     if (!agent_)
-        agent_ = browser_->NewAgent();
+        agent_ = query_.NewAgent();
     if (!agent_)
         throw std::runtime_error("no SNMP layer");
-    QuerySettings settings = browser_->Settings();
+    QuerySettings settings = query_.Settings();
     QPointer<TSet_Table> self(this);
     agent_->Set(rows_, kind, keyCount, settings, [self](const QueryReply& r) {
         if (self)
@@ -433,8 +431,8 @@ void TSet_Table::SendSet()
     try {
         Send(ItemKind::AsListed, 0);
     } catch (const std::exception& e) {
-        if (browser_->context().sendErrorsToStatus)
-            browser_->ShowStatus(3, e.what());
+        if (query_.context().sendErrorsToStatus)
+            query_.ShowStatus(3, e.what());
         else
             ShowError(e.what());
         SetBusy(false);
@@ -446,7 +444,7 @@ void TSet_Table::SendAdd()
     if (!CollectValues())
         return;
     bool accepted = false;
-    const QueryContext& ctx = browser_->context();
+    const QueryContext& ctx = query_.context();
     for (int i = 0; i < indexCount_ && i < int(columns_.size()); ++i) {
         const Column& col = columns_[std::size_t(i)];
         bool other = false;
@@ -462,7 +460,7 @@ void TSet_Table::SendAdd()
         Send(ItemKind::Columns, indexCount_);
     } catch (const std::exception& e) {
         if (ctx.sendErrorsToStatus)
-            browser_->ShowStatus(3, e.what());
+            query_.ShowStatus(3, e.what());
         else
             plat::messageBox("SNMP Error!", {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
         SetBusy(false);
@@ -476,7 +474,7 @@ void TSet_Table::SetAllClick()
             col.check->setChecked(true);
     if (plat::messageBox("Set all the values?", "Set All", plat::MsgIcon::Question, plat::MsgButtons::OkCancel) ==
         plat::mrOk) {
-        browser_->ShowStatus(3, "Setting...");
+        query_.ShowStatus(3, "Setting...");
         SendSet();
     } else {
         for (Column& col : columns_)
@@ -488,10 +486,10 @@ void TSet_Table::SetAllClick()
 void TSet_Table::SetCheckedClick()
 {
     if (HasEmptyCheckedField()) {
-        plat::messageBox(browser_->context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        plat::messageBox(query_.context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         return;
     }
-    browser_->ShowStatus(3, "Setting...");
+    query_.ShowStatus(3, "Setting...");
     SendSet();
 }
 
@@ -503,10 +501,10 @@ void TSet_Table::AddAllClick()
     if (plat::messageBox("Add all the values?", "Add All", plat::MsgIcon::Question, plat::MsgButtons::OkCancel) ==
         plat::mrOk) {
         if (HasEmptyCheckedField()) {
-            plat::messageBox(browser_->context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+            plat::messageBox(query_.context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
             return;
         }
-        browser_->ShowStatus(3, "Setting...");
+        query_.ShowStatus(3, "Setting...");
         SendAdd();
     } else {
         for (Column& col : columns_)
@@ -518,16 +516,16 @@ void TSet_Table::AddAllClick()
 void TSet_Table::AddCheckedClick()
 {
     if (HasEmptyCheckedField()) {
-        plat::messageBox(browser_->context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        plat::messageBox(query_.context().emptyFieldsText, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         return;
     }
-    browser_->ShowStatus(3, "Setting...");
+    query_.ShowStatus(3, "Setting...");
     SendAdd();
 }
 
 void TSet_Table::OnSetReply(const QueryReply& reply)
 {
-    browser_->ShowStatus(3, reply.code != 0 ? reply.text : browser_->context().setTableOkText);
+    query_.ShowStatus(3, reply.code != 0 ? reply.text : query_.context().setTableOkText);
     SetBusy(false);
     closeForm();
 }

@@ -5,6 +5,7 @@
 // refuses to close while it waits (never longer than a reply can take), and writes "Set OK" or
 // the error text into the window's status bar, then closes.
 #include "QueryAgent.h"
+#include "SetFormHost.h"
 
 #include <plat/Form.h>
 
@@ -20,12 +21,12 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 class TRpnButton;
-class Tbrowser_form;
 
 class TSet_Form : public plat::Form {
     Q_OBJECT
 public:
-    explicit TSet_Form(Tbrowser_form* owner);
+    // `owner`: the window the dialog belongs to; `query`: the query window it sets for.
+    TSet_Form(QWidget* owner, snmpquery::SetFormHost& query);
     ~TSet_Form() override;
 
     QLineEdit* Edit1 = nullptr;              // agent address
@@ -48,7 +49,7 @@ public:
 private:
     void OnSetReply(const snmpquery::QueryReply& reply);
 
-    Tbrowser_form* browser_;
+    snmpquery::SetFormHost& query_;
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     qint64 sentAt_ = -1;
     std::unique_ptr<QElapsedTimer> clock_;
@@ -58,10 +59,11 @@ class TSet_Table : public plat::Form {
     Q_OBJECT
 public:
     // Add mode ("Add Table Entry").
-    TSet_Table(Tbrowser_form* owner, int indexCount, const std::vector<snmpquery::QueryEntry>& table);
-    // Set mode ("Set Table") for the row with `instance`.
-    TSet_Table(Tbrowser_form* owner, int indexCount, bool writable, const std::string& instance,
+    TSet_Table(QWidget* owner, snmpquery::SetFormHost& query, int indexCount,
                const std::vector<snmpquery::QueryEntry>& table);
+    // Set mode ("Set Table") for the row with `instance`.
+    TSet_Table(QWidget* owner, snmpquery::SetFormHost& query, int indexCount, bool writable,
+               const std::string& instance, const std::vector<snmpquery::QueryEntry>& table);
     ~TSet_Table() override;
 
     int mode() const { return mode_; }   // 0 Set, 1 Add
@@ -96,7 +98,7 @@ private:
         QCheckBox* check = nullptr;
     };
 
-    Tbrowser_form* browser_;
+    snmpquery::SetFormHost& query_;
     int mode_;
     int indexCount_;
     bool buttonsEnabled_;

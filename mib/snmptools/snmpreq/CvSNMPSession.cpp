@@ -176,10 +176,10 @@ std::string CvSNMPBootFilePath(const std::string& directory)
         if (c == '\\')
             c = '/';
     if (dir.empty())
-        return CvSNMPBootCounterFile;
+        return kCvSNMPBootCounterFile;
     if (dir.back() != '/')
         dir += '/';
-    return dir + CvSNMPBootCounterFile;
+    return dir + kCvSNMPBootCounterFile;
 }
 
 snmppp::Snmp* CvSNMPGlobalSession() { return g_session; }
@@ -195,19 +195,19 @@ void CvSNMPInitialize(const std::string& directory)
     std::string dir = directory.empty() ? snmppp::snmpStateDir() : directory;
     std::string path = CvSNMPBootFilePath(dir);
     unsigned boots = 0;
-    int st = snmppp::getBootCounter(path, CvSNMPEngineId, boots);
+    int st = snmppp::getBootCounter(path, kCvSNMPEngineId, boots);
     if (st < snmppp::SNMPv3_FILEOPEN_ERROR)
         CvSNMPRaise(-507);
-    if (snmppp::saveBootCounter(path, CvSNMPEngineId, boots + 1) != 0)
+    if (snmppp::saveBootCounter(path, kCvSNMPEngineId, boots + 1) != 0)
         CvSNMPRaise(-508);
-    snmppp::mpInit(g_session, CvSNMPEngineId, boots + 1);
+    snmppp::mpInit(g_session, kCvSNMPEngineId, boots + 1);
 
     CvSNMPDefaultDevice = CvSNMPDevice{"127.0.0.1", 161};
     CvSNMPDefaultScope = CvSNMPScope{};
     CvSNMPSecurity sec;
     sec.version = 0;
-    sec.readCommunity = plat::regReadString(plat::Hive::LocalMachine, CvSNMPSettingsKey, "Read Community");
-    sec.writeCommunity = plat::regReadString(plat::Hive::LocalMachine, CvSNMPSettingsKey, "Write Community");
+    sec.readCommunity = plat::regReadString(plat::Hive::LocalMachine, kCvSNMPSettingsKey, "Read Community");
+    sec.writeCommunity = plat::regReadString(plat::Hive::LocalMachine, kCvSNMPSettingsKey, "Write Community");
     sec.securityModel = 1;
     sec.securityLevel = 1;
     sec.authProtocol = 1;

@@ -72,11 +72,11 @@ CvSNMPErrorCode CvSNMPStatusToError(int status, std::string& text);
 // The communities CvSNMPInitialize puts into the default request settings are settings of the
 // program: the string values "Read Community" and "Write Community" of this registry key (written
 // by the installation; a missing value gives an empty community).
-inline constexpr const char* CvSNMPSettingsKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\SNMP Defaults";
+inline constexpr const char* kCvSNMPSettingsKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\SNMP Defaults";
 
 // The engine ID of the layer's session and its key in the boots file.
-inline constexpr const char* CvSNMPEngineId = "CvSNMP_PP_Application";
-inline constexpr const char* CvSNMPBootCounterFile = "CvSNMP_PP_BootCounter";
+inline constexpr const char* kCvSNMPEngineId = "CvSNMP_PP_Application";
+inline constexpr const char* kCvSNMPBootCounterFile = "CvSNMP_PP_BootCounter";
 
 // The boots file in `directory`: the bare name for an empty directory, else the directory, a "/"
 // when it does not end in one, and the name. A "\" in the directory counts as "/".

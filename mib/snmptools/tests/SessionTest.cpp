@@ -179,8 +179,8 @@ protected:
     static void SetUpTestSuite()
     {
         // The installation's settings of the default communities.
-        plat::regWriteString(plat::Hive::LocalMachine, CvSNMPSettingsKey, "Read Community", "kestro");
-        plat::regWriteString(plat::Hive::LocalMachine, CvSNMPSettingsKey, "Write Community", "tamsone");
+        plat::regWriteString(plat::Hive::LocalMachine, kCvSNMPSettingsKey, "Read Community", "kestro");
+        plat::regWriteString(plat::Hive::LocalMachine, kCvSNMPSettingsKey, "Write Community", "tamsone");
         CvSNMPInitialize("");
         usmAddUserName("md5des", SNMP_AUTHPROTOCOL_HMACMD5, SNMP_PRIVPROTOCOL_DES, "md5password", "despassword");
         usmAddUserName("shades", SNMP_AUTHPROTOCOL_HMACSHA, SNMP_PRIVPROTOCOL_DES, "shapassword", "shaprivpass");
@@ -530,7 +530,7 @@ TEST_F(SnmpSession, StartsCountEngineBootsAndSetDefaults)
     for (unsigned start = 1; start <= 2; ++start) {
         CvSNMPInitialize(dir.path());
         unsigned boots = 0;
-        EXPECT_EQ(getBootCounter(file, CvSNMPEngineId, boots), SNMPv3_OK);
+        EXPECT_EQ(getBootCounter(file, kCvSNMPEngineId, boots), SNMPv3_OK);
         EXPECT_EQ(boots, start);
         EXPECT_EQ(CvSNMPGlobalSession()->engineBoots(), start);
         EXPECT_EQ(CvSNMPGlobalSession()->engineId().bytes(), "CvSNMP_PP_Application");

@@ -52,19 +52,19 @@ void TRpnButton::paintEvent(QPaintEvent*)
     if (!isVisible())
         return;
     QPainter p(this);
-    const int W = width();
-    const int H = height();
+    const int w = width();
+    const int h = height();
     // Face first, then the edges over its border, then the caption.
-    p.fillRect(QRect(QPoint(2, 2), QPoint(W - 3, H - 3)), plat::toQColor(hot_ ? highlighted_ : normal_));
-    p.fillRect(QRect(0, 0, W, 2), palette().window());
+    p.fillRect(QRect(QPoint(2, 2), QPoint(w - 3, h - 3)), plat::toQColor(hot_ ? highlighted_ : normal_));
+    p.fillRect(QRect(0, 0, w, 2), palette().window());
     const QColor topLeft = !hot_ ? plat::toQColor(plat::clSilver) : pressed_ ? Qt::black : plat::toQColor(plat::clGray);
     const QColor bottomRight = (!hot_ || pressed_) ? plat::toQColor(plat::clGray) : QColor(Qt::black);
     QPen pen(topLeft, 3);
     p.setPen(pen);
-    p.drawPolyline(QPolygon({QPoint(0, H - 1), QPoint(0, 0), QPoint(W - 1, 0)}));
+    p.drawPolyline(QPolygon({QPoint(0, h - 1), QPoint(0, 0), QPoint(w - 1, 0)}));
     pen.setColor(bottomRight);
     p.setPen(pen);
-    p.drawPolyline(QPolygon({QPoint(W - 1, 0), QPoint(W - 1, H - 1), QPoint(0, H - 1)}));
+    p.drawPolyline(QPolygon({QPoint(w - 1, 0), QPoint(w - 1, h - 1), QPoint(0, h - 1)}));
     if (caption_.empty())
         return;
     const QString text = plat::toQ(caption_);
@@ -74,7 +74,7 @@ void TRpnButton::paintEvent(QPaintEvent*)
     const int shift = pressed_ ? 1 : 0;
     p.setFont(font());
     p.setPen(palette().color(QPalette::ButtonText));
-    p.drawText(QRect((W - cx) / 2 + shift, (H - cy) / 2 + shift, cx, cy), Qt::AlignLeft | Qt::AlignTop, text);
+    p.drawText(QRect((w - cx) / 2 + shift, (h - cy) / 2 + shift, cx, cy), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 void TRpnButton::enterEvent(QEnterEvent*)

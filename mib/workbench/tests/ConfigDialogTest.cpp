@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kelvrin;
+
 namespace {
 
 using kelvrintest::Installation;

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kelvrin;
+
 namespace {
 
 using kelvrintest::Installation;
@@ -32,7 +34,7 @@ using kelvrintest::Installation;
 using kelvrintest::PumpUntil;
 
 using Settings = kelvrintest::SnmpSettings;
-const auto Store = kelvrintest::StoreSnmpSettings;
+using kelvrintest::StoreSnmpSettings;
 
 class GetWalk : public ::testing::Test {
 protected:
@@ -45,7 +47,7 @@ protected:
         cfg.extraLines = {"view sysSnmp included .1.3.6.1.2.1.1", "view sysSnmp included .1.3.6.1.2.1.11",
                           "rocommunity limited default -V sysSnmp"};
         agent = new orvtest::Snmpd(cfg);
-        Store({"1", "public", "", "", "", ""});
+        StoreSnmpSettings({"1", "public", "", "", "", ""});
         TMainForm w;
         w.RunRequest(Installation::mib("SNMPv2-MIB"), "-c");
     }
@@ -120,7 +122,7 @@ TEST_F(GetWalk, EveryVersionAndUserWalksTheSystemGroup)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.settings.user);
-        Store(c.settings);
+        StoreSnmpSettings(c.settings);
         Run r = Start("system");
         ASSERT_TRUE(r.walk);
         TWalk_Form& w = *r.walk;
@@ -155,7 +157,7 @@ TEST_F(GetWalk, SubtreeScalarAndNodeWithoutRow)
 {
     // A view of system and snmp only: after system comes 1.3.6.1.2.1.11, which the walk of
     // 1.3.6.1.2.1.1 must not take for its own.
-    Store({"1", "limited", "", "", "", ""});
+    StoreSnmpSettings({"1", "limited", "", "", "", ""});
     Run r = Start("system");
     ASSERT_TRUE(r.walk);
     auto oids = Oids(*r.walk);
@@ -165,7 +167,7 @@ TEST_F(GetWalk, SubtreeScalarAndNodeWithoutRow)
     EXPECT_EQ(Panel(*r.walk, 3).rfind("End of MIB Reached\n", 0), 0u);
 
     // A scalar lists its one instance.
-    Store({"1", "public", "", "", "", ""});
+    StoreSnmpSettings({"1", "public", "", "", "", ""});
     r = Start("sysDescr");
     ASSERT_TRUE(r.walk);
     EXPECT_EQ(Oids(*r.walk), std::vector<std::string>{"1.3.6.1.2.1.1.1.0"});
@@ -181,7 +183,7 @@ TEST_F(GetWalk, SubtreeScalarAndNodeWithoutRow)
 
 TEST_F(GetWalk, CloseAndStopDuringTheWalk)
 {
-    Store({"1", "public", "", "", "", ""});
+    StoreSnmpSettings({"1", "public", "", "", "", ""});
     std::string refused;
     Run r = Start("internet", [&](TWalk_Form& w, TMDIChild&) {
         // Once the first answer is listed: Close (refused while walking), Stop, Close again, all
@@ -223,7 +225,7 @@ TEST_F(GetWalk, CloseAndStopDuringTheWalk)
 
 TEST_F(GetWalk, SilentAgentTimesOut)
 {
-    Store({"1", "public", "", "", "", ""});
+    StoreSnmpSettings({"1", "public", "", "", "", ""});
     agent->pause();
     Run r = Start("system");
     agent->resume();

@@ -24,6 +24,8 @@
 
 #include <dlfcn.h>
 
+using namespace kelvrin;
+
 namespace {
 
 using kelvrintest::Installation;

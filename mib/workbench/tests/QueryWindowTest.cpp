@@ -33,6 +33,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace kelvrin;
+
 namespace {
 
 using kelvrintest::Installation;

@@ -17,6 +17,8 @@
 
 using namespace snmppp;
 
+using namespace kelvrin;
+
 namespace {
 
 const char* kSysUpTime = "1.3.6.1.2.1.1.3.0";
@@ -120,7 +122,7 @@ TEST(SnmpDefaults, StoredVersionsAndUsersReachTheAgent)
         EXPECT_EQ(GetWithDefaults(), c.expected);
     }
     unsigned boots = 0;
-    ASSERT_EQ(getBootCounter(CvSNMPBootFilePath(plat::userDir()), CvSNMPEngineId, boots), 0);
+    ASSERT_EQ(getBootCounter(CvSNMPBootFilePath(plat::userDir()), kCvSNMPEngineId, boots), 0);
     EXPECT_EQ(boots, static_cast<unsigned>(start));
 }
 

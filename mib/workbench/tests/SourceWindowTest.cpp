@@ -37,7 +37,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
+#include <string>
+#include <vector>
+
+using namespace kelvrin;
 
 namespace {
 
@@ -523,3 +528,75 @@ TEST_F(SourceWindow, ModuleListDeleteKeyPopupAndTheRememberedFolder)
 }
 
 } // namespace
+
+namespace {
+
+// A main window reduced to what a source window asks of it, recording what it is told.
+struct RecordingHost : SourceWindowHost {
+    void SourceCommands(bool enabled) override { sourceCommands = enabled ? 1 : 0; }
+    void EnableCommand(const std::string& name, bool enabled) override
+    {
+        commands.push_back(name + (enabled ? " on" : " off"));
+    }
+    bool lineNumbersShown() const override { return true; }
+    QFont sourceFont() const override { return QFont("Courier New", 17); }
+    plat::TColor sourceColor() const override { return plat::clYellow; }
+    void ShowStatusText(int panel, const std::string& text) override { status[panel] = text; }
+    void MarkActiveTabModified() override { ++marked; }
+    bool SaveSourceWindow(TMIB_Source_Form&) override
+    {
+        ++saves;
+        return false;
+    }
+    void SetCloseReply(int reply) override { closeReply = reply; }
+
+    int sourceCommands = -1;
+    std::vector<std::string> commands;
+    std::map<int, std::string> status;
+    int marked = 0;
+    int saves = 0;
+    int closeReply = 0;
+};
+
+} // namespace
+
+// A source window made without a main window: everything it needs comes through its host.
+TEST(SourceWindowAlone, TakesItsLooksFromTheHostAndReportsChangesAndClosing)
+{
+    plat::testing::ensureApplication();
+    orvtest::TempDir tmp;
+    tmp.write("ALONE.mib", "a1\nb2\n");
+    const std::string path = tmp.file("ALONE.mib");
+    RecordingHost host;
+    ScriptedResponder responder;
+    TMIB_Source_Form src(host, 3, path);
+    EXPECT_EQ(host.sourceCommands, 1);
+    EXPECT_EQ(host.commands, std::vector<std::string>{"Delete MIB off"});
+    EXPECT_TRUE(src.SourceEdit->lineNumbersVisible());
+    EXPECT_EQ(src.SourceEdit->font().pointSize(), 17);
+    EXPECT_EQ(src.SourceEdit->palette().color(QPalette::Base), plat::toQColor(plat::clYellow));
+    src.showForm();
+
+    // Two changes: one "*" on the caption and one on the tab; the status line follows the caret.
+    for (const char* text : {"x", "y"}) {
+        QTextCursor c(src.SourceEdit->document());
+        c.insertText(text);
+    }
+    EXPECT_EQ(src.caption(), path + "*");
+    EXPECT_EQ(host.marked, 1);
+    EXPECT_EQ(host.status[1].rfind("   Line ", 0), 0u) << host.status[1];
+
+    // A save that fails keeps the window; not saving closes it and empties the status line.
+    responder.answerMessage(plat::mrYes, "Save change to " + path + "* ?");
+    EXPECT_FALSE(src.closeForm());
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.closeReply, 1);
+    EXPECT_FALSE(src.Closing);
+    responder.answerMessage(plat::mrNo, "Save change to " + path + "* ?");
+    src.closeForm();
+    EXPECT_EQ(host.closeReply, 2);
+    EXPECT_EQ(host.sourceCommands, 0);
+    EXPECT_EQ(host.status[1], "");
+    EXPECT_EQ(host.status[5], "");
+    EXPECT_TRUE(responder.unexpected().empty()) << ::testing::PrintToString(responder.unexpected());
+}

@@ -36,6 +36,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace kelvrin;
+
 namespace {
 
 using kelvrintest::Installation;

@@ -43,6 +43,8 @@
 using kelvrintest::Installation;
 using plat::testing::ScriptedResponder;
 
+using namespace kelvrin;
+
 namespace {
 
 const std::string kelvrinProgram = KELVRIN_PATH;

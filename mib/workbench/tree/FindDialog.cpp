@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace kelvrin {
+
 TForm_Find::TForm_Find(QWidget* owner) : plat::Form(owner)
 {
     setObjectName("Form_Find");
@@ -133,3 +135,5 @@ void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& 
     if (closeAfterUpMiss && direction != 1)
         dialog.closeForm();
 }
+
+} // namespace kelvrin

@@ -11,8 +11,11 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TMDIChild;
 namespace plat { class TreeView; }
+
+namespace kelvrin {
+
+class TMDIChild;
 
 class TForm_Find : public plat::Form {
     Q_OBJECT
@@ -61,3 +64,5 @@ bool FindLabelMatches(const std::string& label, const std::string& text, bool ma
 // closeAfterUpMiss, the dialog closes after an upward search).
 void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction,
                       bool matchCase, bool wholeWord, bool closeAfterUpMiss = false);
+
+} // namespace kelvrin

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace kelvrin {
+
 namespace {
 
 double ScreenDpi()
@@ -130,3 +132,5 @@ void TPrintTree::Print()
     printer_.endDoc();
     pages_.clear();
 }
+
+} // namespace kelvrin

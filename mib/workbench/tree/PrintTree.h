@@ -15,6 +15,8 @@
 class QPainter;
 namespace plat { class TreeView; class TreeNode; }
 
+namespace kelvrin {
+
 class TPrintTree {
 public:
     TPrintTree() = default;
@@ -61,3 +63,5 @@ private:
     int pageHeight_ = 0;
     int pageWidth_ = 0;
 };
+
+} // namespace kelvrin

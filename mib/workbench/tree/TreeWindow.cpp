@@ -19,6 +19,8 @@
 #include <QSplitter>
 #include <QTextEdit>
 
+namespace kelvrin {
+
 namespace {
 
 QColor ColourOf(mibtree::Colour c)
@@ -374,3 +376,5 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* event)
     }
     return plat::Form::eventFilter(watched, event);
 }
+
+} // namespace kelvrin

@@ -19,6 +19,8 @@ class QSplitter;
 class QTextEdit;
 namespace plat { class TreeView; class TreeNode; class ImageList; }
 
+namespace kelvrin {
+
 struct TreeWindowHandlers {
     std::function<void(bool info, bool tableView)> enableInfoTable;
     std::function<void(bool expand, bool collapse)> expandButtons;
@@ -95,3 +97,5 @@ private:
     plat::ImageList* ImageList2 = nullptr;
     plat::TreeNode* lastClicked_ = nullptr;   // the node the pane describes (browser variant)
 };
+
+} // namespace kelvrin

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QScreen>
 
+namespace kelvrin {
+
 namespace {
 
 QRect ScreenRect()
@@ -145,3 +147,5 @@ void TSplash_Form::FormShow(QObject*)
     const QRect r = ScreenRect();
     move(firstTimeRunningPlacement(r.width(), r.height()));
 }
+
+} // namespace kelvrin

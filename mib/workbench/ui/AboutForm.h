@@ -11,6 +11,8 @@
 class QLabel;
 class TRpnButton;
 
+namespace kelvrin {
+
 inline constexpr const char* kAboutCaption = "About Corvane MIB Compiler";
 
 // Where the About box goes on a screen of the given size.
@@ -44,3 +46,5 @@ public:
 private:
     void FormShow(QObject* sender);
 };
+
+} // namespace kelvrin

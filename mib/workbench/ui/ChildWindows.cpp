@@ -1,7 +1,6 @@
 #include "ChildWindows.h"
 
 #include "GotoLine.h"
-#include "MainForm.h"
 
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
@@ -24,6 +23,8 @@
 
 #include <stdexcept>
 
+namespace kelvrin {
+
 namespace {
 
 // A copy of every format the clipboard holds, to be put back as it was.
@@ -41,7 +42,7 @@ std::unique_ptr<QMimeData> CopyMime(const QMimeData* from)
 
 } // namespace
 
-TMIB_Source_Form::TMIB_Source_Form(TMainForm& main, int number, const std::string& path)
+TMIB_Source_Form::TMIB_Source_Form(SourceWindowHost& main, int number, const std::string& path)
     : plat::Form(nullptr), main_(main)
 {
     setObjectName("TMIB_Source_Form");
@@ -96,15 +97,15 @@ TMIB_Source_Form::TMIB_Source_Form(TMainForm& main, int number, const std::strin
     SourceEdit->setCaret(1, 1);
 
     main_.SourceCommands(true);
-    main_.action("Delete MIB")->setEnabled(false);
+    main_.EnableCommand("Delete MIB", false);
     SourceEdit->setLineNumbersVisible(main_.lineNumbersShown());
     ErrorLine = 0;
     // The print engine takes the designed font: the file font below is for the screen.
     SynEditPrint1.bind(*SourceEdit);
     SynEditPrint1.title = path;
-    SourceEdit->setFont(main_.FontDialog3.font);
+    SourceEdit->setFont(main_.sourceFont());
     QPalette ep = SourceEdit->palette();
-    ep.setColor(QPalette::Base, plat::toQColor(main_.ColorDialog3));
+    ep.setColor(QPalette::Base, plat::toQColor(main_.sourceColor()));
     SourceEdit->setPalette(ep);
     SourceEdit->setReadOnly(true);
 
@@ -281,14 +282,13 @@ bool TMIB_Source_Form::CanFindNext() const
 
 void TMIB_Source_Form::UpdateStatusLine()
 {
-    plat::StatusBar* bar = main_.StatusBar1;
-    bar->panel(1)->setText("   Line " + std::to_string(SourceEdit->caretLine()) + " , Col " +
-                           std::to_string(SourceEdit->caretColumn()));
+    main_.ShowStatusText(1, "   Line " + std::to_string(SourceEdit->caretLine()) + " , Col " +
+                                std::to_string(SourceEdit->caretColumn()));
     if (const qsizetype sel = SourceEdit->selectionLength(); sel > 0) {
-        bar->panel(5)->setText("Bytes Sel : " + std::to_string(sel));
+        main_.ShowStatusText(5, "Bytes Sel : " + std::to_string(sel));
         PopupMenu1->findChild<QAction*>("FindNext1")->setEnabled(true);
     } else {
-        bar->panel(5)->setText("File Size : " + std::to_string(SourceEdit->fileSize()));
+        main_.ShowStatusText(5, "File Size : " + std::to_string(SourceEdit->fileSize()));
     }
 }
 
@@ -333,7 +333,7 @@ void TMIB_Source_Form::FormActivate()
     main_.SourceCommands(true);
     for (const char* a : {"tool:Expand tree", "tool:Collapse tree", "tool:Info", "tool:Table View", "Info",
                           "Table View", "Delete MIB"})
-        main_.action(a)->setEnabled(false);
+        main_.EnableCommand(a, false);
     PopupMenu1->findChild<QAction*>("FindNext1")->setEnabled(CanFindNext());
     UpdateStatusLine();
 }
@@ -368,25 +368,25 @@ void TMIB_Source_Form::FormCloseQuery(bool& canClose)
         const int answer = plat::messageBox("Save change to " + caption() + " ?", "Save", plat::MsgIcon::Question,
                                             plat::MsgButtons::YesNoCancel);
         if (answer == plat::mrCancel) {
-            main_.closeReply = 1;
+            main_.SetCloseReply(1);
             canClose = false;
             return;
         }
         if (answer == plat::mrYes && !main_.SaveSourceWindow(*this)) {
             // A save that failed keeps the window and its changes.
-            main_.closeReply = 1;
+            main_.SetCloseReply(1);
             canClose = false;
             return;
         }
     }
-    main_.closeReply = 2;
+    main_.SetCloseReply(2);
     Closing = true;
     if (GotoDialog)
         GotoDialog.reset();
     // What a closed window leaves on the main window.
     main_.SourceCommands(false);
-    main_.StatusBar1->panel(1)->setText("");
-    main_.StatusBar1->panel(5)->setText("");
+    main_.ShowStatusText(1, "");
+    main_.ShowStatusText(5, "");
 }
 
 std::optional<std::string> AskSourceSaveName(QWidget* parent, const std::string& current)
@@ -399,3 +399,5 @@ std::optional<std::string> AskSourceSaveName(QWidget* parent, const std::string&
     r.fileName = current;
     return plat::fileDialog(parent, r);
 }
+
+} // namespace kelvrin

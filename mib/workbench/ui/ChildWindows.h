@@ -2,6 +2,9 @@
 // The main window's MDI children: the tree window of a stored module and the source window of a
 // MIB file. Both carry the window number of their tab as their tag and leave their tab when they
 // close. The tree window is TMDIChild (TreeWindow.h), shared with the MIB browser.
+#include "SourceMessages.h"
+#include "SourceWindowHost.h"
+
 #include <TreeWindow.h>
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
@@ -13,8 +16,6 @@
 
 class QMenu;
 class QToolBar;
-class TGoto_Line_Form;
-class TMainForm;
 
 namespace plat {
 class FindTextDialog;
@@ -22,13 +23,13 @@ class Printer;
 class SourceEdit;
 }
 
+namespace kelvrin {
+
+class TGoto_Line_Form;
+
 // Asks where to save a MIB source ("Save MIB Source File", "*.MIB", the current name offered);
 // nullopt when cancelled. The MIB browser's Save asks the same way.
 std::optional<std::string> AskSourceSaveName(QWidget* parent, const std::string& current);
-
-// Messages a source window handles: select the error line it was given; go to the line in WParam.
-inline constexpr unsigned SRC_SELECT_ERROR_LINE = 0x8191;
-inline constexpr unsigned SRC_GOTO_LINE = 0x8193;
 
 // A read-only viewer of one MIB file, with search, go-to-line, a status line, printing and a print
 // preview. The caption is the file's path ("*" appended after the first change of the text).
@@ -36,7 +37,7 @@ class TMIB_Source_Form : public plat::Form {
     Q_OBJECT
 public:
     // Reads the whole file; throws std::runtime_error when it cannot be read.
-    TMIB_Source_Form(TMainForm& main, int number, const std::string& path);
+    TMIB_Source_Form(SourceWindowHost& main, int number, const std::string& path);
     ~TMIB_Source_Form() override;
 
     plat::SourceEdit* SourceEdit = nullptr;
@@ -94,6 +95,8 @@ private:
     void PopupOpening();
     plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
 
-    TMainForm& main_;
+    SourceWindowHost& main_;
     QMenu* popupOwner_ = nullptr;
 };
+
+} // namespace kelvrin

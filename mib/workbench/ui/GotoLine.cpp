@@ -1,6 +1,6 @@
 #include "GotoLine.h"
 
-#include "ChildWindows.h"
+#include "SourceMessages.h"
 
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace kelvrin {
 
 TGoto_Line_Form::TGoto_Line_Form(QWidget* owner, int lineCount, plat::WindowHandle target)
     : plat::Form(owner), lineCount_(lineCount), target_(target)
@@ -83,3 +85,5 @@ void TGoto_Line_Form::btn_goClick()
     else
         closeForm();
 }
+
+} // namespace kelvrin

@@ -9,6 +9,8 @@
 class QLineEdit;
 class QPushButton;
 
+namespace kelvrin {
+
 class TGoto_Line_Form : public plat::Form {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
     QString accepted_;   // the field's last text of digits only
     bool reverting_ = false;
 };
+
+} // namespace kelvrin

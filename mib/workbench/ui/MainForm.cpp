@@ -2,7 +2,6 @@
 
 #include "AboutForm.h"
 #include "ChildWindows.h"
-#include "GotoLine.h"
 #include "ModuleEditForm.h"
 #include "RegistryControls.h"
 #include "SnmpForms.h"
@@ -58,6 +57,8 @@
 #include <fmt/format.h>
 
 #include <fstream>
+
+namespace kelvrin {
 
 namespace {
 
@@ -1083,13 +1084,24 @@ void TMainForm::AgentAddressEnter()
     SaveComboHistory(CB_IP, kelvrin::kAgentIpKey);
 }
 
+QString TMainForm::agentAddress() const
+{
+    return Edit1->text();
+}
+
+void TMainForm::SetCommunities(const QString& read, const QString& write)
+{
+    Edit3->setText(read);
+    Edit4->setText(write);
+}
+
 void TMainForm::ConfigurationButton()
 {
     if (!kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText()))) {
         plat::ShowMessage("Warning : IP Address is invalid!");
         return;
     }
-    TConfigForm dialog(this);
+    TConfigForm dialog(this, *this);
     dialog.showModal();
 }
 
@@ -1405,6 +1417,32 @@ void TMainForm::SourceCommands(bool enabled)
         action(a)->setEnabled(enabled);
 }
 
+void TMainForm::EnableCommand(const std::string& name, bool enabled)
+{
+    if (QAction* a = action(name))
+        a->setEnabled(enabled);
+}
+
+QFont TMainForm::sourceFont() const
+{
+    return FontDialog3.font;
+}
+
+plat::TColor TMainForm::sourceColor() const
+{
+    return ColorDialog3;
+}
+
+void TMainForm::ShowStatusText(int panel, const std::string& text)
+{
+    StatusBar1->panel(panel)->setText(text);
+}
+
+void TMainForm::SetCloseReply(int reply)
+{
+    closeReply = reply;
+}
+
 bool TMainForm::lineNumbersShown() const
 {
     return action("Display &Line Number")->isChecked();
@@ -1561,3 +1599,5 @@ void TMainForm::DisplayLineNumberCommand()
         if (auto* src = qobject_cast<TMIB_Source_Form*>(f))
             src->ShowLineNumbers(on);
 }
+
+} // namespace kelvrin

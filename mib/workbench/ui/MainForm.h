@@ -2,7 +2,9 @@
 // The MIB compiler's main window: the module list (every module of the MIB database), the
 // compiler's output list, the tabs of the open tree and source windows, the agent address box,
 // and the commands that compile, remove and open modules.
+#include "ConfigFormHost.h"
 #include "RegistryControls.h"
+#include "SourceWindowHost.h"
 
 #include <Compiler.h>
 #include <CompilerUi.h>
@@ -31,12 +33,7 @@ class QSplitter;
 class QTabBar;
 class QToolBar;
 class QToolButton;
-class TAbout_Form;
 class Tbrowser_form;
-class TForm_Find;
-class TMDIChild;
-class TMIB_Source_Form;
-class TModule_Edit_Form;
 class TProgress_Form;
 
 namespace plat {
@@ -44,10 +41,18 @@ class ListView;
 class StatusBar;
 }
 
+namespace kelvrin {
+
+class TAbout_Form;
+class TForm_Find;
+class TMDIChild;
+class TMIB_Source_Form;
+class TModule_Edit_Form;
+
 // The compiler's hand-over message: a second start asks the running one to act on its arguments.
 inline constexpr unsigned CompilerHandOver = 0x81F5;
 
-class TMainForm : public plat::Form, public mibc::CompilerUi {
+class TMainForm : public plat::Form, public mibc::CompilerUi, public SourceWindowHost, public ConfigFormHost {
     Q_OBJECT
 public:
     // `args`: the program's command line after its name (file, option), acted on at first paint.
@@ -115,17 +120,22 @@ public:
     TMIB_Source_Form* activeSource() const;
     // Enables or disables what acts on a source window: "&Save", "Save As...", "&Print...",
     // "Print Preview", their buttons, "Find..." and "Go to Line...".
-    void SourceCommands(bool enabled);
-    bool lineNumbersShown() const;
+    void SourceCommands(bool enabled) override;
+    void EnableCommand(const std::string& name, bool enabled) override;
+    bool lineNumbersShown() const override;
+    QFont sourceFont() const override;
+    plat::TColor sourceColor() const override;
+    void ShowStatusText(int panel, const std::string& text) override;
     // Appends "*" to the caption of the active tab (a source window's first change).
-    void MarkActiveTabModified();
+    void MarkActiveTabModified() override;
     // Writes the window's text to its file; false (after the error message) when it cannot be written.
-    bool SaveSourceWindow(TMIB_Source_Form& src);
+    bool SaveSourceWindow(TMIB_Source_Form& src) override;
     void SaveCommand();
     void SaveAsCommand();
     void PrintPreviewCommand();
     // The reply of a modified source window asked to close: 0 none yet, 1 cancelled, 2 closed.
     int closeReply = 0;
+    void SetCloseReply(int reply) override;
 
     // ---- edit and view ----
     void EditMenuOpening();
@@ -165,6 +175,9 @@ public:
     // "OID Table" of a tree window: the source text of the selected node's variable table.
     void OidTableCommand(TMDIChild* tree);
     void AgentAddressEnter();
+    // The agent address and communities the SNMP Configuration dialog reads and fills.
+    QString agentAddress() const override;
+    void SetCommunities(const QString& read, const QString& write) override;
     void ConfigurationButton();
     // "Browse Parameters" and the empty "Add Table Entry" form; no button or menu item runs them.
     void BrowseParametersCommand();
@@ -250,3 +263,5 @@ private:
     // Compiles asked for while another one ran, in the order they came.
     std::deque<std::function<void()>> waitingCompiles_;
 };
+
+} // namespace kelvrin

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace kelvrin {
+
 namespace {
 
 QLabel* BlueLabel(QWidget* parent, const char* text, int x, int y)
@@ -105,3 +107,5 @@ std::string TModule_Edit_Form::AskPath(const std::string& moduleName)
         return {};
     return plat::fromQ(Edit2->text());
 }
+
+} // namespace kelvrin

@@ -10,6 +10,8 @@ class QLineEdit;
 class QToolButton;
 class TRpnButton;
 
+namespace kelvrin {
+
 class TModule_Edit_Form : public plat::Form {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ private:
     void BitBtn1Click();
     void Ok_RpnButtonClick(QObject* sender);
 };
+
+} // namespace kelvrin

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+namespace kelvrin {
+
 void LoadControlText(QLineEdit* edit, const std::string& subKey)
 {
     edit->setText(plat::toQ(kelvrin::ReadKeyValue(subKey, kelvrin::kCurrentValue)));
@@ -121,3 +123,5 @@ void SaveColorSetting(plat::TColor color, const std::string& view)
 {
     kelvrin::WriteColorSetting(view, static_cast<std::int32_t>(color));
 }
+
+} // namespace kelvrin

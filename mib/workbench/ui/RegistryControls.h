@@ -11,6 +11,8 @@
 class QComboBox;
 class QLineEdit;
 
+namespace kelvrin {
+
 // A font dialog's current choice (the font and its colour).
 struct TFontChoice {
     QFont font;
@@ -36,3 +38,5 @@ bool LoadFontSetting(TFontChoice& dialog, const std::string& view);
 void SaveFontSetting(const TFontChoice& dialog, const std::string& view);
 bool LoadColorSetting(plat::TColor& color, const std::string& view);
 void SaveColorSetting(plat::TColor color, const std::string& view);
+
+} // namespace kelvrin

@@ -1,6 +1,5 @@
 #include "SnmpForms.h"
 
-#include "MainForm.h"
 #include "RegistryControls.h"
 
 #include <CompilerSettings.h>
@@ -21,9 +20,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace kelvrin {
+
 namespace {
 
-constexpr const char* kContextNameKey = "Context Name String";
 constexpr int kContactWaitMs = 1000 + 1000;   // the contact test's one second and a margin
 
 std::string Text(const QLineEdit* e)
@@ -99,7 +99,7 @@ struct ConfigReply {
 
 // ---- SNMP Configuration ----
 
-TConfigForm::TConfigForm(TMainForm* main) : plat::Form(main), main_(main)
+TConfigForm::TConfigForm(QWidget* owner, ConfigFormHost& main) : plat::Form(owner), main_(main)
 {
     setObjectName("ConfigForm");
     setCaption("SNMP Configuration");
@@ -262,7 +262,7 @@ void TConfigForm::ShowConfigStatus(int panel, const std::string& text)
 
 void TConfigForm::FormShow()
 {
-    ED_IP->setText(main_->Edit1->text());
+    ED_IP->setText(main_.agentAddress());
     CheckAddress();
     LoadComboHistory(CB_ContextName, kContextNameKey);
     LoadComboHistory(CB_RComm, kelvrin::kReadCommunityKey);
@@ -433,8 +433,7 @@ void TConfigForm::SetClick()
 {
     if (contactState_ == Running)
         return;
-    main_->Edit3->setText(CB_RComm->currentText());
-    main_->Edit4->setText(CB_WComm->currentText());
+    main_.SetCommunities(CB_RComm->currentText(), CB_WComm->currentText());
     SaveComboHistory(CB_ContextName, kContextNameKey);
     SaveComboHistory(CB_RComm, kelvrin::kReadCommunityKey);
     SaveComboHistory(CB_WComm, kelvrin::kWriteCommunityKey);
@@ -475,7 +474,7 @@ void TConfigForm::SetClick()
 
     contactState_ = Running;
     ShowConfigStatus(0, "Try to contact remote agent : " + address_ + " ...");
-    main_->StatusBar1->panel(0)->setText("");
+    main_.ShowStatusText(0, "");
     try {
         // One second and no retry, whatever the edits hold.
         contact_ = std::make_unique<CvSNMPRequest>();
@@ -498,10 +497,10 @@ void TConfigForm::OnContactReply(const CvSNMPError& error)
         const std::string text = error.code == 0 ? "SNMP agent : " + address_ + " contacted" : error.message;
         contactState_ = error.code == 0 ? Idle : Failed;
         ShowConfigStatus(0, text);
-        main_->StatusBar1->panel(0)->setText(text);
+        main_.ShowStatusText(0, text);
     } catch (const std::exception&) {
         ShowConfigStatus(0, "SNMP Packet Error!");
-        main_->StatusBar1->panel(0)->setText("SNMP Packet Error!");
+        main_.ShowStatusText(0, "SNMP Packet Error!");
         contactState_ = Failed;
     }
     closeForm();
@@ -509,7 +508,7 @@ void TConfigForm::OnContactReply(const CvSNMPError& error)
 
 void TConfigForm::ExitClick()
 {
-    main_->StatusBar1->panel(0)->setText("");
+    main_.ShowStatusText(0, "");
     closeForm();
 }
 
@@ -646,3 +645,5 @@ TForm_Message::TForm_Message(QWidget* owner) : plat::Form(owner)
     layout->addLayout(row);
     doCreate();
 }
+
+} // namespace kelvrin

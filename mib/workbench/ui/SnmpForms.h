@@ -3,6 +3,8 @@
 // communities and SNMPv3 users; stored, made the default settings of every later request and
 // tried at once against the agent), "Browse Parameters" (agent address and communities with their
 // histories), and the small "Add Table Entry" and "Confirm" forms.
+#include "ConfigFormHost.h"
+
 #include <CompilerSettings.h>
 #include <CvSNMPRequest.h>
 #include <plat/Form.h>
@@ -19,16 +21,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TMainForm;
 class TRpnButton;
 namespace plat { class StatusBar; }
+
+namespace kelvrin {
 
 class TConfigForm : public plat::Form {
     Q_OBJECT
 public:
     enum Contact { Idle = 0, Running = 1, Failed = 2 };
 
-    explicit TConfigForm(TMainForm* main);
+    // `owner`: the window the dialog is centred on; `main`: the main window it reads and fills.
+    TConfigForm(QWidget* owner, ConfigFormHost& main);
     ~TConfigForm() override;
 
     QGroupBox* RG_SNMPProtoclVersion = nullptr;
@@ -79,7 +83,7 @@ private:
     void OnContactReply(const CvSNMPError& error);
     void CloseDialog(plat::CloseAction& action);
 
-    TMainForm* main_;
+    ConfigFormHost& main_;
     int contactState_ = Idle;
     bool closing_ = false;
     std::unique_ptr<CvSNMPRequest> contact_;
@@ -132,3 +136,5 @@ public:
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
 };
+
+} // namespace kelvrin

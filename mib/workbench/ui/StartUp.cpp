@@ -18,6 +18,8 @@
 
 #include <cstdio>
 
+namespace kelvrin {
+
 namespace {
 
 // The hand-over waits as long as a compile may take.
@@ -138,3 +140,5 @@ int KelvrinMain(int argc, char** argv)
     });
     return app.exec();
 }
+
+} // namespace kelvrin

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+class TProgress_Form;
+
+namespace kelvrin {
+
 class TAbout_Form;
 class TForm_Message;
 class TMainForm;
 class TModule_Edit_Form;
-class TProgress_Form;
 
 class TKelvrinStartUp : public plat::WindowEndpoint {
 public:
@@ -48,3 +51,5 @@ bool HandOverToRunningInstance(const std::vector<std::string>& args);
 
 // The whole program: single instance, start-up, message loop. Returns the exit status.
 int KelvrinMain(int argc, char** argv);
+
+} // namespace kelvrin

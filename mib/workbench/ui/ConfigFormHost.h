@@ -1,0 +1,22 @@
+#pragma once
+// What the "SNMP Configuration" dialog asks of the main window: the agent address it shows, the
+// community fields it fills and the status line it reports the contact test in.
+#include <QString>
+
+#include <string>
+
+namespace kelvrin {
+
+class ConfigFormHost {
+public:
+    virtual ~ConfigFormHost() = default;
+
+    // The accepted agent address.
+    virtual QString agentAddress() const = 0;
+    // The read and write community fields.
+    virtual void SetCommunities(const QString& read, const QString& write) = 0;
+    // The text of a panel of the main window's status line.
+    virtual void ShowStatusText(int panel, const std::string& text) = 0;
+};
+
+} // namespace kelvrin
