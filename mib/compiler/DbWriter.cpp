@@ -142,6 +142,11 @@ std::string TrapVariablesText(const std::vector<SmiTrapVar>& vars)
     return out;
 }
 
+} // namespace
+
+// The rows a module's store gathers; named (not file-local) as the store's steps pass them.
+namespace modulerows {
+
 // One row to append: column names and values in the order they were set.
 struct Row {
     std::vector<std::pair<std::string, Value>> cols;
@@ -158,7 +163,9 @@ struct Row {
     }
 };
 
-} // namespace
+} // namespace modulerows
+
+using modulerows::Row;
 
 // A prepared INSERT naming every field of a table, reused for each of its rows: a field the row
 // does not set is bound to null, which is what leaving it out of the statement stores.
@@ -223,7 +230,7 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-namespace {
+namespace modulerows {
 
 // The rows of a module's object table, kept in memory until the module is written, so that
 // marks and ancestor rows are settled before anything reaches the database.
@@ -246,6 +253,12 @@ struct ObjectRows {
         return it == byLabel.end() ? nullptr : &rows[it->second];
     }
 };
+
+} // namespace modulerows
+
+using modulerows::ObjectRows;
+
+namespace {
 
 void SetSyntaxClauses(Row& row, const SmiNode* n)
 {
