@@ -142,6 +142,11 @@ std::string TrapVariablesText(const std::vector<SmiTrapVar>& vars)
     return out;
 }
 
+} // namespace
+
+// The rows a module's store gathers; named (not file-local) as the store's steps pass them.
+namespace modulerows {
+
 // One row to append: column names and values in the order they were set.
 struct Row {
     std::vector<std::pair<std::string, Value>> cols;
@@ -158,7 +163,9 @@ struct Row {
     }
 };
 
-} // namespace
+} // namespace modulerows
+
+using modulerows::Row;
 
 // A prepared INSERT naming every field of a table, reused for each of its rows: a field the row
 // does not set is bound to null, which is what leaving it out of the statement stores.
@@ -223,7 +230,7 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-namespace {
+namespace modulerows {
 
 // The rows of a module's object table, kept in memory until the module is written, so that
 // marks and ancestor rows are settled before anything reaches the database.
@@ -246,6 +253,12 @@ struct ObjectRows {
         return it == byLabel.end() ? nullptr : &rows[it->second];
     }
 };
+
+} // namespace modulerows
+
+using modulerows::ObjectRows;
+
+namespace {
 
 void SetSyntaxClauses(Row& row, const SmiNode* n)
 {
@@ -830,29 +843,77 @@ bool ModuleStore::PlaceSourceCopies()
     return true;
 }
 
+// One module's rows, gathered in memory so that marks and ancestor rows are settled before
+// anything reaches the database.
+struct ModuleStore::ModuleRows {
+    std::string moduleName;
+    ObjectRows objects;
+    std::vector<Row> definitions; // the definition table: types and conventions, then traps
+    std::vector<Row> compliances, complianceModules, complianceComponents;
+};
+
+namespace {
+
+// A source's text with CR LF line ends, the form the stored copies keep.
+std::string WithCrLf(const std::string& source)
+{
+    std::string copy;
+    copy.reserve(source.size() + source.size() / 16);
+    size_t start = 0;
+    while (start < source.size()) {
+        size_t end = source.find('\n', start);
+        size_t stop = end == std::string::npos ? source.size() : end;
+        if (stop > start && source[stop - 1] == '\r')
+            --stop;
+        copy.append(source, start, stop - start);
+        copy += "\r\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return copy;
+}
+
+} // namespace
+
 bool ModuleStore::SaveModule(size_t index)
 {
     StoredModule& sm = c_.stored[index];
-    const std::string& M = sm.moduleName;
-    auto found = run_.modules.find(M);
-    if (found == run_.modules.end())
+    auto found = run_.modules.find(sm.moduleName);
+    if (found == run_.modules.end() || !MayStore(sm.moduleName))
         return true;
-    SmiModule* mod = found->second;
+    const SmiModule* mod = found->second;
+    const std::string copyPath = WriteSourceCopy(sm.moduleName);
+    ModuleRows rows;
+    rows.moduleName = sm.moduleName;
+    CollectObjectRows(sm, mod, rows);
+    CollectDefinitionRows(mod, rows);
+    CollectTrapRows(mod, rows);
+    CollectComplianceRows(mod, rows);
+    MarkIdentityAndGroups(mod, rows);
+    WriteModuleTables(sm, mod, rows);
+    run_.copyPaths.push_back(copyPath);
+    stored_.push_back(sm.moduleName);
+    return true;
+}
+
+bool ModuleStore::MayStore(const std::string& M)
+{
     // The built-in base modules are never replaced.
     if (IsBaseModuleName(M)) {
         c_.ui.showMessage("You can't remove a built-in MIB");
-        return true;
+        return false;
     }
-    const std::vector<std::string> tables = ModuleTableNames(M);
-    for (const std::string& t : tables) {
+    for (const std::string& t : ModuleTableNames(M)) {
         plat::db::quoteIdentifier(t);   // refuses a name that cannot be a table name
         if (IsFixedTableName(t))
             throw plat::db::DbError(fmt::format("the table name \"{}\" is reserved", t));
     }
-    if (CatalogueHas(db_, M) && confirmOverwrite && !confirmOverwrite(M))
-        return true;
+    return !(CatalogueHas(db_, M) && confirmOverwrite && !confirmOverwrite(M));
+}
 
-    // ---- the source copy, written under a work name until the module is committed ----
+std::string ModuleStore::WriteSourceCopy(const std::string& M)
+{
     if (!run_.sourceRead) {
         const std::string mainPath = c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size()
                                          ? c_.inputSlots[c_.mainIndex].path
@@ -860,28 +921,14 @@ bool ModuleStore::SaveModule(size_t index)
         const std::shared_ptr<const std::string> text = c_.ReadSource(mainPath);
         if (!text)
             throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
-        const std::string& source = *text;
-        std::string& copy = run_.sourceCopy;
-        copy.reserve(source.size() + source.size() / 16);
-        size_t start = 0;
-        while (start < source.size()) {
-            size_t end = source.find('\n', start);
-            size_t stop = end == std::string::npos ? source.size() : end;
-            if (stop > start && source[stop - 1] == '\r')
-                --stop;
-            copy.append(source, start, stop - start);
-            copy += "\r\n";
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
+        run_.sourceCopy = WithCrLf(*text);
         run_.sourceRead = true;
     }
-    const std::string copyName = SourceCopyName(M);
-    const std::string finalPath = sourceFolder_ + "/" + copyName;
+    const std::string finalPath = sourceFolder_ + "/" + SourceCopyName(M);
     // The file's copy is written once, by the first module stored (before its transaction, so that
-    // a failure leaves the database as it was); it reaches the disk beside the rest of the run's
-    // work and takes its names at the end of the run (PlaceSourceCopies).
+    // a failure leaves the database as it was), under a work name until the module is committed;
+    // it reaches the disk beside the rest of the run's work and takes its names at the end of the
+    // run (PlaceSourceCopies).
     if (!run_.copy) {
         auto copy = std::make_unique<plat::PendingFile>(finalPath);
         if (!copy->write(run_.sourceCopy))
@@ -890,66 +937,72 @@ bool ModuleStore::SaveModule(size_t index)
         run_.copyFlushed.done = Flusher::shared().run([file] { return file->sync(); });
         run_.copy = std::move(copy);
     }
-    // ---- object rows, in memory ----
-    ObjectRows objects;
+    return finalPath;
+}
+
+void ModuleStore::CollectObjectRows(StoredModule& sm, const SmiModule* mod, ModuleRows& rows)
+{
+    const std::string& M = sm.moduleName;
+    ObjectRows& objects = rows.objects;
+    // The module's root: the first node of its root name, or a later one of the module itself.
     const SmiNode* top = nullptr;
     std::string rootOid;
-    {
-        // The module's root: the first node of its root name, or a later one of the module itself.
-        if (sm.hasRootName)
-            if (auto named = run_.named.find(sm.rootName); named != run_.named.end())
-                for (const TreeItem& it : named->second) {
-                    const SmiNode* n = it.node;
-                    const bool ofModule = n->module && n->module->name && n->module->name->text == M;
-                    if (!top || (ofModule && top->module != mod))
-                        top = n, rootOid = it.oid;
-                }
-        const std::vector<TreeItem>& nodes = run_.nodesOf[M];
-        int visited = 0;
-        c_.ui.beginProgress(M, static_cast<int>(nodes.size()));
-        std::vector<const SmiNode*> written;
-        for (const TreeItem& it : nodes) {
-            c_.ui.stepProgress(visited++);
-            Row row = NodeRow(it.node, it.oid);
-            row.set("MIB_Module_Name", M);
-            const std::string label = row.cols[1].second.text();
-            objects.add(std::move(row), it.oid, label, it.node);
-            written.push_back(it.node);
-        }
-        c_.ui.endProgress();
-        // Unnamed nodes outside the root's subtree are ancestors the module made on its way down.
-        for (size_t i = 0; i < written.size(); ++i) {
-            const SmiNode* n = written[i];
-            if (n->name && !n->name->text.empty())
-                continue;
-            const SmiNode* up = n;
-            while (up && up != top)
-                up = up->parent;
-            if (up)
-                continue;
-            Row& row = objects.rows[i];
-            auto old = objects.byLabel.find(row.cols[1].second.text());
-            if (old != objects.byLabel.end() && old->second == i)
-                objects.byLabel.erase(old);
-            row.set("Label", AncestorLabel(n));
-            objects.byLabel.emplace(row.cols[1].second.text(), i);
-        }
-        // Every node of the module is reachable in the stored tree: add the ancestors it lacks.
-        for (const SmiNode* n : written)
-            if (n->parent && !(n->parent->flags & nfRoot))
-                AddAncestorRows(objects, n->parent, nullptr);
+    if (sm.hasRootName)
+        if (auto named = run_.named.find(sm.rootName); named != run_.named.end())
+            for (const TreeItem& it : named->second) {
+                const SmiNode* n = it.node;
+                const bool ofModule = n->module && n->module->name && n->module->name->text == M;
+                if (!top || (ofModule && top->module != mod))
+                    top = n, rootOid = it.oid;
+            }
+    const std::vector<TreeItem>& nodes = run_.nodesOf[M];
+    int visited = 0;
+    c_.ui.beginProgress(M, static_cast<int>(nodes.size()));
+    std::vector<const SmiNode*> written;
+    for (const TreeItem& it : nodes) {
+        c_.ui.stepProgress(visited++);
+        Row row = NodeRow(it.node, it.oid);
+        row.set("MIB_Module_Name", M);
+        const std::string label = row.cols[1].second.text();
+        objects.add(std::move(row), it.oid, label, it.node);
+        written.push_back(it.node);
     }
+    c_.ui.endProgress();
+    // Unnamed nodes outside the root's subtree are ancestors the module made on its way down.
+    for (size_t i = 0; i < written.size(); ++i) {
+        const SmiNode* n = written[i];
+        if (n->name && !n->name->text.empty())
+            continue;
+        const SmiNode* up = n;
+        while (up && up != top)
+            up = up->parent;
+        if (up)
+            continue;
+        Row& row = objects.rows[i];
+        auto old = objects.byLabel.find(row.cols[1].second.text());
+        if (old != objects.byLabel.end() && old->second == i)
+            objects.byLabel.erase(old);
+        row.set("Label", AncestorLabel(n));
+        objects.byLabel.emplace(row.cols[1].second.text(), i);
+    }
+    // Every node of the module is reachable in the stored tree: add the ancestors it lacks.
+    for (const SmiNode* n : written)
+        if (n->parent && !(n->parent->flags & nfRoot))
+            AddAncestorRows(objects, n->parent, nullptr);
     sm.rootOid = sm.hasRootName && top ? rootOid : std::string("None");
+}
 
-    auto warnMissing = [&](const std::string& what, const std::string& name) {
-        c_.OutputCompileStatus(fmt::format("Warning:  {} \"{}\" of module \"{}\" has no row in the module's table; "
-                                           "it is left out.",
-                                           what, name, M),
-                               kOutputInfo);
-    };
+void ModuleStore::WarnMissing(const std::string& what, const std::string& name, const std::string& M)
+{
+    c_.OutputCompileStatus(fmt::format("Warning:  {} \"{}\" of module \"{}\" has no row in the module's table; "
+                                       "it is left out.",
+                                       what, name, M),
+                           kOutputInfo);
+}
 
-    // ---- definition rows ----
-    std::vector<Row> definitions;
+void ModuleStore::CollectDefinitionRows(const SmiModule* mod, ModuleRows& rows)
+{
+    std::vector<Row>& definitions = rows.definitions;
     std::set<std::string> done;
     auto typeRow = [&](const SmiType* t) {
         Row row;
@@ -974,7 +1027,7 @@ bool ModuleStore::SaveModule(size_t index)
         const BaseDefinitions& base = baseDefinitions(module);
         const auto found = base.exists ? base.rows.find(name) : base.rows.end();
         if (found == base.rows.end()) {
-            warnMissing("type", name);
+            WarnMissing("type", name, rows.moduleName);
             return;
         }
         if (found->second.empty())   // neither a type nor a textual convention
@@ -1004,16 +1057,18 @@ bool ModuleStore::SaveModule(size_t index)
         typeRow(t);
         done.insert(t->name->text);
     }
+}
 
-    // ---- traps and notifications ----
+void ModuleStore::CollectTrapRows(const SmiModule* mod, ModuleRows& rows)
+{
     for (const SmiTrap* r : mod->traps) {
         Row row;
         if (r->flags & 0x2) {
             const std::string& name = Text(r->name);
-            if (Row* own = objects.find(name))
+            if (Row* own = rows.objects.find(name))
                 own->set("Mib_Syntax", kSyntaxNotification);
             else if (r->node)
-                AddAncestorRows(objects, r->node, r->name);
+                AddAncestorRows(rows.objects, r->node, r->name);
             row.set("Name", name);
             row.set("Type", 0);
             row.set("MIB_Module_Name", Text(r->module ? r->module->name : nullptr));
@@ -1036,19 +1091,20 @@ bool ModuleStore::SaveModule(size_t index)
                 row.set("Size_List", TrapVariablesText(r->variables));
             row.set("Version", 1);
         }
-        definitions.push_back(std::move(row));
+        rows.definitions.push_back(std::move(row));
     }
+}
 
-    // ---- compliance statements ----
-    std::vector<Row> compRows, compModuleRows, compComponentRows;
+void ModuleStore::CollectComplianceRows(const SmiModule* mod, ModuleRows& rows)
+{
     // MODULE clauses are numbered across the whole module, so each statement finds only its own
     // refinements by the clause number.
     int compIdx = 0;
     for (const SmiCompliance* comp : mod->compliances) {
         const std::string& name = Text(comp->name);
-        Row* own = objects.find(name);
+        Row* own = rows.objects.find(name);
         if (!own) {
-            warnMissing("MODULE-COMPLIANCE", name);
+            WarnMissing("MODULE-COMPLIANCE", name, rows.moduleName);
             continue;
         }
         own->set("Mib_Syntax", kSyntaxModuleCompliance);
@@ -1056,9 +1112,9 @@ bool ModuleStore::SaveModule(size_t index)
         row.set("Module_Comp_Name", name);
         row.set("Status", Text(comp->status));
         row.set("Description", comp->description);
-        compRows.push_back(std::move(row));
+        rows.compliances.push_back(std::move(row));
         for (const SmiComplianceModule& cm : comp->modules) {
-            const std::string moduleName = cm.moduleName ? cm.moduleName->text : M;
+            const std::string moduleName = cm.moduleName ? cm.moduleName->text : rows.moduleName;
             std::string mandatory;
             for (const SmiComplianceRef& g : cm.mandatoryGroups)
                 mandatory += Text(g.name) + ";";
@@ -1067,7 +1123,7 @@ bool ModuleStore::SaveModule(size_t index)
             mrow.set("Mandatory_Group", mandatory);
             mrow.set("Module_Comp_Name", name);
             mrow.set("Idx", compIdx);
-            compModuleRows.push_back(std::move(mrow));
+            rows.complianceModules.push_back(std::move(mrow));
             for (const SmiComplianceRef& ref : cm.refinements) {
                 Row crow;
                 crow.set("Module_Name", moduleName);
@@ -1082,15 +1138,17 @@ bool ModuleStore::SaveModule(size_t index)
                 crow.set("Description", ref.description);
                 crow.set("Component_Name", Text(ref.name));
                 crow.set("Idx", compIdx);
-                compComponentRows.push_back(std::move(crow));
+                rows.complianceComponents.push_back(std::move(crow));
             }
             ++compIdx;
         }
     }
+}
 
-    // ---- identity and group marks ----
+void ModuleStore::MarkIdentityAndGroups(const SmiModule* mod, ModuleRows& rows)
+{
     if (const SmiIdentity* id = mod->identity) {
-        if (Row* own = objects.find(Text(id->name))) {
+        if (Row* own = rows.objects.find(Text(id->name))) {
             own->set("Mib_Syntax", kSyntaxModuleIdentity);
             std::string description;
             for (const std::string* part : {&id->lastUpdated, &id->organization, &id->contactInfo, &id->description}) {
@@ -1106,14 +1164,14 @@ bool ModuleStore::SaveModule(size_t index)
             }
             own->set("ref", revisions);
         } else {
-            warnMissing("MODULE-IDENTITY", Text(id->name));
+            WarnMissing("MODULE-IDENTITY", Text(id->name), rows.moduleName);
         }
     }
     auto markGroups = [&](const std::vector<SmiGroup*>& groups, int code, const char* what) {
         for (const SmiGroup* g : groups) {
-            Row* own = objects.find(Text(g->name));
+            Row* own = rows.objects.find(Text(g->name));
             if (!own) {
-                warnMissing(what, Text(g->name));
+                WarnMissing(what, Text(g->name), rows.moduleName);
                 continue;
             }
             own->set("Mib_Syntax", code);
@@ -1128,53 +1186,52 @@ bool ModuleStore::SaveModule(size_t index)
     };
     markGroups(mod->objectGroups, kSyntaxObjectGroup, "OBJECT-GROUP");
     markGroups(mod->notificationGroups, kSyntaxNotificationGroup, "NOTIFICATION-GROUP");
+}
 
-    // ---- one transaction for the whole module ----
-    {
-        // The layouts are read before the transaction: a module's store then makes no schema
-        // look-ups of its own beyond the tables it replaces.
-        const Layout& objectsLayout = layout(mibdb::kWorkingDatabase.name);
-        const Layout& definitionsLayout = layout(mibdb::kTrapSample.name);
-        const Layout& metaLayout = layout(mibdb::kMetaBase.name);
-        plat::db::Transaction transaction(db_);
-        DropModule(db_, M);
-        db_.createTable(tables[0], objectsLayout.fields);
-        db_.createTable(tables[1], definitionsLayout.fields);
-        // Each table's INSERT is prepared once its tables exist (a later schema change would make
-        // SQLite prepare it again) and serves all of its rows.
-        RowInsert objectInsert(db_, tables[0], objectsLayout);
-        RowInsert metaInsert(db_, mibdb::kMetaBase.name, metaLayout);
-        RowInsert definitionInsert(db_, tables[1], definitionsLayout);
-        for (const Row& r : objects.rows)
-            objectInsert.add(r);
-        Row meta;
-        meta.set("Module_Name", M);
-        meta.set("Root_ID", sm.rootOid);
-        meta.set("Imported_Module", ImportedModulesText(mod));
-        meta.set("Source_Path", copyName);
-        meta.set("Snmp_Version", (mod->flags & mfSmiV2) ? 1 : 0);
-        meta.set("Import_Detail", ImportDetailText(mod));
-        metaInsert.add(meta);
-        for (const Row& r : definitions)
-            definitionInsert.add(r);
-        if (!mod->compliances.empty()) {
-            const std::pair<const std::vector<Row>*, const char*> parts[] = {
-                {&compRows, mibdb::kModuleComplianceSample.name},
-                {&compModuleRows, mibdb::kModuleComplianceModuleSample.name},
-                {&compComponentRows, mibdb::kModuleComplianceComponentSample.name}};
-            for (size_t k = 0; k < std::size(parts); ++k) {
-                const Layout& l = layout(parts[k].second);
-                db_.createTable(tables[2 + k], l.fields);
-                RowInsert insert(db_, tables[2 + k], l);
-                for (const Row& r : *parts[k].first)
-                    insert.add(r);
-            }
+void ModuleStore::WriteModuleTables(const StoredModule& sm, const SmiModule* mod, const ModuleRows& rows)
+{
+    const std::string& M = sm.moduleName;
+    const std::vector<std::string> tables = ModuleTableNames(M);
+    // The layouts are read before the transaction: a module's store then makes no schema
+    // look-ups of its own beyond the tables it replaces.
+    const Layout& objectsLayout = layout(mibdb::kWorkingDatabase.name);
+    const Layout& definitionsLayout = layout(mibdb::kTrapSample.name);
+    const Layout& metaLayout = layout(mibdb::kMetaBase.name);
+    plat::db::Transaction transaction(db_);
+    DropModule(db_, M);
+    db_.createTable(tables[0], objectsLayout.fields);
+    db_.createTable(tables[1], definitionsLayout.fields);
+    // Each table's INSERT is prepared once its tables exist (a later schema change would make
+    // SQLite prepare it again) and serves all of its rows.
+    RowInsert objectInsert(db_, tables[0], objectsLayout);
+    RowInsert metaInsert(db_, mibdb::kMetaBase.name, metaLayout);
+    RowInsert definitionInsert(db_, tables[1], definitionsLayout);
+    for (const Row& r : rows.objects.rows)
+        objectInsert.add(r);
+    Row meta;
+    meta.set("Module_Name", M);
+    meta.set("Root_ID", sm.rootOid);
+    meta.set("Imported_Module", ImportedModulesText(mod));
+    meta.set("Source_Path", SourceCopyName(M));
+    meta.set("Snmp_Version", (mod->flags & mfSmiV2) ? 1 : 0);
+    meta.set("Import_Detail", ImportDetailText(mod));
+    metaInsert.add(meta);
+    for (const Row& r : rows.definitions)
+        definitionInsert.add(r);
+    if (!mod->compliances.empty()) {
+        const std::pair<const std::vector<Row>*, const char*> parts[] = {
+            {&rows.compliances, mibdb::kModuleComplianceSample.name},
+            {&rows.complianceModules, mibdb::kModuleComplianceModuleSample.name},
+            {&rows.complianceComponents, mibdb::kModuleComplianceComponentSample.name}};
+        for (size_t k = 0; k < std::size(parts); ++k) {
+            const Layout& l = layout(parts[k].second);
+            db_.createTable(tables[2 + k], l.fields);
+            RowInsert insert(db_, tables[2 + k], l);
+            for (const Row& r : *parts[k].first)
+                insert.add(r);
         }
-        transaction.commit();
     }
-    run_.copyPaths.push_back(finalPath);
-    stored_.push_back(M);
-    return true;
+    transaction.commit();
 }
 
 bool CompileAndStore(Compiler& compiler, const std::string& mainFile, const ModuleLocator& locate, ModuleStore& store,

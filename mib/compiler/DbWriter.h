@@ -137,7 +137,25 @@ private:
         std::vector<std::string> copyPaths;   // the copies' final names, one per module committed
     };
     void IndexRun();
+    // Stores one module of the run, in the steps below: whether it may be stored, its source
+    // copy, its rows gathered in memory, then its tables written in one transaction.
     bool SaveModule(size_t index);
+    struct ModuleRows;
+    // False when the module is kept as it is (a base module, or the user declined to replace it);
+    // throws for a name whose tables cannot be made.
+    bool MayStore(const std::string& moduleName);
+    // Writes the run's source copy under a work name (once per run); the copy's final path for
+    // this module.
+    std::string WriteSourceCopy(const std::string& moduleName);
+    // The object rows of the module's nodes and the ancestors they need; settles the module's root.
+    void CollectObjectRows(StoredModule& sm, const SmiModule* mod, ModuleRows& rows);
+    void CollectDefinitionRows(const SmiModule* mod, ModuleRows& rows);
+    void CollectTrapRows(const SmiModule* mod, ModuleRows& rows);
+    void CollectComplianceRows(const SmiModule* mod, ModuleRows& rows);
+    // Marks the rows of the module's identity and groups with their kinds and texts.
+    void MarkIdentityAndGroups(const SmiModule* mod, ModuleRows& rows);
+    void WriteModuleTables(const StoredModule& sm, const SmiModule* mod, const ModuleRows& rows);
+    void WarnMissing(const std::string& what, const std::string& name, const std::string& moduleName);
     // Once the run's commits are on disk: puts the copies of the modules committed in this run in
     // place. False (with a message) when the copy did not reach the disk.
     bool PlaceSourceCopies();
