@@ -102,7 +102,7 @@ size_t devlibEncode(const Case& c, const SnmpRequestHeader& h, uint8_t* out)
         }
     }
     b.pdu->requestId = 12345;
-    size_t len = SNMP_MAX_REQUEST;
+    size_t len = kMaxRequestSize;
     const int rc = EncodeSnmpMessage(&h, b.pdu, out, &len);
     SnmpPduFree(b.pdu);
     return rc == 0 ? len : 0;
@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     const int repetitions = argc > 1 ? std::atoi(argv[1]) : 7;
     const long iterations = 20000;
     const SnmpRequestHeader h = devlibHeader();
-    uint8_t out[SNMP_MAX_REQUEST];
+    uint8_t out[kMaxRequestSize];
     std::vector<orvbench::CompareRow> rows;
     int failures = 0;
 

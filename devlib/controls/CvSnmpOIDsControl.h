@@ -157,7 +157,7 @@ private:
     std::string agent_;
     std::string readCommunity_;
     std::string writeCommunity_;
-    uint32_t timeout_ = CV_DEFAULT_TIMEOUT;
+    uint32_t timeout_ = kDefaultTimeout;
     std::vector<SnmpOIDExpression> expressions_;
     int32_t state_ = CV_STATE_DONE;
     uint32_t received_ = 0;

@@ -232,12 +232,12 @@ CvBinaryString::CvBinaryString(const std::string& hex)
 
 std::string BinaryToHexText(const uint8_t* bytes, size_t count)
 {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char kHexDigits[] = "0123456789ABCDEF";
     std::string s;
     s.reserve(count * 2);
     for (size_t i = 0; i < count; ++i) {
-        s += digits[bytes[i] >> 4];
-        s += digits[bytes[i] & 0x0F];
+        s += kHexDigits[bytes[i] >> 4];
+        s += kHexDigits[bytes[i] & 0x0F];
     }
     return s;
 }

@@ -20,8 +20,8 @@
 namespace devlib {
 
 constexpr uint32_t CVM_SNMPRESULT = 33169;   // 0x8191, sent by the session to itself
-constexpr uint32_t CV_DEFAULT_TIMEOUT = 1000;
-constexpr uint32_t CV_CLOSE_WAIT_LIMIT = 30000;
+constexpr uint32_t kDefaultTimeout = 1000;
+constexpr uint32_t kCloseWaitLimit = 30000;
 constexpr int CV_CLOSE_NONE = 0;              // the close action that keeps a form open
 
 // The result of one request, valid during the callback only.
@@ -55,7 +55,7 @@ struct CvSessionTraits {
     int32_t parseErrorStatus = CVSNMP_PARSE_ERROR;
     int32_t unexpectedStatus = CVSNMP_UNEXPECTED;
     int32_t badReceiveStatus = CVSNMP_BAD_RECEIVE;
-    uint32_t closeWaitLimitMs = CV_CLOSE_WAIT_LIMIT;
+    uint32_t closeWaitLimitMs = kCloseWaitLimit;
     DisplayTypeSupport types;
     bool startsTransport = true;
     // The status-line templates of the visual controls (entries 1 read, 2 Set, 3 request name,
@@ -144,7 +144,7 @@ private:
     bool agentValid_ = true;
     std::string readCommunity_;
     std::string writeCommunity_;
-    uint32_t timeout_ = CV_DEFAULT_TIMEOUT;
+    uint32_t timeout_ = kDefaultTimeout;
     int32_t tagCounter_ = 0;
     std::list<RequestData> requests_;
     std::list<RequestDataEx> chunks_;

@@ -18,15 +18,15 @@ struct OidPiece {
 
 template <OidPiece Prefix, OidPiece Tail>
 struct OidJoined {
-    static constexpr std::size_t PrefixLength = sizeof(Prefix.text) - 1;
-    static constexpr auto text = [] {
+    static constexpr std::size_t kPrefixLength = sizeof(Prefix.text) - 1;
+    static constexpr auto kText = [] {
         struct {
-            char chars[PrefixLength + sizeof(Tail.text)]{};
+            char chars[kPrefixLength + sizeof(Tail.text)]{};
         } out;
-        for (std::size_t i = 0; i < PrefixLength; ++i)
+        for (std::size_t i = 0; i < kPrefixLength; ++i)
             out.chars[i] = Prefix.text[i];
         for (std::size_t i = 0; i < sizeof(Tail.text); ++i)
-            out.chars[PrefixLength + i] = Tail.text[i];
+            out.chars[kPrefixLength + i] = Tail.text[i];
         return out;
     }();
 };
@@ -34,7 +34,7 @@ struct OidJoined {
 template <OidPiece Prefix, OidPiece Tail>
 constexpr const char* OidJoin()
 {
-    return OidJoined<Prefix, Tail>::text.chars;
+    return OidJoined<Prefix, Tail>::kText.chars;
 }
 
 } // namespace devlib

@@ -132,7 +132,7 @@ SnmpVarBind* nextSlot(SnmpPduBuilder* b, const uint32_t* name, uint16_t count, u
     SnmpVarBind& vb = b->pdu->varbinds[b->slot++];
     // A name longer than the record holds keeps a length above the limit, so it fails to encode.
     vb.nameLength = count;
-    std::memcpy(vb.name, name, std::min<size_t>(count, SNMP_MAX_SUBIDS) * 4);
+    std::memcpy(vb.name, name, std::min<size_t>(count, kMaxSubIds) * 4);
     vb.tag = tag;
     vb.value.clear();
     return &vb;
@@ -264,7 +264,7 @@ struct BackWriter {
     template <typename SubId>
     bool oid(size_t count, SubId subid)
     {
-        if (count > SNMP_MAX_SUBIDS)
+        if (count > kMaxSubIds)
             return false;
         const uint8_t* end = front;
         if (count >= 2) {
@@ -276,7 +276,7 @@ struct BackWriter {
                 return false;
         }
         const size_t len = size_t(end - front);
-        return len <= SNMP_MAX_OID_OCTETS && header(SNMP_TAG_OID, len);
+        return len <= kMaxOidOctets && header(SNMP_TAG_OID, len);
     }
 };
 
@@ -324,7 +324,7 @@ int EncodeSnmpMessage(const SnmpRequestHeader* header, const SnmpPdu* pdu, uint8
 {
     if (!header || !pdu || !out || !length)
         return CVSNMP_E_HEADER;
-    const size_t capacity = std::min(*length, SNMP_MAX_REQUEST);
+    const size_t capacity = std::min(*length, kMaxRequestSize);
     // The message is written backwards into the caller's buffer and moved to its start at the end.
     BackWriter w{out, out + capacity};
 
@@ -448,22 +448,22 @@ struct Reader {
     }
 
     // The rest of a sub-identifier whose first octet `v` has its top bit set; false past `e` or
-    // above SNMP_MAX_SUBID.
+    // above kMaxSubId.
     static bool subidTail(uint32_t& v, const uint8_t*& p, const uint8_t* e)
     {
         v &= 0x7F;
         for (;;) {
-            if (p == e || v > (SNMP_MAX_SUBID >> 7))
+            if (p == e || v > (kMaxSubId >> 7))
                 return false;
             const uint8_t b = *p++;
             v = (v << 7) | (b & 0x7F);
             if (!(b & 0x80))
                 break;
         }
-        return v <= SNMP_MAX_SUBID;
+        return v <= kMaxSubId;
     }
 
-    // OID contents into sub-identifiers; false when empty, beyond SNMP_MAX_SUBIDS or SNMP_MAX_SUBID.
+    // OID contents into sub-identifiers; false when empty, beyond kMaxSubIds or kMaxSubId.
     ORV_CODEC_INLINE bool oid(size_t start, size_t len, uint32_t* out, uint16_t& count) const
     {
         count = 0;
@@ -484,7 +484,7 @@ struct Reader {
         }
         size_t n = 2;
         while (p < e) {
-            if (n == SNMP_MAX_SUBIDS)
+            if (n == kMaxSubIds)
                 return false;
             v = *p++;
             if ((v & 0x80) && !subidTail(v, p, e))
@@ -521,7 +521,7 @@ bool readEnvelope(const uint8_t* data, size_t length, Reader& pduReader, uint8_t
     }
     uint32_t version = 0;
     const bool versionRead = tag == SNMP_TAG_INTEGER && msg.intContents(start, len, false, version);
-    if (!msg.element(tag, start, len) || tag != SNMP_TAG_OCTETS || len > SNMP_MAX_COMMUNITY) {
+    if (!msg.element(tag, start, len) || tag != SNMP_TAG_OCTETS || len > kMaxCommunity) {
         f = {CVSNMP_E_MSGHEADER, SnmpDecodeStep::MessageHeader};
         return false;
     }
@@ -577,7 +577,7 @@ ORV_CODEC_INLINE bool readVarBind(Reader& vbr, SnmpVarBind& vb, SnmpDecodeStep& 
         vb.value.clear();
         break;
     case SNMP_TAG_OID: {
-        uint32_t subids[SNMP_MAX_SUBIDS];
+        uint32_t subids[kMaxSubIds];
         uint16_t n;
         if (!vbr.oid(start, len, subids, n))
             return false;
@@ -743,7 +743,7 @@ bool OidTextToSubids(const std::string& text, std::vector<uint32_t>& out)
     if (!digits)
         return false;
     out.push_back(static_cast<uint32_t>(v));
-    return out.size() <= SNMP_MAX_SUBIDS;
+    return out.size() <= kMaxSubIds;
 }
 
 std::string SubidsToText(const uint32_t* subids, size_t count)

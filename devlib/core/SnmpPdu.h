@@ -31,14 +31,14 @@ constexpr uint16_t SNMP_PDU_SET = 163;
 constexpr uint16_t SNMP_PDU_TRAP = 164;
 constexpr uint16_t SNMP_PDU_SET_STORE = 165;  // a Set whose answer values are stored back into the rows
 
-constexpr int SNMP_MAX_SUBIDS = 64;            // sub-identifiers of any OID
-constexpr uint32_t SNMP_MAX_SUBID = 268435455; // largest sub-identifier accepted on receive (2^28 - 1)
-constexpr int SNMP_MAX_OID_OCTETS = 64;        // encoded contents of one request OID
-constexpr size_t SNMP_MAX_REQUEST = 8164;      // encoded request message
-constexpr size_t SNMP_MAX_DATAGRAM = 8192;     // received datagram
-constexpr size_t SNMP_MAX_COMMUNITY = 128;     // received community
-constexpr size_t SNMP_COMMUNITY_BUFFER = 32;   // request community, at most 31 characters
-constexpr size_t SNMP_MAX_TRAP_VARBINDS = 64;  // varbinds kept of one received trap
+constexpr int kMaxSubIds = 64;            // sub-identifiers of any OID
+constexpr uint32_t kMaxSubId = 268435455; // largest sub-identifier accepted on receive (2^28 - 1)
+constexpr int kMaxOidOctets = 64;         // encoded contents of one request OID
+constexpr size_t kMaxRequestSize = 8164;  // encoded request message
+constexpr size_t kMaxDatagramSize = 8192; // received datagram
+constexpr size_t kMaxCommunity = 128;     // received community
+constexpr size_t kCommunityBuffer = 32;   // request community, at most 31 characters
+constexpr size_t kMaxTrapVarbinds = 64;   // varbinds kept of one received trap
 
 // Encoding errors (CVSNMP_E_ENCODE).
 constexpr int CVSNMP_E_VARBIND = 4031;
@@ -183,7 +183,7 @@ struct SnmpVarBind {
     // Only the first nameLength sub-identifiers are ever set: the rest of the array is left
     // unwritten, since a record is made for every request and answer and nothing reads past the
     // length. Copies carry the name's sub-identifiers, not the whole array.
-    uint32_t name[SNMP_MAX_SUBIDS];
+    uint32_t name[kMaxSubIds];
     uint16_t nameLength = 0;
     uint8_t tag = 0;
     // Value memory: 4 octets (host order) for the integer-like tags, the octets of a string,
@@ -233,14 +233,14 @@ private:
     // A builder may leave a length above the array (the name then fails to encode).
     void copyName(const SnmpVarBind& other)
     {
-        std::memcpy(name, other.name, (nameLength < SNMP_MAX_SUBIDS ? nameLength : SNMP_MAX_SUBIDS) * sizeof name[0]);
+        std::memcpy(name, other.name, (nameLength < kMaxSubIds ? nameLength : kMaxSubIds) * sizeof name[0]);
     }
 };
 
 // Room for the sub-identifiers of one OID, of which a length kept beside it says how many are
 // set: like a varbind's name, it is left unwritten when made and copied as the octets it holds.
 struct SnmpSubidBuffer {
-    uint32_t subids[SNMP_MAX_SUBIDS];
+    uint32_t subids[kMaxSubIds];
 
     SnmpSubidBuffer() {}
     SnmpSubidBuffer(const SnmpSubidBuffer& other) noexcept { std::memcpy(subids, other.subids, sizeof subids); }
@@ -276,12 +276,12 @@ struct SnmpPdu {
 struct SnmpPduBuilder {
     SnmpPdu* pdu = nullptr;
     uint16_t slot = 0;
-    char community[SNMP_COMMUNITY_BUFFER] = {};
+    char community[kCommunityBuffer] = {};
 };
 
 // The header given with every send (the transport keeps a copy).
 struct SnmpRequestHeader {
-    char community[SNMP_COMMUNITY_BUFFER] = {};
+    char community[kCommunityBuffer] = {};
     uint16_t communityLength = 0;
     int16_t broadcast = -1;    // -2 broadcast, -1 ordinary request, 0 stored trap
     uint32_t timeout = 1000;   // ms
@@ -289,8 +289,8 @@ struct SnmpRequestHeader {
     intptr_t owner = 0;        // window told about the answer or the time-out
 };
 
-constexpr int16_t SNMP_BROADCAST = -2;
-constexpr int16_t SNMP_ORDINARY = -1;
+constexpr int16_t kBroadcastRequest = -2;
+constexpr int16_t kOrdinaryRequest = -1;
 
 // Builder operations: 1 on success, 0 when the record can't be made or the slot doesn't exist.
 // The community is left as the caller sets it (SnmpPduSetCommunity); a null text there takes the

@@ -47,7 +47,7 @@ struct Transport {
     size_t trapBytes = 0;
     uint64_t trapsDropped = 0;
     SnmpPdu trapScratch;            // every received trap is decoded here first
-    uint8_t buffer[SNMP_MAX_DATAGRAM];
+    uint8_t buffer[kMaxDatagramSize];
 };
 
 Transport& T()
@@ -145,7 +145,7 @@ void removeTrapsOf(intptr_t window)
 // Decodes a trap as the transport received it; false when it does not decode as a Trap.
 bool decodeTrap(SnmpPdu& trap, const uint8_t* data, size_t length)
 {
-    trap.varbinds.resize(SNMP_MAX_TRAP_VARBINDS);
+    trap.varbinds.resize(kMaxTrapVarbinds);
     trap.varbindCount = 0;
     return DecodeSnmpResponse(&trap, data, length) == 0 && trap.type == SNMP_PDU_TRAP;
 }
@@ -183,7 +183,7 @@ void reportDecodeFailure(SnmpDecodeStep step)
 
 bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
 {
-    return from.sin_addr.s_addr == agent.sin_addr.s_addr && from.sin_port == htons(SNMP_AGENT_PORT);
+    return from.sin_addr.s_addr == agent.sin_addr.s_addr && from.sin_port == htons(kAgentPort);
 }
 
 // One datagram from `socket` into `buffer`, with its sender; 0 or less when nothing usable came
@@ -210,14 +210,14 @@ void receiveAnswer()
     auto it = std::find_if(t.pending.begin(), t.pending.end(), [&](const SnmpPendingRequest& p) {
         if (p.pdu.requestId != id || p.header.broadcast == 0)
             return false;
-        return p.header.broadcast == SNMP_BROADCAST || sameAgent(from, p.pdu.agent);
+        return p.header.broadcast == kBroadcastRequest || sameAgent(from, p.pdu.agent);
     });
     if (it == t.pending.end())
         return;
 
     const intptr_t owner = it->header.owner;
-    if (it->header.broadcast == SNMP_BROADCAST) {
-        if (it->answers.size() >= SNMP_MAX_QUEUED_ANSWERS)
+    if (it->header.broadcast == kBroadcastRequest) {
+        if (it->answers.size() >= kMaxQueuedAnswers)
             return;
         SnmpPdu answer = pendingCopy(it->pdu);
         answer.agent = from;
@@ -271,7 +271,7 @@ void receiveTrap()
     });
     if (f == t.filters.end() || !windowExists(f->window))
         return;
-    if (t.traps.size() >= SNMP_MAX_STORED_TRAPS) {
+    if (t.traps.size() >= kMaxStoredTraps) {
         const StoredTrap oldest = takeTrap(t.traps.begin());
         ++t.trapsDropped;
         if (TrapFilter* owner = filterOf(oldest.owner)) {
@@ -336,7 +336,7 @@ int32_t receiveStoredTrap(int32_t id, SnmpReceiveFn callback)
     const StoredTrap trap = takeTrap(it);
     SnmpPendingRequest entry;
     entry.header.broadcast = 0;
-    entry.header.timeout = SNMP_TRAP_KEEP_MS;
+    entry.header.timeout = kTrapKeepMs;
     entry.header.owner = trap.owner;
     entry.answered = true;
     if (!decodeTrap(entry.pdu, trap.datagram.data(), trap.datagram.size()))
@@ -366,7 +366,7 @@ int32_t _OVSnmpInit(intptr_t, const char*)
         t.window = std::make_unique<plat::MessageWindow>(hiddenWindowProc);
         if (!t.window)
             return CVSNMP_E_NOWINDOW;
-        t.window->setTimer(CV_SNMP_TIMER, CV_SNMP_TIMER_PERIOD);
+        t.window->setTimer(CV_SNMP_TIMER, kSnmpTimerPeriod);
         t.requestSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (t.requestSocket < 0 || !t.window->asyncSelect(t.requestSocket, CVM_SNMPSOCKET, plat::FD_READ)) {
             destroyWindow();
@@ -383,18 +383,18 @@ int32_t _OVSnmpSend(const SnmpRequestHeader* header, SnmpPdu* pdu)
     if (!header || !pdu)
         return -1;
     pdu->requestId = static_cast<int32_t>(SnmpTakeRequestId());
-    size_t length = SNMP_MAX_REQUEST;
+    size_t length = kMaxRequestSize;
     int rc = EncodeSnmpMessage(header, pdu, t.buffer, &length);
     if (rc != 0)
         return rc;
     if (t.requestSocket < 0)
         return -1;
-    const int on = header->broadcast == SNMP_BROADCAST ? 1 : 0;
+    const int on = header->broadcast == kBroadcastRequest ? 1 : 0;
     if (on != t.broadcastOn && ::setsockopt(t.requestSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0)
         t.broadcastOn = on;
     sockaddr_in to = pdu->agent;
     to.sin_family = AF_INET;
-    to.sin_port = htons(SNMP_AGENT_PORT);
+    to.sin_port = htons(kAgentPort);
     if (::sendto(t.requestSocket, t.buffer, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
         != static_cast<ssize_t>(length))
         return -1;
@@ -417,7 +417,7 @@ int32_t _OVSnmpReceive(int32_t requestId, SnmpReceiveFn callback)
         return receiveStoredTrap(requestId, callback);
     if (!it->answered)
         return CVSNMP_E_NOREPLY;
-    if (it->header.broadcast == SNMP_BROADCAST) {
+    if (it->header.broadcast == kBroadcastRequest) {
         SnmpPdu answer = std::move(it->answers.front());
         it->answers.pop_front();
         it->answered = !it->answers.empty();
@@ -461,7 +461,7 @@ int32_t _FinalSNMPModule()
 int32_t _OVSnmpTrapInit(intptr_t window, const uint32_t* prefix, uint16_t length)
 {
     Transport& t = T();
-    if (length > SNMP_MAX_SUBIDS || (length && !prefix))
+    if (length > kMaxSubIds || (length && !prefix))
         return CVSNMP_E_TRAPFILTER;
     for (const TrapFilter& f : t.filters) {
         if (prefixOf(f.prefix, prefix, length))
@@ -473,7 +473,7 @@ int32_t _OVSnmpTrapInit(intptr_t window, const uint32_t* prefix, uint16_t length
         int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in any{};
         any.sin_family = AF_INET;
-        any.sin_port = htons(SNMP_TRAP_PORT);
+        any.sin_port = htons(kTrapPort);
         any.sin_addr.s_addr = htonl(INADDR_ANY);
         if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0
             || !t.window->asyncSelect(fd, CVM_TRAPSOCKET, plat::FD_READ)) {
@@ -510,7 +510,7 @@ uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, 
     std::memcpy(header.community, builder->community, sizeof header.community);
     header.community[sizeof header.community - 1] = 0;
     header.communityLength = static_cast<uint16_t>(std::strlen(header.community));
-    header.broadcast = broadcast ? SNMP_BROADCAST : SNMP_ORDINARY;
+    header.broadcast = broadcast ? kBroadcastRequest : kOrdinaryRequest;
     header.timeout = timeoutMs;
     header.session = session;
     header.owner = owner;

@@ -16,15 +16,15 @@ constexpr uint32_t CVM_TRAPSOCKET = 1026;   // trap socket readable (hidden wind
 constexpr uint32_t CVM_SNMPREPLY = 1624;    // to a request's owner: wParam 0 / 139 / 4203, lParam request id
 constexpr uint32_t CVM_SNMPTRAP = 1625;     // to a trap filter's window: wParam 0, lParam id of the stored trap
 constexpr uintptr_t CV_SNMP_TIMER = 258;
-constexpr unsigned CV_SNMP_TIMER_PERIOD = 20;
-constexpr uint16_t SNMP_AGENT_PORT = 161;
-constexpr uint16_t SNMP_TRAP_PORT = 162;
-constexpr uint32_t SNMP_TRAP_KEEP_MS = 3000;
-constexpr size_t SNMP_MAX_QUEUED_ANSWERS = 256;   // answers of one broadcast waiting to be fetched
+constexpr unsigned kSnmpTimerPeriod = 20;
+constexpr uint16_t kAgentPort = 161;
+constexpr uint16_t kTrapPort = 162;
+constexpr uint32_t kTrapKeepMs = 3000;
+constexpr size_t kMaxQueuedAnswers = 256; // answers of one broadcast waiting to be fetched
 // Received traps waiting to be fetched, over all trap windows. When a trap arrives at a full
 // queue the oldest one goes, and its window gets 1625 with wParam CVSNMP_E_TRAPSDROPPED and
 // lParam the number of its traps dropped so far.
-constexpr size_t SNMP_MAX_STORED_TRAPS = 10000;
+constexpr size_t kMaxStoredTraps = 10000;
 
 // One request sent and not yet finished (or a stored trap).
 struct SnmpPendingRequest {

@@ -20,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SnmpDecodeStep step;
     DecodeSnmpResponse(&answer, data, size, &step);
     for (const SnmpVarBind& vb : answer.varbinds) {
-        if (vb.nameLength > SNMP_MAX_SUBIDS)
+        if (vb.nameLength > kMaxSubIds)
             __builtin_trap();
         SubidsToText(vb.name, vb.nameLength);
         vb.oidValue();
     }
 
     SnmpPdu trap;
-    trap.varbinds.resize(SNMP_MAX_TRAP_VARBINDS);
+    trap.varbinds.resize(kMaxTrapVarbinds);
     DecodeSnmpResponse(&trap, data, size);
-    if (trap.varbindCount > trap.varbinds.size() || trap.enterpriseLength > SNMP_MAX_SUBIDS)
+    if (trap.varbindCount > trap.varbinds.size() || trap.enterpriseLength > kMaxSubIds)
         __builtin_trap();
     return 0;
 }

@@ -69,7 +69,7 @@ struct Request {
     ~Request() { SnmpPduFree(builder.pdu); }
     int encode(Bytes& out)
     {
-        out.assign(SNMP_MAX_REQUEST, 0);
+        out.assign(kMaxRequestSize, 0);
         size_t len = out.size();
         int rc = EncodeSnmpMessage(&header, builder.pdu, out.data(), &len);
         out.resize(rc == 0 ? len : 0);

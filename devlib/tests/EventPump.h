@@ -1,6 +1,8 @@
 // Message pumping for the tests that drive the transport through Qt's event loop.
 #pragma once
 
+#include <plat/testing/EventPump.h>
+
 #include <chrono>
 #include <functional>
 
@@ -10,9 +12,9 @@ namespace devlibtest {
 void ensureApp(const char* name);
 
 // Processes messages for `d`.
-void pumpFor(std::chrono::milliseconds d);
+inline constexpr auto& pumpFor = plat::testing::processEventsFor;
 
 // Processes messages until `pred` holds or the time is up; false when the time ran out.
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit);
+inline constexpr auto& pumpUntil = plat::testing::processEventsUntil;
 
 } // namespace devlibtest

@@ -55,7 +55,7 @@ struct Owner {
 using devlibtest::UdpPeer;
 
 // Sends a Get of sysName.0 to 127.0.0.2 with the given owner and time-out.
-int32_t sendGet(intptr_t owner, uint32_t timeout, int16_t marker = SNMP_ORDINARY)
+int32_t sendGet(intptr_t owner, uint32_t timeout, int16_t marker = kOrdinaryRequest)
 {
     SnmpPdu pdu;
     pdu.type = SNMP_PDU_GET;
@@ -249,7 +249,7 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
     UdpPeer sender("127.0.0.3", 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(SNMP_TRAP_PORT);
+    to.sin_port = htons(kTrapPort);
     ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
     auto sendTraps = [&](size_t count) {
         for (size_t done = 0; done < count; done += 100) {
@@ -259,33 +259,33 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
             ASSERT_TRUE(pumpUntil([&] { return ids.size() >= target; }, std::chrono::seconds(10))) << ids.size();
         }
     };
-    sendTraps(SNMP_MAX_STORED_TRAPS);
+    sendTraps(kMaxStoredTraps);
     const SnmpTrapQueueState full = SnmpTrapQueue();
-    EXPECT_EQ(SNMP_MAX_STORED_TRAPS, full.stored);
+    EXPECT_EQ(kMaxStoredTraps, full.stored);
     EXPECT_EQ(droppedBefore, full.dropped);
     // Each trap holds its datagram and little more.
     EXPECT_LT(full.bytes / full.stored, datagram.size() + 128);
 
-    sendTraps(SNMP_MAX_STORED_TRAPS);
-    ASSERT_EQ(2 * SNMP_MAX_STORED_TRAPS, ids.size());
+    sendTraps(kMaxStoredTraps);
+    ASSERT_EQ(2 * kMaxStoredTraps, ids.size());
     const SnmpTrapQueueState after = SnmpTrapQueue();
-    EXPECT_EQ(SNMP_MAX_STORED_TRAPS, after.stored);
+    EXPECT_EQ(kMaxStoredTraps, after.stored);
     EXPECT_EQ(full.bytes, after.bytes);   // flat: twice the traps, the same memory
-    EXPECT_EQ(droppedBefore + SNMP_MAX_STORED_TRAPS, after.dropped);
-    ASSERT_TRUE(pumpUntil([&] { return lastDropReport == intptr_t(SNMP_MAX_STORED_TRAPS); }, std::chrono::seconds(2)));
+    EXPECT_EQ(droppedBefore + kMaxStoredTraps, after.dropped);
+    ASSERT_TRUE(pumpUntil([&] { return lastDropReport == intptr_t(kMaxStoredTraps); }, std::chrono::seconds(2)));
 
     // The first half went, oldest first; the second half is there, whole.
     EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(ids.front(), nullptr));
-    EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(ids[SNMP_MAX_STORED_TRAPS - 1], nullptr));
+    EXPECT_EQ(CVSNMP_E_NOREPLY, _OVSnmpReceive(ids[kMaxStoredTraps - 1], nullptr));
     static std::vector<std::string> seen;
     seen.clear();
-    EXPECT_EQ(0, _OVSnmpReceive(ids[SNMP_MAX_STORED_TRAPS], [](SnmpPdu* pdu, SnmpPendingRequest*) {
+    EXPECT_EQ(0, _OVSnmpReceive(ids[kMaxStoredTraps], [](SnmpPdu* pdu, SnmpPendingRequest*) {
                   seen.push_back(SubidsToText(pdu->enterprise, pdu->enterpriseLength));
                   seen.push_back(std::to_string(pdu->varbindCount) + "/" + std::to_string(pdu->varbinds.size()));
                   seen.push_back(std::string(pdu->varbinds[0].value.begin(), pdu->varbinds[0].value.end()));
               }));
     EXPECT_EQ((std::vector<std::string>{"1.3.6.1.4.1.32473.11.24", "1/1", "sw1"}), seen);
-    EXPECT_EQ(SNMP_MAX_STORED_TRAPS - 1, SnmpTrapQueue().stored);
+    EXPECT_EQ(kMaxStoredTraps - 1, SnmpTrapQueue().stored);
 
     // The traps of a window that is gone are freed by the next time-out scan.
     owner.reset();

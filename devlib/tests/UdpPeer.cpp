@@ -40,7 +40,7 @@ std::optional<std::vector<uint8_t>> UdpPeer::receive(int ms, sockaddr_in* from)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, 2) > 0) {
-            std::vector<uint8_t> b(SNMP_MAX_DATAGRAM);
+            std::vector<uint8_t> b(kMaxDatagramSize);
             sockaddr_in f{};
             socklen_t fl = sizeof f;
             ssize_t n = ::recvfrom(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&f), &fl);
@@ -80,7 +80,7 @@ std::vector<uint8_t> EncodeAnswer(int32_t requestId, const std::vector<AnswerVb>
     devlib::SnmpRequestHeader h;
     std::strcpy(h.community, "public");
     h.communityLength = 6;
-    std::vector<uint8_t> out(devlib::SNMP_MAX_REQUEST);
+    std::vector<uint8_t> out(devlib::kMaxRequestSize);
     size_t len = out.size();
     const bool encoded = devlib::EncodeSnmpMessage(&h, b.pdu, out.data(), &len) == 0;
     devlib::SnmpPduFree(b.pdu);

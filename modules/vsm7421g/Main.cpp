@@ -11,10 +11,10 @@
 #include <CvSnmpOIDsControl.h>
 #include <CvSnmpOIDsLedsControl.h>
 #include <CvTimer.h>
-#include <MenuTable.h>
 #include <ModuleStart.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
+#include <plat/Menus.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -40,36 +40,38 @@ constexpr const char* kDefaultName = "VSM7421G";
 constexpr const char* kProbeFailed =
     "Error when getting the device information!\r\nPlease check if the device has been connected to the network.";
 
-const modules::MenuItemSpec kConfigurationItems[] = {{"CM_System", "System"},
-                                                     {"CM_TCPIP", "TCP/IP"},
-                                                     {"CM_Bridge", "Bridge"},
-                                                     {"CM_Port", "Port "},
-                                                     {"CM_TrapReceivers", "Trap Receivers"},
-                                                     {"CM_Trunking", "Trunking"},
-                                                     {"CM_Mirroring", "Mirroring"},
-                                                     {"CM_Forwarding", "Forwarding"},
-                                                     {"CM_MACFiltering", "MAC Filtering"},
-                                                     {"CM_IGMPFiltering", "IGMP Filtering"},
-                                                     {}};
-const modules::MenuItemSpec kVlanItems[] = {{"CM_VLANModeSetting", "Mode Setting"},
-                                            {"CM_MACBasedVLANs", "MAC-Based Broadcase Domains"},
-                                            {"CM_IEEE8021QVLANs", "IEEE 802.1Q VLANs"},
-                                            {"CM_PortBasedVLANs", "Port-Based VLANs"},
-                                            {}};
-const modules::MenuItemSpec kMonitorItems[] = {{"CM_PortTraffic", "Port Traffic"},
-                                               {"CM_PortPacket", "Port Packet"},
-                                               {"CM_PortError", "Port Error"},
-                                               {"N1", "-"},
-                                               {"CM_ClearCounter", "Clear Statistic Counter"},
-                                               {}};
-const modules::MenuItemSpec kResetItems[] = {{"CM_SaveChanges", "Save Changes"}, {"CM_Reset", "Reset"}, {}};
-const modules::MenuItemSpec kHelpItems[] = {{"CM_Help", "Help"}, {"Help2", "-"}, {"CM_About", "About"}, {}};
-const modules::MenuSpec kMenus[] = {{"Configuration", kConfigurationItems},
-                                    {"VLAN", kVlanItems},
-                                    {"Monitor", kMonitorItems},
-                                    {"Reset", kResetItems},
-                                    {"Help", kHelpItems},
-                                    {}};
+using namespace plat::menu;
+const plat::MenuEntry kMenus[] = {
+    {0, nullptr, "Configuration", {}, kSubmenu},
+    {1, "CM_System", "System"},
+    {1, "CM_TCPIP", "TCP/IP"},
+    {1, "CM_Bridge", "Bridge"},
+    {1, "CM_Port", "Port "},
+    {1, "CM_TrapReceivers", "Trap Receivers"},
+    {1, "CM_Trunking", "Trunking"},
+    {1, "CM_Mirroring", "Mirroring"},
+    {1, "CM_Forwarding", "Forwarding"},
+    {1, "CM_MACFiltering", "MAC Filtering"},
+    {1, "CM_IGMPFiltering", "IGMP Filtering"},
+    {0, nullptr, "VLAN", {}, kSubmenu},
+    {1, "CM_VLANModeSetting", "Mode Setting"},
+    {1, "CM_MACBasedVLANs", "MAC-Based Broadcase Domains"},
+    {1, "CM_IEEE8021QVLANs", "IEEE 802.1Q VLANs"},
+    {1, "CM_PortBasedVLANs", "Port-Based VLANs"},
+    {0, nullptr, "Monitor", {}, kSubmenu},
+    {1, "CM_PortTraffic", "Port Traffic"},
+    {1, "CM_PortPacket", "Port Packet"},
+    {1, "CM_PortError", "Port Error"},
+    {1, "N1", "-"},
+    {1, "CM_ClearCounter", "Clear Statistic Counter"},
+    {0, nullptr, "Reset", {}, kSubmenu},
+    {1, "CM_SaveChanges", "Save Changes"},
+    {1, "CM_Reset", "Reset"},
+    {0, nullptr, "Help", {}, kSubmenu},
+    {1, "CM_Help", "Help"},
+    {1, "Help2", "-"},
+    {1, "CM_About", "About"},
+};
 
 QToolButton* glyphButton(QWidget* parent, const char* name, PortGlyph glyph)
 {
@@ -137,7 +139,7 @@ void TMainForm::FormCreate()
     if (DeviceName.empty())
         DeviceName = kDefaultName;
 
-    menus_ = modules::BuildMenus(this, kMenus);
+    plat::buildMenu(menuBar(), kMenus, &menus_);
     MainScrollBox = new QScrollArea(client());
     MainScrollBox->setObjectName("MainScrollBox");
     MainScrollBox->setFrameShape(QFrame::NoFrame);

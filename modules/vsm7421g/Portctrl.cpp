@@ -141,8 +141,8 @@ void TPortControlForm::build()
     QObject::connect(qobject_cast<QPushButton*>(Built.widget("BT_Set")), &QPushButton::clicked, this,
                      [this] { BT_SetClick(); });
 
-    fallingFirst_ = std::make_unique<TOrderedWriter>(PortControl, fallingFirstOrder(), FallingFirstOIDs,
-                                                     devlib::CV_DEFAULT_TIMEOUT);
+    fallingFirst_ =
+        std::make_unique<TOrderedWriter>(PortControl, fallingFirstOrder(), FallingFirstOIDs, devlib::kDefaultTimeout);
 }
 
 void TPortControlForm::readSwitchControl()

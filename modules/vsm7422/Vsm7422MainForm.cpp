@@ -7,10 +7,10 @@
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvStatus.h>
-#include <MenuTable.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
+#include <plat/Menus.h>
 #include <plat/Paths.h>
 #include <plat/Process.h>
 #include <plat/Registry.h>
@@ -28,9 +28,6 @@ namespace vsm7422 {
 TMain_Form* Main_Form = nullptr;
 
 namespace {
-
-using modules::MenuItemSpec;
-using modules::MenuSpec;
 
 // The items that start another program, by item name: the form switch each sends.
 struct ModuleItem {
@@ -86,92 +83,92 @@ const ModuleItem kModuleItems[] = {
 };
 
 // The menus of the form design.
-const MenuItemSpec kBasicItems[] = {{"BasicInfo1", "Basic Info"},
-                                    {"BasicConfigure1", "Basic Configure"},
-                                    {"IPConfig1", "IP Configure"},
-                                    {"MibTrap1", "Trap Receiver"},
-                                    {"N1", "-"},
-                                    {"PortTrunk1", "Port Trunk"},
-                                    {"PortMirror1", "Port Mirror"},
-                                    {"IGMPControlTable1", "IGMP Control Table"},
-                                    {"IGMPQuery1", "IGMP Query Information"},
-                                    {"IGMPInformation1", "IGMP Information ", nullptr, true},
-                                    {}};
-const MenuItemSpec kIfMibItems[] = {
-    {"GeneralTable1", "General Table"}, {"IFXTable1", "IfX Table"}, {"IfStackTable1", "IfStack Table"}, {}};
-const MenuItemSpec kEntityItems[] = {
-    {"PhysicalTable1", "Physical Table"}, {"LogicalTable1", "Logical Table"}, {"Mapping1", "Mapping"}, {}};
-const MenuItemSpec kConfigurationItems[] = {{"Basic1", "Basic ", kBasicItems},
-                                            {"IFMIB1", "IF-MIB", kIfMibItems},
-                                            {"Entity1", "Entity", kEntityItems},
-                                            {"N2", "-"},
-                                            {"dot3Statistics1", "dot3 Statistics"},
-                                            {"N3", "-"},
-                                            {"SaveChanges1", "Save Changes"},
-                                            {"Reset2", "Reset"},
-                                            {}};
-const MenuItemSpec kMib2Items[] = {{"Information3", "Information"},
-                                   {"N4", "-"},
-                                   {"IfTable1", "IF Table"},
-                                   {"IFCounter1", "IF Counters"},
-                                   {"N5", "-"},
-                                   {"IPCounters1", "IP Counters"},
-                                   {"IPRouting1", "IP Routing"},
-                                   {"IPAddressTable1", "IP Address Table"},
-                                   {"N6", "-"},
-                                   {"ICMPCounters1", "ICMP Counters"},
-                                   {"UDPCounters1", "UDP Counters"},
-                                   {"SNMPCounters1", "SNMP Counters"},
-                                   {}};
-const MenuItemSpec k8021dItems[] = {{"Information1", "Information"}, {"PortTable1", "Port Table"}, {}};
-const MenuItemSpec kSpanningTreeItems[] = {{"Information2", "Information"}, {"PortTable2", "Port Table"}, {}};
-const MenuItemSpec kTransparentBridgeItems[] = {{"ForwardingTable1", "Forwarding Table", nullptr, true},
-                                                {"StaticTable1", "Static Table", nullptr, true},
-                                                {"PortCounters1", "Port Counters"},
-                                                {}};
-const MenuItemSpec kBridgeItems[] = {{"N8021d1", "802.1d ", k8021dItems},
-                                     {"SpanningTree1", "Spanning Tree", kSpanningTreeItems},
-                                     {"TransparentBridge1", "Transparent Bridge", kTransparentBridgeItems},
-                                     {}};
-const MenuItemSpec k8021pItems[] = {{"BasicConfigure2", "Basic Configure"},
-                                    {"PriorityInformation1", "Priority Information"},
-                                    {"GMRP1", "GMRP"},
-                                    {"GVRP1", "GARP"},
-                                    {"PortCapbility1", "Port Capability"},
-                                    {}};
-const MenuItemSpec k8021qBridgeItems[] = {
-    {"BasicConfigure", "Basic Configure"}, {"PortsInfo1", "Ports Information"}, {}};
-const MenuItemSpec k8021qItems[] = {{"N8021QBridge1", "802.1Q Bridge", k8021qBridgeItems},
-                                    {"N8021QVLAN1", "Forwarding/Filtering"},
-                                    {"StaticVLANEntry1", "802.1Q VLAN "},
-                                    {"UnicastMulticastStaticFilterTable1", "Unicast/Multicast Static Filtering "},
-                                    {}};
-const MenuItemSpec kVlanItems[] = {{"N8021P1", "802.1P", k8021pItems}, {"N8021Q1", "802.1Q", k8021qItems}, {}};
-const MenuItemSpec kRmonItems[] = {
-    {"Statistics1", "Statistics"}, {"History1", "History"}, {"AlarmEvent1", "Alarm/Event"}, {}};
-const MenuItemSpec kDeviceItems[] = {
-    {"DeviceInformation1", "Device Information"}, {"DeviceControl1", "Device Control"}, {}};
-const MenuItemSpec kBandwidthItems[] = {
-    {"IngrPortBwControl1", "IngrPortBwControl"}, {"EgressPortBwControl1", "EgressPortBwControl"}, {}};
-const MenuItemSpec kPortItems[] = {
-    {"PortInformation1", "Port Information Table"}, {"PortControl1", "Port Control Table"}, {}};
-const MenuItemSpec kAdvancedItems[] = {{"General1", "General"},
-                                       {"DeviceManagement1", "Device Management", kDeviceItems},
-                                       {"BandwidthManagement1", "Bandwidth Management", kBandwidthItems},
-                                       {"PortManagement1", "Port Management", kPortItems},
-                                       {"CosManagement1", "Cos Management"},
-                                       {"PortLockManagement1", "Port Security Management"},
-                                       {"DiffServSetting1", "DiffServ Settings"},
-                                       {}};
-const MenuItemSpec kHelpItems[] = {{"About1", "About"}, {}};
-const MenuSpec kMenus[] = {{"Configuration", kConfigurationItems},
-                           {"MIB II", kMib2Items},
-                           {"Bridge", kBridgeItems},
-                           {"VLAN", kVlanItems},
-                           {"RMON", kRmonItems},
-                           {"Advanced Configurartion", kAdvancedItems},
-                           {"Help", kHelpItems},
-                           {}};
+using namespace plat::menu;
+const plat::MenuEntry kMenus[] = {
+    {0, nullptr, "Configuration", {}, kSubmenu},
+    {1, "Basic1", "Basic ", {}, kSubmenu},
+    {2, "BasicInfo1", "Basic Info"},
+    {2, "BasicConfigure1", "Basic Configure"},
+    {2, "IPConfig1", "IP Configure"},
+    {2, "MibTrap1", "Trap Receiver"},
+    {2, "N1", "-"},
+    {2, "PortTrunk1", "Port Trunk"},
+    {2, "PortMirror1", "Port Mirror"},
+    {2, "IGMPControlTable1", "IGMP Control Table"},
+    {2, "IGMPQuery1", "IGMP Query Information"},
+    {2, "IGMPInformation1", "IGMP Information ", {}, kHidden},
+    {1, "IFMIB1", "IF-MIB", {}, kSubmenu},
+    {2, "GeneralTable1", "General Table"},
+    {2, "IFXTable1", "IfX Table"},
+    {2, "IfStackTable1", "IfStack Table"},
+    {1, "Entity1", "Entity", {}, kSubmenu},
+    {2, "PhysicalTable1", "Physical Table"},
+    {2, "LogicalTable1", "Logical Table"},
+    {2, "Mapping1", "Mapping"},
+    {1, "N2", "-"},
+    {1, "dot3Statistics1", "dot3 Statistics"},
+    {1, "N3", "-"},
+    {1, "SaveChanges1", "Save Changes"},
+    {1, "Reset2", "Reset"},
+    {0, nullptr, "MIB II", {}, kSubmenu},
+    {1, "Information3", "Information"},
+    {1, "N4", "-"},
+    {1, "IfTable1", "IF Table"},
+    {1, "IFCounter1", "IF Counters"},
+    {1, "N5", "-"},
+    {1, "IPCounters1", "IP Counters"},
+    {1, "IPRouting1", "IP Routing"},
+    {1, "IPAddressTable1", "IP Address Table"},
+    {1, "N6", "-"},
+    {1, "ICMPCounters1", "ICMP Counters"},
+    {1, "UDPCounters1", "UDP Counters"},
+    {1, "SNMPCounters1", "SNMP Counters"},
+    {0, nullptr, "Bridge", {}, kSubmenu},
+    {1, "N8021d1", "802.1d ", {}, kSubmenu},
+    {2, "Information1", "Information"},
+    {2, "PortTable1", "Port Table"},
+    {1, "SpanningTree1", "Spanning Tree", {}, kSubmenu},
+    {2, "Information2", "Information"},
+    {2, "PortTable2", "Port Table"},
+    {1, "TransparentBridge1", "Transparent Bridge", {}, kSubmenu},
+    {2, "ForwardingTable1", "Forwarding Table", {}, kHidden},
+    {2, "StaticTable1", "Static Table", {}, kHidden},
+    {2, "PortCounters1", "Port Counters"},
+    {0, nullptr, "VLAN", {}, kSubmenu},
+    {1, "N8021P1", "802.1P", {}, kSubmenu},
+    {2, "BasicConfigure2", "Basic Configure"},
+    {2, "PriorityInformation1", "Priority Information"},
+    {2, "GMRP1", "GMRP"},
+    {2, "GVRP1", "GARP"},
+    {2, "PortCapbility1", "Port Capability"},
+    {1, "N8021Q1", "802.1Q", {}, kSubmenu},
+    {2, "N8021QBridge1", "802.1Q Bridge", {}, kSubmenu},
+    {3, "BasicConfigure", "Basic Configure"},
+    {3, "PortsInfo1", "Ports Information"},
+    {2, "N8021QVLAN1", "Forwarding/Filtering"},
+    {2, "StaticVLANEntry1", "802.1Q VLAN "},
+    {2, "UnicastMulticastStaticFilterTable1", "Unicast/Multicast Static Filtering "},
+    {0, nullptr, "RMON", {}, kSubmenu},
+    {1, "Statistics1", "Statistics"},
+    {1, "History1", "History"},
+    {1, "AlarmEvent1", "Alarm/Event"},
+    {0, nullptr, "Advanced Configurartion", {}, kSubmenu},
+    {1, "General1", "General"},
+    {1, "DeviceManagement1", "Device Management", {}, kSubmenu},
+    {2, "DeviceInformation1", "Device Information"},
+    {2, "DeviceControl1", "Device Control"},
+    {1, "BandwidthManagement1", "Bandwidth Management", {}, kSubmenu},
+    {2, "IngrPortBwControl1", "IngrPortBwControl"},
+    {2, "EgressPortBwControl1", "EgressPortBwControl"},
+    {1, "PortManagement1", "Port Management", {}, kSubmenu},
+    {2, "PortInformation1", "Port Information Table"},
+    {2, "PortControl1", "Port Control Table"},
+    {1, "CosManagement1", "Cos Management"},
+    {1, "PortLockManagement1", "Port Security Management"},
+    {1, "DiffServSetting1", "DiffServ Settings"},
+    {0, nullptr, "Help", {}, kSubmenu},
+    {1, "About1", "About"},
+};
 
 } // namespace
 
@@ -214,7 +211,7 @@ void TMain_Form::FormCreate()
         plat::ShowMessage(modules::kOnlyFromManagerMessage);
         return;
     }
-    menus_ = modules::BuildMenus(this, kMenus);
+    plat::buildMenu(menuBar(), kMenus, &menus_);
     MainScrollBox = new QScrollArea(client());
     MainScrollBox->setObjectName("MainScrollBox");
     MainScrollBox->setFrameShape(QFrame::NoFrame);

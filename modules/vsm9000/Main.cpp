@@ -29,10 +29,10 @@
 #include <CvSnmpOIDsControl.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvTimer.h>
-#include <MenuTable.h>
 #include <ModuleStart.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
+#include <plat/Menus.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -51,45 +51,45 @@ namespace {
 constexpr const char* kDefaultName = "VSM9000";
 constexpr int kMainWidth = 630;
 
-const modules::MenuItemSpec kStpItems[] = {{"STPParameter1", "STP Parameter Settings "},
-                                           {"STPPortControlTable1", "STP Port Control Table"},
-                                           {}};
-const modules::MenuItemSpec kIgmpItems[] = {{"CM_IGMPInformationTable", "Current IGMP Information Table"},
-                                            {"CM_IGMPSet", "Device IGMP Control Settings "},
-                                            {"CM_IGMPControlTable", "VLAN IGMP Control Table"},
-                                            {"CM_IGMPQueryInfo", "IGMP Query Information Table  "},
-                                            {}};
-const modules::MenuItemSpec kConfigurationItems[] = {{"Configuration2", "Configuration"},
-                                                     {"MIBCapability1", "MIB Capability"},
-                                                     {"IPInterface1", "IP Interface"},
-                                                     {"Port_Info", "Port Information"},
-                                                     {"PortMirroring1", "Port Mirroring"},
-                                                     {"TrapReceiver1", "Trap Receiver"},
-                                                     {"CM_StaticForwarding", "Static Forwarding"},
-                                                     {"CM_MACFiltering", "MAC Filtering"},
-                                                     {"PortTrunking1", "Port Trunking"},
-                                                     {"N1", "-"},
-                                                     {"STPSettings1", "STP Settings", kStpItems},
-                                                     {"IGMPSettings1", "IGMP Settings", kIgmpItems},
-                                                     {}};
-const modules::MenuItemSpec kPortBasedItems[] = {{"DefaultVLANEntryInformation1", "Default VLAN Entry Information"},
-                                                 {"StaticVLANEntry1", "Static VLAN Entry Table"},
-                                                 {}};
-const modules::MenuItemSpec kVlanItems[] = {{"VLANConfiguration1", "VLAN Configuration"},
-                                            {"CM_MACBasedVLANs", "MAC-Based VLAN"},
-                                            {"N8021QVLAN1", "802.1Q VLAN"},
-                                            {"CM_PortBasedVLANs", "Port-Based VLAN", kPortBasedItems},
-                                            {}};
-const modules::MenuItemSpec kMonitorItems[] = {
-    {"PortTraffics1", "Port Traffic"}, {"PortAnalysis1", "Port Analysis"}, {"PortErrors1", "Port Errors"}, {}};
-const modules::MenuItemSpec kResetItems[] = {{"SaveChanges1", "Save Changes"}, {"Reset2", "Reset"}, {}};
-const modules::MenuItemSpec kHelpItems[] = {{"Help2", "Help"}, {"About1", "About"}, {}};
-const modules::MenuSpec kMenus[] = {{"&Configuration", kConfigurationItems},
-                                    {"&VLAN", kVlanItems},
-                                    {"&Monitor", kMonitorItems},
-                                    {"&Reset", kResetItems},
-                                    {"&Help", kHelpItems},
-                                    {}};
+using namespace plat::menu;
+const plat::MenuEntry kMenus[] = {
+    {0, nullptr, "&Configuration", {}, kSubmenu},
+    {1, "Configuration2", "Configuration"},
+    {1, "MIBCapability1", "MIB Capability"},
+    {1, "IPInterface1", "IP Interface"},
+    {1, "Port_Info", "Port Information"},
+    {1, "PortMirroring1", "Port Mirroring"},
+    {1, "TrapReceiver1", "Trap Receiver"},
+    {1, "CM_StaticForwarding", "Static Forwarding"},
+    {1, "CM_MACFiltering", "MAC Filtering"},
+    {1, "PortTrunking1", "Port Trunking"},
+    {1, "N1", "-"},
+    {1, "STPSettings1", "STP Settings", {}, kSubmenu},
+    {2, "STPParameter1", "STP Parameter Settings "},
+    {2, "STPPortControlTable1", "STP Port Control Table"},
+    {1, "IGMPSettings1", "IGMP Settings", {}, kSubmenu},
+    {2, "CM_IGMPInformationTable", "Current IGMP Information Table"},
+    {2, "CM_IGMPSet", "Device IGMP Control Settings "},
+    {2, "CM_IGMPControlTable", "VLAN IGMP Control Table"},
+    {2, "CM_IGMPQueryInfo", "IGMP Query Information Table  "},
+    {0, nullptr, "&VLAN", {}, kSubmenu},
+    {1, "VLANConfiguration1", "VLAN Configuration"},
+    {1, "CM_MACBasedVLANs", "MAC-Based VLAN"},
+    {1, "N8021QVLAN1", "802.1Q VLAN"},
+    {1, "CM_PortBasedVLANs", "Port-Based VLAN", {}, kSubmenu},
+    {2, "DefaultVLANEntryInformation1", "Default VLAN Entry Information"},
+    {2, "StaticVLANEntry1", "Static VLAN Entry Table"},
+    {0, nullptr, "&Monitor", {}, kSubmenu},
+    {1, "PortTraffics1", "Port Traffic"},
+    {1, "PortAnalysis1", "Port Analysis"},
+    {1, "PortErrors1", "Port Errors"},
+    {0, nullptr, "&Reset", {}, kSubmenu},
+    {1, "SaveChanges1", "Save Changes"},
+    {1, "Reset2", "Reset"},
+    {0, nullptr, "&Help", {}, kSubmenu},
+    {1, "Help2", "Help"},
+    {1, "About1", "About"},
+};
 
 // The items the VLAN mode decides, and their state per mode.
 const char* const kVlanItemNames[6] = {"CM_MACBasedVLANs", "N8021QVLAN1",          "CM_PortBasedVLANs",
@@ -159,7 +159,7 @@ void TMain::FormCreate()
         DeviceName = kDefaultName;
     setCaption(Title());
 
-    menus_ = modules::BuildMenus(this, kMenus);
+    plat::buildMenu(menuBar(), kMenus, &menus_);
     for (QAction* top : menuBar()->actions()) {
         const QString text = top->text();
         if (top->menu() && (text == "&Configuration" || text == "&VLAN"))

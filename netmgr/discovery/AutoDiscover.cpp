@@ -10,6 +10,7 @@
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
+#include <plat/Menus.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/Process.h>
@@ -198,19 +199,20 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     outer->addWidget(Memo_info);
     auto* popup = new QMenu(Memo_info);
     popup->setObjectName("PopupMenu1");
-    QAction* clear = popup->addAction("Clear");
-    clear->setObjectName("Clear1");
-    popup->addSeparator();
-    QMenu* log = popup->addMenu("Log");
-    LogOn1 = log->addAction("Log On");
-    LogOn1->setObjectName("LogOn1");
-    LogOff1 = log->addAction("Log Off");
-    LogOff1->setObjectName("LogOff1");
-    for (QAction* a : {LogOn1, LogOff1})
-        a->setCheckable(true);
-    LogOff1->setChecked(true);
-    QAction* view = popup->addAction("View Log");
-    view->setObjectName("N2");
+    const plat::MenuEntry popupRows[] = {
+        {0, "Clear1", "Clear"},
+        {0, nullptr, "-"},
+        {0, nullptr, "Log", {}, plat::menu::kSubmenu},
+        {1, "LogOn1", "Log On", {}, plat::menu::kCheckable},
+        {1, "LogOff1", "Log Off", {}, plat::menu::kChecked},
+        {0, "N2", "View Log"},
+    };
+    plat::MenuActions items;
+    plat::buildMenu(popup, popupRows, &items);
+    QAction* clear = items.at("Clear1");
+    LogOn1 = items.at("LogOn1");
+    LogOff1 = items.at("LogOff1");
+    QAction* view = items.at("N2");
     connect(Memo_info, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint& at) { popup->popup(Memo_info->mapToGlobal(at)); });
 

@@ -310,7 +310,7 @@ bool writeSmtpSettings(const std::string& path, const SmtpSettings& s)
     doc.writeString("Email", "PersonalEmail", s.personalEmail);
     doc.writeString("Email", "TrapEmail", s.trapEmail);
     doc.writeString("Email", "CCEmail", s.ccEmail);
-    return plat::writeFileAtomic(path, doc.serialize(), nullptr, plat::PrivateFile);
+    return plat::writeFileAtomic(path, doc.serialize(), nullptr, plat::kPrivateFile);
 }
 
 bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines)
@@ -318,7 +318,7 @@ bool writeUnsentMail(const std::string& path, const std::vector<std::string>& li
     std::string text;
     for (const auto& line : lines)
         text += headerText(line) + "\n";
-    return plat::writeFileAtomic(path, text, nullptr, plat::PrivateFile);
+    return plat::writeFileAtomic(path, text, nullptr, plat::kPrivateFile);
 }
 
 std::vector<std::string> takeUnsentMail(const std::string& path)

@@ -31,7 +31,6 @@ using namespace devlib;
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 OidDescriptor g_formSystem[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
                                 {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
@@ -48,16 +47,7 @@ OidDescriptor g_octets[] = {{"1.3.6.1.2.1.2.2.1.10", "In", CV_TYPE_COUNTER, CV_A
 constexpr plat::TColor kOff = plat::clSilver;
 
 // Processes messages until `pred` holds or the time is up.
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!pred()) {
-        if (Clock::now() > end)
-            return false;
-        plat::testing::processEvents(10);
-    }
-    return true;
-}
+using plat::testing::processEventsUntil;
 
 // UDP datagrams to the discard port of the loopback: octets the interface counts.
 class Traffic {
@@ -238,7 +228,7 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
     EXPECT_EQ(20, shapes[1]->x());
     EXPECT_EQ(38, shapes[2]->x());
     EXPECT_EQ(1, shapes[0]->y());
-    ASSERT_TRUE(pumpUntil([&] { return f.leds->Leds()[1].colour == 0x00FF00; }, 10s));
+    ASSERT_TRUE(processEventsUntil([&] { return f.leds->Leds()[1].colour == 0x00FF00; }, 10s));
     const plat::TColor expected[] = {0x000000, 0x00FF00, 0x0080FF, 0xFF0000, 0x0000FF, 0x00FF00, kOff};
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(expected[i], f.leds->Leds()[i].colour) << i;
@@ -248,13 +238,13 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
     EXPECT_TRUE(f.leds->Leds()[5].blink);
     EXPECT_FALSE(f.leds->Leds()[1].blink);
     // The blinking LED goes dark at some blink step and lit again.
-    EXPECT_TRUE(pumpUntil([&] { return shapes[5]->brushColor() == plat::clBlack; }, 5s));
-    EXPECT_TRUE(pumpUntil([&] { return shapes[5]->brushColor() == 0x00FF00; }, 5s));
+    EXPECT_TRUE(processEventsUntil([&] { return shapes[5]->brushColor() == plat::clBlack; }, 5s));
+    EXPECT_TRUE(processEventsUntil([&] { return shapes[5]->brushColor() == 0x00FF00; }, 5s));
 
     // The chart: traffic on the loopback makes the input rate grow.
     Traffic traffic;
     double peak = 0;
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(processEventsUntil(
         [&] {
             traffic.burst();
             for (double v : f.chart->SeriesValues(0))
@@ -275,7 +265,7 @@ TEST_F(DeviceFormTest, LedsChartEditsAndListOnOneForm)
 
     // The LED agent stops answering: every LED turns to the off colour.
     sim.reset();
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(processEventsUntil(
         [&] {
             for (plat::Shape* s : shapes)
                 if (s->brushColor() != kOff)

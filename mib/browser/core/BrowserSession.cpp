@@ -22,7 +22,7 @@ const devlib::CvSessionTraits& BrowserSessionTraits()
         devlib::CvSessionTraits t = vsm9000::OlderSessionTraits();
         t.startsTransport = false;
         t.badReceiveStatus = kBrowserUnexpected;   // every transport failure but the time-out
-        t.closeWaitLimitMs = devlib::CV_CLOSE_WAIT_LIMIT;
+        t.closeWaitLimitMs = devlib::kCloseWaitLimit;
         t.reportDecodeFailure = &ReportDecodeFailure;
         t.resultsCarryAgent = false;
         return t;

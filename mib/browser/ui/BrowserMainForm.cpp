@@ -24,6 +24,7 @@
 #include <plat/ImageList.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
+#include <plat/Menus.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
 #include <plat/Process.h>
@@ -108,58 +109,46 @@ TMainForm::~TMainForm()
 
 void TMainForm::BuildMenus()
 {
-    auto item = [this](QMenu* menu, const char* name, const char* caption, void (TMainForm::*run)()) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        if (run)
-            connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
-        return a;
+    using namespace plat::menu;
+    auto run = [this](void (TMainForm::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    plat::MenuActions items;
+    // The handlers of "Tool Bar" and "Module" set the check marks themselves.
+    const plat::MenuEntry rows[] = {
+        {0, "File1", "&File", {}, kSubmenu},
+        {1, "Exit1", "&Exit", run(&TMainForm::Exit1Click)},
+        {0, "View1", "&View", {}, kSubmenu},
+        {1, "Value_menu", "Info", run(&TMainForm::Info_SpeedButtonClick), kDisabled},
+        {1, "Browsetable_menu", "Table View", run(&TMainForm::InfoTable_SpeedButtonClick), kDisabled},
+        {1, nullptr, "-"},
+        {1, "SetFont1", "Set M&odule Font...", run(&TMainForm::SetFont1Click)},
+        {1, "SetDataBaseFont1", "Set MIB &Tree Font...", run(&TMainForm::SetDataBaseFont1Click)},
+        {1, nullptr, "-"},
+        {1, "SetColor1", "Set Mo&dule Color...", run(&TMainForm::SetColor1Click)},
+        {1, "SetBrowserColor1", "Set MIB T&ree Color...", run(&TMainForm::SetBrowserColor1Click)},
+        {1, nullptr, "-"},
+        {1, "ToolBar_Menu", "&Tool Bar", run(&TMainForm::ToolBar_MenuClick), kChecked},
+        {1, "Module1", "&Module", run(&TMainForm::Module1Click), kChecked},
+        {0, "Set1", "&Tools", {}, kSubmenu},
+        {1, "CorvaneRIZOvaziler1", "MIB Compiler", run(&TMainForm::CorvaneRIZOvaziler1Click)},
+        {0, "Windows1", "&Window", {}, kSubmenu | kDisabled},
+        {1, "New1", "&Arrange Icons", run(&TMainForm::New1Click)},
+        {1, "Cascade1", "&Cascade", run(&TMainForm::Cascade1Click)},
+        {1, "Tile1", "&Tile", run(&TMainForm::Tile1Click)},
+        {1, "Close1", "&Cl&ose", run(&TMainForm::Close1Click)},
+        {1, "CloseAll1", "&Close A&ll", run(&TMainForm::CloseAll1Click)},
+        {1, nullptr, "-"},
+        {0, "Help1", "&Help", {}, kSubmenu},
+        {1, "HelpTopics1", "&Help Topics", {}, kHidden},
+        {1, "CorvaneWebSite1", "&Corvane Web Site", run(&TMainForm::CorvaneWebSite1Click)},
+        {1, "About1", "&About... ", run(&TMainForm::About1Click)},
     };
-    auto menu = [this](const char* name, const char* caption) {
-        QMenu* m = menuBar()->addMenu(caption);
-        m->setObjectName(name);
-        return m;
-    };
-    QMenu* file = menu("File1", "&File");
-    item(file, "Exit1", "&Exit", &TMainForm::Exit1Click);
-
-    QMenu* view = menu("View1", "&View");
-    Value_menu = item(view, "Value_menu", "Info", &TMainForm::Info_SpeedButtonClick);
-    Browsetable_menu = item(view, "Browsetable_menu", "Table View", &TMainForm::InfoTable_SpeedButtonClick);
-    Value_menu->setEnabled(false);
-    Browsetable_menu->setEnabled(false);
-    view->addSeparator();
-    item(view, "SetFont1", "Set M&odule Font...", &TMainForm::SetFont1Click);
-    item(view, "SetDataBaseFont1", "Set MIB &Tree Font...", &TMainForm::SetDataBaseFont1Click);
-    view->addSeparator();
-    item(view, "SetColor1", "Set Mo&dule Color...", &TMainForm::SetColor1Click);
-    item(view, "SetBrowserColor1", "Set MIB T&ree Color...", &TMainForm::SetBrowserColor1Click);
-    view->addSeparator();
-    ToolBar_Menu = item(view, "ToolBar_Menu", "&Tool Bar", nullptr);
-    Module1 = item(view, "Module1", "&Module", nullptr);
-    for (const auto& entry :
-         {std::pair{ToolBar_Menu, &TMainForm::ToolBar_MenuClick}, {Module1, &TMainForm::Module1Click}}) {
-        QAction* a = entry.first;
-        void (TMainForm::*run)() = entry.second;
-        a->setCheckable(true);
-        a->setChecked(true);
-        // The handlers set the check marks themselves: the menu's own toggle is taken back.
-        connect(a, &QAction::triggered, this, [this, a, run] {
-            a->setChecked(!a->isChecked());
-            (this->*run)();
-        });
-    }
-
-    QMenu* tools = menu("Set1", "&Tools");
-    CorvaneRIZOvaziler1 = item(tools, "CorvaneRIZOvaziler1", "MIB Compiler", &TMainForm::CorvaneRIZOvaziler1Click);
-
-    Windows1 = menu("Windows1", "&Window");
-    item(Windows1, "New1", "&Arrange Icons", &TMainForm::New1Click);
-    item(Windows1, "Cascade1", "&Cascade", &TMainForm::Cascade1Click);
-    item(Windows1, "Tile1", "&Tile", &TMainForm::Tile1Click);
-    item(Windows1, "Close1", "&Cl&ose", &TMainForm::Close1Click);
-    item(Windows1, "CloseAll1", "&Close A&ll", &TMainForm::CloseAll1Click);
-    Windows1->addSeparator();
+    plat::buildMenu(menuBar(), rows, &items, plat::MenuChecks::ByHandler);
+    Value_menu = items.at("Value_menu");
+    Browsetable_menu = items.at("Browsetable_menu");
+    ToolBar_Menu = items.at("ToolBar_Menu");
+    Module1 = items.at("Module1");
+    CorvaneRIZOvaziler1 = items.at("CorvaneRIZOvaziler1");
+    Windows1 = items.at("Windows1")->menu();
     // The open windows follow the separator, one item each.
     connect(Windows1, &QMenu::aboutToShow, this, [this] {
         const QList<QAction*> all = Windows1->actions();
@@ -173,19 +162,17 @@ void TMainForm::BuildMenus()
             connect(a, &QAction::triggered, this, [this, w] { MdiArea->setActiveSubWindow(w); });
         }
     });
-    Windows1->menuAction()->setEnabled(false);
-
-    QMenu* help = menu("Help1", "&Help");
-    item(help, "HelpTopics1", "&Help Topics", nullptr)->setVisible(false);
-    item(help, "CorvaneWebSite1", "&Corvane Web Site", &TMainForm::CorvaneWebSite1Click);
-    item(help, "About1", "&About... ", &TMainForm::About1Click);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    item(PopupMenu1, "DeleteModule1", "Delete Module", nullptr);
-    item(PopupMenu1, "AddModule1", "Add Module", nullptr);
-    PopupMenu1->addSeparator();
-    ViewModuleSource1 = item(PopupMenu1, "ViewModuleSource1", "View Module Source", &TMainForm::ViewModuleSource1Click);
+    const plat::MenuEntry popupRows[] = {
+        {0, "DeleteModule1", "Delete Module"},
+        {0, "AddModule1", "Add Module"},
+        {0, nullptr, "-"},
+        {0, "ViewModuleSource1", "View Module Source", run(&TMainForm::ViewModuleSource1Click)},
+    };
+    plat::buildMenu(PopupMenu1, popupRows, &items);
+    ViewModuleSource1 = items.at("ViewModuleSource1");
 }
 
 void TMainForm::BuildToolBars()

@@ -23,6 +23,7 @@
 #include <plat/Fonts.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
+#include <plat/Menus.h>
 #include <plat/Paths.h>
 #include <plat/Printer.h>
 #include <plat/Process.h>
@@ -57,6 +58,7 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <string_view>
 
 namespace kelvrin {
 
@@ -140,100 +142,90 @@ QAction* TMainForm::action(const std::string& name) const
 
 void TMainForm::BuildMenus()
 {
-    struct Item {
-        const char* caption;
-        QKeySequence shortcut;
-        std::function<void()> run;
-        bool enabled = true, visible = true, checkable = false, checked = false;
-    };
-    auto addMenu = [this](const char* title, const std::vector<Item>& items) {
-        QMenu* m = menuBar()->addMenu(plat::toQ(title));
-        m->setObjectName(plat::toQ(StripAmpersands(title)));
-        for (const Item& it : items) {
-            if (!it.caption) {
-                m->addSeparator();
-                continue;
-            }
-            QAction* a = m->addAction(plat::toQ(it.caption));
-            a->setShortcut(it.shortcut);
-            a->setEnabled(it.enabled);
-            a->setVisible(it.visible);
-            a->setCheckable(it.checkable);
-            a->setChecked(it.checked);
-            if (it.run)
-                connect(a, &QAction::triggered, this, [run = it.run] { run(); });
-            actions_[StripAmpersands(it.caption)] = a;
-        }
-        return m;
-    };
-    const Item sep{nullptr, {}, {}};
+    using namespace plat::menu;
     auto selected = [this]() -> std::string {
         plat::ListItem* item = Module_Panel->selected();
         return item ? item->caption() : std::string();
     };
-    addMenu("&File", {
-        {"&Open...", QKeySequence("Ctrl+O"), [this] { OpenFileCommand(); }},
-        {"&Compile...", {}, [this] { CompileCommand(); }},
-        {"&Save", QKeySequence("Ctrl+S"), [this] { SaveCommand(); }, false},
-        {"Save As...", {}, [this] { SaveAsCommand(); }, false},
-        {"&Print...", QKeySequence("Ctrl+P"), [this] { PrintCommand(); }, false},
-        {"Print Preview", {}, [this] { PrintPreviewCommand(); }, false},
-        {"Delete MIB", {}, [this, selected] { if (!selected().empty()) RemoveModule(selected()); }, false},
-        {"Add MIB...", {}, [this] { CompileCommand(); }, true, false},
-        sep,
-        {"&Exit", {}, [this] { closeForm(); }},
-    });
-    // The edit commands act on the active source window.
-    QMenu* edit = addMenu("&Edit", {
-        {"Undo", {}, [this] { EditCommand(&TMIB_Source_Form::Undo); }, false},
-        sep,
-        {"Cut", {}, [this] { EditCommand(&TMIB_Source_Form::Cut); }, false},
-        {"Copy", {}, [this] { EditCommand(&TMIB_Source_Form::Copy); }, false},
-        {"Paste", {}, [this] { EditCommand(&TMIB_Source_Form::Paste); }, false},
-        {"Delete", {}, [this] { EditCommand(&TMIB_Source_Form::DeleteSelection); }, false},
-        sep,
-        {"Select All", {}, [this] { EditCommand(&TMIB_Source_Form::SelectAll); }, false},
-        sep,
-        {"Find...", {}, [this] { EditCommand(&TMIB_Source_Form::OpenFind); }, false},
-        {"Go to Line...", {}, [this] { EditCommand(&TMIB_Source_Form::OpenGoto); }, false},
-    });
-    connect(edit, &QMenu::aboutToShow, this, [this] { EditMenuOpening(); });
-    addMenu("&View", {
-        {"Open MIB Tree", {}, [this] { OpenModuleTree(); }, false},
-        {"Open MIB File", {}, [this] { OpenStoredSource(); }, false},
-        sep,
-        {"Set Module Font...", {}, [this] { SetFontCommand(0); }},
-        {"Set MIB Tree Font...", {}, [this] { SetFontCommand(1); }},
-        {"Set MIB File Font...", {}, [this] { SetFontCommand(2); }},
-        {"Set Module Color...", {}, [this] { SetColorCommand(0); }},
-        {"Set MIB Tree Color...", {}, [this] { SetColorCommand(1); }},
-        {"Set MIB File Color...", {}, [this] { SetColorCommand(2); }},
-        sep,
-        {"&Info", {}, [this] { InfoCommand(0); }, false},
-        {"Tabl&e View", {}, [this] { InfoCommand(1); }, false},
-        sep,
-        {"Display &Line Number", {}, [this] { DisplayLineNumberCommand(); }, true, true, true, true},
-        {"Too&l Bar", {}, [this] { ToggleToolBar(); }, true, true, true, true},
-        {"&MIB", {}, [this] { ToggleModulePanel(); }, true, true, true, true},
-        {"Open &File Tabs", {}, [this] { ToggleFileTabs(); }, true, true, true, true},
-        {"&Output", {}, [this] { ToggleOutputPanel(); }, true, true, true, false},
-        {"Status &Bar", {}, {}, true, false, true, true},
-    });
-    QMenu* tools = addMenu("&Tools", {{"Corvane MIB Browser", {}, [this] { StartMibBrowser(); }}});
-    tools->menuAction()->setVisible(false);
-    QMenu* window = addMenu("&Window", {
-        {"&Arrange Icons", {}, [this] { plat::arrangeIcons(MdiArea); }},
-        {"&Cascade", {}, [this] { MdiArea->cascadeSubWindows(); }},
-        {"&Tile", {}, [this] { MdiArea->tileSubWindows(); }},
-        {"&Cl&ose", {}, [this] { if (plat::Form* f = plat::activeMdiChild(MdiArea)) f->closeForm(); }},
-        {"&Close A&ll", {}, [this] {
+    const plat::MenuEntry rows[] = {
+        {0, "File", "&File", {}, kSubmenu},
+        {1, nullptr, "&Open...", [this] { OpenFileCommand(); }, 0, "Ctrl+O"},
+        {1, nullptr, "&Compile...", [this] { CompileCommand(); }},
+        {1, nullptr, "&Save", [this] { SaveCommand(); }, kDisabled, "Ctrl+S"},
+        {1, nullptr, "Save As...", [this] { SaveAsCommand(); }, kDisabled},
+        {1, nullptr, "&Print...", [this] { PrintCommand(); }, kDisabled, "Ctrl+P"},
+        {1, nullptr, "Print Preview", [this] { PrintPreviewCommand(); }, kDisabled},
+        {1, nullptr, "Delete MIB",
+         [this, selected] {
+             if (!selected().empty())
+                 RemoveModule(selected());
+         },
+         kDisabled},
+        {1, nullptr, "Add MIB...", [this] { CompileCommand(); }, kHidden},
+        {1, nullptr, "-"},
+        {1, nullptr, "&Exit", [this] { closeForm(); }},
+        // The edit commands act on the active source window.
+        {0, "Edit", "&Edit", {}, kSubmenu},
+        {1, nullptr, "Undo", [this] { EditCommand(&TMIB_Source_Form::Undo); }, kDisabled},
+        {1, nullptr, "-"},
+        {1, nullptr, "Cut", [this] { EditCommand(&TMIB_Source_Form::Cut); }, kDisabled},
+        {1, nullptr, "Copy", [this] { EditCommand(&TMIB_Source_Form::Copy); }, kDisabled},
+        {1, nullptr, "Paste", [this] { EditCommand(&TMIB_Source_Form::Paste); }, kDisabled},
+        {1, nullptr, "Delete", [this] { EditCommand(&TMIB_Source_Form::DeleteSelection); }, kDisabled},
+        {1, nullptr, "-"},
+        {1, nullptr, "Select All", [this] { EditCommand(&TMIB_Source_Form::SelectAll); }, kDisabled},
+        {1, nullptr, "-"},
+        {1, nullptr, "Find...", [this] { EditCommand(&TMIB_Source_Form::OpenFind); }, kDisabled},
+        {1, nullptr, "Go to Line...", [this] { EditCommand(&TMIB_Source_Form::OpenGoto); }, kDisabled},
+        {0, "View", "&View", {}, kSubmenu},
+        {1, nullptr, "Open MIB Tree", [this] { OpenModuleTree(); }, kDisabled},
+        {1, nullptr, "Open MIB File", [this] { OpenStoredSource(); }, kDisabled},
+        {1, nullptr, "-"},
+        {1, nullptr, "Set Module Font...", [this] { SetFontCommand(0); }},
+        {1, nullptr, "Set MIB Tree Font...", [this] { SetFontCommand(1); }},
+        {1, nullptr, "Set MIB File Font...", [this] { SetFontCommand(2); }},
+        {1, nullptr, "Set Module Color...", [this] { SetColorCommand(0); }},
+        {1, nullptr, "Set MIB Tree Color...", [this] { SetColorCommand(1); }},
+        {1, nullptr, "Set MIB File Color...", [this] { SetColorCommand(2); }},
+        {1, nullptr, "-"},
+        {1, nullptr, "&Info", [this] { InfoCommand(0); }, kDisabled},
+        {1, nullptr, "Tabl&e View", [this] { InfoCommand(1); }, kDisabled},
+        {1, nullptr, "-"},
+        {1, nullptr, "Display &Line Number", [this] { DisplayLineNumberCommand(); }, kChecked},
+        {1, nullptr, "Too&l Bar", [this] { ToggleToolBar(); }, kChecked},
+        {1, nullptr, "&MIB", [this] { ToggleModulePanel(); }, kChecked},
+        {1, nullptr, "Open &File Tabs", [this] { ToggleFileTabs(); }, kChecked},
+        {1, nullptr, "&Output", [this] { ToggleOutputPanel(); }, kCheckable},
+        {1, nullptr, "Status &Bar", {}, kHidden | kChecked},
+        {0, "Tools", "&Tools", {}, kSubmenu | kHidden},
+        {1, nullptr, "Corvane MIB Browser", [this] { StartMibBrowser(); }},
+        {0, "Windows1", "&Window", {}, kSubmenu | kDisabled},
+        {1, nullptr, "&Arrange Icons", [this] { plat::arrangeIcons(MdiArea); }},
+        {1, nullptr, "&Cascade", [this] { MdiArea->cascadeSubWindows(); }},
+        {1, nullptr, "&Tile", [this] { MdiArea->tileSubWindows(); }},
+        {1, nullptr, "&Cl&ose",
+         [this] {
+             if (plat::Form* f = plat::activeMdiChild(MdiArea))
+                 f->closeForm();
+         }},
+        {1, nullptr, "&Close A&ll",
+         [this] {
              for (plat::Form* f : childForms())
                  QMetaObject::invokeMethod(f, [p = QPointer<plat::Form>(f)] { if (p) p->closeForm(); },
                                            Qt::QueuedConnection);
          }},
-    });
-    window->menuAction()->setEnabled(false);
-    window->setObjectName("Windows1");
+        {0, "Help", "&Help", {}, kSubmenu},
+        {1, nullptr, "&Help Topics", {}, kHidden, "F1"},
+        {1, nullptr, "&Corvane Web Site", [this] { VisitWebSite(); }},
+        {1, nullptr, "&About... ", [this] { ShowAbout(); }},
+    };
+    const std::vector<QAction*> actions = plat::buildMenu(menuBar(), rows);
+    // The commands are known by their captions without the accelerator marks.
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (rows[i].level > 0 && std::string_view(rows[i].caption) != "-")
+            actions_[StripAmpersands(rows[i].caption)] = actions[i];
+    connect(menuBar()->findChild<QMenu*>("Edit"), &QMenu::aboutToShow, this, [this] { EditMenuOpening(); });
+    QMenu* window = menuBar()->findChild<QMenu*>("Windows1");
     // Below the commands, one entry per open child window (the active one ticked).
     connect(window, &QMenu::aboutToShow, this, [this, window] {
         for (QAction* a : window->actions())
@@ -248,9 +240,6 @@ void TMainForm::BuildMenus()
             connect(a, &QAction::triggered, this, [this, tag = plat::tag(f)] { ShowTabWindow(tag); });
         }
     });
-    addMenu("&Help", {{"&Help Topics", QKeySequence("F1"), {}, true, false},
-                      {"&Corvane Web Site", {}, [this] { VisitWebSite(); }},
-                      {"&About... ", {}, [this] { ShowAbout(); }}});
 }
 
 void TMainForm::BuildToolBars()

@@ -174,7 +174,7 @@ bool WriteCommunities(const std::string& path, const std::string& readCommunity,
                       const std::string& writeCommunity, std::string* error)
 {
     // The communities are secrets: the file is its owner's only.
-    return plat::writeFileAtomic(path, readCommunity + "\n" + writeCommunity, error, plat::PrivateFile);
+    return plat::writeFileAtomic(path, readCommunity + "\n" + writeCommunity, error, plat::kPrivateFile);
 }
 
 std::string DefaultReadCommunity()

@@ -151,35 +151,6 @@ TmainForm::~TmainForm()
         mainForm = nullptr;
 }
 
-QAction* TmainForm::AddItem(QMenu* menu, const std::string& name, const std::string& caption,
-                            std::function<void()> onClick)
-{
-    QAction* a = menu->addAction(plat::toQ(caption));
-    if (!name.empty()) {
-        a->setObjectName(plat::toQ(name));
-        items_[name] = a;
-    }
-    // A check mark is the handler's to set: undo the toggle the click made before running it.
-    if (onClick)
-        connect(a, &QAction::triggered, this, [a, onClick = std::move(onClick)] {
-            if (a->isCheckable())
-                a->setChecked(!a->isChecked());
-            onClick();
-        });
-    return a;
-}
-
-QMenu* TmainForm::AddSubmenu(QMenu* menu, const std::string& name, const std::string& caption)
-{
-    QMenu* sub = menu->addMenu(plat::toQ(caption));
-    if (!name.empty()) {
-        sub->setObjectName(plat::toQ(name));
-        sub->menuAction()->setObjectName(plat::toQ(name));
-        items_[name] = sub->menuAction();
-    }
-    return sub;
-}
-
 QAction* TmainForm::Item(const std::string& name) const
 {
     auto it = items_.find(name);
@@ -302,7 +273,6 @@ void TmainForm::BuildPages()
 }
 
 namespace {
-struct TrapItem { const char* name; const char* caption; };
 
 // The trap management commands, once for System > "Trap Management" and once for the trap list's
 // pop-up menu: the item names differ between the two places, and two captions too.
@@ -334,164 +304,148 @@ const TrapMenuRow TrapMenuRows[] = {
 };
 } // namespace
 
-void TmainForm::BuildTrapMenu(QMenu* menu, TrapMenuPlace place)
+std::vector<plat::MenuEntry> TmainForm::TrapMenu(int level, TrapMenuPlace place)
 {
     const bool popup = place == TrapMenuPlace::Popup;
-    QMenu* sub = nullptr;
+    std::vector<plat::MenuEntry> rows;
     for (const TrapMenuRow& row : TrapMenuRows) {
-        const char* name = popup ? row.popupName : row.mainName;
-        const char* caption = popup && row.popupCaption ? row.popupCaption : row.caption;
-        QMenu* into = row.level == 0 ? menu : sub;
-        if (row.submenu) {
-            sub = AddSubmenu(into, name, caption);
-            continue;
-        }
-        std::function<void()> onClick;
+        plat::MenuEntry& e = rows.emplace_back();
+        e.level = level + row.level;
+        e.name = popup ? row.popupName : row.mainName;
+        e.caption = popup && row.popupCaption ? row.popupCaption : row.caption;
+        e.flags = (row.submenu ? plat::menu::kSubmenu : 0) | (row.checkable ? plat::menu::kCheckable : 0);
         if (row.onClick)
-            onClick = [this, f = row.onClick] { (this->*f)(); };
-        AddItem(into, name, caption, onClick)->setCheckable(row.checkable);
+            e.onClick = [this, f = row.onClick] { (this->*f)(); };
     }
+    return rows;
 }
 
 void TmainForm::BuildMenus()
 {
+    using namespace plat::menu;
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    auto none = [] {};
-
-    QMenu* system = bar->addMenu("System");
-    system->setObjectName("File1");
-    items_["File1"] = system->menuAction();
-    AddItem(system, "Discover", "&Discover", [this] { F_Discover->ShowDiscoverDialog(); });
-    AddItem(system, "View1", "All Basic Information", none);
-    system->addSeparator();
-    AddItem(system, "Repolling1", "Repolling Configuration", [this] {
-        F_Discover->CollectTopDomains();
-        F_Discover->ShowRepollingDialog();
-    });
-    AddItem(system, "CommConfig1", "Community String Configure", [this] { F_Discover->ShowCommunityDialog(); });
-    system->addSeparator();
-    AddItem(system, "Save1", "&Save To Database", [this] { Save1Click(); });
-    AddItem(system, "ClearDBS1", "&Clear Database", [this] { ClearDBS1Click(); });
-    system->addSeparator();
-    BuildTrapMenu(AddSubmenu(system, "TrapManagement1", "Trap Management"), TrapMenuPlace::MainMenu);
-    AddItem(system, "ManagerInfoManagement1", "ManagerInfoManagement", [this] { ManagerInfoManagement1Click(); })
-        ->setVisible(false);
-    system->addSeparator();
-    QMenu* print = AddSubmenu(system, "Print1", "Print");
-    AddItem(print, "ListView2", "List  View", [this] { ListView2Click(); });
-    AddItem(print, "TreeView2", "Tree View", [this] { TreeView2Click(); });
-    AddItem(print, "Topology1", "Topology", [this] { Topology1Click(); });
-    AddItem(print, "Messages3", "Messages", [this] { Messages3Click(); });
-    AddItem(print, "TrapMessage1", "Trap Message", [this] { TrapMessage1Click(); });
-    system->addSeparator();
-    AddItem(system, "Close1", "Exit", [this] { Close1Click(); });
-
-    QMenu* view = bar->addMenu("View");
-    view->setObjectName("View2");
-    items_["View2"] = view->menuAction();
-    QMenu* topo = AddSubmenu(view, "View3", "Topology View");
-    AddItem(topo, "N501", "50%", [this] { ZoomTo(0.5, "N501"); })->setCheckable(true);
-    AddItem(topo, "N751", "75%", [this] { ZoomTo(0.75, "N751"); })->setCheckable(true);
-    QAction* hundred = AddItem(topo, "N1001", "100%", [this] { ZoomTo(1.0, "N1001"); });
-    hundred->setCheckable(true);
-    hundred->setChecked(true);
-    AddItem(topo, "N1251", "125 %", [this] { ZoomTo(1.25, "N1251"); })->setCheckable(true);
-    AddItem(topo, "N1501", "150%", [this] { ZoomTo(1.5, "N1501"); })->setCheckable(true);
-    AddItem(topo, "Customed1", "Custom", [this] { Customed1Click(); })->setCheckable(true);
-    topo->addSeparator();
-    AddItem(topo, "BackgroundColor1", "Background Color", [this] { BackgroundColor1Click(); });
-    AddItem(topo, "Grid1", "Grid", [this] { Grid1Click(); })->setCheckable(true);
-    QAction* treeView = AddItem(view, "TreeView1", "Tree View", [this] { TreeView1Click(); });
-    treeView->setCheckable(true);
-    treeView->setChecked(true);
-    QMenu* listView = AddSubmenu(view, "ListView1", "List View");
-    AddItem(listView, "Icon1", "Icon", [this] { SetListStyle(plat::vsIcon); })->setCheckable(true);
-    AddItem(listView, "SmallIcon1", "Small Icon", [this] { SetListStyle(plat::vsSmallIcon); })->setCheckable(true);
-    AddItem(listView, "List1", "List", [this] { SetListStyle(plat::vsList); })->setCheckable(true);
-    AddItem(listView, "Report1", "Report", [this] { SetListStyle(plat::vsReport); })->setCheckable(true);
-    QAction* pages = AddItem(view, "MessagesTrapView1", "Messages/Traps View", [this] { MessagesTrapView1Click(); });
-    pages->setCheckable(true);
-    pages->setChecked(true);
-    QMenu* colors = AddSubmenu(view, "BackgroundColor2", "Background Color");
-    AddItem(colors, "TreeViewColor1", "Tree View ", [this] { TreeViewColor1Click(PaneColorTarget::Tree); });
-    AddItem(colors, "ListViewColor1", "List View", [this] { TreeViewColor1Click(PaneColorTarget::List); });
-    AddItem(colors, "MessagesColor1", "Messages ", [this] { TreeViewColor1Click(PaneColorTarget::Messages); });
-    AddItem(colors, "TrapsColor1", "Traps", [this] { TreeViewColor1Click(PaneColorTarget::Traps); });
-
-    QMenu* edit = bar->addMenu("&Edit");
-    edit->setObjectName("Edit1");
-    items_["Edit1"] = edit->menuAction();
-    QMenu* device = AddSubmenu(edit, "EditDevice1", "Device");
-    AddItem(device, "Modify1", "Properties", [this] { ShowDeviceProperties(); });
-    AddItem(device, "Copy3", "Copy", [this] { Copy2Click(); });
-    AddItem(device, "Delete3", "Delete", [this] { DeleteSelection(); });
-    QMenu* domain = AddSubmenu(edit, "EditDomain1", "Domain");
-    AddItem(domain, "AddSubDomain2", "New SubDomain", [this] { AddSubDomain(); });
-    AddItem(domain, "AddDevice2", "New Device", [this] { NewDeviceDialog(); });
-    AddItem(domain, "Copy4", "Copy", [this] { CopySelection(); });
-    AddItem(domain, "Paste2", "Paste", [this] { PasteClipboard(); });
-    AddItem(domain, "Delete4", "Delete", [this] { DeleteSelection(); });
-    AddItem(domain, "Rename2", "Rename", [this] { Rename1Click(); });
-    AddItem(edit, "Topology2", "New Topology", [this] { Topology2Click(); });
-    AddItem(edit, "F1", "Find Object", none);
-
-    QMenu* mibs = bar->addMenu("&MIBs");
-    mibs->setObjectName("MIBs1");
-    items_["MIBs1"] = mibs->menuAction();
-    AddItem(mibs, "SnmpConfiguration1", "Device SNMP Configuration", [this] { SnmpConfiguration1Click(); });
-    mibs->addSeparator();
-    BuildMibViewerMenu(mibs);
-
-    QMenu* tools = bar->addMenu("&Tools");
-    tools->setObjectName("Tools1");
-    items_["Tools1"] = tools->menuAction();
-    ToolsMenu = tools;
-    QMenu* mibTools = AddSubmenu(tools, "MIBTool1", "MIB Tools");
-    AddItem(mibTools, "MIBBrowser2", "MIB Browser", [this] { MIBBrowser1Click(); });
-    AddItem(mibTools, "RizOvaziler1", "MIB Compiler", [this] { MibCompiler1Click(); });
-    AddItem(mibTools, "MIBEditor1", "MIB Editor", [this] { MibEditorClick(MibEditorPlace::ToolsMenu); })->setVisible(false);
-    AddItem(tools, "Vadra1", "Vadra", none);
-    AddItem(tools, "TFTP1", "TFTP Server", none);
-    AddItem(tools, "BootTp1", "BOOTP", none);
-    AddItem(tools, "PING1", "PING", [this] { F_Discover->ShowPingTool(); });
-    AddItem(tools, "Telnet1", "TELNET", [this] { Telnet1Click(); });
-    QAction* splitter = tools->addSeparator();
-    splitter->setObjectName("NewAppSpliter");
-    items_["NewAppSpliter"] = splitter;
-    AddItem(tools, "TestMenu1", "Test Menu", [this] { Test1Click(); })->setVisible(false);
-
-    QMenu* account = bar->addMenu("Account");
-    account->setObjectName("A2");
-    items_["A2"] = account->menuAction();
-    static const TrapItem accountItems[] = {
-        {"B1", "Client Update"}, {"C1", "Client Record Query"}, {"D1", "Client Online Query"},
-        {"E1", "Client Abnormal Situation"}, {"F2", "Device Utilization"}, {"G1", "Device Group"},
+    std::vector<plat::MenuEntry> rows = {
+        {0, "File1", "System", {}, kSubmenu},
+        {1, "Discover", "&Discover", [this] { F_Discover->ShowDiscoverDialog(); }},
+        {1, "View1", "All Basic Information"},
+        {1, nullptr, "-"},
+        {1, "Repolling1", "Repolling Configuration",
+         [this] {
+             F_Discover->CollectTopDomains();
+             F_Discover->ShowRepollingDialog();
+         }},
+        {1, "CommConfig1", "Community String Configure", [this] { F_Discover->ShowCommunityDialog(); }},
+        {1, nullptr, "-"},
+        {1, "Save1", "&Save To Database", [this] { Save1Click(); }},
+        {1, "ClearDBS1", "&Clear Database", [this] { ClearDBS1Click(); }},
+        {1, nullptr, "-"},
+        {1, "TrapManagement1", "Trap Management", {}, kSubmenu},
     };
-    for (const auto& a : accountItems)
-        AddItem(account, a.name, a.caption, none);
-    account->addSeparator();
-    AddItem(account, "DetectDevicesPorts1", "Pay Rate Configuration", none);
+    std::ranges::move(TrapMenu(2, TrapMenuPlace::MainMenu), std::back_inserter(rows));
+    rows.insert(
+        rows.end(),
+        {
+            {1, "ManagerInfoManagement1", "ManagerInfoManagement", [this] { ManagerInfoManagement1Click(); }, kHidden},
+            {1, nullptr, "-"},
+            {1, "Print1", "Print", {}, kSubmenu},
+            {2, "ListView2", "List  View", [this] { ListView2Click(); }},
+            {2, "TreeView2", "Tree View", [this] { TreeView2Click(); }},
+            {2, "Topology1", "Topology", [this] { Topology1Click(); }},
+            {2, "Messages3", "Messages", [this] { Messages3Click(); }},
+            {2, "TrapMessage1", "Trap Message", [this] { TrapMessage1Click(); }},
+            {1, nullptr, "-"},
+            {1, "Close1", "Exit", [this] { Close1Click(); }},
 
-    QMenu* window = bar->addMenu("Window");
-    window->setObjectName("Window1");
-    items_["Window1"] = window->menuAction();
-    AddItem(window, "Cascade1", "&Cascade", [this] { Cascade1Click(); });
-    AddItem(window, "TileHorizontally1", "Tile &Horizontally", [this] { TileHorizontally1Click(); });
-    AddItem(window, "TileVertically1", "Tile &Vertically", [this] { TileVertically1Click(); });
-    AddItem(window, "MinimizeAll1", "&Minimize All", [this] { MinimizeAll1Click(); });
+            {0, "View2", "View", {}, kSubmenu},
+            {1, "View3", "Topology View", {}, kSubmenu},
+            {2, "N501", "50%", [this] { ZoomTo(0.5, "N501"); }, kCheckable},
+            {2, "N751", "75%", [this] { ZoomTo(0.75, "N751"); }, kCheckable},
+            {2, "N1001", "100%", [this] { ZoomTo(1.0, "N1001"); }, kChecked},
+            {2, "N1251", "125 %", [this] { ZoomTo(1.25, "N1251"); }, kCheckable},
+            {2, "N1501", "150%", [this] { ZoomTo(1.5, "N1501"); }, kCheckable},
+            {2, "Customed1", "Custom", [this] { Customed1Click(); }, kCheckable},
+            {2, nullptr, "-"},
+            {2, "BackgroundColor1", "Background Color", [this] { BackgroundColor1Click(); }},
+            {2, "Grid1", "Grid", [this] { Grid1Click(); }, kCheckable},
+            {1, "TreeView1", "Tree View", [this] { TreeView1Click(); }, kChecked},
+            {1, "ListView1", "List View", {}, kSubmenu},
+            {2, "Icon1", "Icon", [this] { SetListStyle(plat::vsIcon); }, kCheckable},
+            {2, "SmallIcon1", "Small Icon", [this] { SetListStyle(plat::vsSmallIcon); }, kCheckable},
+            {2, "List1", "List", [this] { SetListStyle(plat::vsList); }, kCheckable},
+            {2, "Report1", "Report", [this] { SetListStyle(plat::vsReport); }, kCheckable},
+            {1, "MessagesTrapView1", "Messages/Traps View", [this] { MessagesTrapView1Click(); }, kChecked},
+            {1, "BackgroundColor2", "Background Color", {}, kSubmenu},
+            {2, "TreeViewColor1", "Tree View ", [this] { TreeViewColor1Click(PaneColorTarget::Tree); }},
+            {2, "ListViewColor1", "List View", [this] { TreeViewColor1Click(PaneColorTarget::List); }},
+            {2, "MessagesColor1", "Messages ", [this] { TreeViewColor1Click(PaneColorTarget::Messages); }},
+            {2, "TrapsColor1", "Traps", [this] { TreeViewColor1Click(PaneColorTarget::Traps); }},
+
+            {0, "Edit1", "&Edit", {}, kSubmenu},
+            {1, "EditDevice1", "Device", {}, kSubmenu},
+            {2, "Modify1", "Properties", [this] { ShowDeviceProperties(); }},
+            {2, "Copy3", "Copy", [this] { Copy2Click(); }},
+            {2, "Delete3", "Delete", [this] { DeleteSelection(); }},
+            {1, "EditDomain1", "Domain", {}, kSubmenu},
+            {2, "AddSubDomain2", "New SubDomain", [this] { AddSubDomain(); }},
+            {2, "AddDevice2", "New Device", [this] { NewDeviceDialog(); }},
+            {2, "Copy4", "Copy", [this] { CopySelection(); }},
+            {2, "Paste2", "Paste", [this] { PasteClipboard(); }},
+            {2, "Delete4", "Delete", [this] { DeleteSelection(); }},
+            {2, "Rename2", "Rename", [this] { Rename1Click(); }},
+            {1, "Topology2", "New Topology", [this] { Topology2Click(); }},
+            {1, "F1", "Find Object"},
+
+            {0, "MIBs1", "&MIBs", {}, kSubmenu},
+            {1, "SnmpConfiguration1", "Device SNMP Configuration", [this] { SnmpConfiguration1Click(); }},
+            {1, nullptr, "-"},
+        });
+    std::ranges::move(MibViewerMenu(1), std::back_inserter(rows));
+    rows.insert(rows.end(),
+                {
+                    {0, "Tools1", "&Tools", {}, kSubmenu},
+                    {1, "MIBTool1", "MIB Tools", {}, kSubmenu},
+                    {2, "MIBBrowser2", "MIB Browser", [this] { MIBBrowser1Click(); }},
+                    {2, "RizOvaziler1", "MIB Compiler", [this] { MibCompiler1Click(); }},
+                    {2, "MIBEditor1", "MIB Editor", [this] { MibEditorClick(MibEditorPlace::ToolsMenu); }, kHidden},
+                    {1, "Vadra1", "Vadra"},
+                    {1, "TFTP1", "TFTP Server"},
+                    {1, "BootTp1", "BOOTP"},
+                    {1, "PING1", "PING", [this] { F_Discover->ShowPingTool(); }},
+                    {1, "Telnet1", "TELNET", [this] { Telnet1Click(); }},
+                    {1, "NewAppSpliter", "-"},
+                    {1, "TestMenu1", "Test Menu", [this] { Test1Click(); }, kHidden},
+
+                    {0, "A2", "Account", {}, kSubmenu},
+                    {1, "B1", "Client Update"},
+                    {1, "C1", "Client Record Query"},
+                    {1, "D1", "Client Online Query"},
+                    {1, "E1", "Client Abnormal Situation"},
+                    {1, "F2", "Device Utilization"},
+                    {1, "G1", "Device Group"},
+                    {1, nullptr, "-"},
+                    {1, "DetectDevicesPorts1", "Pay Rate Configuration"},
+
+                    {0, "Window1", "Window", {}, kSubmenu},
+                    {1, "Cascade1", "&Cascade", [this] { Cascade1Click(); }},
+                    {1, "TileHorizontally1", "Tile &Horizontally", [this] { TileHorizontally1Click(); }},
+                    {1, "TileVertically1", "Tile &Vertically", [this] { TileVertically1Click(); }},
+                    {1, "MinimizeAll1", "&Minimize All", [this] { MinimizeAll1Click(); }},
+
+                    {0, "Help1", "&Help", {}, kSubmenu},
+                    {1, "Orvanto51Help1", "Orvanto 5.1 Help", [this] { Orvanto51Help1Click(); }},
+                    {1, nullptr, "-"},
+                    {1, "a1", "About ",
+                     [] {
+                         TVersionInformationForm about;
+                         about.showModal();
+                     }},
+                });
+    plat::buildMenu(bar, rows, &items_, plat::MenuChecks::ByHandler);
+    ToolsMenu = items_.at("Tools1")->menu();
     // The open MDI windows follow the commands, listed afresh whenever the menu opens.
+    QMenu* window = items_.at("Window1")->menu();
     connect(window, &QMenu::aboutToShow, this, [this, window] { ListMdiWindows(window); });
-
-    QMenu* help = bar->addMenu("&Help");
-    help->setObjectName("Help1");
-    items_["Help1"] = help->menuAction();
-    AddItem(help, "Orvanto51Help1", "Orvanto 5.1 Help", [this] { Orvanto51Help1Click(); });
-    help->addSeparator();
-    AddItem(help, "a1", "About ", [this] {
-        TVersionInformationForm about;
-        about.showModal();
-    });
 }
 
 void TmainForm::BuildToolBar()
@@ -546,92 +500,104 @@ void TmainForm::BuildToolBar()
 
 void TmainForm::BuildPopupMenus()
 {
-    auto none = [] {};
-    DomainMenu = new QMenu(this);
-    DomainMenu->setObjectName("DomainMenu");
-    AddItem(DomainMenu, "BasicInfomation1", "Basic Information", none);
-    AddItem(DomainMenu, "ManagerInfo1", "ManagerInfo", [this] { ManagerInfo1Click(); })->setVisible(false);
-    AddItem(DomainMenu, "TopologyView1", "Topology View", [this] {
-        // Only the topology the new-topology dialog has just made.
-        if (TopologyCreated)
-            OpenTopologyView();
-    });
-    DomainMenu->addSeparator();
-    AddItem(DomainMenu, "AddDevice1", "New Device", [this] { NewDeviceDialog(); });
-    AddItem(DomainMenu, "AddSubDomain1", "New SubDomain", [this] { AddSubDomain(); });
-    AddItem(DomainMenu, "AddTopology1", "New Topology", [this] { Topology2Click(); });
-    DomainMenu->addSeparator();
-    AddItem(DomainMenu, "Copy1", "Copy", [this] { CopySelection(); });
-    AddItem(DomainMenu, "Paste1", "Paste", [this] { PasteClipboard(); });
-    AddItem(DomainMenu, "Delete1", "Delete", [this] { DeleteSelection(); });
-    AddItem(DomainMenu, "Rename1", "Rename", [this] { Rename1Click(); });
-    DomainMenu->addSeparator();
-    AddItem(DomainMenu, "MapNode1", "Repolling", [this] { F_Discover->CollectTopDomains(); F_Discover->RepollDomain(); });
-    QMenu* listView = AddSubmenu(DomainMenu, "ListView3", "List View");
-    AddItem(listView, "Icon2", "Icon", [this] { SetListStyle(plat::vsIcon); })->setCheckable(true);
-    AddItem(listView, "SmallIcon2", "Small Icon", [this] { SetListStyle(plat::vsSmallIcon); })->setCheckable(true);
-    AddItem(listView, "List2", "List", [this] { SetListStyle(plat::vsList); })->setCheckable(true);
-    AddItem(listView, "Report2", "Report", [this] { SetListStyle(plat::vsReport); })->setCheckable(true);
+    using namespace plat::menu;
+    auto popup = [this](QMenu*& menu, const char* name, const std::vector<plat::MenuEntry>& rows) {
+        menu = new QMenu(this);
+        menu->setObjectName(name);
+        plat::buildMenu(menu, rows, &items_, plat::MenuChecks::ByHandler);
+    };
+    popup(DomainMenu, "DomainMenu",
+          {
+              {0, "BasicInfomation1", "Basic Information"},
+              {0, "ManagerInfo1", "ManagerInfo", [this] { ManagerInfo1Click(); }, kHidden},
+              {0, "TopologyView1", "Topology View",
+               [this] {
+                   // Only the topology the new-topology dialog has just made.
+                   if (TopologyCreated)
+                       OpenTopologyView();
+               }},
+              {0, nullptr, "-"},
+              {0, "AddDevice1", "New Device", [this] { NewDeviceDialog(); }},
+              {0, "AddSubDomain1", "New SubDomain", [this] { AddSubDomain(); }},
+              {0, "AddTopology1", "New Topology", [this] { Topology2Click(); }},
+              {0, nullptr, "-"},
+              {0, "Copy1", "Copy", [this] { CopySelection(); }},
+              {0, "Paste1", "Paste", [this] { PasteClipboard(); }},
+              {0, "Delete1", "Delete", [this] { DeleteSelection(); }},
+              {0, "Rename1", "Rename", [this] { Rename1Click(); }},
+              {0, nullptr, "-"},
+              {0, "MapNode1", "Repolling",
+               [this] {
+                   F_Discover->CollectTopDomains();
+                   F_Discover->RepollDomain();
+               }},
+              {0, "ListView3", "List View", {}, kSubmenu},
+              {1, "Icon2", "Icon", [this] { SetListStyle(plat::vsIcon); }, kCheckable},
+              {1, "SmallIcon2", "Small Icon", [this] { SetListStyle(plat::vsSmallIcon); }, kCheckable},
+              {1, "List2", "List", [this] { SetListStyle(plat::vsList); }, kCheckable},
+              {1, "Report2", "Report", [this] { SetListStyle(plat::vsReport); }, kCheckable},
+          });
     SetCheckedStyle(plat::vsIcon);
 
-    DeviceMenu = new QMenu(this);
-    DeviceMenu->setObjectName("DeviceMenu");
-    AddItem(DeviceMenu, "BasicInformation1", "Basic Information", [] {
-        auto* info = new TDeviceBasicInformationForm(nullptr);
-        info->showForm();
-    });
-    AddItem(DeviceMenu, "ManagerInfo2", "ManagerInfo", [this] { ManagerInfo2Click(); })->setVisible(false);
-    DeviceMenu->addSeparator();
-    AddItem(DeviceMenu, "AddModify1", "Properties", [this] { ShowDeviceProperties(); });
-    AddItem(DeviceMenu, "Copy2", "Copy", [this] { Copy2Click(); });
-    AddItem(DeviceMenu, "Delete2", "Delete", [this] { DeleteSelection(); });
-    DeviceMenu->addSeparator();
-    AddItem(DeviceMenu, "NodeInfo1", "Repolling", [this] {
-        if (plat::messageBox("Repolling Now", {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
-            return;
-        F_Discover->CollectTopDomains();
-        if (!CurrentNode)
-            return;
-        const int parent = CurrentNode->GetParentMapID();
-        const int device = CurrentNode->GetDeviceID();
-        F_Discover->PollDevice(*CurrentNode);
-        plat::TreeView* tree = TreeViewForm ? TreeViewForm->Tree() : nullptr;
-        for (int i = 0; tree && i < tree->items().count(); ++i) {
-            plat::TreeNode* node = tree->items().item(i);
-            CNode* record = RecordOf(node);
-            if (record && record->GetParentMapID() == parent && record->GetDeviceID() == device) {
-                RefreshNodeItem(node);
-                tree->setSelected(node);
-                break;
-            }
-        }
-    });
-    QMenu* mibTools = AddSubmenu(DeviceMenu, "MIBsTool1", "MIB Tools");
-    AddItem(mibTools, "MIBBrowser1", "MIB Browser", [this] { MIBBrowser1Click(); });
-    AddItem(mibTools, "MIBCompiler1", "MIB Compiler", [this] { MibCompiler1Click(); });
-    AddItem(mibTools, "MIBEditor2", "MIB Editor", [this] { MibEditorClick(MibEditorPlace::Popup); })->setVisible(false);
-    QMenu* execute = AddSubmenu(DeviceMenu, "Excute1", "Execute");
-    AddItem(execute, "WebConfigure1", "Web Configure", [this] { WebConfiger1Click(); });
-    AddItem(execute, "OrvantoModule1", "Orvanto Module", [this] { OrvantoModule1Click(); });
-    AddItem(execute, "Telnet2", "Telnet", [this] { Telnet2Click(); });
-    DeviceMenu->addSeparator();
-    AddItem(DeviceMenu, "Color1", "Color", [this] { Color1Click(); });
-    AddItem(DeviceMenu, "SendToBack1", "Send To Back", [this] { StackMapSelection(false); });
-    AddItem(DeviceMenu, "BringToFront1", "Bring To Front", [this] { StackMapSelection(true); });
+    popup(DeviceMenu, "DeviceMenu",
+          {
+              {0, "BasicInformation1", "Basic Information",
+               [] {
+                   auto* info = new TDeviceBasicInformationForm(nullptr);
+                   info->showForm();
+               }},
+              {0, "ManagerInfo2", "ManagerInfo", [this] { ManagerInfo2Click(); }, kHidden},
+              {0, nullptr, "-"},
+              {0, "AddModify1", "Properties", [this] { ShowDeviceProperties(); }},
+              {0, "Copy2", "Copy", [this] { Copy2Click(); }},
+              {0, "Delete2", "Delete", [this] { DeleteSelection(); }},
+              {0, nullptr, "-"},
+              {0, "NodeInfo1", "Repolling",
+               [this] {
+                   if (plat::messageBox("Repolling Now", {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) !=
+                       plat::mrYes)
+                       return;
+                   F_Discover->CollectTopDomains();
+                   if (!CurrentNode)
+                       return;
+                   const int parent = CurrentNode->GetParentMapID();
+                   const int device = CurrentNode->GetDeviceID();
+                   F_Discover->PollDevice(*CurrentNode);
+                   plat::TreeView* tree = TreeViewForm ? TreeViewForm->Tree() : nullptr;
+                   for (int i = 0; tree && i < tree->items().count(); ++i) {
+                       plat::TreeNode* node = tree->items().item(i);
+                       CNode* record = RecordOf(node);
+                       if (record && record->GetParentMapID() == parent && record->GetDeviceID() == device) {
+                           RefreshNodeItem(node);
+                           tree->setSelected(node);
+                           break;
+                       }
+                   }
+               }},
+              {0, "MIBsTool1", "MIB Tools", {}, kSubmenu},
+              {1, "MIBBrowser1", "MIB Browser", [this] { MIBBrowser1Click(); }},
+              {1, "MIBCompiler1", "MIB Compiler", [this] { MibCompiler1Click(); }},
+              {1, "MIBEditor2", "MIB Editor", [this] { MibEditorClick(MibEditorPlace::Popup); }, kHidden},
+              {0, "Excute1", "Execute", {}, kSubmenu},
+              {1, "WebConfigure1", "Web Configure", [this] { WebConfiger1Click(); }},
+              {1, "OrvantoModule1", "Orvanto Module", [this] { OrvantoModule1Click(); }},
+              {1, "Telnet2", "Telnet", [this] { Telnet2Click(); }},
+              {0, nullptr, "-"},
+              {0, "Color1", "Color", [this] { Color1Click(); }},
+              {0, "SendToBack1", "Send To Back", [this] { StackMapSelection(false); }},
+              {0, "BringToFront1", "Bring To Front", [this] { StackMapSelection(true); }},
+          });
 
-    trapMenu1 = new QMenu(this);
-    trapMenu1->setObjectName("trapMenu1");
-    BuildTrapMenu(trapMenu1, TrapMenuPlace::Popup);
+    popup(trapMenu1, "trapMenu1", TrapMenu(0, TrapMenuPlace::Popup));
 
-    MessageMenu1 = new QMenu(this);
-    MessageMenu1->setObjectName("MessageMenu1");
-    AddItem(MessageMenu1, "Clear3", "Clear", [this] { Clear3Click(); });
-    QMenu* msgLog = AddSubmenu(MessageMenu1, "Log3", "Log");
-    AddItem(msgLog, "LogOn3", "Log On", [this] { LogOn3Click(); })->setCheckable(true);
-    QAction* off = AddItem(msgLog, "LogOff3", "Log Off", [this] { LogOff3Click(); });
-    off->setCheckable(true);
-    off->setChecked(true);
-    AddItem(msgLog, "ViewLog3", "View Log", [this] { ViewLog3Click(); });
+    popup(MessageMenu1, "MessageMenu1",
+          {
+              {0, "Clear3", "Clear", [this] { Clear3Click(); }},
+              {0, "Log3", "Log", {}, kSubmenu},
+              {1, "LogOn3", "Log On", [this] { LogOn3Click(); }, kCheckable},
+              {1, "LogOff3", "Log Off", [this] { LogOff3Click(); }, kChecked},
+              {1, "ViewLog3", "View Log", [this] { ViewLog3Click(); }},
+          });
 }
 
 // ---- creation, first activation -----------------------------------------------------------------------

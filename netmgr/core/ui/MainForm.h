@@ -15,6 +15,7 @@
 
 #include <plat/Color.h>
 #include <plat/Form.h>
+#include <plat/Menus.h>
 
 #include <QPointer>
 
@@ -358,9 +359,11 @@ private:
     void BuildToolBar();
     void BuildPopupMenus();
     enum class TrapMenuPlace { MainMenu, Popup };
-    void BuildTrapMenu(QMenu* menu, TrapMenuPlace place);
+    // The trap management commands' menu rows, starting at `level`.
+    std::vector<plat::MenuEntry> TrapMenu(int level, TrapMenuPlace place);
     void BuildPages();
-    void BuildMibViewerMenu(QMenu* mibs);
+    // The MIB views' menu rows of "&MIBs", starting at `level`.
+    std::vector<plat::MenuEntry> MibViewerMenu(int level);
     // A start that failed where no message box is due: one message-pane line with the program and
     // the reason (never the arguments, which may hold communities).
     void ReportStartFailure(const std::string& program, const std::string& reason);
@@ -369,9 +372,6 @@ private:
     // The browser command with one argument; " IE Browser Error" when it cannot start.
     void StartBrowser(const std::string& target);
     QMenu* ToolsMenu = nullptr;
-    QAction* AddItem(QMenu* menu, const std::string& name, const std::string& caption,
-                     std::function<void()> onClick = {});
-    QMenu* AddSubmenu(QMenu* menu, const std::string& name, const std::string& caption);
     // An unknown item name is a programming error: std::logic_error.
     void Enable(const char* name, bool on);
     void Show(const char* name, bool on);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <string_view>
 
 namespace netmgr {
 
@@ -157,27 +158,37 @@ std::string UserToolsFile(const std::string& resourcePath)
 
 } // namespace
 
-void TmainForm::BuildMibViewerMenu(QMenu* mibs)
+std::vector<plat::MenuEntry> TmainForm::MibViewerMenu(int level)
 {
-    std::map<std::string, QMenu*> groups;
-    for (const MibGroup& g : MibGroups)
-        groups[g.name] = AddSubmenu(mibs, g.name, g.caption);
-    std::map<std::pair<std::string, std::string>, QMenu*> inner;
-    for (const MibView& v : MibViews) {
-        QMenu* into = mibs;
-        if (v.group) {
-            into = groups.at(v.group);
-            if (v.inner) {
-                QMenu*& sub = inner[{v.group, v.inner}];
-                if (!sub)
-                    sub = AddSubmenu(into, {}, v.inner);
-                into = sub;
-            }
+    // The views' item names, made once ("SNMP V3 Configuration" keeps the name the menu rules know it by).
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const MibView& v : MibViews)
+            out.push_back(v.group ? std::string("View_") + (v.viewSwitch + 2) : "SNMPV3DEMO1");
+        return out;
+    }();
+    std::vector<plat::MenuEntry> rows;
+    auto view = [this, &rows](int at, std::size_t i) {
+        rows.push_back({at, names[i].c_str(), MibViews[i].caption,
+                        [this, s = std::string(MibViews[i].viewSwitch)] { RunMibViewer(s); }});
+    };
+    for (const MibGroup& g : MibGroups) {
+        rows.push_back({level, g.name, g.caption, {}, plat::menu::kSubmenu});
+        const char* inner = nullptr;
+        for (std::size_t i = 0; i < std::size(MibViews); ++i) {
+            const MibView& v = MibViews[i];
+            if (!v.group || std::string_view(v.group) != g.name)
+                continue;
+            if (v.inner && (!inner || std::string_view(inner) != v.inner))
+                rows.push_back({level + 1, nullptr, v.inner, {}, plat::menu::kSubmenu});
+            inner = v.inner;
+            view(v.inner ? level + 2 : level + 1, i);
         }
-        // "SNMP V3 Configuration" keeps the item name the menu rules know it by.
-        const std::string name = v.group ? std::string("View_") + (v.viewSwitch + 2) : "SNMPV3DEMO1";
-        AddItem(into, name, v.caption, [this, s = std::string(v.viewSwitch)] { RunMibViewer(s); });
     }
+    for (std::size_t i = 0; i < std::size(MibViews); ++i)
+        if (!MibViews[i].group)
+            view(level, i);
+    return rows;
 }
 
 void TmainForm::ReportStartFailure(const std::string& program, const std::string& reason)
@@ -417,11 +428,14 @@ void TmainForm::BuildUserToolMenu()
                 return;
             }
         }
-    for (const auto& section : unique) {
-        QAction* item = ToolsMenu->addAction(plat::toQ(section));
-        item->setObjectName(plat::toQ("UserTool_" + section));
-        connect(item, &QAction::triggered, this, [this, section] { UserToolMenuItemClick(section); });
-    }
+    std::vector<std::string> names;
+    for (const auto& section : unique)
+        names.push_back("UserTool_" + section);
+    std::vector<plat::MenuEntry> rows;
+    for (std::size_t i = 0; i < unique.size(); ++i)
+        rows.push_back(
+            {0, names[i].c_str(), unique[i].c_str(), [this, section = unique[i]] { UserToolMenuItemClick(section); }});
+    plat::buildMenu(ToolsMenu, rows);
 }
 
 void TmainForm::UserToolMenuItemClick(const std::string& section)

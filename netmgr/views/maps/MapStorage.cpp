@@ -77,7 +77,7 @@ void TTopologyForm::LoadStoredForm(const MapStoredForm& form)
     // A scale the drawing cannot show is taken as the nearest one it can.
     const float scale = row.ViewScale;
     ViewScale = std::isfinite(scale) && scale > 0
-                    ? std::clamp(scale, float(TcdDrawbox::MinScale), float(TcdDrawbox::MaxScale))
+                    ? std::clamp(scale, float(TcdDrawbox::kMinScale), float(TcdDrawbox::kMaxScale))
                     : 1.0f;
     GridOn = row.Grid;
     TopologyDrawbox->SetColor(row.BackgroundColor);

@@ -6,6 +6,7 @@
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
+#include <plat/Menus.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>
 
@@ -252,47 +253,61 @@ void TTopologyForm::BuildDesign()
 
 void TTopologyForm::BuildPopupMenu()
 {
+    using namespace plat::menu;
     TopologyPopupMenu = new QMenu(this);
     TopologyPopupMenu->setObjectName("TopologyPopupMenu");
-    auto add = [this](QMenu* menu, const std::string& name, const char* caption) {
-        QAction* a = menu->addAction(QString::fromLatin1(caption));
-        a->setObjectName(plat::toQ(name));
-        popupItems_[name] = a;
-        return a;
+    static const std::vector<std::string> sizes = [] {
+        std::vector<std::string> out;
+        for (int size : FontSizes)
+            out.push_back(std::to_string(size));
+        return out;
+    }();
+    std::vector<plat::MenuEntry> rows = {
+        {0, "Copy", "Copy"},
+        {0, "Paste", "Paste"},
+        {0, "Undo", "Undo"},
+        {0, "Delete", "Delete"},
+        {0, nullptr, "-"},
+        {0, "BringToFront", "Bring To Front"},
+        {0, "SendToBack", "Send To Back"},
+        {0, "Color", "Color"},
+        {0, "FontSize", "Font Size", {}, kSubmenu},
     };
-    auto sub = [this](const std::string& name, const char* caption) {
-        QMenu* m = TopologyPopupMenu->addMenu(QString::fromLatin1(caption));
-        m->menuAction()->setObjectName(plat::toQ(name));
-        popupItems_[name] = m->menuAction();
-        return m;
-    };
-    add(TopologyPopupMenu, "Copy", "Copy");
-    add(TopologyPopupMenu, "Paste", "Paste");
-    add(TopologyPopupMenu, "Undo", "Undo");
-    add(TopologyPopupMenu, "Delete", "Delete");
-    TopologyPopupMenu->addSeparator();
-    add(TopologyPopupMenu, "BringToFront", "Bring To Front");
-    add(TopologyPopupMenu, "SendToBack", "Send To Back");
-    add(TopologyPopupMenu, "Color", "Color");
-    QMenu* fonts = sub("FontSize", "Font Size");
-    for (int size : FontSizes)
-        add(fonts, std::to_string(size), std::to_string(size).c_str())->setCheckable(true);
-    add(fonts, "Customed", "Customed")->setCheckable(true);
-    QMenu* lineStyles = sub("LineStyle", "Line Style");
-    for (const char* s : {"Solid", "Dot", "Dash", "DotDash", "2", "3", "4", "5", "6"})
-        add(lineStyles, std::string("Line") + s, s);
-    QMenu* shapeStyles = sub("ShapeStyle", "Shape Style");
-    for (const char* s : {"Solid", "Cross", "DiagCross", "Horizontal", "Vertical", "FDiagonal", "Clear"})
-        add(shapeStyles, std::string("Brush") + s, s);
-    QMenu* shapes = sub("Shape", "Shape");
-    for (const char* s : {"Rectangle", "Circle", "RoundRec", "Ellipse"})
-        add(shapes, std::string("Shape") + s, s);
-    TopologyPopupMenu->addSeparator();
-    add(TopologyPopupMenu, "NewBackgroundPicture", "New Background Picture");
-    add(TopologyPopupMenu, "ModifyBackgroundSize", "Modify Background Size");
-    add(TopologyPopupMenu, "RemoveBackgroundPicture", "Remove Background Picture");
-    add(TopologyPopupMenu, "BackgroundColor", "Background Color");
-    add(TopologyPopupMenu, "Grid", "Grid")->setCheckable(true);
+    for (const std::string& size : sizes)
+        rows.push_back({1, size.c_str(), size.c_str(), {}, kCheckable});
+    rows.insert(rows.end(), {
+                                {1, "Customed", "Customed", {}, kCheckable},
+                                {0, "LineStyle", "Line Style", {}, kSubmenu},
+                                {1, "LineSolid", "Solid"},
+                                {1, "LineDot", "Dot"},
+                                {1, "LineDash", "Dash"},
+                                {1, "LineDotDash", "DotDash"},
+                                {1, "Line2", "2"},
+                                {1, "Line3", "3"},
+                                {1, "Line4", "4"},
+                                {1, "Line5", "5"},
+                                {1, "Line6", "6"},
+                                {0, "ShapeStyle", "Shape Style", {}, kSubmenu},
+                                {1, "BrushSolid", "Solid"},
+                                {1, "BrushCross", "Cross"},
+                                {1, "BrushDiagCross", "DiagCross"},
+                                {1, "BrushHorizontal", "Horizontal"},
+                                {1, "BrushVertical", "Vertical"},
+                                {1, "BrushFDiagonal", "FDiagonal"},
+                                {1, "BrushClear", "Clear"},
+                                {0, "Shape", "Shape", {}, kSubmenu},
+                                {1, "ShapeRectangle", "Rectangle"},
+                                {1, "ShapeCircle", "Circle"},
+                                {1, "ShapeRoundRec", "RoundRec"},
+                                {1, "ShapeEllipse", "Ellipse"},
+                                {0, nullptr, "-"},
+                                {0, "NewBackgroundPicture", "New Background Picture"},
+                                {0, "ModifyBackgroundSize", "Modify Background Size"},
+                                {0, "RemoveBackgroundPicture", "Remove Background Picture"},
+                                {0, "BackgroundColor", "Background Color"},
+                                {0, "Grid", "Grid", {}, kCheckable},
+                            });
+    plat::buildMenu(TopologyPopupMenu, rows, &popupItems_);
 }
 
 QAction* TTopologyForm::PopupItem(const std::string& name) const

@@ -51,7 +51,7 @@ struct FileMode {
     bool exact = false;
 };
 // A file only its owner may read or write, whatever the umask or the file's earlier mode.
-inline constexpr FileMode PrivateFile{0600, true};
+inline constexpr FileMode kPrivateFile{0600, true};
 
 // A whole file written beside its final place and put there in one step. The content goes to a
 // temporary file in the same folder; commit() syncs it and renames it over the final name. A

@@ -15,19 +15,19 @@ namespace {
 
 
 // Blanks around names and values, as the profile functions skip them (a stray CR included).
-constexpr std::string_view blanks = " \t\r\v\f\x1a";
+constexpr std::string_view kBlanks = " \t\r\v\f\x1a";
 
 std::string_view trim(std::string_view s)
 {
-    std::size_t b = s.find_first_not_of(blanks);
+    std::size_t b = s.find_first_not_of(kBlanks);
     if (b == std::string_view::npos)
         return {};
-    std::size_t e = s.find_last_not_of(blanks);
+    std::size_t e = s.find_last_not_of(kBlanks);
     return s.substr(b, e - b + 1);
 }
 
 // A section with this many keys or more finds them through an index.
-constexpr std::size_t IndexFrom = 16;
+constexpr std::size_t kIndexFrom = 16;
 
 bool hasLineBreak(std::string_view s)
 {
@@ -88,7 +88,7 @@ IniDocument IniDocument::parse(std::string_view text)
         current.body.push_back(std::move(line));
     }
     for (Section& section : doc.sections_)
-        if (section.entries >= IndexFrom)
+        if (section.entries >= kIndexFrom)
             section.indexKeys();
     return doc;
 }
@@ -118,7 +118,7 @@ std::string IniDocument::serialize() const
 void IniDocument::Section::indexKeys()
 {
     keyIndex.clear();
-    if (entries < IndexFrom)
+    if (entries < kIndexFrom)
         return;
     for (std::size_t i = 0; i < body.size(); ++i)
         if (body[i].kind == Line::Kind::Entry)
@@ -128,7 +128,7 @@ void IniDocument::Section::indexKeys()
 std::ptrdiff_t IniDocument::Section::find(std::string_view key) const
 {
     std::string_view want = trim(key);
-    if (entries >= IndexFrom) {
+    if (entries >= kIndexFrom) {
         auto it = keyIndex.find(lowerText(std::string(want)));
         return it == keyIndex.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
     }
@@ -250,9 +250,9 @@ void IniDocument::writeString(std::string_view section, std::string_view key, st
             at = j + 1;
     const std::string name = lowerText(entry.name);
     s->body.insert(s->body.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-    if (++s->entries == IndexFrom)
+    if (++s->entries == kIndexFrom)
         s->indexKeys();
-    else if (s->entries > IndexFrom)
+    else if (s->entries > kIndexFrom)
         s->keyIndex.emplace(name, at);
 }
 

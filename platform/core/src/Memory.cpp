@@ -25,21 +25,21 @@ namespace plat {
 
 namespace {
 
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-constexpr std::size_t Largest = std::size_t{1} << 30;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kLargest = std::size_t{1} << 30;
 // The allocator's own values, set again when the reservation ends.
-constexpr int DefaultTopPad = 128 * 1024;
-constexpr int DefaultMmapThreshold = 128 * 1024;
-constexpr int LargestHeapRequest = 32 << 20;   // the highest threshold the allocator takes
+constexpr int kDefaultTopPad = 128 * 1024;
+constexpr int kDefaultMmapThreshold = 128 * 1024;
+constexpr int kLargestHeapRequest = 32 << 20; // the highest threshold the allocator takes
 
 } // namespace
 
 HeapReservation::HeapReservation(std::size_t bytes)
 {
-    if (bytes < 4 * HugePage)
+    if (bytes < 4 * kHugePage)
         return;   // a small load gains nothing
-    if (bytes > Largest)
-        bytes = Largest;
+    if (bytes > kLargest)
+        bytes = kLargest;
     char* const before = static_cast<char*>(::sbrk(0));
     if (before == reinterpret_cast<char*>(-1))
         return;
@@ -50,16 +50,16 @@ HeapReservation::HeapReservation(std::size_t bytes)
     adjusted_ = true;
     // A request larger than all free memory is served from the top of the heap, which then grows.
     const std::size_t request = ::mallinfo2().fordblks + 4096;
-    if (request >= static_cast<std::size_t>(LargestHeapRequest) || !::mallopt(M_MMAP_THRESHOLD, LargestHeapRequest))
+    if (request >= static_cast<std::size_t>(kLargestHeapRequest) || !::mallopt(M_MMAP_THRESHOLD, kLargestHeapRequest))
         return;
     void* probe = std::malloc(request);
     std::free(probe);
     char* const after = static_cast<char*>(::sbrk(0));
-    const auto first = (reinterpret_cast<std::uintptr_t>(before) + HugePage - 1) & ~(HugePage - 1);
+    const auto first = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(after);
-    if (!probe || end < first + HugePage)
+    if (!probe || end < first + kHugePage)
         return;
-    const std::size_t length = (end - first) & ~(HugePage - 1);
+    const std::size_t length = (end - first) & ~(kHugePage - 1);
     if (::madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE) == 0)
         reserved_ = length;
 }
@@ -68,8 +68,8 @@ HeapReservation::~HeapReservation()
 {
     if (!adjusted_)
         return;
-    ::mallopt(M_TOP_PAD, DefaultTopPad);
-    ::mallopt(M_MMAP_THRESHOLD, DefaultMmapThreshold);
+    ::mallopt(M_TOP_PAD, kDefaultTopPad);
+    ::mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
 }
 
 #else

@@ -36,7 +36,7 @@ std::atomic<WindowHandle> nextHandle{0x1000};
 // per loop turn however many messages were posted, and changes the sockets it watches without a
 // system call. This runs before main, so before any application object exists; a QT_NO_GLIB the
 // user set is kept.
-const bool ownEventDispatcherChosen = [] { return !::getenv("QT_NO_GLIB") && ::setenv("QT_NO_GLIB", "1", 0) == 0; }();
+const bool kOwnEventDispatcherChosen = [] { return !::getenv("QT_NO_GLIB") && ::setenv("QT_NO_GLIB", "1", 0) == 0; }();
 
 QEvent::Type messageEventType()
 {
@@ -373,7 +373,7 @@ void advanceClock(std::uint64_t ms)
 
 bool choseOwnEventDispatcher()
 {
-    return ownEventDispatcherChosen;
+    return kOwnEventDispatcherChosen;
 }
 
 void processMessages()

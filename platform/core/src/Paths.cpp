@@ -189,7 +189,7 @@ std::string privateRuntimeDir()
     if (!::mkdtemp(dir.data()))
         throw std::runtime_error(fmt::format("Cannot create the runtime folder {}: {}", dir, std::strerror(errno)));
     std::string error;
-    if (!writeFileAtomic(record, dir + "\n", &error, PrivateFile)) {
+    if (!writeFileAtomic(record, dir + "\n", &error, kPrivateFile)) {
         ::rmdir(dir.c_str());
         throw std::runtime_error(error);
     }

@@ -41,15 +41,13 @@ struct CommandInfo {
     const char* fallback;
 };
 
-constexpr CommandInfo commandInfo[] = {
-    {"Opener", "xdg-open %1"},
-    {"Browser", "xdg-open %1"},
-    {"TextEditor", "xdg-open %1"},
-    {"Telnet", "x-terminal-emulator -e telnet %1"},
+constexpr CommandInfo kCommandInfo[] = {
+    {"Opener", "xdg-open %1"},           {"Browser", "xdg-open %1"},
+    {"TextEditor", "xdg-open %1"},       {"Telnet", "x-terminal-emulator -e telnet %1"},
     {"Terminal", "x-terminal-emulator"},
 };
 
-constexpr const char* commandsKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands";
+constexpr const char* kCommandsKey = "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands";
 
 // Other programs start with this process's environment as the user gave it.
 void useUsersEnvironment(QProcess& proc)
@@ -175,8 +173,8 @@ std::vector<std::string> splitCommand(std::string_view command)
 
 std::vector<std::string> commandLine(Command which, const std::string& argument)
 {
-    const CommandInfo& info = commandInfo[static_cast<int>(which)];
-    std::string tpl = regReadString(Hive::LocalMachine, commandsKey, info.valueName);
+    const CommandInfo& info = kCommandInfo[static_cast<int>(which)];
+    std::string tpl = regReadString(Hive::LocalMachine, kCommandsKey, info.valueName);
     if (tpl.find_first_not_of(" \t") == std::string::npos)
         tpl = info.fallback;
     std::vector<std::string> out;

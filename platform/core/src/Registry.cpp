@@ -165,7 +165,7 @@ RegistryData RegistryData::parse(std::string_view text)
     Key* current = nullptr;
     // Values are found by a scan of their key while it has few, and through an index by name in
     // lower case once it has many: a store of many keys and values is read in linear time.
-    constexpr std::size_t IndexFrom = 16;
+    constexpr std::size_t kIndexFrom = 16;
     std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> valueIndex;
     std::size_t lineNo = 0;
     std::size_t pos = 0;
@@ -272,7 +272,7 @@ RegistryData RegistryData::parse(std::string_view text)
         if (current->deleted)
             current->deleted = false;
         auto& values = current->values;
-        if (values.size() < IndexFrom) {
+        if (values.size() < kIndexFrom) {
             auto same =
                 std::find_if(values.begin(), values.end(), [&](const auto& v) { return sameText(v.first, name); });
             if (same != values.end())

@@ -33,8 +33,8 @@ namespace {
 //   request: u32 length of the rest | u32 magic | u32 op | u32 msg | u64 wParam | i64 lParam |
 //            u32 argc | argc x (u32 length | bytes)
 //   reply:   u32 magic | u32 status | i64 result
-constexpr std::uint32_t magic = 0x5756524Fu;   // "ORVW"
-constexpr std::uint32_t maxFrame = 1u << 20;
+constexpr std::uint32_t kMagic = 0x5756524Fu; // "ORVW"
+constexpr std::uint32_t kMaxFrame = 1u << 20;
 
 enum Op : std::uint32_t { OpRaise = 1, OpPost = 2, OpSend = 3, OpArgs = 4 };
 enum Status : std::uint32_t { StatusOk = 0, StatusRefused = 1, StatusBadRequest = 2 };
@@ -82,7 +82,7 @@ struct Request {
 std::string encode(const Request& r)
 {
     std::string body;
-    put32(body, magic);
+    put32(body, kMagic);
     put32(body, r.op);
     put32(body, r.msg);
     put64(body, r.wParam);
@@ -101,7 +101,7 @@ std::optional<Request> decode(const char* data, std::size_t size)
 {
     Reader rd{data, size};
     Request r;
-    if (rd.get(4) != magic)
+    if (rd.get(4) != kMagic)
         return std::nullopt;
     r.op = static_cast<std::uint32_t>(rd.get(4));
     r.msg = static_cast<std::uint32_t>(rd.get(4));
@@ -124,7 +124,7 @@ std::optional<Request> decode(const char* data, std::size_t size)
 std::string encodeReply(std::uint32_t status, LResult result)
 {
     std::string out;
-    put32(out, magic);
+    put32(out, kMagic);
     put32(out, status);
     put64(out, static_cast<std::uint64_t>(result));
     return out;
@@ -216,7 +216,7 @@ private:
             return;
         Reader rd{buf.constData(), 4};
         std::uint64_t len = rd.get(4);
-        if (len > maxFrame) {
+        if (len > kMaxFrame) {
             buffers_.erase(s);
             reply(s, StatusBadRequest, 0);
             return;
@@ -338,7 +338,7 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
     if (answer.size() < 16)
         return fail(fmt::format("\"{}\" closed the connection without an answer", w.title));
     Reader rd{answer.data(), 16};
-    if (rd.get(4) != magic)
+    if (rd.get(4) != kMagic)
         return fail("unexpected answer");
     std::uint32_t status = static_cast<std::uint32_t>(rd.get(4));
     LResult result = static_cast<LResult>(rd.get(8));

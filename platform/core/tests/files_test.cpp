@@ -26,31 +26,30 @@ std::string slurp(const std::string& path)
     return s;
 }
 
-const char* const sampleIni =
-    "; trap mail settings\n"
-    "[Mail]\n"
-    "  SmtpServer =  mail.example.com  \n"
-    "Port=25\n"
-    "Subject=\"  quoted keeps blanks  \"\n"
-    "port=99\n"
-    "NoEquals\n"
-    "\n"
-    "[ mail ]\n"
-    "Sender=second@example.com\n"
-    "[Rules]\n"
-    "1=Link Down\n"
-    "[EMPTY]\n";
+const char* const kSampleIni = "; trap mail settings\n"
+                               "[Mail]\n"
+                               "  SmtpServer =  mail.example.com  \n"
+                               "Port=25\n"
+                               "Subject=\"  quoted keeps blanks  \"\n"
+                               "port=99\n"
+                               "NoEquals\n"
+                               "\n"
+                               "[ mail ]\n"
+                               "Sender=second@example.com\n"
+                               "[Rules]\n"
+                               "1=Link Down\n"
+                               "[EMPTY]\n";
 
 TEST(IniTest, LookupsIgnoreCaseAndReadLfAndCrLf)
 {
     std::string crlf;
-    for (char c : std::string(sampleIni)) {
+    for (char c : std::string(kSampleIni)) {
         if (c == '\n')
             crlf += '\r';
         crlf += c;
     }
     orvtest::TempDir tmp;
-    tmp.write("lf.ini", sampleIni);
+    tmp.write("lf.ini", kSampleIni);
     tmp.write("crlf.ini", crlf);
     for (const char* name : {"lf.ini", "crlf.ini"}) {
         SCOPED_TRACE(name);
@@ -232,7 +231,7 @@ TEST(PathTest, WholeFileWritesReplaceInOneStepAndKeepOrSetTheMode)
     ASSERT_TRUE(writeFileAtomic(file, "two"));
     EXPECT_EQ(slurp(file), "two");
     EXPECT_EQ(modeOf(file), 0664u) << "an existing file keeps its mode";
-    ASSERT_TRUE(writeFileAtomic(file, "secret", nullptr, PrivateFile));
+    ASSERT_TRUE(writeFileAtomic(file, "secret", nullptr, kPrivateFile));
     EXPECT_EQ(modeOf(file), 0600u);
     ::umask(old);
 

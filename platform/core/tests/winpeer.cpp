@@ -44,7 +44,7 @@ public:
     }
     void sentMessage(std::uint32_t msg, plat::WParam w, plat::LParam l, Answer answer) override
     {
-        if (msg != LateMessage) {
+        if (msg != kLateMessage) {
             answer(message(msg, w, l));
             return;
         }
@@ -54,7 +54,7 @@ public:
             answer(l);
         });
     }
-    static constexpr std::uint32_t LateMessage = 2000;
+    static constexpr std::uint32_t kLateMessage = 2000;
     static void say(const std::string& s)
     {
         std::printf("%s\n", s.c_str());

@@ -27,9 +27,11 @@ void removeDb(const std::string& path)
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
 }
 
-const std::vector<FieldDef> objectTable = {{"Label", FieldType::String, 80}, {"OID", FieldType::Memo},
-                                           {"Parent_OID", FieldType::Memo}, {"Mib_Syntax", FieldType::Integer},
-                                           {"Description", FieldType::Memo}};
+const std::vector<FieldDef> kObjectTable = {{"Label", FieldType::String, 80},
+                                            {"OID", FieldType::Memo},
+                                            {"Parent_OID", FieldType::Memo},
+                                            {"Mib_Syntax", FieldType::Integer},
+                                            {"Description", FieldType::Memo}};
 
 // Appends `rows` object rows through a table, each post on its own or all in one transaction.
 void appendRows(benchmark::State& state, bool oneTransaction)
@@ -39,7 +41,7 @@ void appendRows(benchmark::State& state, bool oneTransaction)
         state.PauseTiming();
         const std::string path = scratchPath();
         Database db = Database::create(path);
-        db.createTable("IF-MIB", objectTable);
+        db.createTable("IF-MIB", kObjectTable);
         Table t(db, "IF-MIB");
         t.open();
         state.ResumeTiming();
@@ -72,7 +74,7 @@ void BM_LabelQuery(benchmark::State& state)
     const std::string path = scratchPath();
     {
         Database db = Database::create(path);
-        db.createTable("IF-MIB", objectTable);
+        db.createTable("IF-MIB", kObjectTable);
         db.startTransaction();
         for (int i = 0; i < rows; ++i)
             db.execute("Insert Into [IF-MIB] (Label, OID) Values (:l, :o)",

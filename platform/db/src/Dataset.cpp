@@ -23,7 +23,7 @@ namespace plat::db {
 
 namespace {
 
-const Value nullValue;
+const Value kNullValue;
 
 bool isNumericType(FieldType t)
 {
@@ -219,7 +219,7 @@ const Value& Field::value() const
     const Dataset& d = *owner_;
     if (d.state_ == DatasetState::Edit || d.state_ == DatasetState::Insert) return d.buffer_[static_cast<size_t>(index_)];
     const Dataset::Row* r = d.currentRow();
-    return r ? r->values[static_cast<size_t>(index_)] : nullValue;
+    return r ? r->values[static_cast<size_t>(index_)] : kNullValue;
 }
 
 bool Field::isNull() const { return value().isNull(); }

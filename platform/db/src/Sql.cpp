@@ -127,10 +127,10 @@ bool wantsStoredOrder(const std::vector<Token>& t)
             continue;
         }
         if (k.kind != Kind::Word) continue;
-        static const char* const stoppers[] = {"ORDER", "GROUP", "UNION", "LIMIT", "DISTINCT", "JOIN",
-                                               "HAVING", "COUNT", "SUM", "MIN", "MAX", "AVG",
-                                               "INTERSECT", "EXCEPT", "TOP"};
-        for (const char* w : stoppers)
+        static const char* const kStoppers[] = {"ORDER", "GROUP",  "UNION",     "LIMIT",  "DISTINCT",
+                                                "JOIN",  "HAVING", "COUNT",     "SUM",    "MIN",
+                                                "MAX",   "AVG",    "INTERSECT", "EXCEPT", "TOP"};
+        for (const char* w : kStoppers)
             if (plat::sameText(k.text, w)) return false;
         if (plat::sameText(k.text, "FROM")) { ++froms; fromAt = i; }
     }

@@ -380,7 +380,7 @@ void TcdDrawbox::SetScale(double scale)
 {
     if (!std::isfinite(scale))
         return;
-    scale_ = std::clamp(scale, MinScale, MaxScale);
+    scale_ = std::clamp(scale, kMinScale, kMaxScale);
     applyTransform();
 }
 

@@ -6,6 +6,7 @@
 // message box is answered with its default button (and written to stderr) so that nothing waits
 // for a person who is not there.
 #include <plat/Color.h>
+#include <plat/ModalResult.h>
 
 #include <QFont>
 

@@ -58,6 +58,16 @@ using DragDropEvent = std::function<void(QObject* sender, QObject* source, QPoin
 // OnDragDrop.
 using EndDragEvent = std::function<void(QObject* sender, QObject* target, QPoint pos)>;
 
+// A control whose drags end in an OnEndDrag of its own (the list and tree views): what
+// notifyEndDrag asks of the control a drag came from.
+class EndDragSource {
+public:
+    virtual const EndDragEvent& endDragEvent() const = 0;
+
+protected:
+    ~EndDragSource() = default;
+};
+
 // For drop targets other than the list and tree views (a drawing surface): the list or tree view
 // a drag came from, or null when the drag did not start in one of this program's views.
 QObject* dragSource(const QMimeData* mime);

@@ -11,14 +11,14 @@
 namespace plat {
 
 // The forms' common font: "MS Sans Serif" at -11.
-constexpr const char* FormFontName = "MS Sans Serif";
-constexpr int FormFontHeight = 11;
+constexpr const char* kFormFontName = "MS Sans Serif";
+constexpr int kFormFontHeight = 11;
 
 // The installed family that stands for a design font name (the name itself when the table has none).
 QString fontFamilyFor(const std::string& name);
 // The font for a design name and height; the class library's negative heights (character height
 // in pixels) and the Parts' "n pixels" give the same pixel size.
-QFont formFont(const std::string& name = FormFontName, int height = FormFontHeight);
+QFont formFont(const std::string& name = kFormFontName, int height = kFormFontHeight);
 // Makes the forms' common font the application's default font (every window, list, status bar
 // and message box that sets none of its own). Call once after the QApplication exists.
 void useFormFonts();

@@ -17,6 +17,7 @@
 // was there before, so the last hook installed is entered first and the form's own handler runs
 // before every hook's own work.
 #include <plat/Events.h>
+#include <plat/ModalResult.h>
 
 #include <QMainWindow>
 
@@ -31,21 +32,6 @@ class QMdiSubWindow;
 namespace plat {
 
 enum CloseAction { caNone, caHide, caFree, caMinimize };
-
-enum ModalResult : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7,
-    mrAll = 8,
-    mrNoToAll = 9,
-    mrYesToAll = 10,
-    mrClose = 11,
-};
 
 enum FormPosition {
     poDesigned,         // where the form's geometry puts it
@@ -71,7 +57,7 @@ enum BorderIcon : int {
     biMaximize = 4,
     biHelp = 8,
 };
-constexpr int DefaultBorderIcons = biSystemMenu | biMinimize | biMaximize;
+constexpr int kDefaultBorderIcons = biSystemMenu | biMinimize | biMaximize;
 
 // (sender, action): set action to caNone to keep the form open.
 using CloseEvent = std::function<void(QObject* sender, CloseAction& action)>;
@@ -154,7 +140,7 @@ private:
     QWidget* client_ = nullptr;
     FormPosition position_ = poDesigned;
     FormBorderStyle border_ = bsSizeable;
-    int icons_ = DefaultBorderIcons;
+    int icons_ = kDefaultBorderIcons;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     bool placed_ = false;

@@ -107,7 +107,7 @@ using ListCompareEvent = std::function<int(const ListItem* a, const ListItem* b)
 // the list's own colours. Selected rows keep the highlight colours.
 using ItemColorsEvent = std::function<bool(const ListItem* item, TColor& font, TColor& brush)>;
 
-class ListView : public QWidget {
+class ListView : public QWidget, public EndDragSource {
     Q_OBJECT
 public:
     explicit ListView(QWidget* parent = nullptr);
@@ -182,6 +182,7 @@ public:
     DragOverEvent OnDragOver;
     DragDropEvent OnDragDrop;
     EndDragEvent OnEndDrag;
+    const EndDragEvent& endDragEvent() const override { return OnEndDrag; }
     // A click or double click anywhere in the list, on an item or on empty space.
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;

@@ -133,7 +133,7 @@ using TreeChangeEvent = std::function<void(QObject* sender, TreeNode* node)>;
 // (sender, node, allowChange): set allowChange to false to keep the current selection.
 using TreeChangingEvent = std::function<void(QObject* sender, TreeNode* node, bool& allowChange)>;
 
-class TreeView : public QTreeWidget {
+class TreeView : public QTreeWidget, public EndDragSource {
     Q_OBJECT
 public:
     explicit TreeView(QWidget* parent = nullptr);
@@ -160,6 +160,7 @@ public:
     DragOverEvent OnDragOver;
     DragDropEvent OnDragDrop;
     EndDragEvent OnEndDrag;
+    const EndDragEvent& endDragEvent() const override { return OnEndDrag; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

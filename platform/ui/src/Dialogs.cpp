@@ -1,5 +1,4 @@
 #include <plat/Dialogs.h>
-#include <plat/Form.h>
 #include <plat/QtText.h>
 
 #include <QApplication>

@@ -1,8 +1,6 @@
 #include "DragSource.h"
 
 #include <plat/Events.h>
-#include <plat/ListView.h>
-#include <plat/TreeView.h>
 
 #include <QMimeData>
 #include <QPointer>
@@ -65,11 +63,11 @@ QMimeData* dragData(QObject* source)
 void notifyEndDrag(const QMimeData* mime, QObject* target, QPoint pos)
 {
     QObject* source = detail::dragSourceOf(mime);
-    EndDragEvent handler;
-    if (auto* lv = qobject_cast<ListView*>(source))
-        handler = lv->OnEndDrag;
-    else if (auto* tv = qobject_cast<TreeView*>(source))
-        handler = tv->OnEndDrag;
+    auto* control = dynamic_cast<const EndDragSource*>(source);
+    if (!control)
+        return;
+    // A copy: the handler may replace the control's OnEndDrag while it runs.
+    const EndDragEvent handler = control->endDragEvent();
     if (handler)
         handler(source, target, pos);
 }

@@ -34,7 +34,7 @@ struct FontSubstitute {
 // forms' geometry holds; Liberation Serif and Liberation Mono have the widths of Times New Roman
 // and Courier New. Croscore's Arimo, Tinos and Cousine measure the same and stand in when
 // Liberation is missing.
-constexpr std::array<FontSubstitute, 5> Substitutes{{
+constexpr std::array<FontSubstitute, 5> kSubstitutes{{
     {"MS Sans Serif", "Liberation Sans", QFont::SansSerif},
     {"Microsoft Sans Serif", "Liberation Sans", QFont::SansSerif},
     {"Arial", "Liberation Sans", QFont::SansSerif},
@@ -44,7 +44,7 @@ constexpr std::array<FontSubstitute, 5> Substitutes{{
 
 const FontSubstitute* substituteFor(const std::string& name)
 {
-    for (const FontSubstitute& s : Substitutes)
+    for (const FontSubstitute& s : kSubstitutes)
         if (sameText(name, s.design))
             return &s;
     return nullptr;
@@ -77,7 +77,7 @@ QFont formFont(const std::string& name, int height)
     } else {
         font.setFamily(QString::fromStdString(name));
     }
-    font.setPixelSize(height == 0 ? FormFontHeight : std::abs(height));
+    font.setPixelSize(height == 0 ? kFormFontHeight : std::abs(height));
     return font;
 }
 

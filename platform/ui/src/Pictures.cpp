@@ -23,7 +23,7 @@ namespace plat {
 namespace {
 
 // The list of what the install step wrote: "<file> <sha256 of its content>" per line.
-constexpr const char* ManifestName = ".installed";
+constexpr const char* kManifestName = ".installed";
 
 std::string Trimmed(std::string_view s)
 {
@@ -159,7 +159,7 @@ std::vector<std::string> renderPictures(const std::vector<PictureRow>& rows, con
     std::vector<std::string> problems;
     if (!makeDirs(targetDir))
         return {targetDir + ": the folder cannot be created"};
-    const std::string manifestFile = targetDir + "/" + ManifestName;
+    const std::string manifestFile = targetDir + "/" + kManifestName;
     std::map<std::string, std::string> manifest = ReadManifest(manifestFile);
     for (const PictureRow& row : rows) {
         const std::string source = ThemeFile(themeDir, row.themePicture, row.size);

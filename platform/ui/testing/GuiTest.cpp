@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,25 +153,6 @@ void typeInto(QWidget* edit, const std::string& text)
     enter(e);
     typeText(e, text);
     leave(e);
-}
-
-void processEvents(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (!deadline.hasExpired());
-}
-
-bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
-{
-    QDeadlineTimer deadline(limit);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        processEvents(5);
-    }
-    return true;
 }
 
 } // namespace plat::testing

@@ -34,13 +34,13 @@ struct CutByDesign {
     std::string_view text; // empty: any text of that control
     std::string_view reason;
 };
-constexpr std::array<CutByDesign, 0> CutsByDesign{};
+constexpr std::array<CutByDesign, 0> kCutsByDesign{};
 
 bool cutByDesign(const QWidget& w, const QString& text)
 {
     const std::string name = fromQ(w.objectName());
     const std::string shown = fromQ(text);
-    return std::any_of(CutsByDesign.begin(), CutsByDesign.end(),
+    return std::any_of(kCutsByDesign.begin(), kCutsByDesign.end(),
                        [&](const CutByDesign& c) { return c.control == name && (c.text.empty() || c.text == shown); });
 }
 

@@ -256,12 +256,12 @@ TEST_F(FormTest, TitleBarButtonsFollowTheBorderIcons)
         int icons;
         Qt::WindowFlags shown;
     } cases[] = {
-        {bsSizeable, DefaultBorderIcons, Min | Max | Close},
-        {bsSingle, DefaultBorderIcons, Min | Max | Close},
-        {bsSingle, biSystemMenu | biMinimize, Min | Close},   // the chassis window: no maximise
+        {bsSizeable, kDefaultBorderIcons, Min | Max | Close},
+        {bsSingle, kDefaultBorderIcons, Min | Max | Close},
+        {bsSingle, biSystemMenu | biMinimize, Min | Close}, // the chassis window: no maximise
         {bsSingle, biSystemMenu, Close},
-        {bsSizeable, biMinimize | biMaximize, {}},           // without the system menu: no buttons
-        {bsDialog, DefaultBorderIcons, Close},
+        {bsSizeable, biMinimize | biMaximize, {}}, // without the system menu: no buttons
+        {bsDialog, kDefaultBorderIcons, Close},
         {bsDialog, biSystemMenu | biHelp, Close | Help},
         {bsDialog, 0, {}},
     };

@@ -91,7 +91,7 @@ Installation::Installation()
     SetPath(nm + "TopologyPath", root.path() + "/db/Topology/");
     netmgr::WriteMissingDefaults(resources);
     // Discovery's default communities, owner-only, as the installation writes them.
-    EXPECT_TRUE(plat::writeFileAtomic(resources + "commstring.ini", "kestro\ntamsone", nullptr, plat::PrivateFile));
+    EXPECT_TRUE(plat::writeFileAtomic(resources + "commstring.ini", "kestro\ntamsone", nullptr, plat::kPrivateFile));
     db = netmgr::OpenNetworkDatabase(root.path() + "/db/NodeInfoDB.mdb");
 }
 

@@ -423,8 +423,8 @@ class TcdDrawbox : public QGraphicsView {
     Q_OBJECT
 public:
     static constexpr double kUnitsPerPixel = 8.0 / 3.0;
-    static constexpr double MinScale = 0.5;
-    static constexpr double MaxScale = 3.0;
+    static constexpr double kMinScale = 0.5;
+    static constexpr double kMaxScale = 3.0;
 
     explicit TcdDrawbox(QWidget* parent = nullptr);
     ~TcdDrawbox() override;

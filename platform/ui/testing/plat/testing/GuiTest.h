@@ -1,5 +1,8 @@
 #pragma once
 // Helpers for driving forms in GUI tests the way a user would, and for grabbing a window to PNG.
+// The event pumping (processEvents, processEventsUntil) comes with plat/testing/EventPump.h.
+#include <plat/testing/EventPump.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -52,9 +55,5 @@ void leave(QWidget* widget);
 // Types into the edit as a user moving on does: the focus arrives, the text is typed, the focus
 // leaves (the edit's exit checks run). Anything but an edit is left alone.
 void typeInto(QWidget* edit, const std::string& text);
-// Lets queued events run for about `ms` milliseconds.
-void processEvents(int ms = 0);
-// Lets events run until `pred` holds (true) or `limit` has passed (false).
-bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace plat::testing
