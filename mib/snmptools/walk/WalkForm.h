@@ -12,6 +12,10 @@
 #include <string>
 
 class QPushButton;
+struct CvSNMPSecurity;
+namespace snmppp {
+class Snmp;
+}
 namespace plat { class ListView; class StatusBar; }
 
 // What the walk asks of the program around it.
@@ -50,6 +54,21 @@ private:
     void ShowWalkStatus(int panel, const std::string& text);
     bool LookupStartOid(const std::string& node, std::string& oid);
     void Fail();
+
+    // The walk's steps: its start OID, its session, its SNMPv3 engine, then request after request
+    // until it ends.
+    struct Walk;
+    bool ResolveStart(Walk& walk);
+    bool OpenSession(Walk& walk);
+    bool StartEngine(snmppp::Snmp& session, const CvSNMPSecurity& sec);
+    void WalkAnswers(Walk& walk);
+    // Handles the window's pending messages when it is time to; false when the window is gone.
+    bool HandleEvents(Walk& walk);
+    // Lists the answer's objects; false when the walk ended with it.
+    bool ListAnswer(Walk& walk);
+    // The walk ended with a failed request (or one that the user stopped).
+    void EndWithStatus(const Walk& walk, int status);
+    void End(State state);
 
     WalkContext ctx_;
     int walkState_ = Finished;
