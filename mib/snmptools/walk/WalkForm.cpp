@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kWalkEngineId = "snmpWalk";
 constexpr qint64 kEventsInterval = 50;   // ms
+constexpr qint64 kRowsInterval = 250;    // ms
 
 // Inside the subtree: the start OID is a prefix of the binding's OID by whole sub-identifiers.
 bool InSubtree(const Oid& start, const Oid& oid)
@@ -121,10 +122,20 @@ void TWalk_Form::OwnerClosing()
 
 void TWalk_Form::ShowWalkStatus(int panel, const std::string& text)
 {
+    ShowRows();
     StatusBar1->panel(panel)->setText(text);
     // The walk's messages run over several lines; the panel shows their start, the tip all of them.
     if (panel == 3)
         StatusBar1->panel(3)->setToolTip(plat::toQ(text));
+    StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
+}
+
+void TWalk_Form::ShowRows()
+{
+    if (pendingRows_.empty())
+        return;
+    ListView1->items().addItems(std::move(pendingRows_));
+    pendingRows_.clear();
     StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
 }
 
@@ -173,6 +184,7 @@ struct TWalk_Form::Walk {
     unsigned long objects = 0;
     QElapsedTimer sinceEvents;
     qint64 eventsInterval = kEventsInterval;
+    QElapsedTimer sinceRows; // since the list last took in rows (not started before the first)
 
     std::string Totals(const char* between) const
     {
@@ -304,27 +316,32 @@ bool TWalk_Form::StartEngine(Snmp& session, const CvSNMPSecurity& sec)
 void TWalk_Form::WalkAnswers(Walk& walk)
 {
     walk.sinceEvents.start();
-    for (;;) {
-        const int st = walk.session->get_bulk(walk.pdu, *walk.target, 0, 10);
-        if (st != 0) {
-            EndWithStatus(walk, st);
-            return;
-        }
-        if (!HandleEvents(walk))
-            return;
-        if (!walkRunning_) {
-            walkState_ = Stopped;
-            BT_Stop->setEnabled(false);
-            return;
-        }
-        if (walk.objects > ObjectLimit) {
-            End(Finished);
-            return;
-        }
-        ++walk.requests;
-        if (!ListAnswer(walk))
-            return;
+    while (WalkOn(walk)) {}
+    // Whatever ended the walk, the list holds every row received.
+    if (walk.self)
+        ShowRows();
+}
+
+bool TWalk_Form::WalkOn(Walk& walk)
+{
+    const int st = walk.session->get_bulk(walk.pdu, *walk.target, 0, 10);
+    if (st != 0) {
+        EndWithStatus(walk, st);
+        return false;
     }
+    if (!HandleEvents(walk))
+        return false;
+    if (!walkRunning_) {
+        walkState_ = Stopped;
+        BT_Stop->setEnabled(false);
+        return false;
+    }
+    if (walk.objects > ObjectLimit) {
+        End(Finished);
+        return false;
+    }
+    ++walk.requests;
+    return ListAnswer(walk);
 }
 
 void TWalk_Form::EndWithStatus(const Walk& walk, int status)
@@ -347,6 +364,12 @@ bool TWalk_Form::HandleEvents(Walk& walk)
     // seen within a fraction of a second.
     if (walk.sinceEvents.elapsed() < walk.eventsInterval)
         return true;
+    // The list takes in the rows received meanwhile a few times a second, the first ones at once:
+    // each time it does, it lays itself out and repaints whole.
+    if (!pendingRows_.empty() && (!walk.sinceRows.isValid() || walk.sinceRows.elapsed() >= kRowsInterval)) {
+        ShowRows();
+        walk.sinceRows.start();
+    }
     QElapsedTimer cost;
     cost.start();
     QCoreApplication::processEvents();
@@ -362,11 +385,9 @@ bool TWalk_Form::ListAnswer(Walk& walk)
     Pdu& pdu = walk.pdu;
     const int count = pdu.get_vb_count();
     for (int i = 0; i < count; ++i) {
-        Vb vb = pdu.vb(i);
+        const Vb& vb = pdu.vb(i);
         if (pdu.get_type() == sNMP_PDU_REPORT) {
-            plat::ListItem* item = ListView1->items().add();
-            item->setCaption(vb.get_printable_oid());
-            item->addSubItem(vb.get_printable_value());
+            pendingRows_.push_back({vb.get_printable_oid(), {vb.get_printable_value()}});
             ShowWalkStatus(0, std::string());
             End(Failed);
             return false;
@@ -374,19 +395,15 @@ bool TWalk_Form::ListAnswer(Walk& walk)
         ++walk.objects;
         // Outside the subtree, or not past what was asked (an agent that would make the walk go
         // round): the end of the walk.
-        if (!InSubtree(walk.startOid, vb.get_oid()) || !(walk.asked < vb.get_oid())) {
-            vb.set_syntax(sNMP_SYNTAX_ENDOFMIBVIEW);
+        const bool outside = !InSubtree(walk.startOid, vb.get_oid()) || !(walk.asked < vb.get_oid());
+        if (outside)
             --walk.objects;
-        }
-        if (vb.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW) {
+        if (outside || vb.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW) {
             ShowWalkStatus(3, "End of MIB Reached\n" + walk.Totals("\n"));
             End(Finished);
             return false;
         }
-        plat::ListItem* item = ListView1->items().add();
-        item->setCaption(vb.get_printable_oid());
-        item->addSubItem(vb.get_printable_value());
-        StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
+        pendingRows_.push_back({vb.get_printable_oid(), {vb.get_printable_value()}});
     }
     if (count == 0) {
         // An answer without bindings cannot move the walk on.

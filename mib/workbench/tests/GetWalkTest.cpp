@@ -25,6 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 using kelvrintest::Installation;
@@ -177,6 +181,26 @@ TEST_F(GetWalk, SubtreeScalarAndNodeWithoutRow)
     EXPECT_EQ(r.walk->walkState(), TWalk_Form::Failed);
     EXPECT_EQ(Panel(*r.walk, 3), "Query Failed!");
     EXPECT_TRUE(Oids(*r.walk).empty());
+}
+
+TEST_F(GetWalk, WalkEndedWithoutAMessageListsEveryObject)
+{
+    // SNMPv1 past the last object the community sees: the agent answers noSuchName and the walk
+    // ends as finished without a message, its list holding every object received.
+    Store({"0", "limited", "", "", "", ""});
+    Run r = Start("snmp");
+    ASSERT_TRUE(r.walk);
+    EXPECT_EQ(r.walk->walkState(), TWalk_Form::Finished);
+    std::istringstream agentWalk(
+        orvtest::run({"snmpwalk", "-v1", "-c", "limited", "-On", "-Le", "127.0.0.1", "1.3.6.1.2.1.11"}).out);
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(agentWalk, line);)
+        if (line.rfind(".1.", 0) == 0) // not its closing "End of MIB"
+            expected.push_back(line.substr(1, line.find(' ') - 1));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Oids(*r.walk), expected);
+    EXPECT_EQ(Panel(*r.walk, 0), "Count : " + std::to_string(expected.size()));
+    EXPECT_EQ(Panel(*r.walk, 3), "");
 }
 
 TEST_F(GetWalk, CloseAndStopDuringTheWalk)
