@@ -195,11 +195,12 @@ void Tbrowser_form::BuildControls()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
-    // While a query runs the list is drawn a few times a second, not once per reply: a walk goes
-    // on as soon as a row is listed.
+    // While a query runs the list takes in its rows and is drawn a few times a second, not once
+    // per reply: a walk goes on as soon as a row is received.
     paintTimer_ = new QTimer(this);
     paintTimer_->setInterval(kPaintIntervalMs);
     connect(paintTimer_, &QTimer::timeout, this, [this] {
+        ShowRows();
         QWidget* list = ListView1->view();
         list->setUpdatesEnabled(true);
         list->repaint();
@@ -327,8 +328,16 @@ std::string Tbrowser_form::status(int panel) const
     return p ? p->text() : std::string();
 }
 
+void Tbrowser_form::ShowRows()
+{
+    ListView1->items().addItems(std::move(pendingRows_));
+    pendingRows_.clear();
+}
+
 void Tbrowser_form::EnableCommands(bool on)
 {
+    if (on)
+        ShowRows();
     ListView1->view()->setUpdatesEnabled(on);
     if (on) {
         paintTimer_->stop();
@@ -395,6 +404,7 @@ std::vector<QueryVar> Tbrowser_form::Variables() const
 
 void Tbrowser_form::SendQuery()
 {
+    pendingRows_.clear();
     ListView1->items().clear();
     EnableCommands(false);
     stopRequested_ = false;
@@ -432,29 +442,37 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
         state_ = Done;
         return;
     }
+    // A Table View row: the list takes it in with the rows before it (ShowRows), also when its
+    // cells could not all be made.
+    const bool tableRow = viewFlag_ == 1;
+    plat::NewListItem row;
+    bool rowListed = !tableRow;
     try {
-        plat::ListItem* row = viewFlag_ == 1 ? ListView1->items().add() : nullptr;
         bool firstCell = true;
         auto put = [&](const QueryVar& v) {
-            if (!row) {
+            if (!tableRow) {
                 ShowValue(v);
                 return;
             }
-            const std::string text = CellText(v, true);
+            std::string text = CellText(v, true);
             if (firstCell) {
-                row->setCaption(text);
+                row.caption = std::move(text);
                 firstCell = false;
             } else {
-                row->addSubItem(text);
+                row.subItems.push_back(std::move(text));
             }
         };
         if (table_.indexColumn < 0) {
             for (const QueryVar& v : reply.vars)
                 put(v);
-            if (row && !reply.vars.empty())
-                row->addSubItem(reply.vars.front().instance);
+            if (tableRow && !reply.vars.empty())
+                row.subItems.push_back(reply.vars.front().instance);
         } else if (table_.indexColumn < int(reply.vars.size())) {
             put(reply.vars[std::size_t(table_.indexColumn)]);
+        }
+        if (!rowListed) {
+            pendingRows_.push_back(std::move(row));
+            rowListed = true;
         }
         if (stopRequested_) {
             ShowStatus(3, ctx_.interruptedText);
@@ -482,6 +500,8 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
         }
         ListView1->setVisible(true);
     } catch (const std::exception&) {
+        if (!rowListed)
+            pendingRows_.push_back(std::move(row));
         ShowStatus(3, "Show data error!");
         state_ = Failed;
         EnableCommands(true);

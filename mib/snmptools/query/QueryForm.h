@@ -30,6 +30,7 @@ class ListView;
 class StatusBar;
 class ImageList;
 class UpDown;
+struct NewListItem;
 } // namespace plat
 
 class Tbrowser_form : public plat::Form, public snmpquery::SetFormHost {
@@ -113,6 +114,8 @@ private:
     void ShowValue(const snmpquery::QueryVar& v);
     std::string CellText(const snmpquery::QueryVar& v, bool table);
     void EnableCommands(bool on);
+    // Lists the Table View rows received since the list last took some in.
+    void ShowRows();
     void FitColumns();
     bool IsSelectedWritable() const;
     void SelectionChanged();
@@ -129,5 +132,6 @@ private:
     int queriesSent_ = 0;
     std::string statusText_;       // the single status text
     QTimer* paintTimer_ = nullptr; // shows the rows of a running query a few times a second
+    std::vector<plat::NewListItem> pendingRows_;
     plat::ImageList* ImageList1 = nullptr;
 };

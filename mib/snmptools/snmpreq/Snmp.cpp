@@ -310,6 +310,10 @@ Pdu fromNetSnmpPdu(const netsnmp_pdu* p)
         out.set_context_name(OctetStr(std::string(p->contextName, p->contextNameLen)));
     if (p->contextEngineID)
         out.set_context_engine_id(OctetStr(p->contextEngineID, p->contextEngineIDLen));
+    int count = 0;
+    for (const netsnmp_variable_list* v = p->variables; v; v = v->next_variable)
+        ++count;
+    out.reserve_vbs(count);
     for (const netsnmp_variable_list* v = p->variables; v; v = v->next_variable)
         out += fromNetSnmpVar(v);
     return out;
@@ -927,11 +931,11 @@ int Snmp::get_bulk(Pdu& pdu, const SnmpTarget& target, int nonRepeaters, int max
         return st;
     Request& done = *node.mapped();
     if (done.reason == SNMP_CLASS_ASYNC_RESPONSE) {
-        pdu = done.reply;
+        pdu = std::move(done.reply);
         return pdu.get_error_status();
     }
     if (done.reply.get_type() == sNMP_PDU_REPORT) {
-        pdu = done.reply;
+        pdu = std::move(done.reply);
         return SNMP_CLASS_SUCCESS;
     }
     return done.reason;

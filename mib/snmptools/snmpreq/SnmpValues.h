@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace snmppp {
@@ -254,6 +255,13 @@ public:
     Pdu(const Vb* vbs, int count);
 
     Pdu& operator+=(const Vb& vb) { vbs_.push_back(vb); return *this; }
+    Pdu& operator+=(Vb&& vb)
+    {
+        vbs_.push_back(std::move(vb));
+        return *this;
+    }
+    // Room for `count` bindings, so that adding them one by one moves none.
+    void reserve_vbs(int count) { vbs_.reserve(count > 0 ? std::size_t(count) : 0); }
     int get_vb_count() const { return int(vbs_.size()); }
     // Copies binding i; false when out of range.
     bool get_vb(Vb& vb, int i) const;

@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kWalkEngineId = "snmpWalk";
 constexpr qint64 kEventsInterval = 50;   // ms
+constexpr qint64 kRowsInterval = 250;    // ms
 
 // Inside the subtree: the start OID is a prefix of the binding's OID by whole sub-identifiers.
 bool InSubtree(const Oid& start, const Oid& oid)
@@ -121,10 +122,20 @@ void TWalk_Form::OwnerClosing()
 
 void TWalk_Form::ShowWalkStatus(int panel, const std::string& text)
 {
+    ShowRows();
     StatusBar1->panel(panel)->setText(text);
     // The walk's messages run over several lines; the panel shows their start, the tip all of them.
     if (panel == 3)
         StatusBar1->panel(3)->setToolTip(plat::toQ(text));
+    StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
+}
+
+void TWalk_Form::ShowRows()
+{
+    if (pendingRows_.empty())
+        return;
+    ListView1->items().addItems(std::move(pendingRows_));
+    pendingRows_.clear();
     StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
 }
 
@@ -159,9 +170,31 @@ bool TWalk_Form::LookupStartOid(const std::string& node, std::string& oid)
     return true;
 }
 
+// What one walk works with, from its start to its end.
+struct TWalk_Form::Walk {
+    explicit Walk(TWalk_Form* form) : self(form) {}
+    QPointer<TWalk_Form> self;
+    UdpAddress address;
+    Oid startOid;
+    Oid asked; // the last OID asked for
+    std::unique_ptr<Snmp> session;
+    std::unique_ptr<SnmpTarget> target;
+    Pdu pdu;
+    unsigned long requests = 0;
+    unsigned long objects = 0;
+    QElapsedTimer sinceEvents;
+    qint64 eventsInterval = kEventsInterval;
+    QElapsedTimer sinceRows; // since the list last took in rows (not started before the first)
+
+    std::string Totals(const char* between) const
+    {
+        return "Total # of Requests = " + std::to_string(requests) + between +
+               "Total # of Objects  = " + std::to_string(objects);
+    }
+};
+
 void TWalk_Form::RunWalk()
 {
-    QPointer<TWalk_Form> self(this);
     inWalk_ = true;
     struct Leave {
         QPointer<TWalk_Form> w;
@@ -174,187 +207,219 @@ void TWalk_Form::RunWalk()
             if (w->freeAfterWalk_)
                 w->deleteLater();
         }
-    } leave{self};
+    } leave{this};
 
     walkRunning_ = false;
+    Walk walk(this);
+    if (!ResolveStart(walk) || !OpenSession(walk))
+        return;
+    ListView1->items().clear();
+    QCoreApplication::processEvents();
+    if (!walk.self)
+        return;
+    walkRunning_ = true;
+    WalkAnswers(walk);
+}
+
+bool TWalk_Form::ResolveStart(Walk& walk)
+{
     const std::string agentText = ctx_.agentText ? ctx_.agentText() : std::string();
-    UdpAddress address(agentText);
-    if (!address.valid()) {
+    walk.address = UdpAddress(agentText);
+    if (!walk.address.valid()) {
         ShowWalkStatus(3, "Invalid Address or DNS Name, " + agentText);
         Fail();
-        return;
+        return false;
     }
     std::string module, node;
     if (!ctx_.selection || !ctx_.selection(module, node)) {
         Fail();
-        return;
+        return false;
     }
     std::string startText;
     try {
         if (!LookupStartOid(node, startText)) {
             Fail();
-            return;
+            return false;
         }
     } catch (const std::exception&) {
         ShowWalkStatus(3, "Initial oid Table error!");
         Fail();
         freeAfterWalk_ = true;
         hide();
-        return;
+        return false;
     }
-    const Oid startOid(startText);
+    walk.startOid = Oid(startText);
+    walk.asked = walk.startOid;
+    return true;
+}
+
+bool TWalk_Form::OpenSession(Walk& walk)
+{
     const CvSNMPSecurity sec = CvSNMPDefaultSecurity;
     const CvSNMPScope scope = CvSNMPDefaultScope;
-    address.set_port(CvSNMPDefaultDevice.port);
+    walk.address.set_port(CvSNMPDefaultDevice.port);
 
     int status = 0;
-    Snmp session(status);
+    walk.session = std::make_unique<Snmp>(status);
     if (status != 0) {
         ShowWalkStatus(3, "Session Create Fail, ");
         Fail();
-        return;
+        return false;
     }
-    Pdu pdu;
-    pdu += Vb(startOid);
-    std::unique_ptr<SnmpTarget> target;
+    walk.pdu += Vb(walk.startOid);
     if (sec.version == 0 || sec.version == 1) {
-        auto c = std::make_unique<CTarget>(address);
+        auto c = std::make_unique<CTarget>(walk.address);
         c->set_version(sec.version == 0 ? version1 : version2c);
         c->set_readcommunity(sec.readCommunity.c_str());
-        target = std::move(c);
+        walk.target = std::move(c);
     } else {
-        auto u = std::make_unique<UTarget>(address);
+        auto u = std::make_unique<UTarget>(walk.address);
         u->set_version(version3);
         u->set_security_model(SNMP_SECURITY_MODEL_USM);
         u->set_security_name(sec.securityName.c_str());
-        pdu.set_security_level(sec.securityLevel);
-        pdu.set_context_name(scope.contextName.c_str());
-        pdu.set_context_engine_id(scope.contextEngineId.c_str());
-        target = std::move(u);
+        walk.pdu.set_security_level(sec.securityLevel);
+        walk.pdu.set_context_name(scope.contextName.c_str());
+        walk.pdu.set_context_engine_id(scope.contextEngineId.c_str());
+        walk.target = std::move(u);
     }
-    target->set_retry(1);
-    target->set_timeout(300);
+    walk.target->set_retry(1);
+    walk.target->set_timeout(300);
+    if (sec.version != 0 && sec.version != 1)
+        return StartEngine(*walk.session, sec);
+    return true;
+}
 
-    if (sec.version != 0 && sec.version != 1) {
-        const std::string bootFile = CvSNMPBootFilePath(snmpStateDir());
-        unsigned boots = 0;
-        const int got = getBootCounter(bootFile, kWalkEngineId, boots);
-        if (got < SNMPv3_FILEOPEN_ERROR) {
-            ShowWalkStatus(3, "Error loading snmpEngineBoots counter: " + std::to_string(got));
-            Fail();
-            return;
-        }
-        if (got != SNMPv3_OK)
-            boots = 0;
-        ++boots;
-        if (int saved = saveBootCounter(bootFile, kWalkEngineId, boots); saved != SNMPv3_OK) {
-            ShowWalkStatus(3, "Error saving snmpEngineBoots counter: " + std::to_string(saved));
-            Fail();
-            return;
-        }
-        mpInit(&session, kWalkEngineId, boots);
-        usmAddUserName(sec.securityName.c_str(), sec.authProtocol, sec.privProtocol, sec.authPassword.c_str(),
-                       sec.privPassword.c_str());
+bool TWalk_Form::StartEngine(Snmp& session, const CvSNMPSecurity& sec)
+{
+    const std::string bootFile = CvSNMPBootFilePath(snmpStateDir());
+    unsigned boots = 0;
+    const int got = getBootCounter(bootFile, kWalkEngineId, boots);
+    if (got < SNMPv3_FILEOPEN_ERROR) {
+        ShowWalkStatus(3, "Error loading snmpEngineBoots counter: " + std::to_string(got));
+        Fail();
+        return false;
     }
+    if (got != SNMPv3_OK)
+        boots = 0;
+    ++boots;
+    if (int saved = saveBootCounter(bootFile, kWalkEngineId, boots); saved != SNMPv3_OK) {
+        ShowWalkStatus(3, "Error saving snmpEngineBoots counter: " + std::to_string(saved));
+        Fail();
+        return false;
+    }
+    mpInit(&session, kWalkEngineId, boots);
+    usmAddUserName(sec.securityName.c_str(), sec.authProtocol, sec.privProtocol, sec.authPassword.c_str(),
+                   sec.privPassword.c_str());
+    return true;
+}
 
-    ListView1->items().clear();
-    unsigned long requests = 0, objects = 0;
+void TWalk_Form::WalkAnswers(Walk& walk)
+{
+    walk.sinceEvents.start();
+    while (WalkOn(walk)) {}
+    // Whatever ended the walk, the list holds every row received.
+    if (walk.self)
+        ShowRows();
+}
+
+bool TWalk_Form::WalkOn(Walk& walk)
+{
+    const int st = walk.session->get_bulk(walk.pdu, *walk.target, 0, 10);
+    if (st != 0) {
+        EndWithStatus(walk, st);
+        return false;
+    }
+    if (!HandleEvents(walk))
+        return false;
+    if (!walkRunning_) {
+        walkState_ = Stopped;
+        BT_Stop->setEnabled(false);
+        return false;
+    }
+    if (walk.objects > ObjectLimit) {
+        End(Finished);
+        return false;
+    }
+    ++walk.requests;
+    return ListAnswer(walk);
+}
+
+void TWalk_Form::EndWithStatus(const Walk& walk, int status)
+{
+    if (!walkRunning_) {
+        walkState_ = Stopped;
+    } else if (status == SNMP_ERROR_NO_SUCH_NAME) {
+        End(Finished);
+    } else {
+        ShowWalkStatus(3, "Error, " + Snmp::error_msg(status) + "\n" + walk.Totals(""));
+        End(Failed);
+    }
+}
+
+bool TWalk_Form::HandleEvents(Walk& walk)
+{
+    // Pending window messages (Stop, Close, repainting the list) are handled between requests,
+    // though not after every answer: a repaint costs more than an answer from a fast agent, so
+    // they wait until ten times the last round's cost has passed, 50 ms at least. Stop is thus
+    // seen within a fraction of a second.
+    if (walk.sinceEvents.elapsed() < walk.eventsInterval)
+        return true;
+    // The list takes in the rows received meanwhile a few times a second, the first ones at once:
+    // each time it does, it lays itself out and repaints whole.
+    if (!pendingRows_.empty() && (!walk.sinceRows.isValid() || walk.sinceRows.elapsed() >= kRowsInterval)) {
+        ShowRows();
+        walk.sinceRows.start();
+    }
+    QElapsedTimer cost;
+    cost.start();
     QCoreApplication::processEvents();
-    if (!self)
-        return;
-    walkRunning_ = true;
-    auto totals = [&](const char* between) {
-        return "Total # of Requests = " + std::to_string(requests) + between + "Total # of Objects  = " +
-               std::to_string(objects);
-    };
-    Oid asked = startOid;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    qint64 eventsInterval = kEventsInterval;
-    for (;;) {
-        const int st = session.get_bulk(pdu, *target, 0, 10);
-        if (st != 0) {
-            if (!walkRunning_) {
-                walkState_ = Stopped;
-            } else if (st == SNMP_ERROR_NO_SUCH_NAME) {
-                walkState_ = Finished;
-                walkRunning_ = false;
-                BT_Stop->setEnabled(false);
-            } else {
-                ShowWalkStatus(3, "Error, " + Snmp::error_msg(st) + "\n" + totals(""));
-                walkState_ = Failed;
-                walkRunning_ = false;
-                BT_Stop->setEnabled(false);
-            }
-            return;
+    if (!walk.self)
+        return false;
+    walk.eventsInterval = std::max<qint64>(kEventsInterval, 10 * cost.elapsed());
+    walk.sinceEvents.restart();
+    return true;
+}
+
+bool TWalk_Form::ListAnswer(Walk& walk)
+{
+    Pdu& pdu = walk.pdu;
+    const int count = pdu.get_vb_count();
+    for (int i = 0; i < count; ++i) {
+        const Vb& vb = pdu.vb(i);
+        if (pdu.get_type() == sNMP_PDU_REPORT) {
+            pendingRows_.push_back({vb.get_printable_oid(), {vb.get_printable_value()}});
+            ShowWalkStatus(0, std::string());
+            End(Failed);
+            return false;
         }
-        // Pending window messages (Stop, Close, repainting the list) are handled between
-        // requests, though not after every answer: a repaint costs more than an answer from a
-        // fast agent, so they wait until ten times the last round's cost has passed, 50 ms at
-        // least. Stop is thus seen within a fraction of a second.
-        if (sinceEvents.elapsed() >= eventsInterval) {
-            QElapsedTimer cost;
-            cost.start();
-            QCoreApplication::processEvents();
-            if (!self)
-                return;
-            eventsInterval = std::max<qint64>(kEventsInterval, 10 * cost.elapsed());
-            sinceEvents.restart();
+        ++walk.objects;
+        // Outside the subtree, or not past what was asked (an agent that would make the walk go
+        // round): the end of the walk.
+        const bool outside = !InSubtree(walk.startOid, vb.get_oid()) || !(walk.asked < vb.get_oid());
+        if (outside)
+            --walk.objects;
+        if (outside || vb.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW) {
+            ShowWalkStatus(3, "End of MIB Reached\n" + walk.Totals("\n"));
+            End(Finished);
+            return false;
         }
-        if (!walkRunning_) {
-            walkState_ = Stopped;
-            BT_Stop->setEnabled(false);
-            return;
-        }
-        if (objects > ObjectLimit) {
-            walkRunning_ = false;
-            BT_Stop->setEnabled(false);
-            walkState_ = Finished;
-            return;
-        }
-        ++requests;
-        const int count = pdu.get_vb_count();
-        for (int i = 0; i < count; ++i) {
-            Vb vb = pdu.vb(i);
-            if (pdu.get_type() == sNMP_PDU_REPORT) {
-                plat::ListItem* item = ListView1->items().add();
-                item->setCaption(vb.get_printable_oid());
-                item->addSubItem(vb.get_printable_value());
-                ShowWalkStatus(0, std::string());
-                walkRunning_ = false;
-                BT_Stop->setEnabled(false);
-                walkState_ = Failed;
-                return;
-            }
-            ++objects;
-            // Outside the subtree, or not past what was asked (an agent that would make the walk
-            // go round): the end of the walk.
-            if (!InSubtree(startOid, vb.get_oid()) || !(asked < vb.get_oid())) {
-                vb.set_syntax(sNMP_SYNTAX_ENDOFMIBVIEW);
-                --objects;
-            }
-            if (vb.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW) {
-                ShowWalkStatus(3, "End of MIB Reached\n" + totals("\n"));
-                walkRunning_ = false;
-                BT_Stop->setEnabled(false);
-                walkState_ = Finished;
-                return;
-            }
-            plat::ListItem* item = ListView1->items().add();
-            item->setCaption(vb.get_printable_oid());
-            item->addSubItem(vb.get_printable_value());
-            StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
-        }
-        if (count == 0) {
-            // An answer without bindings cannot move the walk on.
-            ShowWalkStatus(3, "End of MIB Reached\n" + totals("\n"));
-            walkRunning_ = false;
-            BT_Stop->setEnabled(false);
-            walkState_ = Finished;
-            return;
-        }
-        const Vb last = pdu.vb(count - 1);
-        asked = last.get_oid();
-        pdu.set_vblist(&last, 1);
+        pendingRows_.push_back({vb.get_printable_oid(), {vb.get_printable_value()}});
     }
+    if (count == 0) {
+        // An answer without bindings cannot move the walk on.
+        ShowWalkStatus(3, "End of MIB Reached\n" + walk.Totals("\n"));
+        End(Finished);
+        return false;
+    }
+    const Vb last = pdu.vb(count - 1);
+    walk.asked = last.get_oid();
+    pdu.set_vblist(&last, 1);
+    return true;
+}
+
+void TWalk_Form::End(State state)
+{
+    walkState_ = state;
+    walkRunning_ = false;
+    BT_Stop->setEnabled(false);
 }

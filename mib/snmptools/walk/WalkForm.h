@@ -5,14 +5,22 @@
 // address comes from the program's agent box, everything else from the request layer's default
 // settings; the start OID is the node's row in the module's object table.
 #include <plat/Form.h>
+#include <plat/ListView.h>
 #include <plat/db/Database.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QPushButton;
-namespace plat { class ListView; class StatusBar; }
+struct CvSNMPSecurity;
+namespace snmppp {
+class Snmp;
+}
+namespace plat {
+class StatusBar;
+}
 
 // What the walk asks of the program around it.
 struct WalkContext {
@@ -47,9 +55,29 @@ public:
     void OwnerClosing();
 
 private:
+    // Shows the text in the panel, then the row count in panel 0 (after the rows not yet listed).
     void ShowWalkStatus(int panel, const std::string& text);
+    // Lists the rows received since the list last took some in, and their count.
+    void ShowRows();
     bool LookupStartOid(const std::string& node, std::string& oid);
     void Fail();
+
+    // The walk's steps: its start OID, its session, its SNMPv3 engine, then request after request
+    // until it ends.
+    struct Walk;
+    bool ResolveStart(Walk& walk);
+    bool OpenSession(Walk& walk);
+    bool StartEngine(snmppp::Snmp& session, const CvSNMPSecurity& sec);
+    void WalkAnswers(Walk& walk);
+    // One request and its answer; false when the walk ended (or the window is gone).
+    bool WalkOn(Walk& walk);
+    // Handles the window's pending messages when it is time to; false when the window is gone.
+    bool HandleEvents(Walk& walk);
+    // Lists the answer's objects; false when the walk ended with it.
+    bool ListAnswer(Walk& walk);
+    // The walk ended with a failed request (or one that the user stopped).
+    void EndWithStatus(const Walk& walk, int status);
+    void End(State state);
 
     WalkContext ctx_;
     int walkState_ = Finished;
@@ -58,4 +86,6 @@ private:
     bool inWalk_ = false;
     bool walkPending_ = false;
     bool freeAfterWalk_ = false;
+    // Rows received that the list has not taken in yet: it takes them in a few at a time.
+    std::vector<plat::NewListItem> pendingRows_;
 };

@@ -181,6 +181,26 @@ TEST_F(GetWalk, SubtreeScalarAndNodeWithoutRow)
     EXPECT_TRUE(Oids(*r.walk).empty());
 }
 
+TEST_F(GetWalk, WalkEndedWithoutAMessageListsEveryObject)
+{
+    // SNMPv1 past the last object the community sees: the agent answers noSuchName and the walk
+    // ends as finished without a message, its list holding every object received.
+    kelvrintest::StoreSnmpSettings({"0", "limited", "", "", "", ""});
+    Run r = Start("snmp");
+    ASSERT_TRUE(r.walk);
+    EXPECT_EQ(r.walk->walkState(), TWalk_Form::Finished);
+    // The agent's objects as snmpwalk lists them, a line ".OID = value" each.
+    const std::string agentWalk =
+        "\n" + orvtest::run({"snmpwalk", "-v1", "-c", "limited", "-On", "-Le", "127.0.0.1", "1.3.6.1.2.1.11"}).out;
+    std::vector<std::string> expected;
+    for (std::size_t at = agentWalk.find("\n.1."); at != std::string::npos; at = agentWalk.find("\n.1.", at + 1))
+        expected.push_back(agentWalk.substr(at + 2, agentWalk.find(' ', at) - at - 2));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Oids(*r.walk), expected);
+    EXPECT_EQ(Panel(*r.walk, 0), "Count : " + std::to_string(expected.size()));
+    EXPECT_EQ(Panel(*r.walk, 3), "");
+}
+
 TEST_F(GetWalk, CloseAndStopDuringTheWalk)
 {
     StoreSnmpSettings({"1", "public", "", "", "", ""});

@@ -71,6 +71,12 @@ private:
     void* data_ = nullptr;
 };
 
+// An item to be made by ListItems::addItems: its caption and the cells after it.
+struct NewListItem {
+    std::string caption;
+    std::vector<std::string> subItems;
+};
+
 // The items of a list view, in display order.
 class ListItems {
 public:
@@ -78,6 +84,9 @@ public:
     ListItem* item(int i) const;           // null when out of range
     ListItem* operator[](int i) const { return item(i); }
     ListItem* add();
+    // Adds the items, in their order, at the end in one insertion, so that the views take in a
+    // large set at once instead of item by item.
+    void addItems(std::vector<NewListItem> items);
     ListItem* insert(int index);
     void remove(ListItem* item);           // frees the item
     void clear();

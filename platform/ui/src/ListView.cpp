@@ -92,7 +92,7 @@ public:
     }
     void beginAddColumn(int column) { beginInsertColumns({}, column, column); }
     void endAddColumn() { endInsertColumns(); }
-    void beginInsert(int row) { beginInsertRows({}, row, row); }
+    void beginInsert(int first, int last) { beginInsertRows({}, first, last); }
     void endInsert() { endInsertRows(); }
     void beginRemove(int first, int last) { beginRemoveRows({}, first, last); }
     void endRemove() { endRemoveRows(); }
@@ -290,10 +290,25 @@ ListItem* ListItems::add()
 ListItem* ListItems::insert(int index)
 {
     index = std::clamp(index, 0, count());
-    view_->model_->beginInsert(index);
+    view_->model_->beginInsert(index, index);
     items_.insert(items_.begin() + index, std::unique_ptr<ListItem>(new ListItem(view_)));
     view_->model_->endInsert();
     return items_[static_cast<size_t>(index)].get();
+}
+
+void ListItems::addItems(std::vector<NewListItem> items)
+{
+    if (items.empty())
+        return;
+    const int first = count();
+    view_->model_->beginInsert(first, first + static_cast<int>(items.size()) - 1);
+    for (NewListItem& n : items) {
+        std::unique_ptr<ListItem> item(new ListItem(view_));
+        item->caption_ = std::move(n.caption);
+        item->subItems_ = std::move(n.subItems);
+        items_.push_back(std::move(item));
+    }
+    view_->model_->endInsert();
 }
 
 void ListItems::remove(ListItem* item)

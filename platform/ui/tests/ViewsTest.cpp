@@ -131,6 +131,35 @@ TEST_F(ViewsTest, ReportListShowsCaptionsAndSubItemsAndReportsSelectAndUnselect)
         EXPECT_EQ(e.first, "ap-7");
 }
 
+TEST_F(ViewsTest, ItemsAddedAtOnceFollowTheListInOneInsertion)
+{
+    ListView lv;
+    lv.setViewStyle(vsReport);
+    lv.addColumn("OID", 100);
+    lv.addColumn("Value", 100);
+    ListItem* first = lv.items().add();
+    first->setCaption("1.3.6.1");
+    first->addSubItem("one");
+    lv.setSelected(first);
+    std::vector<std::pair<int, int>> inserted;
+    QObject::connect(lv.reportView()->model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int from, int to) { inserted.emplace_back(from, to); });
+
+    lv.items().addItems({});
+    EXPECT_TRUE(inserted.empty());
+    lv.items().addItems({{"1.3.6.2", {"two"}}, {"1.3.6.3", {}}, {"1.3.6.4", {"four", "more"}}});
+    EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{1, 3}}));
+    EXPECT_EQ(shownRows(lv), (std::vector<std::vector<std::string>>{
+                                 {"1.3.6.1", "one"}, {"1.3.6.2", "two"}, {"1.3.6.3", ""}, {"1.3.6.4", "four"}}));
+    ASSERT_EQ(lv.items().count(), 4);
+    EXPECT_EQ(lv.items().item(3)->index(), 3);
+    EXPECT_EQ(lv.items().item(3)->subItem(1), "more");
+    EXPECT_EQ(lv.selected(), first);
+    // An item added at once changes like any other.
+    lv.items().item(2)->setSubItem(0, "three");
+    EXPECT_EQ(shownRows(lv)[2], (std::vector<std::string>{"1.3.6.3", "three"}));
+}
+
 TEST_F(ViewsTest, MultiSelectWalksTheSelectedItemsInOrder)
 {
     ListView lv;
