@@ -5,6 +5,8 @@
 // 15 user-defined pictures that the user drags onto maps. The pictures live in the folder
 // PublicUserDefineObj below the topology folder: Pic<n>.jpg each, and the record file
 // PublicUDObjCreator.Data (a list of 20-byte records, record 0 the header with the last id issued).
+#include "FormHosts.h"
+
 #include <plat/Color.h>
 #include <plat/Form.h>
 
@@ -21,7 +23,6 @@ class QToolButton;
 
 namespace netmgr {
 
-class TmainForm;
 class TMapWindow;
 
 inline constexpr int MaxUserObjects = 15;
@@ -49,7 +50,7 @@ private:
 class TDrawToolForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TDrawToolForm(TmainForm& main, QWidget* owner = nullptr);
+    explicit TDrawToolForm(DrawToolHost& main, QWidget* owner = nullptr);
 
     QTabWidget* PageControl1 = nullptr;
     QToolBar* DrawToolBar = nullptr;   // page "Tool"
@@ -81,7 +82,7 @@ private:
     void SetToolsEnabled(bool on);
     UserObjectPicture* AddPicture(const QImage& image, int fileNo, int height);
     bool WriteRecords(std::string* error) const;
-    TmainForm& main_;
+    DrawToolHost& main_;
 };
 
 } // namespace netmgr

@@ -576,8 +576,8 @@ void TmainForm::BuildPopupMenus()
 
     DeviceMenu = new QMenu(this);
     DeviceMenu->setObjectName("DeviceMenu");
-    AddItem(DeviceMenu, "BasicInformation1", "Basic Information", [] {
-        auto* info = new TDeviceBasicInformationForm(nullptr);
+    AddItem(DeviceMenu, "BasicInformation1", "Basic Information", [this] {
+        auto* info = new TDeviceBasicInformationForm(*this, nullptr);
         info->showForm();
     });
     AddItem(DeviceMenu, "ManagerInfo2", "ManagerInfo", [this] { ManagerInfo2Click(); })->setVisible(false);
@@ -872,7 +872,7 @@ void TmainForm::FormActivate()
     FirstRunDiscovery = false;
     try {
         if (RowCount(NodeDatabase, "GeneralInfoTab") == 0 && RowCount(NodeDatabase, "MapTab") == 0) {
-            TCreateNewDatabaseForm ask;
+            TCreateNewDatabaseForm ask(*this);
             ask.showModal();
         }
     } catch (const std::exception& e) {
@@ -1078,7 +1078,7 @@ void TmainForm::Close1Click()
 {
     ExitConfirmed = false;
     {
-        TMsgYesNOForm ask(this);
+        TMsgYesNOForm ask(*this, this);
         ask.Label1->setText("Exit Orvanto 5.1");
         ask.showModal();
     }
@@ -1091,7 +1091,7 @@ void TmainForm::FormClose(plat::CloseAction& action)
     if (HasUnsavedNodes()) {
         SaveConfirmed = false;
         {
-            TMsgYesNOForm ask(this);
+            TMsgYesNOForm ask(*this, this);
             ask.Label1->setText("Save to databse");
             ask.showModal();
         }

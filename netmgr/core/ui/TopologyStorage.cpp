@@ -184,7 +184,7 @@ bool TmainForm::ConfirmMapClose(TMapWindow& map)
         return true;
     SaveConfirmed = false;
     {
-        TMsgYesNOForm ask(this);
+        TMsgYesNOForm ask(*this, this);
         ask.Label1->setText("Save to databse");
         ask.showModal();
     }

@@ -187,7 +187,7 @@ bool TTopologyForm::ConfirmDelete()
                 deviceLabel = s->GetLabel() ? s->GetLabel()->GetText() : std::string();
             }
         }
-    TDeleteDialogForm dialog(this);
+    TDeleteDialogForm dialog(main_, this);
     if (matches == 1 && devices == 1) {
         dialog.setCaption("Delete the device  " + deviceLabel);
         dialog.Label1->setText("Delete the Device");
