@@ -69,14 +69,7 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     setPosition(plat::poMainFormCenter);
     setBorderStyle(plat::bsDialog);
 
-    using devlib::OidDescriptor;
-    const OidDescriptor range[] = {
-        {"1.3.6.1.2.1.1.1.0", "System Description", 4, 1}, {"1.3.6.1.2.1.1.2.0", "System Object ID", 6, 1},
-        {"1.3.6.1.2.1.1.3.0", "System Uptime", 67, 1},     {"1.3.6.1.2.1.1.4.0", "System Contact", 4, 3},
-        {"1.3.6.1.2.1.1.5.0", "System Name", 4, 3},        {"1.3.6.1.2.1.1.6.0", "System Location", 4, 3},
-        {"1.3.6.1.2.1.1.7.0", "sysServices", 2, 1},        {}};
-    std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), broadcastTable_);
-    std::copy(std::begin(range), std::end(range), rangeTable_);
+    SetUpTables();
 
     QWidget* c = client();
     auto* outer = new QVBoxLayout(c);
@@ -85,6 +78,63 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     auto* left = new QVBoxLayout;
     body->addLayout(left, 1);
 
+    BuildAddressInputs(left);
+    BuildSearchOptions(left);
+    BuildListAndButtons(body, left);
+
+    Memo_info = new QPlainTextEdit(c);
+    Memo_info->setObjectName("Memo_info");
+    Memo_info->setReadOnly(true);
+    Memo_info->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo_info->setMaximumHeight(140);
+    Memo_info->setContextMenuPolicy(Qt::CustomContextMenu);
+    outer->addWidget(Memo_info);
+    auto* popup = new QMenu(Memo_info);
+    popup->setObjectName("PopupMenu1");
+    QAction* clear = popup->addAction("Clear");
+    clear->setObjectName("Clear1");
+    popup->addSeparator();
+    QMenu* log = popup->addMenu("Log");
+    LogOn1 = log->addAction("Log On");
+    LogOn1->setObjectName("LogOn1");
+    LogOff1 = log->addAction("Log Off");
+    LogOff1->setObjectName("LogOff1");
+    for (QAction* a : {LogOn1, LogOff1})
+        a->setCheckable(true);
+    LogOff1->setChecked(true);
+    QAction* view = popup->addAction("View Log");
+    view->setObjectName("N2");
+    connect(Memo_info, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(Memo_info->mapToGlobal(at)); });
+
+    BuildStatusAndHiddenState(outer);
+
+    ConnectControls();
+    connect(clear, &QAction::triggered, this, [this] { Clear1Click(); });
+    connect(LogOn1, &QAction::triggered, this, [this] { LogOn1Click(); });
+    connect(LogOff1, &QAction::triggered, this, [this] { LogOff1Click(); });
+    connect(view, &QAction::triggered, this, [this] { N2Click(); });
+    OnClose = [this](QObject*, plat::CloseAction&) { FormClose(); };
+    resize(720, 560);
+    OnCreate = [this](QObject*) { FormCreate(); };
+    doCreate();
+}
+
+void TForm_AutoDiscover::SetUpTables()
+{
+    using devlib::OidDescriptor;
+    const OidDescriptor range[] = {
+        {"1.3.6.1.2.1.1.1.0", "System Description", 4, 1}, {"1.3.6.1.2.1.1.2.0", "System Object ID", 6, 1},
+        {"1.3.6.1.2.1.1.3.0", "System Uptime", 67, 1},     {"1.3.6.1.2.1.1.4.0", "System Contact", 4, 3},
+        {"1.3.6.1.2.1.1.5.0", "System Name", 4, 3},        {"1.3.6.1.2.1.1.6.0", "System Location", 4, 3},
+        {"1.3.6.1.2.1.1.7.0", "sysServices", 2, 1},        {}};
+    std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), broadcastTable_);
+    std::copy(std::begin(range), std::end(range), rangeTable_);
+}
+
+void TForm_AutoDiscover::BuildAddressInputs(QVBoxLayout* left)
+{
+    QWidget* c = client();
     // The inputs.
     auto* inputs = new QGridLayout;
     left->addLayout(inputs);
@@ -127,7 +177,11 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     timeout->addStretch();
     inputs->addWidget(new QLabel("TimeOut", c), 3, 0);
     inputs->addLayout(timeout, 3, 1);
+}
 
+void TForm_AutoDiscover::BuildSearchOptions(QVBoxLayout* left)
+{
+    QWidget* c = client();
     auto* groups = new QHBoxLayout;
     left->addLayout(groups);
     auto radio = [&](QGroupBox* box, const char* name, const char* caption) {
@@ -166,7 +220,11 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     for (QGroupBox* g : {approach, schema, search})
         groups->addWidget(g);
     groups->addLayout(samples);
+}
 
+void TForm_AutoDiscover::BuildListAndButtons(QHBoxLayout* body, QVBoxLayout* left)
+{
+    QWidget* c = client();
     ListView1 = new plat::ListView(c);
     ListView1->setObjectName("ListView1");
     ListView1->setViewStyle(plat::vsReport);
@@ -188,32 +246,11 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     BT_Stop->setEnabled(false);
     BT_Save->setEnabled(false);
     BT_Close->setEnabled(false);
+}
 
-    Memo_info = new QPlainTextEdit(c);
-    Memo_info->setObjectName("Memo_info");
-    Memo_info->setReadOnly(true);
-    Memo_info->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo_info->setMaximumHeight(140);
-    Memo_info->setContextMenuPolicy(Qt::CustomContextMenu);
-    outer->addWidget(Memo_info);
-    auto* popup = new QMenu(Memo_info);
-    popup->setObjectName("PopupMenu1");
-    QAction* clear = popup->addAction("Clear");
-    clear->setObjectName("Clear1");
-    popup->addSeparator();
-    QMenu* log = popup->addMenu("Log");
-    LogOn1 = log->addAction("Log On");
-    LogOn1->setObjectName("LogOn1");
-    LogOff1 = log->addAction("Log Off");
-    LogOff1->setObjectName("LogOff1");
-    for (QAction* a : {LogOn1, LogOff1})
-        a->setCheckable(true);
-    LogOff1->setChecked(true);
-    QAction* view = popup->addAction("View Log");
-    view->setObjectName("N2");
-    connect(Memo_info, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint& at) { popup->popup(Memo_info->mapToGlobal(at)); });
-
+void TForm_AutoDiscover::BuildStatusAndHiddenState(QVBoxLayout* outer)
+{
+    QWidget* c = client();
     StatusBar1 = new plat::StatusBar(c);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->addPanel(150);
@@ -234,7 +271,10 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
+}
 
+void TForm_AutoDiscover::ConnectControls()
+{
     connect(BT_Ping, &QPushButton::clicked, this, [this] { BT_PingClick(); });
     connect(BT_Stop, &QPushButton::clicked, this, [this] { BT_StopClick(); });
     connect(BT_Exit, &QPushButton::clicked, this, [this] { BT_ExitClick(); });
@@ -253,14 +293,6 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     connect(ED_EnterpriseID, &QLineEdit::textChanged, this, [this] { ED_EnterpriseIDChange(); });
     ListView1->OnColumnClick = [this](QObject*, int column) { ListView1ColumnClick(column); };
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(clear, &QAction::triggered, this, [this] { Clear1Click(); });
-    connect(LogOn1, &QAction::triggered, this, [this] { LogOn1Click(); });
-    connect(LogOff1, &QAction::triggered, this, [this] { LogOff1Click(); });
-    connect(view, &QAction::triggered, this, [this] { N2Click(); });
-    OnClose = [this](QObject*, plat::CloseAction&) { FormClose(); };
-    resize(720, 560);
-    OnCreate = [this](QObject*) { FormCreate(); };
-    doCreate();
 }
 
 TForm_AutoDiscover::~TForm_AutoDiscover()

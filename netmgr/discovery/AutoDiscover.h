@@ -18,12 +18,14 @@
 
 class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace devlib {
 class CvEditConstraint;
@@ -168,6 +170,14 @@ private:
     void SnmpDeviceFound(const devlib::OidDescriptor* system, const std::string& address, uint32_t ip);
     // Processes messages until nothing of the batch is out; false when the run was stopped.
     bool Drain();
+    // The steps of the constructor: the request tables, the address inputs, the option groups, the
+    // result list with the buttons, the status bar with the hidden state, the controls' handlers.
+    void SetUpTables();
+    void BuildAddressInputs(QVBoxLayout* left);
+    void BuildSearchOptions(QVBoxLayout* left);
+    void BuildListAndButtons(QHBoxLayout* body, QVBoxLayout* left);
+    void BuildStatusAndHiddenState(QVBoxLayout* outer);
+    void ConnectControls();
     void ResetList();
     void BroadcastRun();
     void IcmpRangeRun(uint32_t from, uint32_t to);

@@ -443,6 +443,31 @@ bool TF_DiscoverEngine::RepollTimerActive() const
     return timer_->timerActive(kRepollTimer);
 }
 
+RepollSettings TF_DiscoverEngine::Repolling() const
+{
+    RepollSettings now;
+    now.IntervalMs = RepollIntervalMs;
+    now.Enabled = RepollingEnabled;
+    now.Scope = RepollScope;
+    now.PacketType = RepollPacketType;
+    now.TimeoutSeconds = RepollTimeoutSeconds;
+    return now;
+}
+
+void TF_DiscoverEngine::SetRepolling(const RepollSettings& settings)
+{
+    RepollIntervalMs = settings.IntervalMs;
+    RepollingEnabled = settings.Enabled;
+    RepollScope = settings.Scope;
+    RepollPacketType = settings.PacketType;
+    RepollTimeoutSeconds = settings.TimeoutSeconds;
+}
+
+void TF_DiscoverEngine::SetSweepPingTimeout(int milliseconds)
+{
+    SweepPing().SetTimeout(milliseconds);
+}
+
 void TF_DiscoverEngine::ShowRepollingDialog()
 {
     TForm_Repolling dialog(*this, &main_);
