@@ -372,7 +372,7 @@ void TForm_AutoDiscover::FormCreate()
     Constraint = std::make_unique<devlib::CvEditConstraint>(this, true);
     Constraint->AddIpAddress(ED_a1, ED_a2, ED_a3, ED_a4);
     Constraint->AddIpAddress(ED_b1, ED_b2, ED_b3, ED_b4);
-    Constraint->AddMaxLength(ED_SRead, static_cast<int>(netmgr::MaxCommunityLength), false);
+    Constraint->AddMaxLength(ED_SRead, static_cast<int>(netmgr::kMaxCommunityLength), false);
     Constraint->AddSignedRange(ED_Timeout, kMinTimeout, kMaxTimeout, 5);
 
     uint8_t first[4] = {0, 0, 0, 0};

@@ -27,7 +27,7 @@ namespace {
 
 // Echoes that could not go out for want of an ICMP socket end as their time-out would, one
 // message later, so that batches and cycles go on.
-constexpr uint32_t WM_UNSENT_ECHO = plat::WM_USER + 20;
+constexpr uint32_t kWmUnsentEcho = plat::WM_USER + 20;
 constexpr const char* kMessageLog = "..\\var\\log\\message.log";
 
 } // namespace
@@ -114,7 +114,7 @@ TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
             Timer1Timer();
         else if (msg == plat::WM_TIMER && w == kSpecialTimer)
             Timer2Timer();
-        else if (msg == WM_UNSENT_ECHO && !unsent_.empty()) {
+        else if (msg == kWmUnsentEcho && !unsent_.empty()) {
             UnsentEcho e = unsent_.front();
             unsent_.pop_front();
             if (e.node)
@@ -280,7 +280,7 @@ bool TF_DiscoverEngine::SendBatch(int from)
                 sweepPing_->Send();
             } else {
                 unsent_.push_back({false, c->GetIPAddress()});
-                timer_->post(WM_UNSENT_ECHO);
+                timer_->post(kWmUnsentEcho);
             }
             if (++BatchCount == kRepollBatch) {
                 BatchPosition = i;
@@ -391,7 +391,7 @@ void TF_DiscoverEngine::PingNodeNow(plat::TreeNode* node)
         nodePing_->Send();
     } else {
         unsent_.push_back({true, c->GetIPAddress()});
-        timer_->post(WM_UNSENT_ECHO);
+        timer_->post(kWmUnsentEcho);
     }
 }
 

@@ -491,7 +491,7 @@ void TF_DiscoverEngine::ReadCommunities()
 {
     // The installation writes the file: it is missing only when someone removed it.
     if (!netmgr::ReadCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
-        plat::ShowMessage(netmgr::NoCommunityFileMessage);
+        plat::ShowMessage(netmgr::kNoCommunityFileMessage);
 }
 
 void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::string& writeComm)
@@ -499,7 +499,7 @@ void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::s
     ReadComm = readComm;
     WriteComm = writeComm;
     if (!netmgr::WriteCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
-        plat::messageBox(netmgr::CommunityFileWriteErrorMessage);
+        plat::messageBox(netmgr::kCommunityFileWriteErrorMessage);
 }
 
 }  // namespace discovery

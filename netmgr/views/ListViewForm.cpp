@@ -271,7 +271,7 @@ void ListViewForm::listViewEndDrag(plat::TreeView* tree, QPoint pos)
         if (!t || t->IsDevice())
             return;
         if (t->GetMapType() > FavoriteMapType) {
-            plat::ShowMessage(ListToTopologyMessage);
+            plat::ShowMessage(kListToTopologyMessage);
             return;
         }
     } else {
@@ -374,7 +374,7 @@ void ListViewForm::FormActivate()
     }
     host_.EnableMenuItem(HostMenuItem::View3, false);
     host_.DisableDrawingTools();
-    if (auto colour = ReadViewColors(host_.ResourcePath() + ViewColorFileName).Lines[ListColorLine]) {
+    if (auto colour = ReadViewColors(host_.ResourcePath() + kViewColorFileName).Lines[ListColorLine]) {
         const QColor c = plat::toQColor(plat::TColor(*colour));
         for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(listView->reportView()),
                                      static_cast<QAbstractItemView*>(listView->iconView())}) {

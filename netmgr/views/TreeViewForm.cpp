@@ -22,7 +22,7 @@ namespace {
 
 // Progress texts are repainted at most this often, so that a large load does not wait for a
 // full paint per device.
-constexpr qint64 StatusPaintInterval = 50;
+constexpr qint64 kStatusPaintInterval = 50;
 
 } // namespace
 
@@ -113,7 +113,7 @@ void TreeViewForm::statusText(int panel, const std::string& text, bool startupTo
 {
     host_.ShowStatus(panel, text, startupToo);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (lastPaint_ < 0 || now - lastPaint_ >= StatusPaintInterval) {
+    if (lastPaint_ < 0 || now - lastPaint_ >= kStatusPaintInterval) {
         lastPaint_ = now;
         host_.RepaintStatus();
     }
@@ -181,10 +181,10 @@ void TreeViewForm::LoadDevices(NodeList devices)
     records_.reserve(records_.size() + devices.size());
     treeView->items().beginUpdate();
     // The device count of the progress text changes with every device, but the status bar is only
-    // painted every StatusPaintInterval: the texts are made and handed on when a paint is due and
+    // painted every kStatusPaintInterval: the texts are made and handed on when a paint is due and
     // for the last device of each domain, which leaves the same texts shown.
     const auto paintDue = [this] {
-        return lastPaint_ < 0 || QDateTime::currentMSecsSinceEpoch() - lastPaint_ >= StatusPaintInterval;
+        return lastPaint_ < 0 || QDateTime::currentMSecsSinceEpoch() - lastPaint_ >= kStatusPaintInterval;
     };
     // The devices of one domain follow each other; each such run joins its domain at once.
     std::vector<plat::NewTreeNode> run;

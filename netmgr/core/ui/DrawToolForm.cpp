@@ -246,7 +246,7 @@ std::string TDrawToolForm::UserObjectPath() const
     std::string path = main_.TopologyFolder().empty() ? std::string() : plat::resolvePath(main_.TopologyFolder());
     if (!path.empty() && path.back() != '/' && path.back() != '\\')
         path += '/';
-    return path + UserObjectFolder + "/";
+    return path + kUserObjectFolder + "/";
 }
 
 UserObjectPicture* TDrawToolForm::AddPicture(const QImage& image, int fileNo, int height)
@@ -266,7 +266,7 @@ UserObjectPicture* TDrawToolForm::AddPicture(const QImage& image, int fileNo, in
 
 void TDrawToolForm::LoadUserObjects()
 {
-    const std::string file = UserObjectPath() + UserObjectFileName;
+    const std::string file = UserObjectPath() + kUserObjectFileName;
     if (!plat::fileExists(file))
         return;
     std::string bytes;
@@ -280,7 +280,7 @@ void TDrawToolForm::LoadUserObjects()
         }
     }
     if (!ok) {
-        plat::ShowMessage(" Open file " + main_.TopologyFolder() + UserObjectFolder + "/" + UserObjectFileName +
+        plat::ShowMessage(" Open file " + main_.TopologyFolder() + kUserObjectFolder + "/" + kUserObjectFileName +
                           " Error");
         return;
     }
@@ -289,7 +289,7 @@ void TDrawToolForm::LoadUserObjects()
     // A picture that cannot be read stays as an empty picture, so that pictures keep the places
     // of their records.
     for (int i = 1; i < main_.UserObjects().Records.Count(); ++i) {
-        const UserObjectRecord r = DecodeUserObjectRecord(main_.UserObjects().Records.Item<SmallRecordSize>(i));
+        const UserObjectRecord r = DecodeUserObjectRecord(main_.UserObjects().Records.Item<kSmallRecordSize>(i));
         const std::string path = UserObjectPath() + FileOfPicture(r.FileNo);
         QImage image = ReadPicture(path);
         if (image.isNull())
@@ -302,18 +302,18 @@ void TDrawToolForm::LoadUserObjects()
 bool TDrawToolForm::WriteRecords(std::string* error) const
 {
     const std::vector<std::uint8_t> bytes = main_.UserObjects().Records.SaveToBytes();
-    return plat::writeFileAtomic(UserObjectPath() + UserObjectFileName,
+    return plat::writeFileAtomic(UserObjectPath() + kUserObjectFileName,
                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 void TDrawToolForm::NewUserObject()
 {
     if (main_.TopologyFolder().empty()) {
-        plat::ShowMessage(std::string("Cannot directory.") + UserObjectFolder);
+        plat::ShowMessage(std::string("Cannot directory.") + kUserObjectFolder);
         return;
     }
-    if (main_.UserObjects().Count >= MaxUserObjects) {
-        plat::ShowMessage(fmt::format("Maximum number of user define object is {}", MaxUserObjects));
+    if (main_.UserObjects().Count >= kMaxUserObjects) {
+        plat::ShowMessage(fmt::format("Maximum number of user define object is {}", kMaxUserObjects));
         return;
     }
     plat::FileDialogRequest request;
@@ -331,7 +331,7 @@ void TDrawToolForm::NewUserObject()
     // The lowest file number no record uses.
     std::set<int> used;
     for (int i = 1; i < main_.UserObjects().Records.Count(); ++i)
-        used.insert(DecodeUserObjectRecord(main_.UserObjects().Records.Item<SmallRecordSize>(i)).FileNo);
+        used.insert(DecodeUserObjectRecord(main_.UserObjects().Records.Item<kSmallRecordSize>(i)).FileNo);
     int fileNo = 0;
     while (used.count(fileNo))
         ++fileNo;
@@ -351,7 +351,7 @@ void TDrawToolForm::NewUserObject()
         header = {0, 1, 0};
         records.Add(EncodeUserObjectRecord(header));
     } else {
-        header = DecodeUserObjectRecord(records.Item<SmallRecordSize>(0));
+        header = DecodeUserObjectRecord(records.Item<kSmallRecordSize>(0));
         ++header.Id;
         auto slot = records.Items(0);
         const SmallRecord encoded = EncodeUserObjectRecord(header);
@@ -387,8 +387,8 @@ void TDrawToolForm::DeleteUserObject()
     std::remove(file.c_str());
     int found = -1;
     for (int i = 1; i < main_.UserObjects().Records.Count() && found < 0; ++i)
-        if (fmt::format("Pic{}", DecodeUserObjectRecord(main_.UserObjects().Records.Item<SmallRecordSize>(i)).FileNo) ==
-            name)
+        if (fmt::format("Pic{}",
+                        DecodeUserObjectRecord(main_.UserObjects().Records.Item<kSmallRecordSize>(i)).FileNo) == name)
             found = i;
     if (found < 0)
         return;

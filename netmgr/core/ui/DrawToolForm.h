@@ -25,9 +25,9 @@ namespace netmgr {
 
 class TMapWindow;
 
-inline constexpr int MaxUserObjects = 15;
-inline constexpr const char* UserObjectFolder = "PublicUserDefineObj";
-inline constexpr const char* UserObjectFileName = "PublicUDObjCreator.Data";
+inline constexpr int kMaxUserObjects = 15;
+inline constexpr const char* kUserObjectFolder = "PublicUserDefineObj";
+inline constexpr const char* kUserObjectFileName = "PublicUDObjCreator.Data";
 
 // A user-defined picture on the tool bar: a drag source for the maps.
 class UserObjectPicture : public QLabel {
@@ -57,7 +57,7 @@ public:
     QToolBar* PublicToolBar = nullptr; // page "User Define"
     QMenu* PopupMenu1 = nullptr;       // the line menu
     QMenu* UDFPopupMenu = nullptr;     // "Delete" of a picture
-    // The eleven drawing buttons by name (DrawingButtonNames), ToolButton7 among them.
+    // The eleven drawing buttons by name (kDrawingButtonNames), ToolButton7 among them.
     std::map<std::string, QAction*> Buttons;
 
     // 0 at start; 1 solid, 2 dash, 3 dot, 4 dash-dot; -1 after a width item.

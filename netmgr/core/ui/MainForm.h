@@ -48,7 +48,7 @@ class WindowRegistration;
 namespace netmgr {
 
 // The list pane's form name; every other MDI child of the main window is a topology window.
-inline constexpr const char* ListViewFormName = "ListViewForm";
+inline constexpr const char* kListViewFormName = "ListViewForm";
 // Title the single-instance check and the window directory use; the caption is "Orvanto 5.1".
 inline constexpr const char* ApplicationTitle = "Orvanto5.1";
 

@@ -21,7 +21,7 @@ namespace netmgr {
 
 namespace {
 
-const char* const Roles[] = {"Level User", "Leve2 User", "Leve3 User", "Leve4 User", "Leve5 User"};
+const char* const kRoles[] = {"Level User", "Leve2 User", "Leve3 User", "Leve4 User", "Leve5 User"};
 
 // The text columns and the edits that show them.
 std::vector<std::pair<const char*, QLineEdit*>> TextColumns(const ManagerControls& c)
@@ -47,7 +47,7 @@ void BuildControls(ManagerControls& c, QWidget* parent, QFormLayout* form)
     c.DBNameEdit = Edit(parent, "DBNameEdit");
     c.DBRoleComboBox = new QComboBox(parent);
     c.DBRoleComboBox->setObjectName("DBRoleComboBox");
-    for (const char* role : Roles)
+    for (const char* role : kRoles)
         c.DBRoleComboBox->addItem(role);
     c.DBRoleComboBox->setCurrentIndex(-1);
     c.DBOfficeTELEdit = Edit(parent, "DBOfficeTELEdit");

@@ -622,7 +622,7 @@ void TNewDeviceForm::FormActivate()
     } else if (Node->GetMapType() == CompanyMapType) {
         DeviceCompany = Node->GetAliasName();
         if (DeviceCompany == "CompanyGroup") {
-            DeviceCompany = GeneralCompanyName;
+            DeviceCompany = kGeneralCompanyName;
         } else if (TreeNode->level() >= 3) {
             plat::TreeNode* company = TreeNode;
             while (company->level() > 2)
@@ -630,7 +630,7 @@ void TNewDeviceForm::FormActivate()
             DeviceCompany = company->text();
         }
     } else {
-        DeviceCompany = GeneralCompanyName;
+        DeviceCompany = kGeneralCompanyName;
     }
     if ((Mode == 1 && Node->GetDeviceType() != 1) || !main_.MibDatabase().connected())
         return;
@@ -825,7 +825,7 @@ bool TNewDeviceForm::AddDevice()
         }
         // A subnet name that is no address ("Ethernet" itself) takes every address.
         const std::optional<std::uint32_t> network = ParseAddress(subnet);
-        if (network && *network < ClassDLowBound && (value & ClassfulMask(*network)) != *network) {
+        if (network && *network < kClassDLowBound && (value & ClassfulMask(*network)) != *network) {
             Refuse("IP does not belong to this domain", IpEdit);
             return false;
         }
@@ -996,7 +996,7 @@ void TChangeModuleTypeForm::FormActivate()
         plat::ShowMessage("NULL Domain Tree Node");
         return;
     }
-    if (r->GetMapType() == CompanyMapType && r->GetAliasName() != GeneralCompanyName &&
+    if (r->GetMapType() == CompanyMapType && r->GetAliasName() != kGeneralCompanyName &&
         r->GetAliasName() != "CompanyGroup") {
         ComNameEdit->setText(plat::toQ(DeviceForm->DeviceCompany));
         CompanyNameLV->setEnabled(false);

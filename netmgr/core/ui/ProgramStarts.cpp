@@ -27,10 +27,10 @@ namespace netmgr {
 
 namespace {
 
-constexpr const char* MibCreatorKey = "\\SOFTWARE\\Corvane\\Corvane Mib Creator\\ExePath";
-constexpr const char* ExecutePathValue = "ExecutePath";
-constexpr const char* HomePageValue = "Home Page";
-constexpr const char* DownloadOffer = "The Modules of this device does not exist. Download the module. ";
+constexpr const char* kMibCreatorKey = "\\SOFTWARE\\Corvane\\Corvane Mib Creator\\ExePath";
+constexpr const char* kExecutePathValue = "ExecutePath";
+constexpr const char* kHomePageValue = "Home Page";
+constexpr const char* kDownloadOffer = "The Modules of this device does not exist. Download the module. ";
 
 // The views of the "&MIBs" menu: the submenu (by item name) and, where there is one, the submenu
 // inside it; the leaf's caption and its view switch. Rows of one submenu stand together in menu order.
@@ -46,7 +46,7 @@ struct MibGroup {
     const char* caption;
 };
 
-const MibGroup MibGroups[] = {
+const MibGroup kMibGroups[] = {
     {"MIBII1", "MIB II"},
     {"IFMIB1", "IF-MIB"},
     {"Entity1", "Entity"},
@@ -60,7 +60,7 @@ const MibGroup MibGroups[] = {
     {"Layer3Utilities1", "Layer3 Utilities"},
 };
 
-const MibView MibViews[] = {
+const MibView kMibViews[] = {
     {"MIBII1", nullptr, "Information", "/TMIB_Info"},
     {"MIBII1", nullptr, "IF Table", "/TMIB_IFTable"},
     {"MIBII1", nullptr, "IF Counters", "/TMIB_IFCounters"},
@@ -120,11 +120,11 @@ struct V3Switch {
     const char* letter;
     const char* key;
 };
-const V3Switch V3Switches[] = {
-    {"/I", "AgentIP"},        {"/t", "AgentPort"},    {"/v", "Version"},       {"/c", "ContextName"},
-    {"/d", "ContextEngineID"}, {"/R", "GetCommStr"},  {"/W", "SetCommStr"},    {"/m", "SecurityModel"},
-    {"/l", "SecurityLevel"},  {"/n", "SecurityName"}, {"/A", "AuthPassword"},  {"/P", "PrivPassword"},
-    {"/a", "AuthProtocol"},   {"/p", "PrivProtocol"},
+const V3Switch kV3Switches[] = {
+    {"/I", "AgentIP"},         {"/t", "AgentPort"},    {"/v", "Version"},      {"/c", "ContextName"},
+    {"/d", "ContextEngineID"}, {"/R", "GetCommStr"},   {"/W", "SetCommStr"},   {"/m", "SecurityModel"},
+    {"/l", "SecurityLevel"},   {"/n", "SecurityName"}, {"/A", "AuthPassword"}, {"/P", "PrivPassword"},
+    {"/a", "AuthProtocol"},    {"/p", "PrivProtocol"},
 };
 
 std::string Lower(std::string text)
@@ -160,10 +160,10 @@ std::string UserToolsFile(const std::string& resourcePath)
 void TmainForm::BuildMibViewerMenu(QMenu* mibs)
 {
     std::map<std::string, QMenu*> groups;
-    for (const MibGroup& g : MibGroups)
+    for (const MibGroup& g : kMibGroups)
         groups[g.name] = AddSubmenu(mibs, g.name, g.caption);
     std::map<std::pair<std::string, std::string>, QMenu*> inner;
-    for (const MibView& v : MibViews) {
+    for (const MibView& v : kMibViews) {
         QMenu* into = mibs;
         if (v.group) {
             into = groups.at(v.group);
@@ -208,15 +208,15 @@ void TmainForm::RunDeviceModule(const CNode& node)
 {
     const std::string oid = TrimBlanks(node.GetSysObjectID());
     auto offerDownload = [this] {
-        if (plat::messageBox(DownloadOffer, {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
+        if (plat::messageBox(kDownloadOffer, {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
             return;
-        StartBrowser(plat::readSetting(OrvantoKey, HomePageValue));
+        StartBrowser(plat::readSetting(kOrvantoKey, kHomePageValue));
     };
-    if (!plat::settingKeyExists(ModuleExePathKey)) {
+    if (!plat::settingKeyExists(kModuleExePathKey)) {
         offerDownload();
         return;
     }
-    const auto value = plat::readSettingValue(ModuleExePathKey, oid);
+    const auto value = plat::readSettingValue(kModuleExePathKey, oid);
     if (!value || value->type != plat::RegValue::Type::String || value->text.empty()) {
         offerDownload();
         return;
@@ -248,7 +248,7 @@ std::vector<std::string> TmainForm::BuildSnmpV3Arguments(const std::string& addr
     // The viewer programs take the SNMPv3 passwords as switches, where other local users can read
     // them while the program runs; a password the user has not set leaves its switch bare.
     std::vector<std::string> args;
-    for (const V3Switch& s : V3Switches)
+    for (const V3Switch& s : kV3Switches)
         args.push_back(s.letter + agent.ReadString(section, s.key, ""));
     return args;
 }
@@ -283,9 +283,9 @@ void TmainForm::SnmpConfiguration1Click()
 
 void TmainForm::MibCompiler1Click()
 {
-    if (!plat::settingKeyExists(MibCompilerKey))
+    if (!plat::settingKeyExists(kMibCompilerKey))
         return;
-    const std::string path = plat::readSetting(MibCompilerKey, ExecutePathValue);
+    const std::string path = plat::readSetting(kMibCompilerKey, kExecutePathValue);
     if (path.empty()) {
         plat::ShowMessage(" Mib Compiler Not Exist");
         return;
@@ -302,7 +302,7 @@ void TmainForm::MibCompiler1Click()
 
 void TmainForm::MibCoplierToolButtonClick()
 {
-    const std::string path = plat::readSetting(MibCompilerKey, ExecutePathValue);
+    const std::string path = plat::readSetting(kMibCompilerKey, kExecutePathValue);
     if (path.empty()) {
         plat::ShowMessage(" Mib Compiler Not Exist");
         return;
@@ -315,9 +315,9 @@ void TmainForm::MibCoplierToolButtonClick()
 
 void TmainForm::MibEditorClick(MibEditorPlace place)
 {
-    if (place == MibEditorPlace::ToolsMenu && !plat::settingKeyExists(MibCreatorKey))
+    if (place == MibEditorPlace::ToolsMenu && !plat::settingKeyExists(kMibCreatorKey))
         return;
-    const std::string path = plat::readSetting(MibCreatorKey, ExecutePathValue);
+    const std::string path = plat::readSetting(kMibCreatorKey, kExecutePathValue);
     if (path.empty()) {
         plat::ShowMessage("Mib Editor Not Exist");
         return;
@@ -332,7 +332,7 @@ void TmainForm::MIBBrowser1Click()
 {
     if (!CurrentNode)
         return;
-    const std::string path = plat::readSetting(MibBrowserKey, ExecutePathValue);
+    const std::string path = plat::readSetting(kMibBrowserKey, kExecutePathValue);
     const std::string program = path.empty() ? std::string() : plat::mapProgram(path);
     if (program.empty() || !plat::fileExists(program)) {
         plat::ShowMessage("MIB Browser not exist");
@@ -383,14 +383,14 @@ void TmainForm::Orvanto51Help1Click()
 
 void TmainForm::ToolButton3Click()
 {
-    if (!plat::settingKeyExists(BrowserAppPathKey))
+    if (!plat::settingKeyExists(kBrowserAppPathKey))
         return;
-    if (plat::readSetting(BrowserAppPathKey, PathValue).empty()) {
+    if (plat::readSetting(kBrowserAppPathKey, PathValue).empty()) {
         plat::ShowMessage("No IE Browser");
         return;
     }
     std::string error;
-    if (plat::startCommand(plat::Command::Browser, plat::readSetting(OrvantoKey, HomePageValue), &error) < 0)
+    if (plat::startCommand(plat::Command::Browser, plat::readSetting(kOrvantoKey, kHomePageValue), &error) < 0)
         plat::ShowMessage(" IE Browser Error");
 }
 

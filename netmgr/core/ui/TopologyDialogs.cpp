@@ -34,7 +34,7 @@ TNameForm::TNameForm(TopologyDialogHost& main, const char* name, const char* cap
     Label1->setObjectName("Label1");
     NameEdit = new QLineEdit(client());
     NameEdit->setObjectName(editName);
-    NameEdit->setMaxLength(MaxNodeNameLength);
+    NameEdit->setMaxLength(kMaxNodeNameLength);
     OKBtn = new QPushButton("OK", client());
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);

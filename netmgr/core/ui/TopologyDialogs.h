@@ -20,7 +20,7 @@ namespace netmgr {
 
 class TopologyDialogHost;
 
-inline constexpr int MaxNodeNameLength = 24;
+inline constexpr int kMaxNodeNameLength = 24;
 
 // What both dialogs show: a label, the name's edit (at most 24 characters), OK and Cancel.
 class TNameForm : public plat::Form {

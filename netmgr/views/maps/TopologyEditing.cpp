@@ -695,7 +695,7 @@ void TTopologyForm::FormClose()
         if (child == this || !child->isVisible())
             continue;
         ++others;
-        maps += qobject_cast<TMapWindow*>(child) && child->objectName() != ListViewFormName;
+        maps += qobject_cast<TMapWindow*>(child) && child->objectName() != kListViewFormName;
     }
     if (maps == 0 && main_.DrawToolForm)
         main_.DrawToolForm->DisableTools();
