@@ -2,7 +2,6 @@
 
 #include "CvConstraint.h"
 #include "CvRowEditors.h"
-#include "MainForm.h"
 #include "NetAddress.h"
 #include "PingControl.h"
 #include "SettingsDialogs.h"
@@ -61,8 +60,8 @@ std::string Value(const devlib::OidDescriptor& row)
 
 } // namespace
 
-TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainForm& main)
-    : plat::Form(&main), engine_(engine), main_(main)
+TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, DiscoverDialogHost& main)
+    : plat::Form(main.Window()), engine_(engine), main_(main)
 {
     setObjectName("Form_AutoDiscover");
     setCaption("Discover");
@@ -303,7 +302,7 @@ TForm_AutoDiscover::~TForm_AutoDiscover()
 
 plat::TreeView* TForm_AutoDiscover::Tree() const
 {
-    return main_.TreeViewForm ? main_.TreeViewForm->Tree() : nullptr;
+    return main_.DomainTree();
 }
 
 QLineEdit* TForm_AutoDiscover::Octets(int i) const
@@ -362,8 +361,8 @@ void TForm_AutoDiscover::FormCreate()
     };
     if (plat::TreeView* tree = Tree(); tree && tree->selected())
         presetFrom(static_cast<const netmgr::CNode*>(tree->selected()->data()));
-    if (main_.ListViewForm && main_.ListViewForm->List() && main_.ListViewForm->List()->selected())
-        presetFrom(static_cast<const netmgr::CNode*>(main_.ListViewForm->List()->selected()->data()));
+    if (plat::ListView* list = main_.ListPaneList(); list && list->selected())
+        presetFrom(static_cast<const netmgr::CNode*>(list->selected()->data()));
 
     for (int i = 0; i < 8; ++i) {
         QLineEdit* edit = Octets(i);
@@ -1094,12 +1093,6 @@ void TForm_AutoDiscover::BuildDeviceNode(const DataList& record)
 void TForm_AutoDiscover::InsertDeviceNode(std::unique_ptr<netmgr::CNode> device)
 {
     engine_.PlaceDevice(std::move(device), Placing::Saved, TopDomains);
-}
-
-void TF_DiscoverEngine::ShowDiscoverDialog()
-{
-    TForm_AutoDiscover dialog(*this, main_);
-    dialog.showModal();
 }
 
 } // namespace discovery

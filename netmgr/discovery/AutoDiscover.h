@@ -35,6 +35,7 @@ namespace plat {
 class ListView;
 class StatusBar;
 class TreeNode;
+class TreeView;
 } // namespace plat
 
 namespace discovery {
@@ -48,10 +49,24 @@ constexpr int kEchoBatch = 50;
 constexpr int kGetBatch = 10;
 inline constexpr const char* kDiscoverLog = "..\\var\\log\\discover_message.log";
 
+// What the Discover dialog needs of the main window.
+class DiscoverDialogHost {
+public:
+    virtual ~DiscoverDialogHost() = default;
+    // The dialog's owner.
+    virtual QWidget* Window() = 0;
+    // The domain tree (null before the tree pane exists) and the list pane's list (null while
+    // there is no list pane).
+    virtual plat::TreeView* DomainTree() const = 0;
+    virtual plat::ListView* ListPaneList() const = 0;
+    // Has the tree pane show the node in the list pane.
+    virtual void RefreshNodeItem(plat::TreeNode* node) = 0;
+};
+
 class TForm_AutoDiscover : public plat::Form {
     Q_OBJECT
 public:
-    TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainForm& main);
+    TForm_AutoDiscover(TF_DiscoverEngine& engine, DiscoverDialogHost& main);
     ~TForm_AutoDiscover() override;
 
     // Event handlers.
@@ -192,7 +207,7 @@ private:
     plat::TreeView* Tree() const;
 
     TF_DiscoverEngine& engine_;
-    netmgr::TmainForm& main_;
+    DiscoverDialogHost& main_;
     std::unique_ptr<PingControl> EchoControl;
     std::unique_ptr<devlib::CvSnmpControl> SnmpControl;
     std::unique_ptr<devlib::CvEditConstraint> Constraint;

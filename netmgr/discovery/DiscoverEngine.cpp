@@ -1,5 +1,6 @@
 #include "DiscoverEngine.h"
 
+#include "AutoDiscover.h"
 #include "CvVadraControl.h"
 #include "MainForm.h"
 #include "PingControl.h"
@@ -441,6 +442,36 @@ void TF_DiscoverEngine::StartRepollTimer()
 bool TF_DiscoverEngine::RepollTimerActive() const
 {
     return timer_->timerActive(kRepollTimer);
+}
+
+namespace {
+
+// The main window as the Discover dialog sees it.
+class DiscoverDialogOnMainWindow : public DiscoverDialogHost {
+public:
+    explicit DiscoverDialogOnMainWindow(netmgr::TmainForm& main) : main_(main) {}
+    QWidget* Window() override { return &main_; }
+    plat::TreeView* DomainTree() const override { return main_.TreeViewForm ? main_.TreeViewForm->Tree() : nullptr; }
+    plat::ListView* ListPaneList() const override { return main_.ListViewForm ? main_.ListViewForm->List() : nullptr; }
+    void RefreshNodeItem(plat::TreeNode* node) override { main_.RefreshNodeItem(node); }
+
+private:
+    netmgr::TmainForm& main_;
+};
+
+} // namespace
+
+DiscoverDialogHost& TF_DiscoverEngine::DiscoverHost()
+{
+    if (!discoverHost_)
+        discoverHost_ = std::make_unique<DiscoverDialogOnMainWindow>(main_);
+    return *discoverHost_;
+}
+
+void TF_DiscoverEngine::ShowDiscoverDialog()
+{
+    TForm_AutoDiscover dialog(*this, DiscoverHost());
+    dialog.showModal();
 }
 
 RepollSettings TF_DiscoverEngine::Repolling() const

@@ -39,6 +39,7 @@ struct CvVadraError;
 
 namespace discovery {
 
+class DiscoverDialogHost;
 class PingControl;
 class TThePing;
 
@@ -147,6 +148,8 @@ public:
     void ShowCommunityDialog() override;
     void ShowPingTool() override;
     void ShowDiscoverDialog() override;
+    // The main window as the Discover dialog sees it.
+    DiscoverDialogHost& DiscoverHost();
 
     // Sweeps.
     void BT_DiscoverClick();
@@ -296,6 +299,7 @@ private:
     };
 
     netmgr::TmainForm& main_;
+    std::unique_ptr<DiscoverDialogHost> discoverHost_;
     std::unique_ptr<plat::Form> form_;
     // Descriptor tables (each session owns the value texts of its own copy).
     devlib::OidDescriptor sweepTable_[9];

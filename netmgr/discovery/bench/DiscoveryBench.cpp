@@ -127,7 +127,7 @@ void PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 // One range run of the dialog over .1 to .254; the devices it listed.
 int DialogRun(bool icmp)
 {
-    discovery::TForm_AutoDiscover dialog(g_inst->engine(), *g_inst->form);
+    discovery::TForm_AutoDiscover dialog(g_inst->engine(), g_inst->engine().DiscoverHost());
     dialog.show();
     (icmp ? dialog.RB_Ping : dialog.RB_SNMP)->setChecked(true);
     QLineEdit* edits[8] = {dialog.ED_a1, dialog.ED_a2, dialog.ED_a3, dialog.ED_a4,
