@@ -2,7 +2,6 @@
 
 #include "CvConstraint.h"
 #include "CvRowEditors.h"
-#include "MainForm.h"
 #include "NetAddress.h"
 #include "PingControl.h"
 #include "SettingsDialogs.h"
@@ -62,22 +61,15 @@ std::string Value(const devlib::OidDescriptor& row)
 
 } // namespace
 
-TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainForm& main)
-    : plat::Form(&main), engine_(engine), main_(main)
+TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, DiscoverDialogHost& main)
+    : plat::Form(main.Window()), engine_(engine), main_(main)
 {
     setObjectName("Form_AutoDiscover");
     setCaption("Discover");
     setPosition(plat::poMainFormCenter);
     setBorderStyle(plat::bsDialog);
 
-    using devlib::OidDescriptor;
-    const OidDescriptor range[] = {
-        {"1.3.6.1.2.1.1.1.0", "System Description", 4, 1}, {"1.3.6.1.2.1.1.2.0", "System Object ID", 6, 1},
-        {"1.3.6.1.2.1.1.3.0", "System Uptime", 67, 1},     {"1.3.6.1.2.1.1.4.0", "System Contact", 4, 3},
-        {"1.3.6.1.2.1.1.5.0", "System Name", 4, 3},        {"1.3.6.1.2.1.1.6.0", "System Location", 4, 3},
-        {"1.3.6.1.2.1.1.7.0", "sysServices", 2, 1},        {}};
-    std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), broadcastTable_);
-    std::copy(std::begin(range), std::end(range), rangeTable_);
+    SetUpTables();
 
     QWidget* c = client();
     auto* outer = new QVBoxLayout(c);
@@ -86,6 +78,64 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     auto* left = new QVBoxLayout;
     body->addLayout(left, 1);
 
+    BuildAddressInputs(left);
+    BuildSearchOptions(left);
+    BuildListAndButtons(body, left);
+
+    Memo_info = new QPlainTextEdit(c);
+    Memo_info->setObjectName("Memo_info");
+    Memo_info->setReadOnly(true);
+    Memo_info->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo_info->setMaximumHeight(140);
+    Memo_info->setContextMenuPolicy(Qt::CustomContextMenu);
+    outer->addWidget(Memo_info);
+    auto* popup = new QMenu(Memo_info);
+    popup->setObjectName("PopupMenu1");
+    const plat::MenuEntry popupRows[] = {
+        {0, "Clear1", "Clear"},
+        {0, nullptr, "-"},
+        {0, nullptr, "Log", {}, plat::menu::kSubmenu},
+        {1, "LogOn1", "Log On", {}, plat::menu::kCheckable},
+        {1, "LogOff1", "Log Off", {}, plat::menu::kChecked},
+        {0, "N2", "View Log"},
+    };
+    plat::MenuActions items;
+    plat::buildMenu(popup, popupRows, &items);
+    QAction* clear = items.at("Clear1");
+    LogOn1 = items.at("LogOn1");
+    LogOff1 = items.at("LogOff1");
+    QAction* view = items.at("N2");
+    connect(Memo_info, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(Memo_info->mapToGlobal(at)); });
+
+    BuildStatusAndHiddenState(outer);
+
+    ConnectControls();
+    connect(clear, &QAction::triggered, this, [this] { Clear1Click(); });
+    connect(LogOn1, &QAction::triggered, this, [this] { LogOn1Click(); });
+    connect(LogOff1, &QAction::triggered, this, [this] { LogOff1Click(); });
+    connect(view, &QAction::triggered, this, [this] { N2Click(); });
+    OnClose = [this](QObject*, plat::CloseAction&) { FormClose(); };
+    resize(720, 560);
+    OnCreate = [this](QObject*) { FormCreate(); };
+    doCreate();
+}
+
+void TForm_AutoDiscover::SetUpTables()
+{
+    using devlib::OidDescriptor;
+    const OidDescriptor range[] = {
+        {"1.3.6.1.2.1.1.1.0", "System Description", 4, 1}, {"1.3.6.1.2.1.1.2.0", "System Object ID", 6, 1},
+        {"1.3.6.1.2.1.1.3.0", "System Uptime", 67, 1},     {"1.3.6.1.2.1.1.4.0", "System Contact", 4, 3},
+        {"1.3.6.1.2.1.1.5.0", "System Name", 4, 3},        {"1.3.6.1.2.1.1.6.0", "System Location", 4, 3},
+        {"1.3.6.1.2.1.1.7.0", "sysServices", 2, 1},        {}};
+    std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), broadcastTable_);
+    std::copy(std::begin(range), std::end(range), rangeTable_);
+}
+
+void TForm_AutoDiscover::BuildAddressInputs(QVBoxLayout* left)
+{
+    QWidget* c = client();
     // The inputs.
     auto* inputs = new QGridLayout;
     left->addLayout(inputs);
@@ -128,7 +178,11 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     timeout->addStretch();
     inputs->addWidget(new QLabel("TimeOut", c), 3, 0);
     inputs->addLayout(timeout, 3, 1);
+}
 
+void TForm_AutoDiscover::BuildSearchOptions(QVBoxLayout* left)
+{
+    QWidget* c = client();
     auto* groups = new QHBoxLayout;
     left->addLayout(groups);
     auto radio = [&](QGroupBox* box, const char* name, const char* caption) {
@@ -167,7 +221,11 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     for (QGroupBox* g : {approach, schema, search})
         groups->addWidget(g);
     groups->addLayout(samples);
+}
 
+void TForm_AutoDiscover::BuildListAndButtons(QHBoxLayout* body, QVBoxLayout* left)
+{
+    QWidget* c = client();
     ListView1 = new plat::ListView(c);
     ListView1->setObjectName("ListView1");
     ListView1->setViewStyle(plat::vsReport);
@@ -189,33 +247,11 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     BT_Stop->setEnabled(false);
     BT_Save->setEnabled(false);
     BT_Close->setEnabled(false);
+}
 
-    Memo_info = new QPlainTextEdit(c);
-    Memo_info->setObjectName("Memo_info");
-    Memo_info->setReadOnly(true);
-    Memo_info->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo_info->setMaximumHeight(140);
-    Memo_info->setContextMenuPolicy(Qt::CustomContextMenu);
-    outer->addWidget(Memo_info);
-    auto* popup = new QMenu(Memo_info);
-    popup->setObjectName("PopupMenu1");
-    const plat::MenuEntry popupRows[] = {
-        {0, "Clear1", "Clear"},
-        {0, nullptr, "-"},
-        {0, nullptr, "Log", {}, plat::menu::kSubmenu},
-        {1, "LogOn1", "Log On", {}, plat::menu::kCheckable},
-        {1, "LogOff1", "Log Off", {}, plat::menu::kChecked},
-        {0, "N2", "View Log"},
-    };
-    plat::MenuActions items;
-    plat::buildMenu(popup, popupRows, &items);
-    QAction* clear = items.at("Clear1");
-    LogOn1 = items.at("LogOn1");
-    LogOff1 = items.at("LogOff1");
-    QAction* view = items.at("N2");
-    connect(Memo_info, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint& at) { popup->popup(Memo_info->mapToGlobal(at)); });
-
+void TForm_AutoDiscover::BuildStatusAndHiddenState(QVBoxLayout* outer)
+{
+    QWidget* c = client();
     StatusBar1 = new plat::StatusBar(c);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->addPanel(150);
@@ -236,7 +272,10 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
+}
 
+void TForm_AutoDiscover::ConnectControls()
+{
     connect(BT_Ping, &QPushButton::clicked, this, [this] { BT_PingClick(); });
     connect(BT_Stop, &QPushButton::clicked, this, [this] { BT_StopClick(); });
     connect(BT_Exit, &QPushButton::clicked, this, [this] { BT_ExitClick(); });
@@ -255,14 +294,6 @@ TForm_AutoDiscover::TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainF
     connect(ED_EnterpriseID, &QLineEdit::textChanged, this, [this] { ED_EnterpriseIDChange(); });
     ListView1->OnColumnClick = [this](QObject*, int column) { ListView1ColumnClick(column); };
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(clear, &QAction::triggered, this, [this] { Clear1Click(); });
-    connect(LogOn1, &QAction::triggered, this, [this] { LogOn1Click(); });
-    connect(LogOff1, &QAction::triggered, this, [this] { LogOff1Click(); });
-    connect(view, &QAction::triggered, this, [this] { N2Click(); });
-    OnClose = [this](QObject*, plat::CloseAction&) { FormClose(); };
-    resize(720, 560);
-    OnCreate = [this](QObject*) { FormCreate(); };
-    doCreate();
 }
 
 TForm_AutoDiscover::~TForm_AutoDiscover()
@@ -273,7 +304,7 @@ TForm_AutoDiscover::~TForm_AutoDiscover()
 
 plat::TreeView* TForm_AutoDiscover::Tree() const
 {
-    return main_.TreeViewForm ? main_.TreeViewForm->Tree() : nullptr;
+    return main_.DomainTree();
 }
 
 QLineEdit* TForm_AutoDiscover::Octets(int i) const
@@ -332,8 +363,8 @@ void TForm_AutoDiscover::FormCreate()
     };
     if (plat::TreeView* tree = Tree(); tree && tree->selected())
         presetFrom(static_cast<const netmgr::CNode*>(tree->selected()->data()));
-    if (main_.ListViewForm && main_.ListViewForm->List() && main_.ListViewForm->List()->selected())
-        presetFrom(static_cast<const netmgr::CNode*>(main_.ListViewForm->List()->selected()->data()));
+    if (plat::ListView* list = main_.ListPaneList(); list && list->selected())
+        presetFrom(static_cast<const netmgr::CNode*>(list->selected()->data()));
 
     for (int i = 0; i < 8; ++i) {
         QLineEdit* edit = Octets(i);
@@ -342,7 +373,7 @@ void TForm_AutoDiscover::FormCreate()
     Constraint = std::make_unique<devlib::CvEditConstraint>(this, true);
     Constraint->AddIpAddress(ED_a1, ED_a2, ED_a3, ED_a4);
     Constraint->AddIpAddress(ED_b1, ED_b2, ED_b3, ED_b4);
-    Constraint->AddMaxLength(ED_SRead, static_cast<int>(netmgr::MaxCommunityLength), false);
+    Constraint->AddMaxLength(ED_SRead, static_cast<int>(netmgr::kMaxCommunityLength), false);
     Constraint->AddSignedRange(ED_Timeout, kMinTimeout, kMaxTimeout, 5);
 
     uint8_t first[4] = {0, 0, 0, 0};
@@ -1064,12 +1095,6 @@ void TForm_AutoDiscover::BuildDeviceNode(const DataList& record)
 void TForm_AutoDiscover::InsertDeviceNode(std::unique_ptr<netmgr::CNode> device)
 {
     engine_.PlaceDevice(std::move(device), Placing::Saved, TopDomains);
-}
-
-void TF_DiscoverEngine::ShowDiscoverDialog()
-{
-    TForm_AutoDiscover dialog(*this, main_);
-    dialog.showModal();
 }
 
 } // namespace discovery

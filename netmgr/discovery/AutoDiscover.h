@@ -18,12 +18,14 @@
 
 class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace devlib {
 class CvEditConstraint;
@@ -33,6 +35,7 @@ namespace plat {
 class ListView;
 class StatusBar;
 class TreeNode;
+class TreeView;
 } // namespace plat
 
 namespace discovery {
@@ -46,10 +49,24 @@ constexpr int kEchoBatch = 50;
 constexpr int kGetBatch = 10;
 inline constexpr const char* kDiscoverLog = "..\\var\\log\\discover_message.log";
 
+// What the Discover dialog needs of the main window.
+class DiscoverDialogHost {
+public:
+    virtual ~DiscoverDialogHost() = default;
+    // The dialog's owner.
+    virtual QWidget* Window() = 0;
+    // The domain tree (null before the tree pane exists) and the list pane's list (null while
+    // there is no list pane).
+    virtual plat::TreeView* DomainTree() const = 0;
+    virtual plat::ListView* ListPaneList() const = 0;
+    // Has the tree pane show the node in the list pane.
+    virtual void RefreshNodeItem(plat::TreeNode* node) = 0;
+};
+
 class TForm_AutoDiscover : public plat::Form {
     Q_OBJECT
 public:
-    TForm_AutoDiscover(TF_DiscoverEngine& engine, netmgr::TmainForm& main);
+    TForm_AutoDiscover(TF_DiscoverEngine& engine, DiscoverDialogHost& main);
     ~TForm_AutoDiscover() override;
 
     // Event handlers.
@@ -168,6 +185,14 @@ private:
     void SnmpDeviceFound(const devlib::OidDescriptor* system, const std::string& address, uint32_t ip);
     // Processes messages until nothing of the batch is out; false when the run was stopped.
     bool Drain();
+    // The steps of the constructor: the request tables, the address inputs, the option groups, the
+    // result list with the buttons, the status bar with the hidden state, the controls' handlers.
+    void SetUpTables();
+    void BuildAddressInputs(QVBoxLayout* left);
+    void BuildSearchOptions(QVBoxLayout* left);
+    void BuildListAndButtons(QHBoxLayout* body, QVBoxLayout* left);
+    void BuildStatusAndHiddenState(QVBoxLayout* outer);
+    void ConnectControls();
     void ResetList();
     void BroadcastRun();
     void IcmpRangeRun(uint32_t from, uint32_t to);
@@ -182,7 +207,7 @@ private:
     plat::TreeView* Tree() const;
 
     TF_DiscoverEngine& engine_;
-    netmgr::TmainForm& main_;
+    DiscoverDialogHost& main_;
     std::unique_ptr<PingControl> EchoControl;
     std::unique_ptr<devlib::CvSnmpControl> SnmpControl;
     std::unique_ptr<devlib::CvEditConstraint> Constraint;

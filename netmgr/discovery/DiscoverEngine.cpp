@@ -1,5 +1,6 @@
 #include "DiscoverEngine.h"
 
+#include "AutoDiscover.h"
 #include "CvVadraControl.h"
 #include "MainForm.h"
 #include "PingControl.h"
@@ -27,7 +28,7 @@ namespace {
 
 // Echoes that could not go out for want of an ICMP socket end as their time-out would, one
 // message later, so that batches and cycles go on.
-constexpr uint32_t WM_UNSENT_ECHO = plat::WM_USER + 20;
+constexpr uint32_t kWmUnsentEcho = plat::WM_USER + 20;
 constexpr const char* kMessageLog = "..\\var\\log\\message.log";
 
 } // namespace
@@ -114,7 +115,7 @@ TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
             Timer1Timer();
         else if (msg == plat::WM_TIMER && w == kSpecialTimer)
             Timer2Timer();
-        else if (msg == WM_UNSENT_ECHO && !unsent_.empty()) {
+        else if (msg == kWmUnsentEcho && !unsent_.empty()) {
             UnsentEcho e = unsent_.front();
             unsent_.pop_front();
             if (e.node)
@@ -280,7 +281,7 @@ bool TF_DiscoverEngine::SendBatch(int from)
                 sweepPing_->Send();
             } else {
                 unsent_.push_back({false, c->GetIPAddress()});
-                timer_->post(WM_UNSENT_ECHO);
+                timer_->post(kWmUnsentEcho);
             }
             if (++BatchCount == kRepollBatch) {
                 BatchPosition = i;
@@ -391,7 +392,7 @@ void TF_DiscoverEngine::PingNodeNow(plat::TreeNode* node)
         nodePing_->Send();
     } else {
         unsent_.push_back({true, c->GetIPAddress()});
-        timer_->post(WM_UNSENT_ECHO);
+        timer_->post(kWmUnsentEcho);
     }
 }
 
@@ -441,6 +442,61 @@ void TF_DiscoverEngine::StartRepollTimer()
 bool TF_DiscoverEngine::RepollTimerActive() const
 {
     return timer_->timerActive(kRepollTimer);
+}
+
+namespace {
+
+// The main window as the Discover dialog sees it.
+class DiscoverDialogOnMainWindow : public DiscoverDialogHost {
+public:
+    explicit DiscoverDialogOnMainWindow(netmgr::TmainForm& main) : main_(main) {}
+    QWidget* Window() override { return &main_; }
+    plat::TreeView* DomainTree() const override { return main_.TreeViewForm ? main_.TreeViewForm->Tree() : nullptr; }
+    plat::ListView* ListPaneList() const override { return main_.ListViewForm ? main_.ListViewForm->List() : nullptr; }
+    void RefreshNodeItem(plat::TreeNode* node) override { main_.RefreshNodeItem(node); }
+
+private:
+    netmgr::TmainForm& main_;
+};
+
+} // namespace
+
+DiscoverDialogHost& TF_DiscoverEngine::DiscoverHost()
+{
+    if (!discoverHost_)
+        discoverHost_ = std::make_unique<DiscoverDialogOnMainWindow>(main_);
+    return *discoverHost_;
+}
+
+void TF_DiscoverEngine::ShowDiscoverDialog()
+{
+    TForm_AutoDiscover dialog(*this, DiscoverHost());
+    dialog.showModal();
+}
+
+RepollSettings TF_DiscoverEngine::Repolling() const
+{
+    RepollSettings now;
+    now.IntervalMs = RepollIntervalMs;
+    now.Enabled = RepollingEnabled;
+    now.Scope = RepollScope;
+    now.PacketType = RepollPacketType;
+    now.TimeoutSeconds = RepollTimeoutSeconds;
+    return now;
+}
+
+void TF_DiscoverEngine::SetRepolling(const RepollSettings& settings)
+{
+    RepollIntervalMs = settings.IntervalMs;
+    RepollingEnabled = settings.Enabled;
+    RepollScope = settings.Scope;
+    RepollPacketType = settings.PacketType;
+    RepollTimeoutSeconds = settings.TimeoutSeconds;
+}
+
+void TF_DiscoverEngine::SetSweepPingTimeout(int milliseconds)
+{
+    SweepPing().SetTimeout(milliseconds);
 }
 
 void TF_DiscoverEngine::ShowRepollingDialog()

@@ -8,6 +8,7 @@
 #include "CompanyInfo.h"
 #include "CvSnmpControl.h"
 #include "DiscoveryAddress.h"
+#include "DiscoverySettings.h"
 #include "Panes.h"
 #include "VadraWire.h"
 
@@ -38,6 +39,7 @@ struct CvVadraError;
 
 namespace discovery {
 
+class DiscoverDialogHost;
 class PingControl;
 class TThePing;
 
@@ -129,7 +131,7 @@ constexpr int kSweepNotSent = 255;
 // row's subtree, or an agent that answered another object, leaves rows of an earlier answer).
 bool WholeAnswer(const devlib::OidDescriptor* table);
 
-class TF_DiscoverEngine : public netmgr::TF_Discover {
+class TF_DiscoverEngine : public netmgr::TF_Discover, public DiscoverySettingsHost {
 public:
     explicit TF_DiscoverEngine(netmgr::TmainForm& main);
     ~TF_DiscoverEngine() override;
@@ -146,6 +148,8 @@ public:
     void ShowCommunityDialog() override;
     void ShowPingTool() override;
     void ShowDiscoverDialog() override;
+    // The main window as the Discover dialog sees it.
+    DiscoverDialogHost& DiscoverHost();
 
     // Sweeps.
     void BT_DiscoverClick();
@@ -186,7 +190,13 @@ public:
                        uint32_t& ip);
     std::string FindModuleName(const std::string& sysObjectID);
     void ReadCommunities();
-    void SetCommunities(const std::string& readComm, const std::string& writeComm);
+    void SetCommunities(const std::string& readComm, const std::string& writeComm) override;
+    // The community and repolling windows' view of the settings.
+    std::string DefaultReadCommunity() const override { return ReadComm; }
+    std::string DefaultWriteCommunity() const override { return WriteComm; }
+    RepollSettings Repolling() const override;
+    void SetRepolling(const RepollSettings& settings) override;
+    void SetSweepPingTimeout(int milliseconds) override;
 
     // Special search, 802.1X and IAS probes.
     void SpecialSearch();
@@ -217,8 +227,8 @@ public:
     // Repolling.
     void Time_RepollingTimer();
     // The repolling tick (Time_Repolling): stopping it and starting it again with RepollIntervalMs.
-    void StopRepollTimer();
-    void StartRepollTimer();
+    void StopRepollTimer() override;
+    void StartRepollTimer() override;
     bool RepollTimerActive() const;
     unsigned RepollIntervalMs = kRepollTickMs;
     void StartRepollBatch();
@@ -256,6 +266,21 @@ private:
     plat::TreeNode* AddDomainWithDevice(plat::TreeNode* top, const netmgr::CNode& device, int parentMapID,
                                         int mapType, const std::string& name, int image);
     void AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNode& device);
+    // The steps of PlaceDevice. A scan of a top domain's subtree: `onDevice` decides for a device
+    // node of the address (true: placed, the scan ends); a domain of MapID 5 or more that
+    // `domainMatches` becomes the chosen one (a later match replaces an earlier one) and the
+    // device's parent.
+    struct DomainScan {
+        bool placed = false;
+        plat::TreeNode* chosen = nullptr;
+    };
+    DomainScan ScanTopDomain(plat::TreeNode* top, netmgr::CNode& d, uint32_t address,
+                             const std::function<bool(plat::TreeNode*, netmgr::CNode&)>& onDevice,
+                             const std::function<bool(const netmgr::CNode&)>& domainMatches);
+    // The device in the Ethernet subtree; false when it is to leave the whole tree as it is.
+    bool PlaceInEthernet(plat::TreeNode* top, netmgr::CNode& d, uint32_t address, Placing placing, bool notSnmp);
+    // The device in another top domain (its company's domain below "CompanyGroup").
+    void PlaceInGroupDomain(plat::TreeNode* top, netmgr::CNode& d, uint32_t address, Placing placing, bool notSnmp);
     void UpdateTreeDevice(plat::TreeNode* node, const netmgr::CNode& device);
     void RemoveTreeDevice(plat::TreeNode* node);
     void PumpWhile(const std::function<bool()>& busy);
@@ -274,6 +299,7 @@ private:
     };
 
     netmgr::TmainForm& main_;
+    std::unique_ptr<DiscoverDialogHost> discoverHost_;
     std::unique_ptr<plat::Form> form_;
     // Descriptor tables (each session owns the value texts of its own copy).
     devlib::OidDescriptor sweepTable_[9];

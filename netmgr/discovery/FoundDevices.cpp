@@ -330,6 +330,127 @@ void TF_DiscoverEngine::AddCompanyDomain(plat::TreeNode* companyGroup, const net
                         main_.GetImageIndexByName(d.GetCompanyName()));
 }
 
+TF_DiscoverEngine::DomainScan
+TF_DiscoverEngine::ScanTopDomain(plat::TreeNode* top, netmgr::CNode& d, uint32_t address,
+                                 const std::function<bool(plat::TreeNode*, netmgr::CNode&)>& onDevice,
+                                 const std::function<bool(const netmgr::CNode&)>& domainMatches)
+{
+    plat::TreeView* tree = Tree();
+    DomainScan out;
+    // The top domain's subtree is the run of nodes after it below level 1.
+    for (int i = top->absoluteIndex() + 1; i < tree->items().count();) {
+        plat::TreeNode* node = tree->items().item(i);
+        if (node->level() <= 1)
+            break;
+        if (netmgr::CNode* n = netmgr::RecordOf(node)) {
+            if (n->GetNodeKind() != netmgr::MapNodeKind) {
+                const auto a = netmgr::ParseAddress(n->GetIPAddress());
+                out.placed = a && *a == address && onDevice(node, *n);
+                if (out.placed)
+                    return out;
+            } else if (n->GetMapID() >= netmgr::TopologyMapID && domainMatches(*n)) {
+                out.chosen = node;
+                d.SetParentMapID(n->GetMapID());
+            }
+        }
+        // A removed node leaves its follower at the same index.
+        if (i < tree->items().count() && tree->items().item(i) == node)
+            ++i;
+    }
+    return out;
+}
+
+bool TF_DiscoverEngine::PlaceInEthernet(plat::TreeNode* top, netmgr::CNode& d, uint32_t address, Placing placing,
+                                        bool notSnmp)
+{
+    const bool polled = placing == Placing::Polled;
+    const bool saved = placing == Placing::Saved;
+    // A saved device without SNMP data that is in the Ethernet subtree already leaves the tree as it is.
+    bool untouched = false;
+    const DomainScan found = ScanTopDomain(
+        top, d, address,
+        [&](plat::TreeNode* node, netmgr::CNode& n) {
+            if (polled) {
+                // A device shown as no SNMP device keeps its node; it counts as placed.
+                if (!notSnmp) {
+                    d.SetParentMapID(n.GetParentMapID());
+                    UpdateTreeDevice(node, d);
+                }
+                return true;
+            }
+            if (saved && notSnmp) {
+                untouched = true;
+                return true;
+            }
+            d.SetDeviceID(n.GetDeviceID());
+            d.SetParentMapID(n.GetParentMapID());
+            d.SetListTexts(n.GetAliasName(), d.GetSysLocation(), d.GetRoleText(), d.GetCompanyName());
+            d.SetSupport1X(n.GetSupport1X());
+            d.SetIASAddress(n.GetIASAddress());
+            d.SetIASStatus(n.GetIASStatus());
+            // A saved device was answered with the dialog's read community; the write
+            // community the node has of its own stays.
+            if (!saved && !n.GetReadComm().empty())
+                d.SetReadComm(n.GetReadComm());
+            if (!n.GetWriteComm().empty())
+                d.SetWriteComm(n.GetWriteComm());
+            UpdateTreeDevice(node, d);
+            return true;
+        },
+        [&](const netmgr::CNode& domain) {
+            const uint32_t net = netmgr::ParseAddress(domain.GetAliasName()).value_or(0xFFFFFFFFu);
+            return net <= address && address <= netmgr::SubnetUpperBound(net);
+        });
+    if (untouched)
+        return false;
+    if (found.placed)
+        return true;
+    if (!polled && d.GetDeviceID() == 0)
+        d.SetDeviceID(main_.NextDeviceID++);
+    if (found.chosen)
+        AddDeviceUnder(found.chosen, d);
+    else
+        AddSubnetDomain(top, d);
+    return true;
+}
+
+void TF_DiscoverEngine::PlaceInGroupDomain(plat::TreeNode* top, netmgr::CNode& d, uint32_t address, Placing placing,
+                                           bool notSnmp)
+{
+    const bool polled = placing == Placing::Polled;
+    const bool saved = placing == Placing::Saved;
+    const bool companyGroup = netmgr::RecordOf(top)->GetAliasName() == "CompanyGroup";
+    const DomainScan found = ScanTopDomain(
+        top, d, address,
+        [&](plat::TreeNode* node, netmgr::CNode& n) {
+            if (companyGroup && n.GetCompanyName() != d.GetCompanyName()) {
+                // Made by another company now: it leaves that company's domain.
+                if (placing == Placing::Found || !notSnmp)
+                    RemoveTreeDevice(node);
+                return false;
+            }
+            if (saved && notSnmp)
+                return true;
+            if (!companyGroup && polled && notSnmp)
+                return false;
+            d.SetParentMapID(n.GetParentMapID());
+            d.SetSupport1X(n.GetSupport1X());
+            d.SetIASAddress(n.GetIASAddress());
+            d.SetIASStatus(n.GetIASStatus());
+            UpdateTreeDevice(node, d);
+            return true;
+        },
+        [&](const netmgr::CNode& domain) { return domain.GetAliasName() == d.GetCompanyName(); });
+    if (found.placed)
+        return;
+    if (!polled && d.GetDeviceID() == 0)
+        d.SetDeviceID(main_.NextDeviceID++);
+    if (found.chosen)
+        AddDeviceUnder(found.chosen, d);
+    else if (companyGroup)
+        AddCompanyDomain(top, d);
+}
+
 void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placing placing,
                                     const std::vector<plat::TreeNode*>& tops)
 {
@@ -337,143 +458,18 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placi
     const auto address = netmgr::ParseAddress(device->GetIPAddress());
     if (!tree || !main_.TreeViewForm || !address)
         return;
-    netmgr::CNode& d = *device;
     // A device without SNMP data (found by echo only) shows the not-an-SNMP-device icon.
-    const bool notSnmp = d.GetSelectedIndex() == kNotSnmpImage;
-    const bool polled = placing == Placing::Polled;
-    const bool saved = placing == Placing::Saved;
-    // A saved device without SNMP data that is in the Ethernet subtree already leaves the tree as it is.
-    bool untouched = false;
-    auto sameAddress = [&](const netmgr::CNode& n) {
-        const auto a = netmgr::ParseAddress(n.GetIPAddress());
-        return a && *a == *address;
-    };
-    // Each top domain's subtree is the run of nodes after it below level 1.
-    auto subtree = [&](plat::TreeNode* top, const std::function<bool(plat::TreeNode*)>& visit) {
-        for (int i = top->absoluteIndex() + 1; i < tree->items().count();) {
-            plat::TreeNode* n = tree->items().item(i);
-            if (n->level() <= 1)
-                break;
-            plat::TreeNode* before = n;
-            if (visit(n))
-                return;
-            // A removed node leaves its follower at the same index.
-            if (i < tree->items().count() && tree->items().item(i) == before)
-                ++i;
-        }
-    };
-
-    // Scans a top domain: `onDevice` decides for a device node of D's address (true: placed, the
-    // scan ends); a domain of MapID 5 or more that `domainMatches` becomes the chosen one (a later
-    // match replaces an earlier one).
-    struct Scan {
-        bool placed = false;
-        plat::TreeNode* chosen = nullptr;
-    };
-    auto scan = [&](plat::TreeNode* top, const std::function<bool(plat::TreeNode*, netmgr::CNode&)>& onDevice,
-                    const std::function<bool(const netmgr::CNode&)>& domainMatches) {
-        Scan out;
-        subtree(top, [&](plat::TreeNode* node) {
-            netmgr::CNode* n = netmgr::RecordOf(node);
-            if (!n)
-                return false;
-            if (n->GetNodeKind() != netmgr::MapNodeKind) {
-                out.placed = sameAddress(*n) && onDevice(node, *n);
-                return out.placed;
-            }
-            if (n->GetMapID() >= netmgr::TopologyMapID && domainMatches(*n)) {
-                out.chosen = node;
-                d.SetParentMapID(n->GetMapID());
-            }
-            return false;
-        });
-        return out;
-    };
-
+    const bool notSnmp = device->GetSelectedIndex() == kNotSnmpImage;
+    // The Ethernet subtree first, then the other top domains.
     for (plat::TreeNode* top : tops) {
         netmgr::CNode* t = netmgr::RecordOf(top);
-        if (!t || t->GetAliasName() != "Ethernet")
-            continue;
-        const Scan found = scan(
-            top,
-            [&](plat::TreeNode* node, netmgr::CNode& n) {
-                if (polled) {
-                    // A device shown as no SNMP device keeps its node; it counts as placed.
-                    if (!notSnmp) {
-                        d.SetParentMapID(n.GetParentMapID());
-                        UpdateTreeDevice(node, d);
-                    }
-                    return true;
-                }
-                if (saved && notSnmp) {
-                    untouched = true;
-                    return true;
-                }
-                d.SetDeviceID(n.GetDeviceID());
-                d.SetParentMapID(n.GetParentMapID());
-                d.SetListTexts(n.GetAliasName(), d.GetSysLocation(), d.GetRoleText(), d.GetCompanyName());
-                d.SetSupport1X(n.GetSupport1X());
-                d.SetIASAddress(n.GetIASAddress());
-                d.SetIASStatus(n.GetIASStatus());
-                // A saved device was answered with the dialog's read community; the write
-                // community the node has of its own stays.
-                if (!saved && !n.GetReadComm().empty())
-                    d.SetReadComm(n.GetReadComm());
-                if (!n.GetWriteComm().empty())
-                    d.SetWriteComm(n.GetWriteComm());
-                UpdateTreeDevice(node, d);
-                return true;
-            },
-            [&](const netmgr::CNode& domain) {
-                const uint32_t net = netmgr::ParseAddress(domain.GetAliasName()).value_or(0xFFFFFFFFu);
-                return net <= *address && *address <= netmgr::SubnetUpperBound(net);
-            });
-        if (untouched)
+        if (t && t->GetAliasName() == "Ethernet" && !PlaceInEthernet(top, *device, *address, placing, notSnmp))
             return;
-        if (found.placed)
-            continue;
-        if (!polled && d.GetDeviceID() == 0)
-            d.SetDeviceID(main_.NextDeviceID++);
-        if (found.chosen)
-            AddDeviceUnder(found.chosen, d);
-        else
-            AddSubnetDomain(top, d);
     }
-
     for (plat::TreeNode* top : tops) {
         netmgr::CNode* t = netmgr::RecordOf(top);
-        if (!t || t->GetAliasName() == "Ethernet")
-            continue;
-        const bool companyGroup = t->GetAliasName() == "CompanyGroup";
-        const Scan found = scan(
-            top,
-            [&](plat::TreeNode* node, netmgr::CNode& n) {
-                if (companyGroup && n.GetCompanyName() != d.GetCompanyName()) {
-                    // Made by another company now: it leaves that company's domain.
-                    if (placing == Placing::Found || !notSnmp)
-                        RemoveTreeDevice(node);
-                    return false;
-                }
-                if (saved && notSnmp)
-                    return true;
-                if (!companyGroup && polled && notSnmp)
-                    return false;
-                d.SetParentMapID(n.GetParentMapID());
-                d.SetSupport1X(n.GetSupport1X());
-                d.SetIASAddress(n.GetIASAddress());
-                d.SetIASStatus(n.GetIASStatus());
-                UpdateTreeDevice(node, d);
-                return true;
-            },
-            [&](const netmgr::CNode& domain) { return domain.GetAliasName() == d.GetCompanyName(); });
-        if (found.placed)
-            continue;
-        if (!polled && d.GetDeviceID() == 0)
-            d.SetDeviceID(main_.NextDeviceID++);
-        if (found.chosen)
-            AddDeviceUnder(found.chosen, d);
-        else if (companyGroup)
-            AddCompanyDomain(top, d);
+        if (t && t->GetAliasName() != "Ethernet")
+            PlaceInGroupDomain(top, *device, *address, placing, notSnmp);
     }
 }
 
@@ -495,7 +491,7 @@ void TF_DiscoverEngine::ReadCommunities()
 {
     // The installation writes the file: it is missing only when someone removed it.
     if (!netmgr::ReadCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
-        plat::ShowMessage(netmgr::NoCommunityFileMessage);
+        plat::ShowMessage(netmgr::kNoCommunityFileMessage);
 }
 
 void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::string& writeComm)
@@ -503,7 +499,7 @@ void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::s
     ReadComm = readComm;
     WriteComm = writeComm;
     if (!netmgr::WriteCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
-        plat::messageBox(netmgr::CommunityFileWriteErrorMessage);
+        plat::messageBox(netmgr::kCommunityFileWriteErrorMessage);
 }
 
 }  // namespace discovery

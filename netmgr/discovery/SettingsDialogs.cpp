@@ -1,8 +1,6 @@
 #include "SettingsDialogs.h"
 
 #include "CvConstraint.h"
-#include "DiscoverEngine.h"
-#include "PingControl.h"
 
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
@@ -68,7 +66,7 @@ std::optional<double> NumberOf(const QLineEdit* edit)
 
 // ---- TComm_Config ----
 
-TComm_Config::TComm_Config(TF_DiscoverEngine& engine, QWidget* owner) : plat::Form(owner), engine_(engine)
+TComm_Config::TComm_Config(DiscoverySettingsHost& engine, QWidget* owner) : plat::Form(owner), engine_(engine)
 {
     setObjectName("Comm_Config");
     setCaption("Community String Config");
@@ -103,8 +101,8 @@ TComm_Config::~TComm_Config() = default;
 
 void TComm_Config::FormCreate()
 {
-    ED_Read->setText(plat::toQ(engine_.ReadComm));
-    ED_Write->setText(plat::toQ(engine_.WriteComm));
+    ED_Read->setText(plat::toQ(engine_.DefaultReadCommunity()));
+    ED_Write->setText(plat::toQ(engine_.DefaultWriteCommunity()));
     rules_ = std::make_unique<devlib::CvEditConstraint>(this, true);
     rules_->AddMaxLength(ED_Read, 32, false);
     rules_->AddMaxLength(ED_Write, 32, false);
@@ -125,7 +123,7 @@ void TComm_Config::BT_OKClick()
 
 // ---- TForm_Repolling ----
 
-TForm_Repolling::TForm_Repolling(TF_DiscoverEngine& engine, QWidget* owner) : plat::Form(owner), engine_(engine)
+TForm_Repolling::TForm_Repolling(DiscoverySettingsHost& engine, QWidget* owner) : plat::Form(owner), engine_(engine)
 {
     setObjectName("Form_Repolling");
     setCaption("Repolling Configuration");
@@ -190,12 +188,13 @@ TForm_Repolling::~TForm_Repolling() = default;
 void TForm_Repolling::FormCreate()
 {
     engine_.StopRepollTimer();
-    ED_Interval->setText(plat::toQ(std::to_string(engine_.RepollIntervalMs / 1000)));
-    CB_Enable->setChecked(!engine_.RepollingEnabled);
+    const RepollSettings now = engine_.Repolling();
+    ED_Interval->setText(plat::toQ(std::to_string(now.IntervalMs / 1000)));
+    CB_Enable->setChecked(!now.Enabled);
     CB_EnableClick();
-    ED_Timeout->setText(plat::toQ(plat::FloatToStr(engine_.RepollTimeoutSeconds)));
-    (engine_.RepollScope == 1 ? RB_Ethernet : RB_All)->setChecked(true);
-    (engine_.RepollPacketType == 1 ? RB_ICMP : engine_.RepollPacketType == 2 ? RB_SNMP : RB_ALLP)->setChecked(true);
+    ED_Timeout->setText(plat::toQ(plat::FloatToStr(now.TimeoutSeconds)));
+    (now.Scope == 1 ? RB_Ethernet : RB_All)->setChecked(true);
+    (now.PacketType == 1 ? RB_ICMP : now.PacketType == 2 ? RB_SNMP : RB_ALLP)->setChecked(true);
     engine_.StartRepollTimer();
     rules_ = std::make_unique<devlib::CvEditConstraint>(this, true);
     rules_->AddSignedRange(ED_Interval, 10, 60, 2);
@@ -242,12 +241,14 @@ void TForm_Repolling::BT_SetClick()
         return;
     }
     engine_.StopRepollTimer();
-    engine_.RepollIntervalMs = static_cast<unsigned>(std::trunc(*interval * 1000));
-    engine_.RepollingEnabled = !CB_Enable->isChecked();
-    engine_.RepollScope = RB_Ethernet->isChecked() ? 1 : 2;
-    engine_.RepollPacketType = RB_ICMP->isChecked() ? 1 : RB_SNMP->isChecked() ? 2 : 3;
-    engine_.RepollTimeoutSeconds = static_cast<float>(*timeout);
-    engine_.SweepPing().SetTimeout(static_cast<int>(std::trunc(*timeout * 1000)));
+    RepollSettings set;
+    set.IntervalMs = static_cast<unsigned>(std::trunc(*interval * 1000));
+    set.Enabled = !CB_Enable->isChecked();
+    set.Scope = RB_Ethernet->isChecked() ? 1 : 2;
+    set.PacketType = RB_ICMP->isChecked() ? 1 : RB_SNMP->isChecked() ? 2 : 3;
+    set.TimeoutSeconds = static_cast<float>(*timeout);
+    engine_.SetRepolling(set);
+    engine_.SetSweepPingTimeout(static_cast<int>(std::trunc(*timeout * 1000)));
     engine_.StartRepollTimer();
 }
 

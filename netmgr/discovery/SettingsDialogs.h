@@ -1,6 +1,8 @@
 #pragma once
 // The small settings windows of discovery: the default communities and the repolling settings.
 // Both are modal and freed when closed; what they set lives in the engine.
+#include "DiscoverySettings.h"
+
 #include <plat/Color.h>
 #include <plat/Form.h>
 
@@ -17,8 +19,6 @@ class CvEditConstraint;
 
 namespace discovery {
 
-class TF_DiscoverEngine;
-
 // A named edit and button on `parent` (the windows' controls are known by their names).
 QLineEdit* NamedEdit(QWidget* parent, const char* name, const char* text = "");
 QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption);
@@ -30,7 +30,7 @@ void SetBaseColor(QWidget* w, plat::TColor c);
 class TComm_Config : public plat::Form {
     Q_OBJECT
 public:
-    TComm_Config(TF_DiscoverEngine& engine, QWidget* owner);
+    TComm_Config(DiscoverySettingsHost& engine, QWidget* owner);
     ~TComm_Config() override;
 
     void FormCreate();
@@ -42,7 +42,7 @@ public:
     QPushButton* BT_Close = nullptr;
 
 private:
-    TF_DiscoverEngine& engine_;
+    DiscoverySettingsHost& engine_;
     std::unique_ptr<devlib::CvEditConstraint> rules_;
 };
 
@@ -50,7 +50,7 @@ private:
 class TForm_Repolling : public plat::Form {
     Q_OBJECT
 public:
-    TForm_Repolling(TF_DiscoverEngine& engine, QWidget* owner);
+    TForm_Repolling(DiscoverySettingsHost& engine, QWidget* owner);
     ~TForm_Repolling() override;
 
     void FormCreate();
@@ -72,7 +72,7 @@ public:
     QRadioButton* RB_ALLP = nullptr;
 
 private:
-    TF_DiscoverEngine& engine_;
+    DiscoverySettingsHost& engine_;
     std::unique_ptr<devlib::CvEditConstraint> rules_;
 };
 

@@ -32,9 +32,9 @@ namespace netmgr {
 
 namespace {
 
-constexpr int ToneHz = 1000;
-constexpr int ToneMs = 200;
-constexpr const char* AliasDelimiters = "<>{}=;:,.";
+constexpr int kToneHz = 1000;
+constexpr int kToneMs = 200;
+constexpr const char* kAliasDelimiters = "<>{}=;:,.";
 
 QLineEdit* AddEdit(QGridLayout* grid, int row, const char* name, const char* label, bool readOnly)
 {
@@ -191,7 +191,7 @@ std::string CleanAlias(const std::string& text, bool* dropped)
     std::string out;
     bool gone = false;
     for (char c : text) {
-        if (c != '\0' && std::strchr(AliasDelimiters, c)) {
+        if (c != '\0' && std::strchr(kAliasDelimiters, c)) {
             gone = true;
             continue;
         }
@@ -220,7 +220,7 @@ TOKBottomDlg::TOKBottomDlg(QWidget* owner) : plat::Form(owner)
     type = AddEdit(grid, 1, "type", "Type:", true);
     alias = AddEdit(grid, 2, "alias", "Alias Name:", false);
     for (QLineEdit* e : {object, type, alias})
-        e->setMaxLength(MaxTextLength);
+        e->setMaxLength(kMaxTextLength);
     layout->addLayout(grid);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -243,14 +243,14 @@ void TOKBottomDlg::AliasEdited()
     const std::string text = plat::fromQ(alias->text());
     std::string kept;
     for (char c : text)
-        if (!std::strchr(AliasDelimiters, c) || c == '\0')
+        if (!std::strchr(kAliasDelimiters, c) || c == '\0')
             kept += c;
     if (kept == text)
         return;
     const int cursor = alias->cursorPosition() - static_cast<int>(text.size() - kept.size());
     alias->setText(plat::toQ(kept));
     alias->setCursorPosition(std::max(0, cursor));
-    plat::Beep(ToneHz, ToneMs);
+    plat::Beep(kToneHz, kToneMs);
 }
 
 void TOKBottomDlg::OKBtnClick()
@@ -625,7 +625,7 @@ void TForm_Filter2::Edit5Change(int part)
         return;
     if (text.size() > 3) {
         edit->setText(plat::toQ(text.substr(0, 3)));
-        plat::Beep(ToneHz, ToneMs);
+        plat::Beep(kToneHz, kToneMs);
         selectNextControl();
         return;
     }
@@ -638,7 +638,7 @@ void TForm_Filter2::Edit5Change(int part)
         if (dotAfterPart)
             selectNextControl();
         else
-            plat::Beep(ToneHz, ToneMs);
+            plat::Beep(kToneHz, kToneMs);
         return;
     }
     const int value = std::stoi(text);
@@ -649,7 +649,7 @@ void TForm_Filter2::Edit5Change(int part)
     const int top = part == 0 ? 223 : 255;
     if (value > top) {
         edit->setText(plat::toQ(std::to_string(top)));
-        plat::Beep(ToneHz, ToneMs);
+        plat::Beep(kToneHz, kToneMs);
         plat::ShowMessage(part == 0 ? "Please input a value between in 1 and 223 !"
                                     : "Please input a value between in 0 and 255 !");
         return;
@@ -667,7 +667,7 @@ void TForm_Filter2::Edit1Change()
         if (allowed)
             continue;
         Edit1->setText(plat::toQ(text.substr(0, i) + text.substr(i + 1))); // a change of its own
-        plat::Beep(ToneHz, ToneMs);
+        plat::Beep(kToneHz, kToneMs);
         return;
     }
 }
@@ -677,7 +677,7 @@ void TForm_Filter2::BT_AddIPClick()
     std::string address;
     for (QLineEdit* part : IpParts) {
         if (part->text().isEmpty()) {
-            plat::Beep(ToneHz, ToneMs);
+            plat::Beep(kToneHz, kToneMs);
             plat::ShowMessage("IP Address is Invalid!");
             return;
         }
@@ -693,7 +693,7 @@ void TForm_Filter2::BT_AddIPClick()
 void TForm_Filter2::BT_AddOIDClick()
 {
     if (Edit1->text().trimmed().isEmpty()) {
-        plat::Beep(ToneHz, ToneMs);
+        plat::Beep(kToneHz, kToneMs);
         plat::ShowMessage("OID is Invalid!");
         return;
     }

@@ -47,7 +47,7 @@ public:
 class TOKBottomDlg : public plat::Form {
     Q_OBJECT
 public:
-    static constexpr int MaxTextLength = 30;
+    static constexpr int kMaxTextLength = 30;
     explicit TOKBottomDlg(QWidget* owner);
     QLineEdit* object = nullptr;
     QLineEdit* type = nullptr;

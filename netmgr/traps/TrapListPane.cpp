@@ -18,7 +18,7 @@ namespace {
 
 std::string TrapIniPath()
 {
-    return traps::TrapFolderPath() + "/" + traps::TrapIniName;
+    return traps::TrapFolderPath() + "/" + traps::kTrapIniName;
 }
 
 int CompareText(const std::string& a, const std::string& b)
@@ -116,7 +116,7 @@ void CTrapd::LogOnClick()
 void CTrapd::ViewLogClick()
 {
     std::string error;
-    const std::string log = plat::resolvePath(traps::TrapLogFolder) + "/" + traps::TrapLogName;
+    const std::string log = plat::resolvePath(traps::kTrapLogFolder) + "/" + traps::kTrapLogName;
     if (plat::startCommand(plat::Command::TextEditor, log, &error) < 0)
         main_.AddMessage(error);
 }

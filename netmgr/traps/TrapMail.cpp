@@ -111,7 +111,7 @@ std::optional<TrapMailList> readTrapMailList(const std::string& path)
             auto minutes = decimal(times);
             list.intervalMs = minutes && *minutes >= 0 && *minutes <= 71582
                                   ? static_cast<std::uint32_t>(*minutes * 60000)
-                                  : DefaultIntervalMs;
+                                  : kDefaultIntervalMs;
         }
     }
     return list;
@@ -155,7 +155,7 @@ bool scheduleDue(const std::vector<TrapMailScheduleData>& schedule, int hour, in
             return false;
         const bool due = dropZero(e.Value.substr(0, 2)) == std::to_string(hour) &&
                          dropZero(e.Value.substr(3, 2)) == std::to_string(minute);
-        if (due ? bodyLines >= 1 : bodyLines > ScheduleBodyLimit)
+        if (due ? bodyLines >= 1 : bodyLines > kScheduleBodyLimit)
             return true;
     }
     return false;
@@ -376,7 +376,7 @@ struct Job {
     std::vector<std::string> lines;
     long connectTimeout = 20;
     long replyTimeout = 30;
-    long timeLimit = DefaultTimeLimitSeconds;
+    long timeLimit = kDefaultTimeLimitSeconds;
 };
 
 // One send as its worker and the sender's owner share it: the owner may abandon it (the window
@@ -516,7 +516,7 @@ struct TrapMailSender::State {
     bool login = false;   // the authentication last set; "none" until a mail sets it
     long connectTimeout = 20;
     long replyTimeout = 30;
-    long timeLimit = DefaultTimeLimitSeconds;
+    long timeLimit = kDefaultTimeLimitSeconds;
     std::thread worker;
     std::shared_ptr<Transfer> transfer;   // of the running send
     std::deque<std::function<void()>> queued;
@@ -581,7 +581,7 @@ void TrapMailSender::setTimeouts(long connectSeconds, long replySeconds)
 
 void TrapMailSender::setTimeLimit(long seconds)
 {
-    state_->timeLimit = seconds > 0 ? seconds : DefaultTimeLimitSeconds;
+    state_->timeLimit = seconds > 0 ? seconds : kDefaultTimeLimitSeconds;
 }
 
 bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, std::string subjectSuffix,

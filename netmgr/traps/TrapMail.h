@@ -34,13 +34,13 @@ public:
 
 namespace netmgr::trapmail {
 
-inline constexpr const char* TrapMailListName = "TrapMailList.ini";
-inline constexpr const char* MailIniName = "Mail.ini";
-inline constexpr std::uint32_t DefaultIntervalMs = 3600000;
+inline constexpr const char* kTrapMailListName = "TrapMailList.ini";
+inline constexpr const char* kMailIniName = "Mail.ini";
+inline constexpr std::uint32_t kDefaultIntervalMs = 3600000;
 // A body longer than this goes out at the next schedule tick.
-inline constexpr std::size_t ScheduleBodyLimit = 500;
+inline constexpr std::size_t kScheduleBodyLimit = 500;
 // The longest one send may take, connection included, unless set otherwise.
-inline constexpr long DefaultTimeLimitSeconds = 60;
+inline constexpr long kDefaultTimeLimitSeconds = 60;
 
 // The alarm level names by generic trap type 0..6; empty outside.
 std::string_view alarmLevelName(std::int32_t genericType);
@@ -115,7 +115,7 @@ bool writeSmtpSettings(const std::string& path, const SmtpSettings& settings);
 
 // Where the lines of a send abandoned when the program ended wait for the next start, in the
 // per-user folder; one line of the body per line of the file.
-inline constexpr const char* UnsentMailName = "TrapMailUnsent.txt";
+inline constexpr const char* kUnsentMailName = "TrapMailUnsent.txt";
 // Writes the lines (mode 0600); false when the file cannot be written.
 bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines);
 // The lines kept by writeUnsentMail, removing the file; empty when there is none.

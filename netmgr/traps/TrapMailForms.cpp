@@ -135,7 +135,7 @@ void TSMTPSettingForm::FormCreate()
     BitBtn1->setEnabled(false);
     Button1->setEnabled(true);
     trapmail::SmtpSettings s = trapmail::dialogDefaults();
-    if (!trapmail::readSmtpSettings(main_.ResourcePath + trapmail::MailIniName, s, trapmail::dialogDefaults())) {
+    if (!trapmail::readSmtpSettings(main_.ResourcePath + trapmail::kMailIniName, s, trapmail::dialogDefaults())) {
         ShowMailMessage(this, "'" + s.serverPortText + "' is not a valid integer value");
         return;
     }
@@ -184,7 +184,7 @@ void TSMTPSettingForm::BitBtn1Click()
     s.personalEmail = text(Email);
     s.trapEmail = text(TrapMailEdit);
     s.ccEmail = text(CCMailEdit);
-    if (!trapmail::writeSmtpSettings(main_.ResourcePath + trapmail::MailIniName, s)) {
+    if (!trapmail::writeSmtpSettings(main_.ResourcePath + trapmail::kMailIniName, s)) {
         ShowMailMessage(this, "Can not initial smtp information.");
         return;
     }
@@ -382,7 +382,7 @@ void TTrapMailSetingForm::Message(const std::string& text, QWidget* focus, const
 
 void TTrapMailSetingForm::FormCreate()
 {
-    const std::string path = main_.ResourcePath + trapmail::TrapMailListName;
+    const std::string path = main_.ResourcePath + trapmail::kTrapMailListName;
     std::string text;
     if (plat::fileExists(path) && !plat::readFile(path, text)) {
         Message("Can not initial trap mail list information.");
@@ -492,7 +492,7 @@ void TTrapMailSetingForm::BitBtn1Click()
     c.interval = AlarmItervalCB->isChecked();
     c.schedule = AlarmScheduleCB->isChecked();
     c.intervalText = EditText(Edit1);
-    if (!plat::writeFileAtomic(main_.ResourcePath + trapmail::TrapMailListName, trapmail::buildTrapMailList(c))) {
+    if (!plat::writeFileAtomic(main_.ResourcePath + trapmail::kTrapMailListName, trapmail::buildTrapMailList(c))) {
         Message("Can not initial trap mail list information.");
         return;
     }

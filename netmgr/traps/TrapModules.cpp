@@ -15,12 +15,12 @@ namespace netmgr::traps {
 
 namespace {
 
-constexpr const char* const Keywords[] = {"TRAP_MODULE", "OBJECT_ID", "INSTANCE", "OBJECT", "DESCRIPTION", "SYNTAX"};
-constexpr const char* Delimiters = "<>{}=;:,.";
+constexpr const char* const kKeywords[] = {"TRAP_MODULE", "OBJECT_ID", "INSTANCE", "OBJECT", "DESCRIPTION", "SYNTAX"};
+constexpr const char* kDelimiters = "<>{}=;:,.";
 
 bool EndsWord(char c)
 {
-    return (c != '\0' && std::strchr(Delimiters, c) != nullptr) || c == '\t' || c == '\r' || c == ' ';
+    return (c != '\0' && std::strchr(kDelimiters, c) != nullptr) || c == '\t' || c == '\r' || c == ' ';
 }
 
 // Leading decimal digits with an optional sign; the rest is ignored. Kept within 32 bits.
@@ -71,7 +71,7 @@ CTrapInfoParser::CTrapInfoParser(TrapFileReporter report) : report_(std::move(re
 
 std::string TrapFolderPath(const std::string& folder)
 {
-    return folder.empty() ? plat::resolvePath(TrapFolder) : folder;
+    return folder.empty() ? plat::resolvePath(kTrapFolder) : folder;
 }
 
 std::vector<std::string> SplitModuleTexts(const std::string& content)
@@ -172,7 +172,7 @@ void CTrapInfoParser::NextToken()
         pos_ = end;
         if (kind_ == Identifier)
             for (int i = 0; i < 6; ++i)
-                if (token_ == Keywords[i]) {
+                if (token_ == kKeywords[i]) {
                     kind_ = Keyword;
                     keyword_ = i + 1;
                 }
@@ -245,7 +245,7 @@ bool CTrapInfoParser::ParseObjectId(CTrapModule& module)
         if (kind_ == Dot)
             continue;
         std::uint32_t id = 0;
-        if (kind_ != Number || !SubIdentifier(token_, id) || module.OidLength() >= MaxTrapOidLength)
+        if (kind_ != Number || !SubIdentifier(token_, id) || module.OidLength() >= kMaxTrapOidLength)
             return Fail("Bad OID Description[Oid string]");
         module.EnterpriseOid.push_back(id);
     }

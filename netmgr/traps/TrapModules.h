@@ -23,9 +23,9 @@
 namespace netmgr::traps {
 
 // Most sub-identifiers of a module's enterprise identifier.
-inline constexpr int MaxTrapOidLength = 128;
+inline constexpr int kMaxTrapOidLength = 128;
 // The folder of the definition files and of trap.ini, relative to the program's folder.
-inline constexpr const char* TrapFolder = "..\\conf\\traps";
+inline constexpr const char* kTrapFolder = "..\\conf\\traps";
 
 struct OptionData {
     std::string Name;
@@ -51,7 +51,7 @@ struct CTrapItem {
 };
 
 struct CTrapModule {
-    std::vector<std::uint32_t> EnterpriseOid; // at most MaxTrapOidLength
+    std::vector<std::uint32_t> EnterpriseOid; // at most kMaxTrapOidLength
     std::vector<std::unique_ptr<CTrapItem>> Items;
     std::string Name;
     std::string FileName; // without folder
@@ -134,7 +134,7 @@ bool WriteTrapModuleFile(const CTrapModule& module, const TrapModuleList& loaded
 // The first module, in load order, whose identifier begins the trap identifier.
 CTrapModule* FindTrapModule(const TrapModuleList& modules, const std::vector<std::uint32_t>& trapOid);
 
-// The folder of the definition files (TrapFolder resolved) unless `folder` is given.
+// The folder of the definition files (kTrapFolder resolved) unless `folder` is given.
 std::string TrapFolderPath(const std::string& folder = {});
 
 } // namespace netmgr::traps

@@ -166,11 +166,11 @@ void CTrapd::OpenSession(int localPort)
     }
     socket_ = transport->sock;
     // Room for bursts while the window is busy.
-    int size = ReceiveBufferBytes;
+    int size = kReceiveBufferBytes;
     setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     int granted = 0;
     socklen_t len = sizeof granted;
-    if (getsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &granted, &len) == 0 && granted < ReceiveBufferBytes)
+    if (getsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &granted, &len) == 0 && granted < kReceiveBufferBytes)
         setsockopt(socket_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
     if (!window_.asyncSelect(socket_, TrapSocketNotify, plat::FD_READ))
         plat::ShowMessage("Async Select Error");
@@ -195,7 +195,7 @@ void CTrapd::ReadTraps()
 {
     if (!session_ || socket_ < 0)
         return;
-    for (int i = 0; i < MaxReadsPerNotice; ++i) {
+    for (int i = 0; i < kMaxReadsPerNotice; ++i) {
         pollfd p{socket_, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
             break;
@@ -240,7 +240,7 @@ void CTrapd::V1Trap(snmp_session*, snmp_pdu* pdu)
     const std::string uptime = traps::UptimeText(pdu->time);
     auto record = std::make_shared<CTrapData>();
     record->SourceIp = ip;
-    record->ModuleName = traps::GeneralModuleName;
+    record->ModuleName = traps::kGeneralModuleName;
     if (enterpriseSpecific) {
         const std::string specificText = traps::AfterLastDot(PrintedOid(trapOid));
         const std::int32_t specific = static_cast<std::int32_t>(std::strtol(specificText.c_str(), nullptr, 10));
@@ -307,7 +307,7 @@ void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
     const std::string text = fmt::format("Snmp v2x(v3) Traps[{}]: {}", ip, varsText);
     auto record = std::make_shared<CTrapData>();
     record->SourceIp = ip;
-    record->ModuleName = traps::V2ModuleName;
+    record->ModuleName = traps::kV2ModuleName;
     record->Description = text;
     record->TrapType = 0;
     InsertRow(ip, text, record);
@@ -343,7 +343,7 @@ void CTrapd::PostAndCap(const std::shared_ptr<CTrapData>& record)
 {
     notices_.push_back(record);
     window_.post(NewTrapNotify, reinterpret_cast<plat::WParam>(record.get()));
-    while (ListView->items().count() > traps::MaxTrapRows) {
+    while (ListView->items().count() > traps::kMaxTrapRows) {
         plat::ListItem* last = ListView->items().item(ListView->items().count() - 1);
         const auto* data = static_cast<const CTrapData*>(last->data());
         ListView->items().remove(last);
@@ -375,8 +375,8 @@ void CTrapd::SetLog(bool on)
         return;
     }
     if (!logFile_) {
-        const std::string folder = plat::resolvePath(traps::TrapLogFolder);
-        logFile_ = std::fopen((folder + "/" + traps::TrapLogName).c_str(), "a+");
+        const std::string folder = plat::resolvePath(traps::kTrapLogFolder);
+        logFile_ = std::fopen((folder + "/" + traps::kTrapLogName).c_str(), "a+");
         if (!logFile_) {
             plat::ShowMessage("Error: log file open fail!");
             return;

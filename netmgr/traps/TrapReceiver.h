@@ -42,8 +42,8 @@ public:
     static constexpr std::uint32_t TrapSocketNotify = 1025;
     static constexpr std::uint32_t NewTrapNotify = 33269;
     // Datagrams read on one socket notice.
-    static constexpr int MaxReadsPerNotice = 256;
-    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxReadsPerNotice = 256;
+    static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
     explicit CTrapd(TmainForm& main, int localPort = 162);
     ~CTrapd() override;

@@ -127,8 +127,8 @@ std::string FormatLogRecord(const LogRecordPieces& p)
     for (const std::string& v : p.Variables)
         record += "\t" + v;
     record += "\n";
-    if (record.size() > MaxLogRecord)
-        record.resize(MaxLogRecord);
+    if (record.size() > kMaxLogRecord)
+        record.resize(kMaxLogRecord);
     return record;
 }
 

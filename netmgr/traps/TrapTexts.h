@@ -28,15 +28,15 @@ public:
 
 namespace netmgr::traps {
 
-inline constexpr const char* GeneralModuleName = "General SNMP Module";
-inline constexpr const char* V2ModuleName = "SNMP v2 Module";
-inline constexpr const char* TrapIniName = "trap.ini";
-inline constexpr const char* TrapLogFolder = "..\\var\\log";
-inline constexpr const char* TrapLogName = "traps.log";
+inline constexpr const char* kGeneralModuleName = "General SNMP Module";
+inline constexpr const char* kV2ModuleName = "SNMP v2 Module";
+inline constexpr const char* kTrapIniName = "trap.ini";
+inline constexpr const char* kTrapLogFolder = "..\\var\\log";
+inline constexpr const char* kTrapLogName = "traps.log";
 // The log record is cut to this many characters.
-inline constexpr std::size_t MaxLogRecord = 2559;
+inline constexpr std::size_t kMaxLogRecord = 2559;
 // Rows the trap list keeps.
-inline constexpr int MaxTrapRows = 50;
+inline constexpr int kMaxTrapRows = 50;
 
 // "Cold Start" .. "Enterprise Specific", "Unknown Type" outside 0..6.
 const char* TrapTypeName(long type);
@@ -75,7 +75,7 @@ struct LogRecordPieces {
     std::string Uptime;
     std::vector<std::string> Variables; // printed variables
 };
-// The record (at most MaxLogRecord characters), without the closing "\n" the log adds.
+// The record (at most kMaxLogRecord characters), without the closing "\n" the log adds.
 std::string FormatLogRecord(const LogRecordPieces& pieces);
 
 // The trap view settings: colours 1..14 (index 0 unused) and the two filter lists.

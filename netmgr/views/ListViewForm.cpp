@@ -1,7 +1,6 @@
 #include "ListViewForm.h"
 
 #include "PaneLogic.h"
-#include "TreeViewForm.h"
 
 #include <ViewColors.h>
 #include <plat/Color.h>
@@ -112,10 +111,11 @@ void ListViewForm::reportPanes(bool active)
 
 void ListViewForm::SelectTreeNode(const CNode* node)
 {
-    if (!node || !host_.TreeView)
+    if (!node || !host_.TreePane())
         return;
-    if (plat::TreeNode* item = host_.TreeView->FindTreeNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID()))
-        host_.TreeView->treeView->setSelected(item);
+    if (plat::TreeNode* item =
+            host_.TreePane()->FindTreeNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID()))
+        host_.TreePane()->Tree()->setSelected(item);
 }
 
 void ListViewForm::ShowTopologyWindow()
@@ -133,7 +133,7 @@ void ListViewForm::listViewClick()
     reportPanes(false);
     host_.EnableMenuItem(HostMenuItem::View3, false);
     host_.NoItemChosen = true;
-    plat::TreeView* tree = host_.TreeView ? host_.TreeView->treeView : nullptr;
+    plat::TreeView* tree = host_.TreePane() ? host_.TreePane()->Tree() : nullptr;
     plat::TreeNode* treeSel = tree ? tree->selected() : nullptr;
     if (plat::ListItem* sel = listView->selected()) {
         host_.NoItemChosen = false;
@@ -141,21 +141,21 @@ void ListViewForm::listViewClick()
         host_.SetCurrentNode(CurrentNode);
         if (listView->selCount() == 1)
             SelectTreeNode(CurrentNode);
-        else if (treeSel && treeSel->parent() && CurrentNode->GetParentMapID() != TreeViewForm::NodeOf(treeSel)->GetMapID())
+        else if (treeSel && treeSel->parent() && CurrentNode->GetParentMapID() != NodeOfTreeItem(treeSel)->GetMapID())
             tree->setSelected(treeSel->parent());
     } else if (treeSel && listView->items().count() > 0) {
-        if (rowNode(listView->items().item(0))->GetParentMapID() != TreeViewForm::NodeOf(treeSel)->GetMapID() &&
+        if (rowNode(listView->items().item(0))->GetParentMapID() != NodeOfTreeItem(treeSel)->GetMapID() &&
             treeSel->parent())
             tree->setSelected(treeSel->parent());
-        CurrentNode = TreeViewForm::NodeOf(tree->selected());
+        CurrentNode = NodeOfTreeItem(tree->selected());
         host_.SetCurrentNode(CurrentNode);
         host_.CurrentDomainNode = tree->selected();
     }
     CNode* current = host_.CurrentNode;
-    if (current && current->IsDevice() && host_.TreeView) {
-        plat::TreeNode* domain = host_.TreeView->FindParentNode(current);
+    if (current && current->IsDevice() && host_.TreePane()) {
+        plat::TreeNode* domain = host_.TreePane()->FindParentNode(current);
         host_.CurrentDomainNode = domain;
-        host_.UpdateMenus(domain ? TreeViewForm::NodeOf(domain) : nullptr, host_.NoItemChosen, current);
+        host_.UpdateMenus(domain ? NodeOfTreeItem(domain) : nullptr, host_.NoItemChosen, current);
     } else {
         host_.UpdateMenus(current, host_.NoItemChosen, current);
     }
@@ -165,7 +165,7 @@ void ListViewForm::listViewSelectItem()
 {
     if (SuppressSelectItem)
         return;
-    plat::TreeView* tree = host_.TreeView ? host_.TreeView->treeView : nullptr;
+    plat::TreeView* tree = host_.TreePane() ? host_.TreePane()->Tree() : nullptr;
     const int count = listView->selCount();
     if (count == 1) {
         host_.NoItemChosen = true;
@@ -184,9 +184,9 @@ void ListViewForm::listViewSelectItem()
     } else if (count >= 2 && tree) {
         plat::TreeNode* treeSel = tree->selected();
         if (treeSel && treeSel->parent() && listView->items().count() > 0 &&
-            rowNode(listView->items().item(0))->GetParentMapID() != TreeViewForm::NodeOf(treeSel)->GetMapID()) {
+            rowNode(listView->items().item(0))->GetParentMapID() != NodeOfTreeItem(treeSel)->GetMapID()) {
             tree->setSelected(treeSel->parent());
-            CurrentNode = TreeViewForm::NodeOf(treeSel->parent());
+            CurrentNode = NodeOfTreeItem(treeSel->parent());
             host_.SetCurrentNode(CurrentNode);
         }
     }
@@ -213,14 +213,15 @@ void ListViewForm::listViewDblClick()
         ShowTopologyWindow();
         return;
     }
-    if (!host_.TreeView)
+    if (!host_.TreePane())
         return;
-    plat::TreeNode* item = host_.TreeView->FindTreeNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID());
+    plat::TreeNode* item =
+        host_.TreePane()->FindTreeNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID());
     if (!item)
         return;
     host_.CurrentDomainNode = item;
-    host_.TreeView->FillListView(item);   // frees the rows: `sel` is gone from here on
-    host_.TreeView->treeView->setSelected(item);
+    host_.TreePane()->FillListView(item); // frees the rows: `sel` is gone from here on
+    host_.TreePane()->Tree()->setSelected(item);
     item->expand(false);
     host_.SetCurrentMapID(node->GetMapID());
 }
@@ -238,12 +239,12 @@ void ListViewForm::listViewContextPopup()
         host_.UpdateMenus(CurrentNode, host_.NoItemChosen, CurrentNode);
         return;
     }
-    plat::TreeView* tree = host_.TreeView ? host_.TreeView->treeView : nullptr;
+    plat::TreeView* tree = host_.TreePane() ? host_.TreePane()->Tree() : nullptr;
     plat::TreeNode* treeSel = tree ? tree->selected() : nullptr;
     if (treeSel && treeSel->parent() && listView->items().count() > 0 &&
-        rowNode(listView->items().item(0))->GetParentMapID() != TreeViewForm::NodeOf(treeSel)->GetMapID()) {
+        rowNode(listView->items().item(0))->GetParentMapID() != NodeOfTreeItem(treeSel)->GetMapID()) {
         tree->setSelected(treeSel->parent());
-        CurrentNode = TreeViewForm::NodeOf(treeSel->parent());
+        CurrentNode = NodeOfTreeItem(treeSel->parent());
         host_.SetCurrentNode(CurrentNode);
     }
     host_.UpdateMenus(host_.CurrentNode, host_.NoItemChosen, host_.CurrentNode);
@@ -261,23 +262,23 @@ void ListViewForm::listViewColumnClick(int column)
 
 void ListViewForm::listViewEndDrag(plat::TreeView* tree, QPoint pos)
 {
-    if (!listView->selected() || !host_.TreeView)
+    if (!listView->selected() || !host_.TreePane())
         return;
     plat::TreeNode* target = nullptr;
     if (tree) {
         target = tree->nodeAt(pos);
-        const CNode* t = TreeViewForm::NodeOf(target);
+        const CNode* t = NodeOfTreeItem(target);
         if (!t || t->IsDevice())
             return;
         if (t->GetMapType() > FavoriteMapType) {
-            plat::ShowMessage(ListToTopologyMessage);
+            plat::ShowMessage(kListToTopologyMessage);
             return;
         }
     } else {
         const CNode* row = rowNode(listView->itemAt(pos));
         if (!row || row->IsDevice())
             return;
-        target = host_.TreeView->FindTreeNode(row->GetMapID(), row->GetDeviceID(), row->GetParentMapID());
+        target = host_.TreePane()->FindTreeNode(row->GetMapID(), row->GetDeviceID(), row->GetParentMapID());
         if (!target)
             return;
     }
@@ -286,16 +287,16 @@ void ListViewForm::listViewEndDrag(plat::TreeView* tree, QPoint pos)
 
 void ListViewForm::listViewEndDragOnMap()
 {
-    if (!listView->selected() || !host_.TreeView)
+    if (!listView->selected() || !host_.TreePane())
         return;
-    if (plat::TreeNode* target = host_.TreeView->treeView->selected())
+    if (plat::TreeNode* target = host_.TreePane()->Tree()->selected())
         dropOnTarget(target);
 }
 
 void ListViewForm::dropOnTarget(plat::TreeNode* target)
 {
-    TreeViewForm& treePane = *host_.TreeView;
-    const CNode* t = TreeViewForm::NodeOf(target);
+    TreePaneLink& treePane = *host_.TreePane();
+    const CNode* t = NodeOfTreeItem(target);
     host_.ClipboardNodes.clear();
     host_.ClipboardTaken();
     for (int i = 0; i < listView->items().count(); ++i)
@@ -314,7 +315,7 @@ void ListViewForm::dropOnTarget(plat::TreeNode* target)
         if (!IsTopologyNode(t))
             treePane.FillListView(target);
         target->expand(false);
-        treePane.treeView->setSelected(target);
+        treePane.Tree()->setSelected(target);
     };
     for (std::size_t k = 0; k < plan.entries.size(); ++k) {
         const CNode& entry = entries[k];
@@ -352,12 +353,12 @@ void ListViewForm::FormActivate()
         listView->setViewStyle(host_.CheckedViewStyle());
         ViewStyleApplied = true;
     }
-    if (ShownNode && host_.TreeView) {
-        plat::TreeView* tree = host_.TreeView->treeView;
+    if (ShownNode && host_.TreePane()) {
+        plat::TreeView* tree = host_.TreePane()->Tree();
         plat::TreeNode* treeSel = tree->selected();
         if (treeSel && treeSel->parent() == ShownNode) {
             const CNode* rowSel = rowNode(listView->selected());
-            if (rowSel && rowSel != TreeViewForm::NodeOf(treeSel)) {
+            if (rowSel && rowSel != NodeOfTreeItem(treeSel)) {
                 tree->setSelected(ShownNode);
                 listView->clearSelection();
             }
@@ -373,7 +374,7 @@ void ListViewForm::FormActivate()
     }
     host_.EnableMenuItem(HostMenuItem::View3, false);
     host_.DisableDrawingTools();
-    if (auto colour = ReadViewColors(host_.ResourcePath() + ViewColorFileName).Lines[ListColorLine]) {
+    if (auto colour = ReadViewColors(host_.ResourcePath() + kViewColorFileName).Lines[ListColorLine]) {
         const QColor c = plat::toQColor(plat::TColor(*colour));
         for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(listView->reportView()),
                                      static_cast<QAbstractItemView*>(listView->iconView())}) {
@@ -390,6 +391,27 @@ bool ListViewForm::eventFilter(QObject* watched, QEvent* event)
         listView->selected())
         host_.DeleteSelection();
     return plat::Form::eventFilter(watched, event);
+}
+
+ListViewForm* PaneHost::NewListPane()
+{
+    auto* list = new ListViewForm(*this);
+    list->setMdiParent(MdiArea());
+    list->showForm();
+    return list;
+}
+
+ListPaneLink* PaneHost::ListPane()
+{
+    return ListView.data();
+}
+
+ListPaneLink* PaneHost::OpenListPane()
+{
+    ListViewForm* list = NewListPane();
+    if (list)
+        ListView = list;
+    return list;
 }
 
 } // namespace netmgr::views

@@ -2,6 +2,7 @@
 // The list pane: the members of one domain of the tree (its subdomains and devices with location,
 // role and company), an MDI child of the main window. Rows carry the tree's own records.
 #include "PaneHost.h"
+#include "PaneLinks.h"
 
 #include <Panes.h>
 #include <plat/ListView.h>
@@ -13,7 +14,7 @@ class TreeView;
 
 namespace netmgr::views {
 
-class ListViewForm : public netmgr::TListPane {
+class ListViewForm : public netmgr::TListPane, public ListPaneLink {
     Q_OBJECT
 public:
     explicit ListViewForm(PaneHost& host);
@@ -31,20 +32,18 @@ public:
     void listViewContextPopup();
     void listViewColumnClick(int column);
     // Rows dropped on the tree (`tree` set) or on this list, at `pos` of the target's viewport.
-    void listViewEndDrag(plat::TreeView* tree, QPoint pos);
+    void listViewEndDrag(plat::TreeView* tree, QPoint pos) override;
     // Rows dropped on a topology map: they go below the tree's selection.
     void listViewEndDragOnMap();
-    void FormActivate();
+    void FormActivate() override;
+    void SetListCaption(const std::string& caption) override { setCaption(caption); }
+    void ShowPane() override { showForm(); }
 
     plat::ListView* listView = nullptr;
     int PaneID = 2;
     int SelectionPaneID = 2;
     CNode* CurrentNode = nullptr;
     int CurrentMapID = 0;
-    bool ViewStyleApplied = false;
-    plat::TreeNode* ShownNode = nullptr;
-    // Set while the tree pane selects a row itself: the selection handler then leaves the tree alone.
-    bool SuppressSelectItem = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,6 +27,8 @@ namespace netmgr::views {
 
 class TreeViewForm;
 class ListViewForm;
+class TreePaneLink;
+class ListPaneLink;
 
 // Menu items of the main window the panes enable, disable, check or uncheck.
 enum class HostMenuItem {
@@ -126,6 +128,12 @@ public:
     void SetActivePane(int pane) { ActivePane = pane; SelectionPane = pane; }
     void SetSelectionPane(int pane) { SelectionPane = pane; }
     int TakeNextMapID() { return NextMapID++; }
+
+    // The panes as the other pane sees them (null while there is none).
+    TreePaneLink* TreePane();
+    ListPaneLink* ListPane();
+    // Creates the list pane with NewListPane and keeps it as the list pane; null when none was made.
+    ListPaneLink* OpenListPane();
 
 private:
     PaneState own_; // declared before the references below, so it is built before they bind to it

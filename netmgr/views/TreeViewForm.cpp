@@ -1,6 +1,5 @@
 #include "TreeViewForm.h"
 
-#include "ListViewForm.h"
 #include "PaneLogic.h"
 
 #include <CompanyInfo.h>
@@ -23,7 +22,7 @@ namespace {
 
 // Progress texts are repainted at most this often, so that a large load does not wait for a
 // full paint per device.
-constexpr qint64 StatusPaintInterval = 50;
+constexpr qint64 kStatusPaintInterval = 50;
 
 } // namespace
 
@@ -53,8 +52,8 @@ TreeViewForm::TreeViewForm(PaneHost& host, QWidget* parent) : netmgr::TTreePane(
     treeView->OnDragDrop = [this](QObject*, QObject* source, QPoint pos) {
         if (source == treeView)
             treeViewEndDrag(pos);
-        else if (host_.ListView && source == host_.ListView->listView)
-            host_.ListView->listViewEndDrag(treeView, pos);
+        else if (ListPaneLink* list = host_.ListPane(); list && source == list->List())
+            list->listViewEndDrag(treeView, pos);
     };
     connect(treeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem*) { treeViewCollapsed(); });
     connect(treeView, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
@@ -82,11 +81,6 @@ TreeViewForm::~TreeViewForm()
         host_.TreeView = nullptr;
     // The nodes go before the records they point at.
     treeView->items().clear();
-}
-
-CNode* TreeViewForm::NodeOf(const plat::TreeNode* item)
-{
-    return item ? static_cast<CNode*>(item->data()) : nullptr;
 }
 
 CNode* TreeViewForm::Adopt(std::unique_ptr<CNode> node)
@@ -119,7 +113,7 @@ void TreeViewForm::statusText(int panel, const std::string& text, bool startupTo
 {
     host_.ShowStatus(panel, text, startupToo);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (lastPaint_ < 0 || now - lastPaint_ >= StatusPaintInterval) {
+    if (lastPaint_ < 0 || now - lastPaint_ >= kStatusPaintInterval) {
         lastPaint_ = now;
         host_.RepaintStatus();
     }
@@ -128,8 +122,8 @@ void TreeViewForm::statusText(int panel, const std::string& text, bool startupTo
 void TreeViewForm::LoadDomains(NodeList domains, int nextMapID)
 {
     // Rows and references to the records of the old tree go first.
-    if (ListViewForm* list = host_.ListView) {
-        list->listView->items().clear();
+    if (ListPaneLink* list = host_.ListPane()) {
+        list->List()->items().clear();
         list->ShownNode = nullptr;
     }
     host_.CurrentNode = nullptr;
@@ -187,10 +181,10 @@ void TreeViewForm::LoadDevices(NodeList devices)
     records_.reserve(records_.size() + devices.size());
     treeView->items().beginUpdate();
     // The device count of the progress text changes with every device, but the status bar is only
-    // painted every StatusPaintInterval: the texts are made and handed on when a paint is due and
+    // painted every kStatusPaintInterval: the texts are made and handed on when a paint is due and
     // for the last device of each domain, which leaves the same texts shown.
     const auto paintDue = [this] {
-        return lastPaint_ < 0 || QDateTime::currentMSecsSinceEpoch() - lastPaint_ >= StatusPaintInterval;
+        return lastPaint_ < 0 || QDateTime::currentMSecsSinceEpoch() - lastPaint_ >= kStatusPaintInterval;
     };
     // The devices of one domain follow each other; each such run joins its domain at once.
     std::vector<plat::NewTreeNode> run;
@@ -292,11 +286,11 @@ void TreeViewForm::FillList(plat::TreeNode* node, bool selectInTree)
     CNode* c = NodeOf(node);
     if (!c)
         return;
-    ListViewForm* list = host_.ListView;
+    ListPaneLink* list = host_.ListPane();
     if (list && c->IsDevice()) {
         host_.SetDeviceImage(c->GetDeviceID(), c->GetImageIndex());
-        for (int i = 0; i < list->listView->items().count(); ++i) {
-            plat::ListItem* row = list->listView->items().item(i);
+        for (int i = 0; i < list->List()->items().count(); ++i) {
+            plat::ListItem* row = list->List()->items().item(i);
             const CNode* rc = static_cast<const CNode*>(row->data());
             if (rc->GetDeviceID() != c->GetDeviceID())
                 continue;
@@ -311,10 +305,10 @@ void TreeViewForm::FillList(plat::TreeNode* node, bool selectInTree)
         return;
     if (!list) {
         EnsureListPane(nullptr);
-        list = host_.ListView;
+        list = host_.ListPane();
     }
     list->ShownNode = node;
-    plat::ListItems& rows = list->listView->items();
+    plat::ListItems& rows = list->List()->items();
     rows.beginUpdate();
     rows.clear();
     for (int i = 0; i < node->count(); ++i) {
@@ -327,22 +321,21 @@ void TreeViewForm::FillList(plat::TreeNode* node, bool selectInTree)
             row->setSubItems({child->GetSysLocation(), child->GetRoleText(), child->GetCompanyName()});
     }
     rows.endUpdate();
-    list->setCaption("ListViewForm-" + c->GetAliasName());
-    list->listView->alphaSort();
+    list->SetListCaption("ListViewForm-" + c->GetAliasName());
+    list->List()->alphaSort();
     if (selectInTree)
         treeView->setSelected(node);
 }
 
 void TreeViewForm::EnsureListPane(const CNode* node)
 {
-    if (host_.ListView)
+    if (host_.ListPane())
         return;
     if (node && (node->IsDevice() || IsTopologyNode(node)))
         return;
-    ListViewForm* list = host_.NewListPane();
+    ListPaneLink* list = host_.OpenListPane();
     if (!list)
         return;
-    host_.ListView = list;
     if (!list->ViewStyleApplied)
         list->FormActivate();
 }
@@ -350,21 +343,21 @@ void TreeViewForm::EnsureListPane(const CNode* node)
 void TreeViewForm::UpdateListCaption()
 {
     const CNode* c = NodeOf(treeView->selected());
-    if (c && !c->IsDevice() && !IsTopologyNode(c) && host_.ListView)
-        host_.ListView->setCaption("ListViewForm-" + c->GetAliasName());
+    if (ListPaneLink* list = host_.ListPane(); c && !c->IsDevice() && !IsTopologyNode(c) && list)
+        list->SetListCaption("ListViewForm-" + c->GetAliasName());
 }
 
 void TreeViewForm::SelectDeviceInList(const CNode* device)
 {
-    ListViewForm* list = host_.ListView;
+    ListPaneLink* list = host_.ListPane();
     if (!list || !device)
         return;
     list->SuppressSelectItem = true;
-    list->listView->clearSelection();
-    for (int i = 0; i < list->listView->items().count(); ++i) {
-        plat::ListItem* row = list->listView->items().item(i);
+    list->List()->clearSelection();
+    for (int i = 0; i < list->List()->items().count(); ++i) {
+        plat::ListItem* row = list->List()->items().item(i);
         if (static_cast<const CNode*>(row->data())->GetDeviceID() == device->GetDeviceID()) {
-            list->listView->setSelected(row);
+            list->List()->setSelected(row);
             row->makeVisible();
             break;
         }
@@ -432,7 +425,7 @@ void TreeViewForm::treeViewClick()
         plat::TreeNode* p = FindParentNode(CurrentNode);
         host_.CurrentDomainNode = p;
         if (p && NodeOf(p)->GetMapType() <= FavoriteMapType) {
-            if (!host_.ListView || host_.ListView->ShownNode != selected->parent()) {
+            if (!host_.ListPane() || host_.ListPane()->ShownNode != selected->parent()) {
                 FillList(selected->parent(), false);   // the clicked device stays selected
             }
             SelectDeviceInList(CurrentNode);
@@ -444,15 +437,15 @@ void TreeViewForm::treeViewClick()
         return;
     }
 
-    if (!host_.ListView)
+    if (!host_.ListPane())
         EnsureListPane(CurrentNode);
     else
-        host_.ListView->ShownNode = selected;
+        host_.ListPane()->ShownNode = selected;
     if (IsTopologyNode(CurrentNode)) {
         ShowTopologyWindow();
     } else {
-        if (host_.ListView)
-            host_.ListView->showForm();
+        if (ListPaneLink* list = host_.ListPane())
+            list->ShowPane();
         FillListView(selected);
     }
     host_.CurrentDomainNode = selected;
@@ -605,12 +598,9 @@ bool TreeViewForm::eventFilter(QObject* watched, QEvent* event)
 
 namespace netmgr::views {
 
-ListViewForm* PaneHost::NewListPane()
+TreePaneLink* PaneHost::TreePane()
 {
-    auto* list = new ListViewForm(*this);
-    list->setMdiParent(MdiArea());
-    list->showForm();
-    return list;
+    return TreeView;
 }
 
 } // namespace netmgr::views

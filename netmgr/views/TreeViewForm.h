@@ -3,6 +3,7 @@
 // topologies and the devices of every domain, one tree node per CNode record. The pane owns the
 // records its nodes show.
 #include "PaneHost.h"
+#include "PaneLinks.h"
 #include "PaneLogic.h"
 
 #include <NetworkDatabase.h>
@@ -20,7 +21,7 @@ class NodeIconRegistry;
 
 namespace netmgr::views {
 
-class TreeViewForm : public netmgr::TTreePane {
+class TreeViewForm : public netmgr::TTreePane, public TreePaneLink {
     Q_OBJECT
 public:
     TreeViewForm(PaneHost& host, QWidget* parent = nullptr);
@@ -44,9 +45,9 @@ public:
     // or refreshes a device's rows.
     void FillList(plat::TreeNode* node, bool selectInTree);
     plat::TreeNode* FindDomainNode(int mapID) const;
-    plat::TreeNode* FindParentNode(const CNode* node) const;
+    plat::TreeNode* FindParentNode(const CNode* node) const override;
     // First node whose record has the same MapID, DeviceID and ParentMapID.
-    plat::TreeNode* FindTreeNode(int mapID, int deviceID, int parentMapID) const;
+    plat::TreeNode* FindTreeNode(int mapID, int deviceID, int parentMapID) const override;
     void SelectDeviceInList(const CNode* device);
     void EnsureListPane(const CNode* node);
     void UpdateListCaption();
@@ -57,13 +58,13 @@ public:
     void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) override;
     // Adds a child item under `parent` for a new copy of `source` (ParentMapID, MapType, state 2
     // and, for a map node, the next MapID); returns the new item.
-    plat::TreeNode* AddCopy(plat::TreeNode* parent, const CNode& source);
+    plat::TreeNode* AddCopy(plat::TreeNode* parent, const CNode& source) override;
 
     // The nodes in index order with their levels, for the rules of PaneLogic.h.
-    views::Tree Snapshot() const;
+    views::Tree Snapshot() const override;
     // The main window side the panes share.
     PaneHost& Host() { return host_; }
-    static CNode* NodeOf(const plat::TreeNode* item);
+    static CNode* NodeOf(const plat::TreeNode* item) { return NodeOfTreeItem(item); }
 
     // Records: the pane owns every record hung on its nodes.
     CNode* Adopt(std::unique_ptr<CNode> node) override;

@@ -25,8 +25,8 @@ using namespace netmgr;
 
 namespace {
 
-constexpr int Subnets = 200;
-constexpr int DevicesPerSubnet = 50;
+constexpr int kSubnets = 200;
+constexpr int kDevicesPerSubnet = 50;
 
 struct BenchDb {
     std::filesystem::path dir;
@@ -47,8 +47,8 @@ struct BenchDb {
         snmp.setSql("insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysLocation, sysService, ReadComm, "
                     "WriteComm) values (:Ip, 'vsm7421g', :Name, 'Rack', 6, 'public', 'private')");
         int id = 1;
-        for (int s = 0; s < Subnets; ++s) {
-            for (int d = 1; d <= DevicesPerSubnet; ++d, ++id) {
+        for (int s = 0; s < kSubnets; ++s) {
+            for (int d = 1; d <= kDevicesPerSubnet; ++d, ++id) {
                 // Class B and C networks: 172.16.0.0 .. and 192.168.x.0 ..
                 const std::uint32_t net = s < 100 ? (172u << 24) | (16u << 16) | (std::uint32_t(s) << 16)
                                                   : (192u << 24) | (168u << 16) | (std::uint32_t(s - 100) << 8);
@@ -129,19 +129,19 @@ void BM_RebuildAndLoad(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildAndLoad)->Unit(benchmark::kMillisecond);
 
-constexpr int NewDevices = 10000;
-constexpr int FirstNewID = 1000000;
+constexpr int kNewDevices = 10000;
+constexpr int kFirstNewID = 1000000;
 
 // 10,000 new devices (found by a discovery, say), each in a subnet domain.
 NodeList NewDeviceNodes(std::vector<CNode*>& tree)
 {
     NodeList nodes;
-    for (int i = 0; i < NewDevices; ++i) {
+    for (int i = 0; i < kNewDevices; ++i) {
         auto node = std::make_unique<CNode>();
         node->SetNodeKind(DeviceNodeKind);
         node->SetMapID(-1);
-        node->SetParentMapID(6 + i % Subnets);
-        node->SetDeviceID(FirstNewID + i);
+        node->SetParentMapID(6 + i % kSubnets);
+        node->SetDeviceID(kFirstNewID + i);
         node->SetDeviceType(1);
         node->SetIPAddress(FormatAddress((10u << 24) | std::uint32_t(i + 1)));
         node->SetAliasName("new-" + std::to_string(i));
@@ -158,7 +158,7 @@ NodeList NewDeviceNodes(std::vector<CNode*>& tree)
 
 void RemoveNewDevices(plat::db::Database& db)
 {
-    const std::vector<std::pair<std::string, plat::db::Value>> first = {{"First", FirstNewID}};
+    const std::vector<std::pair<std::string, plat::db::Value>> first = {{"First", kFirstNewID}};
     db.execute("Delete * From DeviceMapRelationTab Where DeviceID>=:First", first);
     db.execute("Delete * From GeneralInfoTab Where DeviceID>=:First", first);
     db.execute("Delete * From IPDeviceSysInfoTab Where sysName like 'new-%'");
@@ -168,11 +168,11 @@ void RemoveNewDevices(plat::db::Database& db)
 std::string InsertScript()
 {
     std::string script = "BEGIN;\n";
-    for (int i = 0; i < NewDevices; ++i) {
-        const int id = FirstNewID + i;
+    for (int i = 0; i < kNewDevices; ++i) {
+        const int id = kFirstNewID + i;
         const double ip = AddressToColumn((10u << 24) | std::uint32_t(i + 1));
-        script += fmt::format("insert into DeviceMapRelationTab (MapID, DeviceID) values ({}, {});\n", 6 + i % Subnets,
-                              id);
+        script +=
+            fmt::format("insert into DeviceMapRelationTab (MapID, DeviceID) values ({}, {});\n", 6 + i % kSubnets, id);
         script += fmt::format("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
                               "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress, ManagerID) values ({}, '', "
                               "{:.1f}, '', 'new-{}', 1, 0, 0, '1.3.6.1.4.1.32473.1', 0, 0, '', 0);\n",
@@ -207,7 +207,7 @@ void BM_SaveNewDevices(benchmark::State& state)
         RemoveNewDevices(b.db);
         state.ResumeTiming();
     }
-    state.counters["devices"] = NewDevices;
+    state.counters["devices"] = kNewDevices;
 }
 BENCHMARK(BM_SaveNewDevices)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 

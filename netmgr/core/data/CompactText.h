@@ -45,18 +45,18 @@ public:
     std::string_view View() const noexcept
     {
         if (!OnHeap())
-            return {reinterpret_cast<const char*>(raw_), raw_[Tag]};
+            return {reinterpret_cast<const char*>(raw_), raw_[kTag]};
         return {HeapData(), HeapSize()};
     }
     std::string Str() const { return std::string(View()); }
-    bool Empty() const noexcept { return raw_[Tag] == 0; }
+    bool Empty() const noexcept { return raw_[kTag] == 0; }
 
 private:
-    static constexpr std::size_t Tag = 15;          // inline length, or HeapTag
-    static constexpr unsigned char HeapTag = 0xFF;
-    static constexpr std::size_t InlineMax = 15;
+    static constexpr std::size_t kTag = 15; // inline length, or kHeapTag
+    static constexpr unsigned char kHeapTag = 0xFF;
+    static constexpr std::size_t kInlineMax = 15;
 
-    bool OnHeap() const noexcept { return raw_[Tag] == HeapTag; }
+    bool OnHeap() const noexcept { return raw_[kTag] == kHeapTag; }
     void SetEmpty() noexcept { std::memset(raw_, 0, sizeof raw_); }
     const char* HeapData() const noexcept
     {
@@ -83,10 +83,10 @@ private:
 inline void CompactText::Assign(std::string_view text)
 {
     SetEmpty();
-    if (text.size() <= InlineMax) {
+    if (text.size() <= kInlineMax) {
         if (!text.empty())
             std::memcpy(raw_, text.data(), text.size());
-        raw_[Tag] = static_cast<unsigned char>(text.size());
+        raw_[kTag] = static_cast<unsigned char>(text.size());
         return;
     }
     if (text.size() > UINT32_MAX)
@@ -96,7 +96,7 @@ inline void CompactText::Assign(std::string_view text)
     const auto n = static_cast<std::uint32_t>(text.size());
     std::memcpy(raw_, &block, sizeof block);
     std::memcpy(raw_ + sizeof block, &n, sizeof n);
-    raw_[Tag] = HeapTag;
+    raw_[kTag] = kHeapTag;
 }
 
 } // namespace netmgr

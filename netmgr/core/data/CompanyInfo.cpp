@@ -10,8 +10,8 @@ namespace netmgr {
 
 namespace {
 
-constexpr std::size_t MaxPrefixLength = 255;
-constexpr std::size_t MaxNameLength = 127;
+constexpr std::size_t kMaxPrefixLength = 255;
+constexpr std::size_t kMaxNameLength = 127;
 
 bool IsSeparator(char c)
 {
@@ -36,12 +36,12 @@ bool IsBlank(const std::string& line)
 
 std::string CompanyTablePath()
 {
-    return plat::resolvePath(std::string("..\\Conf\\Resources\\") + CompanyTableFileName);
+    return plat::resolvePath(std::string("..\\Conf\\Resources\\") + kCompanyTableFileName);
 }
 
 std::string CommunityFilePath()
 {
-    return plat::resolvePath(std::string("..\\Conf\\Resources") + "\\" + CommunityFileName);
+    return plat::resolvePath(std::string("..\\Conf\\Resources") + "\\" + kCommunityFileName);
 }
 
 bool ParseCompanyLine(const std::string& line, CompanyEntry& entry)
@@ -75,8 +75,8 @@ bool ParseCompanyLine(const std::string& line, CompanyEntry& entry)
     auto [ptr, ec] = std::from_chars(begin, end, id);
     if (ec != std::errc() || ptr != end)
         return false;
-    entry.Prefix = fields[0].substr(0, MaxPrefixLength);
-    entry.Name = fields[1].substr(0, MaxNameLength);
+    entry.Prefix = fields[0].substr(0, kMaxPrefixLength);
+    entry.Name = fields[1].substr(0, kMaxNameLength);
     entry.ID = id;
     return true;
 }
@@ -86,7 +86,7 @@ CCompanyInfo::CCompanyInfo(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return;
-    std::string lastName = GeneralCompanyName;
+    std::string lastName = kGeneralCompanyName;
     std::string line;
     while (std::getline(in, line)) {
         StripLineEnd(line);
@@ -113,7 +113,7 @@ std::string CCompanyInfo::GetCompanyName(int id)
             return e.Name;
         }
     }
-    return GeneralCompanyName;
+    return kGeneralCompanyName;
 }
 
 void CCompanyChain::ReadCompanyTable(const std::string& path)
@@ -150,7 +150,7 @@ int CCompanyChain::FindCompanyID(const std::string& sysObjectID, int unmatched) 
 std::string CCompanyChain::FindCompanyName(const std::string& sysObjectID) const
 {
     const CompanyEntry* e = Find(sysObjectID);
-    return e ? e->Name : std::string(GeneralCompanyName);
+    return e ? e->Name : std::string(kGeneralCompanyName);
 }
 
 bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity)
@@ -165,8 +165,8 @@ bool ReadCommunities(const std::string& path, std::string& readCommunity, std::s
         return false;   // not readable (a folder, an I/O error): keep the communities we have
     StripLineEnd(first);
     StripLineEnd(second);
-    readCommunity = first.substr(0, MaxCommunityLength);
-    writeCommunity = second.substr(0, MaxCommunityLength);
+    readCommunity = first.substr(0, kMaxCommunityLength);
+    writeCommunity = second.substr(0, kMaxCommunityLength);
     return true;
 }
 
@@ -179,12 +179,12 @@ bool WriteCommunities(const std::string& path, const std::string& readCommunity,
 
 std::string DefaultReadCommunity()
 {
-    return plat::readSetting(DefaultCommunitiesKey, ReadCommunityValue);
+    return plat::readSetting(kDefaultCommunitiesKey, kReadCommunityValue);
 }
 
 std::string DefaultWriteCommunity()
 {
-    return plat::readSetting(DefaultCommunitiesKey, WriteCommunityValue);
+    return plat::readSetting(kDefaultCommunitiesKey, kWriteCommunityValue);
 }
 
 } // namespace netmgr

@@ -11,9 +11,9 @@
 
 namespace netmgr {
 
-inline constexpr const char* GeneralCompanyName = "General";
-inline constexpr const char* CompanyTableFileName = "CompanyIDTab.ini";
-inline constexpr const char* CommunityFileName = "commstring.ini";
+inline constexpr const char* kGeneralCompanyName = "General";
+inline constexpr const char* kCompanyTableFileName = "CompanyIDTab.ini";
+inline constexpr const char* kCommunityFileName = "commstring.ini";
 
 // The installation's files in the resource folder "..\Conf\Resources" (anchored at the program's folder).
 std::string CompanyTablePath();
@@ -77,13 +77,13 @@ private:
 };
 
 // Default communities of discovery before the file has been read. They are installation settings
-// (values "Read Community" and "Write Community" of DefaultCommunitiesKey), never built in; a
+// (values "Read Community" and "Write Community" of kDefaultCommunitiesKey), never built in; a
 // missing value gives an empty community.
 std::string DefaultReadCommunity();
 std::string DefaultWriteCommunity();
-inline constexpr std::size_t MaxCommunityLength = 32;
-inline constexpr const char* NoCommunityFileMessage = "No CommINI Files Exsits";
-inline constexpr const char* CommunityFileWriteErrorMessage = "Create CommINI Files Error";
+inline constexpr std::size_t kMaxCommunityLength = 32;
+inline constexpr const char* kNoCommunityFileMessage = "No CommINI Files Exsits";
+inline constexpr const char* kCommunityFileWriteErrorMessage = "Create CommINI Files Error";
 
 // Reads the read community (line 1) and the write community (line 2), each cut to 32 characters.
 // False when the file cannot be opened; the arguments are then left as they are.

@@ -14,9 +14,9 @@ namespace netmgr {
 
 namespace {
 
-constexpr std::size_t SaltLength = 16;
-constexpr std::size_t HashLength = 32;
-constexpr const char* Scheme = "pbkdf2-sha256";
+constexpr std::size_t kSaltLength = 16;
+constexpr std::size_t kHashLength = 32;
+constexpr const char* kScheme = "pbkdf2-sha256";
 
 std::string ToHex(const unsigned char* data, std::size_t n)
 {
@@ -64,13 +64,13 @@ std::string HashManagerPassword(const std::string& password, int iterations)
 {
     if (iterations < 1)
         throw std::invalid_argument("The password hash needs at least one iteration");
-    std::vector<unsigned char> salt(SaltLength);
+    std::vector<unsigned char> salt(kSaltLength);
     if (RAND_bytes(salt.data(), int(salt.size())) != 1)
         throw std::runtime_error("No random data for the password salt");
     std::vector<unsigned char> hash;
-    if (!Derive(password, salt, iterations, HashLength, hash))
+    if (!Derive(password, salt, iterations, kHashLength, hash))
         throw std::runtime_error("The password hash could not be computed");
-    return fmt::format("{}${}${}${}", Scheme, iterations, ToHex(salt.data(), salt.size()),
+    return fmt::format("{}${}${}${}", kScheme, iterations, ToHex(salt.data(), salt.size()),
                        ToHex(hash.data(), hash.size()));
 }
 
@@ -85,7 +85,7 @@ bool VerifyManagerPassword(const std::string& password, const std::string& store
             break;
         start = dollar + 1;
     }
-    if (parts.size() != 4 || parts[0] != Scheme)
+    if (parts.size() != 4 || parts[0] != kScheme)
         return false;
     int iterations = 0;
     for (char c : parts[1]) {

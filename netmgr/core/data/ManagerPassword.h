@@ -7,11 +7,11 @@
 
 namespace netmgr {
 
-inline constexpr int ManagerPasswordIterations = 100000;
+inline constexpr int kManagerPasswordIterations = 100000;
 
 // A new salted hash of the password (a fresh random salt on every call). The iteration count is
 // kept in the hash, so hashes made with another count still verify.
-std::string HashManagerPassword(const std::string& password, int iterations = ManagerPasswordIterations);
+std::string HashManagerPassword(const std::string& password, int iterations = kManagerPasswordIterations);
 // True when the password gives the stored hash. Anything that is not a hash of this form
 // (an empty column, text typed in the clear) never matches.
 bool VerifyManagerPassword(const std::string& password, const std::string& stored);

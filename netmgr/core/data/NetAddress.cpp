@@ -50,11 +50,11 @@ std::optional<std::uint32_t> AddressFromColumn(double value)
 
 std::uint32_t ClassfulMask(std::uint32_t address)
 {
-    if (address < ClassBLowBound)
+    if (address < kClassBLowBound)
         return 0xFF000000u;
-    if (address < ClassCLowBound)
+    if (address < kClassCLowBound)
         return 0xFFFF0000u;
-    if (address < ClassDLowBound)
+    if (address < kClassDLowBound)
         return 0xFFFFFF00u;
     return 0xFFFFFFFFu;
 }
@@ -76,7 +76,7 @@ bool InSubnet(std::uint32_t network, std::uint32_t address)
 
 bool HasSubnet(std::uint32_t address)
 {
-    return address >= 0x01000000u && address < ClassDLowBound;
+    return address >= 0x01000000u && address < kClassDLowBound;
 }
 
 } // namespace netmgr

@@ -17,9 +17,9 @@ std::optional<std::uint32_t> AddressFromColumn(double value);
 inline double AddressToColumn(std::uint32_t address) { return static_cast<double>(address); }
 
 // Classful rules: class A below 128.0.0.0, B below 192.0.0.0, C below 224.0.0.0.
-constexpr std::uint32_t ClassBLowBound = 2147483648u;  // 128.0.0.0
-constexpr std::uint32_t ClassCLowBound = 3221225472u;  // 192.0.0.0
-constexpr std::uint32_t ClassDLowBound = 3758096384u;  // 224.0.0.0
+constexpr std::uint32_t kClassBLowBound = 2147483648u; // 128.0.0.0
+constexpr std::uint32_t kClassCLowBound = 3221225472u; // 192.0.0.0
+constexpr std::uint32_t kClassDLowBound = 3758096384u; // 224.0.0.0
 
 // Mask of the address's class; 255.255.255.255 from 224.0.0.0 up.
 std::uint32_t ClassfulMask(std::uint32_t address);

@@ -143,17 +143,17 @@ void SetNetworkDatabaseAliases()
     folder = plat::resolvePath(folder);
     if (folder.back() != '/')
         folder += '/';
-    for (const char* alias : NetworkDatabaseAliases)
+    for (const char* alias : kNetworkDatabaseAliases)
         plat::db::setAlias(alias, folder + NetworkDatabaseFileName);
 }
 
 Database OpenNetworkDatabase()
 {
-    if (!plat::db::aliasPath(NetworkDatabaseAlias))
+    if (!plat::db::aliasPath(kNetworkDatabaseAlias))
         SetNetworkDatabaseAliases();
-    auto path = plat::db::aliasPath(NetworkDatabaseAlias);
+    auto path = plat::db::aliasPath(kNetworkDatabaseAlias);
     if (!path || path->empty())
-        throw DbError(fmt::format("Unknown database alias: {}", NetworkDatabaseAlias));
+        throw DbError(fmt::format("Unknown database alias: {}", kNetworkDatabaseAlias));
     return OpenNetworkDatabase(*path);
 }
 
@@ -174,7 +174,7 @@ int NextTopologyID(Database& db)
     auto largest = MaxOf(db, "TologyInfoTab", "TopologyID");
     if (!largest)
         return 1;
-    if (*largest >= MaxTopologyID)
+    if (*largest >= kMaxTopologyID)
         throw DbError(fmt::format("No topology identity is left: the largest stored TopologyID is {}", *largest));
     return int(*largest + 1);
 }
@@ -280,7 +280,7 @@ int SyncModuleRegistry(Database& db, plat::Registry& registry)
         Table table(db, "DeviceUtilitiesMapTab");
         table.open();
         registry.setRootKey(plat::Hive::LocalMachine);
-        if (!registry.openKeyReadOnly(ModuleInfoKey))
+        if (!registry.openKeyReadOnly(kModuleInfoKey))
             return 0;
         const std::vector<std::string> names = registry.valueNames();
         for (const std::string& name : names) {
@@ -565,7 +565,7 @@ std::unique_ptr<CNode> DeviceNode(const GeneralRow& row, const std::unordered_ma
                            companies.GetCompanyName(row.CompanyID));
     } else {
         node->SetSysName("Unknown");
-        node->SetListTexts(display, "Unknown", "Unknown", GeneralCompanyName);
+        node->SetListTexts(display, "Unknown", "Unknown", kGeneralCompanyName);
     }
     const int image = DeviceImageIndex(icons, row.DeviceType, row.OID, row.IASStatus);
     node->SetImageIndexes(image, image);
@@ -696,7 +696,7 @@ Params SnmpColumns(const CNode& node, double address)
             {"Write", node.GetWriteComm()}};
 }
 
-const char* const InsertSnmpRow =
+const char* const kInsertSnmpRow =
     "insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysObjectID, sysContact, sysUptime, "
     "sysLocation, sysService, MacAddress, ReadComm, WriteComm) values (:Ip, :Module, :SysName, :SysOid, "
     ":Contact, :UpTime, :Location, :Services, :Mac, :Read, :Write)";
@@ -714,7 +714,7 @@ struct DeviceStatements {
                              ":Ip, :Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress, "
                              ":Manager)");
         snmpExists.setSql("select IP from IPDeviceSysInfoTab where IP=:Ip");
-        insertSnmp.setSql(InsertSnmpRow);
+        insertSnmp.setSql(kInsertSnmpRow);
     }
     Query relationExists, insertRelation, generalRow, insertGeneral, snmpExists, insertSnmp;
 };
@@ -773,7 +773,7 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
                    "sysObjectID=:SysOid, sysContact=:Contact, sysUptime=:UpTime, sysLocation=:Location, "
                    "sysService=:Services, MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write where IP=:OldIp",
                    moved) == 0)
-        db.execute(InsertSnmpRow, SnmpColumns(node, address));
+        db.execute(kInsertSnmpRow, SnmpColumns(node, address));
 }
 
 } // namespace

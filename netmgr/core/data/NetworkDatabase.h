@@ -24,9 +24,9 @@ class NodeIconRegistry;
 class PictureLoader;
 
 inline constexpr const char* NetworkDatabaseFileName = "NodeInfoDB.mdb";
-inline constexpr const char* NetworkDatabaseAlias = "OrvantoDB5.1";
+inline constexpr const char* kNetworkDatabaseAlias = "OrvantoDB5.1";
 // Every alias of the network database the programs know.
-inline constexpr const char* NetworkDatabaseAliases[] = {"OrvantoDB5.1", "VirtualOrvantoDB", "OrvantoDB"};
+inline constexpr const char* kNetworkDatabaseAliases[] = {"OrvantoDB5.1", "VirtualOrvantoDB", "OrvantoDB"};
 
 // Records owned by a list (the deleted-node list, the loader's results).
 using NodeList = std::vector<std::unique_ptr<CNode>>;
@@ -46,7 +46,7 @@ int NextMapID(plat::db::Database& db);
 // TopologyID is a 16-bit column: when the largest stored identity is 32767 there is no next one,
 // and this throws plat::db::DbError instead of wrapping round.
 int NextTopologyID(plat::db::Database& db);
-inline constexpr int MaxTopologyID = 32767;
+inline constexpr int kMaxTopologyID = 32767;
 
 // Reads DeviceID, IP and CompanyID of every GeneralInfoTab row.
 std::vector<RebuildDevice> ReadRebuildDevices(plat::db::Database& db);

@@ -12,7 +12,7 @@
 
 namespace netmgr {
 
-const BuiltInIcon BuiltInIcons[BuiltInIconCount] = {
+const BuiltInIcon kBuiltInIcons[BuiltInIconCount] = {
     {"Root", "Root"},
     {"Ethernet", "Ethernet"},
     {"CompanyGroup", "CompanyGroup"},
@@ -77,7 +77,7 @@ void NodeIconRegistry::LoadNodeIcons(const std::string& bitmapsPath, const std::
                                      PictureLoader& loader)
 {
     items_.clear();
-    for (const BuiltInIcon& b : BuiltInIcons) {
+    for (const BuiltInIcon& b : kBuiltInIcons) {
         NodePicture icon = LoadOrThrow(loader, bitmapsPath + b.FileStem + ".ico");
         NodePicture bitmap = LoadOrThrow(loader, bitmapsPath + b.FileStem + ".bmp");
         Append(bitmap, "0", b.Name, icon);
@@ -160,7 +160,7 @@ std::string NodeIconRegistry::GetIconName(int imageIndex) const
     for (const auto& item : items_)
         if (item->GetImageIndex() == imageIndex)
             return item->GetName();
-    return UnknownIconName;
+    return kUnknownIconName;
 }
 
 const CImageItem* NodeIconRegistry::At(int imageIndex) const
@@ -175,7 +175,7 @@ NodeIconRegistry::IconPathLookup IconPathsFromRegistry(plat::Registry& registry)
     return [&registry](const std::string& sysObjectID) -> std::string {
         try {
             registry.setRootKey(plat::Hive::LocalMachine);
-            if (!registry.openKeyReadOnly(ModuleIconPathKey))
+            if (!registry.openKeyReadOnly(kModuleIconPathKey))
                 return {};
             auto value = registry.readValue(sysObjectID);
             registry.closeKey();

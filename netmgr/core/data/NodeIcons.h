@@ -40,10 +40,10 @@ struct BuiltInIcon {
     const char* Name;      // registry name (icon 6 is spelled "GenearlSnmpDevice")
     const char* FileStem;  // files FileStem.ico and FileStem.bmp in the bitmaps folder
 };
-extern const BuiltInIcon BuiltInIcons[BuiltInIconCount];
+extern const BuiltInIcon kBuiltInIcons[BuiltInIconCount];
 
 // Name given by GetIconName to an index that has no entry.
-inline constexpr const char* UnknownIconName = "GeneralDevice";
+inline constexpr const char* kUnknownIconName = "GeneralDevice";
 
 // A picture file that could not be read while the registry was built.
 class IconLoadError : public std::runtime_error {

@@ -10,10 +10,10 @@
 
 namespace netmgr {
 
-inline constexpr std::size_t ShapeRecordSize = 80;
-inline constexpr std::size_t SmallRecordSize = 20;
-using ShapeRecord = std::array<std::uint8_t, ShapeRecordSize>;
-using SmallRecord = std::array<std::uint8_t, SmallRecordSize>;
+inline constexpr std::size_t kShapeRecordSize = 80;
+inline constexpr std::size_t kSmallRecordSize = 20;
+using ShapeRecord = std::array<std::uint8_t, kShapeRecordSize>;
+using SmallRecord = std::array<std::uint8_t, kSmallRecordSize>;
 using plat::draw::TRecordList;
 
 enum MapObjectKind : std::int32_t {
@@ -56,9 +56,15 @@ ShapeRecord EncodeShapeRecord(const OrvantoShapeObjectData& data);
 OrvantoShapeObjectData DecodeShapeRecord(const ShapeRecord& record);
 
 // A record list of 80-byte records (MapRecordList / ShapeRecordList).
-inline TRecordList NewShapeRecordList() { return TRecordList(ShapeRecordSize); }
+inline TRecordList NewShapeRecordList()
+{
+    return TRecordList(kShapeRecordSize);
+}
 // A record list of 20-byte records (UserObjectRecords, the map clipboard).
-inline TRecordList NewSmallRecordList() { return TRecordList(SmallRecordSize); }
+inline TRecordList NewSmallRecordList()
+{
+    return TRecordList(kSmallRecordSize);
+}
 
 // A record of the user-defined object registry: record 0 is the header (Id = the last id issued,
 // FileNo 0); records 1 .. n - 1 are objects (Id, FileNo of Pic<FileNo>.jpg). The word at offset

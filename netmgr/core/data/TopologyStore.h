@@ -44,7 +44,7 @@ std::optional<TopologyRow> ReadTopologyRow(plat::db::Database& db, int mapID);
 std::unordered_map<int, int> TopologyIDsByMap(plat::db::Database& db, std::vector<std::string>& skipped);
 
 // Background pictures: "<topology path>MAP/<TopologyID><ext>", ext ".jpg" or ".bmp".
-inline constexpr const char* BackgroundExtensions[] = {".jpg", ".bmp"};
+inline constexpr const char* kBackgroundExtensions[] = {".jpg", ".bmp"};
 std::string TopologyPictureFolder(const std::string& topologyPath);
 std::string TopologyPicturePath(const std::string& topologyPath, int topologyID, const std::string& ext);
 

@@ -9,7 +9,7 @@
 
 namespace netmgr {
 
-inline constexpr const char* ViewColorFileName = "ViewColor.ini";
+inline constexpr const char* kViewColorFileName = "ViewColor.ini";
 
 enum ViewColorLine : int { TreeColorLine, MessagesColorLine, TrapsColorLine, ListColorLine, ViewColorLineCount };
 

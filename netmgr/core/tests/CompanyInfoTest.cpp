@@ -95,8 +95,8 @@ TEST(CompanyInfoTest, CommunitiesFileRoundTrip)
     ::setenv("ORV_ROOT", dir.path().c_str(), 1);
     ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
     EXPECT_EQ(DefaultReadCommunity(), "");
-    plat::regWriteString(plat::Hive::LocalMachine, DefaultCommunitiesKey, "Read Community", "kestro");
-    plat::regWriteString(plat::Hive::LocalMachine, DefaultCommunitiesKey, "Write Community", "tamsone");
+    plat::regWriteString(plat::Hive::LocalMachine, kDefaultCommunitiesKey, "Read Community", "kestro");
+    plat::regWriteString(plat::Hive::LocalMachine, kDefaultCommunitiesKey, "Write Community", "tamsone");
     std::string readComm = DefaultReadCommunity(), writeComm = DefaultWriteCommunity();
     ::unsetenv("ORV_ROOT");
     ::unsetenv("ORV_USER_DIR");

@@ -182,7 +182,7 @@ public:
     }
     void addBuiltIns(const std::string& dir)
     {
-        for (const BuiltInIcon& b : BuiltInIcons) {
+        for (const BuiltInIcon& b : kBuiltInIcons) {
             present.insert(dir + b.FileStem + ".ico");
             present.insert(dir + b.FileStem + ".bmp");
         }
@@ -311,7 +311,7 @@ TEST(NodeIconsTest, ReadsIconAndBitmapFiles)
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::red);
     const std::string base = dir.path() + "/";
-    for (const BuiltInIcon& b : BuiltInIcons) {
+    for (const BuiltInIcon& b : kBuiltInIcons) {
         // Files installed with another case are found too.
         const std::string stem = std::string(b.FileStem) == "Root" ? "ROOT" : b.FileStem;
         ASSERT_TRUE(image.save(QString::fromStdString(base + stem + ".ico"), "ICO"));
@@ -367,7 +367,7 @@ TEST(NodeIconsTest, IconFilesRegisteredPerModule)
     plat::Registry reg(plat::Hive::LocalMachine, dir.file("registry.reg"));
     auto lookup = IconPathsFromRegistry(reg);
     EXPECT_EQ(lookup("1.3.6.1.4.1.32473.1"), "");   // no key
-    ASSERT_TRUE(reg.openKey(ModuleIconPathKey, true));
+    ASSERT_TRUE(reg.openKey(kModuleIconPathKey, true));
     reg.writeString("1.3.6.1.4.1.32473.1", "/opt/mod/Switch24.ico");
     reg.writeInteger("1.3.6.1.4.1.32473.2", 3);
     reg.closeKey();

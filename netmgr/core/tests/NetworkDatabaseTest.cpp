@@ -220,7 +220,7 @@ TEST(NetworkDatabaseTest, ModuleRegistryFillsAndUpdatesTheModuleTable)
     EXPECT_EQ(SyncModuleRegistry(n.db, reg), 0);
     EXPECT_TRUE(ReadModuleRows(n.db).empty());
 
-    ASSERT_TRUE(reg.openKey(ModuleInfoKey, true));
+    ASSERT_TRUE(reg.openKey(kModuleInfoKey, true));
     reg.writeString("1.3.6.1.4.1.32473.1", "Switch;vsm7421g;http://w/1;Corvane");
     reg.writeString("1.3.6.1.4.1.32473.2 ", " AP;;Skylane");
     reg.closeKey();
@@ -239,7 +239,7 @@ TEST(NetworkDatabaseTest, ModuleRegistryFillsAndUpdatesTheModuleTable)
     EXPECT_EQ(rows[1].CompanyName, "");
 
     // A changed description updates its row; the icon stays; no row is added.
-    ASSERT_TRUE(reg.openKey(ModuleInfoKey, false));
+    ASSERT_TRUE(reg.openKey(kModuleInfoKey, false));
     reg.writeString("1.3.6.1.4.1.32473.1", "Router;vsm7422");
     reg.closeKey();
     EXPECT_EQ(SyncModuleRegistry(n.db, reg), 2);
@@ -252,7 +252,7 @@ TEST(NetworkDatabaseTest, ModuleRegistryFillsAndUpdatesTheModuleTable)
     EXPECT_EQ(rows[1].DeviceRole, "AP");   // an existing row gets the trimmed description
 
     // A value that is not text ends the copy silently; the rows written before it stay.
-    ASSERT_TRUE(reg.openKey(ModuleInfoKey, false));
+    ASSERT_TRUE(reg.openKey(kModuleInfoKey, false));
     reg.writeInteger("1.3.6.1.4.1.32473.3", 5);
     reg.writeString("1.3.6.1.4.1.32473.4", "Late;x");
     reg.closeKey();

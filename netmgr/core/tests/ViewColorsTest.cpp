@@ -28,7 +28,7 @@ TEST(ViewColorFile, FourthLineIsTheListColour)
 TEST(ViewColorFile, LinesRoundTripAndBadLinesAreTold)
 {
     orvtest::TempDir dir;
-    const std::string path = dir.file(ViewColorFileName);
+    const std::string path = dir.file(kViewColorFileName);
     EXPECT_FALSE(ReadViewColors(path).Found);
 
     const ViewColorLines four = {255, -2147483643, 0, 65280};
@@ -42,7 +42,7 @@ TEST(ViewColorFile, LinesRoundTripAndBadLinesAreTold)
     EXPECT_EQ(ViewColorsText({1, 2, 3, std::nullopt}), "1\n2\n3\n");
     EXPECT_EQ(ViewColorsText({1, std::nullopt, 3, 4}), "1\n");
 
-    dir.write(ViewColorFileName, "255\nabc\n7\n");
+    dir.write(kViewColorFileName, "255\nabc\n7\n");
     const ViewColors bad = ReadViewColors(path);
     EXPECT_TRUE(bad.Found);
     EXPECT_EQ(bad.Lines[TreeColorLine], 255);

@@ -118,7 +118,7 @@ void TmainForm::ClearDBS1Click()
 
     FirstRunDiscovery = false;
     if (cleared) {
-        TCreateNewDatabaseForm ask;
+        TCreateNewDatabaseForm ask(*this);
         ask.showModal();
     }
     {

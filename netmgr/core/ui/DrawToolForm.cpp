@@ -1,6 +1,6 @@
 #include "DrawToolForm.h"
 
-#include "MainForm.h"
+#include "Panes.h"
 
 #include <plat/Dialogs.h>
 #include <plat/Events.h>
@@ -81,7 +81,7 @@ void UserObjectPicture::mouseMoveEvent(QMouseEvent* e)
 
 // ---- the tool bar -------------------------------------------------------------------------------------
 
-TDrawToolForm::TDrawToolForm(TmainForm& main, QWidget* owner) : plat::Form(owner), main_(main)
+TDrawToolForm::TDrawToolForm(DrawToolHost& main, QWidget* owner) : plat::Form(owner), main_(main)
 {
     setObjectName("DrawToolForm");
     setBorderStyle(plat::bsNone);
@@ -212,10 +212,7 @@ TDrawToolForm::TDrawToolForm(TmainForm& main, QWidget* owner) : plat::Form(owner
 
 TMapWindow* TDrawToolForm::ActiveMap() const
 {
-    plat::Form* active = plat::activeMdiChild(main_.MdiArea);
-    if (!active || active->objectName() == ListViewFormName)
-        return nullptr;
-    return qobject_cast<TMapWindow*>(active);
+    return main_.ActiveMapWindow();
 }
 
 void TDrawToolForm::SetToolsEnabled(bool on)
@@ -246,10 +243,10 @@ void TDrawToolForm::LineMenuClick(const std::string& item)
 
 std::string TDrawToolForm::UserObjectPath() const
 {
-    std::string path = main_.TopologyPath.empty() ? std::string() : plat::resolvePath(main_.TopologyPath);
+    std::string path = main_.TopologyFolder().empty() ? std::string() : plat::resolvePath(main_.TopologyFolder());
     if (!path.empty() && path.back() != '/' && path.back() != '\\')
         path += '/';
-    return path + UserObjectFolder + "/";
+    return path + kUserObjectFolder + "/";
 }
 
 UserObjectPicture* TDrawToolForm::AddPicture(const QImage& image, int fileNo, int height)
@@ -269,7 +266,7 @@ UserObjectPicture* TDrawToolForm::AddPicture(const QImage& image, int fileNo, in
 
 void TDrawToolForm::LoadUserObjects()
 {
-    const std::string file = UserObjectPath() + UserObjectFileName;
+    const std::string file = UserObjectPath() + kUserObjectFileName;
     if (!plat::fileExists(file))
         return;
     std::string bytes;
@@ -283,39 +280,40 @@ void TDrawToolForm::LoadUserObjects()
         }
     }
     if (!ok) {
-        plat::ShowMessage(" Open file " + main_.TopologyPath + UserObjectFolder + "/" + UserObjectFileName + " Error");
+        plat::ShowMessage(" Open file " + main_.TopologyFolder() + kUserObjectFolder + "/" + kUserObjectFileName +
+                          " Error");
         return;
     }
-    main_.UserObjectRecords = std::move(records);
-    main_.UserObjectCount = 0;
+    main_.UserObjects().Records = std::move(records);
+    main_.UserObjects().Count = 0;
     // A picture that cannot be read stays as an empty picture, so that pictures keep the places
     // of their records.
-    for (int i = 1; i < main_.UserObjectRecords.Count(); ++i) {
-        const UserObjectRecord r = DecodeUserObjectRecord(main_.UserObjectRecords.Item<SmallRecordSize>(i));
+    for (int i = 1; i < main_.UserObjects().Records.Count(); ++i) {
+        const UserObjectRecord r = DecodeUserObjectRecord(main_.UserObjects().Records.Item<kSmallRecordSize>(i));
         const std::string path = UserObjectPath() + FileOfPicture(r.FileNo);
         QImage image = ReadPicture(path);
         if (image.isNull())
             plat::ShowMessage(" Open file " + path + " Error");
-        main_.UserObjectItems.push_back(AddPicture(image, r.FileNo, 40));
-        ++main_.UserObjectCount;
+        main_.UserObjects().Items.push_back(AddPicture(image, r.FileNo, 40));
+        ++main_.UserObjects().Count;
     }
 }
 
 bool TDrawToolForm::WriteRecords(std::string* error) const
 {
-    const std::vector<std::uint8_t> bytes = main_.UserObjectRecords.SaveToBytes();
-    return plat::writeFileAtomic(UserObjectPath() + UserObjectFileName,
+    const std::vector<std::uint8_t> bytes = main_.UserObjects().Records.SaveToBytes();
+    return plat::writeFileAtomic(UserObjectPath() + kUserObjectFileName,
                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 void TDrawToolForm::NewUserObject()
 {
-    if (main_.TopologyPath.empty()) {
-        plat::ShowMessage(std::string("Cannot directory.") + UserObjectFolder);
+    if (main_.TopologyFolder().empty()) {
+        plat::ShowMessage(std::string("Cannot directory.") + kUserObjectFolder);
         return;
     }
-    if (main_.UserObjectCount >= MaxUserObjects) {
-        plat::ShowMessage(fmt::format("Maximum number of user define object is {}", MaxUserObjects));
+    if (main_.UserObjects().Count >= kMaxUserObjects) {
+        plat::ShowMessage(fmt::format("Maximum number of user define object is {}", kMaxUserObjects));
         return;
     }
     plat::FileDialogRequest request;
@@ -332,8 +330,8 @@ void TDrawToolForm::NewUserObject()
     }
     // The lowest file number no record uses.
     std::set<int> used;
-    for (int i = 1; i < main_.UserObjectRecords.Count(); ++i)
-        used.insert(DecodeUserObjectRecord(main_.UserObjectRecords.Item<SmallRecordSize>(i)).FileNo);
+    for (int i = 1; i < main_.UserObjects().Records.Count(); ++i)
+        used.insert(DecodeUserObjectRecord(main_.UserObjects().Records.Item<kSmallRecordSize>(i)).FileNo);
     int fileNo = 0;
     while (used.count(fileNo))
         ++fileNo;
@@ -347,28 +345,28 @@ void TDrawToolForm::NewUserObject()
         plat::ShowMessage(" The Picture have some problems. ");
         return;
     }
-    TRecordList records = main_.UserObjectRecords;
+    TRecordList records = main_.UserObjects().Records;
     UserObjectRecord header;
     if (records.Count() == 0) {
         header = {0, 1, 0};
         records.Add(EncodeUserObjectRecord(header));
     } else {
-        header = DecodeUserObjectRecord(records.Item<SmallRecordSize>(0));
+        header = DecodeUserObjectRecord(records.Item<kSmallRecordSize>(0));
         ++header.Id;
         auto slot = records.Items(0);
         const SmallRecord encoded = EncodeUserObjectRecord(header);
         std::copy(encoded.begin() + 4, encoded.begin() + 8, slot.begin() + 4); // LastID only
     }
     records.Add(EncodeUserObjectRecord({header.Id, 1, fileNo}));
-    std::swap(records, main_.UserObjectRecords);
+    std::swap(records, main_.UserObjects().Records);
     std::string error;
     if (!WriteRecords(&error)) {
-        std::swap(records, main_.UserObjectRecords);
+        std::swap(records, main_.UserObjects().Records);
         plat::ShowMessage("Save User Define Object Error");
         return;
     }
-    main_.UserObjectItems.push_back(AddPicture(image, fileNo, 34));
-    ++main_.UserObjectCount;
+    main_.UserObjects().Items.push_back(AddPicture(image, fileNo, 34));
+    ++main_.UserObjects().Count;
 }
 
 void TDrawToolForm::DeleteUserObject()
@@ -388,21 +386,21 @@ void TDrawToolForm::DeleteUserObject()
         return;
     std::remove(file.c_str());
     int found = -1;
-    for (int i = 1; i < main_.UserObjectRecords.Count() && found < 0; ++i)
-        if (fmt::format("Pic{}", DecodeUserObjectRecord(main_.UserObjectRecords.Item<SmallRecordSize>(i)).FileNo) ==
-            name)
+    for (int i = 1; i < main_.UserObjects().Records.Count() && found < 0; ++i)
+        if (fmt::format("Pic{}",
+                        DecodeUserObjectRecord(main_.UserObjects().Records.Item<kSmallRecordSize>(i)).FileNo) == name)
             found = i;
     if (found < 0)
         return;
-    main_.UserObjectRecords.Delete(found);
-    if (found - 1 < static_cast<int>(main_.UserObjectItems.size()))
-        main_.UserObjectItems.erase(main_.UserObjectItems.begin() + (found - 1));
+    main_.UserObjects().Records.Delete(found);
+    if (found - 1 < static_cast<int>(main_.UserObjects().Items.size()))
+        main_.UserObjects().Items.erase(main_.UserObjects().Items.begin() + (found - 1));
     if (!WriteRecords(nullptr))
         plat::ShowMessage("Save User Define Object Error");
     ClickedPicture = nullptr;
     delete picture;
     PublicToolBar->update();
-    --main_.UserObjectCount;
+    --main_.UserObjects().Count;
 }
 
 } // namespace netmgr

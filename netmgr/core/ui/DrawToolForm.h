@@ -5,6 +5,8 @@
 // 15 user-defined pictures that the user drags onto maps. The pictures live in the folder
 // PublicUserDefineObj below the topology folder: Pic<n>.jpg each, and the record file
 // PublicUDObjCreator.Data (a list of 20-byte records, record 0 the header with the last id issued).
+#include "FormHosts.h"
+
 #include <plat/Color.h>
 #include <plat/Form.h>
 
@@ -21,12 +23,11 @@ class QToolButton;
 
 namespace netmgr {
 
-class TmainForm;
 class TMapWindow;
 
-inline constexpr int MaxUserObjects = 15;
-inline constexpr const char* UserObjectFolder = "PublicUserDefineObj";
-inline constexpr const char* UserObjectFileName = "PublicUDObjCreator.Data";
+inline constexpr int kMaxUserObjects = 15;
+inline constexpr const char* kUserObjectFolder = "PublicUserDefineObj";
+inline constexpr const char* kUserObjectFileName = "PublicUDObjCreator.Data";
 
 // A user-defined picture on the tool bar: a drag source for the maps.
 class UserObjectPicture : public QLabel {
@@ -49,14 +50,14 @@ private:
 class TDrawToolForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TDrawToolForm(TmainForm& main, QWidget* owner = nullptr);
+    explicit TDrawToolForm(DrawToolHost& main, QWidget* owner = nullptr);
 
     QTabWidget* PageControl1 = nullptr;
     QToolBar* DrawToolBar = nullptr;   // page "Tool"
     QToolBar* PublicToolBar = nullptr; // page "User Define"
     QMenu* PopupMenu1 = nullptr;       // the line menu
     QMenu* UDFPopupMenu = nullptr;     // "Delete" of a picture
-    // The eleven drawing buttons by name (DrawingButtonNames), ToolButton7 among them.
+    // The eleven drawing buttons by name (kDrawingButtonNames), ToolButton7 among them.
     std::map<std::string, QAction*> Buttons;
 
     // 0 at start; 1 solid, 2 dash, 3 dot, 4 dash-dot; -1 after a width item.
@@ -81,7 +82,7 @@ private:
     void SetToolsEnabled(bool on);
     UserObjectPicture* AddPicture(const QImage& image, int fileNo, int height);
     bool WriteRecords(std::string* error) const;
-    TmainForm& main_;
+    DrawToolHost& main_;
 };
 
 } // namespace netmgr

@@ -325,7 +325,7 @@ void TmainForm::DeleteSelection()
     if (DeleteList.size() == 1) {
         CNode* chosen = CurrentNode ? CurrentNode : DeleteList.front();
         {
-            TDeleteDialogForm ask(nullptr);
+            TDeleteDialogForm ask(*this, nullptr);
             if (chosen->IsDevice()) {
                 ask.setCaption("Delete Device " + chosen->GetAliasName());
                 ask.Label1->setText("Delete the device");
@@ -358,7 +358,7 @@ void TmainForm::DeleteSelection()
             DeleteDomainNode(chosen);
     } else {
         {
-            TDeleteDialogForm ask(nullptr);
+            TDeleteDialogForm ask(*this, nullptr);
             ask.setCaption("Delete all  ");
             ask.Label1->setText("Delete all selected objects ");
             ask.showModal();

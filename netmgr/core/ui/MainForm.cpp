@@ -61,13 +61,13 @@ TmainForm* mainForm = nullptr;
 namespace {
 
 // Companion programs whose windows are closed with the network manager.
-const char* const CompanionTitles[] = {"Vespane", "Vadra", "TFTP", "Bootp", "SnmpV3", "SnmpV3CFG"};
+const char* const kCompanionTitles[] = {"Vespane", "Vadra", "TFTP", "Bootp", "SnmpV3", "SnmpV3CFG"};
 
 // Longest a silent companion may hold up the close.
-constexpr int CompanionCloseTimeoutMs = 1000;
+constexpr int kCompanionCloseTimeoutMs = 1000;
 
 // Heap taken by one node of the domain tree: its record and its tree item.
-constexpr std::size_t TreeNodeHeapBytes = 1024;
+constexpr std::size_t kTreeNodeHeapBytes = 1024;
 
 std::int64_t RowCount(plat::db::Database& db, const char* table)
 {
@@ -118,7 +118,7 @@ TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(o
     resize(1024, 720);
     BuildControls();
     // The company table and the discovery engine live as long as the window.
-    CompanyInfo = CCompanyInfo(InFolder(plat::readSetting(ResourcePathKey, PathValue), CompanyTableFileName));
+    CompanyInfo = CCompanyInfo(InFolder(plat::readSetting(ResourcePathKey, PathValue), kCompanyTableFileName));
     F_Discover = GetPaneFactory().CreateDiscover(*this);
     discover_.reset(F_Discover);
     StartTrapReceiver();
@@ -286,7 +286,7 @@ struct TrapMenuRow {
     bool checkable = false;
     void (TmainForm::*onClick)() = nullptr;
 };
-const TrapMenuRow TrapMenuRows[] = {
+const TrapMenuRow kTrapMenuRows[] = {
     {0, "TrapEditor2", "TrapEditor1", "Trap Editor", nullptr},
     {0, "Clear2", "Clear1", "Clear", nullptr},
     {0, "SortBy2", "Sortby1", "Sort By", "Sort by", true},
@@ -308,7 +308,7 @@ std::vector<plat::MenuEntry> TmainForm::TrapMenu(int level, TrapMenuPlace place)
 {
     const bool popup = place == TrapMenuPlace::Popup;
     std::vector<plat::MenuEntry> rows;
-    for (const TrapMenuRow& row : TrapMenuRows) {
+    for (const TrapMenuRow& row : kTrapMenuRows) {
         plat::MenuEntry& e = rows.emplace_back();
         e.level = level + row.level;
         e.name = popup ? row.popupName : row.mainName;
@@ -542,8 +542,8 @@ void TmainForm::BuildPopupMenus()
     popup(DeviceMenu, "DeviceMenu",
           {
               {0, "BasicInformation1", "Basic Information",
-               [] {
-                   auto* info = new TDeviceBasicInformationForm(nullptr);
+               [this] {
+                   auto* info = new TDeviceBasicInformationForm(*this, nullptr);
                    info->showForm();
                }},
               {0, "ManagerInfo2", "ManagerInfo", [this] { ManagerInfo2Click(); }, kHidden},
@@ -625,10 +625,10 @@ std::string TmainForm::ReadRegistryPath(const std::string& key)
 
 void TmainForm::ReadRegistryPaths()
 {
-    MibFilePath = ReadRegistryPath(MibFileKey);
-    BitmapsPath = ReadRegistryPath(BitmapsKey);
-    TopologyPath = ReadRegistryPath(TopologyPathKey);
-    std::string browser = ReadRegistryPath(BrowserAppPathKey);
+    MibFilePath = ReadRegistryPath(kMibFileKey);
+    BitmapsPath = ReadRegistryPath(kBitmapsKey);
+    TopologyPath = ReadRegistryPath(kTopologyPathKey);
+    std::string browser = ReadRegistryPath(kBrowserAppPathKey);
     if (!browser.empty()) {
         BrowserCommand = browser.substr(0, browser.find(';')) + "\\IEXPLORE.EXE ";
     } else {
@@ -636,7 +636,7 @@ void TmainForm::ReadRegistryPaths()
         plat::ShowMessage("No IE Browser");
     }
     ResourcePath = ReadRegistryPath(ResourcePathKey);
-    HelpPath = ReadRegistryPath(HelpPathKey);
+    HelpPath = ReadRegistryPath(kHelpPathKey);
 }
 
 void TmainForm::StartTrapReceiver()
@@ -654,7 +654,7 @@ void TmainForm::OnTrapSocket()
 
 void TmainForm::ReadSmtpSettings()
 {
-    if (!trapmail::readSmtpSettings(ResourcePath + trapmail::MailIniName, Smtp, trapmail::SmtpSettings{}))
+    if (!trapmail::readSmtpSettings(ResourcePath + trapmail::kMailIniName, Smtp, trapmail::SmtpSettings{}))
         plat::ShowMessage("Read SMTP Setting error or not found Mail.ini");
 }
 
@@ -662,7 +662,7 @@ void TmainForm::ReadTrapMailList()
 {
     TrapMailAlarmList.clear();
     TrapMailScheduleList.clear();
-    auto list = trapmail::readTrapMailList(ResourcePath + trapmail::TrapMailListName);
+    auto list = trapmail::readTrapMailList(ResourcePath + trapmail::kTrapMailListName);
     if (!list) {
         plat::ShowMessage("Can not read trap mail list information.");
         return;
@@ -694,7 +694,7 @@ void TmainForm::AppendMailLine(const std::string& line) { TrapMailSender->append
 namespace {
 std::string UnsentTrapMailPath()
 {
-    return plat::userDir() + "/" + trapmail::UnsentMailName;
+    return plat::userDir() + "/" + trapmail::kUnsentMailName;
 }
 } // namespace
 
@@ -762,9 +762,9 @@ void TmainForm::ScheduleTimerTimer()
 void TmainForm::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
                              std::function<void()> finished)
 {
-    const bool verify = plat::readSettingInteger(OrvantoKey, VerifyCertificateValue, 1) != 0;
+    const bool verify = plat::readSettingInteger(kOrvantoKey, kVerifyCertificateValue, 1) != 0;
     TrapMailSender->setTimeLimit(
-        plat::readSettingInteger(OrvantoKey, TrapMailTimeLimitValue, trapmail::DefaultTimeLimitSeconds));
+        plat::readSettingInteger(kOrvantoKey, kTrapMailTimeLimitValue, trapmail::kDefaultTimeLimitSeconds));
     QPointer<TmainForm> self(this);
     const bool started = TrapMailSender->send(
         Smtp, verify, subjectSuffix, bodySuffix, TimeOfDay,
@@ -838,7 +838,7 @@ void TmainForm::FormActivate()
     FirstRunDiscovery = false;
     try {
         if (RowCount(NodeDatabase, "GeneralInfoTab") == 0 && RowCount(NodeDatabase, "MapTab") == 0) {
-            TCreateNewDatabaseForm ask;
+            TCreateNewDatabaseForm ask(*this);
             ask.showModal();
         }
     } catch (const std::exception& e) {
@@ -914,7 +914,7 @@ void TmainForm::RunStartup(TFindWaitingForm& dialog)
         // The records and tree items take about a kilobyte per tree node; the heap is made
         // ready for them at once.
         treeNodes += RowCount(NodeDatabase, "MapTab");
-        const plat::HeapReservation room(static_cast<std::size_t>(treeNodes) * TreeNodeHeapBytes);
+        const plat::HeapReservation room(static_cast<std::size_t>(treeNodes) * kTreeNodeHeapBytes);
         SetStatusText(0, " ");
         SetStatusText(1, " ");
         SetStartupStatus(" ");
@@ -951,7 +951,7 @@ public:
     NodePictureLoader(const std::string& folder, const std::vector<std::string>& companies)
         : folder_(plat::toSlashes(folder))
     {
-        for (const auto& b : BuiltInIcons)
+        for (const auto& b : kBuiltInIcons)
             stems_.insert(b.FileStem);
         stems_.insert("SnmpGeneralDevice");
         stems_.insert(companies.begin(), companies.end());
@@ -1007,12 +1007,12 @@ void TmainForm::LoadNodeIcons()
 
 void TmainForm::CheckMibTools()
 {
-    if (!plat::settingKeyExists(MibBrowserKey)) {
+    if (!plat::settingKeyExists(kMibBrowserKey)) {
         Enable("MIBTool1", false);
         Enable("MIBsTool1", false);
         return;
     }
-    const std::string folder = plat::readSetting(MibCompilerKey, ExecutePathNoNameValue);
+    const std::string folder = plat::readSetting(kMibCompilerKey, kExecutePathNoNameValue);
     const std::string mibDatabase = InFolder(folder, "smidb.mdb");
     if (plat::fileExists(mibDatabase)) {
         Enable("MIBTool1", true);
@@ -1034,7 +1034,7 @@ bool TmainForm::HasUnsavedNodes() const
     if (HasUnsavedChanges(TreeRecords(), DeletedNodes))
         return true;
     for (plat::Form* child : plat::mdiChildren(MdiArea))
-        if (auto* map = qobject_cast<TMapWindow*>(child); map && child->objectName() != ListViewFormName)
+        if (auto* map = qobject_cast<TMapWindow*>(child); map && child->objectName() != kListViewFormName)
             if (map->HasUnsavedEdits())
                 return true;
     return false;
@@ -1044,7 +1044,7 @@ void TmainForm::Close1Click()
 {
     ExitConfirmed = false;
     {
-        TMsgYesNOForm ask(this);
+        TMsgYesNOForm ask(*this, this);
         ask.Label1->setText("Exit Orvanto 5.1");
         ask.showModal();
     }
@@ -1057,7 +1057,7 @@ void TmainForm::FormClose(plat::CloseAction& action)
     if (HasUnsavedNodes()) {
         SaveConfirmed = false;
         {
-            TMsgYesNOForm ask(this);
+            TMsgYesNOForm ask(*this, this);
             ask.Label1->setText("Save to databse");
             ask.showModal();
         }
@@ -1082,13 +1082,13 @@ void TmainForm::FormClose(plat::CloseAction& action)
 
 void TmainForm::CloseCompanionWindows()
 {
-    for (const char* title : CompanionTitles) {
+    for (const char* title : kCompanionTitles) {
         try {
             auto window = plat::findWindow(title);
             if (!window)
                 continue;
             // A peer that does not answer in time is left alone.
-            plat::sendWindowMessage(*window, plat::WM_CLOSE, 0, 0, CompanionCloseTimeoutMs);
+            plat::sendWindowMessage(*window, plat::WM_CLOSE, 0, 0, kCompanionCloseTimeoutMs);
         } catch (const std::exception& e) {
             // The window directory cannot be used (its folder is not private): nothing to close.
             std::fprintf(stderr, "orvanto51: %s\n", e.what());
@@ -1161,7 +1161,7 @@ void TmainForm::RefreshNodeItem(plat::TreeNode* node)
 void TmainForm::ShowDeviceOnMaps(int deviceID, int imageIndex)
 {
     for (plat::Form* child : plat::mdiChildren(MdiArea))
-        if (auto* map = qobject_cast<TMapWindow*>(child); map && child->objectName() != ListViewFormName)
+        if (auto* map = qobject_cast<TMapWindow*>(child); map && child->objectName() != kListViewFormName)
             map->ShowDeviceIcon(deviceID, imageIndex);
 }
 
@@ -1197,7 +1197,7 @@ TListPane* TmainForm::EnsureListPane()
     if (ListViewForm)
         return ListViewForm;
     ListViewForm = GetPaneFactory().CreateListPane(*this);
-    ListViewForm->setObjectName(ListViewFormName);
+    ListViewForm->setObjectName(kListViewFormName);
     ListViewForm->setMdiParent(MdiArea);
     connect(ListViewForm, &QObject::destroyed, this, [this] { ListViewForm = nullptr; });
     ListViewForm->showForm();
@@ -1226,7 +1226,7 @@ TMapWindow* TmainForm::FindTopologyWindow(int mapID) const
 {
     for (plat::Form* child : plat::mdiChildren(MdiArea))
         if (auto* map = qobject_cast<TMapWindow*>(child);
-            map && child->objectName() != ListViewFormName && map->TopologyMapID == mapID)
+            map && child->objectName() != kListViewFormName && map->TopologyMapID == mapID)
             return map;
     return nullptr;
 }
@@ -1234,7 +1234,7 @@ TMapWindow* TmainForm::FindTopologyWindow(int mapID) const
 TMapWindow* TmainForm::ActiveMapWindow() const
 {
     plat::Form* active = plat::activeMdiChild(MdiArea);
-    if (!active || active->objectName() == ListViewFormName)
+    if (!active || active->objectName() == kListViewFormName)
         return nullptr;
     return qobject_cast<TMapWindow*>(active);
 }
@@ -1266,7 +1266,7 @@ void TmainForm::ManagerInfoManagement1Click()
 bool TmainForm::ActiveTopologyWindow() const
 {
     plat::Form* active = plat::activeMdiChild(MdiArea);
-    return active && active->objectName() != ListViewFormName;
+    return active && active->objectName() != kListViewFormName;
 }
 
 // ---- menu state --------------------------------------------------------------------------------------------
@@ -1295,7 +1295,7 @@ views::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
     if (ListViewForm)
         f.ListSelectionCount = ListViewForm->List()->selCount();
     plat::Form* active = plat::activeMdiChild(MdiArea);
-    f.ListPaneActive = active && active->objectName() == ListViewFormName;
+    f.ListPaneActive = active && active->objectName() == kListViewFormName;
     f.PagesHidden = PageControl1->isHidden();
     f.Clipboard.assign(ClipboardNodes.begin(), ClipboardNodes.end());
     return f;
@@ -1525,7 +1525,7 @@ void TmainForm::WritePaneColors()
     ViewColorLines lines = {treeColor_, messagesColor_, trapsColor_, std::nullopt};
     if (listColor_)
         lines[ListColorLine] = *listColor_;
-    if (!WriteViewColors(InFolder(ResourcePath, ViewColorFileName), lines))
+    if (!WriteViewColors(InFolder(ResourcePath, kViewColorFileName), lines))
         plat::ShowMessage("Write ViewColor.ini error");
 }
 
@@ -1533,7 +1533,7 @@ void TmainForm::ReadPaneColors()
 {
     if (ResourcePath.empty())
         return;
-    const std::string path = InFolder(ResourcePath, ViewColorFileName);
+    const std::string path = InFolder(ResourcePath, kViewColorFileName);
     const ViewColors colors = ReadViewColors(path);
     if (!colors.Found) {
         plat::ShowMessage("Can not find file " + path + " to initial Orvanto background color");

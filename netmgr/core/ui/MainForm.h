@@ -4,6 +4,7 @@
 // dialogs and topology windows; start-up (first activation) and the close with its save question.
 #include "CNode.h"
 #include "CompanyInfo.h"
+#include "FormHosts.h"
 #include "MenuRules.h"
 #include "NetworkDatabase.h"
 #include "NodeIcons.h"
@@ -47,18 +48,21 @@ class WindowRegistration;
 
 namespace netmgr {
 
-// The record a node of the domain tree holds (null for no node).
-CNode* RecordOf(const plat::TreeNode* node);
-
 // The list pane's form name; every other MDI child of the main window is a topology window.
-inline constexpr const char* ListViewFormName = "ListViewForm";
+inline constexpr const char* kListViewFormName = "ListViewForm";
 // Title the single-instance check and the window directory use; the caption is "Orvanto 5.1".
 inline constexpr const char* ApplicationTitle = "Orvanto5.1";
 
 class TDrawToolForm;
 class TFindWaitingForm;
 
-class TmainForm : public plat::Form {
+class TmainForm : public plat::Form,
+                  public MapScaleHost,
+                  public DrawToolHost,
+                  public ManagerFormsHost,
+                  public TopologyDialogHost,
+                  public SmallDialogHost,
+                  public NodeDialogHost {
     Q_OBJECT
 public:
     // Opens the network database given (already opened by the program) and builds the window.
@@ -144,9 +148,36 @@ public:
 
     // A menu item or tool button by its item name ("Copy1", "UpToolButton", "PublicToolBar" ...);
     // a submenu is its menu action. Null for an unknown name.
-    QAction* Item(const std::string& name) const;
+    QAction* Item(const std::string& name) const override;
     // Every item name, for tests and for the panes' own state.
     std::vector<std::string> ItemNames() const;
+
+    // ---- what the dialogs and the drawing tool bar see of the window (FormHosts.h) ----------------
+    const std::string& TopologyFolder() const override { return TopologyPath; }
+    UserObjectLists UserObjects() override { return {UserObjectRecords, UserObjectCount, UserObjectItems}; }
+    plat::db::Database& NetworkDatabase() override { return NodeDatabase; }
+    TTreePane* TreePane() const override { return TreeViewForm; }
+    TListPane* ListPane() const override { return ListViewForm; }
+    int SelectionPaneCode() const override { return SelectionPane; }
+    int TakeNextMapID() override { return NextMapID++; }
+    int NextTopologyNumber() const override { return NextTopologyID; }
+    void SetTopologyCreated(bool created) override { TopologyCreated = created; }
+    void SetTopologyCaption(const std::string& name) override { TopologyCaption = name; }
+    CNode* CurrentRecord() const override { return CurrentNode; }
+    void SetDeleteConfirmed(bool confirmed) override { DeleteConfirmed = confirmed; }
+    void KeepInOtherDomains() override { DeleteFromAllDomains = false; }
+    void SetFirstRunDiscovery(bool on) override { FirstRunDiscovery = on; }
+    void ConfirmExitAndSave() override { ExitConfirmed = SaveConfirmed = true; }
+    SmallDialogHost& Dialogs() override { return *this; }
+    void SetCurrentTreeNode(plat::TreeNode* node) override { CurrentTreeNode = node; }
+    int CurrentDomainMapID() const override { return CurrentMapID; }
+    int TakeNextDeviceID() override { return NextDeviceID++; }
+    int DeviceDialogModeCode() const override { return DeviceDialogMode; }
+    const CCompanyInfo& Companies() const override { return CompanyInfo; }
+    plat::ImageList* SmallNodeImages() const override { return SmallListViewNodeImageList; }
+    plat::db::Database& MibDatabase() override { return Database1; }
+    const std::string& MibFolder() const override { return MibFilePath; }
+    TF_Discover* Discovery() const override { return F_Discover; }
 
     // ---- operations the panes and dialogs call --------------------------------------------------
     // Runs the menu rules (MenuRules.h) for the node and applies what they set.
@@ -159,30 +190,30 @@ public:
     int GetActivePane() const { return ActivePane; }
     void SetCurrentMapID(int mapID) { CurrentMapID = mapID; }
     int GetCurrentMapID() const { return CurrentMapID; }
-    void SetCurrentNode(CNode* node) { CurrentNode = node; }
+    void SetCurrentNode(CNode* node) override { CurrentNode = node; }
     plat::TreeNode* FindCurrentDomainNode() const;
     // First tree node (index order) whose record has the node's DeviceID, MapID and ParentMapID.
-    plat::TreeNode* FindTreeNode(const CNode* node) const;
+    plat::TreeNode* FindTreeNode(const CNode* node) const override;
     plat::TreeNode* FindParentTreeNode(const CNode* node) const;
     // Has the tree pane show the node in the list pane.
-    void RefreshNodeItem(plat::TreeNode* node);
+    void RefreshNodeItem(plat::TreeNode* node) override;
     // The list pane's row of the device gets the Disconnect image; its objects on the open maps the
     // icon of the image index.
-    void SetDeviceImage(int deviceID, int imageIndex);
+    void SetDeviceImage(int deviceID, int imageIndex) override;
     void ShowDeviceOnMaps(int deviceID, int imageIndex);
     bool IsNodeInUse(int deviceID, int mapID) const;
-    void SetNodeInUse(int deviceID, int mapID, bool flag);
-    int GetImageIndexForOID(const std::string& oid) const { return IconList.GetImageIndexForOID(oid); }
-    int GetImageIndexByName(const std::string& name) const { return IconList.GetImageIndexByName(name); }
+    void SetNodeInUse(int deviceID, int mapID, bool flag) override;
+    int GetImageIndexForOID(const std::string& oid) const override { return IconList.GetImageIndexForOID(oid); }
+    int GetImageIndexByName(const std::string& name) const override { return IconList.GetImageIndexByName(name); }
     static std::string GetRoleText(int sysServices) { return netmgr::GetRoleText(sysServices); }
     // The tree's nodes in index order with their levels (empty without tree pane).
-    std::vector<TreeEntry> TreeEntries() const;
-    std::vector<CNode*> TreeRecords() const;
+    std::vector<TreeEntry> TreeEntries() const override;
+    std::vector<CNode*> TreeRecords() const override;
     bool ListPaneExists() const { return ListViewForm != nullptr; }
     // Creates the list pane as an MDI child when it does not exist; returns it.
     TListPane* EnsureListPane();
     // Texts go in at the top of the message pane.
-    void AddMessage(const std::string& text);
+    void AddMessage(const std::string& text) override;
     // Status texts: the main window's panels 0 and 1, and the start-up dialog's panel while it is open.
     void SetStatusText(int panel, const std::string& text);
     void SetStartupStatus(const std::string& text);
@@ -196,16 +227,16 @@ public:
     // Closes the map window of a deleted topology without asking.
     void CloseTopologyWindow(int mapID);
     // Every object of the device on every open map shows `text` as its label.
-    void SetDeviceLabels(int deviceID, const std::string& text);
+    void SetDeviceLabels(int deviceID, const std::string& text) override;
     // A device deleted under a topology leaves that topology's open map with its links.
     void RemoveDeviceFromMap(int deviceID, int topologyMapID);
     // The device menu's "Color", "Send To Back" and "Bring To Front" on the active map.
     void Color1Click();
     void StackMapSelection(bool toFront);
     // The open map window of that topology, or null.
-    TMapWindow* FindTopologyWindow(int mapID) const;
+    TMapWindow* FindTopologyWindow(int mapID) const override;
     // The active MDI child when it is a map window.
-    TMapWindow* ActiveMapWindow() const;
+    TMapWindow* ActiveMapWindow() const override;
     // ---- starting programs: device modules, MIB viewers, MIB tools, outside and user tools -------
     void RunDeviceModule(const CNode& node);
     void OrvantoModule1Click();
@@ -237,7 +268,7 @@ public:
     void CopyDevices();
     // True when the paste ran to its end; false when a check refused it (nothing added then).
     bool PasteClipboard();
-    void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent);
+    void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) override;
     void DeleteSelection();
     void DeleteDeviceNode(CNode* record);
     void DeleteDomainNode(CNode* record);
@@ -248,9 +279,9 @@ public:
     // domain below "CompanyGroup" (scope "Ethernet" skips the first, "Company" the second), making
     // a missing domain. A domain already holding the device gets no second copy, and an address
     // without a subnet gets no subnet domain. `reference` decides only the list pane's refresh.
-    void PlaceDeviceInGroups(plat::TreeNode* reference, const CNode& x, const std::string& scope);
+    void PlaceDeviceInGroups(plat::TreeNode* reference, const CNode& x, const std::string& scope) override;
     // Adds a new child of `parent` holding `record` (taken over by the tree pane).
-    plat::TreeNode* AddTreeChild(plat::TreeNode* parent, std::unique_ptr<CNode> record);
+    plat::TreeNode* AddTreeChild(plat::TreeNode* parent, std::unique_ptr<CNode> record) override;
     // "Save To Database": the question, the save dialog, then "Save Complete" or the error.
     void Save1Click();
     // Runs the save dialog; true when everything was committed (an error has been shown otherwise).
@@ -267,7 +298,7 @@ public:
     // stored form as the one it is compared with.
     void FinishStoredMaps(const std::vector<StoredMap>& maps);
     // First tree node (index order) whose record has that MapID.
-    plat::TreeNode* FindDomainTreeNode(int mapID) const;
+    plat::TreeNode* FindDomainTreeNode(int mapID) const override;
     // The clipboard: records of the tree, or copies it owns (`copies`).
     void SetClipboard(std::vector<CNode*> records, NodeList copies = {});
     void ClearClipboard();
@@ -312,7 +343,7 @@ public:
     // The trap socket can be read.
     void OnTrapSocket();
     // The start-up dialog's work (first discovery, module registry, map rebuild, tree build).
-    void RunStartup(TFindWaitingForm& dialog);
+    void RunStartup(TFindWaitingForm& dialog) override;
 
     // ---- panes, views, colours, message pane ----------------------------------------------------
     void TreeView1Click();

@@ -1,6 +1,6 @@
 #include "ManagerForms.h"
 
-#include "MainForm.h"
+#include "FormHosts.h"
 #include "ManagerPassword.h"
 #include "ManagerSnmpUser.h"
 
@@ -21,7 +21,7 @@ namespace netmgr {
 
 namespace {
 
-const char* const Roles[] = {"Level User", "Leve2 User", "Leve3 User", "Leve4 User", "Leve5 User"};
+const char* const kRoles[] = {"Level User", "Leve2 User", "Leve3 User", "Leve4 User", "Leve5 User"};
 
 // The text columns and the edits that show them.
 std::vector<std::pair<const char*, QLineEdit*>> TextColumns(const ManagerControls& c)
@@ -47,7 +47,7 @@ void BuildControls(ManagerControls& c, QWidget* parent, QFormLayout* form)
     c.DBNameEdit = Edit(parent, "DBNameEdit");
     c.DBRoleComboBox = new QComboBox(parent);
     c.DBRoleComboBox->setObjectName("DBRoleComboBox");
-    for (const char* role : Roles)
+    for (const char* role : kRoles)
         c.DBRoleComboBox->addItem(role);
     c.DBRoleComboBox->setCurrentIndex(-1);
     c.DBOfficeTELEdit = Edit(parent, "DBOfficeTELEdit");
@@ -93,7 +93,7 @@ void ShowManager(ManagerControls& c, plat::db::Dataset* row)
 
 // ---- the manager of a node ---------------------------------------------------------------------------
 
-TManagerInformationForm::TManagerInformationForm(TmainForm& main, CNode* node)
+TManagerInformationForm::TManagerInformationForm(ManagerFormsHost& main, CNode* node)
     : plat::Form(nullptr), main_(main), node_(node)
 {
     setObjectName("ManagerInformationForm");
@@ -127,7 +127,7 @@ void TManagerInformationForm::FormCreate()
 {
     const int id = node_ ? node_->GetManagerID() : 0;
     try {
-        plat::db::Table table(main_.NodeDatabase, "ManagerInfoTab");
+        plat::db::Table table(main_.NetworkDatabase(), "ManagerInfoTab");
         table.setIndexFieldNames("ManagerID");
         table.open();
         if (table.locate("ManagerID", {plat::db::Value(id)})) {
@@ -159,8 +159,8 @@ void TManagerInformationForm::ApplyBtnClick()
 
 // ---- the table of managers --------------------------------------------------------------------------------
 
-TManagerInformationManagementForm::TManagerInformationManagementForm(TmainForm& main)
-    : plat::Form(nullptr), ManagerTab(main.NodeDatabase, "ManagerInfoTab"), main_(main)
+TManagerInformationManagementForm::TManagerInformationManagementForm(ManagerFormsHost& main)
+    : plat::Form(nullptr), ManagerTab(main.NetworkDatabase(), "ManagerInfoTab"), main_(main)
 {
     setObjectName("ManagerInfoForm");
     setCaption("ManagerInfoForm");
@@ -258,16 +258,16 @@ void TManagerInformationManagementForm::PostRow()
     // Typed secrets: the login password as a salted hash, the SNMPv3 ones sealed; never in the clear.
     const std::string password = plat::fromQ(Controls.DBPasswordMemo->toPlainText());
     if (!password.empty())
-        SetManagerPassword(main_.NodeDatabase, id, password);
+        SetManagerPassword(main_.NetworkDatabase(), id, password);
     const std::string auth = plat::fromQ(AuthPasswordEdit->text());
     const std::string priv = plat::fromQ(PrivPasswordEdit->text());
     if (!auth.empty() || !priv.empty()) {
-        ManagerSnmpUser user = ReadManagerSnmpUser(main_.NodeDatabase, id).value_or(ManagerSnmpUser{});
+        ManagerSnmpUser user = ReadManagerSnmpUser(main_.NetworkDatabase(), id).value_or(ManagerSnmpUser{});
         if (!auth.empty())
             user.AuthPassword = auth;
         if (!priv.empty())
             user.PrivPassword = priv;
-        SetManagerSnmpUser(main_.NodeDatabase, id, user);
+        SetManagerSnmpUser(main_.NetworkDatabase(), id, user);
     }
     ManagerTab.refresh();
     ManagerTab.locate("ManagerID", {plat::db::Value(id)});

@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace netmgr {
 
-class TmainForm;
+class ManagerFormsHost;
 
 // The controls both forms show, one per column of ManagerInfoTab.
 struct ManagerControls {
@@ -39,7 +39,7 @@ class TManagerInformationForm : public plat::Form {
     Q_OBJECT
 public:
     // Shows the manager of `node` (none: the controls stay empty).
-    TManagerInformationForm(TmainForm& main, CNode* node);
+    TManagerInformationForm(ManagerFormsHost& main, CNode* node);
     ManagerControls Controls;
     QPushButton* ApplyBtn = nullptr;
     QPushButton* Cancel = nullptr;
@@ -47,14 +47,14 @@ public:
     void ApplyBtnClick();
 
 private:
-    TmainForm& main_;
+    ManagerFormsHost& main_;
     CNode* node_;
 };
 
 class TManagerInformationManagementForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TManagerInformationManagementForm(TmainForm& main);
+    explicit TManagerInformationManagementForm(ManagerFormsHost& main);
     ManagerControls Controls;
     QLineEdit* SnmpUserNameEdit = nullptr;
     QLineEdit* ContextNameEdit = nullptr;
@@ -70,7 +70,7 @@ public:
 private:
     void ShowRow();
     void PostRow();
-    TmainForm& main_;
+    ManagerFormsHost& main_;
     bool inserting_ = false;
 };
 

@@ -1,6 +1,6 @@
 #include "MapScaleForm.h"
 
-#include "MainForm.h"
+#include "Panes.h"
 
 #include <plat/Dialogs.h>
 #include <plat/Mdi.h>
@@ -42,7 +42,7 @@ void AcceptDigitsOnly(QLineEdit* edit)
     edit->installEventFilter(new DigitsOnlyFilter(edit));
 }
 
-TSetWindowScaleForm::TSetWindowScaleForm(TmainForm& main, QWidget* owner) : plat::Form(owner), main_(main)
+TSetWindowScaleForm::TSetWindowScaleForm(MapScaleHost& main, QWidget* owner) : plat::Form(owner), main_(main)
 {
     setObjectName("SetWindowScaleForm");
     setCaption("Set Window Scale");

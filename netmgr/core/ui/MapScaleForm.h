@@ -1,6 +1,8 @@
 #pragma once
 // The Set Window Scale dialog of the main window's custom zoom, and the digits-only edits that
 // every map dialog uses.
+#include "FormHosts.h"
+
 #include <plat/Form.h>
 
 class QLabel;
@@ -8,8 +10,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace netmgr {
-
-class TmainForm;
 
 // The edit takes the keys 0 to 9 and Backspace; any other character is dropped with a beep.
 void AcceptDigitsOnly(QLineEdit* edit);
@@ -19,7 +19,7 @@ void AcceptDigitsOnly(QLineEdit* edit);
 class TSetWindowScaleForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TSetWindowScaleForm(TmainForm& main, QWidget* owner = nullptr);
+    explicit TSetWindowScaleForm(MapScaleHost& main, QWidget* owner = nullptr);
     QLabel* Label2 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -28,7 +28,7 @@ public:
     void Button1Click();
 
 private:
-    TmainForm& main_;
+    MapScaleHost& main_;
 };
 
 } // namespace netmgr

@@ -1,6 +1,6 @@
 #include "NodeDialogs.h"
 
-#include "MainForm.h"
+#include "FormHosts.h"
 #include "NetAddress.h"
 #include "PaneLogic.h"
 #include "SmallDialogs.h"
@@ -100,7 +100,7 @@ bool IsNetworkAddress(const std::string& text)
 
 // ---- new domain -----------------------------------------------------------------------------------------
 
-TNewDomainForm::TNewDomainForm(TmainForm& main) : plat::Form(nullptr), main_(main)
+TNewDomainForm::TNewDomainForm(NodeDialogHost& main) : plat::Form(nullptr), main_(main)
 {
     setObjectName("NewDomainForm");
     setCaption("New SubDomain ");
@@ -127,8 +127,8 @@ TNewDomainForm::TNewDomainForm(TmainForm& main) : plat::Form(nullptr), main_(mai
     NewDomainLV->setObjectName("NewDomainLV");
     for (plat::ListView* lv : {ExistNodeLV, NewDomainLV}) {
         lv->setViewStyle(plat::vsSmallIcon);
-        lv->setSmallImages(main.SmallListViewNodeImageList);
-        lv->setLargeImages(main.SmallListViewNodeImageList);
+        lv->setSmallImages(main.SmallNodeImages());
+        lv->setLargeImages(main.SmallNodeImages());
     }
     ExistNodeLV->setMultiSelect(true);
     BitBtn1 = AddButton(client(), "BitBtn1", ">>");
@@ -203,13 +203,13 @@ void TNewDomainForm::FormCreate()
 {
     BitBtn1->setEnabled(false);
     DelBut->setEnabled(false);
-    plat::TreeNode* selected = main_.TreeViewForm ? main_.TreeViewForm->Tree()->selected() : nullptr;
+    plat::TreeNode* selected = main_.TreePane() ? main_.TreePane()->Tree()->selected() : nullptr;
     CNode* record = RecordOf(selected);
     if (!record) {
         plat::ShowMessage("Can not find domain data. Please Close this form.");
         return;
     }
-    main_.CurrentTreeNode = selected;
+    main_.SetCurrentTreeNode(selected);
     selected_ = record;
     main_.SetNodeInUse(record->GetDeviceID(), record->GetMapID(), true);
     TargetNode = BrowseNode = main_.FindDomainTreeNode(record->GetMapID());
@@ -224,7 +224,7 @@ void TNewDomainForm::FormCreate()
             label->show();
     };
     if (record->GetMapType() == FavoriteMapType) {
-        const plat::TreeNodes& nodes = main_.TreeViewForm->Tree()->items();
+        const plat::TreeNodes& nodes = main_.TreePane()->Tree()->items();
         for (int i = 0; i < nodes.count(); ++i)
             if (nodes.item(i)->text() == "Ethernet") {
                 BrowseNode = nodes.item(i);
@@ -252,7 +252,7 @@ void TNewDomainForm::FormCreate()
         TopLevel = 2;
         if (record->GetAliasName() == "CompanyGroup") {
             showGroup("CompanyGroup");
-            for (const std::string& name : main_.CompanyInfo.GetCompanyNames()) {
+            for (const std::string& name : main_.Companies().GetCompanyNames()) {
                 bool present = false;
                 for (int i = 0; i < d->count() && !present; ++i)
                     present = RecordOf(d->item(i))->GetAliasName() == name;
@@ -304,7 +304,8 @@ bool TNewDomainForm::IsInNewDomainList(int mapID, int deviceID) const
 bool TNewDomainForm::IsNotAncestorOfCurrentDomain(int mapID) const
 {
     const std::vector<TreeEntry> entries = main_.TreeEntries();
-    return views::IsNotAncestorOfCurrentDomain(views::Tree(entries.begin(), entries.end()), main_.CurrentMapID, mapID);
+    return views::IsNotAncestorOfCurrentDomain(views::Tree(entries.begin(), entries.end()), main_.CurrentDomainMapID(),
+                                               mapID);
 }
 
 void TNewDomainForm::ExistNodeLVClick()
@@ -449,7 +450,7 @@ void TNewDomainForm::OkBtnClick()
     const int image = target->GetAliasName() == "CompanyGroup" ? main_.GetImageIndexByName(name) : int(GroupIcon);
     auto record = std::make_unique<CNode>();
     record->SetParentMapID(target->GetMapID());
-    record->SetMapID(main_.NextMapID++);
+    record->SetMapID(main_.TakeNextMapID());
     record->SetDeviceID(-1);
     record->SetMapType(target->GetMapType());
     record->SetNodeKind(MapNodeKind);
@@ -487,7 +488,7 @@ void TNewDomainForm::OkBtnClick()
 
 // ---- new device and device properties ----------------------------------------------------------------------
 
-TNewDeviceForm::TNewDeviceForm(TmainForm& main) : plat::Form(nullptr), main_(main)
+TNewDeviceForm::TNewDeviceForm(NodeDialogHost& main) : plat::Form(nullptr), main_(main)
 {
     setObjectName("NewDeviceForm");
     setCaption("New Device");
@@ -568,7 +569,7 @@ void TNewDeviceForm::BuildModuleBoxes(bool all)
 {
     ModuleBoxes.clear();
     try {
-        plat::db::Table meta(main_.Database1, "MetaBase");
+        plat::db::Table meta(main_.MibDatabase(), "MetaBase");
         meta.open();
         int n = 0;
         for (meta.first(); !meta.eof(); meta.next()) {
@@ -597,19 +598,19 @@ void TNewDeviceForm::FormActivate()
     if (Activated)
         return;
     Activated = true;
-    Mode = main_.DeviceDialogMode;
-    plat::TreeNode* selected = main_.TreeViewForm ? main_.TreeViewForm->Tree()->selected() : nullptr;
+    Mode = main_.DeviceDialogModeCode();
+    plat::TreeNode* selected = main_.TreePane() ? main_.TreePane()->Tree()->selected() : nullptr;
     if (Mode == 1) {
         // The device the opener filled the dialog from (the tree may show its domain).
-        if (!(RecordOf(selected) && RecordOf(selected)->IsDevice()) && main_.CurrentNode)
-            selected = main_.FindTreeNode(main_.CurrentNode);
+        if (!(RecordOf(selected) && RecordOf(selected)->IsDevice()) && main_.CurrentRecord())
+            selected = main_.FindTreeNode(main_.CurrentRecord());
     } else if (RecordOf(selected) && RecordOf(selected)->IsDevice()) {
         selected = selected->parent();   // a device lives in a domain
     }
     if (selected) {
         if (!RecordOf(selected)->IsDevice())
-            main_.CurrentTreeNode = selected;
-        main_.CurrentNode = RecordOf(selected);
+            main_.SetCurrentTreeNode(selected);
+        main_.SetCurrentNode(RecordOf(selected));
         Node = RecordOf(selected);
         TreeNode = selected;
     }
@@ -621,7 +622,7 @@ void TNewDeviceForm::FormActivate()
     } else if (Node->GetMapType() == CompanyMapType) {
         DeviceCompany = Node->GetAliasName();
         if (DeviceCompany == "CompanyGroup") {
-            DeviceCompany = GeneralCompanyName;
+            DeviceCompany = kGeneralCompanyName;
         } else if (TreeNode->level() >= 3) {
             plat::TreeNode* company = TreeNode;
             while (company->level() > 2)
@@ -629,9 +630,9 @@ void TNewDeviceForm::FormActivate()
             DeviceCompany = company->text();
         }
     } else {
-        DeviceCompany = GeneralCompanyName;
+        DeviceCompany = kGeneralCompanyName;
     }
-    if ((Mode == 1 && Node->GetDeviceType() != 1) || !main_.Database1.connected())
+    if ((Mode == 1 && Node->GetDeviceType() != 1) || !main_.MibDatabase().connected())
         return;
     BuildModuleBoxes(false);
     if (Mode == 1)
@@ -640,7 +641,7 @@ void TNewDeviceForm::FormActivate()
 
 std::string TNewDeviceForm::ModuleFilePath(const std::string& address) const
 {
-    const std::string& folder = main_.MibFilePath;
+    const std::string& folder = main_.MibFolder();
     const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
     return plat::resolvePath(folder + (separated ? "" : "/") + address + ".mbf");
 }
@@ -686,7 +687,7 @@ void TNewDeviceForm::Refuse(const std::string& text, QLineEdit* focus, int width
 bool TNewDeviceForm::AskRepollNow()
 {
     RepollNow = false;
-    TMsgYesNOForm ask(this);
+    TMsgYesNOForm ask(main_.Dialogs(), this);
     ask.Label1->setText("Repolling Now");
     ask.AskingDialog = [this] { RepollNow = true; };
     ask.showModal();
@@ -742,7 +743,7 @@ bool TNewDeviceForm::ApplyProperties()
     Node->SetWriteComm(TextOf(WriteEdit));
     Node->SetModuleName(TextOf(DeviceTypeEdit));
     Node->SetCompanyName(DeviceCompany);
-    Node->SetCompanyID(CompanyIDOf(main_.CompanyInfo, DeviceCompany, Node->GetCompanyID()));
+    Node->SetCompanyID(CompanyIDOf(main_.Companies(), DeviceCompany, Node->GetCompanyID()));
     // Every copy of the device takes the new values; each keeps its own domain and change state.
     for (const TreeEntry& e : main_.TreeEntries()) {
         if (e.Node == Node || e.Node->GetDeviceID() != Node->GetDeviceID())
@@ -758,8 +759,8 @@ bool TNewDeviceForm::ApplyProperties()
     // The maps show the device's picture; the list rows are refreshed from the tree below.
     main_.SetDeviceImage(Node->GetDeviceID(), Node->GetImageIndex());
     main_.SetDeviceLabels(Node->GetDeviceID(), Node->GetAliasName());
-    if (main_.TreeViewForm) {
-        const plat::TreeNodes& nodes = main_.TreeViewForm->Tree()->items();
+    if (main_.TreePane()) {
+        const plat::TreeNodes& nodes = main_.TreePane()->Tree()->items();
         for (int i = 0; i < nodes.count(); ++i) {
             plat::TreeNode* item = nodes.item(i);
             const CNode* r = RecordOf(item);
@@ -771,12 +772,12 @@ bool TNewDeviceForm::ApplyProperties()
             main_.RefreshNodeItem(item);
         }
     }
-    if (main_.Database1.connected() && Node->GetDeviceType() == 1)
+    if (main_.MibDatabase().connected() && Node->GetDeviceType() == 1)
         WriteModuleFile(Node->GetIPAddress());
     if (AskRepollNow()) {
         try {
-            main_.F_Discover->CollectTopDomains();
-            main_.F_Discover->PollDevice(*Node);
+            main_.Discovery()->CollectTopDomains();
+            main_.Discovery()->PollDevice(*Node);
         } catch (const std::exception& e) {
             main_.AddMessage(e.what());
         }
@@ -824,7 +825,7 @@ bool TNewDeviceForm::AddDevice()
         }
         // A subnet name that is no address ("Ethernet" itself) takes every address.
         const std::optional<std::uint32_t> network = ParseAddress(subnet);
-        if (network && *network < ClassDLowBound && (value & ClassfulMask(*network)) != *network) {
+        if (network && *network < kClassDLowBound && (value & ClassfulMask(*network)) != *network) {
             Refuse("IP does not belong to this domain", IpEdit);
             return false;
         }
@@ -846,7 +847,7 @@ bool TNewDeviceForm::AddDevice()
     auto record = std::make_unique<CNode>();
     record->SetMapID(-1);
     record->SetParentMapID(d->GetMapID());
-    record->SetDeviceID(main_.NextDeviceID++);
+    record->SetDeviceID(main_.TakeNextDeviceID());
     record->SetNodeKind(DeviceNodeKind);
     record->SetAliasName(TextOf(DeviceNameEdit));
     record->SetChangeState(NodeNew);
@@ -854,7 +855,7 @@ bool TNewDeviceForm::AddDevice()
     record->SetReadComm(TextOf(ReadEdit));
     record->SetWriteComm(TextOf(WriteEdit));
     record->SetCompanyName(DeviceCompany);
-    record->SetCompanyID(CompanyIDOf(main_.CompanyInfo, DeviceCompany, 0));
+    record->SetCompanyID(CompanyIDOf(main_.Companies(), DeviceCompany, 0));
     record->SetModuleName(TextOf(DeviceTypeEdit));
     record->SetAlive(true);
     if (ModuleTypeChanged && !plat::Trim(ModuleOID).empty()) {
@@ -873,13 +874,13 @@ bool TNewDeviceForm::AddDevice()
         parent = TreeNode;
     if (d->GetAliasName() != "Ethernet" && d->GetAliasName() != "CompanyGroup")
         main_.AddTreeChild(parent, std::move(record));
-    if (main_.Database1.connected() && device.GetDeviceType() == 1)
+    if (main_.MibDatabase().connected() && device.GetDeviceType() == 1)
         WriteModuleFile(address);
     if (AskRepollNow()) {
         try {
-            main_.F_Discover->CollectTopDomains();
-            main_.F_Discover->InsertOnTimeout = true;
-            main_.F_Discover->PollDevice(device);
+            main_.Discovery()->CollectTopDomains();
+            main_.Discovery()->InsertOnTimeout = true;
+            main_.Discovery()->PollDevice(device);
         } catch (const std::exception& e) {
             main_.AddMessage(e.what());
         }
@@ -913,7 +914,7 @@ int CompareModuleItems(const plat::ListItem* a, const plat::ListItem* b, int col
     return -views::CompareText(x, y);
 }
 
-TChangeModuleTypeForm::TChangeModuleTypeForm(TmainForm& main, TNewDeviceForm* deviceForm)
+TChangeModuleTypeForm::TChangeModuleTypeForm(NodeDialogHost& main, TNewDeviceForm* deviceForm)
     : plat::Form(nullptr), DeviceForm(deviceForm), main_(main)
 {
     setObjectName("ChangeModuleTypeForm");
@@ -931,7 +932,7 @@ TChangeModuleTypeForm::TChangeModuleTypeForm(TmainForm& main, TNewDeviceForm* de
     CompanyNameLV->setViewStyle(plat::vsReport);
     CompanyNameLV->setRowSelect(true);
     CompanyNameLV->addColumn("CompanyName", 300);
-    CompanyNameLV->setSmallImages(main.SmallListViewNodeImageList);
+    CompanyNameLV->setSmallImages(main.SmallNodeImages());
     auto* company = new QGridLayout(Panel3);
     company->setContentsMargins(0, 0, 0, 0);
     company->addWidget(new QLabel("Company:", Panel3), 0, 0);
@@ -945,7 +946,7 @@ TChangeModuleTypeForm::TChangeModuleTypeForm(TmainForm& main, TNewDeviceForm* de
     DeviceModuleLV->setRowSelect(true);
     DeviceModuleLV->addColumn("Module", 160);
     DeviceModuleLV->addColumn("OID", 200);
-    DeviceModuleLV->setSmallImages(main.SmallListViewNodeImageList);
+    DeviceModuleLV->setSmallImages(main.SmallNodeImages());
     BitBtn1 = AddButton(client(), "BitBtn1", "OK");
     BitBtn1->setDefault(true);
     plat::setButtonModalResult(BitBtn1, plat::mrOk);
@@ -979,7 +980,7 @@ void TChangeModuleTypeForm::FormActivate()
     if (Activated)
         return;
     Activated = true;
-    const std::vector<std::string>& names = main_.CompanyInfo.GetCompanyNames();
+    const std::vector<std::string>& names = main_.Companies().GetCompanyNames();
     const int base = names.empty() ? int(GroupIcon) : main_.GetImageIndexByName(names.front());
     for (std::size_t i = 0; i < names.size(); ++i) {
         plat::ListItem* item = CompanyNameLV->items().add();
@@ -995,7 +996,7 @@ void TChangeModuleTypeForm::FormActivate()
         plat::ShowMessage("NULL Domain Tree Node");
         return;
     }
-    if (r->GetMapType() == CompanyMapType && r->GetAliasName() != GeneralCompanyName &&
+    if (r->GetMapType() == CompanyMapType && r->GetAliasName() != kGeneralCompanyName &&
         r->GetAliasName() != "CompanyGroup") {
         ComNameEdit->setText(plat::toQ(DeviceForm->DeviceCompany));
         CompanyNameLV->setEnabled(false);
@@ -1018,7 +1019,7 @@ void TChangeModuleTypeForm::ComNameEditChange()
 {
     DeviceModuleLV->items().clear();
     try {
-        plat::db::Query query(main_.NodeDatabase);
+        plat::db::Query query(main_.NetworkDatabase());
         query.setSql("select OID,ModuleName,CompanyName from DeviceUtilitiesMapTab where CompanyName =:ComName");
         query.paramByName("ComName").setAsString(TextOf(ComNameEdit));
         query.open();
@@ -1057,7 +1058,7 @@ void TChangeModuleTypeForm::BitBtn1Click()
     DeviceForm->ModuleTypeChanged = true;
     DeviceForm->DeviceTypeEdit->setText(DeviceModuleEdit->text());
     DeviceForm->DeviceCompany = TextOf(ComNameEdit);
-    if (main_.Database1.connected() && DeviceForm->Node && DeviceForm->Node->GetDeviceType() != 1 &&
+    if (main_.MibDatabase().connected() && DeviceForm->Node && DeviceForm->Node->GetDeviceType() != 1 &&
         DeviceForm->Mode != 2)
         DeviceForm->BuildModuleBoxes(true);
 }

@@ -27,7 +27,7 @@ class TreeNode;
 
 namespace netmgr {
 
-class TmainForm;
+class NodeDialogHost;
 
 // The subnet name rule of new domains below "Ethernet": a canonical dotted quad whose host part of
 // its class is zero (any address from 224.0.0.0 up), or "255.255.255.255".
@@ -38,7 +38,7 @@ bool IsNetworkAddress(const std::string& text);
 class TNewDomainForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TNewDomainForm(TmainForm& main);
+    explicit TNewDomainForm(NodeDialogHost& main);
     ~TNewDomainForm() override;
 
     QLineEdit* DoamainNameEdit = nullptr;
@@ -77,7 +77,7 @@ public:
 private:
     bool TakeRecord(CNode* record, bool named);
     void Confirm(const std::string& text);
-    TmainForm& main_;
+    NodeDialogHost& main_;
     CNode* selected_ = nullptr;   // the record marked in use
 };
 
@@ -86,7 +86,7 @@ private:
 class TNewDeviceForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TNewDeviceForm(TmainForm& main);
+    explicit TNewDeviceForm(NodeDialogHost& main);
 
     QLineEdit* DeviceNameEdit = nullptr;
     QLineEdit* IpEdit = nullptr;
@@ -130,7 +130,7 @@ private:
     std::string ModuleFilePath(const std::string& address) const;
     void ReadModuleFile();
     bool WriteModuleFile(const std::string& address);
-    TmainForm& main_;
+    NodeDialogHost& main_;
 };
 
 // ---- module type chooser ------------------------------------------------------------------------------------
@@ -138,7 +138,7 @@ private:
 class TChangeModuleTypeForm : public plat::Form {
     Q_OBJECT
 public:
-    TChangeModuleTypeForm(TmainForm& main, TNewDeviceForm* deviceForm);
+    TChangeModuleTypeForm(NodeDialogHost& main, TNewDeviceForm* deviceForm);
 
     QLineEdit* ComNameEdit = nullptr;
     plat::ListView* CompanyNameLV = nullptr;
@@ -159,7 +159,7 @@ public:
     void BitBtn2Click();
 
 private:
-    TmainForm& main_;
+    NodeDialogHost& main_;
 };
 
 // The descending order of the module list: caption for column 0, sub-item k-1 for column k,

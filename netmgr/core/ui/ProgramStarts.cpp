@@ -28,10 +28,10 @@ namespace netmgr {
 
 namespace {
 
-constexpr const char* MibCreatorKey = "\\SOFTWARE\\Corvane\\Corvane Mib Creator\\ExePath";
-constexpr const char* ExecutePathValue = "ExecutePath";
-constexpr const char* HomePageValue = "Home Page";
-constexpr const char* DownloadOffer = "The Modules of this device does not exist. Download the module. ";
+constexpr const char* kMibCreatorKey = "\\SOFTWARE\\Corvane\\Corvane Mib Creator\\ExePath";
+constexpr const char* kExecutePathValue = "ExecutePath";
+constexpr const char* kHomePageValue = "Home Page";
+constexpr const char* kDownloadOffer = "The Modules of this device does not exist. Download the module. ";
 
 // The views of the "&MIBs" menu: the submenu (by item name) and, where there is one, the submenu
 // inside it; the leaf's caption and its view switch. Rows of one submenu stand together in menu order.
@@ -47,7 +47,7 @@ struct MibGroup {
     const char* caption;
 };
 
-const MibGroup MibGroups[] = {
+const MibGroup kMibGroups[] = {
     {"MIBII1", "MIB II"},
     {"IFMIB1", "IF-MIB"},
     {"Entity1", "Entity"},
@@ -61,7 +61,7 @@ const MibGroup MibGroups[] = {
     {"Layer3Utilities1", "Layer3 Utilities"},
 };
 
-const MibView MibViews[] = {
+const MibView kMibViews[] = {
     {"MIBII1", nullptr, "Information", "/TMIB_Info"},
     {"MIBII1", nullptr, "IF Table", "/TMIB_IFTable"},
     {"MIBII1", nullptr, "IF Counters", "/TMIB_IFCounters"},
@@ -121,11 +121,11 @@ struct V3Switch {
     const char* letter;
     const char* key;
 };
-const V3Switch V3Switches[] = {
-    {"/I", "AgentIP"},        {"/t", "AgentPort"},    {"/v", "Version"},       {"/c", "ContextName"},
-    {"/d", "ContextEngineID"}, {"/R", "GetCommStr"},  {"/W", "SetCommStr"},    {"/m", "SecurityModel"},
-    {"/l", "SecurityLevel"},  {"/n", "SecurityName"}, {"/A", "AuthPassword"},  {"/P", "PrivPassword"},
-    {"/a", "AuthProtocol"},   {"/p", "PrivProtocol"},
+const V3Switch kV3Switches[] = {
+    {"/I", "AgentIP"},         {"/t", "AgentPort"},    {"/v", "Version"},      {"/c", "ContextName"},
+    {"/d", "ContextEngineID"}, {"/R", "GetCommStr"},   {"/W", "SetCommStr"},   {"/m", "SecurityModel"},
+    {"/l", "SecurityLevel"},   {"/n", "SecurityName"}, {"/A", "AuthPassword"}, {"/P", "PrivPassword"},
+    {"/a", "AuthProtocol"},    {"/p", "PrivProtocol"},
 };
 
 std::string Lower(std::string text)
@@ -163,20 +163,20 @@ std::vector<plat::MenuEntry> TmainForm::MibViewerMenu(int level)
     // The views' item names, made once ("SNMP V3 Configuration" keeps the name the menu rules know it by).
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const MibView& v : MibViews)
+        for (const MibView& v : kMibViews)
             out.push_back(v.group ? std::string("View_") + (v.viewSwitch + 2) : "SNMPV3DEMO1");
         return out;
     }();
     std::vector<plat::MenuEntry> rows;
     auto view = [this, &rows](int at, std::size_t i) {
-        rows.push_back({at, names[i].c_str(), MibViews[i].caption,
-                        [this, s = std::string(MibViews[i].viewSwitch)] { RunMibViewer(s); }});
+        rows.push_back({at, names[i].c_str(), kMibViews[i].caption,
+                        [this, s = std::string(kMibViews[i].viewSwitch)] { RunMibViewer(s); }});
     };
-    for (const MibGroup& g : MibGroups) {
+    for (const MibGroup& g : kMibGroups) {
         rows.push_back({level, g.name, g.caption, {}, plat::menu::kSubmenu});
         const char* inner = nullptr;
-        for (std::size_t i = 0; i < std::size(MibViews); ++i) {
-            const MibView& v = MibViews[i];
+        for (std::size_t i = 0; i < std::size(kMibViews); ++i) {
+            const MibView& v = kMibViews[i];
             if (!v.group || std::string_view(v.group) != g.name)
                 continue;
             if (v.inner && (!inner || std::string_view(inner) != v.inner))
@@ -185,8 +185,8 @@ std::vector<plat::MenuEntry> TmainForm::MibViewerMenu(int level)
             view(v.inner ? level + 2 : level + 1, i);
         }
     }
-    for (std::size_t i = 0; i < std::size(MibViews); ++i)
-        if (!MibViews[i].group)
+    for (std::size_t i = 0; i < std::size(kMibViews); ++i)
+        if (!kMibViews[i].group)
             view(level, i);
     return rows;
 }
@@ -219,15 +219,15 @@ void TmainForm::RunDeviceModule(const CNode& node)
 {
     const std::string oid = TrimBlanks(node.GetSysObjectID());
     auto offerDownload = [this] {
-        if (plat::messageBox(DownloadOffer, {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
+        if (plat::messageBox(kDownloadOffer, {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
             return;
-        StartBrowser(plat::readSetting(OrvantoKey, HomePageValue));
+        StartBrowser(plat::readSetting(kOrvantoKey, kHomePageValue));
     };
-    if (!plat::settingKeyExists(ModuleExePathKey)) {
+    if (!plat::settingKeyExists(kModuleExePathKey)) {
         offerDownload();
         return;
     }
-    const auto value = plat::readSettingValue(ModuleExePathKey, oid);
+    const auto value = plat::readSettingValue(kModuleExePathKey, oid);
     if (!value || value->type != plat::RegValue::Type::String || value->text.empty()) {
         offerDownload();
         return;
@@ -259,7 +259,7 @@ std::vector<std::string> TmainForm::BuildSnmpV3Arguments(const std::string& addr
     // The viewer programs take the SNMPv3 passwords as switches, where other local users can read
     // them while the program runs; a password the user has not set leaves its switch bare.
     std::vector<std::string> args;
-    for (const V3Switch& s : V3Switches)
+    for (const V3Switch& s : kV3Switches)
         args.push_back(s.letter + agent.ReadString(section, s.key, ""));
     return args;
 }
@@ -294,9 +294,9 @@ void TmainForm::SnmpConfiguration1Click()
 
 void TmainForm::MibCompiler1Click()
 {
-    if (!plat::settingKeyExists(MibCompilerKey))
+    if (!plat::settingKeyExists(kMibCompilerKey))
         return;
-    const std::string path = plat::readSetting(MibCompilerKey, ExecutePathValue);
+    const std::string path = plat::readSetting(kMibCompilerKey, kExecutePathValue);
     if (path.empty()) {
         plat::ShowMessage(" Mib Compiler Not Exist");
         return;
@@ -313,7 +313,7 @@ void TmainForm::MibCompiler1Click()
 
 void TmainForm::MibCoplierToolButtonClick()
 {
-    const std::string path = plat::readSetting(MibCompilerKey, ExecutePathValue);
+    const std::string path = plat::readSetting(kMibCompilerKey, kExecutePathValue);
     if (path.empty()) {
         plat::ShowMessage(" Mib Compiler Not Exist");
         return;
@@ -326,9 +326,9 @@ void TmainForm::MibCoplierToolButtonClick()
 
 void TmainForm::MibEditorClick(MibEditorPlace place)
 {
-    if (place == MibEditorPlace::ToolsMenu && !plat::settingKeyExists(MibCreatorKey))
+    if (place == MibEditorPlace::ToolsMenu && !plat::settingKeyExists(kMibCreatorKey))
         return;
-    const std::string path = plat::readSetting(MibCreatorKey, ExecutePathValue);
+    const std::string path = plat::readSetting(kMibCreatorKey, kExecutePathValue);
     if (path.empty()) {
         plat::ShowMessage("Mib Editor Not Exist");
         return;
@@ -343,7 +343,7 @@ void TmainForm::MIBBrowser1Click()
 {
     if (!CurrentNode)
         return;
-    const std::string path = plat::readSetting(MibBrowserKey, ExecutePathValue);
+    const std::string path = plat::readSetting(kMibBrowserKey, kExecutePathValue);
     const std::string program = path.empty() ? std::string() : plat::mapProgram(path);
     if (program.empty() || !plat::fileExists(program)) {
         plat::ShowMessage("MIB Browser not exist");
@@ -394,14 +394,14 @@ void TmainForm::Orvanto51Help1Click()
 
 void TmainForm::ToolButton3Click()
 {
-    if (!plat::settingKeyExists(BrowserAppPathKey))
+    if (!plat::settingKeyExists(kBrowserAppPathKey))
         return;
-    if (plat::readSetting(BrowserAppPathKey, PathValue).empty()) {
+    if (plat::readSetting(kBrowserAppPathKey, PathValue).empty()) {
         plat::ShowMessage("No IE Browser");
         return;
     }
     std::string error;
-    if (plat::startCommand(plat::Command::Browser, plat::readSetting(OrvantoKey, HomePageValue), &error) < 0)
+    if (plat::startCommand(plat::Command::Browser, plat::readSetting(kOrvantoKey, kHomePageValue), &error) < 0)
         plat::ShowMessage(" IE Browser Error");
 }
 

@@ -1,6 +1,7 @@
 #include "SmallDialogs.h"
 
-#include "MainForm.h"
+#include "FormHosts.h"
+#include "MenuRules.h"
 
 #include <plat/ListView.h>
 #include <plat/QtText.h>
@@ -64,7 +65,8 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
 
 // ---- device basic information ---------------------------------------------------------------------
 
-TDeviceBasicInformationForm::TDeviceBasicInformationForm(QWidget* owner) : plat::Form(owner)
+TDeviceBasicInformationForm::TDeviceBasicInformationForm(SmallDialogHost& main, QWidget* owner)
+    : plat::Form(owner), main_(main)
 {
     setObjectName("DeviceBasicInformationForm");
     setCaption("Device Basic Information ");
@@ -88,10 +90,10 @@ TDeviceBasicInformationForm::TDeviceBasicInformationForm(QWidget* owner) : plat:
 
 void TDeviceBasicInformationForm::FormCreate()
 {
-    if (!mainForm || !mainForm->CurrentNode)
+    if (!main_.CurrentRecord())
         return;
-    node_ = mainForm->CurrentNode;
-    mainForm->SetNodeInUse(node_->GetDeviceID(), node_->GetMapID(), true);
+    node_ = main_.CurrentRecord();
+    main_.SetNodeInUse(node_->GetDeviceID(), node_->GetMapID(), true);
     const std::pair<const char*, std::string> rows[] = {
         {"IP Address", node_->GetIPAddress()},   {"OID", node_->GetSysObjectID()},
         {"System Name", node_->GetSysName()},    {"System Description", node_->GetSysDescr()},
@@ -107,15 +109,15 @@ void TDeviceBasicInformationForm::FormCreate()
 
 void TDeviceBasicInformationForm::FormClose(plat::CloseAction& action)
 {
-    if (node_ && mainForm)
-        mainForm->SetNodeInUse(node_->GetDeviceID(), node_->GetMapID(), false);
+    if (node_)
+        main_.SetNodeInUse(node_->GetDeviceID(), node_->GetMapID(), false);
     node_ = nullptr;
     action = plat::caFree;
 }
 
 // ---- delete question --------------------------------------------------------------------------------
 
-TDeleteDialogForm::TDeleteDialogForm(QWidget* owner) : plat::Form(owner)
+TDeleteDialogForm::TDeleteDialogForm(SmallDialogHost& main, QWidget* owner) : plat::Form(owner), main_(main)
 {
     SetUpDialog(*this, "DeleteDialogForm", "Delete  Domain", 253, 111);
     Label1 = AddLabel(client(), "Label1", "", 16);
@@ -135,21 +137,19 @@ TDeleteDialogForm::TDeleteDialogForm(QWidget* owner) : plat::Form(owner)
 
 void TDeleteDialogForm::FormCreate()
 {
-    if (!mainForm)
-        return;
     // A question closed by its close box must not leave an earlier answer behind.
-    mainForm->DeleteConfirmed = false;
-    CNode* current = mainForm->CurrentNode;
+    main_.SetDeleteConfirmed(false);
+    CNode* current = main_.CurrentRecord();
     if (!current)
         return;
     CheckBox1->setVisible(current->GetMapType() == FavoriteMapType);
     if (!current->IsDevice())
         return;
     plat::TreeNode* found = nullptr;
-    for (const auto& entry : mainForm->TreeEntries()) {
+    for (const auto& entry : main_.TreeEntries()) {
         if (entry.Node->GetParentMapID() == current->GetParentMapID() &&
             entry.Node->GetDeviceID() == current->GetDeviceID()) {
-            found = mainForm->FindTreeNode(entry.Node);
+            found = main_.FindTreeNode(entry.Node);
             break;
         }
     }
@@ -170,35 +170,32 @@ void TDeleteDialogForm::FormCreate()
 
 void TDeleteDialogForm::BitBtn1Click()
 {
-    if (!mainForm)
-        return;
-    mainForm->DeleteConfirmed = true;
+    main_.SetDeleteConfirmed(true);
     if (CheckBox1->isChecked())
-        mainForm->DeleteFromAllDomains = false;
-    if (mainForm->SelectionPane == TopologyPaneCode)
-        mainForm->DeleteFromAllDomains = false;
+        main_.KeepInOtherDomains();
+    if (main_.SelectionPaneCode() == TopologyPaneCode)
+        main_.KeepInOtherDomains();
 }
 
 void TDeleteDialogForm::BitBtn2Click()
 {
-    if (mainForm)
-        mainForm->DeleteConfirmed = false;
+    main_.SetDeleteConfirmed(false);
 }
 
 // ---- new database question ----------------------------------------------------------------------------
 
-TCreateNewDatabaseForm::TCreateNewDatabaseForm(QWidget* owner) : plat::Form(owner)
+TCreateNewDatabaseForm::TCreateNewDatabaseForm(SmallDialogHost& main, QWidget* owner) : plat::Form(owner)
 {
     SetUpDialog(*this, "CreateNewDatabaseForm", "Create a New Database", 224, 119);
     auto* label = AddLabel(client(), "Label1", " Create a New Database", 13, true);
     BitBtn1 = AddButton(client(), "BitBtn1", "Yes", plat::mrOk, true);
     CancelBtn = AddButton(client(), "CancelBtn", "No", plat::mrCancel, false);
-    connect(BitBtn1, &QPushButton::clicked, this, [] { if (mainForm) mainForm->FirstRunDiscovery = true; });
-    connect(CancelBtn, &QPushButton::clicked, this, [] { if (mainForm) mainForm->FirstRunDiscovery = false; });
+    connect(BitBtn1, &QPushButton::clicked, this, [&main] { main.SetFirstRunDiscovery(true); });
+    connect(CancelBtn, &QPushButton::clicked, this, [&main] { main.SetFirstRunDiscovery(false); });
     auto* layout = new QVBoxLayout(client());
     layout->addWidget(label);
     layout->addLayout(ButtonRow({BitBtn1, CancelBtn}));
-    OnCreate = [](QObject*) { if (mainForm) mainForm->FirstRunDiscovery = false; };
+    OnCreate = [&main](QObject*) { main.SetFirstRunDiscovery(false); };
     doCreate();
 }
 
@@ -242,7 +239,7 @@ TMessageForm::TMessageForm(QWidget* owner) : plat::Form(owner)
 
 // ---- Yes/No question ---------------------------------------------------------------------------------------
 
-TMsgYesNOForm::TMsgYesNOForm(QWidget* owner) : plat::Form(owner)
+TMsgYesNOForm::TMsgYesNOForm(SmallDialogHost& main, QWidget* owner) : plat::Form(owner), main_(main)
 {
     setObjectName("MsgYesNOForm");
     setCaption("Confirm");
@@ -263,10 +260,7 @@ void TMsgYesNOForm::BitBtn1Click()
 {
     if (AskingDialog)
         AskingDialog();
-    if (mainForm) {
-        mainForm->ExitConfirmed = true;
-        mainForm->SaveConfirmed = true;
-    }
+    main_.ConfirmExitAndSave();
 }
 
 void TMsgYesNOForm::BitBtn2Click()
@@ -276,7 +270,7 @@ void TMsgYesNOForm::BitBtn2Click()
 
 // ---- start-up dialog ------------------------------------------------------------------------------------------
 
-TFindWaitingForm::TFindWaitingForm(TmainForm& main) : plat::Form(nullptr), main_(main)
+TFindWaitingForm::TFindWaitingForm(SmallDialogHost& main) : plat::Form(nullptr), main_(main)
 {
     setObjectName("FindWaitingForm");
     setCaption(" Discovering Device  ");

@@ -24,6 +24,7 @@ class ListView;
 
 namespace netmgr {
 
+class SmallDialogHost;
 class TmainForm;
 
 // The buttons of a dialog in a row, centred.
@@ -32,20 +33,21 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 class TDeviceBasicInformationForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TDeviceBasicInformationForm(QWidget* owner = nullptr);
+    explicit TDeviceBasicInformationForm(SmallDialogHost& main, QWidget* owner = nullptr);
     plat::ListView* ListView1 = nullptr;
     CNode* Node() const { return node_; }
 
 private:
     void FormCreate();
     void FormClose(plat::CloseAction& action);
+    SmallDialogHost& main_;
     CNode* node_ = nullptr;
 };
 
 class TDeleteDialogForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TDeleteDialogForm(QWidget* owner = nullptr);
+    explicit TDeleteDialogForm(SmallDialogHost& main, QWidget* owner = nullptr);
     QLabel* Label1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QPushButton* BitBtn1 = nullptr;   // "&Yes"
@@ -55,9 +57,8 @@ public:
 
 private:
     void FormCreate();
+    SmallDialogHost& main_;
 };
-
-class TmainForm;
 
 // "Clearing Database": empties the network tables on its timer's first tick, then closes itself.
 class TClearDBForm : public plat::Form {
@@ -79,7 +80,7 @@ private:
 class TCreateNewDatabaseForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TCreateNewDatabaseForm(QWidget* owner = nullptr);
+    explicit TCreateNewDatabaseForm(SmallDialogHost& main, QWidget* owner = nullptr);
     QPushButton* BitBtn1 = nullptr;    // "Yes"
     QPushButton* CancelBtn = nullptr;  // "No"
 };
@@ -103,7 +104,7 @@ public:
 class TMsgYesNOForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TMsgYesNOForm(QWidget* owner = nullptr);
+    explicit TMsgYesNOForm(SmallDialogHost& main, QWidget* owner = nullptr);
     QLabel* Label1 = nullptr;
     QPushButton* BitBtn1 = nullptr;   // "&Yes"
     QPushButton* BitBtn2 = nullptr;   // "&No"
@@ -111,6 +112,9 @@ public:
     std::function<void()> AskingDialog;
     void BitBtn1Click();
     void BitBtn2Click();
+
+private:
+    SmallDialogHost& main_;
 };
 
 // The start-up dialog: two busy animations and a status panel; it runs the main window's start-up
@@ -118,14 +122,14 @@ public:
 class TFindWaitingForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TFindWaitingForm(TmainForm& main);
+    explicit TFindWaitingForm(SmallDialogHost& main);
     plat::BusyIndicator* Animate1 = nullptr;
     plat::BusyIndicator* Animate2 = nullptr;
     plat::StatusBar* StatusBar1 = nullptr;
 
 private:
     void FormActivate();
-    TmainForm& main_;
+    SmallDialogHost& main_;
     bool firstActivation_ = true;
 };
 

@@ -1,6 +1,9 @@
 #include "TopologyDialogs.h"
 
-#include "MainForm.h"
+#include "FormHosts.h"
+#include "MenuRules.h"
+#include "NodeIcons.h"
+#include "Panes.h"
 
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
@@ -18,8 +21,8 @@
 
 namespace netmgr {
 
-TNameForm::TNameForm(TmainForm& main, const char* name, const char* caption, const char* label, const char* editName,
-                     QWidget* owner)
+TNameForm::TNameForm(TopologyDialogHost& main, const char* name, const char* caption, const char* label,
+                     const char* editName, QWidget* owner)
     : plat::Form(owner), main_(main)
 {
     setObjectName(name);
@@ -31,7 +34,7 @@ TNameForm::TNameForm(TmainForm& main, const char* name, const char* caption, con
     Label1->setObjectName("Label1");
     NameEdit = new QLineEdit(client());
     NameEdit->setObjectName(editName);
-    NameEdit->setMaxLength(MaxNodeNameLength);
+    NameEdit->setMaxLength(kMaxNodeNameLength);
     OKBtn = new QPushButton("OK", client());
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
@@ -49,7 +52,7 @@ TNameForm::TNameForm(TmainForm& main, const char* name, const char* caption, con
     layout->addLayout(buttons);
 }
 
-std::string NameTakenMessage(const TmainForm& main, const std::string& name, const char* topologyText)
+std::string NameTakenMessage(const TopologyDialogHost& main, const std::string& name, const char* topologyText)
 {
     for (CNode* n : main.TreeRecords())
         if (n->GetAliasName() == name)
@@ -59,14 +62,14 @@ std::string NameTakenMessage(const TmainForm& main, const std::string& name, con
 
 // ---- new topology -------------------------------------------------------------------------------------
 
-TNewTopologyForm::TNewTopologyForm(TmainForm& main, QWidget* owner)
+TNewTopologyForm::TNewTopologyForm(TopologyDialogHost& main, QWidget* owner)
     : TNameForm(main, "NewTopologyForm", "New Topology ", "Topology Name", "TopoNameEdit", owner)
 {
     TopoNameEdit = NameEdit;
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(TopoNameEdit, &QLineEdit::returnPressed, this, [this] { OKBtnClick(); });
-    OnCreate = [this](QObject*) { main_.TopologyCreated = false; };
+    OnCreate = [this](QObject*) { main_.SetTopologyCreated(false); };
     doCreate();
 }
 
@@ -74,7 +77,7 @@ void TNewTopologyForm::OKBtnClick()
 {
     // The name is stored trimmed, so it is the trimmed name that must be free.
     const std::string name = plat::Trim(plat::fromQ(TopoNameEdit->text()));
-    main_.TopologyCreated = true;
+    main_.SetTopologyCreated(true);
     std::string refusal;
     if (name.empty())
         refusal = "Input the topology name";
@@ -82,25 +85,26 @@ void TNewTopologyForm::OKBtnClick()
         refusal = NameTakenMessage(main_, name, "The Topology Name exist already");
     if (!refusal.empty()) {
         plat::ShowMessage(refusal);
-        main_.TopologyCreated = false;
+        main_.SetTopologyCreated(false);
         return;
     }
     CreateTopologyNode(TopologyMapID, name);
-    main_.TopologyCaption = name;
+    main_.SetTopologyCaption(name);
     setModalResult(plat::mrOk);
 }
 
 void TNewTopologyForm::CancelBtnClick()
 {
-    main_.TopologyCreated = false;
+    main_.SetTopologyCreated(false);
     setModalResult(plat::mrCancel);
 }
 
 void TNewTopologyForm::CreateTopologyNode(int mapID, const std::string& name)
 {
-    if (!main_.TreeViewForm)
+    TTreePane* treePane = main_.TreePane();
+    if (!treePane)
         return;
-    plat::TreeView* tree = main_.TreeViewForm->Tree();
+    plat::TreeView* tree = treePane->Tree();
     std::vector<plat::TreeNode*> parents;
     for (int i = 0; i < tree->items().count(); ++i)
         if (CNode* r = RecordOf(tree->items().item(i)); r && !r->IsDevice() && r->GetMapID() == mapID)
@@ -109,29 +113,28 @@ void TNewTopologyForm::CreateTopologyNode(int mapID, const std::string& name)
         return;
     auto record = std::make_unique<CNode>();
     record->SetParentMapID(mapID);
-    record->SetMapID(main_.NextMapID);
+    record->SetMapID(main_.TakeNextMapID());
     record->SetDeviceID(-1);
     record->SetImageIndexes(GroupIcon, GroupIcon);
     record->SetMapType(RecordOf(parents.front())->GetMapType());
     record->SetNodeKind(MapNodeKind);
     record->SetChangeState(NodeNew);
-    record->SetTopologyID(main_.NextTopologyID);
+    record->SetTopologyID(main_.NextTopologyNumber());
     record->SetListTexts(name, "Null", "Null", "Null");
-    ++main_.NextMapID;
-    CNode* node = main_.TreeViewForm->Adopt(std::move(record));
+    CNode* node = treePane->Adopt(std::move(record));
     plat::TreeNode* added = nullptr;
     for (plat::TreeNode* parent : parents) {
         added = tree->items().addChildObject(parent, name, node);
         added->setImageIndex(GroupIcon);
         added->setSelectedIndex(GroupIcon);
     }
-    main_.CurrentNode = node;
+    main_.SetCurrentNode(node);
     tree->setSelected(added);
 }
 
 // ---- rename -------------------------------------------------------------------------------------------
 
-TModifyAliasNameForm::TModifyAliasNameForm(TmainForm& main, QWidget* owner)
+TModifyAliasNameForm::TModifyAliasNameForm(TopologyDialogHost& main, QWidget* owner)
     : TNameForm(main, "ModifyAliasNameForm", "Modify Alias Name ", "Alias Name", "Edit1", owner)
 {
     Edit1 = NameEdit;
@@ -139,7 +142,7 @@ TModifyAliasNameForm::TModifyAliasNameForm(TmainForm& main, QWidget* owner)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { closeForm(); });
     OnClose = [this](QObject*, plat::CloseAction& action) { FormClose(action); };
     OnCreate = [this](QObject*) {
-        plat::TreeNode* selected = main_.TreeViewForm ? main_.TreeViewForm->Tree()->selected() : nullptr;
+        plat::TreeNode* selected = main_.TreePane() ? main_.TreePane()->Tree()->selected() : nullptr;
         if (!selected || !RecordOf(selected))
             return;
         treeNode_ = selected;
@@ -167,21 +170,16 @@ void TModifyAliasNameForm::OKBtnClick()
     node_->SetAliasName(name);
     node_->MarkChanged();
     treeNode_->setText(name);
-    if (main_.ListViewForm) {
-        plat::ListView* list = main_.ListViewForm->List();
+    if (TListPane* listPane = main_.ListPane()) {
+        plat::ListView* list = listPane->List();
         for (int i = 0; i < list->items().count(); ++i)
             if (list->items().item(i)->data() == node_)
                 list->items().item(i)->setCaption(name);
     }
-    for (plat::Form* child : plat::mdiChildren(main_.MdiArea)) {
-        auto* map = qobject_cast<TMapWindow*>(child);
-        if (map && child->objectName() != ListViewFormName && map->TopologyMapID == node_->GetMapID()) {
-            map->setCaption(" Topology of " + name);
-            break;
-        }
-    }
-    if (node_->GetMapType() != TopologyMapType && main_.ListViewForm && main_.SelectionPane == TreePaneCode)
-        main_.ListViewForm->setCaption("List View Form - " + name);
+    if (TMapWindow* map = main_.FindTopologyWindow(node_->GetMapID()))
+        map->setCaption(" Topology of " + name);
+    if (node_->GetMapType() != TopologyMapType && main_.ListPane() && main_.SelectionPaneCode() == TreePaneCode)
+        main_.ListPane()->setCaption("List View Form - " + name);
     closeForm();
 }
 

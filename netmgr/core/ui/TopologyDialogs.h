@@ -18,9 +18,9 @@ class TreeNode;
 
 namespace netmgr {
 
-class TmainForm;
+class TopologyDialogHost;
 
-inline constexpr int MaxNodeNameLength = 24;
+inline constexpr int kMaxNodeNameLength = 24;
 
 // What both dialogs show: a label, the name's edit (at most 24 characters), OK and Cancel.
 class TNameForm : public plat::Form {
@@ -32,9 +32,9 @@ public:
     QPushButton* CancelBtn = nullptr;
 
 protected:
-    TNameForm(TmainForm& main, const char* name, const char* caption, const char* label, const char* editName,
+    TNameForm(TopologyDialogHost& main, const char* name, const char* caption, const char* label, const char* editName,
               QWidget* owner);
-    TmainForm& main_;
+    TopologyDialogHost& main_;
 };
 
 // Modal. On OK with a free name it adds the topology's node, sets the main window's
@@ -42,7 +42,7 @@ protected:
 class TNewTopologyForm : public TNameForm {
     Q_OBJECT
 public:
-    explicit TNewTopologyForm(TmainForm& main, QWidget* owner = nullptr);
+    explicit TNewTopologyForm(TopologyDialogHost& main, QWidget* owner = nullptr);
     QLineEdit* TopoNameEdit = nullptr;
 
     void OKBtnClick();
@@ -55,7 +55,7 @@ public:
 class TModifyAliasNameForm : public TNameForm {
     Q_OBJECT
 public:
-    explicit TModifyAliasNameForm(TmainForm& main, QWidget* owner = nullptr);
+    explicit TModifyAliasNameForm(TopologyDialogHost& main, QWidget* owner = nullptr);
     QLineEdit* Edit1 = nullptr;
 
     void OKBtnClick();
@@ -69,6 +69,6 @@ private:
 
 // The message for a name another node of the tree already has, or empty when it is free. The
 // texts differ between the two dialogs for a topology of that name.
-std::string NameTakenMessage(const TmainForm& main, const std::string& name, const char* topologyText);
+std::string NameTakenMessage(const TopologyDialogHost& main, const std::string& name, const char* topologyText);
 
 } // namespace netmgr

@@ -25,7 +25,7 @@ std::vector<TMapWindow*> MapWindows(const QMdiArea* area)
 {
     std::vector<TMapWindow*> maps;
     for (plat::Form* child : plat::mdiChildren(area))
-        if (auto* map = qobject_cast<TMapWindow*>(child); map && child->objectName() != ListViewFormName)
+        if (auto* map = qobject_cast<TMapWindow*>(child); map && child->objectName() != kListViewFormName)
             maps.push_back(map);
     return maps;
 }
@@ -71,7 +71,7 @@ void TmainForm::OpenTopologyView()
     }
     if (stored) {
         // A picture that cannot be read is reported and left out; the .bmp is read last and stays.
-        for (const char* ext : BackgroundExtensions) {
+        for (const char* ext : kBackgroundExtensions) {
             const std::string path = TopologyPicturePath(TopologyPath, stored->Row.TopologyID, ext);
             if (!plat::fileExists(path))
                 continue;
@@ -167,7 +167,7 @@ void TmainForm::FinishStoredMaps(const std::vector<StoredMap>& maps)
                                                         form.BackgroundFile.size()),
                                        &error))
                 AddMessage("Cannot write the background picture " + path + ": " + error);
-            for (const char* ext : BackgroundExtensions) {
+            for (const char* ext : kBackgroundExtensions) {
                 const std::string other = TopologyPicturePath(TopologyPath, id, ext);
                 if (ext != form.BackgroundFileExt && plat::fileExists(other) && std::remove(other.c_str()) != 0)
                     AddMessage("Cannot remove the background picture " + other);
@@ -184,7 +184,7 @@ bool TmainForm::ConfirmMapClose(TMapWindow& map)
         return true;
     SaveConfirmed = false;
     {
-        TMsgYesNOForm ask(this);
+        TMsgYesNOForm ask(*this, this);
         ask.Label1->setText("Save to databse");
         ask.showModal();
     }

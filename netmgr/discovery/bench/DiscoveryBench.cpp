@@ -43,31 +43,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* Subnet = "192.168.77";
-constexpr int FirstAgent = 11;
-constexpr int Agents = 10;
-constexpr int Hosts = 254;
-constexpr double TimeoutMs = 1000;
-constexpr double TickMs = 20;
+constexpr const char* kSubnet = "192.168.77";
+constexpr int kFirstAgent = 11;
+constexpr int kAgents = 10;
+constexpr int kHosts = 254;
+constexpr double kTimeoutMs = 1000;
+constexpr double kTickMs = 20;
 
 // The bound of a range run over `n` addresses in batches of `batch` requests.
 double RangeBound(int n, int batch)
 {
     double bound = 0;
     for (int left = n; left > 0; left -= batch)
-        bound += TimeoutMs + TickMs * std::min(left, batch);
+        bound += kTimeoutMs + kTickMs * std::min(left, batch);
     return bound;
 }
 
 struct Network {
-    orvtest::TestNetwork net{Subnet};
+    orvtest::TestNetwork net{kSubnet};
     std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
     Network()
     {
         orvtest::TestHostOptions answering;
         answering.answerBroadcastEcho = true;
         answering.noLoopbackAddress = true;
-        for (int n = FirstAgent; n < FirstAgent + Agents; ++n) {
+        for (int n = kFirstAgent; n < kFirstAgent + kAgents; ++n) {
             const std::string ns = net.addHost(n, answering);
             orvtest::SnmpdConfig cfg;
             cfg.listen = "udp:161";
@@ -77,7 +77,7 @@ struct Network {
         }
         // No default route here: the limited broadcast goes to the bridge.
         orvtest::run({"ip", "route", "add", "255.255.255.255/32", "dev", "orvbr0"});
-        for (int n = FirstAgent; n < FirstAgent + Agents; ++n)
+        for (int n = kFirstAgent; n < kFirstAgent + kAgents; ++n)
             orvtest::waitFor(
                 [&] {
                     return orvtest::snmpTool("snmpget",
@@ -127,7 +127,7 @@ void PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 // One range run of the dialog over .1 to .254; the devices it listed.
 int DialogRun(bool icmp)
 {
-    discovery::TForm_AutoDiscover dialog(g_inst->engine(), *g_inst->form);
+    discovery::TForm_AutoDiscover dialog(g_inst->engine(), g_inst->engine().DiscoverHost());
     dialog.show();
     (icmp ? dialog.RB_Ping : dialog.RB_SNMP)->setChecked(true);
     QLineEdit* edits[8] = {dialog.ED_a1, dialog.ED_a2, dialog.ED_a3, dialog.ED_a4,
@@ -170,7 +170,7 @@ void BM_EngineIcmpSweep(benchmark::State& state)
         engine.ListView2.clear();
         engine.ActivePage = discovery::DiscoverPage::ICMP;
         engine.BT_DiscoverClick();
-        PumpUntil([&] { return engine.ListView2.size() >= size_t(Agents); }, 30s);
+        PumpUntil([&] { return engine.ListView2.size() >= size_t(kAgents); }, 30s);
         found = engine.ListView2.size();
     }
     engine.FoundDevices.reset();
@@ -182,7 +182,7 @@ void FpingThenSnmpget(benchmark::State& state, const std::vector<std::string>& o
 {
     int answered = 0;
     for (auto _ : state) {
-        std::vector<std::string> argv = {"fping", "-a", "-q", "-g", std::string(Subnet) + ".0/24"};
+        std::vector<std::string> argv = {"fping", "-a", "-q", "-g", std::string(kSubnet) + ".0/24"};
         argv.insert(argv.end(), options.begin(), options.end());
         const auto alive = orvtest::run(argv, 120s);
         answered = 0;
@@ -220,10 +220,10 @@ int main(int argc, char** argv)
     Installation inst;
     g_network = &network;
     g_inst = &inst;
-    const double icmpBound = RangeBound(Hosts, discovery::kEchoBatch + 1);
-    const double snmpBound = RangeBound(Hosts, discovery::kGetBatch + 1);
+    const double icmpBound = RangeBound(kHosts, discovery::kEchoBatch + 1);
+    const double snmpBound = RangeBound(kHosts, discovery::kGetBatch + 1);
     // The limited broadcast and each directed broadcast of this host, one echo waited for at a time.
-    const double sweepBound = double(1 + discovery::LocalIPv4Addresses().size()) * (TimeoutMs + TickMs);
+    const double sweepBound = double(1 + discovery::LocalIPv4Addresses().size()) * (kTimeoutMs + kTickMs);
     std::printf("bounds: dialog ICMP range %.0f ms, dialog SNMP range %.0f ms, engine ICMP sweep %.0f ms\n", icmpBound,
                 snmpBound, sweepBound);
     return orvbench::RunWithGoals(argc, argv,

@@ -34,7 +34,7 @@ CvVadraControl::CvVadraControl()
         return;
     }
     fd_ = fd;
-    window_->asyncSelect(fd_, WM_VADRA_READABLE, plat::FD_READ);
+    window_->asyncSelect(fd_, kWmVadraReadable, plat::FD_READ);
     window_->setTimer(kExpiryTimer, kExpiryTickMs);
 }
 
@@ -126,7 +126,7 @@ int CvVadraControl::SendRequest(VadraEntry* table, uint8_t type, CvVadraHandler 
 
 plat::LResult CvVadraControl::Dispatch(uint32_t msg, plat::WParam, plat::LParam)
 {
-    if (msg == WM_VADRA_READABLE)
+    if (msg == kWmVadraReadable)
         ReadReply();
     else if (msg == plat::WM_TIMER)
         OnTimer();

@@ -18,7 +18,7 @@ class QObject;
 
 namespace discovery {
 
-constexpr uint32_t WM_VADRA_READABLE = 33179;
+constexpr uint32_t kWmVadraReadable = 33179;
 constexpr uint32_t kVadraMinTimeout = 30;
 constexpr uint32_t kVadraCloseWaitMs = 30000;
 

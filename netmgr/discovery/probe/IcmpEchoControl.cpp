@@ -95,7 +95,7 @@ void IcmpEchoControl::OpenSocket()
     }
     fd_ = fd;
     kind_ = kind;
-    window_->asyncSelect(fd_, WM_ICMP_READABLE, plat::FD_READ);
+    window_->asyncSelect(fd_, kWmIcmpReadable, plat::FD_READ);
     window_->setTimer(kEchoExpiryTimer, kEchoExpiryTickMs);
 }
 
@@ -118,7 +118,7 @@ void IcmpEchoControl::SetLogFile(const std::string& path, bool on)
 
 plat::LResult IcmpEchoControl::Dispatch(uint32_t msg, plat::WParam, plat::LParam)
 {
-    if (msg == WM_ICMP_READABLE)
+    if (msg == kWmIcmpReadable)
         OnSocketReadable();
     else if (msg == plat::WM_TIMER)
         OnTimer();
@@ -163,7 +163,7 @@ void IcmpEchoControl::Send()
     sockaddr_in to{};
     to.sin_family = AF_INET;
     std::memcpy(&to.sin_addr, ip, 4);
-    window_->asyncSelect(fd_, WM_ICMP_READABLE, plat::FD_READ);
+    window_->asyncSelect(fd_, kWmIcmpReadable, plat::FD_READ);
     const ssize_t n = ::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     const int err = errno;
     latestDeadline_ = plat::tickCount64() + static_cast<uint64_t>(timeout_ < 0 ? 0 : timeout_);

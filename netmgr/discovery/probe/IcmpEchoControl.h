@@ -19,8 +19,8 @@
 
 namespace discovery {
 
-constexpr uint32_t WM_ICMP_READABLE = 33220;
-constexpr uint32_t WM_ICMP_IGNORED = 33219;
+constexpr uint32_t kWmIcmpReadable = 33220;
+constexpr uint32_t kWmIcmpIgnored = 33219;
 constexpr int kPingProgressOption = 0x400;
 constexpr int kPingDefaultTimeout = 1000;
 

@@ -41,8 +41,8 @@ TEST_F(DialogTest, RemovedCommunityFileIsToldAtStart)
     for (bool removed : {false, true}) {
         SCOPED_TRACE(removed ? "removed" : "installed");
         netmgrtest::Installation inst;
-        netmgrtest::SetPath(netmgr::DefaultCommunitiesKey, "site-read", netmgr::ReadCommunityValue);
-        netmgrtest::SetPath(netmgr::DefaultCommunitiesKey, "site-write", netmgr::WriteCommunityValue);
+        netmgrtest::SetPath(netmgr::kDefaultCommunitiesKey, "site-read", netmgr::kReadCommunityValue);
+        netmgrtest::SetPath(netmgr::kDefaultCommunitiesKey, "site-write", netmgr::kWriteCommunityValue);
         if (removed)
             ASSERT_EQ(0, ::unlink(netmgr::CommunityFilePath().c_str()));
         plat::enableManualClock();
@@ -197,6 +197,43 @@ TEST_F(DialogTest, RepollingDialogChecksItsValuesAndSetsTheEngine)
     engine->ShowRepollingDialog();
     EXPECT_EQ(0, r.pending());
     EXPECT_TRUE(r.unexpected().empty());
+}
+
+// The repolling window alone, on a host that records what it is told: the timer is stopped before
+// the settings change and started again after them, so no repoll runs on half-set values.
+TEST(RepollingDialogAlone, StopsTheTimerWhileItSetsTheEngine)
+{
+    plat::testing::ensureApplication();
+    struct Host : DiscoverySettingsHost {
+        std::vector<std::string> calls;
+        RepollSettings now{30000, true, 1, 1, 3.0f};
+        std::string DefaultReadCommunity() const override { return "public"; }
+        std::string DefaultWriteCommunity() const override { return "private"; }
+        void SetCommunities(const std::string&, const std::string&) override { calls.push_back("communities"); }
+        RepollSettings Repolling() const override { return now; }
+        void SetRepolling(const RepollSettings& s) override
+        {
+            now = s;
+            calls.push_back("settings");
+        }
+        void SetSweepPingTimeout(int ms) override { calls.push_back("ping " + std::to_string(ms)); }
+        void StopRepollTimer() override { calls.push_back("stop"); }
+        void StartRepollTimer() override { calls.push_back("start"); }
+    } host;
+    TForm_Repolling d(host, nullptr);
+    EXPECT_EQ("30", d.ED_Interval->text().toStdString());
+    EXPECT_EQ("3", d.ED_Timeout->text().toStdString());
+    host.calls.clear();
+    typeText(d.ED_Interval, "20");
+    typeText(d.ED_Timeout, "2");
+    d.RB_SNMP->setChecked(true);
+    d.CB_Enable->click();
+    d.BT_SetClick();
+    EXPECT_EQ((std::vector<std::string>{"stop", "settings", "ping 2000", "start"}), host.calls);
+    EXPECT_EQ(20000u, host.now.IntervalMs);
+    EXPECT_FALSE(host.now.Enabled);
+    EXPECT_EQ(2, host.now.PacketType);
+    EXPECT_EQ(2.0f, host.now.TimeoutSeconds);
 }
 
 namespace {

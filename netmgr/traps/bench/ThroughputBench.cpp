@@ -35,13 +35,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int Rates[] = {1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000};
-constexpr auto RateTime = 10s;
-constexpr int PeerPort = 10162;
+constexpr int kRates[] = {1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000};
+constexpr auto kRateTime = 10s;
+constexpr int kPeerPort = 10162;
 
-const char* const PortModule = "TRAP_MODULE PortTraps {\r\nOBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
-                               "\tINSTANCE 5 {\r\n\t\tOBJECT { ifIndex , INTEGER, <PortNo> }\r\n"
-                               "\t\tDESCRIPTION {\r\n\t\t\t A port changed .\r\n\t\t}\r\n\t}\r\n}\r\nENDOF_MODULE\r\n";
+const char* const kPortModule = "TRAP_MODULE PortTraps {\r\nOBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
+                                "\tINSTANCE 5 {\r\n\t\tOBJECT { ifIndex , INTEGER, <PortNo> }\r\n"
+                                "\t\tDESCRIPTION {\r\n\t\t\t A port changed .\r\n\t\t}\r\n\t}\r\n}\r\nENDOF_MODULE\r\n";
 
 int Spawn(const std::vector<std::string>& argv, const std::string& out = "/dev/null")
 {
@@ -105,7 +105,7 @@ const std::vector<std::string>& Datagrams()
     return d;
 }
 
-// Sends the recorded datagrams in turn at `rate` per second for RateTime; returns how many went.
+// Sends the recorded datagrams in turn at `rate` per second for kRateTime; returns how many went.
 long Replay(int port, int rate, std::atomic<bool>& done)
 {
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -114,7 +114,7 @@ long Replay(int port, int rate, std::atomic<bool>& done)
     long sent = 0;
     for (;;) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (elapsed >= RateTime)
+        if (elapsed >= kRateTime)
             break;
         const long due = static_cast<long>(std::chrono::duration<double>(elapsed).count() * rate);
         while (sent < due) {
@@ -138,7 +138,7 @@ struct Installation {
         ::setenv("ORV_ROOT", root.path().c_str(), 1);
         ::setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
         ::setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);
-        std::ofstream(root.file("conf/traps/port.trf"), std::ios::binary) << PortModule;
+        std::ofstream(root.file("conf/traps/port.trf"), std::ios::binary) << kPortModule;
     }
 };
 
@@ -151,15 +151,15 @@ void BM_Snmptrapd(benchmark::State& state)
         << "disableAuthorization yes\nformat1 trap %a\\n\nformat2 trap %a\\n\n";
     int best = 0;
     for (auto _ : state) {
-        for (int rate : Rates) {
+        for (int rate : kRates) {
             const std::string log = inst.root.file("snmptrapd.log");
             ::unlink(log.c_str());
             const int pid =
                 Spawn({"snmptrapd", "-f", "-n", "-C", "-c", inst.root.file("snmptrapd.conf"), "-M", "/dev/null", "-m",
-                       "", "-X", "-Lf", log, "-F", "trap %a\n", "udp:127.0.0.1:" + std::to_string(PeerPort)});
+                       "", "-X", "-Lf", log, "-F", "trap %a\n", "udp:127.0.0.1:" + std::to_string(kPeerPort)});
             std::this_thread::sleep_for(1s);
             std::atomic<bool> done{false};
-            const long sent = Replay(PeerPort, rate, done);
+            const long sent = Replay(kPeerPort, rate, done);
             std::this_thread::sleep_for(2s);
             ::kill(pid, SIGTERM);
             Wait(pid);
@@ -200,7 +200,7 @@ void BM_MainWindow(benchmark::State& state)
     receiver->Callback = [&](void*, netmgr::CTrapData&) { ++notices; };
     int best = 0;
     for (auto _ : state) {
-        for (int rate : Rates) {
+        for (int rate : kRates) {
             notices = 0;
             std::atomic<bool> done{false};
             long sent = 0;

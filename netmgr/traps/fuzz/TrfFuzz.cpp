@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CTrapInfoParser parser;
     parser.ParseText(text, "fuzz.trf", modules);
     for (const auto& m : modules) {
-        if (m->OidLength() > MaxTrapOidLength)
+        if (m->OidLength() > kMaxTrapOidLength)
             __builtin_trap();
         TrapModuleList back;
         CTrapInfoParser again;

@@ -15,16 +15,16 @@ using namespace netmgr::traps;
 
 namespace {
 
-const char* const PortModule = "TRAP_MODULE PortTraps {\n"
-                               "OBJECT_ID { 1.3.6.1.4.1.32473 }\n"
-                               "  INSTANCE 5 {\n"
-                               "    OBJECT { ifIndex , INTEGER, <PortNo> }\n"
-                               "    DESCRIPTION {\n"
-                               "      A port changed.\n"
-                               "    }\n"
-                               "  }\n"
-                               "}\n"
-                               "ENDOF_MODULE\n";
+const char* const kPortModule = "TRAP_MODULE PortTraps {\n"
+                                "OBJECT_ID { 1.3.6.1.4.1.32473 }\n"
+                                "  INSTANCE 5 {\n"
+                                "    OBJECT { ifIndex , INTEGER, <PortNo> }\n"
+                                "    DESCRIPTION {\n"
+                                "      A port changed.\n"
+                                "    }\n"
+                                "  }\n"
+                                "}\n"
+                                "ENDOF_MODULE\n";
 
 std::string Crlf(const std::string& lf)
 {
@@ -62,8 +62,8 @@ std::string ReadAll(const std::string& path)
 TEST(TrapFiles, ReadsUpperCaseAndBackupNamesWithLfAndCrLfEnds)
 {
     orvtest::TempDir dir;
-    dir.write("UPPER.TRF", PortModule);
-    std::string second = PortModule;
+    dir.write("UPPER.TRF", kPortModule);
+    std::string second = kPortModule;
     second.replace(second.find("PortTraps"), 9, "Second");
     dir.write("x.trf.bak", Crlf(second));
     dir.write("notes.txt", "TRAP_MODULE Ignored { }\nENDOF_MODULE\n");
@@ -118,7 +118,7 @@ TEST(TrapFiles, ReaderGrammar)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        Parsed p = Parse(std::string("TRAP_MODULE Bad {\n") + c.body + "\nENDOF_MODULE\n" + PortModule);
+        Parsed p = Parse(std::string("TRAP_MODULE Bad {\n") + c.body + "\nENDOF_MODULE\n" + kPortModule);
         if (c.message) {
             ASSERT_EQ(1u, p.messages.size());
             EXPECT_EQ(c.message, p.messages[0]);
@@ -223,9 +223,9 @@ TEST(TrapFiles, WriterLayoutAndRoundTrip)
 TEST(TrapFiles, SavingOneModuleKeepsTheOthersOfItsFile)
 {
     orvtest::TempDir dir;
-    std::string second = PortModule;
+    std::string second = kPortModule;
     second.replace(second.find("PortTraps"), 9, "Second");
-    dir.write("two.trf", std::string(PortModule) + second);
+    dir.write("two.trf", std::string(kPortModule) + second);
     dir.write("other.trf", "TRAP_MODULE Other { OBJECT_ID { 5 } }\nENDOF_MODULE\n");
     TrapModuleList modules;
     std::vector<std::string> messages;
@@ -320,7 +320,7 @@ TEST(TrapTexts, LogRecordIsCut)
               "\t.iso.3.6.1.2.1.2.2.1.1.3 = INTEGER: 3\n",
               FormatLogRecord(p));
     p.Variables = {std::string(5000, 'x')};
-    EXPECT_EQ(MaxLogRecord, FormatLogRecord(p).size());
+    EXPECT_EQ(kMaxLogRecord, FormatLogRecord(p).size());
 }
 
 TEST(TrapTexts, TrapIniReadAndWritten)

@@ -22,20 +22,20 @@ using netmgr::TrapMailScheduleData;
 
 namespace {
 
-constexpr int Port = 2525;
+constexpr int kPort = 2525;
 
-const char* const RulesFile = "[TrapIntervalSeting]\r\nSet=Inerval\r\n"
-                              "[IP-10.0.0.5-Link Down]\r\nIP Address=10.0.0.5\r\nAlarm Level=Link Down\r\n"
-                              "Alarm Message=uplink\r\n"
-                              "[OID-1.3.6.1.2.1-All]\r\nOID=1.3.6.1.2.1\r\nIP Address=All\r\nAlarm Message=mib2\r\n"
-                              "[IP-10.0.0.5-All]\r\nIP Address=10.0.0.5\r\nAlarm Level=All\r\nAlarm Message=any\r\n"
-                              "[Schedule:09-05]\r\ntime=09:05\r\n"
-                              "[TrapMailInterval]\r\nTimes=5\r\n";
+const char* const kRulesFile = "[TrapIntervalSeting]\r\nSet=Inerval\r\n"
+                               "[IP-10.0.0.5-Link Down]\r\nIP Address=10.0.0.5\r\nAlarm Level=Link Down\r\n"
+                               "Alarm Message=uplink\r\n"
+                               "[OID-1.3.6.1.2.1-All]\r\nOID=1.3.6.1.2.1\r\nIP Address=All\r\nAlarm Message=mib2\r\n"
+                               "[IP-10.0.0.5-All]\r\nIP Address=10.0.0.5\r\nAlarm Level=All\r\nAlarm Message=any\r\n"
+                               "[Schedule:09-05]\r\ntime=09:05\r\n"
+                               "[TrapMailInterval]\r\nTimes=5\r\n";
 
 TEST(TrapMailRules, FileAndMatching)
 {
     orvtest::TempDir dir;
-    dir.write("TrapMailList.ini", RulesFile);
+    dir.write("TrapMailList.ini", kRulesFile);
     auto list = readTrapMailList(dir.file("TrapMailList.ini"));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->mode, SendMode::Interval);
@@ -75,7 +75,7 @@ TEST(TrapMailRules, FileEdges)
     EXPECT_EQ(missing->mode, SendMode::Keep);
     EXPECT_FALSE(missing->intervalMs);
     for (auto [times, ms] : std::vector<std::pair<std::string, std::uint32_t>>{
-             {"x", DefaultIntervalMs}, {"", DefaultIntervalMs}, {"0", 0u}, {"60", 3600000u}}) {
+             {"x", kDefaultIntervalMs}, {"", kDefaultIntervalMs}, {"0", 0u}, {"60", 3600000u}}) {
         dir.write("t.ini", "[TrapMailInterval]\nTimes=" + times + "\n[TrapIntervalSeting]\nSet=Bogus\n");
         auto l = readTrapMailList(dir.file("t.ini"));
         ASSERT_TRUE(l);
@@ -185,7 +185,7 @@ protected:
           })
     {
         settings.serverName = "127.0.0.1";
-        settings.serverPort = Port;
+        settings.serverPort = kPort;
         settings.personalEmail = "orvanto@example.com";
         settings.userName = "Orvanto";
         settings.trapEmail = "a@example.com, b@example.com";
@@ -223,7 +223,7 @@ protected:
 
 TEST_F(Sending, DeliversHeadersRecipientsAndBody)
 {
-    orvtest::SmtpServer server(Port);
+    orvtest::SmtpServer server(kPort);
     sender.appendLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
     auto r = sendNow();
     EXPECT_TRUE(r.ok) << r.reason;
@@ -265,7 +265,7 @@ TEST_F(Sending, FailuresKeepTheBody)
         EXPECT_FALSE(r.reason.empty());
     }
     EXPECT_EQ(sender.body().size(), 3u);
-    orvtest::SmtpServer server(Port);
+    orvtest::SmtpServer server(kPort);
     ASSERT_TRUE(sendNow().ok);
     auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
@@ -281,7 +281,7 @@ TEST_F(Sending, LoginOnlyOverStartTls)
     {
         // No STARTTLS on offer: neither the account nor the password goes out, and the reason
         // names the server.
-        orvtest::SmtpServer server(Port, {"trapuser", "right pw", false});
+        orvtest::SmtpServer server(kPort, {"trapuser", "right pw", false});
         sender.appendLine("x");
         auto r = sendNow();
         EXPECT_FALSE(r.ok);
@@ -295,7 +295,7 @@ TEST_F(Sending, LoginOnlyOverStartTls)
         EXPECT_TRUE(server.messages().empty());
         EXPECT_EQ(sender.body().size(), 2u);
     }
-    orvtest::SmtpServer tls(Port, {"trapuser", "right pw", true});
+    orvtest::SmtpServer tls(kPort, {"trapuser", "right pw", true});
     auto refused = sendNow(" ", " Trap Message End", true);   // a certificate nobody signed
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.reason.rfind("127.0.0.1:2525: ", 0), 0u) << refused.reason;
@@ -310,7 +310,7 @@ TEST_F(Sending, LoginOnlyOverStartTls)
 
 TEST_F(Sending, TricklingServerEndsAtTheTimeLimit)
 {
-    orvtest::SmtpServer server(Port, {.trickle = true});
+    orvtest::SmtpServer server(kPort, {.trickle = true});
     sender.setTimeouts(3, 30);
     sender.setTimeLimit(4);
     sender.appendLine("slow");
@@ -326,7 +326,7 @@ TEST_F(Sending, TricklingServerEndsAtTheTimeLimit)
 
 TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)
 {
-    orvtest::SmtpServer server(Port, {.trickle = true});
+    orvtest::SmtpServer server(kPort, {.trickle = true});
     sender.appendLine("kept");
     bool reported = false;
     ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },
@@ -355,7 +355,7 @@ TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)
 
 TEST_F(Sending, PausedServerEndsAtTheLimitAndSendsNeverOverlap)
 {
-    orvtest::SmtpServer server(Port);
+    orvtest::SmtpServer server(kPort);
     server.pause();
     sender.appendLine("before");
     std::optional<SendResult> first;
@@ -380,7 +380,7 @@ TEST_F(Sending, PausedServerEndsAtTheLimitAndSendsNeverOverlap)
 
 TEST_F(Sending, SuccessRemovesOnlyTheLinesItCarried)
 {
-    orvtest::SmtpServer server(Port);
+    orvtest::SmtpServer server(kPort);
     sender.appendLine("one");
     std::optional<SendResult> out;
     ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },

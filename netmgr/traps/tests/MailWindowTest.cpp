@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int WindowPort = 2526;
+constexpr int kWindowPort = 2526;
 
 class TrapMailWindowTest : public TrapHostTest {
 protected:
@@ -35,7 +35,7 @@ protected:
     {
         TrapHostTest::SetUp();
         inst_.root.write("conf/Resources/Mail.ini",
-                         "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(WindowPort) +
+                         "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(kWindowPort) +
                              "\n[Email]\nPersonalEmail=nm@example.com\n"
                              "TrapEmail=ops@example.com\nCCEmail=None\n");
     }
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
 {
-    orvtest::SmtpServer server(WindowPort);
+    orvtest::SmtpServer server(kWindowPort);
     auto form = Start("[TrapIntervalSeting]\nSet=Inerval\n[IP-10.0.0.5-Link Down]\nIP Address=10.0.0.5\n"
                       "Alarm Level=Link Down\nAlarm Message=uplink\n[TrapMailInterval]\nTimes=5\n");
     EXPECT_TRUE(form->IntervalMailOn);
@@ -130,7 +130,7 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
     EXPECT_EQ(form->TrapMailSender->body(), (std::vector<std::string>{"pending", "09:05:59Trap Message End"}));
 
     // The same minute is handled once; at 09:05 the next day the mail goes out with both closings.
-    orvtest::SmtpServer server(WindowPort);
+    orvtest::SmtpServer server(kWindowPort);
     form->ScheduleTimerTimer();
     EXPECT_FALSE(form->TrapMailSender->busy());
     clock = plat::EncodeDateTime(2026, 3, 3, 9, 5, 0);
@@ -154,11 +154,11 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
 
 TEST_F(TrapMailWindowTest, WrongPasswordFailsWithoutShowingIt)
 {
-    orvtest::SmtpServer server(WindowPort, {"trapuser", "right pw", false});
+    orvtest::SmtpServer server(kWindowPort, {"trapuser", "right pw", false});
     inst_.root.write("conf/Resources/Mail.ini", "");
     auto form = Start("");
     form->Smtp.serverName = "127.0.0.1";
-    form->Smtp.serverPort = WindowPort;
+    form->Smtp.serverPort = kWindowPort;
     form->Smtp.authType = 1;
     form->Smtp.serverUser = "trapuser";
     form->Smtp.serverPassword = "Wr0ngSecret";
@@ -176,7 +176,7 @@ TEST_F(TrapMailWindowTest, WrongPasswordFailsWithoutShowingIt)
 
 TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextStart)
 {
-    orvtest::SmtpServer server(WindowPort, {.trickle = true});
+    orvtest::SmtpServer server(kWindowPort, {.trickle = true});
     auto form = Start("");
     form->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
     form->SendTrapMail(" ", " Trap Message End");
@@ -199,7 +199,7 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
 
     // The next start puts them back before anything new and says so; the next send carries them.
     server.stop();
-    orvtest::SmtpServer next(WindowPort);
+    orvtest::SmtpServer next(kWindowPort);
     form = Start("");
     EXPECT_FALSE(plat::fileExists(kept));
     const auto& body = form->TrapMailSender->body();

@@ -37,22 +37,22 @@ using netmgr::CTrapd;
 
 namespace {
 
-const char* const PortModule = "TRAP_MODULE PortTraps {\r\n"
-                               "OBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
-                               "\tINSTANCE 5 {\r\n"
-                               "\t\tOBJECT { ifIndex , INTEGER, <PortNo>\r\n"
-                               "\t\t\tSYNTAX {\r\n"
-                               "\t\t\t\tfirst, 1,\r\n"
-                               "\t\t\t}\r\n"
-                               "\t\t}\r\n"
-                               "\t\tDESCRIPTION {\r\n"
-                               "\t\t\t A port changed .\r\n"
-                               "\t\t}\r\n"
-                               "\t}\r\n"
-                               "}\r\n"
-                               "ENDOF_MODULE\r\n";
+const char* const kPortModule = "TRAP_MODULE PortTraps {\r\n"
+                                "OBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
+                                "\tINSTANCE 5 {\r\n"
+                                "\t\tOBJECT { ifIndex , INTEGER, <PortNo>\r\n"
+                                "\t\t\tSYNTAX {\r\n"
+                                "\t\t\t\tfirst, 1,\r\n"
+                                "\t\t\t}\r\n"
+                                "\t\t}\r\n"
+                                "\t\tDESCRIPTION {\r\n"
+                                "\t\t\t A port changed .\r\n"
+                                "\t\t}\r\n"
+                                "\t}\r\n"
+                                "}\r\n"
+                                "ENDOF_MODULE\r\n";
 
-const char* const PortTrapText = "[ PortTraps ] Enterprise Specific [5] Uptime:0:01:02: PortNo(INTEGER:3)";
+const char* const kPortTrapText = "[ PortTraps ] Enterprise Specific [5] Uptime:0:01:02: PortNo(INTEGER:3)";
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
 {
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)
 {
-    inst_.root.write("conf/traps/port.trf", PortModule);
+    inst_.root.write("conf/traps/port.trf", kPortModule);
     auto form = Start();
     ASSERT_NE(nullptr, receiver_);
     ASSERT_TRUE(receiver_->HasSession());
@@ -140,7 +140,7 @@ TEST_F(TrapReceiverTest, EnterpriseTrapIsNamedListedLoggedAndRenamedInTheEditor)
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 1; }));
     ASSERT_EQ(1, Rows());
     EXPECT_EQ("10.0.0.5", RowFrom(0));
-    EXPECT_EQ(PortTrapText, RowText(0));
+    EXPECT_EQ(kPortTrapText, RowText(0));
     EXPECT_EQ("PortTraps", notices_[0]);
     EXPECT_EQ(6, receiver_->ListView->items().item(0)->imageIndex());
 
@@ -363,7 +363,7 @@ TEST_F(TrapReceiverTest, FiltersSortingColoursAndTrapIni)
 
 TEST_F(TrapReceiverTest, RowCapAndBurstWhileTheWindowIsBusy)
 {
-    inst_.root.write("conf/traps/port.trf", PortModule);
+    inst_.root.write("conf/traps/port.trf", kPortModule);
     // One enterprise-specific trap as snmptrap sends it, recorded before the window holds 162.
     std::string datagram;
     {
@@ -405,8 +405,8 @@ TEST_F(TrapReceiverTest, RowCapAndBurstWhileTheWindowIsBusy)
     send(60);
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 60; }));
     EXPECT_EQ(50, Rows());
-    EXPECT_EQ(PortTrapText, RowText(0));
-    EXPECT_EQ(PortTrapText, RowText(49));
+    EXPECT_EQ(kPortTrapText, RowText(0));
+    EXPECT_EQ(kPortTrapText, RowText(49));
     // 500 datagrams while the window's thread is held.
     receiver_->ListView->setSelected(receiver_->ListView->items().item(10));
     send(500);

@@ -19,8 +19,8 @@ using namespace netmgr::views;
 
 namespace {
 
-constexpr int Subnets = 200;
-constexpr int DevicesPerSubnet = 50;
+constexpr int kSubnets = 200;
+constexpr int kDevicesPerSubnet = 50;
 
 class BenchHost : public PaneHost {
 public:
@@ -80,19 +80,19 @@ void BM_LoadTree(benchmark::State& state)
         domains.push_back(MapRecord(4, "Favorite", 1, 3));
         domains.push_back(MapRecord(5, "Topology", 1, 5));
         NodeList devices;
-        for (int s = 0; s < Subnets; ++s) {
+        for (int s = 0; s < kSubnets; ++s) {
             domains.push_back(MapRecord(6 + s, "10." + std::to_string(s) + ".0.0", 2, 1));
-            for (int d = 0; d < DevicesPerSubnet; ++d) {
+            for (int d = 0; d < kDevicesPerSubnet; ++d) {
                 auto n = std::make_unique<CNode>();
                 n->SetMapID(-1);
-                n->SetDeviceID(s * DevicesPerSubnet + d + 1);
+                n->SetDeviceID(s * kDevicesPerSubnet + d + 1);
                 n->SetParentMapID(6 + s);
                 n->SetNodeKind(DeviceNodeKind);
                 n->SetListTexts("device-" + std::to_string(n->GetDeviceID()), "Lab", "Router/Switch", "General");
                 devices.push_back(std::move(n));
             }
         }
-        tree.LoadDomains(std::move(domains), 6 + Subnets);
+        tree.LoadDomains(std::move(domains), 6 + kSubnets);
         tree.LoadDevices(std::move(devices));
         benchmark::DoNotOptimize(tree.treeView->items().count());
     }

@@ -8,18 +8,68 @@ namespace netmgr::views {
 
 namespace {
 
-const char* const RuleItems[] = {
+const char* const kRuleItems[] = {
     // menus and menu items
-    "A2", "AddDevice1", "AddDevice2", "AddModify1", "AddSubDomain1", "AddSubDomain2", "AddTopology1",
-    "BasicInfomation1", "BasicInformation1", "BootTp1", "Bridge1", "BringToFront1", "Color1", "Copy1", "Copy2",
-    "Copy3", "Copy4", "Delete1", "Delete4", "EditDevice1", "EditDomain1", "Excute1", "Layer3Utilities1",
-    "ListView1", "ListView2", "ListView3", "MIBBrowser1", "MIBBrowser2", "MIBTool1", "MIBs1", "MIBsTool1",
-    "MapNode1", "Messages3", "Modify1", "NodeInfo1", "PING1", "Paste1", "Paste2", "Rename1", "Rename2",
-    "SNMPV3DEMO1", "SendToBack1", "SnmpConfiguration1", "TFTP1", "Topology1", "Topology2", "TopologyView1",
-    "TrafficStatistics1", "TrapMailSMTPSetting1", "TrapMailSetting1", "TrapMessage1", "TreeView2", "VLANMgmtCtrl1",
+    "A2",
+    "AddDevice1",
+    "AddDevice2",
+    "AddModify1",
+    "AddSubDomain1",
+    "AddSubDomain2",
+    "AddTopology1",
+    "BasicInfomation1",
+    "BasicInformation1",
+    "BootTp1",
+    "Bridge1",
+    "BringToFront1",
+    "Color1",
+    "Copy1",
+    "Copy2",
+    "Copy3",
+    "Copy4",
+    "Delete1",
+    "Delete4",
+    "EditDevice1",
+    "EditDomain1",
+    "Excute1",
+    "Layer3Utilities1",
+    "ListView1",
+    "ListView2",
+    "ListView3",
+    "MIBBrowser1",
+    "MIBBrowser2",
+    "MIBTool1",
+    "MIBs1",
+    "MIBsTool1",
+    "MapNode1",
+    "Messages3",
+    "Modify1",
+    "NodeInfo1",
+    "PING1",
+    "Paste1",
+    "Paste2",
+    "Rename1",
+    "Rename2",
+    "SNMPV3DEMO1",
+    "SendToBack1",
+    "SnmpConfiguration1",
+    "TFTP1",
+    "Topology1",
+    "Topology2",
+    "TopologyView1",
+    "TrafficStatistics1",
+    "TrapMailSMTPSetting1",
+    "TrapMailSetting1",
+    "TrapMessage1",
+    "TreeView2",
+    "VLANMgmtCtrl1",
     "Vadra1",
     // tool buttons and the drawing tool bar
-    "ToolButtonAddDevice", "ToolButtonAddDomain", "ToolButtonRepolling", "TopoToolButton", "UpToolButton",
+    "ToolButtonAddDevice",
+    "ToolButtonAddDomain",
+    "ToolButtonRepolling",
+    "TopoToolButton",
+    "UpToolButton",
     "PublicToolBar",
 };
 
@@ -58,7 +108,7 @@ private:
     {
         if (withPublicToolBar)
             Enable({"PublicToolBar"});
-        for (const char* name : DrawingButtonNames)
+        for (const char* name : kDrawingButtonNames)
             Slot(name).Enabled = true;
     }
     void ClipboardRule()
@@ -340,8 +390,8 @@ void Rules::TreeSelection(const CNode& n)
 const std::vector<std::string>& MenuItemNames()
 {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> v(std::begin(RuleItems), std::end(RuleItems));
-        v.insert(v.end(), std::begin(DrawingButtonNames), std::end(DrawingButtonNames));
+        std::vector<std::string> v(std::begin(kRuleItems), std::end(kRuleItems));
+        v.insert(v.end(), std::begin(kDrawingButtonNames), std::end(kDrawingButtonNames));
         std::sort(v.begin(), v.end());
         return v;
     }();

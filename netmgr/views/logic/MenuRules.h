@@ -16,8 +16,8 @@ namespace netmgr {
 enum PaneCode : int { TreePaneCode = 1, ListPaneCode = 2, TopologyPaneCode = 3 };
 
 // The eleven drawing buttons of the drawing tool bar.
-inline constexpr const char* DrawingButtonNames[11] = {
-    "LineToolButton", "RoundRecBitBtn", "DomainToolButton", "EllipseToolButton", "CirBitBtn", "RecBitBtn",
+inline constexpr const char* kDrawingButtonNames[11] = {
+    "LineToolButton", "RoundRecBitBtn", "DomainToolButton", "EllipseToolButton", "CirBitBtn",   "RecBitBtn",
     "BrushStyBtn",    "ToolButton1",    "MoveBtn",          "MultiToolButton",   "ToolButton7",
 };
 

@@ -137,18 +137,18 @@ DropVerdict CheckTreeDrop(const Tree& tree, int source, int target)
         return v;
     if (t.GetMapType() > FavoriteMapType) {
         v.action = DropAction::Message;
-        v.message = s.IsDevice() ? DeviceToTopologyMessage : DomainToTopologyMessage;
+        v.message = s.IsDevice() ? kDeviceToTopologyMessage : kDomainToTopologyMessage;
         return v;
     }
     if (isMapNode(s)) {
         if (s.GetMapType() > FavoriteMapType) {
             v.action = DropAction::Message;
-            v.message = TopologyToDomainMessage;
+            v.message = kTopologyToDomainMessage;
             return v;
         }
         if (!IsNotAncestorOfCurrentDomain(tree, t.GetMapID(), s.GetMapID())) {
             v.action = DropAction::ErrorBox;
-            v.message = SameDomainMessage;
+            v.message = kSameDomainMessage;
             return v;
         }
         v.targetBecomesCurrent = true;
@@ -162,7 +162,7 @@ DropVerdict CheckTreeDrop(const Tree& tree, int source, int target)
         const int own = FindNodeIndex(tree, s.GetMapID(), s.GetDeviceID(), s.GetParentMapID());
         if (!SameLevel2Domain(tree, target, own)) {
             v.action = DropAction::Message;
-            v.message = IllegalPasteMessage;
+            v.message = kIllegalPasteMessage;
             return v;
         }
     }
@@ -188,14 +188,14 @@ ListDropPlan PlanListDrop(const Tree& tree, int target, const std::vector<const 
         }
         if (!IsNotAncestorOfCurrentDomain(tree, t.GetMapID(), e->GetMapID())) {
             plan.stop = DropAction::ErrorBox;
-            plan.stopMessage = SameDomainMessage;
+            plan.stopMessage = kSameDomainMessage;
             return plan;
         }
         if (t.GetMapType() == EthernetMapType || t.GetMapType() == CompanyMapType) {
             const int own = FindNodeIndex(tree, e->GetMapID(), e->GetDeviceID(), e->GetParentMapID());
             if (!SameLevel2Domain(tree, target, own)) {
                 plan.stop = DropAction::Message;
-                plan.stopMessage = IllegalPasteMessage;
+                plan.stopMessage = kIllegalPasteMessage;
                 return plan;
             }
         }
@@ -248,7 +248,7 @@ FindResult FindNodes(const Tree& tree, SearchKind kind, const std::string& text,
 {
     FindResult result;
     if (kind == SearchKind::IPAddress ? !IsValidIPAddress(text) : plat::Trim(text).empty()) {
-        result.inputError = kind == SearchKind::IPAddress ? BadAddressMessage : NoStringMessage;
+        result.inputError = kind == SearchKind::IPAddress ? kBadAddressMessage : kNoStringMessage;
         return result;
     }
     const std::string lowered = asciiLower(text);
@@ -287,9 +287,9 @@ std::string FindStatusText(std::size_t count)
     return fmt::format("Find {} objects", count);
 }
 
-const char* const RoleLabels[RoleCount] = {"Application Server", "Session Service", "Router/Switch",
-                                           "Bridge/Switch", "Hub/Repeater"};
-const std::int32_t RoleColors[RoleCount] = {0xFF0000, 0x0000FF, 0x008000, 0x00FFFF, 0xFFFFFF};
+const char* const kRoleLabels[kRoleCount] = {"Application Server", "Session Service", "Router/Switch", "Bridge/Switch",
+                                             "Hub/Repeater"};
+const std::int32_t kRoleColors[kRoleCount] = {0xFF0000, 0x0000FF, 0x008000, 0x00FFFF, 0xFFFFFF};
 
 void DeviceCounts::Add(const CNode& device)
 {
@@ -297,8 +297,8 @@ void DeviceCounts::Add(const CNode& device)
     if (device.GetDeviceType() == 1) {
         ++Snmp;
         const std::string role = device.GetRoleText();
-        for (int r = 0; r < RoleCount; ++r)
-            if (role == RoleLabels[r])
+        for (int r = 0; r < kRoleCount; ++r)
+            if (role == kRoleLabels[r])
                 ++Roles[r];
     } else if (device.GetDeviceType() == 0) {
         ++General;
@@ -311,8 +311,8 @@ void appendDeviceRows(std::vector<StatRow>& rows, const DeviceCounts& d)
 {
     rows.push_back({"Total Device", d.Total});
     rows.push_back({"  SNMP Device", d.Snmp});
-    for (int r = 0; r < RoleCount; ++r)
-        rows.push_back({std::string("      ") + RoleLabels[r], d.Roles[r]});
+    for (int r = 0; r < kRoleCount; ++r)
+        rows.push_back({std::string("      ") + kRoleLabels[r], d.Roles[r]});
     rows.push_back({"  General Device", d.General});
 }
 
@@ -396,14 +396,14 @@ std::string DomainStatisticsCaption(const CNode& node)
 
 std::vector<ChartPoint> TypePoints(const DeviceCounts& counts)
 {
-    return {{" SNMP Device", counts.Snmp, SnmpDeviceColor}, {" General Device", counts.General, GeneralDeviceColor}};
+    return {{" SNMP Device", counts.Snmp, kSnmpDeviceColor}, {" General Device", counts.General, kGeneralDeviceColor}};
 }
 
 std::vector<ChartPoint> RolePoints(const DeviceCounts& counts)
 {
     std::vector<ChartPoint> points;
-    for (int r = 0; r < RoleCount; ++r)
-        points.push_back({RoleLabels[r], counts.Roles[r], RoleColors[r]});
+    for (int r = 0; r < kRoleCount; ++r)
+        points.push_back({kRoleLabels[r], counts.Roles[r], kRoleColors[r]});
     return points;
 }
 

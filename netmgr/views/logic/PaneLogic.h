@@ -33,13 +33,13 @@ bool ExistsInDomain(const Tree& tree, const CNode& target, const CNode& candidat
 bool IsNotAncestorOfCurrentDomain(const Tree& tree, int currentMapID, int mapID);
 
 // Messages of the drops.
-inline constexpr const char* DomainToTopologyMessage = "Can not paste a domain to a topology";
-inline constexpr const char* DeviceToTopologyMessage =
+inline constexpr const char* kDomainToTopologyMessage = "Can not paste a domain to a topology";
+inline constexpr const char* kDeviceToTopologyMessage =
     "Can not paste a device to a topology in tree view. Please paste it to topology view.";
-inline constexpr const char* TopologyToDomainMessage = "Can not paste a topology  to another domain";
-inline constexpr const char* ListToTopologyMessage = "Can not paste to topology domain in tree view";
-inline constexpr const char* SameDomainMessage = "The source domain the same with destination domain";
-inline constexpr const char* IllegalPasteMessage = "Illegal Paste";
+inline constexpr const char* kTopologyToDomainMessage = "Can not paste a topology  to another domain";
+inline constexpr const char* kListToTopologyMessage = "Can not paste to topology domain in tree view";
+inline constexpr const char* kSameDomainMessage = "The source domain the same with destination domain";
+inline constexpr const char* kIllegalPasteMessage = "Illegal Paste";
 std::string DuplicateMessage(const CNode& node);
 
 // Whether a node of the panes opens a topology window: a map past the favourites that is not the
@@ -85,8 +85,8 @@ int CompareRowCells(const std::vector<std::string>& a, const std::vector<std::st
 // ---- find ----
 enum class SearchKind { AliasName, IPAddress, ModuleName };
 std::optional<SearchKind> SearchKindFromText(const std::string& text);
-inline constexpr const char* NoStringMessage = "You should input strings.";
-inline constexpr const char* BadAddressMessage = "IP Address From 1.0.0.0 To 223.255.255.255";
+inline constexpr const char* kNoStringMessage = "You should input strings.";
+inline constexpr const char* kBadAddressMessage = "IP Address From 1.0.0.0 To 223.255.255.255";
 
 // Dotted IPv4 text of four parts whose first part is below 224 and whose value is above 0.255.255.255.
 bool IsValidIPAddress(const std::string& text);
@@ -111,19 +111,19 @@ std::string DomainName(const Tree& tree, int mapID);
 std::string FindStatusText(std::size_t count);
 
 // ---- statistics ----
-inline constexpr int RoleCount = 5;
+inline constexpr int kRoleCount = 5;
 // Role labels in counting and chart order.
-extern const char* const RoleLabels[RoleCount];
+extern const char* const RoleLabels[kRoleCount];
 // Colours (0x00BBGGRR) of the role points and of the two device-type points.
-extern const std::int32_t RoleColors[RoleCount];
-inline constexpr std::int32_t SnmpDeviceColor = 0xFF0000;
-inline constexpr std::int32_t GeneralDeviceColor = 0x00FFFF;
+extern const std::int32_t kRoleColors[kRoleCount];
+inline constexpr std::int32_t kSnmpDeviceColor = 0xFF0000;
+inline constexpr std::int32_t kGeneralDeviceColor = 0x00FFFF;
 
 struct DeviceCounts {
     int Total = 0;
     int Snmp = 0;
     int General = 0;
-    int Roles[RoleCount] = {};
+    int Roles[kRoleCount] = {};
     void Add(const CNode& device);
 };
 struct StatRow {

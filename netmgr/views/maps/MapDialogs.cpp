@@ -21,8 +21,8 @@ namespace netmgr {
 
 namespace {
 
-constexpr int MinBackgroundSide = 1000;
-constexpr int MaxBackgroundSide = 8000;
+constexpr int kMinBackgroundSide = 1000;
+constexpr int kMaxBackgroundSide = 8000;
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption)
 {
@@ -59,15 +59,15 @@ QSize PictureRealSize(QSize pixels)
 QSize RealBackgroundSize(QSize pixels)
 {
     const QSize real = PictureRealSize(pixels);
-    long long w = std::min(real.width(), MaxBackgroundSide);
-    long long h = std::min(real.height(), MaxBackgroundSide);
-    if (h > 0 && h < MinBackgroundSide) {
-        const long long f = MinBackgroundSide / h + 1;
+    long long w = std::min(real.width(), kMaxBackgroundSide);
+    long long h = std::min(real.height(), kMaxBackgroundSide);
+    if (h > 0 && h < kMinBackgroundSide) {
+        const long long f = kMinBackgroundSide / h + 1;
         w *= f;
         h *= f;
     }
-    if (w > 0 && w < MinBackgroundSide) {
-        const long long f = MinBackgroundSide / w + 1;
+    if (w > 0 && w < kMinBackgroundSide) {
+        const long long f = kMinBackgroundSide / w + 1;
         w *= f;
         h *= f;
     }
@@ -86,9 +86,9 @@ std::string BackgroundSizeError(const std::string& width, const std::string& hei
         return ok ? v : -1;
     };
     const int w = number(width), h = number(height);
-    if (w > MaxBackgroundSide || w < MinBackgroundSide)
+    if (w > kMaxBackgroundSide || w < kMinBackgroundSide)
         return "Width must between 1000 and 8000";
-    if (h > MaxBackgroundSide || h < MinBackgroundSide)
+    if (h > kMaxBackgroundSide || h < kMinBackgroundSide)
         return "Height must between 1000 and 8000";
     return {};
 }

@@ -75,7 +75,7 @@ void OrvantoShapeObject::UpdateData()
                 break;
             }
         } else {
-            plat::ShowMessage(ShapeDataErrorText);
+            plat::ShowMessage(kShapeDataErrorText);
         }
     }
     auto fontFrom = [this](Object* text, bool withName) {
@@ -187,7 +187,7 @@ TcdCreator* RestoreCreator(const OrvantoShapeObjectData& r, TcdDrawbox& box, QOb
             g.picture = {PictureKind::Icon, r.IconIndex};
         } else {
             for (int j = 1; j < userObjectRecords.Count(); ++j)
-                if (DecodeUserObjectRecord(userObjectRecords.Item<SmallRecordSize>(j)).Id == r.PictureNo) {
+                if (DecodeUserObjectRecord(userObjectRecords.Item<kSmallRecordSize>(j)).Id == r.PictureNo) {
                     g.picture = {PictureKind::UserObject, r.PictureNo};
                     break;
                 }

@@ -16,7 +16,7 @@
 namespace netmgr {
 
 // The text shown when a main object's looks cannot be read into its record.
-inline constexpr const char* ShapeDataErrorText = "Set Orvanto Shape Object Data Error";
+inline constexpr const char* kShapeDataErrorText = "Set Orvanto Shape Object Data Error";
 
 class OrvantoShapeObject {
 public:
@@ -58,7 +58,7 @@ public:
     void SetPenStyle(std::uint8_t style) { Data.PenStyle = style; }
 
     // Refreshes the record from the drawing objects (numbers, pen, brush, colour, font). When the
-    // main object's looks cannot be read, shows ShapeDataErrorText and refreshes the rest.
+    // main object's looks cannot be read, shows kShapeDataErrorText and refreshes the rest.
     void UpdateData();
     // Looks the record's three references up again; a member whose object is not found keeps
     // its value.

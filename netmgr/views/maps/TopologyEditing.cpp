@@ -187,7 +187,7 @@ bool TTopologyForm::ConfirmDelete()
                 deviceLabel = s->GetLabel() ? s->GetLabel()->GetText() : std::string();
             }
         }
-    TDeleteDialogForm dialog(this);
+    TDeleteDialogForm dialog(main_, this);
     if (matches == 1 && devices == 1) {
         dialog.setCaption("Delete the device  " + deviceLabel);
         dialog.Label1->setText("Delete the Device");
@@ -695,7 +695,7 @@ void TTopologyForm::FormClose()
         if (child == this || !child->isVisible())
             continue;
         ++others;
-        maps += qobject_cast<TMapWindow*>(child) && child->objectName() != ListViewFormName;
+        maps += qobject_cast<TMapWindow*>(child) && child->objectName() != kListViewFormName;
     }
     if (maps == 0 && main_.DrawToolForm)
         main_.DrawToolForm->DisableTools();

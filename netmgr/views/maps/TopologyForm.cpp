@@ -43,8 +43,8 @@ enum DesignCreator : int {
     StringTextNo,
 };
 
-constexpr int LabelEditLength = 30;
-constexpr int FontSizes[] = {36, 42, 48, 54, 60, 66};
+constexpr int kLabelEditLength = 30;
+constexpr int kFontSizes[] = {36, 42, 48, 54, 60, 66};
 
 // The picture of a network: a cloud-like outline, drawn once.
 QImage NetworkPicture()
@@ -99,7 +99,7 @@ TTopologyForm::TTopologyForm(TmainForm& main, QWidget* owner) : TMapWindow(owner
     TextEdit = new QLineEdit(TopologyDrawbox->viewport());
     TextEdit->setObjectName("TextEdit");
     TextEdit->setFrame(false);
-    TextEdit->setMaxLength(LabelEditLength);
+    TextEdit->setMaxLength(kLabelEditLength);
     TextEdit->hide();
     TextEdit->installEventFilter(this);
 
@@ -258,7 +258,7 @@ void TTopologyForm::BuildPopupMenu()
     TopologyPopupMenu->setObjectName("TopologyPopupMenu");
     static const std::vector<std::string> sizes = [] {
         std::vector<std::string> out;
-        for (int size : FontSizes)
+        for (int size : kFontSizes)
             out.push_back(std::to_string(size));
         return out;
     }();
@@ -328,7 +328,7 @@ QImage TTopologyForm::ResolvePicture(const PictureRef& ref) const
     }
     case PictureKind::UserObject:
         for (int i = 1; i < main_.UserObjectRecords.Count(); ++i)
-            if (DecodeUserObjectRecord(main_.UserObjectRecords.Item<SmallRecordSize>(i)).Id == ref.id) {
+            if (DecodeUserObjectRecord(main_.UserObjectRecords.Item<kSmallRecordSize>(i)).Id == ref.id) {
                 if (i - 1 < static_cast<int>(main_.UserObjectItems.size()))
                     if (auto* pic = qobject_cast<UserObjectPicture*>(main_.UserObjectItems[i - 1]))
                         return pic->Image();
@@ -466,7 +466,7 @@ void TTopologyForm::RestoreCreators()
     // The looks of a stored map: one creator per record.
     const MapDesignCreators design{ConPoint, LinePoint, CLine};
     for (int i = 0; i < main_.ShapeRecordList.Count(); ++i)
-        RestoreCreator(DecodeShapeRecord(main_.ShapeRecordList.Item<ShapeRecordSize>(i)), *TopologyDrawbox, this,
+        RestoreCreator(DecodeShapeRecord(main_.ShapeRecordList.Item<kShapeRecordSize>(i)), *TopologyDrawbox, this,
                        design, main_.UserObjectRecords);
 }
 
@@ -474,7 +474,7 @@ void TTopologyForm::BuildShapeObjects()
 {
     for (int i = 0; i < main_.ShapeRecordList.Count(); ++i)
         ShapeObjects.push_back(OrvantoShapeObject::RestoreFromRecord(
-            DecodeShapeRecord(main_.ShapeRecordList.Item<ShapeRecordSize>(i)), *TopologyLayerModule));
+            DecodeShapeRecord(main_.ShapeRecordList.Item<kShapeRecordSize>(i)), *TopologyLayerModule));
     main_.ShapeRecordList.Clear();
 }
 
@@ -657,7 +657,7 @@ void TTopologyForm::DropUserObject(int position, int x, int y)
 {
     if (position + 1 >= main_.UserObjectRecords.Count())
         return;
-    const int id = DecodeUserObjectRecord(main_.UserObjectRecords.Item<SmallRecordSize>(position + 1)).Id;
+    const int id = DecodeUserObjectRecord(main_.UserObjectRecords.Item<kSmallRecordSize>(position + 1)).Id;
     TcdLines* creator = NewPictureCreator({PictureKind::UserObject, id});
     TcdObject* picture = creator->SetNewObj({x, y}, {x + 100, y + 100});
     TcdObject* label = PublicUDFText->SetNewText({x + 20, y + 102}, "NewObj");
@@ -1045,7 +1045,7 @@ bool TTopologyForm::BuildContextMenu()
     if (texts == 1 && n == 1 && ContextObject && ContextObject->GetTextObject()) {
         TcdCreator* c = ContextObject->GetTextObject()->Creator();
         const int height = c ? c->GetGenerator().fontHeight : 0;
-        for (int size : FontSizes)
+        for (int size : kFontSizes)
             item(std::to_string(size).c_str())->setChecked(size == height);
     }
     show("LineStyle", links == 1 && n == 1);

@@ -19,7 +19,7 @@ using namespace plat::draw;
 
 namespace {
 
-constexpr const char* BackgroundFilter = "JPEG Image File (*.jpg)|*.jpg|BMP (*.bmp)|*.bmp";
+constexpr const char* kBackgroundFilter = "JPEG Image File (*.jpg)|*.jpg|BMP (*.bmp)|*.bmp";
 
 } // namespace
 
@@ -194,7 +194,7 @@ void TTopologyForm::ModifyBackground1Click()
         return;
     }
     plat::FileDialogRequest request;
-    request.filter = BackgroundFilter;
+    request.filter = kBackgroundFilter;
     request.initialDir = plat::fromQ(QCoreApplication::applicationDirPath());
     const std::optional<std::string> file = plat::fileDialog(this, request);
     if (!file)

@@ -132,9 +132,9 @@ struct MenuRow {
 };
 
 // on/off = enabled state of a shown item, hidden = not shown, "-" = not touched.
-const char* const MenuColumns[11] = {"Root", "Ethernet", "10.0.0.0", "CompanyGroup", "Zeta", "Favorite",
-                                     "Lab", "Topology", "Floor map", "core-switch", "printer"};
-const MenuRow MenuTable[] = {
+const char* const kMenuColumns[11] = {"Root", "Ethernet", "10.0.0.0",  "CompanyGroup", "Zeta",   "Favorite",
+                                      "Lab",  "Topology", "Floor map", "core-switch",  "printer"};
+const MenuRow kMenuTable[] = {
     {"UpToolButton", {"off", "on", "on", "on", "on", "on", "on", "on", "on", "on", "on"}},
     {"ToolButtonRepolling", {"off", "off", "on", "off", "on", "off", "on", "off", "off", "off", "off"}},
     {"ToolButtonAddDomain", {"off", "on", "on", "on", "on", "on", "on", "off", "off", "off", "off"}},
@@ -146,7 +146,8 @@ const MenuRow MenuTable[] = {
     {"BasicInfomation1", {"hidden", "on", "on", "on", "on", "off", "on", "on", "off", "on", "on"}},
     {"AddDevice1", {"hidden", "on", "on", "on", "on", "on", "on", "hidden", "hidden", "on", "on"}},
     {"AddSubDomain1", {"hidden", "on", "on", "on", "on", "on", "on", "hidden", "hidden", "on", "on"}},
-    {"AddTopology1", {"hidden", "hidden", "hidden", "hidden", "hidden", "hidden", "hidden", "on", "hidden", "hidden", "hidden"}},
+    {"AddTopology1",
+     {"hidden", "hidden", "hidden", "hidden", "hidden", "hidden", "hidden", "on", "hidden", "hidden", "hidden"}},
     {"Copy1", {"hidden", "on", "on", "on", "on", "hidden", "on", "off", "off", "on", "on"}},
     {"Delete1", {"hidden", "on", "on", "on", "on", "off", "on", "on", "on", "on", "on"}},
     {"Rename1", {"hidden", "hidden", "off", "hidden", "off", "hidden", "on", "hidden", "on", "on", "on"}},
@@ -162,14 +163,14 @@ TEST(MenuRules, StateTableForATreeClickOnEachNodeKind)
 {
     Network net;
     for (int column = 0; column < 11; ++column) {
-        const MenuState state = ComputeMenuState(net.treeClick(MenuColumns[column]));
-        for (const MenuRow& row : MenuTable)
-            EXPECT_EQ(StateOf(state, row.item), row.cells[column]) << row.item << " on " << MenuColumns[column];
+        const MenuState state = ComputeMenuState(net.treeClick(kMenuColumns[column]));
+        for (const MenuRow& row : kMenuTable)
+            EXPECT_EQ(StateOf(state, row.item), row.cells[column]) << row.item << " on " << kMenuColumns[column];
         // Items that are always off, and both "New Topology" commands that are always on.
         for (const char* off : {"Vadra1", "TFTP1", "BootTp1", "PING1", "A2", "Bridge1", "VLANMgmtCtrl1",
                                 "TrafficStatistics1", "Layer3Utilities1", "SnmpConfiguration1", "SNMPV3DEMO1",
                                 "TrapMailSMTPSetting1", "TrapMailSetting1", "Paste1", "Paste2"})
-            EXPECT_EQ(state.at(off).Enabled, false) << off << " on " << MenuColumns[column];
+            EXPECT_EQ(state.at(off).Enabled, false) << off << " on " << kMenuColumns[column];
         EXPECT_EQ(state.at("Topology2").Enabled, true);
     }
 }
@@ -245,6 +246,6 @@ TEST(MenuRules, PanesClipboardAndNothingToLookAt)
     EXPECT_EQ(StateOf(state, "AddTopology1"), "-") << "the last step does not run";
 
     // Every item the rules set has a name the window must provide.
-    for (const MenuRow& row : MenuTable)
+    for (const MenuRow& row : kMenuTable)
         EXPECT_TRUE(std::binary_search(MenuItemNames().begin(), MenuItemNames().end(), row.item)) << row.item;
 }

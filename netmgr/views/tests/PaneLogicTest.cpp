@@ -100,8 +100,10 @@ TEST(TreeDropRules, EachCaseGivesItsMessageOrResult)
     };
     const int devA = s.index("A", 6), net10 = s.index("Net10"), net20 = s.index("Net20"), sub10 = s.index("Sub10");
     const Case cases[] = {
-        {"device onto its own domain", devA, net10, DropAction::Message, "The device A had been in this domain already."},
-        {"domain onto the domain it is in", sub10, net10, DropAction::Message, "The domain Sub10 had been in this domain already."},
+        {"device onto its own domain", devA, net10, DropAction::Message,
+         "The device A had been in this domain already."},
+        {"domain onto the domain it is in", sub10, net10, DropAction::Message,
+         "The domain Sub10 had been in this domain already."},
         {"device onto a domain holding a subdomain of its name", devA, s.index("Fav1"), DropAction::Message,
          "The device A had been in this domain already."},
         {"device onto another subnet", devA, net20, DropAction::Message, "Illegal Paste"},
@@ -111,12 +113,13 @@ TEST(TreeDropRules, EachCaseGivesItsMessageOrResult)
         {"device onto a domain below its subnet", devA, sub10, DropAction::Copy, ""},
         {"device onto a favourite domain", s.index("B"), s.index("Fav2"), DropAction::Copy, ""},
         {"domain onto a favourite domain", net10, s.index("Fav2"), DropAction::Copy, ""},
-        {"domain onto its own subdomain", net10, sub10, DropAction::ErrorBox, SameDomainMessage},
-        {"device onto a topology", devA, s.index("Topo1"), DropAction::Message, DeviceToTopologyMessage},
-        {"domain onto the Topology top domain", net10, s.index("Topology"), DropAction::Message, DomainToTopologyMessage},
-        {"topology onto a domain", s.index("Topo1"), s.index("Fav2"), DropAction::Message, TopologyToDomainMessage},
+        {"domain onto its own subdomain", net10, sub10, DropAction::ErrorBox, kSameDomainMessage},
+        {"device onto a topology", devA, s.index("Topo1"), DropAction::Message, kDeviceToTopologyMessage},
+        {"domain onto the Topology top domain", net10, s.index("Topology"), DropAction::Message,
+         kDomainToTopologyMessage},
+        {"topology onto a domain", s.index("Topo1"), s.index("Fav2"), DropAction::Message, kTopologyToDomainMessage},
         {"Topology top domain onto a domain", s.index("Topology"), s.index("Fav2"), DropAction::Message,
-         TopologyToDomainMessage},
+         kTopologyToDomainMessage},
         {"onto a device", net20, devA, DropAction::Nothing, ""},
         {"onto the root", devA, 0, DropAction::Nothing, ""},
         {"onto empty space", devA, -1, DropAction::Nothing, ""},
@@ -201,10 +204,11 @@ TEST(FindRules, MatchesInTreeOrderWithDomainAndRole)
     EXPECT_TRUE(FindNodes(s.tree, SearchKind::AliasName, " Net10", false).rows.empty());
 
     struct Bad { SearchKind kind; std::string text; const char* message; };
-    for (const Bad& b : {Bad{SearchKind::AliasName, "  ", NoStringMessage}, Bad{SearchKind::ModuleName, "", NoStringMessage},
-                         Bad{SearchKind::IPAddress, "224.0.0.1", BadAddressMessage},
-                         Bad{SearchKind::IPAddress, "0.255.255.255", BadAddressMessage},
-                         Bad{SearchKind::IPAddress, "10.1.1", BadAddressMessage}}) {
+    for (const Bad& b :
+         {Bad{SearchKind::AliasName, "  ", kNoStringMessage}, Bad{SearchKind::ModuleName, "", kNoStringMessage},
+          Bad{SearchKind::IPAddress, "224.0.0.1", kBadAddressMessage},
+          Bad{SearchKind::IPAddress, "0.255.255.255", kBadAddressMessage},
+          Bad{SearchKind::IPAddress, "10.1.1", kBadAddressMessage}}) {
         SCOPED_TRACE(b.text);
         const FindResult r = FindNodes(s.tree, b.kind, b.text, false);
         EXPECT_EQ(r.inputError, b.message);

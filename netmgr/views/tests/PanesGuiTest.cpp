@@ -101,7 +101,7 @@ public:
     plat::Form* topologyWindow = nullptr;
 };
 
-NodeIconRegistry BuiltInIcons()
+NodeIconRegistry kBuiltInIcons()
 {
     struct AnyPicture : PictureLoader {
         NodePicture Load(const std::string&) override { return std::make_shared<const QImage>(); }
@@ -164,7 +164,7 @@ protected:
         tree = new TreeViewForm(host, host.panel);
         host.panel->layout()->addWidget(tree);
         tree->show();
-        NodeIconRegistry icons = BuiltInIcons();
+        NodeIconRegistry icons = kBuiltInIcons();
         host.resourcePath = net.dir.path() + "/";
         CCompanyInfo companies;
         tree->LoadFromDatabase(net.db, icons, companies);

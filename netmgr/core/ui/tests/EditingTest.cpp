@@ -81,9 +81,9 @@ struct Installation : netmgrtest::Installation {
         for (const char* m : {"RFC1213-MIB", "IF-MIB", "BRIDGE-MIB"})
             mib.execute("insert into MetaBase (Module_Name) values (:N)", {{"N", std::string(m)}});
         mib.close();
-        netmgrtest::SetPath(MibCompilerKey, mibDir, ExecutePathNoNameValue);
-        netmgrtest::SetPath(MibBrowserKey, root.file("bin"));
-        netmgrtest::SetPath(MibFileKey, mibFiles);
+        netmgrtest::SetPath(kMibCompilerKey, mibDir, kExecutePathNoNameValue);
+        netmgrtest::SetPath(kMibBrowserKey, root.file("bin"));
+        netmgrtest::SetPath(kMibFileKey, mibFiles);
     }
 
     void device(int id, const char* ip, int company, int type, const char* alias)

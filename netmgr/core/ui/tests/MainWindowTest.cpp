@@ -732,14 +732,14 @@ TEST(SmallDialogs, DeleteQuestionOffersTheCheckBoxByWhereTheDeviceIs)
         w.form->CurrentNode = static_cast<CNode*>(parent->item(0)->data());
         w.form->SelectionPane = c.selectionPane;
         w.form->DeleteFromAllDomains = true;
-        TDeleteDialogForm ask;
+        TDeleteDialogForm ask(*w.form);
         EXPECT_EQ(ask.CheckBox1->isVisibleTo(&ask), c.visible) << c.parent;
         EXPECT_EQ(ask.CheckBox1->isChecked(), c.ticked) << c.parent;
         ask.BitBtn1->click();
         EXPECT_TRUE(w.form->DeleteConfirmed);
         EXPECT_EQ(w.form->DeleteFromAllDomains, c.fromAll) << c.parent;
     }
-    TDeleteDialogForm cancelled;
+    TDeleteDialogForm cancelled(*w.form);
     cancelled.BitBtn2->click();
     EXPECT_FALSE(w.form->DeleteConfirmed);
 }
@@ -752,7 +752,7 @@ TEST(SmallDialogs, YesOfTheQuestionSetsBothAnswersAndBasicInformationMarksInUse)
     w.form->ExitConfirmed = w.form->SaveConfirmed = false;
     bool asked = false;
     {
-        TMsgYesNOForm ask;
+        TMsgYesNOForm ask(*w.form);
         ask.AskingDialog = [&] { asked = true; };
         ask.BitBtn1->click();
     }
@@ -761,7 +761,7 @@ TEST(SmallDialogs, YesOfTheQuestionSetsBothAnswersAndBasicInformationMarksInUse)
     EXPECT_TRUE(asked);
 
     w.form->CurrentNode = w.record("printer");
-    auto* info = new TDeviceBasicInformationForm;
+    auto* info = new TDeviceBasicInformationForm(*w.form);
     ASSERT_EQ(info->ListView1->items().count(), 8);
     EXPECT_EQ(info->ListView1->items().item(0)->caption(), "IP Address");
     EXPECT_EQ(info->ListView1->items().item(0)->subItem(0), "10.0.0.2");

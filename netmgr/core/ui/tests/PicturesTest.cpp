@@ -34,19 +34,19 @@ using plat::testing::ScriptedResponder;
 
 namespace {
 
-const std::string Theme = "/usr/share/icons/Adwaita";
+const std::string kTheme = "/usr/share/icons/Adwaita";
 
 struct Hint {
     const char* button;
     const char* hint;
     int image;
 };
-const Hint ToolBarHints[] = {
-    {"ToolButton3", "Orvanto  Home  Page", 8}, {"UpToolButton", "UP", 9},
-    {"SaveToolButton", "Save To Database", 11}, {"ToolButtonRepolling", "Repolling Domain", 0},
-    {"ToolButtonAddDomain", "New SubDomain", 1}, {"ToolButtonAddDevice", "Add Device", 2},
+const Hint kToolBarHints[] = {
+    {"ToolButton3", "Orvanto  Home  Page", 8},    {"UpToolButton", "UP", 9},
+    {"SaveToolButton", "Save To Database", 11},   {"ToolButtonRepolling", "Repolling Domain", 0},
+    {"ToolButtonAddDomain", "New SubDomain", 1},  {"ToolButtonAddDevice", "Add Device", 2},
     {"ToolButtonRizOvaziler", "MIB Compiler", 7}, {"DiscoverToolButton", "Discover", 10},
-    {"FinToolButton", "Find Object", 6}, {"TopoToolButton", "Add Topology", 4},
+    {"FinToolButton", "Find Object", 6},          {"TopoToolButton", "Add Topology", 4},
 };
 
 // Pictures compared pixel for pixel in the form pixmaps hold them.
@@ -74,7 +74,7 @@ struct LaidOutInstallation {
                                    std::chrono::minutes(3));
         EXPECT_EQ(layout.exitCode, 0) << layout.err;
         auto pictures = orvtest::run(
-            {ORVPICTURES_PATH, std::string(ORV_SOURCE_TREE) + "/install/pictures.txt", Theme, root.file("bin/Icons")},
+            {ORVPICTURES_PATH, std::string(ORV_SOURCE_TREE) + "/install/pictures.txt", kTheme, root.file("bin/Icons")},
             std::chrono::minutes(2));
         EXPECT_EQ(pictures.exitCode, 0) << pictures.err;
         db = OpenNetworkDatabase(root.file("db/NodeInfoDB.mdb"));
@@ -128,7 +128,7 @@ TEST(Pictures, ToolBarAndNodeIconsComeFromTheInstalledPictures)
     Started w(inst, message);
     EXPECT_EQ(w.messages, std::vector<std::string>{message});
 
-    for (const Hint& h : ToolBarHints) {
+    for (const Hint& h : kToolBarHints) {
         SCOPED_TRACE(h.button);
         auto* action = w.form->findChild<QAction*>(h.button);
         ASSERT_NE(action, nullptr);
@@ -165,7 +165,7 @@ TEST(Pictures, ToolBarAndNodeIconsComeFromTheInstalledPictures)
 
     ASSERT_GE(w.form->IconList.Count(), BuiltInIconCount);
     for (int i = 0; i < BuiltInIconCount; ++i) {
-        const std::string stem = BuiltInIcons[i].FileStem;
+        const std::string stem = kBuiltInIcons[i].FileStem;
         SCOPED_TRACE(stem);
         const CImageItem* item = w.form->IconList.At(i);
         ASSERT_TRUE(item->GetIcon());

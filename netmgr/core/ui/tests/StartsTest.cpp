@@ -27,8 +27,8 @@ using plat::testing::ScriptedResponder;
 
 namespace {
 
-const std::string Modules = "\\SOFTWARE\\Corvane\\Modules\\ExePath";
-const std::string Commands = "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands";
+const std::string kModules = "\\SOFTWARE\\Corvane\\Modules\\ExePath";
+const std::string kCommands = "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands";
 
 std::vector<std::string> Lines(const std::string& file)
 {
@@ -47,8 +47,8 @@ struct Installation : netmgrtest::Installation {
         SetPath("\\SOFTWARE\\Corvane\\Orvanto5.1\\MibFile", root.file("conf/MBF") + "/");
         plat::makeDirs(root.file("conf/MBF"));
         plat::makeDirs(root.file("bin/MIBs"));
-        SetPath(Commands, recorder("bin/browser") + " %1", "Browser");
-        SetPath(Commands, recorder("bin/telnet") + " %1", "Telnet");
+        SetPath(kCommands, recorder("bin/browser") + " %1", "Browser");
+        SetPath(kCommands, recorder("bin/telnet") + " %1", "Telnet");
         // A device already there, so that start-up asks nothing.
         db.execute("insert into GeneralInfoTab (DeviceID, IP, CompanyID, DeviceType, AliasName, OID) values "
                    "(1, 167772161, 0, 1, 'core', '1.3.6.1.4.1.32473.1')");
@@ -113,8 +113,8 @@ using Starts = Fixture;
 TEST_F(Starts, DeviceModulesGetAddressAndCommunitiesAsThreeArguments)
 {
     const std::string module = inst.recorder("bin/vsm7422");
-    SetPath(Modules, module, "1.3.6.1.4.1.32473.10.36.1.11");
-    SetPath(Modules, "/no/such/program", "1.3.6.1.4.1.32473.10.99");
+    SetPath(kModules, module, "1.3.6.1.4.1.32473.10.36.1.11");
+    SetPath(kModules, "/no/such/program", "1.3.6.1.4.1.32473.10.99");
     open();
     const struct {
         CNode node;
@@ -162,7 +162,7 @@ TEST_F(Starts, AnUnknownModuleOffersTheDownloadPage)
         EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
     }
     EXPECT_FALSE(inst.started("bin/browser"));
-    EXPECT_FALSE(plat::settingKeyExists(Modules));   // the offer creates no key
+    EXPECT_FALSE(plat::settingKeyExists(kModules)); // the offer creates no key
     {
         ScriptedResponder r;
         r.answerMessage(plat::mrYes, "Download the module");

@@ -24,8 +24,8 @@ using namespace plat::draw;
 
 namespace {
 
-constexpr int Devices = 1000;
-constexpr int TopologyMap = 6;
+constexpr int kDevices = 1000;
+constexpr int kTopologyMap = 6;
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -42,7 +42,7 @@ struct Bench {
         netmgrtest::RebuildDomains(inst.db);
         window = std::make_unique<netmgrtest::StandInWindow>(inst.db);
         RegisterMapWindows();
-        topology.SetMapID(TopologyMap);
+        topology.SetMapID(kTopologyMap);
         topology.SetMapType(TopologyMapType);
         topology.SetNodeKind(MapNodeKind);
         topology.SetDeviceID(-1);
@@ -51,7 +51,7 @@ struct Bench {
         Draw(Map());
     }
     TmainForm& Main() { return *window->form; }
-    TTopologyForm* Map() { return dynamic_cast<TTopologyForm*>(Main().FindTopologyWindow(TopologyMap)); }
+    TTopologyForm* Map() { return dynamic_cast<TTopologyForm*>(Main().FindTopologyWindow(kTopologyMap)); }
     void Open()
     {
         Main().CurrentNode = &topology;
@@ -65,11 +65,11 @@ struct Bench {
         w->closeForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // Devices in rows of 40 with their labels, each linked to the next.
+    // kDevices in rows of 40 with their labels, each linked to the next.
     static void Draw(TTopologyForm* w)
     {
         std::vector<TcdObject*> points;
-        for (int i = 0; i < Devices; ++i) {
+        for (int i = 0; i < kDevices; ++i) {
             auto* creator = new TcdLines(w);
             creator->SetSlaveObject(w->ConPoint);
             creator->ModifyGenerator([](Generator& g) {
@@ -90,11 +90,11 @@ struct Bench {
             points.push_back(s->GetConnectPoint());
             w->ShapeObjects.push_back(std::move(s));
         }
-        for (int i = 0; i < Devices; ++i) {
+        for (int i = 0; i < kDevices; ++i) {
             auto* creator = new TLineDepends(w);
             creator->SetMasterObject(w->LinePoint);
             creator->SetDrawForm(w->TopologyDrawbox);
-            TcdObject* link = creator->LinkNewObj(points[i], points[(i + 1) % Devices]);
+            TcdObject* link = creator->LinkNewObj(points[i], points[(i + 1) % kDevices]);
             auto s = std::make_unique<OrvantoShapeObject>(link, creator);
             s->SetKind(Link);
             s->SetObjectID(-1);

@@ -60,7 +60,7 @@ OrvantoShapeObjectData textRecord()
 }
 
 // Two records (a device, a text) from a list of capacity 4, as stored.
-const char* const TwoRecordsHex =
+const char* const kTwoRecordsHex =
     "02000000 04000000"
     // device: reserved, Kind, ObjectID, MainObjectNo, MainCreatorNo, LabelObjectNo, LabelCreatorNo,
     // ConnectObjectNo, ConnectCreatorNo, PictureNo, PenWidth, PenStyle + 3 zero bytes, Color,
@@ -245,7 +245,7 @@ TEST(MapRecords, StoredRecordLayout)
     list.Add(EncodeShapeRecord(textRecord()));
     const auto bytes = list.SaveToBytes();
     EXPECT_EQ(bytes.size(), 8u + 80u * 2);
-    EXPECT_EQ(bytes, fromHex(TwoRecordsHex));
+    EXPECT_EQ(bytes, fromHex(kTwoRecordsHex));
 
     // Decode, encode: the same bytes; FontName is not stored.
     TRecordList again = NewShapeRecordList();
@@ -454,9 +454,9 @@ TEST(MapRecords, UnreadableLooksAreReported)
     const OrvantoShapeObjectData before = dev.GetData();
     delete dev.GetMainObject()->Creator();
     plat::testing::ScriptedResponder responder;
-    responder.answerMessage(plat::mrOk, ShapeDataErrorText);
+    responder.answerMessage(plat::mrOk, kShapeDataErrorText);
     dev.UpdateData();
-    EXPECT_EQ(responder.messageTexts(), std::vector<std::string>{ShapeDataErrorText});
+    EXPECT_EQ(responder.messageTexts(), std::vector<std::string>{kShapeDataErrorText});
     EXPECT_EQ(dev.GetData().Color, before.Color);
     EXPECT_EQ(dev.GetData().LabelObjectNo, before.LabelObjectNo);
 }

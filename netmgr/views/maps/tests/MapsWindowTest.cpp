@@ -496,7 +496,7 @@ TEST_F(MapsWindow, UserDefinedObjectsAreNumberedStoredAndDropped)
     auto records = [&] {
         std::vector<std::pair<int, int>> out;
         for (int i = 1; i < form->UserObjectRecords.Count(); ++i) {
-            auto r = DecodeUserObjectRecord(form->UserObjectRecords.Item<SmallRecordSize>(i));
+            auto r = DecodeUserObjectRecord(form->UserObjectRecords.Item<kSmallRecordSize>(i));
             out.emplace_back(r.Id, r.FileNo);
         }
         return out;

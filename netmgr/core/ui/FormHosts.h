@@ -1,0 +1,165 @@
+#pragma once
+// What the main window's dialogs and its drawing tool bar need of the main window, one small class
+// for each. The main window implements them and hands itself over when it creates a dialog, so a
+// dialog's code depends on these calls only and can be read and tested on its own.
+#include "NodeTree.h"
+#include "ShapeRecord.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QWidget;
+
+namespace plat {
+class ImageList;
+class TreeNode;
+} // namespace plat
+namespace plat::db {
+class Database;
+}
+
+namespace netmgr {
+
+class CCompanyInfo;
+class CNode;
+class TF_Discover;
+class TFindWaitingForm;
+class TListPane;
+class TMapWindow;
+class TTreePane;
+
+// The record a node of the domain tree holds (null for no node).
+CNode* RecordOf(const plat::TreeNode* node);
+
+// The Set Window Scale dialog.
+class MapScaleHost {
+public:
+    virtual ~MapScaleHost() = default;
+    // The active MDI child when it is a map window.
+    virtual TMapWindow* ActiveMapWindow() const = 0;
+};
+
+// The user-defined pictures of the drawing tool bar, kept by the main window for the maps: their
+// record list (record 0 the header), their number and their tool bar widgets in record order.
+struct UserObjectLists {
+    TRecordList& Records;
+    int& Count;
+    std::vector<QWidget*>& Items;
+};
+
+// The drawing tool bar.
+class DrawToolHost {
+public:
+    virtual ~DrawToolHost() = default;
+    virtual TMapWindow* ActiveMapWindow() const = 0;
+    // A menu item or tool button of the main window by its item name; null for an unknown name.
+    virtual QAction* Item(const std::string& name) const = 0;
+    // The topology folder as set up (may be empty).
+    virtual const std::string& TopologyFolder() const = 0;
+    virtual UserObjectLists UserObjects() = 0;
+};
+
+// The manager information windows.
+class ManagerFormsHost {
+public:
+    virtual ~ManagerFormsHost() = default;
+    // The network database.
+    virtual plat::db::Database& NetworkDatabase() = 0;
+    // A line at the top of the message pane.
+    virtual void AddMessage(const std::string& text) = 0;
+};
+
+// The new-topology and rename dialogs.
+class TopologyDialogHost {
+public:
+    virtual ~TopologyDialogHost() = default;
+    // The tree pane (null before the first activation) and the list pane (null while there is none).
+    virtual TTreePane* TreePane() const = 0;
+    virtual TListPane* ListPane() const = 0;
+    // The tree's records in index order.
+    virtual std::vector<CNode*> TreeRecords() const = 0;
+    virtual void SetNodeInUse(int deviceID, int mapID, bool flag) = 0;
+    virtual void SetCurrentNode(CNode* node) = 0;
+    // The pane the selection was made in (TreePaneCode, TopologyPaneCode ...).
+    virtual int SelectionPaneCode() const = 0;
+    // The open map window of that topology, or null.
+    virtual TMapWindow* FindTopologyWindow(int mapID) const = 0;
+    // The MapID a new domain or topology takes (each call takes the next), and the topology number
+    // the next new topology takes.
+    virtual int TakeNextMapID() = 0;
+    virtual int NextTopologyNumber() const = 0;
+    // The new-topology dialog's answer: whether a topology is to be made, and its name.
+    virtual void SetTopologyCreated(bool created) = 0;
+    virtual void SetTopologyCaption(const std::string& name) = 0;
+};
+
+// The small dialogs (SmallDialogs.h): what they show and the answers they set.
+class SmallDialogHost {
+public:
+    virtual ~SmallDialogHost() = default;
+    // The record the user works on (null for none).
+    virtual CNode* CurrentRecord() const = 0;
+    virtual void SetNodeInUse(int deviceID, int mapID, bool flag) = 0;
+    // The tree's nodes in index order with their levels, and the first node of a record's device.
+    virtual std::vector<TreeEntry> TreeEntries() const = 0;
+    virtual plat::TreeNode* FindTreeNode(const CNode* node) const = 0;
+    virtual int SelectionPaneCode() const = 0;
+    // The delete question's answer, and its choice to keep the device in its other domains.
+    virtual void SetDeleteConfirmed(bool confirmed) = 0;
+    virtual void KeepInOtherDomains() = 0;
+    // The new-database question's answer: run the first discovery.
+    virtual void SetFirstRunDiscovery(bool on) = 0;
+    // "Yes" to a Yes/No question: both the exit and the save question count as answered.
+    virtual void ConfirmExitAndSave() = 0;
+    // The start-up work, run by the start-up dialog once it is up.
+    virtual void RunStartup(TFindWaitingForm& dialog) = 0;
+};
+
+// The new-domain, new-device and module-type dialogs (NodeDialogs.h).
+class NodeDialogHost {
+public:
+    virtual ~NodeDialogHost() = default;
+    // The small dialogs these open.
+    virtual SmallDialogHost& Dialogs() = 0;
+    // ---- the tree ----
+    virtual TTreePane* TreePane() const = 0;
+    virtual std::vector<TreeEntry> TreeEntries() const = 0;
+    virtual plat::TreeNode* FindTreeNode(const CNode* node) const = 0;
+    // First tree node (index order) whose record has that MapID.
+    virtual plat::TreeNode* FindDomainTreeNode(int mapID) const = 0;
+    // Adds a new child of `parent` holding `record`; a copy of a subtree below a new parent.
+    virtual plat::TreeNode* AddTreeChild(plat::TreeNode* parent, std::unique_ptr<CNode> record) = 0;
+    virtual void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) = 0;
+    // Copies of the device in its subnet and company domains (scope "All", "Ethernet" or "Company").
+    virtual void PlaceDeviceInGroups(plat::TreeNode* reference, const CNode& x, const std::string& scope) = 0;
+    // Has the tree pane show the node in the list pane.
+    virtual void RefreshNodeItem(plat::TreeNode* node) = 0;
+    // ---- the current node, the numbers new nodes take ----
+    virtual CNode* CurrentRecord() const = 0;
+    virtual void SetCurrentNode(CNode* node) = 0;
+    virtual void SetCurrentTreeNode(plat::TreeNode* node) = 0;
+    virtual int CurrentDomainMapID() const = 0;
+    virtual int TakeNextMapID() = 0;
+    virtual int TakeNextDeviceID() = 0;
+    // 1 when the device dialog shows a device's properties, otherwise it adds one.
+    virtual int DeviceDialogModeCode() const = 0;
+    virtual void SetNodeInUse(int deviceID, int mapID, bool flag) = 0;
+    // ---- what the dialogs show and change elsewhere ----
+    virtual const CCompanyInfo& Companies() const = 0;
+    virtual int GetImageIndexForOID(const std::string& oid) const = 0;
+    virtual int GetImageIndexByName(const std::string& name) const = 0;
+    virtual plat::ImageList* SmallNodeImages() const = 0;
+    virtual void SetDeviceImage(int deviceID, int imageIndex) = 0;
+    virtual void SetDeviceLabels(int deviceID, const std::string& text) = 0;
+    virtual void AddMessage(const std::string& text) = 0;
+    // The network database, the MIB database (not connected when its file is missing) and its folder.
+    virtual plat::db::Database& NetworkDatabase() = 0;
+    virtual plat::db::Database& MibDatabase() = 0;
+    virtual const std::string& MibFolder() const = 0;
+    // The discovery engine that polls a new or changed device.
+    virtual TF_Discover* Discovery() const = 0;
+};
+
+} // namespace netmgr
