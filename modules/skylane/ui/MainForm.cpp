@@ -636,7 +636,7 @@ void TMainForm::LoadDefaultCommand()
 
 void TMainForm::openAdvanced()
 {
-    TAdvancedForm form(this);
+    TAdvancedForm form(*this);
     form.showModal();
 }
 
@@ -649,11 +649,11 @@ void TMainForm::openSiteWindow(bool survey)
             mode = l->value;
     const std::string bssid = plat::fromQ(ED_BSSID->text());
     if (!survey) {
-        TLinkQualityForm form(this, bssid, mode);
+        TLinkQualityForm form(*this, bssid, mode);
         form.showModal();
         return;
     }
-    TSiteSurveyForm form(this, bssid, mode);
+    TSiteSurveyForm form(*this, bssid, mode);
     if (form.showModal() != plat::mrOk)
         return;
     const std::optional<KnownApRecord> chosen = form.SelectedRecord();
