@@ -26,9 +26,9 @@ TSettingsForm::TSettingsForm(QWidget* owner, const char* name) : plat::Form(owne
     setBorderStyle(plat::bsDialog);
 }
 
-void TSettingsForm::build(const FormSpec& spec)
+void TSettingsForm::build(const FormSpec& spec, const std::vector<uint8_t>* portsPresent)
 {
-    Built = BuildForm(this, spec);
+    Built = BuildForm(this, spec, {}, portsPresent);
 }
 
 QPushButton* TSettingsForm::Button(const std::string& name) const

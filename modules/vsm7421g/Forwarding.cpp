@@ -71,7 +71,7 @@ OidDescriptor ForwardingOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.4.1.1.1", "", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.4.1.1.2", "MAC Address", CV_TYPE_MAC, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.4.1.1.3", "Port Map", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.4.1.1.4", "IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.4.1.1.4", "IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.4.1.1.6", "Using Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kUsingLabels},
     {"1.3.6.1.4.1.32473.11.24.4.1.1.5", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kForwardingStateLabels},
     {}};

@@ -2,7 +2,7 @@
 // The static forwarding form and the MAC filtering form. Opened from the main menu (VLAN mode
 // disabled or MAC-based) they work on VLAN ID 0 and list the whole table; a VLAN form opens them
 // for one VLAN through their list control and `ST_VLANID`.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 

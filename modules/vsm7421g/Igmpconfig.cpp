@@ -70,10 +70,9 @@ bool menuEnabled(const char* name)
 
 // Both objects carry their instance.
 OidDescriptor IgmpSettingOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.8.1.1.3.1", "IP Multicast Filtering Age-out Timer", CV_TYPE_INTEGER,
-     CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.1.2.2.0", "IP Multicast Filtering & IGMP Snooping", CV_TYPE_INTEGER,
-     CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.8.1.1.3.1", "IP Multicast Filtering Age-out Timer", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.24.1.2.2.0", "IP Multicast Filtering & IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     kEnabledLabels},
     {}};
 
 OidDescriptor IgmpGroupOIDs[] = {

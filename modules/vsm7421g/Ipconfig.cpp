@@ -73,7 +73,7 @@ OidDescriptor BootPServerOIDs[] = {
 OidDescriptor TrapReceiverOIDs[] = {
     {"1.3.6.1.4.1.32473.11.1.3.9.1.1", "Receiver IP Address", CV_TYPE_IPADDRESS, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.1.3.9.1.2", "Community String", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.1.3.9.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.1.3.9.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {}};
 
 TIPConfigForm::TIPConfigForm(QWidget* owner) : TSettingsForm(owner, "IPConfigForm")

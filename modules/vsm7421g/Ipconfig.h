@@ -1,7 +1,7 @@
 #pragma once
 // The TCP/IP form (the switch's IP interfaces and its BootP/DHCP setting) and the trap receiver
 // form (at most four receivers).
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 

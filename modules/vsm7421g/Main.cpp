@@ -315,7 +315,7 @@ bool TMainForm::requireSelectedPort()
 
 void TMainForm::CM_PortClick()
 {
-    OpenPortConfigForm();
+    OpenPortConfigForm(Panel ? Panel->PressedPort() : nullptr);
 }
 
 void TMainForm::CM_ClearCounterClick()

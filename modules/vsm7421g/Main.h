@@ -96,9 +96,4 @@ extern TMainForm* MainForm;
 // Creates the main window for the command line and shows it; null when start-up failed.
 TMainForm* CreateMainForm(const modules::ModuleArguments& args);
 
-// The descriptor tables of the main window's commands.
-extern devlib::OidDescriptor ClearCountersOIDs[];
-extern devlib::OidDescriptor SaveConfigOIDs[];
-extern devlib::OidDescriptor SystemResetOIDs[];
-
 } // namespace vsm7421g

@@ -208,9 +208,9 @@ void TQ802VLANForm::FormCreate()
     // The notice, then the three port sets on the pages of PageControl1.
     QWidget* list = Built.widget("LV_Q802VLAN");
     QWidget* page = list->parentWidget();
-    const int noticeHeight = 3 * 16 + 4;
+    constexpr int kNoticeHeight = 3 * 16 + 4;
     const int pagesHeight = PortMapBoxesHeight() + 36;
-    int y = MakeRoomUnderEditors(page, list, noticeHeight + pagesHeight);
+    int y = MakeRoomUnderEditors(page, list, kNoticeHeight + pagesHeight);
     for (const char* line : kNotice) {
         auto* label = new QLabel(line, page);
         label->setStyleSheet("color: red");

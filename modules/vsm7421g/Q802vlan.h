@@ -1,7 +1,7 @@
 #pragma once
 // The IEEE 802.1Q VLANs: the VLAN list with each VLAN's name and port sets; from it the VLAN port
 // settings (GMRP switch, GMRP and GVRP per port) and from those the static multicast table.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The system configuration form (general data, agent, switch information, switch controls and
 // trap enables on five pages), with the MIB capability list and the download settings it opens.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 

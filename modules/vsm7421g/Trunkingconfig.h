@@ -2,7 +2,7 @@
 // The trunking form (the switch's trunk groups) and the mirroring form (its port mirroring
 // entries, written object by object, with a preparatory write when the new source port is the
 // destination now).
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 

@@ -2,7 +2,7 @@
 // The VLAN mode form: the switch's current VLAN mode, and the mode and management VLAN it takes
 // after the restart that a Set starts; the form waits for the switch to come back and the main
 // window's menus follow the new mode.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,0 +1,41 @@
+#pragma once
+// What the settings forms of the configuration menu share: a form built from its description,
+// with the main window's port presence deciding which port boxes show, and the main window's
+// port choices (without "All Port") as a label table.
+#include <CvConvert.h>
+#include <CvSnmpOIDsControl.h>
+#include <FormDescription.h>
+#include <FormInstance.h>
+#include <SettingsForm.h>
+
+#include <cstdint>
+
+namespace vsm7421g {
+
+// The list views' flags: columns as wide as their captions and values.
+constexpr uint32_t kListFlags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
+
+// A settings form of this module: closing hides it; its port boxes follow the switch's ports.
+class TSettingsForm : public modules::TSettingsForm {
+public:
+    TSettingsForm(QWidget* owner, const char* name) : modules::TSettingsForm(owner, name) {}
+
+protected:
+    // Builds the described form; the port boxes follow the main window's port presence.
+    void build(const modules::FormSpec& spec);
+};
+
+using modules::InstanceOf;
+
+// The main window's port options without "All Port", as a label table; valid until the next call.
+const devlib::OidLabel* PortChoices();
+
+// Creates the form with its owner, shows it modally and frees it.
+template <typename T>
+void ShowSettingsForm(QWidget* owner)
+{
+    T form(owner);
+    form.showModal();
+}
+
+} // namespace vsm7421g
