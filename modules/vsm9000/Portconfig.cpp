@@ -27,7 +27,7 @@ const OidLabel kPortTypeLabels[] = {
 const OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
 const OidLabel kNwayLabels[] = {{1, "no traffic"},   {2, "half-10Mbps"},   {3, "full-10Mbps"},   {4, "half-100Mbps"},
                                 {5, "full-100Mbps"}, {6, "half-1Gigabps"}, {7, "full-1Gigabps"}, {}};
-constexpr int RowPosition = 7;
+constexpr int kRowPosition = 7;
 constexpr const char* kPositionExpression = "($1-1)*16+$2";
 
 const modules::ButtonSpec kPortConfigButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
@@ -99,7 +99,7 @@ void TPortConfigForm::FormCreate()
     spec.readAtCreate = false;
     Built = modules::BuildForm(this, spec);
     PortInfo = dynamic_cast<CvSnmpOIDsListviewControl*>(Built.control("PortInfo"));
-    PortInfo->AddExpression(RowPosition, kPositionExpression, "", "");
+    PortInfo->AddExpression(kRowPosition, kPositionExpression, "", "");
     if (QWidget* close = Built.widget("BT_Close"))
         close->setVisible(false);
     // 5.-6. "Control..": the port control settings by unit, slot and port; the spanning tree
@@ -108,7 +108,7 @@ void TPortConfigForm::FormCreate()
     plat::events(trigger).OnClick = [this](QObject*) { BT_ControlClick(); };
     PortInfo->AttachLink(0, 3, "", control->PortControl, control, 0, trigger, "0,1,2",
                          std::vector<QWidget*>{control->ST_Unit, control->ST_ModuleNo, control->ST_PortNo});
-    PortInfo->AttachLink(RowPosition, 1, "", control->StpState, control, 0, trigger, "");
+    PortInfo->AttachLink(kRowPosition, 1, "", control->StpState, control, 0, trigger, "");
     // 7. The selected port's instance.
     if (Mode == CV_MODE_SCALAR)
         PortInfo->SetIndex("1." + std::to_string(Main->SelectedSlot) + "." + std::to_string(Main->SelectedPort));
@@ -122,7 +122,7 @@ void TPortConfigForm::BT_ControlClick()
     // computed at the walk's last line would name another port, so it is computed again for
     // the line selected.
     PortInfo->CollectValues();
-    std::vector<SnmpOIDExpression> position = {{RowPosition, kPositionExpression, "", "", ""}};
+    std::vector<SnmpOIDExpression> position = {{kRowPosition, kPositionExpression, "", "", ""}};
     ApplyOidExpressions(position, ChassisPortInfoOIDs, false);
 }
 

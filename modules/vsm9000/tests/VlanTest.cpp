@@ -46,16 +46,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string E = "1.3.6.1.4.1.32473";
-const std::string kRestartMode = E + ".11.28.2.8.1.1.0";
-const std::string kCurrentMode = E + ".11.28.2.8.1.2.0";
-const std::string kSaveCfg = E + ".11.1.2.11.0";
-const std::string kReset = E + ".11.1.2.6.0";
-const std::string kFilterState = E + ".11.28.2.9.3.1.3";
-const std::string kForwarding = E + ".11.28.2.9.1.1";
-const std::string kDomainState = E + ".11.28.2.8.2.2.1.3";
-const std::string kStaticEntry = E + ".11.28.2.8.3.3.1";
-const std::string kMember = E + ".11.28.2.8.2.3.1";
+const std::string kEnterprise = "1.3.6.1.4.1.32473";
+const std::string kRestartMode = kEnterprise + ".11.28.2.8.1.1.0";
+const std::string kCurrentMode = kEnterprise + ".11.28.2.8.1.2.0";
+const std::string kSaveCfg = kEnterprise + ".11.1.2.11.0";
+const std::string kReset = kEnterprise + ".11.1.2.6.0";
+const std::string kFilterState = kEnterprise + ".11.28.2.9.3.1.3";
+const std::string kForwarding = kEnterprise + ".11.28.2.9.1.1";
+const std::string kDomainState = kEnterprise + ".11.28.2.8.2.2.1.3";
+const std::string kStaticEntry = kEnterprise + ".11.28.2.8.3.3.1";
+const std::string kMember = kEnterprise + ".11.28.2.8.2.3.1";
 
 constexpr int kDisable = 2;
 constexpr int kMacBase = 3;
@@ -306,7 +306,7 @@ TEST_F(VlanTest, AFailedStepEndsTheChangeAndSaysSo)
     openInMode(kDisable);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
-        ASSERT_EQ("ok", agent.control("error " + E + c.refused + " 5"));
+        ASSERT_EQ("ok", agent.control("error " + kEnterprise + c.refused + " 5"));
         const size_t logged = agent.log().size();
         EXPECT_TRUE(fromMenu("VLANConfiguration1", "VLAN_Setting", [&](QWidget& w) {
             auto& f = dynamic_cast<TVLAN_Setting&>(w);
@@ -603,7 +603,7 @@ TEST_F(VlanTest, DefaultEntriesShowTheirMembersInTheGrid)
         ASSERT_EQ(1, q802_MacFilter->MacFilter->List()->items().count());
         EXPECT_EQ("080020000001", q802_MacFilter->MacFilter->List()->items().item(0)->subItem(0));
     }));
-    EXPECT_EQ(0u, agent.requests("set", E).size());
+    EXPECT_EQ(0u, agent.requests("set", kEnterprise).size());
 }
 
 TEST(StaticEntryPortsTest, FreeOwnAndAnchorPortsAreEnabled)
@@ -760,7 +760,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesEveryFormsFirstRead)
         std::ifstream in(orvtest::SimSwitch::dataFile("vsm9000"));
         std::ofstream out(empty.file("public.snmprec"));
         for (std::string line; std::getline(in, line);)
-            if (line.rfind(E + ".11.28.2.8.3.2.", 0) != 0)
+            if (line.rfind(kEnterprise + ".11.28.2.8.3.2.", 0) != 0)
                 out << line << "\n";
     }
     orvtest::SnmpSim withoutEntries(empty.path(), "127.0.0.3:161");
