@@ -33,12 +33,12 @@ void TSettingsForm::build(const FormSpec& spec, const std::vector<uint8_t>* port
 
 QPushButton* TSettingsForm::Button(const std::string& name) const
 {
-    return qobject_cast<QPushButton*>(Built.widget(name));
+    return widget<QPushButton>(name);
 }
 
 devlib::CvSnmpOIDsListviewControl* TSettingsForm::ListControl(const std::string& name) const
 {
-    return dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control(name));
+    return control<devlib::CvSnmpOIDsListviewControl>(name);
 }
 
 QWidget* TSettingsForm::StatusPanel() const

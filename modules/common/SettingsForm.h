@@ -26,6 +26,17 @@ public:
     QPushButton* Button(const std::string& name) const;
     devlib::CvSnmpOIDsVisualControl* Control(const std::string& name) const { return Built.control(name); }
     devlib::CvSnmpOIDsListviewControl* ListControl(const std::string& name) const;
+    // The named control or widget as the type it is built as (null if it is another).
+    template <typename T>
+    T* control(const std::string& name) const
+    {
+        return dynamic_cast<T*>(Built.control(name));
+    }
+    template <typename T>
+    T* widget(const std::string& name) const
+    {
+        return qobject_cast<T*>(Built.widget(name));
+    }
     // The first panel of the form's status bar, or its memo.
     std::string StatusText() const;
     // The first panel of the status bar (null when the form has a memo).
@@ -40,16 +51,6 @@ protected:
     // `portsPresent` decides which boxes of a port bit map show (BuildForm); without it all do.
     void build(const FormSpec& spec, const std::vector<uint8_t>* portsPresent = nullptr);
     void onClick(const std::string& button, std::function<void()> handler);
-    template <typename T>
-    T* control(const std::string& name) const
-    {
-        return dynamic_cast<T*>(Built.control(name));
-    }
-    template <typename T>
-    T* widget(const std::string& name) const
-    {
-        return qobject_cast<T*>(Built.widget(name));
-    }
 };
 
 } // namespace modules

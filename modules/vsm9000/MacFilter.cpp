@@ -26,7 +26,8 @@ const EditorSpec kMacFilterEditors[] = {{1, EditorKind::Edit, "Edit_MAC", "MAC A
                                         {}};
 } // namespace
 
-TMac_Filter_Table::TMac_Filter_Table(QWidget* owner) : TChassisForm(owner, "Mac_Filter_Table")
+TMac_Filter_Table::TMac_Filter_Table(QWidget* owner, TChassisWindow* chassis)
+    : TChassisForm(owner, "Mac_Filter_Table", chassis)
 {
     FormCreate();
 }

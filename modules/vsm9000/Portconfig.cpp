@@ -1,6 +1,5 @@
 #include "Portconfig.h"
 
-#include "Main.h"
 #include "PortControl.h"
 
 #include <CvOidRows.h>
@@ -71,7 +70,7 @@ OidDescriptor ChassisPortInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.16", "BcastFallingThr", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {}};
 
-TPortConfigForm::TPortConfigForm(QWidget* owner) : plat::Form(owner)
+TPortConfigForm::TPortConfigForm(QWidget* owner, TChassisWindow* chassis) : plat::Form(owner), Chassis(chassis)
 {
     setObjectName("PortConfigForm");
     setBorderStyle(plat::bsSingle);
@@ -89,7 +88,7 @@ TPortConfigForm::~TPortConfigForm()
 void TPortConfigForm::FormCreate()
 {
     // 1. One port when a port button of the chassis view is down.
-    Mode = Main && Main->SelectedPortButton && Main->SelectedPortButton->Down() ? CV_MODE_SCALAR : CV_MODE_TABLE;
+    Mode = Chassis && Chassis->SelectedPortButton && Chassis->SelectedPortButton->Down() ? CV_MODE_SCALAR : CV_MODE_TABLE;
     // 2. The port control form, opened by the links.
     auto* control = new TPortControlForm(this);
     // 3.-4. The list with the port position computed from slot and port.
@@ -111,7 +110,7 @@ void TPortConfigForm::FormCreate()
     PortInfo->AttachLink(kRowPosition, 1, "", control->StpState, control, 0, trigger, "");
     // 7. The selected port's instance.
     if (Mode == CV_MODE_SCALAR)
-        PortInfo->SetIndex("1." + std::to_string(Main->SelectedSlot) + "." + std::to_string(Main->SelectedPort));
+        PortInfo->SetIndex("1." + std::to_string(Chassis->SelectedSlot) + "." + std::to_string(Chassis->SelectedPort));
     // 11. The first read.
     PortInfo->Refresh(1);
 }

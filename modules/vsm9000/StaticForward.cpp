@@ -27,7 +27,8 @@ const EditorSpec kStaticForwardEditors[] = {{0, EditorKind::Edit, "Edit_VID", "V
                                             {}};
 } // namespace
 
-TStatic_Forward::TStatic_Forward(QWidget* owner) : TChassisForm(owner, "Static_Forward")
+TStatic_Forward::TStatic_Forward(QWidget* owner, TChassisWindow* chassis)
+    : TChassisForm(owner, "Static_Forward", chassis)
 {
     FormCreate();
 }

@@ -1,6 +1,5 @@
 #include "Trunkex.h"
 
-#include "Main.h"
 
 #include <CvConvert.h>
 #include <CvOidRows.h>
@@ -70,9 +69,9 @@ QLabel* label(QWidget* parent, const std::string& name, const char* text, int x,
     return l;
 }
 
-int slotPortCount(int slot)
+int slotPortCount(const TChassisWindow* chassis, int slot)
 {
-    return Main && slot >= 1 && slot <= kSlots ? Main->SlotPortCount[size_t(slot - 1)] : 0;
+    return chassis && slot >= 1 && slot <= kSlots ? chassis->SlotPortCount[size_t(slot - 1)] : 0;
 }
 
 } // namespace
@@ -88,7 +87,7 @@ OidDescriptor PortTrunkOIDs[] = {
     {"", "Anchor", CV_TYPE_INTEGER, CV_ACCESS_COMPUTED},
     {}};
 
-TPort_Trunk::TPort_Trunk(QWidget* owner) : plat::Form(owner)
+TPort_Trunk::TPort_Trunk(QWidget* owner, TChassisWindow* chassis) : plat::Form(owner), Chassis(chassis)
 {
     setObjectName("Port_Trunk");
     setBorderStyle(plat::bsSingle);
@@ -237,7 +236,7 @@ void TPort_Trunk::BuildTrunkRowFilter(int speedClass)
 {
     PortTrunkFilter.clear();
     for (int t = 1; t <= kSlots; ++t) {
-        const int ports = slotPortCount(t);
+        const int ports = slotPortCount(Chassis, t);
         const bool taken = speedClass == 100 ? ports != 2 && ports != 0 : ports == 2;
         if (!taken)
             continue;
@@ -290,7 +289,7 @@ void TPort_Trunk::LV_TrunkClick()
     LB_Member->setText(QString("Slot%1").arg(SelectedTrunkSlot));
     LB_Member->setVisible(true);
     CB_Status->setEnabled(ED_Port->text() != "0");
-    const int ports = slotPortCount(SelectedTrunkSlot);
+    const int ports = slotPortCount(Chassis, SelectedTrunkSlot);
     if (ports == 16 || ports == 12) {
         LB_Giga->setText("10/100M Port");
         LB_Giga->setVisible(true);
@@ -309,7 +308,7 @@ void TPort_Trunk::LV_TrunkClick()
         s->setVisible(true);
     showPortBoxes(0, 16, 1, true);
     for (int t = 1; t <= kSlots; ++t) {
-        if (slotPortCount(t) == 2)
+        if (slotPortCount(Chassis, t) == 2)
             continue;
         CB[size_t(2 * t - 2)]->setEnabled(false);
         CB[size_t(2 * t - 1)]->setEnabled(false);

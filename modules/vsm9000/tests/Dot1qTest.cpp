@@ -473,7 +473,7 @@ TEST_F(Dot1qTest, PlainSnmpsimdServingTheSameDataGivesEachFormsFirstRead)
 {
     openOnPlainSnmpsim();
     {
-        TVLANPortSetting f(nullptr);
+        TVLANPortSetting f(nullptr, main);
         ASSERT_TRUE(idle(f.Q802Vlan));
         EXPECT_NE(nullptr, itemWith(f.Q802Vlan->List(), "engineering"));
         itemWith(f.Q802Vlan->List(), "lab")->setSelected(true);

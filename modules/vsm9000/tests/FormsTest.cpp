@@ -549,7 +549,7 @@ TEST_F(FormsTest, PortInformationOfTheDoubleClickedPortOpensItsControlForm)
     EXPECT_EQ(5, main->SelectedPort);
 
     // The second port button of a 1000Base-LX panel opens the port information too.
-    std::unique_ptr<TChassisPanel> lx(CreatePanel(PanelClass::Lx));
+    std::unique_ptr<TChassisPanel> lx(CreatePanel(PanelClass::Lx, main));
     ASSERT_EQ(2u, lx->SpeedButtons.size());
     bool opened = false;
     responder.onModal(

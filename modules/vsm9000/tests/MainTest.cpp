@@ -376,7 +376,7 @@ TEST_F(MainTest, PortPickerBoundToABitMapRowPicksPorts)
     open();
     plat::Form form;
     auto* list = new plat::ListView(form.client());
-    auto* picker = new TPortForm(&form);
+    auto* picker = new TPortForm(&form, main->Slots());
     picker->setParent(form.client(), Qt::Widget);
     EXPECT_EQ((std::vector<std::string>{"Panel2", "Panel3", "Panel6"}), visible(*picker, "Panel"));
     static devlib::OidDescriptor egress[] = {

@@ -347,7 +347,7 @@ TEST_F(VlanTest, MacFilterVidFollowsTheMode)
         openInMode(c.mode);
         // The menu offers the form in the modes without per-VLAN tables; the form itself follows
         // whichever mode the chassis reports.
-        TMac_Filter_Table f(nullptr);
+        TMac_Filter_Table f(nullptr, main);
         ASSERT_TRUE(idle(f.Filters));
         EXPECT_EQ(c.vidShown, f.Edit_VID->isVisibleTo(&f));
         EXPECT_EQ(c.vidShown, f.Built.widget("Label_VID")->isVisibleTo(&f));
@@ -719,28 +719,28 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesEveryFormsFirstRead)
         std::function<bool()> shows;
     } cases[] = {
         {"VLAN_Setting",
-         [] {
-             TVLAN_Setting f(nullptr);
+         [&] {
+             TVLAN_Setting f(nullptr, main);
              return text(f.Edit_CurrentMode) == "Disable" && text(f.Combo_RestartMode) == "Disable";
          }},
         {"Mac_Filter_Table",
          [&] {
-             TMac_Filter_Table f(nullptr);
+             TMac_Filter_Table f(nullptr, main);
              return listed(f.Filters, "080020000001");
          }},
         {"Static_Forward",
          [&] {
-             TStatic_Forward f(nullptr);
+             TStatic_Forward f(nullptr, main);
              return listed(f.Forwards, "80000000000000000000000000000000");
          }},
         {"DefaultEntry",
          [&] {
-             TDefaultEntry f(nullptr);
+             TDefaultEntry f(nullptr, main);
              return listed(f.Entries, "Default VLAN 3");
          }},
         {"StaticEntry",
          [&] {
-             TStaticEntry f(nullptr);
+             TStaticEntry f(nullptr, main);
              return listed(f.Entries, "VLAN 4") && text(f.ST_Trunk) == "2";
          }},
         {"MACVLANForm",
@@ -766,7 +766,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesEveryFormsFirstRead)
     orvtest::SnmpSim withoutEntries(empty.path(), "127.0.0.3:161");
     ASSERT_TRUE(orvtest::waitFor([] { return answers(kCurrentMode, "127.0.0.3"); }, 20s));
     open("127.0.0.3");
-    TDefaultEntry f(nullptr);
+    TDefaultEntry f(nullptr, main);
     ASSERT_TRUE(idle(f.Entries));
     EXPECT_EQ("0", text(f.Built.widget("ST_Sample")));
     for (const char* button : {"StaticForwarding", "MACFiltering"})
