@@ -223,15 +223,9 @@ TChassisPanel* CreatePanel(PanelClass panelClass, TChassisWindow* chassis)
 {
     TChassisPanel* panel = nullptr;
     switch (panelClass) {
-    case PanelClass::Top:
-        panel = new TPanelTopForm(nullptr);
-        break;
-    case PanelClass::None:
-        panel = new TpanelNullForm(nullptr);
-        break;
-    default:
-        panel = new TModulePanelForm(nullptr, panelClass);
-        break;
+    case PanelClass::Top: panel = new TPanelTopForm(nullptr); break;
+    case PanelClass::None: panel = new TpanelNullForm(nullptr); break;
+    default: panel = new TModulePanelForm(nullptr, panelClass); break;
     }
     panel->Chassis = chassis;
     return panel;

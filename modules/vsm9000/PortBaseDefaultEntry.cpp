@@ -51,8 +51,7 @@ void AttachPortBaseTables(TChassisForm* owner, devlib::CvSnmpOIDsVisualControl* 
                         {filter->ST_VLANID});
 }
 
-TDefaultEntry::TDefaultEntry(QWidget* owner, TChassisWindow* chassis)
-    : TChassisForm(owner, "DefaultEntry", chassis)
+TDefaultEntry::TDefaultEntry(QWidget* owner, TChassisWindow* chassis) : TChassisForm(owner, "DefaultEntry", chassis)
 {
     FormCreate();
 }

@@ -88,8 +88,7 @@ std::vector<bool> EntryPortsEnabled(const std::vector<bool>& enabledNow, const s
     return enabled;
 }
 
-TStaticEntry::TStaticEntry(QWidget* owner, TChassisWindow* chassis)
-    : TChassisForm(owner, "StaticEntry", chassis)
+TStaticEntry::TStaticEntry(QWidget* owner, TChassisWindow* chassis) : TChassisForm(owner, "StaticEntry", chassis)
 {
     FormCreate();
 }

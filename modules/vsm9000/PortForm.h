@@ -57,7 +57,7 @@ constexpr int kPickerPagesHeight = 323;
 // scroll box holding a picker of the slots `chassis` owned by `owner` at 0,0; the picker's 128
 // boxes, in grid order, are the editor of the page's row. Gives the pickers in page order.
 std::vector<TPortForm*> AddPickerPages(modules::BuiltForm& built, plat::Form* owner, QWidget* parent, const QRect& area,
-                                       devlib::CvSnmpOIDsListviewControl* control,
-                                       const std::vector<PickerPage>& pages, const modules::ChassisSlots& chassis);
+                                       devlib::CvSnmpOIDsListviewControl* control, const std::vector<PickerPage>& pages,
+                                       const modules::ChassisSlots& chassis);
 
 }  // namespace vsm9000

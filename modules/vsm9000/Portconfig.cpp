@@ -88,7 +88,8 @@ TPortConfigForm::~TPortConfigForm()
 void TPortConfigForm::FormCreate()
 {
     // 1. One port when a port button of the chassis view is down.
-    Mode = Chassis && Chassis->SelectedPortButton && Chassis->SelectedPortButton->Down() ? CV_MODE_SCALAR : CV_MODE_TABLE;
+    Mode =
+        Chassis && Chassis->SelectedPortButton && Chassis->SelectedPortButton->Down() ? CV_MODE_SCALAR : CV_MODE_TABLE;
     // 2. The port control form, opened by the links.
     auto* control = new TPortControlForm(this);
     // 3.-4. The list with the port position computed from slot and port.

@@ -1,6 +1,5 @@
 #include "STPPortSet.h"
 
-
 #include <CvSnmpOIDsControl.h>
 #include <plat/Dialogs.h>
 

@@ -1,6 +1,5 @@
 #include "Sniff.h"
 
-
 #include <CvConvert.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>

@@ -1,6 +1,5 @@
 #include "Trunkex.h"
 
-
 #include <CvConvert.h>
 #include <CvOidRows.h>
 #include <CvSnmpOIDsListviewControl.h>

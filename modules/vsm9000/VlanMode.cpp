@@ -49,8 +49,7 @@ void pause(uint64_t ms)
 
 } // namespace
 
-TVLAN_Setting::TVLAN_Setting(QWidget* owner, TChassisWindow* chassis)
-    : TChassisForm(owner, "VLAN_Setting", chassis)
+TVLAN_Setting::TVLAN_Setting(QWidget* owner, TChassisWindow* chassis) : TChassisForm(owner, "VLAN_Setting", chassis)
 {
     FormCreate();
 }

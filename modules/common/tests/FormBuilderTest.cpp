@@ -28,9 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 
 OidDescriptor SystemOIDs[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-                           {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-                           {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-                           {}};
+                              {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                              {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                              {}};
 const EditorSpec kSystemEditors[] = {{0, EditorKind::Edit, "ED_Contact", "Contact"},
                                      {1, EditorKind::Edit, "ED_Name", "Name"},
                                      {2, EditorKind::Edit, "ED_Location", "Location"},
@@ -43,16 +43,16 @@ const ButtonSpec kSystemButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refre
 
 // The interfaces table with a limit of one row fewer than the agent has.
 OidDescriptor InterfaceOIDs[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
-                               {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-                               {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-                               {}};
+                                 {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                 {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                 {}};
 const EditorSpec kInterfaceEditors[] = {
     {0, EditorKind::Edit, "ED_Index", "Index"}, {2, EditorKind::Edit, "ED_Admin", "Admin"}, {}};
 const ButtonSpec kInterfaceButtons[] = {
     {"BT_IfRefresh", "Refresh", ButtonRole::Refresh}, {"BT_IfSet", "Set", ButtonRole::Set}, {}};
 
-const ControlSpec kControls[] = {{"SystemControl", ControlKind::Edits, SystemOIDs, CV_MODE_SCALAR, 0, 1, CV_FLAG_SCALAR0,
-                                  nullptr, "System", kSystemEditors, kSystemRules, kSystemButtons},
+const ControlSpec kControls[] = {{"SystemControl", ControlKind::Edits, SystemOIDs, CV_MODE_SCALAR, 0, 1,
+                                  CV_FLAG_SCALAR0, nullptr, "System", kSystemEditors, kSystemRules, kSystemButtons},
                                  {"InterfaceControl", ControlKind::Listview, InterfaceOIDs, CV_MODE_TABLE_LIMITED, 1, 1,
                                   CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, "LV_Interfaces", "Interfaces",
                                   kInterfaceEditors, nullptr, kInterfaceButtons},
@@ -124,9 +124,9 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
 namespace {
 
 OidDescriptor EntryOIDs[] = {{"1.3.6.1.4.1.32473.11.24.4.1.1.2", "MAC", CV_TYPE_MAC, CV_ACCESS_READ},
-                            {"1.3.6.1.4.1.32473.11.24.4.1.1.3", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-                            {"1.3.6.1.4.1.32473.11.24.4.1.1.4", "Cost", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-                            {}};
+                             {"1.3.6.1.4.1.32473.11.24.4.1.1.3", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
+                             {"1.3.6.1.4.1.32473.11.24.4.1.1.4", "Cost", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                             {}};
 const EditorSpec kEntryEditors[] = {
     {1, EditorKind::PortMap, "CK_P"}, {2, EditorKind::Edit, "ED_Cost", "Cost", true, "LB_Cost"}, {}};
 OidDescriptor ModeOIDs[] = {{"1.3.6.1.4.1.32473.11.24.5.1.2", "Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
