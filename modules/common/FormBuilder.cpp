@@ -118,9 +118,7 @@ void buildColumn(QWidget* parent, const LayoutItem* items, BuiltForm& built)
     auto* column = new QVBoxLayout(parent);
     for (const LayoutItem* i = items; i->kind != LayoutKind::End; ++i) {
         switch (i->kind) {
-        case LayoutKind::Buttons:
-            column->addLayout(buttonRow(parent, *i, built));
-            break;
+        case LayoutKind::Buttons: column->addLayout(buttonRow(parent, *i, built)); break;
         case LayoutKind::Group: {
             auto* group = makeNamed<QGroupBox>(parent, i->name, built);
             group->setTitle(i->caption);
@@ -144,11 +142,8 @@ void buildColumn(QWidget* parent, const LayoutItem* items, BuiltForm& built)
             column->addWidget(text);
             break;
         }
-        case LayoutKind::Stretch:
-            column->addStretch();
-            break;
-        default:
-            break;
+        case LayoutKind::Stretch: column->addStretch(); break;
+        default: break;
         }
     }
 }

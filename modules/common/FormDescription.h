@@ -138,9 +138,9 @@ struct LayoutItem {
     const char* name = nullptr;        // the widget's (a Stretch and a Text may have none)
     const char* caption = nullptr;     // Field: its label; Button: its text; Group: its title
     FieldKind field = FieldKind::Edit;
-    const char* labelName = nullptr;   // Field: the label's name (none: a label made by the row)
-    int maxLength = 0;                 // Field: an edit's longest input (0: no limit)
-    int minWidth = 0;                  // Field: a panel's least size
+    const char* labelName = nullptr; // Field: the label's name (none: a label made by the row)
+    int maxLength = 0;               // Field: an edit's longest input (0: no limit)
+    int minWidth = 0;                // Field: a panel's least size
     int minHeight = 0;
     const LayoutItem* items = nullptr; // Buttons: its buttons and stretches; Group: its rows
     const LayoutPage* pages = nullptr; // Pages: its tab pages

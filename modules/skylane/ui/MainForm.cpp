@@ -82,7 +82,6 @@ T* named(QWidget* parent, const char* name)
     return w;
 }
 
-
 using modules::FieldKind;
 using modules::LayoutItem;
 using modules::LayoutKind;
@@ -101,16 +100,18 @@ const LayoutItem kDeviceInformation[] = {
      "LB_SysRequlationDomain"},
     {}};
 const LayoutItem kTrapPage[] = {{LayoutKind::Field, "CB_TrapEnable", "Trap :", FieldKind::Combo}, {}};
-const LayoutItem kReadCommunityPage[] = {{LayoutKind::Field, "ED_ReadCommStr", "Community String :",
-                                          FieldKind::SecretEdit, "LB_ReadCommStr", kCommunityLength},
-                                         {LayoutKind::Field, "ED_ConfirmReadCommStr", "Confirm :",
-                                          FieldKind::SecretEdit, "LB_ConfirmReadCommStr", kCommunityLength},
-                                         {}};
-const LayoutItem kWriteCommunityPage[] = {{LayoutKind::Field, "ED_WriteCommStr", "Community String :",
-                                           FieldKind::SecretEdit, "LB_WriteCommStr", kCommunityLength},
-                                          {LayoutKind::Field, "ED_ConfirmWriteCommStr", "Confirm :",
-                                           FieldKind::SecretEdit, "LB_ConfirmWriteCommStr", kCommunityLength},
-                                          {}};
+const LayoutItem kReadCommunityPage[] = {
+    {LayoutKind::Field, "ED_ReadCommStr", "Community String :", FieldKind::SecretEdit, "LB_ReadCommStr",
+     kCommunityLength},
+    {LayoutKind::Field, "ED_ConfirmReadCommStr", "Confirm :", FieldKind::SecretEdit, "LB_ConfirmReadCommStr",
+     kCommunityLength},
+    {}};
+const LayoutItem kWriteCommunityPage[] = {
+    {LayoutKind::Field, "ED_WriteCommStr", "Community String :", FieldKind::SecretEdit, "LB_WriteCommStr",
+     kCommunityLength},
+    {LayoutKind::Field, "ED_ConfirmWriteCommStr", "Confirm :", FieldKind::SecretEdit, "LB_ConfirmWriteCommStr",
+     kCommunityLength},
+    {}};
 const LayoutPage kSystemPages[] = {{"TS_Trap", "Trap Enable", true, kTrapPage},
                                    {"TS_ReadCommStr", "Read Community String", true, kReadCommunityPage},
                                    {"TS_WriteCommStr", "Write Community String", true, kWriteCommunityPage},
@@ -129,10 +130,10 @@ const LayoutItem kBridgingLevel[] = {
     {LayoutKind::Field, "CB_DHCPEnabled", "DHCP Client :", FieldKind::Combo, "LB_DHCPEnabled"},
     {LayoutKind::Field, "CB_PrimaryPort", "Primary port :", FieldKind::Combo, "LB_PrimaryPort"},
     {}};
-const LayoutItem kIpConfigPage[] = {{LayoutKind::Group, "GB_BridgingLevel", "Bridging Level", FieldKind::Edit,
-                                     nullptr, 0, 0, 0, kBridgingLevel},
-                                    {LayoutKind::Stretch},
-                                    {}};
+const LayoutItem kIpConfigPage[] = {
+    {LayoutKind::Group, "GB_BridgingLevel", "Bridging Level", FieldKind::Edit, nullptr, 0, 0, 0, kBridgingLevel},
+    {LayoutKind::Stretch},
+    {}};
 
 const LayoutItem kWirelessButtons[] = {{LayoutKind::Button, "BT_LinkQuality", "Link Quality"},
                                        {LayoutKind::Button, "BT_SiteSurvey", "Site Survey"},
