@@ -11,10 +11,10 @@ class QMainWindow;
 namespace modules {
 
 struct MenuItemSpec {
-    const char* name = nullptr;    // null ends the list
-    const char* caption = nullptr; // "-": a separator
+    const char* name = nullptr;            // null ends the list
+    const char* caption = nullptr;         // "-": a separator
     const MenuItemSpec* submenu = nullptr; // the items of a submenu
-    bool hidden = false;           // exists but is not shown
+    bool hidden = false;                   // exists but is not shown
 };
 
 struct MenuSpec {

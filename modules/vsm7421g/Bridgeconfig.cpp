@@ -82,9 +82,9 @@ OidDescriptor StpPortStateOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.3.2.1.10", "STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {}};
 
-TBridgeConfigForm::TBridgeConfigForm(QWidget* owner) : TSettingsForm(owner, "BridgeConfigForm")
+TBridgeConfigForm::TBridgeConfigForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "BridgeConfigForm", sw)
 {
-    StpPortOIDs[0].labels = PortChoices();
+    StpPortOIDs[0].labels = PortChoices(Switch);
     build({"Bridge Configuration", 560, 440, kBridgeControls, "Memo_BridgeConfig"});
 }
 

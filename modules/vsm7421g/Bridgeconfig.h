@@ -12,7 +12,7 @@ extern TBridgeConfigForm* BridgeConfigForm;
 
 class TBridgeConfigForm : public TSettingsForm {
 public:
-    explicit TBridgeConfigForm(QWidget* owner);
+    TBridgeConfigForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TBridgeConfigForm> instance_{BridgeConfigForm, this};

@@ -30,14 +30,14 @@ public:
     plat::StaticText* ST_VLANID = nullptr;
 
 protected:
-    TVlanEntryForm(QWidget* owner, const char* name);
+    TVlanEntryForm(QWidget* owner, const char* name, TSwitchWindow* sw);
     // menuItem: the main window's item that opens the form for VLAN ID 0.
     void create(const modules::FormSpec& spec, const char* menuItem);
 };
 
 class TForwardingForm : public TVlanEntryForm {
 public:
-    explicit TForwardingForm(QWidget* owner);
+    TForwardingForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TForwardingForm> instance_{ForwardingForm, this};
@@ -45,7 +45,7 @@ private:
 
 class TMACFilteringForm : public TVlanEntryForm {
 public:
-    explicit TMACFilteringForm(QWidget* owner);
+    TMACFilteringForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TMACFilteringForm> instance_{MACFilteringForm, this};

@@ -12,7 +12,7 @@ extern TIGMPConfigForm* IGMPConfigForm;
 
 class TIGMPConfigForm : public TSettingsForm {
 public:
-    explicit TIGMPConfigForm(QWidget* owner);
+    TIGMPConfigForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
 

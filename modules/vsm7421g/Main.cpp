@@ -94,9 +94,9 @@ OidDescriptor SystemResetOIDs[] = {
     {}};
 
 TMainForm::TMainForm(const modules::ModuleArguments& args)
-    : AgentAddress(args.address), DeviceName(args.name), ReadCommunity(args.readCommunity),
-      WriteCommunity(args.writeCommunity)
+    : DeviceName(args.name), ReadCommunity(args.readCommunity), WriteCommunity(args.writeCommunity)
 {
+    AgentAddress = args.address;
     setObjectName("MainForm");
     setCaption("VSM-7421G");
     setBorderStyle(plat::bsSingle);

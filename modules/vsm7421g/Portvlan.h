@@ -18,7 +18,7 @@ extern TPortVLANForm* PortVLANForm;
 
 class TPortVLANForm : public TSettingsForm {
 public:
-    explicit TPortVLANForm(QWidget* owner);
+    TPortVLANForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
 

@@ -1,14 +1,12 @@
 #include "SwitchSettingsForm.h"
 
-#include "Main.h"
-
 #include <string>
 
 namespace vsm7421g {
 
 void TSettingsForm::build(const modules::FormSpec& spec)
 {
-    modules::TSettingsForm::build(spec, MainForm ? &MainForm->PortPresent : nullptr);
+    modules::TSettingsForm::build(spec, Switch ? &Switch->PortPresent : nullptr);
 }
 
 namespace {
@@ -23,13 +21,13 @@ bool sameOptions(const devlib::OidLabel* a, const devlib::OidLabel* b)
 
 } // namespace
 
-const devlib::OidLabel* PortChoices()
+const devlib::OidLabel* PortChoices(const TSwitchWindow* sw)
 {
     // Tables keep the pointer, so the list changes only when the switch's ports do.
     static devlib::CvOptionList choices;
-    if (MainForm) {
+    if (sw) {
         devlib::CvOptionList now;
-        now.Assign(MainForm->PortOptions);
+        now.Assign(sw->PortOptions);
         now.Remove("All Port");
         if (!sameOptions(now.Entries(), choices.Entries()))
             choices.Assign(now);

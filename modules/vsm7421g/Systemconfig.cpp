@@ -179,7 +179,7 @@ OidDescriptor DownloadOIDs[] = {
     {"1.3.6.1.4.1.32473.11.1.2.5", "Firmware File Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {}};
 
-TSystemConfigForm::TSystemConfigForm(QWidget* owner) : TSettingsForm(owner, "SystemConfigForm")
+TSystemConfigForm::TSystemConfigForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "SystemConfigForm", sw)
 {
     FormCreate();
 }
@@ -265,20 +265,21 @@ void TSystemConfigForm::CB_RS232PortChange()
 
 void TSystemConfigForm::BT_MibCapabilityClick()
 {
-    ShowSettingsForm<TMibCapabilityForm>(this);
+    ShowSettingsForm<TMibCapabilityForm>(this, Switch);
 }
 
 void TSystemConfigForm::BT_DownloadClick()
 {
-    ShowSettingsForm<TDownloadForm>(this);
+    ShowSettingsForm<TDownloadForm>(this, Switch);
 }
 
-TMibCapabilityForm::TMibCapabilityForm(QWidget* owner) : TSettingsForm(owner, "MibCapabilityForm")
+TMibCapabilityForm::TMibCapabilityForm(QWidget* owner, TSwitchWindow* sw)
+    : TSettingsForm(owner, "MibCapabilityForm", sw)
 {
     build({"Mib Capability", 520, 360, kMibControls, "Memo_MibCapability"});
 }
 
-TDownloadForm::TDownloadForm(QWidget* owner) : TSettingsForm(owner, "DownloadForm")
+TDownloadForm::TDownloadForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "DownloadForm", sw)
 {
     build({"Download Firmware and Configuration File", 560, 330, kDownloadControls, "Memo_Download"});
 }

@@ -18,7 +18,7 @@ extern TVLANModeForm* VLANModeForm;
 
 class TVLANModeForm : public TSettingsForm {
 public:
-    explicit TVLANModeForm(QWidget* owner);
+    TVLANModeForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
     void BT_SetClick();

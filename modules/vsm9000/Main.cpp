@@ -58,9 +58,8 @@ namespace {
 constexpr const char* kDefaultName = "VSM9000";
 constexpr int kMainWidth = 630;
 
-const modules::MenuItemSpec kStpItems[] = {{"STPParameter1", "STP Parameter Settings "},
-                                           {"STPPortControlTable1", "STP Port Control Table"},
-                                           {}};
+const modules::MenuItemSpec kStpItems[] = {
+    {"STPParameter1", "STP Parameter Settings "}, {"STPPortControlTable1", "STP Port Control Table"}, {}};
 const modules::MenuItemSpec kIgmpItems[] = {{"CM_IGMPInformationTable", "Current IGMP Information Table"},
                                             {"CM_IGMPSet", "Device IGMP Control Settings "},
                                             {"CM_IGMPControlTable", "VLAN IGMP Control Table"},

@@ -208,10 +208,12 @@ public:
 // Processes events until `pred` holds or the time is up.
 inline bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
-    return orvtest::waitFor([&] {
-        plat::testing::processEvents(10);
-        return pred();
-    }, limit);
+    return orvtest::waitFor(
+        [&] {
+            plat::testing::processEvents(10);
+            return pred();
+        },
+        limit);
 }
 
 // The main window on the simulated access point, opened by each test.

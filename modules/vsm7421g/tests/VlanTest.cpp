@@ -127,7 +127,7 @@ TEST_F(VlanTest, EveryFormShowsTheAgentsValues)
 TEST_F(VlanTest, ModeSettingLimitsTheVlanIdByTheRestartMode)
 {
     ASSERT_TRUE(open());
-    TVLANModeForm f(nullptr);
+    TVLANModeForm f(nullptr, form);
     ASSERT_TRUE(idle(f.VlanMode));
     struct Case {
         const char* mode;
@@ -210,7 +210,7 @@ TEST_F(VlanTest, ARefusedModeChangeSaysSoAndWaitsForNothing)
 {
     ASSERT_TRUE(open());
     ASSERT_EQ("ok", agent->control("error " + kVlanGroup + ".1.0 5"));
-    TVLANModeForm f(nullptr);
+    TVLANModeForm f(nullptr, form);
     ASSERT_TRUE(idle(f.VlanMode));
     f.CB_RestartVLANMode->setCurrentText("Port-Based");
     type(f.ED_ManagementVLANID, "3");
@@ -284,7 +284,7 @@ TEST_F(VlanTest, MacBasedDomainsAndTheirMembers)
 TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
 {
     ASSERT_TRUE(openInMode(4));
-    TQ802VLANForm f(nullptr);
+    TQ802VLANForm f(nullptr, form);
     ASSERT_TRUE(idle(f.Vlans));
     // Slot 2 holds no ports on this switch: its boxes are hidden.
     for (auto* boxes : {&f.EgressBoxes, &f.ForbiddenBoxes, &f.UntaggedBoxes}) {
@@ -340,7 +340,7 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
 TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
 {
     ASSERT_TRUE(openInMode(4));
-    TQ802VLANForm q(nullptr);
+    TQ802VLANForm q(nullptr, form);
     ASSERT_TRUE(idle(q.Vlans));
     EXPECT_TRUE(fromButton(*q.client(), "Port Setting...", "VLANPortForm", [&](QWidget& w) {
         auto& f = dynamic_cast<TVLANPortForm&>(w);
@@ -417,7 +417,7 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
 TEST_F(VlanTest, Ieee8021qVlanOpensItsForwardingAndFilterTables)
 {
     ASSERT_TRUE(openInMode(4));
-    TQ802VLANForm f(nullptr);
+    TQ802VLANForm f(nullptr, form);
     ASSERT_TRUE(idle(f.Vlans));
     itemWith(f.Vlans->List(), "engineering")->setSelected(true);
     EXPECT_TRUE(f.Built.widget("BT_Forwarding")->isEnabled());
@@ -449,7 +449,7 @@ TEST_F(VlanTest, Ieee8021qVlanOpensItsForwardingAndFilterTables)
 TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
 {
     ASSERT_TRUE(openInMode(5));
-    TPortVLANForm f(nullptr);
+    TPortVLANForm f(nullptr, form);
     ASSERT_TRUE(idle(f.DefaultPortVLAN));
     // The defaults' port lists, ticks only where the switch has ports.
     itemWith(f.DefaultPortVLAN->List(), "Default VLAN 1")->setSelected(true);
@@ -512,7 +512,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
     const auto sim = serveWithSnmpsimd();
     ASSERT_TRUE(open());
     {
-        TVLANModeForm f(nullptr);
+        TVLANModeForm f(nullptr, form);
         ASSERT_TRUE(idle(f.VlanMode));
         EXPECT_EQ("disabled", text(f.Built, "ST_CurrentVLANMode"));
     }
@@ -523,12 +523,12 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
         EXPECT_NE(nullptr, itemWith(f.Domains->List(), "lab"));
     }
     {
-        TQ802VLANForm f(nullptr);
+        TQ802VLANForm f(nullptr, form);
         ASSERT_TRUE(idle(f.Vlans));
         EXPECT_NE(nullptr, itemWith(f.Vlans->List(), "engineering"));
     }
     {
-        TPortVLANForm f(nullptr);
+        TPortVLANForm f(nullptr, form);
         ASSERT_TRUE(idle(f.DefaultPortVLAN));
         EXPECT_NE(nullptr, itemWith(f.DefaultPortVLAN->List(), "Default VLAN 1"));
         qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(1);
@@ -543,7 +543,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
         EXPECT_EQ(2, f.Members->List()->items().count());
     }
     {
-        TVLANPortForm f(nullptr);
+        TVLANPortForm f(nullptr, form);
         ASSERT_TRUE(idle(f.GMRPSwitch));
         EXPECT_EQ("disabled", text(f.Built, "CB_GMRPSwitch"));
         qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(2);
@@ -551,7 +551,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
         EXPECT_EQ(24, f.GVRPControl->List()->items().count());
     }
     {
-        TGMRPMulticastForm f(nullptr);
+        TGMRPMulticastForm f(nullptr, form);
         ASSERT_TRUE(idle(f.Multicast));
         EXPECT_NE(nullptr, itemWith(f.Multicast->List(), "01005E0000FB"));
     }
