@@ -1,7 +1,6 @@
 #include "BrantelForms.h"
 
 #include "BrantelTables.h"
-#include "Mainform.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
@@ -163,16 +162,11 @@ void setStatus(const TBrantelForm* f, const char* text)
         panel->setText(text);
 }
 
-std::string addressOf(const TBrantelForm*)
-{
-    return Main_Form ? Main_Form->AgentAddress : std::string();
-}
-
 } // namespace
 
 TBrantelForm::TBrantelForm(const char* name, const FormSpec& spec, const std::string& captionPrefix,
-                           plat::CloseAction closeAction)
-    : modules::TSettingsForm(name, spec, captionPrefix + addressOf(nullptr), closeAction)
+                           const TSwitchPorts& sw, plat::CloseAction closeAction)
+    : modules::TSettingsForm(name, spec, captionPrefix + sw.AgentAddress, closeAction)
 {}
 
 // ---- Information forms ----
@@ -184,7 +178,8 @@ const FormSpec kBasicInfoSpec{.width = 520,
                               .readAtCreate = false,
                               .statusBarName = "StatusBar1"};
 
-TBasicInfoForm::TBasicInfoForm() : TBrantelForm("BasicInfoForm", kBasicInfoSpec, "Basic Info Table : ")
+TBasicInfoForm::TBasicInfoForm(const TSwitchPorts& sw)
+    : TBrantelForm("BasicInfoForm", kBasicInfoSpec, "Basic Info Table : ", sw)
 {
     QWidget* c = client();
     auto staticText = [&](const char* caption, const char* name, int y) {
@@ -216,37 +211,37 @@ void TBasicInfoForm::BT_GetClick()
     Control("CapabilityControl")->Refresh(1);
 }
 
-TIgmpInfoForm::TIgmpInfoForm()
+TIgmpInfoForm::TIgmpInfoForm(const TSwitchPorts& sw)
     : TBrantelForm("IgmpInfoForm",
                    FormSpec{.width = 544, .height = 375, .controls = kIgmpInfoControls, .statusBarName = "StatusBar1"},
-                   "IGMP Information Table : ")
+                   "IGMP Information Table : ", sw)
 {}
 
-TIgmpQueryInfoForm::TIgmpQueryInfoForm()
+TIgmpQueryInfoForm::TIgmpQueryInfoForm(const TSwitchPorts& sw)
     : TBrantelForm("IgmpQueryInfoForm",
                    FormSpec{.width = 460, .height = 330, .controls = kIgmpQueryControls, .statusBarName = "StatusBar1"},
-                   "IGMP Query Information Table : ")
+                   "IGMP Query Information Table : ", sw)
 {}
 
 // ---- Trap receivers ----
 
 const FormSpec kTrapSetSpec{.width = 330, .height = 200, .controls = kTrapSetControls, .memoName = "Memo_Information"};
 
-TTrap_Set::TTrap_Set() : TBrantelForm("Trap_Set", kTrapSetSpec, "Trap Set", plat::caHide)
+TTrap_Set::TTrap_Set(const TSwitchPorts& sw) : TBrantelForm("Trap_Set", kTrapSetSpec, "Trap Set", sw, plat::caHide)
 {
     setCaption("Trap Set");
 }
 
-TTrap_Receiver::TTrap_Receiver()
+TTrap_Receiver::TTrap_Receiver(const TSwitchPorts& sw)
     : TBrantelForm("Trap_Receiver",
                    FormSpec{.width = 520,
                             .height = 360,
                             .controls = kTrapControls,
                             .readAtCreate = false,
                             .statusBarName = "StatusBar1"},
-                   "Trap Receiver Table : ", plat::caHide)
+                   "Trap Receiver Table : ", sw, plat::caHide)
 {
-    Trap_Set = new TTrap_Set;
+    Trap_Set = new TTrap_Set(sw);
     ReceiverControl = ListControl("ReceiverControl");
     Edit_IP = addressEdits(this, "PL_IP", "Edit_IP");
     if (QWidget* count = Widget("ST_Count"))
@@ -297,10 +292,10 @@ void TTrap_Receiver::TrapListViewClick()
 
 // ---- Software files and IP configuration ----
 
-TBasicConfigForm::TBasicConfigForm()
+TBasicConfigForm::TBasicConfigForm(const TSwitchPorts& sw)
     : TBrantelForm("BasicConfigForm",
                    FormSpec{.width = 600, .height = 400, .controls = kSwFileControls, .statusBarName = "StatusBar1"},
-                   "Basic Configure Table : ")
+                   "Basic Configure Table : ", sw)
 {
     ED_TFTPServerIP = addressEdits(this, "PL_TFTPServerIP", "ED_TFTPServerIP");
     ListControl("SwFileControl")->List()->OnClick = [this](QObject*) { LV_SwFileClick(); };
@@ -327,10 +322,10 @@ void TBasicConfigForm::Button1Click()
     Control("SwFileControl")->Apply(1, 1, 0);
 }
 
-TIPConfForm::TIPConfForm()
+TIPConfForm::TIPConfForm(const TSwitchPorts& sw)
     : TBrantelForm("IPConfForm",
                    FormSpec{.width = 430, .height = 170, .controls = kIpConfControls, .statusBarName = "StatusBar1"},
-                   "IP Configure Table :")
+                   "IP Configure Table :", sw)
 {
     ED_IP = addressEdits(this, "PL_IP", "ED_IP");
     ED_SubNet = addressEdits(this, "PL_SubNet", "ED_SubNet");
@@ -367,21 +362,21 @@ void TIPConfForm::BT_SetClick()
     if (anyEmpty(ED_Gateway))
         return setStatus(this, "Don't leave empty field in Gateway address!");
     devlib::CvSnmpOIDsVisualControl* control = Control("IpConfigControl");
-    BrantelIpConfigOIDs[IpConfigRowVlan].selected = VlanRead ? 1 : 0;
+    BrantelIpConfigOIDs[kIpConfigRowVlan].selected = VlanRead ? 1 : 0;
     control->Apply(1, 0, 0);
-    BrantelIpConfigOIDs[IpConfigRowVlan].selected = 1;
+    BrantelIpConfigOIDs[kIpConfigRowVlan].selected = 1;
 }
 
 // ---- Port trunks ----
 
-TPortTrunkForm::TPortTrunkForm()
+TPortTrunkForm::TPortTrunkForm(const TSwitchPorts& sw)
     : TBrantelForm("PortTrunkForm",
                    FormSpec{.width = 600,
                             .height = 440,
                             .controls = kTrunkControls,
                             .readAtCreate = false,
                             .statusBarName = "StatusBar1"},
-                   "Port Trunk Table :")
+                   "Port Trunk Table :", sw)
 {
     TrunkControl = ListControl("TrunkControl");
     plat::ListView* list = TrunkControl->List();
@@ -392,10 +387,10 @@ TPortTrunkForm::TPortTrunkForm()
     for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->x() < list->geometry().right() && w != list)
             bottom = std::max(bottom, w->geometry().bottom());
-    PortBoxes = CreateBrantelPortBoxes(page, 8, bottom + 4, Main_Form ? Main_Form->SlotPortsShown : 0);
+    PortBoxes = CreateBrantelPortBoxes(page, 8, bottom + 4, sw.SlotPortsShown);
     for (QCheckBox* box : PortBoxes)
         Built.widgets[box->objectName().toStdString()] = box;
-    TrunkControl->AttachEditor(TrunkRowPortList, PortBoxes[0],
+    TrunkControl->AttachEditor(kTrunkRowPortList, PortBoxes[0],
                                std::vector<QWidget*>(PortBoxes.begin() + 1, PortBoxes.end()));
     TrunkControl->Refresh(1);
     list->OnClick = [this](QObject*) { LV_PortTrunkClick(); };
@@ -420,7 +415,7 @@ void TPortTrunkForm::LV_PortTrunkClick()
     std::vector<bool> taken(PortBoxes.size(), false);
     for (int i = 0; i < rows; ++i) {
         const std::vector<uint8_t> map =
-            devlib::CvBinaryString(list->items().item(i)->subItem(TrunkRowPortList - 1)).Bytes();
+            devlib::CvBinaryString(list->items().item(i)->subItem(kTrunkRowPortList - 1)).Bytes();
         for (size_t p = 0; p < taken.size(); ++p)
             taken[p] = taken[p] || PortMapBit(map, int(p));
     }
@@ -446,14 +441,14 @@ void TPortTrunkForm::Button1Click()
 
 // ---- IGMP control ----
 
-TIGMPForm::TIGMPForm()
+TIGMPForm::TIGMPForm(const TSwitchPorts& sw)
     : TBrantelForm("IGMPForm",
                    FormSpec{.width = 600,
                             .height = 440,
                             .controls = kIgmpControls,
                             .readAtCreate = false,
                             .statusBarName = "StatusBar1"},
-                   "IGMP Control Table :")
+                   "IGMP Control Table :", sw)
 {
     IgmpControl = ListControl("IgmpControl");
     qobject_cast<QLineEdit*>(Widget("ED_MaxResponse"))->setText("10");
@@ -496,14 +491,14 @@ void TIGMPForm::LV_IGMPCtrlClick()
 void TIGMPForm::BT_AddClick()
 {
     IgmpControl->CollectValues();
-    *BrantelIgmpControlOIDs[IgmpRowState].value = "createAndGo";
+    *BrantelIgmpControlOIDs[kIgmpRowState].value = "createAndGo";
     IgmpControl->Apply(0, 1, 0);
 }
 
 void TIGMPForm::BT_RemoveClick()
 {
     IgmpControl->CollectValues();
-    *BrantelIgmpControlOIDs[IgmpRowState].value = "destroy";
+    *BrantelIgmpControlOIDs[kIgmpRowState].value = "destroy";
     IgmpControl->Apply(0, 1, 0);
     emptyEdits();
 }
@@ -513,21 +508,22 @@ void TIGMPForm::BT_RemoveClick()
 namespace {
 
 // The port lists of the main window without their "All Port" entry, as the port rows' labels.
-FormSpec mirrorSpec()
+FormSpec mirrorSpec(const TSwitchPorts& sw)
 {
     auto ports = [](const devlib::CvOptionList& list) {
         const devlib::OidLabel* entries = list.Entries();
         return entries && entries[0].label ? entries + 1 : nullptr;
     };
-    BrantelMirrorOIDs[MirrorRowSource].labels = Main_Form ? ports(Main_Form->PortOptions) : nullptr;
-    BrantelMirrorOIDs[MirrorRowTarget].labels = Main_Form ? ports(Main_Form->FreePortOptions) : nullptr;
+    BrantelMirrorOIDs[kMirrorRowSource].labels = ports(sw.PortOptions);
+    BrantelMirrorOIDs[kMirrorRowTarget].labels = ports(sw.FreePortOptions);
     return FormSpec{
         .width = 430, .height = 170, .controls = kMirrorControls, .readAtCreate = false, .statusBarName = "StatusBar1"};
 }
 
 } // namespace
 
-TPortMirrorForm::TPortMirrorForm() : TBrantelForm("PortMirrorForm", mirrorSpec(), "Port Mirror Table:")
+TPortMirrorForm::TPortMirrorForm(const TSwitchPorts& sw)
+    : TBrantelForm("PortMirrorForm", mirrorSpec(sw), "Port Mirror Table:", sw)
 {
     devlib::CvSnmpOIDsVisualControl* control = Control("MirrorControl");
     control->Refresh(1);
@@ -546,18 +542,18 @@ void TPortMirrorForm::BT_SetClick()
     Control("MirrorControl")->Apply(1, 0, 0);
 }
 
-plat::Form* CreateBrantelForm(const std::string& tableParameter)
+plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPorts& sw)
 {
-    static const std::map<std::string, std::function<plat::Form*()>> forms = {
-        {"Brantel_BasicInfo", [] { return new TBasicInfoForm; }},
-        {"Brantel_Trap", [] { return new TTrap_Receiver; }},
-        {"Brantel_IPConf", [] { return new TIPConfForm; }},
-        {"Brantel_BasicConf", [] { return new TBasicConfigForm; }},
-        {"Brantel_PortTrunk", [] { return new TPortTrunkForm; }},
-        {"Brantel_PortMirror", [] { return new TPortMirrorForm; }},
-        {"Brantel_IGMP", [] { return new TIGMPForm; }},
-        {"Brantel_IGMPInfo", [] { return new TIgmpInfoForm; }},
-        {"Brantel_IGMPQueryInfo", [] { return new TIgmpQueryInfoForm; }},
+    const std::map<std::string, std::function<plat::Form*()>> forms = {
+        {"Brantel_BasicInfo", [&sw] { return new TBasicInfoForm(sw); }},
+        {"Brantel_Trap", [&sw] { return new TTrap_Receiver(sw); }},
+        {"Brantel_IPConf", [&sw] { return new TIPConfForm(sw); }},
+        {"Brantel_BasicConf", [&sw] { return new TBasicConfigForm(sw); }},
+        {"Brantel_PortTrunk", [&sw] { return new TPortTrunkForm(sw); }},
+        {"Brantel_PortMirror", [&sw] { return new TPortMirrorForm(sw); }},
+        {"Brantel_IGMP", [&sw] { return new TIGMPForm(sw); }},
+        {"Brantel_IGMPInfo", [&sw] { return new TIgmpInfoForm(sw); }},
+        {"Brantel_IGMPQueryInfo", [&sw] { return new TIgmpQueryInfoForm(sw); }},
     };
     auto it = forms.find(tableParameter);
     return it == forms.end() ? nullptr : it->second();

@@ -1,6 +1,8 @@
 #pragma once
 // The settings forms Brantel shows, one per run: built from their form descriptions, with
 // handlers where a form checks its input or drives its buttons.
+#include "SwitchPorts.h"
+
 #include <SettingsForm.h>
 
 #include <string>
@@ -25,35 +27,35 @@ namespace brantel {
 class TBrantelForm : public modules::TSettingsForm {
 public:
     TBrantelForm(const char* name, const modules::FormSpec& spec, const std::string& captionPrefix,
-                 plat::CloseAction closeAction = plat::caFree);
+                 const TSwitchPorts& sw, plat::CloseAction closeAction = plat::caFree);
 };
 
 class TBasicInfoForm : public TBrantelForm {
 public:
-    TBasicInfoForm();
+    explicit TBasicInfoForm(const TSwitchPorts& sw);
     void BT_GetClick();
     devlib::CvSnmpSVIOIDsEditsControl* StatusControl = nullptr;
 };
 
 class TIgmpInfoForm : public TBrantelForm {
 public:
-    TIgmpInfoForm();
+    explicit TIgmpInfoForm(const TSwitchPorts& sw);
 };
 
 class TIgmpQueryInfoForm : public TBrantelForm {
 public:
-    TIgmpQueryInfoForm();
+    explicit TIgmpQueryInfoForm(const TSwitchPorts& sw);
 };
 
 // The authentication-failure trap switch; created by the trap receiver form, not shown.
 class TTrap_Set : public TBrantelForm {
 public:
-    TTrap_Set();
+    explicit TTrap_Set(const TSwitchPorts& sw);
 };
 
 class TTrap_Receiver : public TBrantelForm {
 public:
-    TTrap_Receiver();
+    explicit TTrap_Receiver(const TSwitchPorts& sw);
     ~TTrap_Receiver() override;
     void SetClick();
     void RemoveClick();
@@ -65,7 +67,7 @@ public:
 
 class TBasicConfigForm : public TBrantelForm {
 public:
-    TBasicConfigForm();
+    explicit TBasicConfigForm(const TSwitchPorts& sw);
     void Button1Click();
     void LV_SwFileClick();
     std::vector<QLineEdit*> ED_TFTPServerIP;
@@ -74,7 +76,7 @@ public:
 // The management VLAN row has no editor: a Set carries it only with a value read from the switch.
 class TIPConfForm : public TBrantelForm {
 public:
-    TIPConfForm();
+    explicit TIPConfForm(const TSwitchPorts& sw);
     void BT_GetClick();
     void BT_SetClick();
     void Combo_IPMethodChange();
@@ -84,7 +86,7 @@ public:
 
 class TPortTrunkForm : public TBrantelForm {
 public:
-    TPortTrunkForm();
+    explicit TPortTrunkForm(const TSwitchPorts& sw);
     void Button1Click();
     void LV_PortTrunkClick();
     devlib::CvSnmpOIDsListviewControl* TrunkControl = nullptr;
@@ -93,7 +95,7 @@ public:
 
 class TIGMPForm : public TBrantelForm {
 public:
-    TIGMPForm();
+    explicit TIGMPForm(const TSwitchPorts& sw);
     void BT_RefreshClick();
     void BT_AddClick();
     void BT_RemoveClick();
@@ -107,11 +109,11 @@ private:
 
 class TPortMirrorForm : public TBrantelForm {
 public:
-    TPortMirrorForm();
+    explicit TPortMirrorForm(const TSwitchPorts& sw);
     void BT_SetClick();
 };
 
-// The form of a /T value (exact), created but not shown; null for any other value.
-plat::Form* CreateBrantelForm(const std::string& tableParameter);
+// The form of a /T value (exact) for the switch `sw`, created but not shown; null for any other value.
+plat::Form* CreateBrantelForm(const std::string& tableParameter, const TSwitchPorts& sw);
 
 } // namespace brantel

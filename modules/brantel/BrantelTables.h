@@ -22,14 +22,14 @@ extern devlib::OidDescriptor BrantelIgmpControlOIDs[];
 extern devlib::OidDescriptor BrantelMirrorOIDs[];
 
 // Rows the program refers to.
-constexpr int EntityRowClass = 3;
-constexpr int EntityRowName = 4;
-constexpr int TrunkRowPortList = 3;
-constexpr int TrunkRowState = 4;
-constexpr int IpConfigRowVlan = 4;
-constexpr int IgmpRowState = 6;
-constexpr int MirrorRowSource = 1;
-constexpr int MirrorRowTarget = 2;
+constexpr int kEntityRowClass = 3;
+constexpr int kEntityRowName = 4;
+constexpr int kTrunkRowPortList = 3;
+constexpr int kTrunkRowState = 4;
+constexpr int kIpConfigRowVlan = 4;
+constexpr int kIgmpRowState = 6;
+constexpr int kMirrorRowSource = 1;
+constexpr int kMirrorRowTarget = 2;
 
 // Every descriptor table of the program, with how its objects are reached.
 std::vector<modules::ModuleTable> ModuleTables();

@@ -45,9 +45,9 @@ std::vector<std::string> TrunkMemberNames(const std::string& portListHex)
 }
 
 TMain_Form::TMain_Form(const modules::ModuleArguments& args)
-    : AgentAddress(args.address), ReadCommunity(args.readCommunity), WriteCommunity(args.writeCommunity),
-      TableParameter(args.table)
+    : ReadCommunity(args.readCommunity), WriteCommunity(args.writeCommunity), TableParameter(args.table)
 {
+    AgentAddress = args.address;
     setObjectName("Main_Form");
     setCaption(kWindowTitle);
     Main_Form = this;
@@ -96,9 +96,9 @@ void TMain_Form::buildPortLists()
     int n = 1;
     for (int i = 2; i < LV_PortInfo->items().count(); ++i) {
         const plat::ListItem* item = LV_PortInfo->items().item(i);
-        if (item->subItem(EntityRowClass - 1) != "10")
+        if (item->subItem(kEntityRowClass - 1) != "10")
             continue;
-        const std::string name = item->subItem(EntityRowName - 1);
+        const std::string name = item->subItem(kEntityRowName - 1);
         PortOptions.Add(n++, name);
         if (name == "S1P1")
             SlotPortsShown = 1;
@@ -116,16 +116,16 @@ void TMain_Form::buildPortLists()
     FreePortOptions.Assign(PortOptions);
     for (int i = 0; i < LV_PortTrunk->items().count(); ++i) {
         const plat::ListItem* item = LV_PortTrunk->items().item(i);
-        if (item->subItem(TrunkRowState - 1) != "Enabled")
+        if (item->subItem(kTrunkRowState - 1) != "Enabled")
             continue;
-        for (const std::string& member : TrunkMemberNames(item->subItem(TrunkRowPortList - 1)))
+        for (const std::string& member : TrunkMemberNames(item->subItem(kTrunkRowPortList - 1)))
             FreePortOptions.Remove(member);
     }
 }
 
 bool TMain_Form::Dispatch()
 {
-    plat::Form* form = CreateBrantelForm(TableParameter);
+    plat::Form* form = CreateBrantelForm(TableParameter, *this);
     if (!form) {
         plat::ShowMessage("The Table Parameter is wrong !");
         return false;

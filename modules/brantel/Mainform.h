@@ -3,6 +3,8 @@
 // learns the switch's ports and the members of its enabled trunks, and shows the one settings
 // form the command line names, modally; the program ends when that form closes. The window is
 // findable by its title "CorvaneCreatorForm": asked to close, it ends the open form and the program.
+#include "SwitchPorts.h"
+
 #include <CvConvert.h>
 #include <ModuleCommandLine.h>
 #include <plat/Form.h>
@@ -21,7 +23,7 @@ class CvSnmpOIDsListviewControl;
 
 namespace brantel {
 
-class TMain_Form : public plat::Form {
+class TMain_Form : public plat::Form, public TSwitchPorts {
 public:
     // Steps 1 to 3 of the start: command line, session, port lists.
     explicit TMain_Form(const modules::ModuleArguments& args);
@@ -33,15 +35,11 @@ public:
     // The window directory's WM_CLOSE: ends the open form's modal loop and the program.
     void FormClose();
 
-    std::string AgentAddress;
     std::string ReadCommunity;
     std::string WriteCommunity;
     std::string TableParameter;
     devlib::CvSnmpOIDsListviewControl* EntityReader = nullptr;
     devlib::CvSnmpOIDsListviewControl* TrunkReader = nullptr;
-    devlib::CvOptionList PortOptions;
-    devlib::CvOptionList FreePortOptions;
-    int SlotPortsShown = 0;
     plat::ListView* LV_PortInfo = nullptr;
     plat::ListView* LV_PortTrunk = nullptr;
     bool CloseRequested = false;

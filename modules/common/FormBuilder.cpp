@@ -11,11 +11,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace modules {
 
@@ -32,6 +36,134 @@ CvSnmpOIDsVisualControl* BuiltForm::control(const std::string& name) const
 {
     auto it = controls.find(name);
     return it == controls.end() ? nullptr : it->second;
+}
+
+namespace {
+
+template <typename T>
+T* makeNamed(QWidget* parent, const char* name, BuiltForm& built)
+{
+    auto* w = new T(parent);
+    if (name) {
+        w->setObjectName(name);
+        built.widgets[name] = w;
+    }
+    return w;
+}
+
+QWidget* makeField(QWidget* parent, const LayoutItem& item, BuiltForm& built)
+{
+    if (item.field == FieldKind::Combo)
+        return makeNamed<QComboBox>(parent, item.name, built);
+    if (item.field == FieldKind::Panel) {
+        auto* panel = makeNamed<plat::Panel>(parent, item.name, built);
+        panel->setMinimumSize(item.minWidth, item.minHeight);
+        return panel;
+    }
+    auto* edit = makeNamed<QLineEdit>(parent, item.name, built);
+    if (item.maxLength > 0)
+        edit->setMaxLength(item.maxLength);
+    if (item.field == FieldKind::SecretEdit)
+        edit->setEchoMode(QLineEdit::Password);
+    if (item.field == FieldKind::ReadOnlyEdit)
+        edit->setReadOnly(true);
+    return edit;
+}
+
+QHBoxLayout* buttonRow(QWidget* parent, const LayoutItem& row, BuiltForm& built)
+{
+    auto* box = new QHBoxLayout;
+    for (const LayoutItem* b = row.items; b->kind != LayoutKind::End; ++b) {
+        if (b->kind == LayoutKind::Stretch) {
+            box->addStretch();
+            continue;
+        }
+        auto* button = new QPushButton(b->caption, parent);
+        button->setObjectName(b->name);
+        built.widgets[b->name] = button;
+        box->addWidget(button);
+    }
+    return box;
+}
+
+void buildRows(QWidget* parent, const LayoutItem* items, BuiltForm& built)
+{
+    std::vector<QWidget*> fields;
+    for (const LayoutItem* i = items; i->kind != LayoutKind::End; ++i)
+        if (i->kind == LayoutKind::Field)
+            fields.push_back(makeField(parent, *i, built));
+    auto* form = new QFormLayout(parent);
+    size_t next = 0;
+    for (const LayoutItem* i = items; i->kind != LayoutKind::End; ++i) {
+        if (i->kind == LayoutKind::Buttons) {
+            form->addRow(buttonRow(parent, *i, built));
+            continue;
+        }
+        if (i->kind != LayoutKind::Field)
+            continue;
+        QWidget* field = fields[next++];
+        if (!i->labelName) {
+            form->addRow(i->caption, field);
+            continue;
+        }
+        auto* label = new QLabel(i->caption, parent);
+        label->setObjectName(i->labelName);
+        built.widgets[i->labelName] = label;
+        form->addRow(label, field);
+    }
+}
+
+void buildColumn(QWidget* parent, const LayoutItem* items, BuiltForm& built)
+{
+    auto* column = new QVBoxLayout(parent);
+    for (const LayoutItem* i = items; i->kind != LayoutKind::End; ++i) {
+        switch (i->kind) {
+        case LayoutKind::Buttons: column->addLayout(buttonRow(parent, *i, built)); break;
+        case LayoutKind::Group: {
+            auto* group = makeNamed<QGroupBox>(parent, i->name, built);
+            group->setTitle(i->caption);
+            buildRows(group, i->items, built);
+            column->addWidget(group);
+            break;
+        }
+        case LayoutKind::Pages: {
+            auto* tabs = makeNamed<QTabWidget>(parent, i->name, built);
+            BuildLayoutPages(tabs, i->pages, built);
+            column->addWidget(tabs);
+            break;
+        }
+        case LayoutKind::Text: {
+            auto* text = new QLabel(i->caption, parent);
+            if (i->name) {
+                text->setObjectName(i->name);
+                built.widgets[i->name] = text;
+            }
+            text->setAlignment(Qt::AlignCenter);
+            column->addWidget(text);
+            break;
+        }
+        case LayoutKind::Stretch: column->addStretch(); break;
+        default: break;
+        }
+    }
+}
+
+} // namespace
+
+void BuildLayoutPages(QTabWidget* tabs, const LayoutPage* pages, BuiltForm& built)
+{
+    for (const LayoutPage* p = pages; p->name; ++p) {
+        auto* page = new QWidget(tabs);
+        page->setObjectName(p->name);
+        tabs->addTab(page, p->caption);
+        built.widgets[p->name] = page;
+        if (!p->items)
+            continue;
+        if (p->rows)
+            buildRows(page, p->items, built);
+        else
+            buildColumn(page, p->items, built);
+    }
 }
 
 void OnReadSucceeded(CvSnmpOIDsVisualControl* control, std::function<void()> succeeded)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPushButton;
+class QTabWidget;
 class QWidget;
 
 namespace plat {
@@ -120,6 +121,41 @@ using EditorCreated = std::function<void(const std::string& name, QWidget* edito
 // port bit map are shown; without it all are.
 BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated& editorCreated = {},
                     const std::vector<uint8_t>* portsPresent = nullptr);
+
+// ---- Pages that layouts place ----
+// A window whose widgets Qt's layouts place (it follows its font) rather than fixed positions: tab
+// pages of rows and columns, each widget named as in the form design. On a page of rows a Field
+// is a caption beside its editor, and every row's editor is made before the captions; in a column
+// the items stack in order.
+enum class LayoutKind { End, Field, Buttons, Button, Stretch, Group, Pages, Text };
+// SecretEdit: an edit that shows its characters hidden.
+enum class FieldKind { Edit, ReadOnlyEdit, SecretEdit, Combo, Panel };
+
+struct LayoutPage;
+
+struct LayoutItem {
+    LayoutKind kind = LayoutKind::End; // End ends the list
+    const char* name = nullptr;        // the widget's (a Stretch and a Text may have none)
+    const char* caption = nullptr;     // Field: its label; Button: its text; Group: its title
+    FieldKind field = FieldKind::Edit;
+    const char* labelName = nullptr; // Field: the label's name (none: a label made by the row)
+    int maxLength = 0;               // Field: an edit's longest input (0: no limit)
+    int minWidth = 0;                // Field: a panel's least size
+    int minHeight = 0;
+    const LayoutItem* items = nullptr; // Buttons: its buttons and stretches; Group: its rows
+    const LayoutPage* pages = nullptr; // Pages: its tab pages
+};
+
+struct LayoutPage {
+    const char* name = nullptr; // null ends the list
+    const char* caption = nullptr;
+    bool rows = false;                 // rows of fields (a form layout) or a column
+    const LayoutItem* items = nullptr; // none: the page is filled by its form
+};
+
+// Adds the pages to `tabs` and builds what they describe; every named widget, the pages too, is
+// entered in `built`.
+void BuildLayoutPages(QTabWidget* tabs, const LayoutPage* pages, BuiltForm& built);
 
 // Calls `succeeded` after every read of the control that the agent answered without error; the
 // control still writes its status lines.

@@ -68,16 +68,16 @@ std::vector<QCheckBox*> CreateSwitchPortBoxes(QWidget* parent, const std::string
     static const Group groups[] = {{"Base", 1, 22}, {"Slot1", 23, 2}, {"Slot2", 25, 2}};
     int y = top;
     for (const Group& g : groups) {
-        const int perRow = 11;
-        const int rows = (g.count + perRow - 1) / perRow;
+        constexpr int kPerRow = 11;
+        const int rows = (g.count + kPerRow - 1) / kPerRow;
         auto* frame = new QGroupBox(g.title, parent);
         frame->setObjectName(pre + "Group" + g.title);
-        frame->setGeometry(left, y, perRow * kBoxWidth + 12, rows * kBoxHeight + 26);
+        frame->setGeometry(left, y, kPerRow * kBoxWidth + 12, rows * kBoxHeight + 26);
         for (int i = 0; i < g.count; ++i) {
             const int n = g.first + i;
             const QString caption = g.first == 1 ? QString("%1x").arg(n) : QString(i == 0 ? "Ix" : "IIx");
-            boxes.push_back(makeBox(frame, pre + QString::number(n), caption, 6 + (i % perRow) * kBoxWidth,
-                                    20 + (i / perRow) * kBoxHeight));
+            boxes.push_back(makeBox(frame, pre + QString::number(n), caption, 6 + (i % kPerRow) * kBoxWidth,
+                                    20 + (i / kPerRow) * kBoxHeight));
         }
         y += frame->height() + 4;
     }
@@ -87,22 +87,22 @@ std::vector<QCheckBox*> CreateSwitchPortBoxes(QWidget* parent, const std::string
 std::vector<QCheckBox*> CreateChassisGrid(QWidget* parent, int left, int top)
 {
     std::vector<QCheckBox*> grid;
-    constexpr int captionWidth = 48;
-    constexpr int cell = 26;
+    constexpr int kCaptionWidth = 48;
+    constexpr int kCell = 26;
     for (int p = 1; p <= 16; ++p) {
         auto* label = new QLabel(QString::number(p), parent);
         label->setObjectName(QString("LB_Port%1").arg(p));
-        label->setGeometry(left + captionWidth + (p - 1) * cell, top, cell, kBoxHeight);
+        label->setGeometry(left + kCaptionWidth + (p - 1) * kCell, top, kCell, kBoxHeight);
     }
     for (int k = 1; k <= 8; ++k) {
         const int y = top + k * kBoxHeight;
         auto* label = new QLabel(QString("Slot%1").arg(k), parent);
         label->setObjectName(QString("LB_Slot%1").arg(k));
-        label->setGeometry(left, y, captionWidth, kBoxHeight);
+        label->setGeometry(left, y, kCaptionWidth, kBoxHeight);
         for (int p = 1; p <= 16; ++p) {
             auto* box = makeBox(parent, QString("CK_S%1P%2").arg(k).arg(p), QString(),
-                                left + captionWidth + (p - 1) * cell, y);
-            box->resize(cell, kBoxHeight);
+                                left + kCaptionWidth + (p - 1) * kCell, y);
+            box->resize(kCell, kBoxHeight);
             grid.push_back(box);
         }
     }

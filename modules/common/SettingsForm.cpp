@@ -26,19 +26,19 @@ TSettingsForm::TSettingsForm(QWidget* owner, const char* name) : plat::Form(owne
     setBorderStyle(plat::bsDialog);
 }
 
-void TSettingsForm::build(const FormSpec& spec)
+void TSettingsForm::build(const FormSpec& spec, const std::vector<uint8_t>* portsPresent)
 {
-    Built = BuildForm(this, spec);
+    Built = BuildForm(this, spec, {}, portsPresent);
 }
 
 QPushButton* TSettingsForm::Button(const std::string& name) const
 {
-    return qobject_cast<QPushButton*>(Built.widget(name));
+    return widget<QPushButton>(name);
 }
 
 devlib::CvSnmpOIDsListviewControl* TSettingsForm::ListControl(const std::string& name) const
 {
-    return dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(Built.control(name));
+    return control<devlib::CvSnmpOIDsListviewControl>(name);
 }
 
 QWidget* TSettingsForm::StatusPanel() const

@@ -63,7 +63,7 @@ const ControlSpec kBridgeControls[] = {
 OidDescriptor StpParameterOIDs[] = {
     {"1.3.6.1.2.1.17.2.1", "Spanning Tree Protocol", CV_TYPE_INTEGER, CV_ACCESS_READ, kStpLabels},
     {"1.3.6.1.4.1.32473.11.24.1.2.1", "Spanning Tree Protocol State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     EnabledLabels},
+     kEnabledLabels},
     {"1.3.6.1.2.1.17.2.12", "Max Age", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.2.1.17.2.13", "Hello Time", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {"1.3.6.1.2.1.17.2.14", "Forward Delay", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
@@ -77,14 +77,14 @@ OidDescriptor StpPortOIDs[] = {{"1.3.6.1.2.1.17.2.15.1.1", "Port", CV_TYPE_INTEG
                                {}};
 
 OidDescriptor StpPortStateOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, ModuleLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.3.2.1.2", "Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {"1.3.6.1.4.1.32473.11.24.3.2.1.10", "STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.2.1.10", "STP State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {}};
 
-TBridgeConfigForm::TBridgeConfigForm(QWidget* owner) : TSettingsForm(owner, "BridgeConfigForm")
+TBridgeConfigForm::TBridgeConfigForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "BridgeConfigForm", sw)
 {
-    StpPortOIDs[0].labels = PortChoices();
+    StpPortOIDs[0].labels = PortChoices(Switch);
     build({"Bridge Configuration", 560, 440, kBridgeControls, "Memo_BridgeConfig"});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bridge configuration form: the spanning tree parameters (times shown in seconds, held by
 // the switch in hundredths), the per-port priority and the per-port STP state, on three pages.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 
@@ -12,7 +12,7 @@ extern TBridgeConfigForm* BridgeConfigForm;
 
 class TBridgeConfigForm : public TSettingsForm {
 public:
-    explicit TBridgeConfigForm(QWidget* owner);
+    TBridgeConfigForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TBridgeConfigForm> instance_{BridgeConfigForm, this};

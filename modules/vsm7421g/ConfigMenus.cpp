@@ -19,7 +19,7 @@ void connectForm(TMainForm* window, const char* item)
 {
     // Forms opened from the main menu belong to the application.
     if (QAction* a = window->Menu(item))
-        QObject::connect(a, &QAction::triggered, window, [] { ShowSettingsForm<T>(nullptr); });
+        QObject::connect(a, &QAction::triggered, window, [window] { ShowSettingsForm<T>(nullptr, window); });
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "Forwarding.h"
 
-#include "Main.h"
 #include "Tables.h"
 
 #include <CvSnmpOIDsListviewControl.h>
@@ -71,7 +70,7 @@ OidDescriptor ForwardingOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.4.1.1.1", "", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.4.1.1.2", "MAC Address", CV_TYPE_MAC, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.4.1.1.3", "Port Map", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.4.1.1.4", "IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.4.1.1.4", "IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.4.1.1.6", "Using Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kUsingLabels},
     {"1.3.6.1.4.1.32473.11.24.4.1.1.5", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kForwardingStateLabels},
     {}};
@@ -82,7 +81,7 @@ OidDescriptor MacFilterOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.4.2.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kFilterStateLabels},
     {}};
 
-TVlanEntryForm::TVlanEntryForm(QWidget* owner, const char* name) : TSettingsForm(owner, name) {}
+TVlanEntryForm::TVlanEntryForm(QWidget* owner, const char* name, TSwitchWindow* sw) : TSettingsForm(owner, name, sw) {}
 
 void TVlanEntryForm::create(const FormSpec& spec, const char* menuItem)
 {
@@ -101,7 +100,7 @@ void TVlanEntryForm::create(const FormSpec& spec, const char* menuItem)
     ST_VLANID->show();
     Built.widgets["PL_VLANID"] = PL_VLANID;
 
-    QAction* item = MainForm ? MainForm->Menu(menuItem) : nullptr;
+    QAction* item = Switch ? Switch->Menu(menuItem) : nullptr;
     if (item && item->isEnabled()) {
         // Without per-VLAN operation: VLAN ID 0, the whole table.
         ST_VLANID->setText("0");
@@ -113,12 +112,12 @@ void TVlanEntryForm::create(const FormSpec& spec, const char* menuItem)
     }
 }
 
-TForwardingForm::TForwardingForm(QWidget* owner) : TVlanEntryForm(owner, "ForwardingForm")
+TForwardingForm::TForwardingForm(QWidget* owner, TSwitchWindow* sw) : TVlanEntryForm(owner, "ForwardingForm", sw)
 {
     create(vlanEntrySpec("Static Forwarding Table", 520, kForwardingControls, "Memo_Forwarding"), "CM_Forwarding");
 }
 
-TMACFilteringForm::TMACFilteringForm(QWidget* owner) : TVlanEntryForm(owner, "MACFilteringForm")
+TMACFilteringForm::TMACFilteringForm(QWidget* owner, TSwitchWindow* sw) : TVlanEntryForm(owner, "MACFilteringForm", sw)
 {
     create(vlanEntrySpec("MAC Filtering", 380, kFilterControls, "Memo_MACFiltering"), "CM_MACFiltering");
 }

@@ -2,7 +2,7 @@
 // The static forwarding form and the MAC filtering form. Opened from the main menu (VLAN mode
 // disabled or MAC-based) they work on VLAN ID 0 and list the whole table; a VLAN form opens them
 // for one VLAN through their list control and `ST_VLANID`.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 
@@ -30,14 +30,14 @@ public:
     plat::StaticText* ST_VLANID = nullptr;
 
 protected:
-    TVlanEntryForm(QWidget* owner, const char* name);
+    TVlanEntryForm(QWidget* owner, const char* name, TSwitchWindow* sw);
     // menuItem: the main window's item that opens the form for VLAN ID 0.
     void create(const modules::FormSpec& spec, const char* menuItem);
 };
 
 class TForwardingForm : public TVlanEntryForm {
 public:
-    explicit TForwardingForm(QWidget* owner);
+    TForwardingForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TForwardingForm> instance_{ForwardingForm, this};
@@ -45,7 +45,7 @@ private:
 
 class TMACFilteringForm : public TVlanEntryForm {
 public:
-    explicit TMACFilteringForm(QWidget* owner);
+    TMACFilteringForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TMACFilteringForm> instance_{MACFilteringForm, this};

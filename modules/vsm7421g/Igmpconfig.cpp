@@ -1,6 +1,5 @@
 #include "Igmpconfig.h"
 
-#include "Main.h"
 #include "Tables.h"
 
 #include <CvSnmpOIDsControl.h>
@@ -60,9 +59,9 @@ const ControlSpec kIgmpControls[] = {
     {}};
 // clang-format on
 
-bool menuEnabled(const char* name)
+bool menuEnabled(const TSwitchWindow* sw, const char* name)
 {
-    QAction* a = MainForm ? MainForm->Menu(name) : nullptr;
+    QAction* a = sw ? sw->Menu(name) : nullptr;
     return a && a->isEnabled();
 }
 
@@ -70,10 +69,9 @@ bool menuEnabled(const char* name)
 
 // Both objects carry their instance.
 OidDescriptor IgmpSettingOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.8.1.1.3.1", "IP Multicast Filtering Age-out Timer", CV_TYPE_INTEGER,
-     CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.1.2.2.0", "IP Multicast Filtering & IGMP Snooping", CV_TYPE_INTEGER,
-     CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.8.1.1.3.1", "IP Multicast Filtering Age-out Timer", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+    {"1.3.6.1.4.1.32473.11.24.1.2.2.0", "IP Multicast Filtering & IGMP Snooping", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
+     kEnabledLabels},
     {}};
 
 OidDescriptor IgmpGroupOIDs[] = {
@@ -98,7 +96,7 @@ OidDescriptor IgmpControlOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.8.1.1.4", " Status ", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kControlStateLabels},
     {}};
 
-TIGMPConfigForm::TIGMPConfigForm(QWidget* owner) : TSettingsForm(owner, "IGMPConfigForm")
+TIGMPConfigForm::TIGMPConfigForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "IGMPConfigForm", sw)
 {
     FormCreate();
 }
@@ -109,7 +107,7 @@ void TIGMPConfigForm::FormCreate()
     build({.caption = "IGMP Configuration", .width = 600, .height = 480, .controls = kIgmpControls,
            .memoName = "Memo_IGMPConfig", .readAtCreate = false});
     // 2. In the VLAN modes the age-out timer is kept per VLAN, not switch-wide.
-    const bool perVlan = menuEnabled("CM_IEEE8021QVLANs") || menuEnabled("CM_PortBasedVLANs");
+    const bool perVlan = menuEnabled(Switch, "CM_IEEE8021QVLANs") || menuEnabled(Switch, "CM_PortBasedVLANs");
     IgmpSettingOIDs[kRowSwitchAgeOut].access = perVlan ? CV_ACCESS_READ : CV_ACCESS_READWRITE;
     widget<QLabel>("LB_SwitchAgeOutTimer")->setVisible(!perVlan);
     widget<QLineEdit>("ED_SwitchAgeOutTimer")->setVisible(!perVlan);

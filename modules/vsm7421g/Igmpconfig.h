@@ -1,7 +1,7 @@
 #pragma once
 // The IGMP configuration form: IP multicast filtering with IGMP snooping, the learned groups with
 // their port maps, the query counters, and in the VLAN modes the age-out timer per VLAN.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 
@@ -12,7 +12,7 @@ extern TIGMPConfigForm* IGMPConfigForm;
 
 class TIGMPConfigForm : public TSettingsForm {
 public:
-    explicit TIGMPConfigForm(QWidget* owner);
+    TIGMPConfigForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
 

@@ -1,6 +1,5 @@
 #include "Ipconfig.h"
 
-#include "Main.h"
 #include "Tables.h"
 
 #include <CvSnmpOIDsControl.h>
@@ -73,10 +72,10 @@ OidDescriptor BootPServerOIDs[] = {
 OidDescriptor TrapReceiverOIDs[] = {
     {"1.3.6.1.4.1.32473.11.1.3.9.1.1", "Receiver IP Address", CV_TYPE_IPADDRESS, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.1.3.9.1.2", "Community String", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.1.3.9.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.1.3.9.1.3", "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {}};
 
-TIPConfigForm::TIPConfigForm(QWidget* owner) : TSettingsForm(owner, "IPConfigForm")
+TIPConfigForm::TIPConfigForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "IPConfigForm", sw)
 {
     FormCreate();
 }
@@ -106,8 +105,8 @@ void TIPConfigForm::BT_IPSetClick()
         return;
     // 2. The interface the module talks to: its new address is used from the next restart of
     // the session on.
-    if (RowValue(IPInterfaceOIDs[kRowIndex]) == "1" && MainForm)
-        MainForm->AgentAddress = RowValue(IPInterfaceOIDs[kRowAddress]);
+    if (RowValue(IPInterfaceOIDs[kRowIndex]) == "1" && Switch)
+        Switch->AgentAddress = RowValue(IPInterfaceOIDs[kRowAddress]);
     // 3. The list again, then the BootP setting.
     IPInterface->Refresh(1);
     if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)
@@ -115,7 +114,8 @@ void TIPConfigForm::BT_IPSetClick()
     BootPServer->Apply(1, 0, 0);
 }
 
-TTrapReceiversForm::TTrapReceiversForm(QWidget* owner) : TSettingsForm(owner, "TrapReceiversForm")
+TTrapReceiversForm::TTrapReceiversForm(QWidget* owner, TSwitchWindow* sw)
+    : TSettingsForm(owner, "TrapReceiversForm", sw)
 {
     build({"Trap Receivers", 520, 360, kTrapControls, "Memo_TrapReceivers"});
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The TCP/IP form (the switch's IP interfaces and its BootP/DHCP setting) and the trap receiver
 // form (at most four receivers).
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 
@@ -18,7 +18,7 @@ extern TTrapReceiversForm* TrapReceiversForm;
 
 class TIPConfigForm : public TSettingsForm {
 public:
-    explicit TIPConfigForm(QWidget* owner);
+    TIPConfigForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
     void BT_IPRefreshClick();
@@ -33,7 +33,7 @@ private:
 
 class TTrapReceiversForm : public TSettingsForm {
 public:
-    explicit TTrapReceiversForm(QWidget* owner);
+    TTrapReceiversForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TTrapReceiversForm> instance_{TrapReceiversForm, this};

@@ -1,7 +1,7 @@
 #pragma once
 // The MAC-based broadcast domains: the list of domains, added and deleted by name, and the form
 // of one domain's member MAC addresses that "Member..." opens for the selected domain.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <DomainForms.h>
 

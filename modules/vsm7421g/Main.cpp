@@ -96,9 +96,9 @@ OidDescriptor SystemResetOIDs[] = {
     {}};
 
 TMainForm::TMainForm(const modules::ModuleArguments& args)
-    : AgentAddress(args.address), DeviceName(args.name), ReadCommunity(args.readCommunity),
-      WriteCommunity(args.writeCommunity)
+    : DeviceName(args.name), ReadCommunity(args.readCommunity), WriteCommunity(args.writeCommunity)
 {
+    AgentAddress = args.address;
     setObjectName("MainForm");
     setCaption("VSM-7421G");
     setBorderStyle(plat::bsSingle);
@@ -317,7 +317,7 @@ bool TMainForm::requireSelectedPort()
 
 void TMainForm::CM_PortClick()
 {
-    OpenPortConfigForm();
+    OpenPortConfigForm(Panel ? Panel->PressedPort() : nullptr);
 }
 
 void TMainForm::CM_ClearCounterClick()

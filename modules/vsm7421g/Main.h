@@ -2,6 +2,8 @@
 // The main window of the VSM-7421G module: the session, the port probe, the front panel inside a
 // scroll box, the status bar of the LED polls, and the menus of the settings forms and of the
 // switch-wide commands (clear counters, save, reset).
+#include "SwitchWindow.h"
+
 #include <CvConvert.h>
 #include <ModuleCommandLine.h>
 #include <OidDescriptor.h>
@@ -30,7 +32,7 @@ namespace vsm7421g {
 class TPanelForm;
 class TAboutForm;
 
-class TMainForm : public plat::Form {
+class TMainForm : public plat::Form, public TSwitchWindow {
 public:
     explicit TMainForm(const modules::ModuleArguments& args);
     ~TMainForm() override;
@@ -39,7 +41,8 @@ public:
     bool Started() const { return started_; }
 
     void FormCreate();
-    void UpdateVlanMenus(bool reread);
+    void UpdateVlanMenus(bool reread) override;
+    void ShowTitle() override { setCaption(Title()); }
 
     void CM_PortClick();
     void CM_VLANModeSettingClick();
@@ -55,10 +58,9 @@ public:
     void CM_HelpClick();
     void CM_AboutClick();
 
-    QAction* Menu(const std::string& name) const;
+    QAction* Menu(const std::string& name) const override;
     std::string Title() const;
 
-    std::string AgentAddress;
     std::string DeviceName;
     std::string ReadCommunity;
     std::string WriteCommunity;
@@ -67,8 +69,6 @@ public:
     devlib::CvSnmpOIDsVisualControl* ClearCountersControl = nullptr;
     devlib::CvSnmpOIDsVisualControl* SaveConfigControl = nullptr;
     devlib::CvSnmpOIDsVisualControl* ResetControl = nullptr;
-    std::vector<uint8_t> PortPresent;
-    devlib::CvOptionList PortOptions;
     QScrollArea* MainScrollBox = nullptr;
     plat::StatusBar* StatusBar = nullptr;
     TPanelForm* Panel = nullptr;
@@ -95,10 +95,5 @@ extern TMainForm* MainForm;
 
 // Creates the main window for the command line and shows it; null when start-up failed.
 TMainForm* CreateMainForm(const modules::ModuleArguments& args);
-
-// The descriptor tables of the main window's commands.
-extern devlib::OidDescriptor ClearCountersOIDs[];
-extern devlib::OidDescriptor SaveConfigOIDs[];
-extern devlib::OidDescriptor SystemResetOIDs[];
 
 } // namespace vsm7421g

@@ -24,22 +24,22 @@ void showModalForm(Args... args)
 
 void TMainForm::CM_VLANModeSettingClick()
 {
-    ShowSettingsForm<TVLANModeForm>(nullptr);
+    ShowSettingsForm<TVLANModeForm>(nullptr, this);
 }
 
 void TMainForm::CM_MACBasedVLANsClick()
 {
-    ShowSettingsForm<TMACVLANForm>(nullptr);
+    ShowSettingsForm<TMACVLANForm>(nullptr, this);
 }
 
 void TMainForm::CM_IEEE8021QVLANsClick()
 {
-    ShowSettingsForm<TQ802VLANForm>(nullptr);
+    ShowSettingsForm<TQ802VLANForm>(nullptr, this);
 }
 
 void TMainForm::CM_PortBasedVLANsClick()
 {
-    ShowSettingsForm<TPortVLANForm>(nullptr);
+    ShowSettingsForm<TPortVLANForm>(nullptr, this);
 }
 
 template <typename Form>

@@ -60,7 +60,7 @@ int countOf(const char* list)
 } // namespace
 
 OidDescriptor GigaLinkStatusOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.3.1.1.4.3.1", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, LinkLabels}, {}};
+    {"1.3.6.1.4.1.32473.11.24.3.1.1.4.3.1", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kLinkLabels}, {}};
 
 OidDescriptor PanelLedOIDs[] = {{"1.3.6.1.4.1.32473.11.24.1.1.7.0", "System Leds", CV_TYPE_BINARY, CV_ACCESS_READ},
                                 {"1.3.6.1.4.1.32473.11.24.2.1.1.6.1", "Port Leds", CV_TYPE_BINARY, CV_ACCESS_READ},
@@ -182,7 +182,7 @@ void TPanelForm::SB_Uplink1Click(TPortButton* button)
 void TPanelForm::SB_Uplink1DblClick(TPortButton* button)
 {
     SB_Uplink1Click(button);
-    OpenPortConfigForm();
+    OpenPortConfigForm(PressedPort());
 }
 
 void TPanelForm::PanelImageClick()

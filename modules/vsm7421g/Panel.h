@@ -65,9 +65,4 @@ private:
 
 extern TPanelForm* PanelForm;
 
-// The LED table of the panel: "System Leds", "Port Leds", "Slot Leds", "Giga Leds".
-extern devlib::OidDescriptor PanelLedOIDs[];
-// The link status of slot 2, port 1.
-extern devlib::OidDescriptor GigaLinkStatusOIDs[];
-
 } // namespace vsm7421g

@@ -1,6 +1,5 @@
 #include "Portconfig.h"
 
-#include "Panel.h"
 #include "Portctrl.h"
 #include "SwitchLogic.h"
 #include "Tables.h"
@@ -37,11 +36,11 @@ FormSpec portConfigSpec()
 
 } // namespace
 
-TPortConfigForm::TPortConfigForm(QWidget* owner) : plat::Form(owner)
+TPortConfigForm::TPortConfigForm(QWidget* owner, const TPortButton* pressedPort) : plat::Form(owner)
 {
     setObjectName("PortConfigForm");
     PortConfigForm = this;
-    FormCreate();
+    FormCreate(pressedPort);
 }
 
 TPortConfigForm::~TPortConfigForm()
@@ -50,7 +49,7 @@ TPortConfigForm::~TPortConfigForm()
         PortConfigForm = nullptr;
 }
 
-void TPortConfigForm::FormCreate()
+void TPortConfigForm::FormCreate(const TPortButton* pressedPort)
 {
     // 1. The port control form, built once, shown by the link on each click.
     PortControl = new TPortControlForm(this);
@@ -62,9 +61,8 @@ void TPortConfigForm::FormCreate()
                          {PortControl->ST_ModuleNo, PortControl->ST_PortNo});
     // 4. Only the port selected on the panel.
     std::string filter;
-    if (PanelForm)
-        if (TPortButton* port = PanelForm->PressedPort())
-            filter = "0=" + ModuleLabel(port->GroupIndex) + "&1=" + std::to_string(port->Tag);
+    if (const TPortButton* port = pressedPort)
+        filter = "0=" + ModuleLabel(port->GroupIndex) + "&1=" + std::to_string(port->Tag);
     PortInfo->SetRowFilter(filter);
     QObject::connect(qobject_cast<QPushButton*>(Built.widget("BT_Refresh")), &QPushButton::clicked, this,
                      [this] { BT_RefreshClick(); });
@@ -77,9 +75,9 @@ void TPortConfigForm::BT_RefreshClick()
     PortInfo->Refresh(1);
 }
 
-void OpenPortConfigForm()
+void OpenPortConfigForm(const TPortButton* pressedPort)
 {
-    auto* form = new TPortConfigForm(nullptr);
+    auto* form = new TPortConfigForm(nullptr, pressedPort);
     form->showModal();
     delete form;
 }

@@ -2,6 +2,7 @@
 // The port configuration form: the switch's ports with their type, link, speed and control
 // settings; "Control..." opens the port control form for the selected row.
 #include <FormDescription.h>
+#include <PortButton.h>
 #include <plat/Form.h>
 
 namespace devlib {
@@ -14,10 +15,11 @@ class TPortControlForm;
 
 class TPortConfigForm : public plat::Form {
 public:
-    explicit TPortConfigForm(QWidget* owner);
+    // `pressedPort`: the port selected on the front panel, the only one listed; null lists every port.
+    explicit TPortConfigForm(QWidget* owner, const modules::TPortButton* pressedPort = nullptr);
     ~TPortConfigForm() override;
 
-    void FormCreate();
+    void FormCreate(const modules::TPortButton* pressedPort);
     void BT_RefreshClick();
 
     modules::BuiltForm Built;
@@ -27,7 +29,8 @@ public:
 
 extern TPortConfigForm* PortConfigForm;
 
-// Creates the form (owned by the application), shows it modally and frees it.
-void OpenPortConfigForm();
+// Creates the form (owned by the application) for the port selected on the front panel (null:
+// every port), shows it modally and frees it.
+void OpenPortConfigForm(const modules::TPortButton* pressedPort);
 
 } // namespace vsm7421g

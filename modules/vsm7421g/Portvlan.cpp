@@ -1,6 +1,5 @@
 #include "Portvlan.h"
 
-#include "Main.h"
 #include "SwitchLogic.h"
 #include "VlanForms.h"
 #include "VlanTables.h"
@@ -62,7 +61,7 @@ const ControlSpec kPortVlanControls[] = {{.name = "DefaultPortVLAN",
 
 } // namespace
 
-TPortVLANForm::TPortVLANForm(QWidget* owner) : TSettingsForm(owner, "PortVLANForm")
+TPortVLANForm::TPortVLANForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "PortVLANForm", sw)
 {
     FormCreate();
 }
@@ -85,8 +84,10 @@ void TPortVLANForm::FormCreate()
     // The selected VLAN's forwarding and filtering tables: from the default page without blocking
     // this form, from the user's page modally.
     AttachVlanTableLinks(
-        this, {{DefaultPortVLAN, Built.widget("BT_DefaultForwarding"), Built.widget("BT_DefaultMACFiltering")},
-               {PortVLAN, Built.widget("BT_Forwarding"), Built.widget("BT_MACFiltering")}});
+        this,
+        {{DefaultPortVLAN, Built.widget("BT_DefaultForwarding"), Built.widget("BT_DefaultMACFiltering")},
+         {PortVLAN, Built.widget("BT_Forwarding"), Built.widget("BT_MACFiltering")}},
+        Switch);
     pages->setCurrentIndex(0);
     DefaultPortVLAN->Refresh(1);
 }

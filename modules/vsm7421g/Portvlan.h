@@ -1,7 +1,7 @@
 #pragma once
 // The port-based VLANs: the switch's default VLANs (read-only) and the user's own, added,
 // changed and deleted by VLAN ID, description and port set.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <vector>
 
@@ -18,7 +18,7 @@ extern TPortVLANForm* PortVLANForm;
 
 class TPortVLANForm : public TSettingsForm {
 public:
-    explicit TPortVLANForm(QWidget* owner);
+    TPortVLANForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
 

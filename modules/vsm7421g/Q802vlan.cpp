@@ -1,6 +1,5 @@
 #include "Q802vlan.h"
 
-#include "Main.h"
 #include "VlanForms.h"
 #include "VlanTables.h"
 
@@ -143,10 +142,11 @@ std::vector<std::vector<QCheckBox*>> addPortMaps(BuiltForm& built, QWidget* list
 
 // ------------------------------------------------------------------ TGMRPMulticastForm
 
-TGMRPMulticastForm::TGMRPMulticastForm(QWidget* owner) : TSettingsForm(owner, "GMRPMulticastForm")
+TGMRPMulticastForm::TGMRPMulticastForm(QWidget* owner, TSwitchWindow* sw)
+    : TSettingsForm(owner, "GMRPMulticastForm", sw)
 {
     // The receive port's labels: the main window's whole port list, "All Port" = 0 included.
-    GmrpMulticastOIDs[2].labels = MainForm ? MainForm->PortOptions.Entries() : nullptr;
+    GmrpMulticastOIDs[2].labels = Switch ? Switch->PortOptions.Entries() : nullptr;
     FormCreate();
 }
 
@@ -160,18 +160,18 @@ void TGMRPMulticastForm::FormCreate()
                             {{"Egress Ports", "CK_Engress"}, {"Forbidden Egress Ports", "CK_Forbidden"}});
     EgressBoxes = maps[0];
     ForbiddenBoxes = maps[1];
-    BindPortMap(Multicast, 3, EgressBoxes);
-    BindPortMap(Multicast, 4, ForbiddenBoxes);
+    BindPortMap(Multicast, 3, EgressBoxes, Switch);
+    BindPortMap(Multicast, 4, ForbiddenBoxes, Switch);
     Multicast->Refresh(1);
 }
 
 // ------------------------------------------------------------------ TVLANPortForm
 
-TVLANPortForm::TVLANPortForm(QWidget* owner) : TSettingsForm(owner, "VLANPortForm")
+TVLANPortForm::TVLANPortForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "VLANPortForm", sw)
 {
     setBorderStyle(plat::bsSizeable);
     // The Port columns' labels are the main window's port choices.
-    GmrpPortOIDs[0].labels = PortChoices();
+    GmrpPortOIDs[0].labels = PortChoices(Switch);
     GvrpPortOIDs[0].labels = GmrpPortOIDs[0].labels;
     FormCreate();
 }
@@ -188,12 +188,12 @@ void TVLANPortForm::FormCreate()
 
 void TVLANPortForm::BT_GMRPMulticastClick()
 {
-    ShowSettingsForm<TGMRPMulticastForm>(this);
+    ShowSettingsForm<TGMRPMulticastForm>(this, Switch);
 }
 
 // ------------------------------------------------------------------ TQ802VLANForm
 
-TQ802VLANForm::TQ802VLANForm(QWidget* owner) : TSettingsForm(owner, "Q802VLANForm")
+TQ802VLANForm::TQ802VLANForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "Q802VLANForm", sw)
 {
     FormCreate();
 }
@@ -208,9 +208,9 @@ void TQ802VLANForm::FormCreate()
     // The notice, then the three port sets on the pages of PageControl1.
     QWidget* list = Built.widget("LV_Q802VLAN");
     QWidget* page = list->parentWidget();
-    const int noticeHeight = 3 * 16 + 4;
+    constexpr int kNoticeHeight = 3 * 16 + 4;
     const int pagesHeight = PortMapBoxesHeight() + 36;
-    int y = MakeRoomUnderEditors(page, list, noticeHeight + pagesHeight);
+    int y = MakeRoomUnderEditors(page, list, kNoticeHeight + pagesHeight);
     for (const char* line : kNotice) {
         auto* label = new QLabel(line, page);
         label->setStyleSheet("color: red");
@@ -232,19 +232,19 @@ void TQ802VLANForm::FormCreate()
     EgressBoxes = sheet("Egress Ports", "CK_Engress");
     ForbiddenBoxes = sheet("Forbidden Egress Ports", "CK_Forbidden");
     UntaggedBoxes = sheet("Untagged Ports", "CK_Untagged");
-    BindPortMap(Vlans, 2, EgressBoxes);
-    BindPortMap(Vlans, 3, ForbiddenBoxes);
-    BindPortMap(Vlans, 4, UntaggedBoxes);
+    BindPortMap(Vlans, 2, EgressBoxes, Switch);
+    BindPortMap(Vlans, 3, ForbiddenBoxes, Switch);
+    BindPortMap(Vlans, 4, UntaggedBoxes, Switch);
 
     onClick("BT_VLANPort", [this] { BT_VLANPortClick(); });
     // The selected VLAN's forwarding and filtering tables.
-    AttachVlanTableLinks(this, {{Vlans, Built.widget("BT_Forwarding"), Built.widget("BT_MACFiltering")}});
+    AttachVlanTableLinks(this, {{Vlans, Built.widget("BT_Forwarding"), Built.widget("BT_MACFiltering")}}, Switch);
     Vlans->Refresh(1);
 }
 
 void TQ802VLANForm::BT_VLANPortClick()
 {
-    ShowSettingsForm<TVLANPortForm>(this);
+    ShowSettingsForm<TVLANPortForm>(this, Switch);
 }
 
 } // namespace vsm7421g

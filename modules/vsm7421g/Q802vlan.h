@@ -1,7 +1,7 @@
 #pragma once
 // The IEEE 802.1Q VLANs: the VLAN list with each VLAN's name and port sets; from it the VLAN port
 // settings (GMRP switch, GMRP and GVRP per port) and from those the static multicast table.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <vector>
 
@@ -19,7 +19,7 @@ extern TGMRPMulticastForm* GMRPMulticastForm;
 
 class TGMRPMulticastForm : public TSettingsForm {
 public:
-    explicit TGMRPMulticastForm(QWidget* owner);
+    TGMRPMulticastForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
 
@@ -36,7 +36,7 @@ extern TVLANPortForm* VLANPortForm;
 
 class TVLANPortForm : public TSettingsForm {
 public:
-    explicit TVLANPortForm(QWidget* owner);
+    TVLANPortForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
     void BT_GMRPMulticastClick();
@@ -54,7 +54,7 @@ extern TQ802VLANForm* Q802VLANForm;
 
 class TQ802VLANForm : public TSettingsForm {
 public:
-    explicit TQ802VLANForm(QWidget* owner);
+    TQ802VLANForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
     void BT_VLANPortClick();

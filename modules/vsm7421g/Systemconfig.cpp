@@ -156,10 +156,10 @@ OidDescriptor DeviceInfoOIDs[] = {
 
 OidDescriptor TrapEnableOIDs[] = {
     {"1.3.6.1.2.1.11.30", "Authentication Fail Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kAuthTrapLabels},
-    {"1.3.6.1.4.1.32473.11.24.1.3.1", "Port Partition Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.1.3.2", "Sapnning Tree Root Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.1.3.3", "Topology Changed Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
-    {"1.3.6.1.4.1.32473.11.24.1.3.4", "Link Changed Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.1.3.1", "Port Partition Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.1.3.2", "Sapnning Tree Root Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.1.3.3", "Topology Changed Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.1.3.4", "Link Changed Trap", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {}};
 
 OidDescriptor MibCapabilityOIDs[] = {
@@ -173,13 +173,13 @@ OidDescriptor DownloadOIDs[] = {
     {"1.3.6.1.4.1.32473.11.1.3.7", "Last TFTP Server IP", CV_TYPE_IPADDRESS, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.1.3.3", " TFTP Server IP", CV_TYPE_IPADDRESS, CV_ACCESS_READWRITE},
     {"1.3.6.1.4.1.32473.11.1.2.1", "Software Update Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kUpdateModeLabels},
-    {"1.3.6.1.4.1.32473.11.1.2.2", "Configuration File Update", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.1.2.2", "Configuration File Update", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {"1.3.6.1.4.1.32473.11.1.2.3", "Configuration File Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.1.2.4", "Firmware File Update", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.1.2.4", "Firmware File Update", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {"1.3.6.1.4.1.32473.11.1.2.5", "Firmware File Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {}};
 
-TSystemConfigForm::TSystemConfigForm(QWidget* owner) : TSettingsForm(owner, "SystemConfigForm")
+TSystemConfigForm::TSystemConfigForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "SystemConfigForm", sw)
 {
     FormCreate();
 }
@@ -265,20 +265,21 @@ void TSystemConfigForm::CB_RS232PortChange()
 
 void TSystemConfigForm::BT_MibCapabilityClick()
 {
-    ShowSettingsForm<TMibCapabilityForm>(this);
+    ShowSettingsForm<TMibCapabilityForm>(this, Switch);
 }
 
 void TSystemConfigForm::BT_DownloadClick()
 {
-    ShowSettingsForm<TDownloadForm>(this);
+    ShowSettingsForm<TDownloadForm>(this, Switch);
 }
 
-TMibCapabilityForm::TMibCapabilityForm(QWidget* owner) : TSettingsForm(owner, "MibCapabilityForm")
+TMibCapabilityForm::TMibCapabilityForm(QWidget* owner, TSwitchWindow* sw)
+    : TSettingsForm(owner, "MibCapabilityForm", sw)
 {
     build({"Mib Capability", 520, 360, kMibControls, "Memo_MibCapability"});
 }
 
-TDownloadForm::TDownloadForm(QWidget* owner) : TSettingsForm(owner, "DownloadForm")
+TDownloadForm::TDownloadForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "DownloadForm", sw)
 {
     build({"Download Firmware and Configuration File", 560, 330, kDownloadControls, "Memo_Download"});
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The system configuration form (general data, agent, switch information, switch controls and
 // trap enables on five pages), with the MIB capability list and the download settings it opens.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 
@@ -22,7 +22,7 @@ extern TDownloadForm* DownloadForm;
 
 class TSystemConfigForm : public TSettingsForm {
 public:
-    explicit TSystemConfigForm(QWidget* owner);
+    TSystemConfigForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
     void BT_RefreshClick();
@@ -47,7 +47,7 @@ private:
 
 class TMibCapabilityForm : public TSettingsForm {
 public:
-    explicit TMibCapabilityForm(QWidget* owner);
+    TMibCapabilityForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TMibCapabilityForm> instance_{MibCapabilityForm, this};
@@ -55,7 +55,7 @@ private:
 
 class TDownloadForm : public TSettingsForm {
 public:
-    explicit TDownloadForm(QWidget* owner);
+    TDownloadForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TDownloadForm> instance_{DownloadForm, this};

@@ -1,8 +1,6 @@
 #include "Tables.h"
 
 #include "ConfigMenus.h"
-#include "Main.h"
-#include "Panel.h"
 #include "VlanTables.h"
 
 namespace vsm7421g {
@@ -33,51 +31,51 @@ const OidLabel kLookupLabels[] = {{1, "level0"}, {2, "level1"}, {3, "level2"},
 
 } // namespace
 
-const OidLabel ModuleLabels[] = {{1, "Base"}, {2, "Slot1"}, {3, "Slot2"}, {}};
-const OidLabel LinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
-const OidLabel EnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
-const OidLabel NwayStateLabels[] = {{2, "nway-enabled"},
-                                    {3, "nway-disabled-10Mbps-Half"},
-                                    {4, "nway-disabled-10Mbps-Full"},
-                                    {5, "nway-disabled-100Mbps-Half"},
-                                    {6, "nway-disabled-100Mbps-Full"},
-                                    {7, "nway-disabled-1Gigabps-Half"},
-                                    {8, "nway-disabled-1Gigabps-Full"},
-                                    {}};
-const OidLabel LockLabels[] = {{2, "disable"}, {3, "enable"}, {}};
-const OidLabel PriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
-const OidLabel RisingActionLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
-const OidLabel FallingActionLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
+const OidLabel kModuleLabels[] = {{1, "Base"}, {2, "Slot1"}, {3, "Slot2"}, {}};
+const OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
+const OidLabel kEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
+const OidLabel kNwayStateLabels[] = {{2, "nway-enabled"},
+                                     {3, "nway-disabled-10Mbps-Half"},
+                                     {4, "nway-disabled-10Mbps-Full"},
+                                     {5, "nway-disabled-100Mbps-Half"},
+                                     {6, "nway-disabled-100Mbps-Full"},
+                                     {7, "nway-disabled-1Gigabps-Half"},
+                                     {8, "nway-disabled-1Gigabps-Full"},
+                                     {}};
+const OidLabel kLockLabels[] = {{2, "disable"}, {3, "enable"}, {}};
+const OidLabel kPriorityLabels[] = {{2, "default"}, {3, "force-low-priority"}, {4, "force-high-priority"}, {}};
+const OidLabel kRisingActionLabels[] = {{2, "do-nothing"}, {3, "blocking"}, {4, "blocking-trap"}, {}};
+const OidLabel kFallingActionLabels[] = {{2, "do-nothing"}, {3, "forwarding"}, {4, "forwarding-trap"}, {}};
 
 // The port control columns, rows of both the port table and one port's control group.
 constexpr OidDescriptor kPortState{"1.3.6.1.4.1.32473.11.24.3.2.1.3", "Port State", CV_TYPE_INTEGER,
-                                   CV_ACCESS_READWRITE, EnabledLabels};
+                                   CV_ACCESS_READWRITE, kEnabledLabels};
 constexpr OidDescriptor kLinkAlarm{"1.3.6.1.4.1.32473.11.24.3.2.1.4", "Link-Status-Alarm State", CV_TYPE_INTEGER,
-                                   CV_ACCESS_READWRITE, EnabledLabels};
+                                   CV_ACCESS_READWRITE, kEnabledLabels};
 constexpr OidDescriptor kNwayState{"1.3.6.1.4.1.32473.11.24.3.2.1.5", "NWay State", CV_TYPE_INTEGER,
-                                   CV_ACCESS_READWRITE, NwayStateLabels};
+                                   CV_ACCESS_READWRITE, kNwayStateLabels};
 constexpr OidDescriptor kFlowControl{"1.3.6.1.4.1.32473.11.24.3.2.1.6", "FDX Flow Control", CV_TYPE_INTEGER,
-                                     CV_ACCESS_READWRITE, EnabledLabels};
+                                     CV_ACCESS_READWRITE, kEnabledLabels};
 constexpr OidDescriptor kBackpressure{"1.3.6.1.4.1.32473.11.24.3.2.1.7", "HDX Backpressure", CV_TYPE_INTEGER,
-                                      CV_ACCESS_READWRITE, EnabledLabels};
+                                      CV_ACCESS_READWRITE, kEnabledLabels};
 constexpr OidDescriptor kLockState{"1.3.6.1.4.1.32473.11.24.3.2.1.8", "Lock State", CV_TYPE_INTEGER,
-                                   CV_ACCESS_READWRITE, LockLabels};
+                                   CV_ACCESS_READWRITE, kLockLabels};
 constexpr OidDescriptor kPriority{"1.3.6.1.4.1.32473.11.24.3.2.1.9", "Priority", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-                                  PriorityLabels};
+                                  kPriorityLabels};
 constexpr OidDescriptor kRisingThreshold{"1.3.6.1.4.1.32473.11.24.3.2.1.12", "Broadcast Rising Threshold",
                                          CV_TYPE_INTEGER, CV_ACCESS_READWRITE};
 constexpr OidDescriptor kFallingThreshold{"1.3.6.1.4.1.32473.11.24.3.2.1.13", "Broadcast Falling Threshold",
                                           CV_TYPE_INTEGER, CV_ACCESS_READWRITE};
 constexpr OidDescriptor kRisingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.14", "Broadcast Rising Action", CV_TYPE_INTEGER,
-                                      CV_ACCESS_READWRITE, RisingActionLabels};
+                                      CV_ACCESS_READWRITE, kRisingActionLabels};
 constexpr OidDescriptor kFallingAction{"1.3.6.1.4.1.32473.11.24.3.2.1.15", "Broadcast Falling Action", CV_TYPE_INTEGER,
-                                       CV_ACCESS_READWRITE, FallingActionLabels};
+                                       CV_ACCESS_READWRITE, kFallingActionLabels};
 
 OidDescriptor PortTableOIDs[] = {
-    {"1.3.6.1.4.1.32473.11.24.3.1.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, ModuleLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.1.1.1", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.2", "Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.3", "Type", CV_TYPE_INTEGER, CV_ACCESS_READ, kPortTypeLabels},
-    {"1.3.6.1.4.1.32473.11.24.3.1.1.4", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, LinkLabels},
+    {"1.3.6.1.4.1.32473.11.24.3.1.1.4", "Link Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kLinkLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.5", "Nway Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kNwayStatusLabels},
     {"1.3.6.1.4.1.32473.11.24.3.1.1.6", "Flow Control Status", CV_TYPE_INTEGER, CV_ACCESS_READ, kFlowStatusLabels},
     kPortState,
@@ -105,11 +103,11 @@ OidDescriptor VlanModeOIDs[] = {
 
 OidDescriptor SwitchControlOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.1.2.3", "Port Auto-Partition Capability on All Ports", CV_TYPE_INTEGER,
-     CV_ACCESS_READWRITE, EnabledLabels},
+     CV_ACCESS_READWRITE, kEnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.1.2.6", "Head of Line(HOL) Blocking Prevention", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     EnabledLabels},
+     kEnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.1.2.4", "Lock Address Table(Stops Auto-Learning)", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
-     EnabledLabels},
+     kEnabledLabels},
     {"1.3.6.1.4.1.32473.11.24.1.2.7", "Address Table Lookup(Hit Rate) Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE,
      kLookupLabels},
     {"1.3.6.1.2.1.17.4.2", "MAC Address Aging Time", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},

@@ -9,14 +9,14 @@
 namespace vsm7421g {
 
 // Value labels shared by several tables.
-extern const devlib::OidLabel ModuleLabels[];
-extern const devlib::OidLabel LinkLabels[];
-extern const devlib::OidLabel EnabledLabels[];
-extern const devlib::OidLabel NwayStateLabels[];
-extern const devlib::OidLabel LockLabels[];
-extern const devlib::OidLabel PriorityLabels[];
-extern const devlib::OidLabel RisingActionLabels[];
-extern const devlib::OidLabel FallingActionLabels[];
+extern const devlib::OidLabel kModuleLabels[];
+extern const devlib::OidLabel kLinkLabels[];
+extern const devlib::OidLabel kEnabledLabels[];
+extern const devlib::OidLabel kNwayStateLabels[];
+extern const devlib::OidLabel kLockLabels[];
+extern const devlib::OidLabel kPriorityLabels[];
+extern const devlib::OidLabel kRisingActionLabels[];
+extern const devlib::OidLabel kFallingActionLabels[];
 
 // The port table: module, port, type, link, nway and flow control status, then the eleven port
 // control columns; instance module.port.
@@ -28,6 +28,14 @@ extern devlib::OidDescriptor PortControlOIDs[];
 extern devlib::OidDescriptor VlanModeOIDs[];
 // The switch-wide controls; row 2 is the address table lock.
 extern devlib::OidDescriptor SwitchControlOIDs[];
+// The descriptor tables of the main window's commands.
+extern devlib::OidDescriptor ClearCountersOIDs[];
+extern devlib::OidDescriptor SaveConfigOIDs[];
+extern devlib::OidDescriptor SystemResetOIDs[];
+// The LED table of the panel: "System Leds", "Port Leds", "Slot Leds", "Giga Leds".
+extern devlib::OidDescriptor PanelLedOIDs[];
+// The link status of slot 2, port 1.
+extern devlib::OidDescriptor GigaLinkStatusOIDs[];
 
 // Every descriptor table of the program, with how its objects are reached.
 std::vector<modules::ModuleTable> ModuleTables();

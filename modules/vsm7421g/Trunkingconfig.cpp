@@ -58,10 +58,10 @@ const OidLabel kMirrorStateLabels[] = {{2, "disable"}, {3, "enable"}, {}};
 OidDescriptor TrunkOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.6.1.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.2", "Group Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.6.1.1.3", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, ModuleLabels},
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.3", "Module", CV_TYPE_INTEGER, CV_ACCESS_READ, kModuleLabels},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.4", "Master Port", CV_TYPE_INTEGER, CV_ACCESS_READ},
     {"1.3.6.1.4.1.32473.11.24.6.1.1.5", "Number of Ports", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-    {"1.3.6.1.4.1.32473.11.24.6.1.1.6", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, EnabledLabels},
+    {"1.3.6.1.4.1.32473.11.24.6.1.1.6", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
     {}};
 
 // The port columns' labels are the main window's port choices, given when the form is built.
@@ -72,14 +72,16 @@ OidDescriptor MirrorOIDs[] = {
     {"1.3.6.1.4.1.32473.11.24.7.1.1.4", "Status", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kMirrorStateLabels},
     {}};
 
-TTrunkingConfigForm::TTrunkingConfigForm(QWidget* owner) : TSettingsForm(owner, "TrunkingConfigForm")
+TTrunkingConfigForm::TTrunkingConfigForm(QWidget* owner, TSwitchWindow* sw)
+    : TSettingsForm(owner, "TrunkingConfigForm", sw)
 {
     build({"Trunking Configuration", 560, 400, kTrunkControls, "Memo_TrunkingConfig"});
 }
 
-TMirroringConfigForm::TMirroringConfigForm(QWidget* owner) : TSettingsForm(owner, "MirroringConfigForm")
+TMirroringConfigForm::TMirroringConfigForm(QWidget* owner, TSwitchWindow* sw)
+    : TSettingsForm(owner, "MirroringConfigForm", sw)
 {
-    MirrorOIDs[kRowSource].labels = PortChoices();
+    MirrorOIDs[kRowSource].labels = PortChoices(Switch);
     MirrorOIDs[kRowDestination].labels = MirrorOIDs[kRowSource].labels;
     build({"Mirroring Configuration", 520, 360, kMirrorControls, "Memo_MirroringConfig"});
     Mirroring = control<devlib::CvSnmpOIDsListviewControl>("Mirroring");

@@ -2,7 +2,7 @@
 // The trunking form (the switch's trunk groups) and the mirroring form (its port mirroring
 // entries, written object by object, with a preparatory write when the new source port is the
 // destination now).
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 #include <OidDescriptor.h>
 
@@ -21,7 +21,7 @@ extern TMirroringConfigForm* MirroringConfigForm;
 
 class TTrunkingConfigForm : public TSettingsForm {
 public:
-    explicit TTrunkingConfigForm(QWidget* owner);
+    TTrunkingConfigForm(QWidget* owner, TSwitchWindow* sw);
 
 private:
     InstanceOf<TTrunkingConfigForm> instance_{TrunkingConfigForm, this};
@@ -29,7 +29,7 @@ private:
 
 class TMirroringConfigForm : public TSettingsForm {
 public:
-    explicit TMirroringConfigForm(QWidget* owner);
+    TMirroringConfigForm(QWidget* owner, TSwitchWindow* sw);
 
     void BT_SetClick();
 

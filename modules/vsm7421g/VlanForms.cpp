@@ -1,7 +1,6 @@
 #include "VlanForms.h"
 
 #include "Forwarding.h"
-#include "Main.h"
 #include "SwitchLogic.h"
 
 #include <CvSnmpOIDsListviewControl.h>
@@ -32,14 +31,15 @@ int PortMapBoxesHeight()
     return (2 * 20 + 26) + (20 + 26) + (20 + 26) + 8;
 }
 
-void BindPortMap(devlib::CvSnmpOIDsListviewControl* control, int row, const std::vector<QCheckBox*>& boxes)
+void BindPortMap(devlib::CvSnmpOIDsListviewControl* control, int row, const std::vector<QCheckBox*>& boxes,
+                 const TSwitchWindow* sw)
 {
     if (!control || boxes.empty())
         return;
     control->AttachEditor(row, boxes[0], std::vector<QWidget*>(boxes.begin() + 1, boxes.end()));
     std::vector<uint8_t> present(size_t(kPortCount), 1);
-    if (MainForm)
-        present = MainForm->PortPresent;
+    if (sw)
+        present = sw->PortPresent;
     control->SetEditorState(row, 0, &present);
 }
 
@@ -59,12 +59,12 @@ int MakeRoomUnderEditors(QWidget* page, QWidget* list, int height)
     return lowest + 6;
 }
 
-void AttachVlanTableLinks(plat::Form* owner, const std::vector<VlanTableButtons>& lists)
+void AttachVlanTableLinks(plat::Form* owner, const std::vector<VlanTableButtons>& lists, TSwitchWindow* sw)
 {
     // One forwarding form and one filter form serve every list of the owner; in the VLAN modes
     // they read nothing until a link shows them for a VLAN.
-    auto* forwarding = new TForwardingForm(owner);
-    auto* filtering = new TMACFilteringForm(owner);
+    auto* forwarding = new TForwardingForm(owner, sw);
+    auto* filtering = new TMACFilteringForm(owner, sw);
     for (const VlanTableButtons& l : lists) {
         if (!l.vlans)
             continue;

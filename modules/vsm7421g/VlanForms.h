@@ -1,6 +1,8 @@
 #pragma once
 // What the VLAN forms share: the 26 port check boxes of a port bit map bound to a list control's
 // row, room for them under a page's editors, and the forms that a form owns and shows modally.
+#include "SwitchWindow.h"
+
 #include <string>
 #include <vector>
 
@@ -26,7 +28,8 @@ int PortMapBoxesHeight();
 
 // Binds the boxes to the row's bit map (first bit 0); only the boxes of ports the switch has are
 // shown.
-void BindPortMap(devlib::CvSnmpOIDsListviewControl* control, int row, const std::vector<QCheckBox*>& boxes);
+void BindPortMap(devlib::CvSnmpOIDsListviewControl* control, int row, const std::vector<QCheckBox*>& boxes,
+                 const TSwitchWindow* sw);
 
 // Makes `height` pixels of room under the editors of a page laid out by BuildForm: the list
 // becomes shorter and the editors under it move up. Returns where the room starts.
@@ -42,6 +45,6 @@ struct VlanTableButtons {
 // Links each list's buttons to the static forwarding and MAC filtering tables of the VLAN in the
 // list's row 0 (the forms created here, owned by `owner`); the buttons are enabled while a VLAN
 // is selected, and the forms open modally from a list with modal links.
-void AttachVlanTableLinks(plat::Form* owner, const std::vector<VlanTableButtons>& lists);
+void AttachVlanTableLinks(plat::Form* owner, const std::vector<VlanTableButtons>& lists, TSwitchWindow* sw);
 
 } // namespace vsm7421g

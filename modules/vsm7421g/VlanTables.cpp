@@ -19,7 +19,7 @@ using devlib::OidPiece;
 
 namespace {
 
-const OidLabel kEnabledLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
+const OidLabel kStateLabels[] = {{2, "disabled"}, {3, "enabled"}, {}};
 const OidLabel kValidLabels[] = {{2, "invalid"}, {3, "valid"}, {}};
 const OidLabel kApplyLabels[] = {{2, "apply"}, {3, "not-apply"}, {}};
 const OidLabel kOnOffLabels[] = {{1, "enabled"}, {2, "disabled"}, {}};
@@ -34,7 +34,7 @@ constexpr OidPiece kSwitch{"1.3.6.1.4.1.32473.11.24."};
 OidDescriptor MacVlanDomainOIDs[] = {
     {OidJoin<kSwitch, "5.1.4.2.1.1">(), "Broadcast Domain", CV_TYPE_OCTETS, CV_ACCESS_READ},
     {OidJoin<kSwitch, "5.1.4.2.1.2">(), "Number of Members", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {OidJoin<kSwitch, "5.1.4.2.1.3">(), "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {OidJoin<kSwitch, "5.1.4.2.1.3">(), "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStateLabels},
     {}};
 
 OidDescriptor MacVlanMemberOIDs[] = {
@@ -93,7 +93,7 @@ OidDescriptor PortVlanOIDs[] = {
     {OidJoin<kSwitch, "5.1.5.3.1.2">(), "Description", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
     {OidJoin<kSwitch, "5.1.5.3.1.3">(), "Port List", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
     {OidJoin<kSwitch, "5.1.5.3.1.4">(), "Numbers of Ports", CV_TYPE_INTEGER, CV_ACCESS_READ},
-    {OidJoin<kSwitch, "5.1.5.3.1.5">(), "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnabledLabels},
+    {OidJoin<kSwitch, "5.1.5.3.1.5">(), "", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kStateLabels},
     {}};
 
 OidDescriptor PortTrafficOIDs[] = {

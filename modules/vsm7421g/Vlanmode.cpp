@@ -1,6 +1,5 @@
 #include "Vlanmode.h"
 
-#include "Main.h"
 #include "Tables.h"
 
 #include <CvConstraint.h>
@@ -48,7 +47,7 @@ FormSpec vlanModeSpec()
 
 } // namespace
 
-TVLANModeForm::TVLANModeForm(QWidget* owner) : TSettingsForm(owner, "VLANModeForm")
+TVLANModeForm::TVLANModeForm(QWidget* owner, TSwitchWindow* sw) : TSettingsForm(owner, "VLANModeForm", sw)
 {
     FormCreate();
 }
@@ -65,8 +64,8 @@ void TVLANModeForm::FormCreate()
     VlanMode->Refresh(1);
     VlanMode->Wait(1, 0);
     // 2. The main window's menus follow what was just read.
-    if (MainForm)
-        MainForm->UpdateVlanMenus(false);
+    if (Switch)
+        Switch->UpdateVlanMenus(false);
     // 3. The VLAN ID edit follows the restart mode.
     CB_RestartVLANModeChange();
     QObject::connect(CB_RestartVLANMode, &QComboBox::currentIndexChanged, this, [this] { CB_RestartVLANModeChange(); });
@@ -100,11 +99,11 @@ void TVLANModeForm::BT_SetClick()
     VlanMode->SetFlags(devlib::CV_FLAG_QUIET_FAIL);
     VlanMode->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, 2000, 60, 250);
     VlanMode->ClearFlags(devlib::CV_FLAG_QUIET_FAIL);
-    if (!MainForm)
+    if (!Switch)
         return;
-    devlib::SetSessionAgent(MainForm->AgentAddress);
-    MainForm->setCaption(MainForm->Title());
-    MainForm->UpdateVlanMenus(true);
+    devlib::SetSessionAgent(Switch->AgentAddress);
+    Switch->ShowTitle();
+    Switch->UpdateVlanMenus(true);
 }
 
 void TVLANModeForm::BT_CloseClick()

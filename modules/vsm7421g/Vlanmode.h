@@ -2,7 +2,7 @@
 // The VLAN mode form: the switch's current VLAN mode, and the mode and management VLAN it takes
 // after the restart that a Set starts; the form waits for the switch to come back and the main
 // window's menus follow the new mode.
-#include "SettingsForm.h"
+#include "SwitchSettingsForm.h"
 
 class QComboBox;
 class QLineEdit;
@@ -18,7 +18,7 @@ extern TVLANModeForm* VLANModeForm;
 
 class TVLANModeForm : public TSettingsForm {
 public:
-    explicit TVLANModeForm(QWidget* owner);
+    TVLANModeForm(QWidget* owner, TSwitchWindow* sw);
 
     void FormCreate();
     void BT_SetClick();

@@ -1,6 +1,5 @@
 #include "Vsm7422Forms.h"
 
-#include "Vsm7422MainForm.h"
 #include "Vsm7422PanelFormUnit.h"
 #include "Vsm7422Tables.h"
 
@@ -179,32 +178,33 @@ bool wholeNumberIn(const std::string& text, int minimum, int maximum)
 
 // ---- The pattern ----
 
-TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::string& captionPrefix)
-    : modules::TSettingsForm(name, spec, captionPrefix + (Main_Form ? Main_Form->AgentAddress : std::string()))
+TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::string& captionPrefix,
+                             const TSwitchWindow& sw)
+    : modules::TSettingsForm(name, spec, captionPrefix + sw.AgentAddress), Switch(sw)
 {}
 
 // ---- Device forms ----
 
-TBWGeneralForm::TBWGeneralForm()
+TBWGeneralForm::TBWGeneralForm(const TSwitchWindow& sw)
     : TSettingsForm("BWGeneralForm",
                     FormSpec{.width = 430, .height = 137, .controls = kGeneralControls, .statusBarName = "StatusBar1"},
-                    " General Info Table : ")
+                    " General Info Table : ", sw)
 {}
 
-TDeviceInfoForm::TDeviceInfoForm()
+TDeviceInfoForm::TDeviceInfoForm(const TSwitchWindow& sw)
     : TSettingsForm(
           "DeviceInfoForm",
           FormSpec{.width = 369, .height = 155, .controls = kDeviceInfoControls, .statusBarName = "StatusBar1"},
-          "Device Info Table : ")
+          "Device Info Table : ", sw)
 {
     Control("DeviceInfoControl")->Wait(1, 0);
 }
 
-TDeviceCtrlForm::TDeviceCtrlForm()
+TDeviceCtrlForm::TDeviceCtrlForm(const TSwitchWindow& sw)
     : TSettingsForm(
           "DeviceCtrlForm",
           FormSpec{.width = 423, .height = 221, .controls = kDeviceCtrlControls, .statusBarName = "StatusBar1"},
-          "Device Control Table : ")
+          "Device Control Table : ", sw)
 {
     devlib::CvSnmpOIDsVisualControl* control = Control("DeviceCtrlControl");
     // A read that succeeded gives the address rows their values for the next Set.
@@ -229,12 +229,12 @@ void TDeviceCtrlForm::Button2Click()
 
 // ---- Bandwidth forms ----
 
-TBWPortForm::TBWPortForm(bool egress)
+TBWPortForm::TBWPortForm(bool egress, const TSwitchWindow& sw)
     : TSettingsForm(
           egress ? "BWEgressPortForm" : "BWIngrPortForm",
           egress ? FormSpec{.width = 512, .height = 325, .controls = kEgressControls, .statusBarName = "StatusBar1"}
                  : FormSpec{.width = 544, .height = 375, .controls = kIngressControls, .statusBarName = "StatusBar1"},
-          egress ? "Egress Port  Table : " : "Ingress Port  Table : ")
+          egress ? "Egress Port  Table : " : "Ingress Port  Table : ", sw)
 {
     PortControl = ListControl("PortControl");
     List = PortControl->List();
@@ -285,10 +285,10 @@ void TBWPortForm::BT_SetClick()
 
 // ---- Port forms ----
 
-TPortInfoForm::TPortInfoForm()
+TPortInfoForm::TPortInfoForm(const TSwitchWindow& sw)
     : TSettingsForm("PortInfoForm",
                     FormSpec{.width = 541, .height = 378, .controls = kPortInfoControls, .statusBarName = "StatusBar1"},
-                    "Port Information Table : ")
+                    "Port Information Table : ", sw)
 {
     onClick("BT_CTRL", [this] { BT_CTRLClick(); });
     markSelectedPort(ListControl("PortInfoControl"));
@@ -296,23 +296,23 @@ TPortInfoForm::TPortInfoForm()
 
 void TPortInfoForm::BT_CTRLClick()
 {
-    OpenForm(PortFlowCtrlForm);
+    OpenForm(PortFlowCtrlForm, Switch);
 }
 
-TPortFlowCtrlForm::TPortFlowCtrlForm()
+TPortFlowCtrlForm::TPortFlowCtrlForm(const TSwitchWindow& sw)
     : TSettingsForm("PortFlowCtrlForm",
                     FormSpec{.width = 554, .height = 391, .controls = kPortCtrlControls, .statusBarName = "StatusBar1"},
-                    "Port Ctrol Table : ")
+                    "Port Ctrol Table : ", sw)
 {
     devlib::CvSnmpOIDsVisualControl* control = Control("PortCtrlControl");
     onClick("Button1", [control] { control->Apply(1, 0, 0); });
     markSelectedPort(ListControl("PortCtrlControl"));
 }
 
-TPortLockForm::TPortLockForm()
+TPortLockForm::TPortLockForm(const TSwitchWindow& sw)
     : TSettingsForm("PortLockForm",
                     FormSpec{.width = 544, .height = 375, .controls = kPortLockControls, .statusBarName = "StatusBar1"},
-                    "Port Security Table : ")
+                    "Port Security Table : ", sw)
 {}
 
 // ---- Class of service and IGMP information ----
@@ -324,7 +324,7 @@ const FormSpec kCosSpec{.width = 544,
                         .readAtCreate = false,
                         .statusBarName = "StatusBar1"};
 
-TCosForm::TCosForm() : TSettingsForm("CosForm", kCosSpec, "Cos Table : ")
+TCosForm::TCosForm(const TSwitchWindow& sw) : TSettingsForm("CosForm", kCosSpec, "Cos Table : ", sw)
 {
     QueueControl = ListControl("QueueControl");
     auto* label = new QLabel("Cos Schedule Method", client());
@@ -361,18 +361,20 @@ void TCosForm::Button1Click()
 
 const FormSpec kIgmpInfoSpec{.width = 544, .height = 375, .controls = kIgmpInfoControls, .memoName = "Memo_Message"};
 
-TIgmpInfoForm::TIgmpInfoForm() : TSettingsForm("IgmpInfoForm", kIgmpInfoSpec, "IGMP Information Table : ") {}
+TIgmpInfoForm::TIgmpInfoForm(const TSwitchWindow& sw)
+    : TSettingsForm("IgmpInfoForm", kIgmpInfoSpec, "IGMP Information Table : ", sw)
+{}
 
 // ---- DiffServ ----
 
-TDiffForm::TDiffForm()
+TDiffForm::TDiffForm(const TSwitchWindow& sw)
     : TSettingsForm("DiffForm",
                     FormSpec{.width = 519,
                              .height = 371,
                              .controls = kDiffControls,
                              .readAtCreate = false,
                              .statusBarName = "StatusBar1"},
-                    "DiffServ Setting Table : ")
+                    "DiffServ Setting Table : ", sw)
 {
     // 2. The type list, read at once.
     DiffServListControl = ListControl("DiffServListControl");
@@ -463,7 +465,7 @@ void TDiffForm::FillModeValueColumns()
             PortDiffServTypes[position] = type;
         if (type == "DSCP" || type == "TOS") {
             const bool dscp = type == "DSCP";
-            devlib::CvSnmpOIDsListviewControl* list = dscp ? Main_Form->DscpListControl : Main_Form->TosListControl;
+            devlib::CvSnmpOIDsListviewControl* list = dscp ? Switch.DscpListControl : Switch.TosListControl;
             list->Refresh(1);
             list->Wait(1, 0);
             const plat::ListItem* cells = list->List()->items().item(position);
@@ -577,9 +579,9 @@ void TDiffForm::Button2Click()
     BT_GetClick();
 }
 
-TPortInfoForm* OpenPortInfoForm()
+TPortInfoForm* OpenPortInfoForm(const TSwitchWindow& sw)
 {
-    return OpenForm(PortInfoForm);
+    return OpenForm(PortInfoForm, sw);
 }
 
 } // namespace vsm7422

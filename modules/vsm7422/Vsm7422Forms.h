@@ -3,6 +3,8 @@
 // frees itself when closed; every menu click makes a new instance (the form's global holds the
 // one made last). The forms are form descriptions built by modules::BuildForm; what they do
 // beyond binding their tables is in their handlers.
+#include "SwitchWindow.h"
+
 #include <FormDescription.h>
 #include <SettingsForm.h>
 #include <plat/Form.h>
@@ -30,27 +32,31 @@ class CvSnmpSVIOIDsEditsControl;
 
 namespace vsm7422 {
 
-// A settings form of this module: its caption is the prefix and the agent's address.
+// A settings form of this module: its caption is the prefix and the agent's address; it reads
+// what else it needs of the switch from the main window's side it was opened for.
 class TSettingsForm : public modules::TSettingsForm {
 public:
-    TSettingsForm(const char* name, const modules::FormSpec& spec, const std::string& captionPrefix);
+    TSettingsForm(const char* name, const modules::FormSpec& spec, const std::string& captionPrefix,
+                  const TSwitchWindow& sw);
+
+    const TSwitchWindow& Switch;
 };
 
 class TBWGeneralForm : public TSettingsForm {
 public:
-    TBWGeneralForm();
+    explicit TBWGeneralForm(const TSwitchWindow& sw);
 };
 
 class TDeviceInfoForm : public TSettingsForm {
 public:
-    TDeviceInfoForm();
+    explicit TDeviceInfoForm(const TSwitchWindow& sw);
 };
 
 // Rows 0-3 (address, mask, gateway, management VLAN) have no editor: a Set carries them only with
 // values of a read of this form that succeeded.
 class TDeviceCtrlForm : public TSettingsForm {
 public:
-    TDeviceCtrlForm();
+    explicit TDeviceCtrlForm(const TSwitchWindow& sw);
     void Button2Click();
     bool AddressRowsRead = false;
 };
@@ -59,7 +65,7 @@ public:
 // one, one of the two at a time.
 class TBWPortForm : public TSettingsForm {
 public:
-    TBWPortForm(bool egress);
+    TBWPortForm(bool egress, const TSwitchWindow& sw);
     void ListClick();
     void BT_AddClick();
     void BT_SetClick();
@@ -74,33 +80,33 @@ private:
 
 class TBWIngrPortForm : public TBWPortForm {
 public:
-    TBWIngrPortForm() : TBWPortForm(false) {}
+    explicit TBWIngrPortForm(const TSwitchWindow& sw) : TBWPortForm(false, sw) {}
 };
 
 class TBWEgressPortForm : public TBWPortForm {
 public:
-    TBWEgressPortForm() : TBWPortForm(true) {}
+    explicit TBWEgressPortForm(const TSwitchWindow& sw) : TBWPortForm(true, sw) {}
 };
 
 class TPortInfoForm : public TSettingsForm {
 public:
-    TPortInfoForm();
+    explicit TPortInfoForm(const TSwitchWindow& sw);
     void BT_CTRLClick();
 };
 
 class TPortFlowCtrlForm : public TSettingsForm {
 public:
-    TPortFlowCtrlForm();
+    explicit TPortFlowCtrlForm(const TSwitchWindow& sw);
 };
 
 class TPortLockForm : public TSettingsForm {
 public:
-    TPortLockForm();
+    explicit TPortLockForm(const TSwitchWindow& sw);
 };
 
 class TCosForm : public TSettingsForm {
 public:
-    TCosForm();
+    explicit TCosForm(const TSwitchWindow& sw);
     void BT_GetClick();
     void Button1Click();
     devlib::CvSnmpSVIOIDsEditsControl* ScheduleControl = nullptr;
@@ -110,14 +116,14 @@ public:
 
 class TIgmpInfoForm : public TSettingsForm {
 public:
-    TIgmpInfoForm();
+    explicit TIgmpInfoForm(const TSwitchWindow& sw);
 };
 
 // The DiffServ list: per port its type, merged with the mode and value of that type from the main
 // window's DSCP and TOS lists.
 class TDiffForm : public TSettingsForm {
 public:
-    TDiffForm();
+    explicit TDiffForm(const TSwitchWindow& sw);
     void BT_GetClick();
     void Button2Click();
     void LV_DiffServClick();
@@ -158,11 +164,11 @@ extern TCosForm* CosForm;
 extern TIgmpInfoForm* IgmpInfoForm;
 extern TDiffForm* DiffForm;
 
-// Creates the form, stores it in its global and shows it.
+// Creates the form for the switch `sw`, stores it in its global and shows it.
 template <typename T>
-T* OpenForm(T*& global)
+T* OpenForm(T*& global, const TSwitchWindow& sw)
 {
-    T* form = new T;
+    T* form = new T(sw);
     global = form;
     QObject::connect(form, &QObject::destroyed, [&global, form] {
         if (global == form)
@@ -173,6 +179,6 @@ T* OpenForm(T*& global)
 }
 
 // The double-click on a port button.
-TPortInfoForm* OpenPortInfoForm();
+TPortInfoForm* OpenPortInfoForm(const TSwitchWindow& sw);
 
 } // namespace vsm7422

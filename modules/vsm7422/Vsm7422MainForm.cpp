@@ -173,9 +173,9 @@ const plat::MenuEntry kMenus[] = {
 } // namespace
 
 TMain_Form::TMain_Form(const modules::ModuleArguments& args)
-    : AgentAddress(args.address), DeviceName(args.name), ReadCommunity(args.readCommunity),
-      WriteCommunity(args.writeCommunity)
+    : DeviceName(args.name), ReadCommunity(args.readCommunity), WriteCommunity(args.writeCommunity)
 {
+    AgentAddress = args.address;
     setObjectName("Main_Form");
     setBorderStyle(plat::bsSingle);
     setBorderIcons(plat::biSystemMenu | plat::biMinimize);
@@ -260,7 +260,7 @@ void TMain_Form::FormCreate()
     TosListControl = readList(LV_Tos, TosOIDs, "TosListControl");
 
     // 6. The front panel over the whole scroll box.
-    Panel = new TVsm7422PanelForm(StatusBar->panel(0));
+    Panel = new TVsm7422PanelForm(StatusBar->panel(0), [this] { OpenPortInfoForm(*this); });
     Panel->setParent(box, Qt::Widget);
     Panel->move(0, 0);
     Panel->resize(box->size());
@@ -284,17 +284,17 @@ void TMain_Form::FormCreate()
     on("SaveChanges1", [this] { SaveChanges1Click(); });
     on("Reset2", [this] { Reset2Click(); });
     on("About1", [this] { About1Click(); });
-    on("General1", [] { OpenForm(BWGeneralForm); });
-    on("DeviceInformation1", [] { OpenForm(DeviceInfoForm); });
-    on("DeviceControl1", [] { OpenForm(DeviceCtrlForm); });
-    on("IngrPortBwControl1", [] { OpenForm(BWIngrPortForm); });
-    on("EgressPortBwControl1", [] { OpenForm(BWEgressPortForm); });
-    on("PortInformation1", [] { OpenForm(PortInfoForm); });
-    on("PortControl1", [] { OpenForm(PortFlowCtrlForm); });
-    on("CosManagement1", [] { OpenForm(CosForm); });
-    on("PortLockManagement1", [] { OpenForm(PortLockForm); });
-    on("DiffServSetting1", [] { OpenForm(DiffForm); });
-    on("IGMPInformation1", [] { OpenForm(IgmpInfoForm); });
+    on("General1", [this] { OpenForm(BWGeneralForm, *this); });
+    on("DeviceInformation1", [this] { OpenForm(DeviceInfoForm, *this); });
+    on("DeviceControl1", [this] { OpenForm(DeviceCtrlForm, *this); });
+    on("IngrPortBwControl1", [this] { OpenForm(BWIngrPortForm, *this); });
+    on("EgressPortBwControl1", [this] { OpenForm(BWEgressPortForm, *this); });
+    on("PortInformation1", [this] { OpenForm(PortInfoForm, *this); });
+    on("PortControl1", [this] { OpenForm(PortFlowCtrlForm, *this); });
+    on("CosManagement1", [this] { OpenForm(CosForm, *this); });
+    on("PortLockManagement1", [this] { OpenForm(PortLockForm, *this); });
+    on("DiffServSetting1", [this] { OpenForm(DiffForm, *this); });
+    on("IGMPInformation1", [this] { OpenForm(IgmpInfoForm, *this); });
     for (const ModuleItem& m : kModuleItems) {
         const std::string formSwitch = m.formSwitch;
         on(m.item, [this, formSwitch] { RunModule(formSwitch); });

@@ -2,6 +2,8 @@
 // The main window of the VSM-7422 module: the session, the front panel inside a scroll box, the
 // DSCP and TOS lists the DiffServ form merges, the save and reset commands, and the menus of the
 // model's own forms and of the programs that show the switch's common settings and MIB groups.
+#include "SwitchWindow.h"
+
 #include <ModuleCommandLine.h>
 #include <plat/Form.h>
 
@@ -27,7 +29,7 @@ namespace vsm7422 {
 class TVsm7422PanelForm;
 class TAboutVSM7422Form;
 
-class TMain_Form : public plat::Form {
+class TMain_Form : public plat::Form, public TSwitchWindow {
 public:
     explicit TMain_Form(const modules::ModuleArguments& args);
     ~TMain_Form() override;
@@ -52,14 +54,11 @@ public:
 
     QAction* Menu(const std::string& name) const;
 
-    std::string AgentAddress;
     std::string DeviceName;
     std::string ReadCommunity;
     std::string WriteCommunity;
     devlib::CvSnmpOIDsVisualControl* SaveControl = nullptr;
     devlib::CvSnmpOIDsVisualControl* ResetControl = nullptr;
-    devlib::CvSnmpOIDsListviewControl* DscpListControl = nullptr;
-    devlib::CvSnmpOIDsListviewControl* TosListControl = nullptr;
     QScrollArea* MainScrollBox = nullptr;
     plat::StatusBar* StatusBar = nullptr;
     plat::ListView* LV_Dscp = nullptr;

@@ -1,6 +1,5 @@
 #include "Vsm7422PanelFormUnit.h"
 
-#include "Vsm7422Forms.h"
 #include "Vsm7422Pictures.h"
 #include "Vsm7422Tables.h"
 
@@ -125,8 +124,9 @@ const SlotModuleSpec* SlotModuleOf(const std::string& vendorType)
 
 // ---- Slot module panels ----
 
-TSlotModulePanel::TSlotModulePanel(const SlotModuleSpec& spec, plat::StatusPanel* status)
-    : plat::Form(nullptr), Spec(spec), status_(status)
+TSlotModulePanel::TSlotModulePanel(const SlotModuleSpec& spec, plat::StatusPanel* status,
+                                   PortDblClickHandler onPortDblClick)
+    : plat::Form(nullptr), Spec(spec), status_(status), onPortDblClick_(std::move(onPortDblClick))
 {
     setObjectName(spec.formClass + 1);
     setBorderStyle(plat::bsNone);
@@ -231,12 +231,14 @@ void TSlotModulePanel::SpeedButton1Click(TPortButton* button)
 void TSlotModulePanel::SpeedButton1DblClick(TPortButton* button)
 {
     pressPortButton(PressedPortButton, button);
-    OpenPortInfoForm();
+    if (onPortDblClick_)
+        onPortDblClick_();
 }
 
 // ---- Front panel ----
 
-TVsm7422PanelForm::TVsm7422PanelForm(plat::StatusPanel* status) : plat::Form(nullptr), status_(status)
+TVsm7422PanelForm::TVsm7422PanelForm(plat::StatusPanel* status, PortDblClickHandler onPortDblClick)
+    : plat::Form(nullptr), status_(status), onPortDblClick_(std::move(onPortDblClick))
 {
     setObjectName("Vsm7422PanelForm");
     setBorderStyle(plat::bsNone);
@@ -341,7 +343,7 @@ void TVsm7422PanelForm::ShowSlotModule()
     const SlotModuleSpec* spec = SlotModuleOf(SlotModuleType);
     if (!spec)
         return;
-    SlotModule = new TSlotModulePanel(*spec, status_);
+    SlotModule = new TSlotModulePanel(*spec, status_, onPortDblClick_);
     SlotModule->setParent(SlotPanel, Qt::Widget);
     SlotModule->move(0, 0);
     SlotPanel->setVisible(true);
@@ -357,7 +359,8 @@ void TVsm7422PanelForm::SB_Port1Click(TPortButton* button)
 void TVsm7422PanelForm::SB_Port1DblClick(TPortButton* button)
 {
     pressPortButton(PressedPortButton, button);
-    OpenPortInfoForm();
+    if (onPortDblClick_)
+        onPortDblClick_();
 }
 
 void TVsm7422PanelForm::Image1Click()

@@ -6,6 +6,7 @@
 #include <plat/Color.h>
 #include <plat/Form.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,10 +48,13 @@ const std::vector<SlotModuleSpec>& SlotModules();
 // The module of a vendor type (exact text), or null.
 const SlotModuleSpec* SlotModuleOf(const std::string& vendorType);
 
+// What a double click on a port button opens (the port information form).
+using PortDblClickHandler = std::function<void()>;
+
 // The panel of a slot module: its ports 25 (and 26) and their LEDs, polled on its own.
 class TSlotModulePanel : public plat::Form {
 public:
-    TSlotModulePanel(const SlotModuleSpec& spec, plat::StatusPanel* status);
+    TSlotModulePanel(const SlotModuleSpec& spec, plat::StatusPanel* status, PortDblClickHandler onPortDblClick);
     ~TSlotModulePanel() override;
 
     void FormCreate();
@@ -69,12 +73,13 @@ private:
     void addGigabitLed(int port);
 
     plat::StatusPanel* status_;
+    PortDblClickHandler onPortDblClick_;
     std::map<std::string, plat::Panel*> ledPanels_;
 };
 
 class TVsm7422PanelForm : public plat::Form {
 public:
-    explicit TVsm7422PanelForm(plat::StatusPanel* status);
+    TVsm7422PanelForm(plat::StatusPanel* status, PortDblClickHandler onPortDblClick);
     ~TVsm7422PanelForm() override;
 
     void FormCreate();
@@ -99,6 +104,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     plat::StatusPanel* status_;
+    PortDblClickHandler onPortDblClick_;
     std::vector<TPortButton*> buttons_;
     std::map<std::string, plat::Panel*> ledPanels_;
 };

@@ -1,7 +1,6 @@
 #include "FormConventions.h"
 
 #include "ChassisTables.h"
-#include "Main.h"
 
 #include <CvOidRows.h>
 #include <CvSnmpOIDsListviewControl.h>
@@ -146,26 +145,14 @@ std::vector<int> TrunkMemberPositions(int group, const std::vector<uint8_t>& mem
     return positions;
 }
 
-TChassisForm::TChassisForm(QWidget* owner, const char* name) : plat::Form(owner)
-{
-    setObjectName(name);
-    setBorderStyle(plat::bsDialog);
-}
-
 void TChassisForm::build(const modules::FormSpec& spec)
 {
-    const std::vector<uint8_t> shown = GridPortsShown(Main ? Main->Slots() : modules::ChassisSlots{});
-    Built = modules::BuildForm(this, spec, {}, &shown);
+    const std::vector<uint8_t> shown = GridPortsShown(Chassis ? Chassis->Slots() : modules::ChassisSlots{});
+    modules::TSettingsForm::build(spec, &shown);
     // The forms' static texts are sunken, as their counters are.
     for (const auto& [name, w] : Built.widgets)
         if (auto* text = qobject_cast<plat::StaticText*>(w))
             text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-}
-
-void TChassisForm::onClick(const std::string& button, std::function<void()> handler)
-{
-    if (auto* b = widget<QPushButton>(button))
-        QObject::connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
 }
 
 namespace {

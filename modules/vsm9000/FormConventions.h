@@ -4,9 +4,12 @@
 // in the chassis, the VLAN ID input that follows the switch's current VLAN mode, the checks of
 // empty edits, a column of buttons beside a form's pages, and moving widgets that the form builder
 // laid out under a list into a header or a page of their own.
+#include "ChassisWindow.h"
+
 #include <FormDescription.h>
 #include <FormInstance.h>
 #include <PortMap.h>
+#include <SettingsForm.h>
 #include <plat/Form.h>
 
 #include <QPointer>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QLineEdit;
@@ -26,21 +30,19 @@ class CvSnmpOIDsListviewControl;
 
 namespace vsm9000 {
 
-// Creates the form with its owner (the form that opens it; null: the application), shows it
-// modally and frees it when it closes. The form stores itself in its instance pointer.
+// Creates the form with its owner (the form that opens it; null: the application) for the main
+// window `chassis` (a form that uses none is created without it), shows it modally and frees it
+// when it closes. The form stores itself in its instance pointer.
 template <typename T>
-void ShowSettingsForm(QWidget* owner)
+void ShowSettingsForm(QWidget* owner, TChassisWindow* chassis)
 {
-    QPointer<T> form = new T(owner);
+    QPointer<T> form;
+    if constexpr (std::is_constructible_v<T, QWidget*, TChassisWindow*>)
+        form = new T(owner, chassis);
+    else
+        form = new T(owner);
     form->showModal();
     delete form.data();
-}
-
-// The same from the main window's menu: owned by the application.
-template <typename T>
-void ShowSettingsForm()
-{
-    ShowSettingsForm<T>(nullptr);
 }
 
 // Beside a form's pages from (x, y): the row counter `counterName` above "Sample", then the
@@ -66,29 +68,18 @@ std::vector<uint8_t> GridPortsShown(const modules::ChassisSlots& chassis);
 std::vector<int> TrunkMemberPositions(int group, const std::vector<uint8_t>& members,
                                       const modules::ChassisSlots& chassis);
 
-class TChassisForm : public plat::Form {
+class TChassisForm : public modules::TSettingsForm {
 public:
-    TChassisForm(QWidget* owner, const char* name);
+    TChassisForm(QWidget* owner, const char* name, TChassisWindow* chassis)
+        : modules::TSettingsForm(owner, name), Chassis(chassis)
+    {}
 
-    modules::BuiltForm Built;
-
-    template <typename T>
-    T* control(const std::string& name) const
-    {
-        return dynamic_cast<T*>(Built.control(name));
-    }
-    template <typename T>
-    T* widget(const std::string& name) const
-    {
-        return qobject_cast<T*>(Built.widget(name));
-    }
+    TChassisWindow* const Chassis;
 
 protected:
     // Builds the described form; a port grid shows the ports of the chassis as the main window
-    // read it.
+    // read it, and static texts are sunken as the counters are.
     void build(const modules::FormSpec& spec);
-    // Runs `handler` on a click of the named button.
-    void onClick(const std::string& button, std::function<void()> handler);
 };
 
 using modules::InstanceOf;

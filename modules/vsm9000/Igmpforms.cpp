@@ -1,7 +1,6 @@
 #include "Igmpforms.h"
 
 #include "FormConventions.h"
-#include "Main.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <PortMap.h>
@@ -184,7 +183,7 @@ TIGMP_Info_Table::TIGMP_Info_Table(QWidget*)
     IGMP_Info_Table = this;
 }
 
-TIGMP_Table::TIGMP_Table(QWidget*)
+TIGMP_Table::TIGMP_Table(QWidget*, TChassisWindow* chassis)
     : TSettingsForm("IGMP_Table", kGroupSpec, "Current IGMP Information Table", plat::caHide)
 {
     IGMP_Table = this;
@@ -192,7 +191,7 @@ TIGMP_Table::TIGMP_Table(QWidget*)
     QWidget* list = Widget("LV_IGMP");
     modules::ShortenList(list, kGridHeight);
     Grid = modules::CreateChassisGrid(list->parentWidget(), list->x(), list->geometry().bottom() + 6);
-    modules::AdaptGridToChassis(Grid, Main->Slots());
+    modules::AdaptGridToChassis(Grid, SlotsOf(chassis));
     CvSnmpOIDsListviewControl* control = ListControl("Group");
     control->AttachEditor(3, Grid.front(), std::vector<QWidget*>(Grid.begin() + 1, Grid.end()));
     control->Refresh(1);

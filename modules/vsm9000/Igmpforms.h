@@ -2,6 +2,8 @@
 // The IGMP snooping forms of the chassis: the switch-wide settings, the per-VLAN control table
 // (its VLAN ID following the current VLAN mode), the query information and the current groups
 // with their member ports on the chassis grid.
+#include "ChassisWindow.h"
+
 #include <OidDescriptor.h>
 #include <SettingsForm.h>
 
@@ -40,7 +42,7 @@ public:
 
 class TIGMP_Table : public modules::TSettingsForm {
 public:
-    explicit TIGMP_Table(QWidget* owner);
+    TIGMP_Table(QWidget* owner, TChassisWindow* chassis);
 
     std::vector<QCheckBox*> Grid;
 };

@@ -16,9 +16,9 @@ TMac_Filter_Table* Mac_Filter_Table = nullptr;
 
 namespace {
 
-constexpr int RowFilterVlanId = 0;
-constexpr int ItemInvalid = 0;
-constexpr int ItemValid = 1;
+constexpr int kRowFilterVlanId = 0;
+constexpr int kItemInvalid = 0;
+constexpr int kItemValid = 1;
 
 const EditorSpec kMacFilterEditors[] = {{1, EditorKind::Edit, "Edit_MAC", "MAC Address"},
                                         {0, EditorKind::Edit, "Edit_VID", "VID", false, "Label_VID"},
@@ -26,7 +26,8 @@ const EditorSpec kMacFilterEditors[] = {{1, EditorKind::Edit, "Edit_MAC", "MAC A
                                         {}};
 } // namespace
 
-TMac_Filter_Table::TMac_Filter_Table(QWidget* owner) : TChassisForm(owner, "Mac_Filter_Table")
+TMac_Filter_Table::TMac_Filter_Table(QWidget* owner, TChassisWindow* chassis)
+    : TChassisForm(owner, "Mac_Filter_Table", chassis)
 {
     FormCreate();
 }
@@ -52,7 +53,7 @@ void TMac_Filter_Table::FormCreate()
         }
         Filters->CvSnmpOIDsVisualControl::ShowStatus(count, result);
     };
-    FollowVlanMode(Filters, RowFilterVlanId, Edit_VID, Built.widget("Label_VID"), FixedVlanId::Hidden);
+    FollowVlanMode(Filters, kRowFilterVlanId, Edit_VID, Built.widget("Label_VID"), FixedVlanId::Hidden);
     onClick("Set", [this] { SetClick(); });
     onClick("Remove", [this] { RemoveClick(); });
     Filters->Refresh(1);
@@ -65,7 +66,7 @@ void TMac_Filter_Table::SetClick()
         return;
     }
     // The entry is written twice; the second Set is followed by a new walk.
-    Combo_State->setCurrentIndex(ItemValid);
+    Combo_State->setCurrentIndex(kItemValid);
     Filters->Apply(1, 0, 0);
     Filters->Wait(1, 0);
     Filters->Apply(1, 1, 0);
@@ -73,7 +74,7 @@ void TMac_Filter_Table::SetClick()
 
 void TMac_Filter_Table::RemoveClick()
 {
-    Combo_State->setCurrentIndex(ItemInvalid);
+    Combo_State->setCurrentIndex(kItemInvalid);
     Filters->Apply(1, 0, 0);
     Filters->Wait(1, 0);
     // The entry is normally gone by now, so the second Set's failure is no news; later requests

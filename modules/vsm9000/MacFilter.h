@@ -17,7 +17,7 @@ extern TMac_Filter_Table* Mac_Filter_Table;
 
 class TMac_Filter_Table : public TChassisForm {
 public:
-    explicit TMac_Filter_Table(QWidget* owner);
+    TMac_Filter_Table(QWidget* owner, TChassisWindow* chassis);
 
     void FormCreate();
     void SetClick();

@@ -46,6 +46,13 @@ using namespace devlib;
 
 TMain* Main = nullptr;
 
+// A settings form opened from this window's menus: owned by the application, for this window.
+template <typename T>
+void ShowSettingsForm()
+{
+    ShowSettingsForm<T>(nullptr, Main);
+}
+
 namespace {
 
 constexpr const char* kDefaultName = "VSM9000";
@@ -118,9 +125,9 @@ const std::string& valueOf(const OidDescriptor& row)
 } // namespace
 
 TMain::TMain(const modules::ModuleArguments& args)
-    : AgentAddress(args.address), DeviceName(args.name), ReadCommunity(args.readCommunity),
-      WriteCommunity(args.writeCommunity)
+    : DeviceName(args.name), ReadCommunity(args.readCommunity), WriteCommunity(args.writeCommunity)
 {
+    AgentAddress = args.address;
     setObjectName("Main");
     setCaption("Main");
     setBorderStyle(plat::bsSingle);
@@ -310,7 +317,7 @@ void TMain::BuildChassisView()
     LedTimeoutCount = 0;
     setClientHeight(0);
 
-    auto* top = static_cast<TPanelTopForm*>(CreatePanel(PanelClass::Top));
+    auto* top = static_cast<TPanelTopForm*>(CreatePanel(PanelClass::Top, this));
     top->LedControl->ShowStatusEvent = [this](uint32_t count, const CvSnmpError& r) { OnChassisLedResult(count, r); };
     addPanel(1, top, "");
     filled_.fill(false);
@@ -326,7 +333,7 @@ void TMain::BuildChassisView()
     }
     for (int j = 0; j < kSlots; ++j)
         if (!filled_[size_t(j)])
-            addPanel(uint32_t(j + 2), CreatePanel(PanelClass::None), "");
+            addPanel(uint32_t(j + 2), CreatePanel(PanelClass::None, this), "");
     setClientHeight(columnHeight_ + 6);
     Stacker->StartPolling(3000, 30, 6);
     TakeQ802PortLabels(PortOptions);
@@ -341,7 +348,7 @@ void TMain::AddModulePanel()
         return;
     const int key = leadingInt(valueOf(ChassisModuleOIDs[1]));
     const std::string instance = valueOf(ChassisModuleOIDs[0]) + "." + valueOf(ChassisModuleOIDs[1]);
-    TChassisPanel* panel = CreatePanel(kind->panel);
+    TChassisPanel* panel = CreatePanel(kind->panel, this);
     if (kind->panel == PanelClass::Top)
         panel->LedControl->ShowStatusEvent = [this](uint32_t count, const CvSnmpError& r) {
             OnChassisLedResult(count, r);

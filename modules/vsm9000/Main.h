@@ -2,6 +2,7 @@
 // The main window of the VSM-9000 module: the chassis view (a column of panel forms, one per
 // slot, under the chassis top panel) with its LED polling and its recovery when the chassis stops
 // answering, the hidden trunk list of the trunk-free ports, and the menus.
+#include "ChassisWindow.h"
 #include "CvSnmpControl.h"
 
 #include <CvConvert.h>
@@ -35,10 +36,7 @@ namespace vsm9000 {
 class CvSnmpDevicePanelStacker;
 class TChassisPanel;
 
-constexpr int kSlots = 8;
-constexpr int kMaxPorts = 128;
-
-class TMain : public plat::Form {
+class TMain : public plat::Form, public TChassisWindow {
 public:
     explicit TMain(const modules::ModuleArguments& args);
     ~TMain() override;
@@ -51,15 +49,16 @@ public:
     void ReadSlotPorts(int i);
     void BuildChassisView();
     void AddModulePanel();
-    void SelectPortButton(TChassisPanel* panel);
-    void SelectSlotOfPanel(TChassisPanel* panel);
-    void ReleasePortButton(TChassisPanel* panel);
+    void SelectPortButton(TChassisPanel* panel) override;
+    void SelectSlotOfPanel(TChassisPanel* panel) override;
+    void ReleasePortButton(TChassisPanel* panel) override;
     void OnChassisLedResult(uint32_t count, const devlib::CvSnmpError& result);
     void Timer1Timer();
-    void BuildTrunkPortList();
+    void BuildTrunkPortList() override;
 
     // The menus.
-    void UpdateVlanMenus();
+    void UpdateVlanMenus() override;
+    void ShowTitle() override { setCaption(Title()); }
     void PortTraffics1Click();
     void PortAnalysis1Click();
     void PortErrors1Click();
@@ -73,9 +72,8 @@ public:
     std::string Title() const { return DeviceName + " : " + AgentAddress; }
     int ClientHeight() const { return clientHeight_; }
     // The slots as last read, for the port grids of the forms.
-    modules::ChassisSlots Slots() const;
+    modules::ChassisSlots Slots() const override;
 
-    std::string AgentAddress;
     std::string DeviceName;
     std::string ReadCommunity;
     std::string WriteCommunity;
@@ -85,22 +83,12 @@ public:
     devlib::CvSnmpOIDsControl* ModuleReader = nullptr;
     devlib::CvSnmpOIDsListviewControl* TrunkCheckList = nullptr;
     devlib::CvSnmpOIDsControl* VlanModeReader = nullptr;
-    devlib::CvSnmpOIDsVisualControl* SaveControl = nullptr;
-    devlib::CvSnmpOIDsVisualControl* ResetControl = nullptr;
     CvSnmpDevicePanelStacker* Stacker = nullptr;
     QScrollArea* MainScrollBox = nullptr;
     plat::ListView* LV_TrunkCheck = nullptr;
     std::unique_ptr<devlib::CvTimer> Timer1;
-    devlib::CvOptionList PortOptions;
-    devlib::CvOptionList FreePortOptions;
 
     std::array<uint8_t, kSlots> SlotPresent{};
-    std::array<int32_t, kSlots> SlotPortCount{};
-    std::array<int32_t, kMaxPorts> PortSpeed{};
-    int32_t PortCount = 0;
-    int32_t SelectedSlot = 1;
-    int32_t SelectedPort = 1;
-    modules::TPortButton* SelectedPortButton = nullptr;
     modules::TPortButton* PressedPortButton = nullptr;
     bool ViewBuilding = false;
     bool RebuildReady = false;

@@ -44,7 +44,8 @@ const ControlSpec kMulticastControls[] = {{.name = "Multicast",
 
 } // namespace
 
-TMulticastForm::TMulticastForm(QWidget* owner) : TSettingsForm(owner, "MulticastForm")
+TMulticastForm::TMulticastForm(QWidget* owner, TChassisWindow* chassis)
+    : TSettingsForm(owner, "MulticastForm"), Chassis(chassis)
 {
     MulticastForm = this;
     FormCreate();
@@ -73,7 +74,8 @@ void TMulticastForm::FormCreate()
     const std::vector<TPortForm*> pickers = AddPickerPages(
         Built, this, list->parentWidget(), QRect(8, status.bottom() + 8, list->width(), kPickerPagesHeight), Multicast,
         {{"TS_Egress", "Egress Port", "SB_Egress", "Egress Port", 3},
-         {"TS_Forbidden", "Forbidden port", "SB_Forbidden", "Forbidden Engress Port", 4}});
+         {"TS_Forbidden", "Forbidden port", "SB_Forbidden", "Forbidden Engress Port", 4}},
+        SlotsOf(Chassis));
     EgressPorts = pickers[0];
     ForbiddenPorts = pickers[1];
 

@@ -2,6 +2,8 @@
 // The chassis's IEEE 802.1Q static multicast entries of all VLANs (VLAN, multicast MAC address,
 // receive port), each with its egress and forbidden egress port maps and its status; "invalid"
 // deletes an entry.
+#include "ChassisWindow.h"
+
 #include <SettingsForm.h>
 
 namespace vsm9000 {
@@ -10,7 +12,7 @@ class TPortForm;
 
 class TMulticastForm : public modules::TSettingsForm {
 public:
-    explicit TMulticastForm(QWidget* owner);
+    TMulticastForm(QWidget* owner, TChassisWindow* chassis);
     ~TMulticastForm() override;
 
     void FormCreate();
@@ -19,6 +21,7 @@ public:
     devlib::CvSnmpOIDsListviewControl* Multicast = nullptr;
     TPortForm* EgressPorts = nullptr;
     TPortForm* ForbiddenPorts = nullptr;
+    TChassisWindow* const Chassis;
 };
 
 extern TMulticastForm* MulticastForm;

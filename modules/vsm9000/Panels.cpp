@@ -1,7 +1,6 @@
 #include "Panels.h"
 
 #include "FormConventions.h"
-#include "Main.h"
 #include "Portconfig.h"
 
 #include <plat/Controls.h>
@@ -113,24 +112,24 @@ void TChassisPanel::createLedControl(OidDescriptor* table)
 
 void TChassisPanel::Image1Click()
 {
-    if (Main)
-        Main->ReleasePortButton(this);
+    if (Chassis)
+        Chassis->ReleasePortButton(this);
 }
 
 void TChassisPanel::SpeedButtonClick(modules::TPortButton* button)
 {
-    if (!Main)
+    if (!Chassis)
         return;
-    Main->SelectedPortButton = button;
-    Main->SelectPortButton(this);
-    Main->SelectedPort = button->Tag;
-    Main->SelectSlotOfPanel(this);
+    Chassis->SelectedPortButton = button;
+    Chassis->SelectPortButton(this);
+    Chassis->SelectedPort = button->Tag;
+    Chassis->SelectSlotOfPanel(this);
 }
 
 void TChassisPanel::SpeedButton1DblClick(modules::TPortButton*)
 {
     // The first click of the double-click has selected the port.
-    ShowSettingsForm<TPortConfigForm>();
+    ShowSettingsForm<TPortConfigForm>(nullptr, Chassis);
 }
 
 TModulePanelForm::TModulePanelForm(QWidget* owner, PanelClass panelClass)
@@ -220,16 +219,16 @@ void TPanelTopForm::LedColour(int led, uint8_t byte, bool& blink, plat::TColor& 
 
 TpanelNullForm::TpanelNullForm(QWidget* owner) : TChassisPanel(owner, "panelNullForm", PanelClass::None) {}
 
-TChassisPanel* CreatePanel(PanelClass panelClass)
+TChassisPanel* CreatePanel(PanelClass panelClass, TChassisWindow* chassis)
 {
+    TChassisPanel* panel = nullptr;
     switch (panelClass) {
-    case PanelClass::Top:
-        return new TPanelTopForm(nullptr);
-    case PanelClass::None:
-        return new TpanelNullForm(nullptr);
-    default:
-        return new TModulePanelForm(nullptr, panelClass);
+    case PanelClass::Top: panel = new TPanelTopForm(nullptr); break;
+    case PanelClass::None: panel = new TpanelNullForm(nullptr); break;
+    default: panel = new TModulePanelForm(nullptr, panelClass); break;
     }
+    panel->Chassis = chassis;
+    return panel;
 }
 
 }  // namespace vsm9000

@@ -3,6 +3,7 @@
 // LEDs, one module panel per module kind with a port button and an LED panel per port, and the
 // empty slot. Every panel but the empty slot has an LED control, which the stacker reads.
 #include "ChassisTables.h"
+#include "ChassisWindow.h"
 #include "CvSnmpOIDsLedsControl.h"
 
 #include <PortButton.h>
@@ -31,6 +32,8 @@ public:
     devlib::CvSnmpSVIOIDsLedPanelsControl* LedControl = nullptr;   // none on an empty slot
     std::vector<modules::TPortButton*> SpeedButtons;                // port p at p - 1
     std::vector<plat::Panel*> LedPanels;
+    // The main window whose selection the clicks change (none: clicks select nothing).
+    TChassisWindow* Chassis = nullptr;
 
     void Image1Click();
     void SpeedButtonClick(modules::TPortButton* button);
@@ -61,7 +64,8 @@ public:
     explicit TpanelNullForm(QWidget* owner);
 };
 
-// The panel of a class (Top: the chassis top panel, None: an empty slot).
-TChassisPanel* CreatePanel(PanelClass panelClass);
+// The panel of a class (Top: the chassis top panel, None: an empty slot) for the main window
+// `chassis`.
+TChassisPanel* CreatePanel(PanelClass panelClass, TChassisWindow* chassis);
 
 }  // namespace vsm9000

@@ -38,7 +38,7 @@ const ControlSpec kDefaultEntryControls[] = {{.name = "Entries",
 
 void AttachPortBaseTables(TChassisForm* owner, devlib::CvSnmpOIDsVisualControl* entries)
 {
-    auto* forwarding = new Tq802ForwardingForm(owner);
+    auto* forwarding = new Tq802ForwardingForm(owner, owner->Chassis);
     forwarding->setCaption("Port Base Forwarding Table");
     q802ForwardingForm = forwarding;
     auto* filter = new Tq802_MacFilter(owner);
@@ -51,7 +51,7 @@ void AttachPortBaseTables(TChassisForm* owner, devlib::CvSnmpOIDsVisualControl* 
                         {filter->ST_VLANID});
 }
 
-TDefaultEntry::TDefaultEntry(QWidget* owner) : TChassisForm(owner, "DefaultEntry")
+TDefaultEntry::TDefaultEntry(QWidget* owner, TChassisWindow* chassis) : TChassisForm(owner, "DefaultEntry", chassis)
 {
     FormCreate();
 }

@@ -20,7 +20,7 @@ extern TDefaultEntry* DefaultEntry;
 
 class TDefaultEntry : public TChassisForm {
 public:
-    explicit TDefaultEntry(QWidget* owner);
+    TDefaultEntry(QWidget* owner, TChassisWindow* chassis);
 
     void FormCreate();
 

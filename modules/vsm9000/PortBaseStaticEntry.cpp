@@ -2,7 +2,6 @@
 
 #include "ChassisTables.h"
 #include "ChassisVlanTables.h"
-#include "Main.h"
 #include "PortBaseDefaultEntry.h"
 
 #include <CvConvert.h>
@@ -89,7 +88,7 @@ std::vector<bool> EntryPortsEnabled(const std::vector<bool>& enabledNow, const s
     return enabled;
 }
 
-TStaticEntry::TStaticEntry(QWidget* owner) : TChassisForm(owner, "StaticEntry")
+TStaticEntry::TStaticEntry(QWidget* owner, TChassisWindow* chassis) : TChassisForm(owner, "StaticEntry", chassis)
 {
     FormCreate();
 }
@@ -101,7 +100,7 @@ std::vector<QWidget*> TStaticEntry::grid() const
 
 void TStaticEntry::FormCreate()
 {
-    const ChassisSlots chassis = Main ? Main->Slots() : ChassisSlots{};
+    const ChassisSlots chassis = Chassis ? Chassis->Slots() : ChassisSlots{};
     // The trunk table, read whole into a hidden list before anything else.
     LV_TrunkCheck = new plat::ListView(client());
     LV_TrunkCheck->setObjectName("LV_TrunkCheck");
@@ -180,7 +179,7 @@ void TStaticEntry::LV_StaticEntryClick()
                           devlib::CvBinaryString(item->subItem(kTrunkMember)).Bytes(),
                           std::atoi(item->subItem(kTrunkAnchor).c_str())});
     }
-    const ChassisSlots chassis = Main ? Main->Slots() : ChassisSlots{};
+    const ChassisSlots chassis = Chassis ? Chassis->Slots() : ChassisSlots{};
     const std::vector<bool> enabled = EntryPortsEnabled(enabledNow, ticked, entryMaps, trunks, chassis);
     for (size_t n = 0; n < boxes.size() && n < enabled.size(); ++n)
         boxes[n]->setEnabled(enabled[n]);

@@ -42,7 +42,7 @@ extern TStaticEntry* StaticEntry;
 
 class TStaticEntry : public TChassisForm {
 public:
-    explicit TStaticEntry(QWidget* owner);
+    TStaticEntry(QWidget* owner, TChassisWindow* chassis);
 
     void FormCreate();
     void GetClick();

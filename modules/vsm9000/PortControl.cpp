@@ -19,8 +19,8 @@ TPortControlForm* PortControlForm = nullptr;
 
 namespace {
 
-constexpr int RowRising = 11;
-constexpr int RowFalling = 12;
+constexpr int kRowRising = 11;
+constexpr int kRowFalling = 12;
 constexpr int kRows = 13;
 
 const OidLabel kStpStateLabels[] = {
@@ -43,7 +43,7 @@ const modules::EditorSpec kPortControlEditors[] = {
     {}};
 constexpr int kThresholdMaximum = 1488000;
 const modules::RuleSpec kPortControlRules[] = {
-    {RowRising, 7, 1, kThresholdMaximum}, {RowFalling, 7, 1, kThresholdMaximum}, {}};
+    {kRowRising, 7, 1, kThresholdMaximum}, {kRowFalling, 7, 1, kThresholdMaximum}, {}};
 const modules::ButtonSpec kPortControlButtons[] = {{"Button1", "Refresh", ButtonRole::None},
                                                    {"Button2", "Set", ButtonRole::None},
                                                    {"BT_Close", "Close", ButtonRole::Close},
@@ -73,7 +73,7 @@ std::vector<int> fallingFirstOrder()
 {
     std::vector<int> order;
     for (int i = 0; i < kRows; ++i)
-        order.push_back(i == RowRising ? RowFalling : i == RowFalling ? RowRising : i);
+        order.push_back(i == kRowRising ? kRowFalling : i == kRowFalling ? kRowRising : i);
     return order;
 }
 
@@ -178,7 +178,7 @@ void TPortControlForm::Button2Click()
         plat::ShowMessage("Rising Threshold must bigger than Falling Threshold !");
         return;
     }
-    switch (modules::ThresholdOrderFor(rising, RowValue(ChassisPortControlOIDs[RowFalling]))) {
+    switch (modules::ThresholdOrderFor(rising, RowValue(ChassisPortControlOIDs[kRowFalling]))) {
     case modules::ThresholdOrder::FallingFirst: fallingFirst_->Write(); return;
     case modules::ThresholdOrder::RowOrder:
     case modules::ThresholdOrder::EmptyRising: PortControl->Apply(1, 0, 0); return;

@@ -1,6 +1,6 @@
 #include "PortForm.h"
 
-#include "Main.h"
+#include "ChassisWindow.h"
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
@@ -20,8 +20,6 @@ constexpr int kPortColumn = 26;
 constexpr int kFirstColumn = 60;
 
 } // namespace
-
-TPortForm::TPortForm(QWidget* owner) : TPortForm(owner, Main ? Main->Slots() : modules::ChassisSlots{}) {}
 
 TPortForm::TPortForm(QWidget* owner, const modules::ChassisSlots& chassis) : plat::Form(owner)
 {
@@ -81,7 +79,8 @@ std::vector<QWidget*> TPortForm::FurtherBoxes() const
 }
 
 std::vector<TPortForm*> AddPickerPages(modules::BuiltForm& built, plat::Form* owner, QWidget* parent, const QRect& area,
-                                       devlib::CvSnmpOIDsListviewControl* control, const std::vector<PickerPage>& pages)
+                                       devlib::CvSnmpOIDsListviewControl* control, const std::vector<PickerPage>& pages,
+                                       const modules::ChassisSlots& chassis)
 {
     auto* tabs = new QTabWidget(parent);
     tabs->setObjectName("PageControl1");
@@ -99,7 +98,7 @@ std::vector<TPortForm*> AddPickerPages(modules::BuiltForm& built, plat::Form* ow
         box->setWidgetResizable(false);
         box->setGeometry(0, 0, area.width() - 6, area.height() - 30);
         built.widgets[p.scrollBox] = box;
-        auto* picker = new TPortForm(owner);
+        auto* picker = new TPortForm(owner, chassis);
         picker->setCaption(p.pickerCaption);
         picker->setParent(box, Qt::Widget);
         box->setWidget(picker);

@@ -25,8 +25,7 @@ namespace vsm9000 {
 
 class TPortForm : public plat::Form {
 public:
-    // The chassis as the main window read them.
-    explicit TPortForm(QWidget* owner);
+    // The boxes of the chassis's slots as the main window read them.
     TPortForm(QWidget* owner, const modules::ChassisSlots& chassis);
 
     void FormCreate(const modules::ChassisSlots& chassis);
@@ -55,10 +54,10 @@ constexpr int kPickerPagesWidth = 497;
 constexpr int kPickerPagesHeight = 323;
 
 // Adds the page control `PageControl1` to `parent` at `area`, one sheet per page, each with its
-// scroll box holding a picker owned by `owner` at 0,0; the picker's 128 boxes, in grid order, are
-// the editor of the page's row. Gives the pickers in page order.
+// scroll box holding a picker of the slots `chassis` owned by `owner` at 0,0; the picker's 128
+// boxes, in grid order, are the editor of the page's row. Gives the pickers in page order.
 std::vector<TPortForm*> AddPickerPages(modules::BuiltForm& built, plat::Form* owner, QWidget* parent, const QRect& area,
-                                       devlib::CvSnmpOIDsListviewControl* control,
-                                       const std::vector<PickerPage>& pages);
+                                       devlib::CvSnmpOIDsListviewControl* control, const std::vector<PickerPage>& pages,
+                                       const modules::ChassisSlots& chassis);
 
 }  // namespace vsm9000

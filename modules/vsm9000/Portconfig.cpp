@@ -1,6 +1,5 @@
 #include "Portconfig.h"
 
-#include "Main.h"
 #include "PortControl.h"
 
 #include <CvOidRows.h>
@@ -27,7 +26,7 @@ const OidLabel kPortTypeLabels[] = {
 const OidLabel kLinkLabels[] = {{2, "link-pass"}, {3, "link-fail"}, {}};
 const OidLabel kNwayLabels[] = {{1, "no traffic"},   {2, "half-10Mbps"},   {3, "full-10Mbps"},   {4, "half-100Mbps"},
                                 {5, "full-100Mbps"}, {6, "half-1Gigabps"}, {7, "full-1Gigabps"}, {}};
-constexpr int RowPosition = 7;
+constexpr int kRowPosition = 7;
 constexpr const char* kPositionExpression = "($1-1)*16+$2";
 
 const modules::ButtonSpec kPortConfigButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
@@ -71,7 +70,7 @@ OidDescriptor ChassisPortInfoOIDs[] = {
     {"1.3.6.1.4.1.32473.11.28.2.4.2.1.16", "BcastFallingThr", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
     {}};
 
-TPortConfigForm::TPortConfigForm(QWidget* owner) : plat::Form(owner)
+TPortConfigForm::TPortConfigForm(QWidget* owner, TChassisWindow* chassis) : plat::Form(owner), Chassis(chassis)
 {
     setObjectName("PortConfigForm");
     setBorderStyle(plat::bsSingle);
@@ -89,7 +88,8 @@ TPortConfigForm::~TPortConfigForm()
 void TPortConfigForm::FormCreate()
 {
     // 1. One port when a port button of the chassis view is down.
-    Mode = Main && Main->SelectedPortButton && Main->SelectedPortButton->Down() ? CV_MODE_SCALAR : CV_MODE_TABLE;
+    Mode =
+        Chassis && Chassis->SelectedPortButton && Chassis->SelectedPortButton->Down() ? CV_MODE_SCALAR : CV_MODE_TABLE;
     // 2. The port control form, opened by the links.
     auto* control = new TPortControlForm(this);
     // 3.-4. The list with the port position computed from slot and port.
@@ -99,7 +99,7 @@ void TPortConfigForm::FormCreate()
     spec.readAtCreate = false;
     Built = modules::BuildForm(this, spec);
     PortInfo = dynamic_cast<CvSnmpOIDsListviewControl*>(Built.control("PortInfo"));
-    PortInfo->AddExpression(RowPosition, kPositionExpression, "", "");
+    PortInfo->AddExpression(kRowPosition, kPositionExpression, "", "");
     if (QWidget* close = Built.widget("BT_Close"))
         close->setVisible(false);
     // 5.-6. "Control..": the port control settings by unit, slot and port; the spanning tree
@@ -108,10 +108,10 @@ void TPortConfigForm::FormCreate()
     plat::events(trigger).OnClick = [this](QObject*) { BT_ControlClick(); };
     PortInfo->AttachLink(0, 3, "", control->PortControl, control, 0, trigger, "0,1,2",
                          std::vector<QWidget*>{control->ST_Unit, control->ST_ModuleNo, control->ST_PortNo});
-    PortInfo->AttachLink(RowPosition, 1, "", control->StpState, control, 0, trigger, "");
+    PortInfo->AttachLink(kRowPosition, 1, "", control->StpState, control, 0, trigger, "");
     // 7. The selected port's instance.
     if (Mode == CV_MODE_SCALAR)
-        PortInfo->SetIndex("1." + std::to_string(Main->SelectedSlot) + "." + std::to_string(Main->SelectedPort));
+        PortInfo->SetIndex("1." + std::to_string(Chassis->SelectedSlot) + "." + std::to_string(Chassis->SelectedPort));
     // 11. The first read.
     PortInfo->Refresh(1);
 }
@@ -122,7 +122,7 @@ void TPortConfigForm::BT_ControlClick()
     // computed at the walk's last line would name another port, so it is computed again for
     // the line selected.
     PortInfo->CollectValues();
-    std::vector<SnmpOIDExpression> position = {{RowPosition, kPositionExpression, "", "", ""}};
+    std::vector<SnmpOIDExpression> position = {{kRowPosition, kPositionExpression, "", "", ""}};
     ApplyOidExpressions(position, ChassisPortInfoOIDs, false);
 }
 

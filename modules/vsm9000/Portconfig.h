@@ -2,6 +2,8 @@
 // The port information form: the information and control settings of the chassis's ports, one
 // line per port, or the name and value lines of the port selected on the chassis view. From a
 // port's line "Control.." opens the port control form for that port.
+#include "ChassisWindow.h"
+
 #include <OidDescriptor.h>
 #include <SettingsForm.h>
 
@@ -15,7 +17,7 @@ class TPortControlForm;
 
 class TPortConfigForm : public plat::Form {
 public:
-    explicit TPortConfigForm(QWidget* owner);
+    TPortConfigForm(QWidget* owner, TChassisWindow* chassis);
     ~TPortConfigForm() override;
 
     void FormCreate();
@@ -26,6 +28,7 @@ public:
     devlib::CvSnmpOIDsListviewControl* PortInfo = nullptr;
     // 1: the selected port with one Get, 2: every port with a walk.
     int Mode = 2;
+    TChassisWindow* const Chassis;
 };
 
 extern TPortConfigForm* PortConfigForm;

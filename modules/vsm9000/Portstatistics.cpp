@@ -1,6 +1,6 @@
 #include "Portstatistics.h"
 
-#include "Main.h"
+#include "ChassisWindow.h"
 
 namespace vsm9000 {
 
@@ -80,30 +80,33 @@ const StatisticsFormSpec kPacket{
     .shadowOffset = kShadowOffset};
 
 // The slot shown is the module index less one, as on the chassis' slot labels.
-std::string title()
+std::string title(const TChassisWindow* chassis)
 {
-    return "Slot:" + std::to_string(uint32_t(Main->SelectedSlot - 1)) +
-           "   Port:" + std::to_string(uint32_t(Main->SelectedPort));
+    return "Slot:" + std::to_string(uint32_t(chassis->SelectedSlot - 1)) +
+           "   Port:" + std::to_string(uint32_t(chassis->SelectedPort));
 }
 // Every polled OID ends in the unit 1, the module index and the port.
-std::string instance()
+std::string instance(const TChassisWindow* chassis)
 {
-    return std::to_string(uint32_t(Main->SelectedSlot)) + "." + std::to_string(uint32_t(Main->SelectedPort));
+    return std::to_string(uint32_t(chassis->SelectedSlot)) + "." + std::to_string(uint32_t(chassis->SelectedPort));
 }
 
 } // namespace
 
-TPortTrafficForm::TPortTrafficForm(QWidget* owner) : TPortStatisticsForm(owner, kTraffic, title(), instance())
+TPortTrafficForm::TPortTrafficForm(QWidget* owner, TChassisWindow* chassis)
+    : TPortStatisticsForm(owner, kTraffic, title(chassis), instance(chassis))
 {
     PortTrafficForm = this;
 }
 
-TPortErrorForm::TPortErrorForm(QWidget* owner) : TPortStatisticsForm(owner, kError, title(), instance())
+TPortErrorForm::TPortErrorForm(QWidget* owner, TChassisWindow* chassis)
+    : TPortStatisticsForm(owner, kError, title(chassis), instance(chassis))
 {
     PortErrorForm = this;
 }
 
-TPortPacketForm::TPortPacketForm(QWidget* owner) : TPortStatisticsForm(owner, kPacket, title(), instance())
+TPortPacketForm::TPortPacketForm(QWidget* owner, TChassisWindow* chassis)
+    : TPortStatisticsForm(owner, kPacket, title(chassis), instance(chassis))
 {
     PortPacketForm = this;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The port statistics charts of the chassis: traffic, error and packet counters of the port
 // selected on the chassis view, polled and drawn as rates per second.
+#include "ChassisWindow.h"
+
 #include <OidDescriptor.h>
 #include <PortStatistics.h>
 
@@ -13,15 +15,15 @@ extern devlib::OidDescriptor ChassisPortPacketOIDs[];
 // Each form works on the main window's selected slot and port as they are when it is created.
 class TPortTrafficForm : public modules::TPortStatisticsForm {
 public:
-    explicit TPortTrafficForm(QWidget* owner);
+    TPortTrafficForm(QWidget* owner, TChassisWindow* chassis);
 };
 class TPortErrorForm : public modules::TPortStatisticsForm {
 public:
-    explicit TPortErrorForm(QWidget* owner);
+    TPortErrorForm(QWidget* owner, TChassisWindow* chassis);
 };
 class TPortPacketForm : public modules::TPortStatisticsForm {
 public:
-    explicit TPortPacketForm(QWidget* owner);
+    TPortPacketForm(QWidget* owner, TChassisWindow* chassis);
 };
 
 extern TPortTrafficForm* PortTrafficForm;

@@ -53,7 +53,8 @@ const ControlSpec kForwardingControls[] = {{.name = "Forwarding",
 
 } // namespace
 
-Tq802ForwardingForm::Tq802ForwardingForm(QWidget* owner) : TSettingsForm(owner, "q802ForwardingForm")
+Tq802ForwardingForm::Tq802ForwardingForm(QWidget* owner, TChassisWindow* chassis)
+    : TSettingsForm(owner, "q802ForwardingForm"), Chassis(chassis)
 {
     q802ForwardingForm = this;
     FormCreate();
@@ -87,7 +88,7 @@ void Tq802ForwardingForm::FormCreate()
     list->show();
     const std::vector<TPortForm*> pickers =
         AddPickerPages(Built, this, page, QRect(8, group->geometry().bottom() + 6, width, kPickerPagesHeight),
-                       Forwarding, {{"TS_Port", "Port", "SB_Port", "Forwarding Port Map", 2}});
+                       Forwarding, {{"TS_Port", "Port", "SB_Port", "Forwarding Port Map", 2}}, SlotsOf(Chassis));
     PortPicker = pickers.front();
     auto* tabs = qobject_cast<QTabWidget*>(Widget("PageControl1"));
     auto* info = new QWidget;

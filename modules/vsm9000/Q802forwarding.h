@@ -2,6 +2,8 @@
 // The static forwarding entries of one VLAN: the MAC addresses forwarded to fixed ports, with
 // IGMP snooping for multicast addresses. A VLAN form owns it and shows it through its link, which
 // fills `ST_VLANID`, filters the list to that VLAN and reads it.
+#include "ChassisWindow.h"
+
 #include <SettingsForm.h>
 
 namespace plat {
@@ -14,7 +16,7 @@ class TPortForm;
 
 class Tq802ForwardingForm : public modules::TSettingsForm {
 public:
-    explicit Tq802ForwardingForm(QWidget* owner);
+    Tq802ForwardingForm(QWidget* owner, TChassisWindow* chassis);
     ~Tq802ForwardingForm() override;
 
     void FormCreate();
@@ -24,6 +26,7 @@ public:
     devlib::CvSnmpOIDsListviewControl* Forwarding = nullptr;
     plat::StaticText* ST_VLANID = nullptr;
     TPortForm* PortPicker = nullptr;
+    TChassisWindow* const Chassis;
 };
 
 extern Tq802ForwardingForm* q802ForwardingForm;

@@ -1,7 +1,5 @@
 #include "STPPortSet.h"
 
-#include "Main.h"
-
 #include <CvSnmpOIDsControl.h>
 #include <plat/Dialogs.h>
 
@@ -52,9 +50,9 @@ CvOptionList& portNames()
     return names;
 }
 
-const modules::FormSpec& formWithPortNames()
+const modules::FormSpec& formWithPortNames(const TChassisWindow* chassis)
 {
-    TakeStpPortNames();
+    TakeStpPortNames(chassis);
     return kStpPortForm;
 }
 
@@ -67,16 +65,17 @@ OidDescriptor ChassisStpPortOIDs[] = {
     {"1.3.6.1.2.1.17.2.15.1.4", "State", CV_TYPE_INTEGER, CV_ACCESS_READWRITE, kEnableLabels},
     {}};
 
-void TakeStpPortNames()
+void TakeStpPortNames(const TChassisWindow* chassis)
 {
-    if (!Main)
+    if (!chassis)
         return;
-    portNames().Assign(Main->PortOptions);
+    portNames().Assign(chassis->PortOptions);
     ChassisStpPortOIDs[0].labels = portNames().Entries();
 }
 
-TStpPort::TStpPort(QWidget*)
-    : modules::TSettingsForm("StpPort", formWithPortNames(), "STP Port Control Table", plat::caHide)
+TStpPort::TStpPort(QWidget*, TChassisWindow* chassis)
+    : modules::TSettingsForm("StpPort", formWithPortNames(chassis), "STP Port Control Table", plat::caHide),
+      Chassis(chassis)
 {
     StpPort = this;
     onClick("Refresh", [this] { RefreshClick(); });
@@ -91,7 +90,7 @@ TStpPort::~TStpPort()
 
 void TStpPort::RefreshClick()
 {
-    TakeStpPortNames();
+    TakeStpPortNames(Chassis);
     Control("StpPortList")->Refresh(1);
 }
 
@@ -102,7 +101,7 @@ void TStpPort::SetClick()
         plat::ShowMessage("Please Enter Priority!");
         return;
     }
-    TakeStpPortNames();
+    TakeStpPortNames(Chassis);
     Control("StpPortList")->Apply(1, 1, 0);
 }
 

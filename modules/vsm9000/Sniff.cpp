@@ -1,7 +1,5 @@
 #include "Sniff.h"
 
-#include "Main.h"
-
 #include <CvConvert.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
@@ -62,11 +60,11 @@ const OidLabel* portsOf(const CvOptionList& list)
 
 // The trunk-free ports are read again, and the two port rows offer the ports of the main window's
 // lists, before the form is built on them.
-const FormSpec& prepared()
+const FormSpec& prepared(TChassisWindow* chassis)
 {
-    Main->BuildTrunkPortList();
-    ChassisMirrorOIDs[1].labels = portsOf(Main->PortOptions);
-    ChassisMirrorOIDs[2].labels = portsOf(Main->FreePortOptions);
+    chassis->BuildTrunkPortList();
+    ChassisMirrorOIDs[1].labels = portsOf(chassis->PortOptions);
+    ChassisMirrorOIDs[2].labels = portsOf(chassis->FreePortOptions);
     return kMirrorSpec;
 }
 
@@ -82,18 +80,18 @@ const OidLabel* portAt(const OidLabel* ports, int position)
 }
 
 // A port's speed class, read at its own place in the port list (0: no such port).
-int32_t speedOf(int32_t port)
+int32_t speedOf(const TChassisWindow* chassis, int32_t port)
 {
-    const OidLabel* ports = portsOf(Main->PortOptions);
+    const OidLabel* ports = portsOf(chassis->PortOptions);
     const int k = CvOptionList::IndexOfValue(ports, port);
-    return k >= 0 && k < Main->PortCount && k < kMaxPorts ? Main->PortSpeed[size_t(k)] : 0;
+    return k >= 0 && k < chassis->PortCount && k < kMaxPorts ? chassis->PortSpeed[size_t(k)] : 0;
 }
 
 // The first port of `ports` with a known speed that is none of `taken`.
-const OidLabel* sparePort(const OidLabel* ports, const std::vector<int32_t>& taken)
+const OidLabel* sparePort(const TChassisWindow* chassis, const OidLabel* ports, const std::vector<int32_t>& taken)
 {
     for (int i = 0; ports[i].label; ++i) {
-        const int32_t speed = speedOf(ports[i].value);
+        const int32_t speed = speedOf(chassis, ports[i].value);
         if (std::find(taken.begin(), taken.end(), ports[i].value) == taken.end() && (speed == 100 || speed == 1000))
             return &ports[i];
     }
@@ -102,7 +100,8 @@ const OidLabel* sparePort(const OidLabel* ports, const std::vector<int32_t>& tak
 
 } // namespace
 
-TSniffCtrl::TSniffCtrl(QWidget*) : TSettingsForm("SniffCtrl", prepared(), "Port Mirroring", plat::caHide)
+TSniffCtrl::TSniffCtrl(QWidget*, TChassisWindow* chassis)
+    : TSettingsForm("SniffCtrl", prepared(chassis), "Port Mirroring", plat::caHide), Chassis(chassis)
 {
     SniffCtrl = this;
     FormCreate();
@@ -142,18 +141,18 @@ void TSniffCtrl::BT_SetClick()
         plat::ShowMessage("The destination port can't be the same as the source port!");
         return;
     }
-    if (speedOf(source->value) > speedOf(target->value)) {
+    if (speedOf(Chassis, source->value) > speedOf(Chassis, target->value)) {
         plat::ShowMessage("The destination port must have equal or higher bandwidth!");
         return;
     }
     // Both ends move to two spare ports first, the destination's among the trunk-free ports; with
     // fewer than two spares that step is left out.
     std::vector<int32_t> taken = {InitialSource, InitialTarget, source->value, target->value};
-    const OidLabel* spareSource = sparePort(ChassisMirrorOIDs[1].labels, taken);
+    const OidLabel* spareSource = sparePort(Chassis, ChassisMirrorOIDs[1].labels, taken);
     const OidLabel* spareTarget = nullptr;
     if (spareSource) {
         taken.push_back(spareSource->value);
-        spareTarget = sparePort(ChassisMirrorOIDs[2].labels, taken);
+        spareTarget = sparePort(Chassis, ChassisMirrorOIDs[2].labels, taken);
     }
     if (spareSource && spareTarget) {
         *ChassisMirrorOIDs[1].value = spareSource->label;

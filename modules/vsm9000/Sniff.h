@@ -2,6 +2,8 @@
 // The port mirroring form: the chassis's one mirroring entry (source port, destination port among
 // the ports in no enabled trunk, state). A destination must not be slower than its source; a new
 // pair goes out after both ends have been moved to two spare ports.
+#include "ChassisWindow.h"
+
 #include <OidDescriptor.h>
 #include <SettingsForm.h>
 
@@ -19,7 +21,7 @@ extern devlib::OidDescriptor ChassisMirrorOIDs[];
 
 class TSniffCtrl : public modules::TSettingsForm {
 public:
-    explicit TSniffCtrl(QWidget* owner);
+    TSniffCtrl(QWidget* owner, TChassisWindow* chassis);
 
     void BT_SetClick();
 
@@ -29,6 +31,8 @@ public:
     // The ports of the pair as read when the form opened (-1: none).
     int32_t InitialSource = -1;
     int32_t InitialTarget = -1;
+
+    TChassisWindow* const Chassis;
 
 private:
     void FormCreate();

@@ -17,8 +17,8 @@ TStatic_Forward* Static_Forward = nullptr;
 
 namespace {
 
-constexpr int RowForwardVlanId = 0;
-constexpr int RowForwardState = 4;
+constexpr int kRowForwardVlanId = 0;
+constexpr int kRowForwardState = 4;
 
 const EditorSpec kStaticForwardEditors[] = {{0, EditorKind::Edit, "Edit_VID", "VLAN ID"},
                                             {1, EditorKind::Edit, "Edit_MAC", "MAC Address"},
@@ -27,7 +27,8 @@ const EditorSpec kStaticForwardEditors[] = {{0, EditorKind::Edit, "Edit_VID", "V
                                             {}};
 } // namespace
 
-TStatic_Forward::TStatic_Forward(QWidget* owner) : TChassisForm(owner, "Static_Forward")
+TStatic_Forward::TStatic_Forward(QWidget* owner, TChassisWindow* chassis)
+    : TChassisForm(owner, "Static_Forward", chassis)
 {
     FormCreate();
 }
@@ -47,7 +48,7 @@ void TStatic_Forward::FormCreate()
     CK_IGMPSnoop = widget<QCheckBox>("CK_IGMPSnoop");
     auto* note = new QLabel("(Just for multicast)", CK_IGMPSnoop->parentWidget());
     note->setGeometry(CK_IGMPSnoop->x() + 130, CK_IGMPSnoop->y() + 2, 160, CK_IGMPSnoop->height() - 2);
-    FollowVlanMode(Forwards, RowForwardVlanId, Edit_VID, nullptr, FixedVlanId::ReadOnly);
+    FollowVlanMode(Forwards, kRowForwardVlanId, Edit_VID, nullptr, FixedVlanId::ReadOnly);
     onClick("Set", [this] { SetClick(); });
     onClick("Remove", [this] { RemoveClick(); });
     Forwards->Refresh(1);
@@ -61,7 +62,7 @@ void TStatic_Forward::SetClick()
         return;
     }
     // Port map, IGMP snooping and the state "valid" in one Set, then a new walk.
-    ApplyEntryState(Forwards, RowForwardState, true);
+    ApplyEntryState(Forwards, kRowForwardState, true);
 }
 
 void TStatic_Forward::RemoveClick()
@@ -70,7 +71,7 @@ void TStatic_Forward::RemoveClick()
     CK_IGMPSnoop->setChecked(false);
     Forwards->Apply(1, 0, 0);
     Forwards->Wait(1, 0);
-    ApplyEntryState(Forwards, RowForwardState, false);
+    ApplyEntryState(Forwards, kRowForwardState, false);
 }
 
 } // namespace vsm9000

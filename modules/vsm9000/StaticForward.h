@@ -18,7 +18,7 @@ extern TStatic_Forward* Static_Forward;
 
 class TStatic_Forward : public TChassisForm {
 public:
-    explicit TStatic_Forward(QWidget* owner);
+    TStatic_Forward(QWidget* owner, TChassisWindow* chassis);
 
     void FormCreate();
     void SetClick();

@@ -1,7 +1,5 @@
 #include "Trunkex.h"
 
-#include "Main.h"
-
 #include <CvConvert.h>
 #include <CvOidRows.h>
 #include <CvSnmpOIDsListviewControl.h>
@@ -44,11 +42,11 @@ const OidLabel kGroupLabels[] = {{1, "Slot1.1"},
                                  {}};
 const OidLabel kTrunkStateLabels[] = {{2, "disable"}, {3, "enable"}, {4, "clear"}, {}};
 
-constexpr int RowMember = 2;
-constexpr int RowAnchor = 3;
-constexpr int RowTrunkState = 5;
-constexpr int RowSlot = 6;
-constexpr int RowPort = 7;
+constexpr int kRowMember = 2;
+constexpr int kRowAnchor = 3;
+constexpr int kRowTrunkState = 5;
+constexpr int kRowSlot = 6;
+constexpr int kRowPort = 7;
 constexpr int kStateClear = 2; // "clear" in the state box
 
 constexpr int kBoxLeft = 60;
@@ -70,9 +68,9 @@ QLabel* label(QWidget* parent, const std::string& name, const char* text, int x,
     return l;
 }
 
-int slotPortCount(int slot)
+int slotPortCount(const TChassisWindow* chassis, int slot)
 {
-    return Main && slot >= 1 && slot <= kSlots ? Main->SlotPortCount[size_t(slot - 1)] : 0;
+    return chassis && slot >= 1 && slot <= kSlots ? chassis->SlotPortCount[size_t(slot - 1)] : 0;
 }
 
 } // namespace
@@ -88,7 +86,7 @@ OidDescriptor PortTrunkOIDs[] = {
     {"", "Anchor", CV_TYPE_INTEGER, CV_ACCESS_COMPUTED},
     {}};
 
-TPort_Trunk::TPort_Trunk(QWidget* owner) : plat::Form(owner)
+TPort_Trunk::TPort_Trunk(QWidget* owner, TChassisWindow* chassis) : plat::Form(owner), Chassis(chassis)
 {
     setObjectName("Port_Trunk");
     setBorderStyle(plat::bsSingle);
@@ -200,16 +198,16 @@ CvSnmpOIDsListviewControl* TPort_Trunk::createList(plat::ListView* list, int spe
     control->Attach(list, PortTrunkOIDs, CV_MODE_TABLE, 0);
     control->AttachEditor(0, CB_Index);
     control->AttachEditor(1, ED_GroupName);
-    control->AttachEditor(RowAnchor, ED_Anchor);
-    control->AttachEditor(RowSlot, ED_Slot);
-    control->AttachEditor(RowPort, ED_Port);
-    control->AddExpression(RowAnchor, "", "($6-1)*16+$7", "");
-    control->AddExpression(RowSlot, "(($3-1)/16)+1", "", "");
-    control->AddExpression(RowPort, "($3-1)%16+1", "", "");
+    control->AttachEditor(kRowAnchor, ED_Anchor);
+    control->AttachEditor(kRowSlot, ED_Slot);
+    control->AttachEditor(kRowPort, ED_Port);
+    control->AddExpression(kRowAnchor, "", "($6-1)*16+$7", "");
+    control->AddExpression(kRowSlot, "(($3-1)/16)+1", "", "");
+    control->AddExpression(kRowPort, "($3-1)%16+1", "", "");
     control->AttachEditor(4, ST_Master);
     control->AddExpression(4, "($4-1)%8+1", "", "");
-    control->AttachEditor(RowMember, CB[0], std::vector<QWidget*>(CB.begin() + 1, CB.end()));
-    control->AttachEditor(RowTrunkState, CB_Status);
+    control->AttachEditor(kRowMember, CB[0], std::vector<QWidget*>(CB.begin() + 1, CB.end()));
+    control->AttachEditor(kRowTrunkState, CB_Status);
     control->SetFlags(CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES);
     control->SetStatusTarget("Trucking", Memo_Information, ST_Sample);
     BuildTrunkRowFilter(speedClass);
@@ -237,7 +235,7 @@ void TPort_Trunk::BuildTrunkRowFilter(int speedClass)
 {
     PortTrunkFilter.clear();
     for (int t = 1; t <= kSlots; ++t) {
-        const int ports = slotPortCount(t);
+        const int ports = slotPortCount(Chassis, t);
         const bool taken = speedClass == 100 ? ports != 2 && ports != 0 : ports == 2;
         if (!taken)
             continue;
@@ -290,7 +288,7 @@ void TPort_Trunk::LV_TrunkClick()
     LB_Member->setText(QString("Slot%1").arg(SelectedTrunkSlot));
     LB_Member->setVisible(true);
     CB_Status->setEnabled(ED_Port->text() != "0");
-    const int ports = slotPortCount(SelectedTrunkSlot);
+    const int ports = slotPortCount(Chassis, SelectedTrunkSlot);
     if (ports == 16 || ports == 12) {
         LB_Giga->setText("10/100M Port");
         LB_Giga->setVisible(true);
@@ -299,7 +297,7 @@ void TPort_Trunk::LV_TrunkClick()
         ED_Port->setEnabled(true);
         const int firstPort = SelectedTrunkHalf ? 1 : 9;
         const int lastPort = SelectedTrunkHalf ? 8 : ports == 12 ? 12 : 16;
-        TrunkList->AddRowConstraint(RowPort, 2, firstPort, lastPort, false);
+        TrunkList->AddRowConstraint(kRowPort, 2, firstPort, lastPort, false);
         showPortBoxes(0, lastPort - firstPort + 1, firstPort, false);
         return;
     }
@@ -309,7 +307,7 @@ void TPort_Trunk::LV_TrunkClick()
         s->setVisible(true);
     showPortBoxes(0, 16, 1, true);
     for (int t = 1; t <= kSlots; ++t) {
-        if (slotPortCount(t) == 2)
+        if (slotPortCount(Chassis, t) == 2)
             continue;
         CB[size_t(2 * t - 2)]->setEnabled(false);
         CB[size_t(2 * t - 1)]->setEnabled(false);
@@ -326,7 +324,7 @@ void TPort_Trunk::UpdateGigaMemberBoxes()
     for (size_t k = 0; k < 16; ++k)
         free[k] = CB[k]->isEnabled();
     for (int item = 0; item < n; ++item) {
-        const CvBinaryString member(LV_Giga->items().item(item)->subItem(RowMember - 1));
+        const CvBinaryString member(LV_Giga->items().item(item)->subItem(kRowMember - 1));
         for (size_t bit = 0; bit < 16; ++bit)
             if (bit / 8 < member.Length() && (member.Data()[bit / 8] & (0x80 >> (bit % 8))))
                 free[bit] = false;
@@ -338,12 +336,12 @@ void TPort_Trunk::UpdateGigaMemberBoxes()
 void TPort_Trunk::applyGroup(bool full)
 {
     if (!full) {
-        PortTrunkOIDs[RowAnchor].selected = 0;
-        PortTrunkOIDs[RowTrunkState].selected = 0;
+        PortTrunkOIDs[kRowAnchor].selected = 0;
+        PortTrunkOIDs[kRowTrunkState].selected = 0;
     }
     TrunkList->Apply(1, 0, 0);
-    PortTrunkOIDs[RowAnchor].selected = 1;
-    PortTrunkOIDs[RowTrunkState].selected = 1;
+    PortTrunkOIDs[kRowAnchor].selected = 1;
+    PortTrunkOIDs[kRowTrunkState].selected = 1;
     TrunkList->Wait(1, 0);
 }
 
@@ -352,9 +350,9 @@ std::string TPort_Trunk::selectedAnchor() const
     // The rows hold the walk's last line; the selected group's anchor is its line's cell.
     const plat::ListItem* item = clickedList_ ? clickedList_->selected() : nullptr;
     if (!item)
-        return RowValue(PortTrunkOIDs[RowPort]);
+        return RowValue(PortTrunkOIDs[kRowPort]);
     int column = 0;
-    for (int r = 0; r < RowPort; ++r)
+    for (int r = 0; r < kRowPort; ++r)
         if (IsListedRow(PortTrunkOIDs[r], CV_MODE_TABLE))
             ++column;
     return item->subItem(column - 1);
@@ -378,7 +376,7 @@ void TPort_Trunk::BT_SetClick()
         // A group that had no anchor gets one: members first, then the anchor in its slot.
         applyGroup(false);
         ED_Slot->setText(QString::number(SelectedTrunkSlot));
-        *PortTrunkOIDs[RowSlot].value = std::to_string(SelectedTrunkSlot);
+        *PortTrunkOIDs[kRowSlot].value = std::to_string(SelectedTrunkSlot);
         applyGroup(true);
     } else if (port != selectedAnchor()) {
         // The anchor moves.

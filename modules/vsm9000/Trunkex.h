@@ -3,6 +3,8 @@
 // those of gigabit module slots on two pages, one set of editors for the group selected on
 // either. Members are check boxes laid out for the module kind of the group's slot; the anchor
 // port is edited as a port of the slot; the Sets go out in the order the chassis needs.
+#include "ChassisWindow.h"
+
 #include <OidDescriptor.h>
 #include <plat/Form.h>
 
@@ -31,7 +33,7 @@ namespace vsm9000 {
 
 class TPort_Trunk : public plat::Form {
 public:
-    explicit TPort_Trunk(QWidget* owner);
+    TPort_Trunk(QWidget* owner, TChassisWindow* chassis);
     ~TPort_Trunk() override;
 
     void FormCreate();
@@ -74,6 +76,8 @@ public:
     std::string PortTrunkFilter;
     int SelectedTrunkSlot = 0;
     int SelectedTrunkHalf = 0;
+
+    TChassisWindow* const Chassis;
 
 private:
     void createControls();

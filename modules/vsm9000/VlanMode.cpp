@@ -1,7 +1,6 @@
 #include "VlanMode.h"
 
 #include "ChassisTables.h"
-#include "Main.h"
 
 #include <CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
@@ -50,7 +49,7 @@ void pause(uint64_t ms)
 
 } // namespace
 
-TVLAN_Setting::TVLAN_Setting(QWidget* owner) : TChassisForm(owner, "VLAN_Setting")
+TVLAN_Setting::TVLAN_Setting(QWidget* owner, TChassisWindow* chassis) : TChassisForm(owner, "VLAN_Setting", chassis)
 {
     FormCreate();
 }
@@ -106,24 +105,24 @@ void TVLAN_Setting::SetClick()
     // Each step waits for the previous one; the first that fails ends the change and has said so
     // (the restart mode in the memo, the save and the reset in a box). A chassis whose mode was not
     // written is neither saved nor restarted.
-    if (!applyStep(VlanMode) || !Main)
+    if (!applyStep(VlanMode) || !Chassis)
         return;
     *AgentSaveCfgOIDs[0].value = "1";
-    if (!applyStep(Main->SaveControl))
+    if (!applyStep(Chassis->SaveControl))
         return;
     pause(kRestartPauseMs);
     *AgentResetOIDs[0].value = "cold-start";
-    if (!applyStep(Main->ResetControl))
+    if (!applyStep(Chassis->ResetControl))
         return;
     VlanMode->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, kWaitTickMs, kWaitTicks,
                              kWaitBarWidth);
     VlanMode->Refresh(1);
     VlanMode->Wait(1, 0);
-    if (!Main)
+    if (!Chassis)
         return;
-    devlib::SetSessionAgent(Main->AgentAddress);
-    Main->setCaption(Main->Title());
-    Main->UpdateVlanMenus();
+    devlib::SetSessionAgent(Chassis->AgentAddress);
+    Chassis->ShowTitle();
+    Chassis->UpdateVlanMenus();
     VlanMode->Refresh(1);
     VlanMode->Wait(1, 0);
     ShowManagementVlan();

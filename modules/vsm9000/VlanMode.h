@@ -21,7 +21,7 @@ extern TVLAN_Setting* VLAN_Setting;
 
 class TVLAN_Setting : public TChassisForm {
 public:
-    explicit TVLAN_Setting(QWidget* owner);
+    TVLAN_Setting(QWidget* owner, TChassisWindow* chassis);
 
     void FormCreate();
     void SetClick();

@@ -62,7 +62,8 @@ const ControlSpec kGarpControls[] = {{.name = "GMRPSet",
 
 } // namespace
 
-TVlan1q_PortSetting::TVlan1q_PortSetting(QWidget* owner) : TSettingsForm(owner, "Vlan1q_PortSetting")
+TVlan1q_PortSetting::TVlan1q_PortSetting(QWidget* owner, TChassisWindow* chassis)
+    : TSettingsForm(owner, "Vlan1q_PortSetting"), Chassis(chassis)
 {
     Vlan1q_PortSetting = this;
     FormCreate();
@@ -139,7 +140,7 @@ void TVlan1q_PortSetting::BT_SetClick()
 
 void TVlan1q_PortSetting::BT_MulticastClick()
 {
-    ShowSettingsForm<TMulticastForm>(this);
+    ShowSettingsForm<TMulticastForm>(this, Chassis);
 }
 
 } // namespace vsm9000

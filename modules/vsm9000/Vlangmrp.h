@@ -2,6 +2,8 @@
 // The chassis's GARP settings on three pages: the switch-wide GMRP status, GMRP per port, and
 // GVRP per port (PVID, ingress filtering, GVRP status); the per-port GMRP page leads to the
 // static multicast entries.
+#include "ChassisWindow.h"
+
 #include <SettingsForm.h>
 
 namespace devlib {
@@ -14,7 +16,7 @@ namespace vsm9000 {
 
 class TVlan1q_PortSetting : public modules::TSettingsForm {
 public:
-    explicit TVlan1q_PortSetting(QWidget* owner);
+    TVlan1q_PortSetting(QWidget* owner, TChassisWindow* chassis);
     ~TVlan1q_PortSetting() override;
 
     void FormCreate();
@@ -29,6 +31,7 @@ public:
     devlib::CvSnmpOIDsListviewControl* GmrpPorts = nullptr;
     devlib::CvSnmpOIDsListviewControl* GvrpPorts = nullptr;
     QTabWidget* PageControl1 = nullptr;
+    TChassisWindow* const Chassis;
 };
 
 extern TVlan1q_PortSetting* Vlan1q_PortSetting;

@@ -50,7 +50,8 @@ const ControlSpec kQ802VlanControls[] = {{.name = "Q802Vlan",
 
 } // namespace
 
-TVLANPortSetting::TVLANPortSetting(QWidget* owner) : TSettingsForm(owner, "VLANPortSetting")
+TVLANPortSetting::TVLANPortSetting(QWidget* owner, TChassisWindow* chassis)
+    : TSettingsForm(owner, "VLANPortSetting"), Chassis(chassis)
 {
     VLANPortSetting = this;
     FormCreate();
@@ -65,7 +66,7 @@ TVLANPortSetting::~TVLANPortSetting()
 void TVLANPortSetting::FormCreate()
 {
     // The VLAN's forwarding and filter tables live as long as this form.
-    Forwarding = new Tq802ForwardingForm(this);
+    Forwarding = new Tq802ForwardingForm(this, Chassis);
     MacFilter = new Tq802_MacFilter(this);
 
     FormSpec spec{"802.1QVLAN", kQ802VlanWidth, 8 + kQ802VlanListHeight + 6 + 2 * 24 + 8 + kPickerPagesHeight + 12 + 72,
@@ -85,7 +86,8 @@ void TVLANPortSetting::FormCreate()
         Built, this, list->parentWidget(), QRect(8, name.bottom() + 8, list->width(), kPickerPagesHeight), Q802Vlan,
         {{"TS_Egress", "Egress Port", "SB_Egress", "Engress Port", 2},
          {"TS_Forbidden", "Forbidden Port", "SB_Forbidden", "Forbidden Engress Port", 3},
-         {"TS_Untagged", "Untagged Port", "SB_Untagged", "Untagged Engress Port", 4}});
+         {"TS_Untagged", "Untagged Port", "SB_Untagged", "Untagged Engress Port", 4}},
+        SlotsOf(Chassis));
     EgressPorts = pickers[0];
     ForbiddenPorts = pickers[1];
     UntaggedPorts = pickers[2];
@@ -115,7 +117,7 @@ void TVLANPortSetting::BT_DeleteClick()
 
 void TVLANPortSetting::BT_PortSettingClick()
 {
-    ShowSettingsForm<TVlan1q_PortSetting>(this);
+    ShowSettingsForm<TVlan1q_PortSetting>(this, Chassis);
 }
 
 } // namespace vsm9000

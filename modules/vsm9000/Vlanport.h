@@ -2,6 +2,8 @@
 // The chassis's static IEEE 802.1Q VLANs: each VLAN's ID, name and three port maps (egress,
 // forbidden egress, untagged), edited in port pickers; from the selected VLAN its static
 // forwarding and MAC filter entries, and the GARP port settings.
+#include "ChassisWindow.h"
+
 #include <SettingsForm.h>
 
 #include <vector>
@@ -16,7 +18,7 @@ class Tq802_MacFilter;
 
 class TVLANPortSetting : public modules::TSettingsForm {
 public:
-    explicit TVLANPortSetting(QWidget* owner);
+    TVLANPortSetting(QWidget* owner, TChassisWindow* chassis);
     ~TVLANPortSetting() override;
 
     void FormCreate();
@@ -31,6 +33,7 @@ public:
     TPortForm* EgressPorts = nullptr;
     TPortForm* ForbiddenPorts = nullptr;
     TPortForm* UntaggedPorts = nullptr;
+    TChassisWindow* const Chassis;
 };
 
 extern TVLANPortSetting* VLANPortSetting;

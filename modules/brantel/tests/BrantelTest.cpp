@@ -118,7 +118,7 @@ protected:
     template <typename T>
     std::unique_ptr<T> open(const char* table)
     {
-        std::unique_ptr<T> f(dynamic_cast<T*>(CreateBrantelForm(table)));
+        std::unique_ptr<T> f(dynamic_cast<T*>(CreateBrantelForm(table, *main)));
         EXPECT_NE(nullptr, f) << table;
         if (f) {
             f->showForm();
@@ -151,7 +151,7 @@ TEST_F(BrantelTest, PortListsFollowTheEntityAndTrunkTables)
     EXPECT_EQ((std::vector<std::string>{"Port 1", "Port 2"}), TrunkMemberNames("C0000000"));
     EXPECT_EQ((std::vector<std::string>{"S1P1"}), TrunkMemberNames("00000080"));
     EXPECT_EQ((std::vector<std::string>{"Port 9"}), TrunkMemberNames("0080"));
-    EXPECT_EQ(nullptr, CreateBrantelForm("brantel_trap"));
+    EXPECT_EQ(nullptr, CreateBrantelForm("brantel_trap", *main));
 }
 
 struct FormCase {
@@ -255,10 +255,10 @@ std::vector<FormCase> formCases()
 }
 
 // Opens a form, waits for its first reads and checks its caption, its reads and a value it shows.
-std::unique_ptr<TBrantelForm> openAndCheck(const FormCase& fc, const orvtest::SimSwitch* agent)
+std::unique_ptr<TBrantelForm> openAndCheck(const FormCase& fc, const TSwitchPorts& sw, const orvtest::SimSwitch* agent)
 {
     const size_t logged = agent ? agent->log().size() : 0;
-    std::unique_ptr<TBrantelForm> f(dynamic_cast<TBrantelForm*>(CreateBrantelForm(fc.table)));
+    std::unique_ptr<TBrantelForm> f(dynamic_cast<TBrantelForm*>(CreateBrantelForm(fc.table, sw)));
     EXPECT_NE(nullptr, f);
     if (!f)
         return f;
@@ -289,7 +289,7 @@ TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
 {
     for (const FormCase& fc : formCases()) {
         SCOPED_TRACE(fc.table);
-        std::unique_ptr<TBrantelForm> f = openAndCheck(fc, agent.get());
+        std::unique_ptr<TBrantelForm> f = openAndCheck(fc, *main, agent.get());
         ASSERT_NE(nullptr, f);
         const std::string png = plat::testing::outputDir() + "/Brantel-" + f->objectName().toStdString() + ".png";
         EXPECT_TRUE(plat::testing::grabToPng(*f, png));
@@ -442,7 +442,7 @@ TEST(BrantelStartTest, WithoutAnAddressNothingReachesTheAgent)
     args.writeCommunity = "private";
     {
         TMain_Form main(args);
-        std::unique_ptr<TBrantelForm> f(dynamic_cast<TBrantelForm*>(CreateBrantelForm("Brantel_IGMPQueryInfo")));
+        std::unique_ptr<TBrantelForm> f(dynamic_cast<TBrantelForm*>(CreateBrantelForm("Brantel_IGMPQueryInfo", main)));
         ASSERT_NE(nullptr, f);
         ASSERT_TRUE(processEventsUntil([&] { return formIdle(f.get()); }, 20s));
         EXPECT_FALSE(f->StatusText().empty());
@@ -467,7 +467,7 @@ TEST(BrantelSnmpsimTest, EveryFormShowsTheDataFileServedBySnmpsimd)
         EXPECT_EQ(27, devlib::CountOptions(main.PortOptions.Entries()));
         for (const FormCase& fc : formCases()) {
             SCOPED_TRACE(fc.table);
-            openAndCheck(fc, nullptr);
+            openAndCheck(fc, main, nullptr);
         }
     }
     devlib::DestroySnmpSession();

@@ -27,40 +27,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
-OidDescriptor g_system[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-                            {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-                            {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
-                            {}};
-const EditorSpec g_systemEditors[] = {{0, EditorKind::Edit, "ED_Contact", "Contact"},
-                                      {1, EditorKind::Edit, "ED_Name", "Name"},
-                                      {2, EditorKind::Edit, "ED_Location", "Location"},
-                                      {}};
-const RuleSpec g_systemRules[] = {{1, 31}, {}};
-const ButtonSpec g_systemButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
-                                      {"BT_Set", "Set", ButtonRole::Set},
-                                      {"BT_Close", "Close", ButtonRole::Close},
-                                      {}};
+OidDescriptor SystemOIDs[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                              {"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                              {"1.3.6.1.2.1.1.6", "Location", CV_TYPE_OCTETS, CV_ACCESS_READWRITE},
+                              {}};
+const EditorSpec kSystemEditors[] = {{0, EditorKind::Edit, "ED_Contact", "Contact"},
+                                     {1, EditorKind::Edit, "ED_Name", "Name"},
+                                     {2, EditorKind::Edit, "ED_Location", "Location"},
+                                     {}};
+const RuleSpec kSystemRules[] = {{1, 31}, {}};
+const ButtonSpec kSystemButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh},
+                                     {"BT_Set", "Set", ButtonRole::Set},
+                                     {"BT_Close", "Close", ButtonRole::Close},
+                                     {}};
 
 // The interfaces table with a limit of one row fewer than the agent has.
-OidDescriptor g_interfaces[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
-                                {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-                                {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
-                                {}};
-const EditorSpec g_interfaceEditors[] = {{0, EditorKind::Edit, "ED_Index", "Index"},
-                                         {2, EditorKind::Edit, "ED_Admin", "Admin"},
-                                         {}};
-const ButtonSpec g_interfaceButtons[] = {{"BT_IfRefresh", "Refresh", ButtonRole::Refresh},
-                                         {"BT_IfSet", "Set", ButtonRole::Set},
-                                         {}};
+OidDescriptor InterfaceOIDs[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
+                                 {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                                 {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                 {}};
+const EditorSpec kInterfaceEditors[] = {
+    {0, EditorKind::Edit, "ED_Index", "Index"}, {2, EditorKind::Edit, "ED_Admin", "Admin"}, {}};
+const ButtonSpec kInterfaceButtons[] = {
+    {"BT_IfRefresh", "Refresh", ButtonRole::Refresh}, {"BT_IfSet", "Set", ButtonRole::Set}, {}};
 
-const ControlSpec g_controls[] = {
-    {"SystemControl", ControlKind::Edits, g_system, CV_MODE_SCALAR, 0, 1, CV_FLAG_SCALAR0, nullptr, "System",
-     g_systemEditors, g_systemRules, g_systemButtons},
-    {"InterfaceControl", ControlKind::Listview, g_interfaces, CV_MODE_TABLE_LIMITED, 1, 1,
-     CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, "LV_Interfaces", "Interfaces", g_interfaceEditors, nullptr,
-     g_interfaceButtons},
-    {}};
-const FormSpec g_demoForm = {"Demo Form", 560, 400, g_controls};
+const ControlSpec kControls[] = {{"SystemControl", ControlKind::Edits, SystemOIDs, CV_MODE_SCALAR, 0, 1,
+                                  CV_FLAG_SCALAR0, nullptr, "System", kSystemEditors, kSystemRules, kSystemButtons},
+                                 {"InterfaceControl", ControlKind::Listview, InterfaceOIDs, CV_MODE_TABLE_LIMITED, 1, 1,
+                                  CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, "LV_Interfaces", "Interfaces",
+                                  kInterfaceEditors, nullptr, kInterfaceButtons},
+                                 {}};
+const FormSpec kDemoForm = {"Demo Form", 560, 400, kControls};
 
 class FormBuilderTest : public ::testing::Test {
 protected:
@@ -78,7 +75,7 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
     ASSERT_TRUE(orvtest::waitFor([] { return orvtest::udpPortBound(161); }, 10s));
 
     plat::Form form;
-    BuiltForm built = BuildForm(&form, g_demoForm);
+    BuiltForm built = BuildForm(&form, kDemoForm);
     EXPECT_EQ("Demo Form", form.caption());
     auto* name = qobject_cast<QLineEdit*>(built.widget("ED_Name"));
     auto* location = qobject_cast<QLineEdit*>(built.widget("ED_Location"));
@@ -126,27 +123,35 @@ TEST_F(FormBuilderTest, DemoFormReadsSetsAndKeepsItsRowLimit)
 
 namespace {
 
-OidDescriptor g_entries[] = {{"1.3.6.1.4.1.32473.11.24.4.1.1.2", "MAC", CV_TYPE_MAC, CV_ACCESS_READ},
+OidDescriptor EntryOIDs[] = {{"1.3.6.1.4.1.32473.11.24.4.1.1.2", "MAC", CV_TYPE_MAC, CV_ACCESS_READ},
                              {"1.3.6.1.4.1.32473.11.24.4.1.1.3", "Ports", CV_TYPE_BINARY, CV_ACCESS_READWRITE},
                              {"1.3.6.1.4.1.32473.11.24.4.1.1.4", "Cost", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
                              {}};
-const EditorSpec g_entryEditors[] = {{1, EditorKind::PortMap, "CK_P"},
-                                     {2, EditorKind::Edit, "ED_Cost", "Cost", true, "LB_Cost"},
-                                     {}};
-OidDescriptor g_mode[] = {{"1.3.6.1.4.1.32473.11.24.5.1.2", "Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
-const EditorSpec g_modeEditors[] = {{0, EditorKind::Edit, "ED_Mode", "Mode", false, "LB_Mode"}, {}};
-const ControlSpec g_sharedPage[] = {
-    {.name = "Entries", .table = g_entries, .mode = CV_MODE_TABLE, .listName = "LV_Entries", .statusName = "Entries",
-     .editors = g_entryEditors, .countName = "ST_EntryCount"},
-    {.name = "Mode", .kind = ControlKind::Edits, .table = g_mode, .flags = CV_FLAG_SCALAR0, .statusName = "Mode",
-     .editors = g_modeEditors, .samePage = true},
-    {}};
+const EditorSpec kEntryEditors[] = {
+    {1, EditorKind::PortMap, "CK_P"}, {2, EditorKind::Edit, "ED_Cost", "Cost", true, "LB_Cost"}, {}};
+OidDescriptor ModeOIDs[] = {{"1.3.6.1.4.1.32473.11.24.5.1.2", "Mode", CV_TYPE_INTEGER, CV_ACCESS_READWRITE}, {}};
+const EditorSpec kModeEditors[] = {{0, EditorKind::Edit, "ED_Mode", "Mode", false, "LB_Mode"}, {}};
+const ControlSpec kSharedPage[] = {{.name = "Entries",
+                                    .table = EntryOIDs,
+                                    .mode = CV_MODE_TABLE,
+                                    .listName = "LV_Entries",
+                                    .statusName = "Entries",
+                                    .editors = kEntryEditors,
+                                    .countName = "ST_EntryCount"},
+                                   {.name = "Mode",
+                                    .kind = ControlKind::Edits,
+                                    .table = ModeOIDs,
+                                    .flags = CV_FLAG_SCALAR0,
+                                    .statusName = "Mode",
+                                    .editors = kModeEditors,
+                                    .samePage = true},
+                                   {}};
 
 TEST(FormBuilderLayout, ControlsShareAPageAndPortMapsShowThePortsPresent)
 {
     plat::testing::ensureApplication();
     plat::Form form;
-    FormSpec spec{"Shared", 600, 480, g_sharedPage, "Memo_Shared"};
+    FormSpec spec{"Shared", 600, 480, kSharedPage, "Memo_Shared"};
     spec.readAtCreate = false;
     std::vector<uint8_t> present(26, 1);
     present[24] = present[25] = 0; // no second slot
@@ -169,21 +174,21 @@ TEST(FormBuilderLayout, ControlsShareAPageAndPortMapsShowThePortsPresent)
     EXPECT_GT(built.widget("ED_Mode")->geometry().top(), built.widget("CK_P23")->parentWidget()->geometry().bottom());
 }
 
-OidDescriptor g_description[] = {{"1.3.6.1.2.1.1.1", "System Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
-const EditorSpec g_descriptionEditors[] = {{0, EditorKind::Static, "ST_SystemDescription", "System Description"}, {}};
-const ControlSpec g_descriptionPage[] = {{.name = "General",
-                                          .kind = ControlKind::Edits,
-                                          .table = g_description,
-                                          .flags = CV_FLAG_SCALAR0,
-                                          .statusName = "General Information",
-                                          .editors = g_descriptionEditors},
-                                         {}};
+OidDescriptor DescriptionOIDs[] = {{"1.3.6.1.2.1.1.1", "System Description", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+const EditorSpec kDescriptionEditors[] = {{0, EditorKind::Static, "ST_SystemDescription", "System Description"}, {}};
+const ControlSpec kDescriptionPage[] = {{.name = "General",
+                                         .kind = ControlKind::Edits,
+                                         .table = DescriptionOIDs,
+                                         .flags = CV_FLAG_SCALAR0,
+                                         .statusName = "General Information",
+                                         .editors = kDescriptionEditors},
+                                        {}};
 
 TEST(FormBuilderLayout, StaticTextsHoldALongValueOfTheAgent)
 {
     plat::testing::ensureApplication();
     plat::Form form;
-    FormSpec spec{"System Configuration", 600, 470, g_descriptionPage, "Memo_SystemConfig"};
+    FormSpec spec{"System Configuration", 600, 470, kDescriptionPage, "Memo_SystemConfig"};
     spec.readAtCreate = false;
     const BuiltForm built = BuildForm(&form, spec);
     auto* description = qobject_cast<QLabel*>(built.widget("ST_SystemDescription"));

@@ -5,7 +5,6 @@
 #include "CvConvert.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "IniAppearance.h"
-#include "MainForm.h"
 #include "MessageTables.h"
 
 #include <plat/Dialogs.h>
@@ -49,7 +48,7 @@ std::string hex4(unsigned v)
 
 }  // namespace
 
-TAdvancedForm::TAdvancedForm(TMainForm* main) : plat::Form(main), main_(main)
+TAdvancedForm::TAdvancedForm(TChildFormHost& host) : plat::Form(host.HostWindow()), host_(host)
 {
     setObjectName("AdvancedForm");
     setCaption("Wireless Advance");
@@ -133,7 +132,7 @@ TAdvancedForm::TAdvancedForm(TMainForm* main) : plat::Form(main), main_(main)
     connect(BT_Get, &QPushButton::clicked, this, [this] { GetMacs(); });
 
     OnCreate = [this](QObject*) {
-        ApplyIniAppearance(this, "AdvancedForm", main_->IniPath(), main_->ProgramDir());
+        ApplyIniAppearance(this, "AdvancedForm", host_.IniPath(), host_.ProgramDir());
         rules_ = new CvEditConstraint(this, true);
         rules_->AddMacAddress(ED_MacAddress);
         auto edits = [this](OidDescriptor* table) {
@@ -177,7 +176,7 @@ void TAdvancedForm::WriteSettings()
         return;
     advanced_->Apply(1, 0, 0);
     if (advanced_->Wait(1, 0) != CV_STATE_FAILED)
-        main_->AdvancedChanged = true;
+        host_.NoteAdvancedChanged();
 }
 
 void TAdvancedForm::AddMac()
@@ -241,7 +240,7 @@ void TAdvancedForm::DownloadMacs()
     bool all = n > 0;
     for (unsigned i = 1; i <= n; ++i) {
         if (setMacRecord("0100" + hex4(n) + hex4(i) + list[i - 1], false))
-            main_->AdvancedChanged = true;
+            host_.NoteAdvancedChanged();
         else
             all = false;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // "Wireless Advance": the radio thresholds, preamble, SSID broadcasting and the authorised MAC
 // list, which is loaded from a file, read from the access point or written to it entry by entry.
+#include "ChildFormHost.h"
+
 #include <plat/Form.h>
 
 #include <string>
@@ -19,12 +21,10 @@ class CvSnmpSVIOIDsEditsControl;
 
 namespace skylane {
 
-class TMainForm;
-
 class TAdvancedForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TAdvancedForm(TMainForm* main);
+    explicit TAdvancedForm(TChildFormHost& host);
 
     // The most entries the list holds (the record's count is 16 bits).
     static constexpr int kMaxEntries = 65535;
@@ -57,7 +57,7 @@ private:
     void listChanged();
     bool setMacRecord(const std::string& hex, bool storeAnswer);
 
-    TMainForm* main_;
+    TChildFormHost& host_;
     devlib::CvEditConstraint* rules_ = nullptr;
     devlib::CvSnmpSVIOIDsEditsControl* advanced_ = nullptr;
     devlib::CvSnmpSVIOIDsEditsControl* macs_ = nullptr;

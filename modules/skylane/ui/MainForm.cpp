@@ -13,6 +13,7 @@
 #include "SiteSurveyForm.h"
 #include "StartOptions.h"
 
+#include <FormDescription.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
@@ -20,8 +21,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +32,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace skylane {
 
@@ -67,28 +67,11 @@ TProgressForm::TProgressForm(QWidget* owner, const std::string& caption, const s
 
 namespace {
 
-QLineEdit* communityEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(16);
-    e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const char* text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     return b;
-}
-
-QWidget* page(QTabWidget* tabs, const char* name, const char* caption)
-{
-    auto* w = new QWidget(tabs);
-    w->setObjectName(name);
-    tabs->addTab(w, caption);
-    return w;
 }
 
 template <typename T>
@@ -99,12 +82,86 @@ T* named(QWidget* parent, const char* name)
     return w;
 }
 
-void addLabelled(QFormLayout* form, QWidget* parent, const char* labelName, const char* text, QWidget* field)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(labelName);
-    form->addRow(label, field);
-}
+using modules::FieldKind;
+using modules::LayoutItem;
+using modules::LayoutKind;
+using modules::LayoutPage;
+
+// The pages of the window, as the form design lays them out.
+constexpr int kCommunityLength = 16;
+const LayoutItem kSystemCommands[] = {{LayoutKind::Button, "BT_SysReset", "System Reset"},
+                                      {LayoutKind::Button, "BT_LoadDefault", "Load Default"},
+                                      {LayoutKind::Stretch},
+                                      {}};
+const LayoutItem kDeviceInformation[] = {
+    {LayoutKind::Field, "ED_SysDescription", "Description :", FieldKind::ReadOnlyEdit, "LB_SysDescription"},
+    {LayoutKind::Field, "ED_SysMacAddress", "Mac Address :", FieldKind::ReadOnlyEdit, "LB_SysMacAddress"},
+    {LayoutKind::Field, "ED_SysRequlationDomain", "Regulation Domain :", FieldKind::ReadOnlyEdit,
+     "LB_SysRequlationDomain"},
+    {}};
+const LayoutItem kTrapPage[] = {{LayoutKind::Field, "CB_TrapEnable", "Trap :", FieldKind::Combo}, {}};
+const LayoutItem kReadCommunityPage[] = {
+    {LayoutKind::Field, "ED_ReadCommStr", "Community String :", FieldKind::SecretEdit, "LB_ReadCommStr",
+     kCommunityLength},
+    {LayoutKind::Field, "ED_ConfirmReadCommStr", "Confirm :", FieldKind::SecretEdit, "LB_ConfirmReadCommStr",
+     kCommunityLength},
+    {}};
+const LayoutItem kWriteCommunityPage[] = {
+    {LayoutKind::Field, "ED_WriteCommStr", "Community String :", FieldKind::SecretEdit, "LB_WriteCommStr",
+     kCommunityLength},
+    {LayoutKind::Field, "ED_ConfirmWriteCommStr", "Confirm :", FieldKind::SecretEdit, "LB_ConfirmWriteCommStr",
+     kCommunityLength},
+    {}};
+const LayoutPage kSystemPages[] = {{"TS_Trap", "Trap Enable", true, kTrapPage},
+                                   {"TS_ReadCommStr", "Read Community String", true, kReadCommunityPage},
+                                   {"TS_WriteCommStr", "Write Community String", true, kWriteCommunityPage},
+                                   {}};
+const LayoutItem kSystemPage[] = {
+    {LayoutKind::Buttons, nullptr, nullptr, FieldKind::Edit, nullptr, 0, 0, 0, kSystemCommands},
+    {LayoutKind::Group, "GB_DeviceInformation", "Device Information", FieldKind::Edit, nullptr, 0, 0, 0,
+     kDeviceInformation},
+    {LayoutKind::Pages, "PC_System", nullptr, FieldKind::Edit, nullptr, 0, 0, 0, nullptr, kSystemPages},
+    {}};
+
+const LayoutItem kBridgingLevel[] = {
+    {LayoutKind::Field, "PL_IPAddress", "IP address :", FieldKind::Panel, "LB_IPAddress", 0, 180, 24},
+    {LayoutKind::Field, "PL_Netmask", "Subnet mask :", FieldKind::Panel, "LB_Netmask", 0, 180, 24},
+    {LayoutKind::Field, "PL_Gateway", "Gateway :", FieldKind::Panel, "LB_Gateway", 0, 180, 24},
+    {LayoutKind::Field, "CB_DHCPEnabled", "DHCP Client :", FieldKind::Combo, "LB_DHCPEnabled"},
+    {LayoutKind::Field, "CB_PrimaryPort", "Primary port :", FieldKind::Combo, "LB_PrimaryPort"},
+    {}};
+const LayoutItem kIpConfigPage[] = {
+    {LayoutKind::Group, "GB_BridgingLevel", "Bridging Level", FieldKind::Edit, nullptr, 0, 0, 0, kBridgingLevel},
+    {LayoutKind::Stretch},
+    {}};
+
+const LayoutItem kWirelessButtons[] = {{LayoutKind::Button, "BT_LinkQuality", "Link Quality"},
+                                       {LayoutKind::Button, "BT_SiteSurvey", "Site Survey"},
+                                       {LayoutKind::Button, "BT_OPAdvanced", "Advanced..."},
+                                       {}};
+const LayoutItem kWirelessPage[] = {
+    {LayoutKind::Field, "ED_APName", "Access Point Name :", FieldKind::Edit, "LB_APName"},
+    {LayoutKind::Field, "ED_ESSID", "SSID :", FieldKind::Edit, "LB_ESSID"},
+    {LayoutKind::Field, "CB_ChannelID", "Channel :", FieldKind::Combo, "LB_ChannelID"},
+    {LayoutKind::Field, "CB_TransmitRate", "Transmit Rate :", FieldKind::Combo, "LB_TransmitRate"},
+    {LayoutKind::Field, "CB_OPMode", "Operational Mode :", FieldKind::Combo, "LB_OPMode"},
+    {LayoutKind::Field, "ED_BSSID", "Preferred BSSID :", FieldKind::Edit, "LB_BSSID"},
+    {LayoutKind::Buttons, nullptr, nullptr, FieldKind::Edit, nullptr, 0, 0, 0, kWirelessButtons},
+    {}};
+
+const LayoutItem kAboutPage[] = {{LayoutKind::Text, nullptr, "Wireless access point utility"},
+                                 {LayoutKind::Text, nullptr, "Configures one access point over SNMPv1"},
+                                 {LayoutKind::Text, nullptr, ""},
+                                 {}};
+
+// The encryption and statistic pages are built by their own parts of the window.
+const LayoutPage kPages[] = {{"TS_System", "System", false, kSystemPage},
+                             {"TS_IPConfig", "IP Config", false, kIpConfigPage},
+                             {"TS_WirelessSetting", "Wireless Setting", true, kWirelessPage},
+                             {"TS_Encryption", "Encryption"},
+                             {"TS_Statistic", "Statistic"},
+                             {"TS_About", "About", false, kAboutPage},
+                             {}};
 
 }  // namespace
 
@@ -185,106 +242,38 @@ void TMainForm::buildLayout()
     auto* outer = new QVBoxLayout(client());
     PageControl = named<QTabWidget>(client(), "PageControl");
     outer->addWidget(PageControl);
-
-    // System page
-    QWidget* sys = page(PageControl, "TS_System", "System");
-    auto* sysBox = new QVBoxLayout(sys);
-    auto* commands = new QHBoxLayout;
-    BT_SysReset = button(sys, "BT_SysReset", "System Reset");
-    BT_LoadDefault = button(sys, "BT_LoadDefault", "Load Default");
-    commands->addWidget(BT_SysReset);
-    commands->addWidget(BT_LoadDefault);
-    commands->addStretch();
-    sysBox->addLayout(commands);
-    auto* info = named<QGroupBox>(sys, "GB_DeviceInformation");
-    info->setTitle("Device Information");
-    auto* infoForm = new QFormLayout(info);
-    ED_SysDescription = named<QLineEdit>(info, "ED_SysDescription");
-    ED_SysMacAddress = named<QLineEdit>(info, "ED_SysMacAddress");
-    ED_SysRequlationDomain = named<QLineEdit>(info, "ED_SysRequlationDomain");
-    for (QLineEdit* e : {ED_SysDescription, ED_SysMacAddress, ED_SysRequlationDomain})
-        e->setReadOnly(true);
-    addLabelled(infoForm, info, "LB_SysDescription", "Description :", ED_SysDescription);
-    addLabelled(infoForm, info, "LB_SysMacAddress", "Mac Address :", ED_SysMacAddress);
-    addLabelled(infoForm, info, "LB_SysRequlationDomain", "Regulation Domain :", ED_SysRequlationDomain);
-    sysBox->addWidget(info);
-    PC_System = named<QTabWidget>(sys, "PC_System");
-    QWidget* trap = page(PC_System, "TS_Trap", "Trap Enable");
-    CB_TrapEnable = named<QComboBox>(trap, "CB_TrapEnable");
-    (new QFormLayout(trap))->addRow("Trap :", CB_TrapEnable);
-    QWidget* readPage = page(PC_System, "TS_ReadCommStr", "Read Community String");
-    ED_ReadCommStr = communityEdit(readPage, "ED_ReadCommStr");
-    ED_ConfirmReadCommStr = communityEdit(readPage, "ED_ConfirmReadCommStr");
-    auto* readForm = new QFormLayout(readPage);
-    addLabelled(readForm, readPage, "LB_ReadCommStr", "Community String :", ED_ReadCommStr);
-    addLabelled(readForm, readPage, "LB_ConfirmReadCommStr", "Confirm :", ED_ConfirmReadCommStr);
-    QWidget* writePage = page(PC_System, "TS_WriteCommStr", "Write Community String");
-    ED_WriteCommStr = communityEdit(writePage, "ED_WriteCommStr");
-    ED_ConfirmWriteCommStr = communityEdit(writePage, "ED_ConfirmWriteCommStr");
-    auto* writeForm = new QFormLayout(writePage);
-    addLabelled(writeForm, writePage, "LB_WriteCommStr", "Community String :", ED_WriteCommStr);
-    addLabelled(writeForm, writePage, "LB_ConfirmWriteCommStr", "Confirm :", ED_ConfirmWriteCommStr);
-    sysBox->addWidget(PC_System);
-
-    // IP Config page
-    QWidget* ip = page(PageControl, "TS_IPConfig", "IP Config");
-    auto* ipBox = new QVBoxLayout(ip);
-    auto* bridging = named<QGroupBox>(ip, "GB_BridgingLevel");
-    bridging->setTitle("Bridging Level");
-    auto* ipForm = new QFormLayout(bridging);
-    auto ipPanel = [&](const char* name) {
-        auto* p = named<plat::Panel>(bridging, name);
-        p->setMinimumSize(180, 24);
-        return p;
+    modules::BuiltForm built;
+    modules::BuildLayoutPages(PageControl, kPages, built);
+    auto take = [&built](auto*& member, const char* name) {
+        member = qobject_cast<std::remove_reference_t<decltype(member)>>(built.widget(name));
     };
-    PL_IPAddress = ipPanel("PL_IPAddress");
-    PL_Netmask = ipPanel("PL_Netmask");
-    PL_Gateway = ipPanel("PL_Gateway");
-    CB_DHCPEnabled = named<QComboBox>(bridging, "CB_DHCPEnabled");
-    CB_PrimaryPort = named<QComboBox>(bridging, "CB_PrimaryPort");
-    addLabelled(ipForm, bridging, "LB_IPAddress", "IP address :", PL_IPAddress);
-    addLabelled(ipForm, bridging, "LB_Netmask", "Subnet mask :", PL_Netmask);
-    addLabelled(ipForm, bridging, "LB_Gateway", "Gateway :", PL_Gateway);
-    addLabelled(ipForm, bridging, "LB_DHCPEnabled", "DHCP Client :", CB_DHCPEnabled);
-    addLabelled(ipForm, bridging, "LB_PrimaryPort", "Primary port :", CB_PrimaryPort);
-    ipBox->addWidget(bridging);
-    ipBox->addStretch();
-
-    // Wireless Setting page
-    QWidget* wl = page(PageControl, "TS_WirelessSetting", "Wireless Setting");
-    auto* wlForm = new QFormLayout(wl);
-    ED_APName = named<QLineEdit>(wl, "ED_APName");
-    ED_ESSID = named<QLineEdit>(wl, "ED_ESSID");
-    CB_ChannelID = named<QComboBox>(wl, "CB_ChannelID");
-    CB_TransmitRate = named<QComboBox>(wl, "CB_TransmitRate");
-    CB_OPMode = named<QComboBox>(wl, "CB_OPMode");
-    ED_BSSID = named<QLineEdit>(wl, "ED_BSSID");
-    addLabelled(wlForm, wl, "LB_APName", "Access Point Name :", ED_APName);
-    addLabelled(wlForm, wl, "LB_ESSID", "SSID :", ED_ESSID);
-    addLabelled(wlForm, wl, "LB_ChannelID", "Channel :", CB_ChannelID);
-    addLabelled(wlForm, wl, "LB_TransmitRate", "Transmit Rate :", CB_TransmitRate);
-    addLabelled(wlForm, wl, "LB_OPMode", "Operational Mode :", CB_OPMode);
-    addLabelled(wlForm, wl, "LB_BSSID", "Preferred BSSID :", ED_BSSID);
-    auto* wlButtons = new QHBoxLayout;
-    BT_LinkQuality = button(wl, "BT_LinkQuality", "Link Quality");
-    BT_SiteSurvey = button(wl, "BT_SiteSurvey", "Site Survey");
-    BT_OPAdvanced = button(wl, "BT_OPAdvanced", "Advanced...");
+    take(BT_SysReset, "BT_SysReset");
+    take(BT_LoadDefault, "BT_LoadDefault");
+    take(ED_SysDescription, "ED_SysDescription");
+    take(ED_SysMacAddress, "ED_SysMacAddress");
+    take(ED_SysRequlationDomain, "ED_SysRequlationDomain");
+    take(PC_System, "PC_System");
+    take(CB_TrapEnable, "CB_TrapEnable");
+    take(ED_ReadCommStr, "ED_ReadCommStr");
+    take(ED_ConfirmReadCommStr, "ED_ConfirmReadCommStr");
+    take(ED_WriteCommStr, "ED_WriteCommStr");
+    take(ED_ConfirmWriteCommStr, "ED_ConfirmWriteCommStr");
+    take(PL_IPAddress, "PL_IPAddress");
+    take(PL_Netmask, "PL_Netmask");
+    take(PL_Gateway, "PL_Gateway");
+    take(CB_DHCPEnabled, "CB_DHCPEnabled");
+    take(CB_PrimaryPort, "CB_PrimaryPort");
+    take(ED_APName, "ED_APName");
+    take(ED_ESSID, "ED_ESSID");
+    take(CB_ChannelID, "CB_ChannelID");
+    take(CB_TransmitRate, "CB_TransmitRate");
+    take(CB_OPMode, "CB_OPMode");
+    take(ED_BSSID, "ED_BSSID");
+    take(BT_LinkQuality, "BT_LinkQuality");
+    take(BT_SiteSurvey, "BT_SiteSurvey");
+    take(BT_OPAdvanced, "BT_OPAdvanced");
     BT_LinkQuality->setEnabled(false);
     BT_SiteSurvey->setEnabled(false);
-    wlButtons->addWidget(BT_LinkQuality);
-    wlButtons->addWidget(BT_SiteSurvey);
-    wlButtons->addWidget(BT_OPAdvanced);
-    wlForm->addRow(wlButtons);
-
-    QWidget* encryption = page(PageControl, "TS_Encryption", "Encryption");
-    QWidget* statistic = page(PageControl, "TS_Statistic", "Statistic");
-    QWidget* about = page(PageControl, "TS_About", "About");
-    auto* aboutBox = new QVBoxLayout(about);
-    for (const char* line : {"Wireless access point utility", "Configures one access point over SNMPv1", ""}) {
-        auto* l = new QLabel(line, about);
-        l->setAlignment(Qt::AlignCenter);
-        aboutBox->addWidget(l);
-    }
 
     // Bottom panel and status bar
     auto* bottom = new QHBoxLayout;
@@ -307,8 +296,8 @@ void TMainForm::buildLayout()
     connect(ApplyEnableTimer, &QTimer::timeout, this, [this] { BT_Apply->setEnabled(IsModified()); });
     ApplyEnableTimer->start();
 
-    buildEncryptionPage(encryption);
-    buildStatisticPage(statistic);
+    buildEncryptionPage(built.widget("TS_Encryption"));
+    buildStatisticPage(built.widget("TS_Statistic"));
 
     connect(CB_TrapEnable, qOverload<int>(&QComboBox::activated), this, [this] { TrapChanged = true; });
     connect(CB_DHCPEnabled, qOverload<int>(&QComboBox::activated), this, [this] { IpConfigChanged = true; });
@@ -636,7 +625,7 @@ void TMainForm::LoadDefaultCommand()
 
 void TMainForm::openAdvanced()
 {
-    TAdvancedForm form(this);
+    TAdvancedForm form(*this);
     form.showModal();
 }
 
@@ -649,11 +638,11 @@ void TMainForm::openSiteWindow(bool survey)
             mode = l->value;
     const std::string bssid = plat::fromQ(ED_BSSID->text());
     if (!survey) {
-        TLinkQualityForm form(this, bssid, mode);
+        TLinkQualityForm form(*this, bssid, mode);
         form.showModal();
         return;
     }
-    TSiteSurveyForm form(this, bssid, mode);
+    TSiteSurveyForm form(*this, bssid, mode);
     if (form.showModal() != plat::mrOk)
         return;
     const std::optional<KnownApRecord> chosen = form.SelectedRecord();

@@ -2,6 +2,7 @@
 // The access point window: the settings pages, one OID-bound control per group of objects, the
 // read of every group behind a progress window, and Apply, which writes the changed groups in a
 // fixed order ending with a System Reset.
+#include "ChildFormHost.h"
 #include "CvConvert.h"
 
 #include <plat/Form.h>
@@ -47,7 +48,7 @@ public:
     QTimer* ProgressTimer = nullptr;
 };
 
-class TMainForm : public plat::Form, public plat::WindowEndpoint {
+class TMainForm : public plat::Form, public plat::WindowEndpoint, public TChildFormHost {
     Q_OBJECT
 public:
     // `programDir` ends with a separator; `iniPath` is the program's INI file.
@@ -138,8 +139,10 @@ public:
     bool AdvancedChanged = false;
     bool PrivacyChanged = false;
 
-    const std::string& IniPath() const { return iniPath_; }
-    const std::string& ProgramDir() const { return programDir_; }
+    QWidget* HostWindow() override { return this; }
+    const std::string& IniPath() const override { return iniPath_; }
+    const std::string& ProgramDir() const override { return programDir_; }
+    void NoteAdvancedChanged() override { AdvancedChanged = true; }
     const devlib::CvOptionList& TransmitRates() const { return transmitRates_; }
     const devlib::CvOptionList& Channels() const { return channels_; }
 

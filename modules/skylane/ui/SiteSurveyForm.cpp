@@ -3,7 +3,6 @@
 #include "CvConvert.h"
 #include "CvSnmpOIDsControl.h"
 #include "IniAppearance.h"
-#include "MainForm.h"
 
 #include <plat/ListView.h>
 
@@ -39,9 +38,9 @@ const char* modeLabel(int value)
 
 }  // namespace
 
-TSiteListForm::TSiteListForm(TMainForm* main, const char* name, const char* caption, const std::string& bssid,
+TSiteListForm::TSiteListForm(TChildFormHost& host, const char* name, const char* caption, const std::string& bssid,
                              int mode, bool matchBssid)
-    : plat::Form(main), main_(main), bssid_(bssid), mode_(mode), matchBssid_(matchBssid)
+    : plat::Form(host.HostWindow()), host_(host), bssid_(bssid), mode_(mode), matchBssid_(matchBssid)
 {
     setObjectName(name);
     setCaption(caption);
@@ -70,7 +69,7 @@ TSiteListForm::TSiteListForm(TMainForm* main, const char* name, const char* capt
 
 void TSiteListForm::open()
 {
-    ApplyIniAppearance(this, objectName().toStdString(), main_->IniPath(), main_->ProgramDir());
+    ApplyIniAppearance(this, objectName().toStdString(), host_.IniPath(), host_.ProgramDir());
     control_ = new CvSnmpOIDsVisualControl(this, this);
     control_->Bind(SiteSurveyOids, CV_MODE_SCALAR, 0);
     control_->SetFlags(CV_FLAG_SCALAR0);
@@ -136,8 +135,8 @@ std::optional<KnownApRecord> TSiteListForm::SelectedRecord() const
     return shown_[size_t(item->index())];
 }
 
-TSiteSurveyForm::TSiteSurveyForm(TMainForm* main, const std::string& bssid, int mode)
-    : TSiteListForm(main, "SiteSurveyForm", "Site Survey", bssid, mode, false)
+TSiteSurveyForm::TSiteSurveyForm(TChildFormHost& host, const std::string& bssid, int mode)
+    : TSiteListForm(host, "SiteSurveyForm", "Site Survey", bssid, mode, false)
 {
     auto* row = static_cast<QHBoxLayout*>(buttons()->layout());
     BT_Refresh = new QPushButton("Refresh", buttons());
@@ -152,8 +151,8 @@ TSiteSurveyForm::TSiteSurveyForm(TMainForm* main, const std::string& bssid, int 
     doCreate();
 }
 
-TLinkQualityForm::TLinkQualityForm(TMainForm* main, const std::string& bssid, int mode)
-    : TSiteListForm(main, "LinkQualityForm", "Link Quality", bssid, mode, true)
+TLinkQualityForm::TLinkQualityForm(TChildFormHost& host, const std::string& bssid, int mode)
+    : TSiteListForm(host, "LinkQualityForm", "Link Quality", bssid, mode, true)
 {
     static_cast<QHBoxLayout*>(buttons()->layout())->addWidget(BT_Close);
     RefreshTimer = new QTimer(this);

@@ -3,6 +3,7 @@
 // "AP Client" so that it scans, and the access points it hears are listed; closing puts the
 // bridge mode read at opening back.
 #include "ApObjects.h"
+#include "ChildFormHost.h"
 
 #include <plat/Form.h>
 
@@ -23,13 +24,11 @@ class CvSnmpOIDsVisualControl;
 
 namespace skylane {
 
-class TMainForm;
-
 class TSiteListForm : public plat::Form {
     Q_OBJECT
 public:
     // `bssid`: the preferred BSSID of the main window; `mode`: the bridge mode chosen there.
-    TSiteListForm(TMainForm* main, const char* name, const char* caption, const std::string& bssid, int mode,
+    TSiteListForm(TChildFormHost& host, const char* name, const char* caption, const std::string& bssid, int mode,
                   bool matchBssid);
 
     plat::ListView* LV_Sites = nullptr;
@@ -47,7 +46,7 @@ protected:
     QWidget* buttons() const { return buttons_; }
 
 private:
-    TMainForm* main_;
+    TChildFormHost& host_;
     std::string bssid_;
     int mode_;
     bool matchBssid_;
@@ -61,7 +60,7 @@ private:
 class TSiteSurveyForm : public TSiteListForm {
     Q_OBJECT
 public:
-    TSiteSurveyForm(TMainForm* main, const std::string& bssid, int mode);
+    TSiteSurveyForm(TChildFormHost& host, const std::string& bssid, int mode);
     QPushButton* BT_Refresh = nullptr;
     QPushButton* BT_Select = nullptr;
 };
@@ -69,7 +68,7 @@ public:
 class TLinkQualityForm : public TSiteListForm {
     Q_OBJECT
 public:
-    TLinkQualityForm(TMainForm* main, const std::string& bssid, int mode);
+    TLinkQualityForm(TChildFormHost& host, const std::string& bssid, int mode);
     QTimer* RefreshTimer = nullptr;
 };
 

@@ -749,7 +749,7 @@ TEST_F(ConfigFormsTest, ForwardingForOneVlanListsAndWritesThatVlan)
     ASSERT_FALSE(form->Menu("CM_Forwarding")->isEnabled());
     const std::string fw = kSwitch + ".4.1.1.";
     const size_t walks = requestsWith(*agent, "getnext", fw).size();
-    TForwardingForm f(nullptr);
+    TForwardingForm f(nullptr, form);
     // Without the menu the form waits for its VLAN: the panel shows, nothing is read.
     EXPECT_TRUE(f.PL_VLANID->isVisibleTo(&f));
     plat::testing::processEvents(100);

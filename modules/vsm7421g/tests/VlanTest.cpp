@@ -29,7 +29,7 @@
 namespace vsm7421g::testing {
 namespace {
 
-const std::string V = kVlan;
+const std::string kVlanGroup = kVlan;
 
 bool idle(devlib::CvSnmpOIDsControl* c)
 {
@@ -93,17 +93,18 @@ TEST_F(VlanTest, EveryFormShowsTheAgentsValues)
         };
     };
     const Case cases[] = {
-        {2, "CM_VLANModeSetting", "VLANModeForm", V + ".2.0",
+        {2, "CM_VLANModeSetting", "VLANModeForm", kVlanGroup + ".2.0",
          [](QWidget& w) {
              auto& f = dynamic_cast<TVLANModeForm&>(w);
              EXPECT_EQ("disabled", text(f.Built, "ST_CurrentVLANMode"));
              EXPECT_EQ("disabled", text(f.Built, "CB_RestartVLANMode"));
              EXPECT_EQ("1", text(f.Built, "ED_ManagementVLANID"));
          }},
-        {3, "CM_MACBasedVLANs", "MACVLANForm", V + ".4.2.1.1", listShows("Domains", {"sales", "2", "enabled"})},
-        {4, "CM_IEEE8021QVLANs", "Q802VLANForm", V + ".7.4.3.1.1",
+        {3, "CM_MACBasedVLANs", "MACVLANForm", kVlanGroup + ".4.2.1.1",
+         listShows("Domains", {"sales", "2", "enabled"})},
+        {4, "CM_IEEE8021QVLANs", "Q802VLANForm", kVlanGroup + ".7.4.3.1.1",
          listShows("Vlans", {"5", "engineering", "F0000000", "00000300", "70000000", "valid"})},
-        {5, "CM_PortBasedVLANs", "PortVLANForm", V + ".5.2.1.1",
+        {5, "CM_PortBasedVLANs", "PortVLANForm", kVlanGroup + ".5.2.1.1",
          listShows("DefaultPortVLAN", {"2", "Default VLAN 2", "00003FC0", "8"})},
     };
     for (const Case& c : cases) {
@@ -126,7 +127,7 @@ TEST_F(VlanTest, EveryFormShowsTheAgentsValues)
 TEST_F(VlanTest, ModeSettingLimitsTheVlanIdByTheRestartMode)
 {
     ASSERT_TRUE(open());
-    TVLANModeForm f(nullptr);
+    TVLANModeForm f(nullptr, form);
     ASSERT_TRUE(idle(f.VlanMode));
     struct Case {
         const char* mode;
@@ -142,7 +143,7 @@ TEST_F(VlanTest, ModeSettingLimitsTheVlanIdByTheRestartMode)
         {"disabled", false, nullptr, nullptr},
         {"MAC-Based-Broadcast-Domain", false, nullptr, nullptr},
     };
-    const size_t sets = requestsWith(*agent, "set", V).size();
+    const size_t sets = requestsWith(*agent, "set", kVlanGroup).size();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + (c.typed ? c.typed : ""));
         f.CB_RestartVLANMode->setCurrentText(c.mode);
@@ -163,7 +164,7 @@ TEST_F(VlanTest, ModeSettingLimitsTheVlanIdByTheRestartMode)
     f.CB_RestartVLANMode->setCurrentText("Port-Based");
     plat::testing::typeText(f.ED_ManagementVLANID, "123");
     EXPECT_LE(f.ED_ManagementVLANID->text().size(), 2);
-    EXPECT_EQ(sets, requestsWith(*agent, "set", V).size());
+    EXPECT_EQ(sets, requestsWith(*agent, "set", kVlanGroup).size());
 }
 
 TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
@@ -188,16 +189,16 @@ TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
     }));
     EXPECT_TRUE(waitBox);
     // One Set with both objects.
-    const auto sets = requestsWith(*agent, "set", V);
+    const auto sets = requestsWith(*agent, "set", kVlanGroup);
     ASSERT_EQ(1u, sets.size());
-    EXPECT_NE(std::string::npos, sets[0].find("\"oid\":\"" + V + ".3.0\""));
-    EXPECT_EQ("4", lastSetValue(*agent, V + ".1.0"));
-    EXPECT_EQ("10", lastSetValue(*agent, V + ".3.0"));
+    EXPECT_NE(std::string::npos, sets[0].find("\"oid\":\"" + kVlanGroup + ".3.0\""));
+    EXPECT_EQ("4", lastSetValue(*agent, kVlanGroup + ".1.0"));
+    EXPECT_EQ("10", lastSetValue(*agent, kVlanGroup + ".3.0"));
     // The agent was silent for 6 s; the box closed at its first answer, a tick (2 s) later at most.
     EXPECT_GE(waited, 6s);
     EXPECT_LT(waited, 12s);
-    EXPECT_EQ("4", snmpValue(V + ".2.0"));
-    EXPECT_EQ("10", snmpValue(V + ".3.0"));
+    EXPECT_EQ("4", snmpValue(kVlanGroup + ".2.0"));
+    EXPECT_EQ("10", snmpValue(kVlanGroup + ".3.0"));
     EXPECT_TRUE(form->Menu("CM_IEEE8021QVLANs")->isEnabled());
     EXPECT_FALSE(form->Menu("CM_PortBasedVLANs")->isEnabled());
     EXPECT_FALSE(form->Menu("CM_Forwarding")->isEnabled());
@@ -208,8 +209,8 @@ TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
 TEST_F(VlanTest, ARefusedModeChangeSaysSoAndWaitsForNothing)
 {
     ASSERT_TRUE(open());
-    ASSERT_EQ("ok", agent->control("error " + V + ".1.0 5"));
-    TVLANModeForm f(nullptr);
+    ASSERT_EQ("ok", agent->control("error " + kVlanGroup + ".1.0 5"));
+    TVLANModeForm f(nullptr, form);
     ASSERT_TRUE(idle(f.VlanMode));
     f.CB_RestartVLANMode->setCurrentText("Port-Based");
     type(f.ED_ManagementVLANID, "3");
@@ -220,8 +221,8 @@ TEST_F(VlanTest, ARefusedModeChangeSaysSoAndWaitsForNothing)
     EXPECT_TRUE(r.unexpected().empty());
     const std::string memo = text(f.Built, "Memo_VLANMode");
     EXPECT_NE(std::string::npos, memo.find("Set:General error!.Request:Mode.")) << memo;
-    EXPECT_EQ("2", snmpValue(V + ".2.0"));
-    EXPECT_EQ(1u, requestsWith(*agent, "set", V).size());
+    EXPECT_EQ("2", snmpValue(kVlanGroup + ".2.0"));
+    EXPECT_EQ(1u, requestsWith(*agent, "set", kVlanGroup).size());
 }
 
 // ------------------------------------------------------------------ MAC-based domains
@@ -235,7 +236,7 @@ TEST_F(VlanTest, MacBasedDomainsAndTheirMembers)
     EXPECT_FALSE(member->isEnabled());
 
     // A new domain: its name is the instance; Add/Update writes "enabled", Delete "disabled".
-    const std::string abc = V + ".4.2.1.3.3.97.98.99";
+    const std::string abc = kVlanGroup + ".4.2.1.3.3.97.98.99";
     type(f.Built.widget("ED_VLANDomain"), "abc");
     ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
     ASSERT_TRUE(idle(f.Domains));
@@ -261,21 +262,21 @@ TEST_F(VlanTest, MacBasedDomainsAndTheirMembers)
             EXPECT_EQ("sales", m.Members->List()->items()[i]->subItem(0));
         EXPECT_EQ("2", text(m.Built, "ST_Count"));
         // A MAC address of another length is refused and nothing is sent.
-        const size_t sets = requestsWith(*agent, "set", V).size();
+        const size_t sets = requestsWith(*agent, "set", kVlanGroup).size();
         {
             plat::testing::ScriptedResponder r;
             r.answerMessage(plat::mrOk, "Please enter a string whose length is 12.");
             type(m.Built.widget("ED_MACAddress"), "00A0C9");
             EXPECT_EQ(0, r.pending());
         }
-        EXPECT_EQ(sets, requestsWith(*agent, "set", V).size());
+        EXPECT_EQ(sets, requestsWith(*agent, "set", kVlanGroup).size());
         type(m.Built.widget("ED_MACAddress"), "00A0C9000009");
         ASSERT_TRUE(click(m.Built, "BT_AddUpdate"));
         ASSERT_TRUE(idle(m.Members));
         picture(w, "MACVLANMemberForm");
     }));
-    EXPECT_EQ("\"sales\"", snmpValue(V + ".4.4.1.2." + mac));
-    EXPECT_EQ("3", snmpValue(V + ".4.4.1.3." + mac));
+    EXPECT_EQ("\"sales\"", snmpValue(kVlanGroup + ".4.4.1.2." + mac));
+    EXPECT_EQ("3", snmpValue(kVlanGroup + ".4.4.1.3." + mac));
 }
 
 // ------------------------------------------------------------------ 802.1Q
@@ -283,7 +284,7 @@ TEST_F(VlanTest, MacBasedDomainsAndTheirMembers)
 TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
 {
     ASSERT_TRUE(openInMode(4));
-    TQ802VLANForm f(nullptr);
+    TQ802VLANForm f(nullptr, form);
     ASSERT_TRUE(idle(f.Vlans));
     // Slot 2 holds no ports on this switch: its boxes are hidden.
     for (auto* boxes : {&f.EgressBoxes, &f.ForbiddenBoxes, &f.UntaggedBoxes}) {
@@ -319,7 +320,7 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
     f.UntaggedBoxes[1]->setChecked(true);
     ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
     ASSERT_TRUE(idle(f.Vlans));
-    const std::string entry = V + ".7.4.3.1.";
+    const std::string entry = kVlanGroup + ".7.4.3.1.";
     EXPECT_EQ("\"lab9\"", snmpValue(entry + "1.9"));
     EXPECT_EQ("80000100", hexValue(entry + "2.9"));
     EXPECT_EQ("80000000", hexValue(entry + "3.9"));
@@ -339,7 +340,7 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
 TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
 {
     ASSERT_TRUE(openInMode(4));
-    TQ802VLANForm q(nullptr);
+    TQ802VLANForm q(nullptr, form);
     ASSERT_TRUE(idle(q.Vlans));
     EXPECT_TRUE(fromButton(*q.client(), "Port Setting...", "VLANPortForm", [&](QWidget& w) {
         auto& f = dynamic_cast<TVLANPortForm&>(w);
@@ -350,13 +351,13 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
         qobject_cast<QComboBox*>(f.Built.widget("CB_GMRPSwitch"))->setCurrentText("enabled");
         ASSERT_TRUE(click(f.Built, "BT_GMRPSwitchSet"));
         ASSERT_TRUE(idle(f.GMRPSwitch));
-        EXPECT_EQ("1", snmpValue(V + ".6.1.3.0"));
+        EXPECT_EQ("1", snmpValue(kVlanGroup + ".6.1.3.0"));
 
         // GMRP per port: the selected port's status.
-        const size_t gmrpReads = requestsWith(*agent, "getnext", V + ".6.4.1.1.1").size();
+        const size_t gmrpReads = requestsWith(*agent, "getnext", kVlanGroup + ".6.4.1.1.1").size();
         pages->setCurrentIndex(1);
         ASSERT_TRUE(idle(f.GMRPControl));
-        EXPECT_LT(gmrpReads, requestsWith(*agent, "getnext", V + ".6.4.1.1.1").size());
+        EXPECT_LT(gmrpReads, requestsWith(*agent, "getnext", kVlanGroup + ".6.4.1.1.1").size());
         plat::ListItem* port4 = itemWith(f.GMRPControl->List(), "Port4");
         ASSERT_NE(nullptr, port4);
         EXPECT_EQ("disabled", port4->subItem(0));
@@ -364,7 +365,7 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
         qobject_cast<QComboBox*>(f.Built.widget("CB_GMRPStatus"))->setCurrentText("enabled");
         ASSERT_TRUE(click(f.Built, "BT_GMRPSet"));
         ASSERT_TRUE(idle(f.GMRPControl));
-        EXPECT_EQ("1", snmpValue(V + ".6.4.1.1.1.4"));
+        EXPECT_EQ("1", snmpValue(kVlanGroup + ".6.4.1.1.1.4"));
 
         // GVRP: the ports the switch has, then PVID, filtering and status of the port chosen.
         pages->setCurrentIndex(2);
@@ -382,9 +383,9 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
         qobject_cast<QComboBox*>(f.Built.widget("CB_GVRPStatus"))->setCurrentText("enabled");
         ASSERT_TRUE(click(f.Built, "BT_GVRPSet"));
         ASSERT_TRUE(idle(f.GVRPControl));
-        EXPECT_EQ("7", snmpValue(V + ".7.4.4.1.1.23"));
-        EXPECT_EQ("1", snmpValue(V + ".7.4.4.1.2.23"));
-        EXPECT_EQ("1", snmpValue(V + ".7.4.4.1.3.23"));
+        EXPECT_EQ("7", snmpValue(kVlanGroup + ".7.4.4.1.1.23"));
+        EXPECT_EQ("1", snmpValue(kVlanGroup + ".7.4.4.1.2.23"));
+        EXPECT_EQ("1", snmpValue(kVlanGroup + ".7.4.4.1.3.23"));
         picture(w, "VLANPortForm");
 
         pages->setCurrentIndex(1);
@@ -405,8 +406,8 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
             ASSERT_TRUE(click(m.Built, "BT_Set"));
             ASSERT_TRUE(idle(m.Multicast));
             const std::string instance = "5.1.0.94.0.0.170.0";
-            EXPECT_EQ("40000000", hexValue(V + ".7.3.2.1.3." + instance));
-            EXPECT_EQ("3", snmpValue(V + ".7.3.2.1.5." + instance));
+            EXPECT_EQ("40000000", hexValue(kVlanGroup + ".7.3.2.1.3." + instance));
+            EXPECT_EQ("3", snmpValue(kVlanGroup + ".7.3.2.1.5." + instance));
             EXPECT_TRUE(m.EgressBoxes[25]->isHidden());
             picture(mw, "GMRPMulticastForm");
         }));
@@ -416,7 +417,7 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
 TEST_F(VlanTest, Ieee8021qVlanOpensItsForwardingAndFilterTables)
 {
     ASSERT_TRUE(openInMode(4));
-    TQ802VLANForm f(nullptr);
+    TQ802VLANForm f(nullptr, form);
     ASSERT_TRUE(idle(f.Vlans));
     itemWith(f.Vlans->List(), "engineering")->setSelected(true);
     EXPECT_TRUE(f.Built.widget("BT_Forwarding")->isEnabled());
@@ -448,7 +449,7 @@ TEST_F(VlanTest, Ieee8021qVlanOpensItsForwardingAndFilterTables)
 TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
 {
     ASSERT_TRUE(openInMode(5));
-    TPortVLANForm f(nullptr);
+    TPortVLANForm f(nullptr, form);
     ASSERT_TRUE(idle(f.DefaultPortVLAN));
     // The defaults' port lists, ticks only where the switch has ports.
     itemWith(f.DefaultPortVLAN->List(), "Default VLAN 1")->setSelected(true);
@@ -474,10 +475,10 @@ TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
     }
 
     // The user's page is read when it is selected.
-    const size_t reads = requestsWith(*agent, "getnext", V + ".5.3.1.1").size();
+    const size_t reads = requestsWith(*agent, "getnext", kVlanGroup + ".5.3.1.1").size();
     qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(1);
     ASSERT_TRUE(idle(f.PortVLAN));
-    EXPECT_LT(reads, requestsWith(*agent, "getnext", V + ".5.3.1.1").size());
+    EXPECT_LT(reads, requestsWith(*agent, "getnext", kVlanGroup + ".5.3.1.1").size());
     ASSERT_NE(nullptr, itemWith(f.PortVLAN->List(), "servers"));
     EXPECT_EQ("2", text(f.Built, "ST_Count"));
 
@@ -486,7 +487,7 @@ TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
     f.PortBoxes[2]->setChecked(true);
     ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
     ASSERT_TRUE(idle(f.PortVLAN));
-    const std::string entry = V + ".5.3.1.";
+    const std::string entry = kVlanGroup + ".5.3.1.";
     EXPECT_EQ("\"printers\"", snmpValue(entry + "2.9"));
     EXPECT_EQ("20000000", hexValue(entry + "3.9"));
     EXPECT_EQ("3", snmpValue(entry + "5.9"));
@@ -511,7 +512,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
     const auto sim = serveWithSnmpsimd();
     ASSERT_TRUE(open());
     {
-        TVLANModeForm f(nullptr);
+        TVLANModeForm f(nullptr, form);
         ASSERT_TRUE(idle(f.VlanMode));
         EXPECT_EQ("disabled", text(f.Built, "ST_CurrentVLANMode"));
     }
@@ -522,12 +523,12 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
         EXPECT_NE(nullptr, itemWith(f.Domains->List(), "lab"));
     }
     {
-        TQ802VLANForm f(nullptr);
+        TQ802VLANForm f(nullptr, form);
         ASSERT_TRUE(idle(f.Vlans));
         EXPECT_NE(nullptr, itemWith(f.Vlans->List(), "engineering"));
     }
     {
-        TPortVLANForm f(nullptr);
+        TPortVLANForm f(nullptr, form);
         ASSERT_TRUE(idle(f.DefaultPortVLAN));
         EXPECT_NE(nullptr, itemWith(f.DefaultPortVLAN->List(), "Default VLAN 1"));
         qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(1);
@@ -542,7 +543,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
         EXPECT_EQ(2, f.Members->List()->items().count());
     }
     {
-        TVLANPortForm f(nullptr);
+        TVLANPortForm f(nullptr, form);
         ASSERT_TRUE(idle(f.GMRPSwitch));
         EXPECT_EQ("disabled", text(f.Built, "CB_GMRPSwitch"));
         qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(2);
@@ -550,7 +551,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
         EXPECT_EQ(24, f.GVRPControl->List()->items().count());
     }
     {
-        TGMRPMulticastForm f(nullptr);
+        TGMRPMulticastForm f(nullptr, form);
         ASSERT_TRUE(idle(f.Multicast));
         EXPECT_NE(nullptr, itemWith(f.Multicast->List(), "01005E0000FB"));
     }

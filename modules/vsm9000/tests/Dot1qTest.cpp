@@ -38,7 +38,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string Q = "1.3.6.1.4.1.32473.11.28.2";
+const std::string kQBridge = "1.3.6.1.4.1.32473.11.28.2";
 const std::string kVlanMode = "1.3.6.1.4.1.32473.11.28.2.8.1";
 
 bool idle(devlib::CvSnmpOIDsControl* c)
@@ -112,7 +112,7 @@ std::vector<Request> formRequests(const orvtest::SimSwitch& agent, size_t from =
             const size_t v = line.find("\"value\":\"", o) + 9;
             r.varbinds.emplace_back(oid, line.substr(v, line.find('"', v) - v));
         }
-        if (!r.varbinds.empty() && r.varbinds.front().first.rfind(Q + ".", 0) == 0)
+        if (!r.varbinds.empty() && r.varbinds.front().first.rfind(kQBridge + ".", 0) == 0)
             out.push_back(r);
     }
     return out;
@@ -177,10 +177,10 @@ protected:
 TEST_F(Dot1qTest, VlanTableWritesItsPortMapsAndDeletesTheVlanOfTheEdit)
 {
     open();
-    const size_t before = agent.requests("getnext", Q + ".8.5.4.3.1.1").size();
-    const std::string entry = Q + ".8.5.4.3.1.";
+    const size_t before = agent.requests("getnext", kQBridge + ".8.5.4.3.1.1").size();
+    const std::string entry = kQBridge + ".8.5.4.3.1.";
     EXPECT_TRUE(vlanTable([&](TVLANPortSetting& f) {
-        EXPECT_LT(before, agent.requests("getnext", Q + ".8.5.4.3.1.1").size());
+        EXPECT_LT(before, agent.requests("getnext", kQBridge + ".8.5.4.3.1.1").size());
         EXPECT_EQ("802.1QVLAN", f.caption());
         ASSERT_EQ(3, f.Q802Vlan->List()->items().count());
         EXPECT_EQ((std::vector<std::string>{"5", "engineering", "F" + kNoPorts.substr(1), "0001" + kNoPorts.substr(4),
@@ -236,8 +236,8 @@ TEST_F(Dot1qTest, VlanTableWritesItsPortMapsAndDeletesTheVlanOfTheEdit)
 TEST_F(Dot1qTest, ForwardingAndFilterTablesOfTheSelectedVlan)
 {
     open();
-    const std::string forwarding = Q + ".9.1.1.";
-    const std::string filter = Q + ".9.3.1.";
+    const std::string forwarding = kQBridge + ".9.1.1.";
+    const std::string filter = kQBridge + ".9.3.1.";
     EXPECT_TRUE(vlanTable([&](TVLANPortSetting& f) {
         // Nothing selected: the links wait for a line.
         EXPECT_FALSE(f.Widget("BT_Forwarding")->isEnabled());
@@ -359,14 +359,14 @@ TEST_F(Dot1qTest, PortSettingsReadTheirPageAndWriteGarpStates)
             const std::vector<Request> sent = formRequests(agent, mark);
             ASSERT_EQ(1u, sent.size());
             EXPECT_EQ("get", sent[0].type);
-            EXPECT_EQ(Q + ".8.4.1.3.0", sent[0].varbinds[0].first);
+            EXPECT_EQ(kQBridge + ".8.4.1.3.0", sent[0].varbinds[0].first);
             EXPECT_EQ("disabled", text(f, "CB_GMRP"));
             EXPECT_TRUE(f.Widget("BT_Multicast")->isVisible());
 
             choose(f.Widget("CB_GMRP"), "enabled");
             click(f, "BT_Set");
             ASSERT_TRUE(idle(f.GmrpSwitch));
-            EXPECT_EQ("1", orvtest::snmpGetValue(Q + ".8.4.1.3.0"));
+            EXPECT_EQ("1", orvtest::snmpGetValue(kQBridge + ".8.4.1.3.0"));
 
             // GMRP per port: the button shows, the table is read.
             f.PageControl1->setCurrentIndex(1);
@@ -399,14 +399,14 @@ TEST_F(Dot1qTest, PortSettingsReadTheirPageAndWriteGarpStates)
             type(f.Widget("ED_VLANID"), "7");
             choose(f.Widget("CB_Ingress"), "enabled");
             choose(f.Widget("CB_GVRPStatus"), "enabled");
-            const size_t sets = agent.requests("set", Q + ".8.5.4.4.1").size();
+            const size_t sets = agent.requests("set", kQBridge + ".8.5.4.4.1").size();
             click(f, "BT_Set");
             ASSERT_TRUE(idle(f.GvrpPorts));
-            EXPECT_EQ(sets + 1, agent.requests("set", Q + ".8.5.4.4.1").size());
-            EXPECT_EQ("7", orvtest::snmpGetValue(Q + ".8.5.4.4.1.1.49"));
-            EXPECT_EQ("1", lastSetValue(agent, Q + ".8.5.4.4.1.2.49"));
-            EXPECT_EQ("1", lastSetValue(agent, Q + ".8.5.4.4.1.3.49"));
-            EXPECT_EQ("2", orvtest::snmpGetValue(Q + ".8.5.4.4.1.2.50"));
+            EXPECT_EQ(sets + 1, agent.requests("set", kQBridge + ".8.5.4.4.1").size());
+            EXPECT_EQ("7", orvtest::snmpGetValue(kQBridge + ".8.5.4.4.1.1.49"));
+            EXPECT_EQ("1", lastSetValue(agent, kQBridge + ".8.5.4.4.1.2.49"));
+            EXPECT_EQ("1", lastSetValue(agent, kQBridge + ".8.5.4.4.1.3.49"));
+            EXPECT_EQ("2", orvtest::snmpGetValue(kQBridge + ".8.5.4.4.1.2.50"));
             f.show();
             picture(f, "Vlan1q_PortSetting");
 
@@ -419,7 +419,7 @@ TEST_F(Dot1qTest, PortSettingsReadTheirPageAndWriteGarpStates)
 TEST_F(Dot1qTest, StaticMulticastEntriesAddedWithoutALineAndDeleted)
 {
     open();
-    const std::string entry = Q + ".8.5.3.2.1.";
+    const std::string entry = kQBridge + ".8.5.3.2.1.";
     EXPECT_TRUE(vlanTable([&](TVLANPortSetting& vlans) {
         EXPECT_TRUE(portSettings(vlans, [&](TVlan1q_PortSetting& p) {
             p.PageControl1->setCurrentIndex(1);
@@ -473,7 +473,7 @@ TEST_F(Dot1qTest, PlainSnmpsimdServingTheSameDataGivesEachFormsFirstRead)
 {
     openOnPlainSnmpsim();
     {
-        TVLANPortSetting f(nullptr);
+        TVLANPortSetting f(nullptr, main);
         ASSERT_TRUE(idle(f.Q802Vlan));
         EXPECT_NE(nullptr, itemWith(f.Q802Vlan->List(), "engineering"));
         itemWith(f.Q802Vlan->List(), "lab")->setSelected(true);

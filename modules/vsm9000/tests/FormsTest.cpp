@@ -45,9 +45,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string E = "1.3.6.1.4.1.32473";
-const std::string Trunk = E + ".11.28.2.6.1.1";
-const std::string PortCtrl = E + ".11.28.2.4.2.1";
+const std::string kEnterprise = "1.3.6.1.4.1.32473";
+const std::string kTrunk = kEnterprise + ".11.28.2.6.1.1";
+const std::string kPortCtrl = kEnterprise + ".11.28.2.4.2.1";
 
 template <typename T>
 T* child(QWidget& form, const char* name)
@@ -98,20 +98,20 @@ protected:
     // port 5 and the spanning tree rows of its ports 3 (19) and 5 (21).
     void addSlot2Module()
     {
-        const std::string m = E + ".11.28.1.2.1";
+        const std::string m = kEnterprise + ".11.28.1.2.1";
         set(m + ".1.1.3", "2", "1");
         set(m + ".2.1.3", "2", "3");
-        set(m + ".3.1.3", "6", E + ".10.28.4.1");
+        set(m + ".3.1.3", "6", kEnterprise + ".10.28.4.1");
         set(m + ".6.1.3", "2", "16");
         set(m + ".8.1.3", "4x", "2222222222222222");
         const char* info[] = {"1", "3", "5", "1", "", "2", "5"};
         for (int c = 1; c <= 7; ++c)
             if (c == 5)
-                set(E + ".11.28.2.4.1.1.5.1.3.5", "4", "Slot2 Port5");
+                set(kEnterprise + ".11.28.2.4.1.1.5.1.3.5", "4", "Slot2 Port5");
             else
-                set(E + ".11.28.2.4.1.1." + std::to_string(c) + ".1.3.5", "2", info[c - 1]);
+                set(kEnterprise + ".11.28.2.4.1.1." + std::to_string(c) + ".1.3.5", "2", info[c - 1]);
         for (int c = 4; c <= 16; ++c)
-            set(PortCtrl + "." + std::to_string(c) + ".1.3.5", "2", c == 15 ? "1000" : c == 16 ? "500" : "2");
+            set(kPortCtrl + "." + std::to_string(c) + ".1.3.5", "2", c == 15 ? "1000" : c == 16 ? "500" : "2");
         for (int n : {19, 21}) {
             const std::string i = "." + std::to_string(n);
             set("1.3.6.1.2.1.17.2.15.1.1" + i, "2", std::to_string(n));
@@ -126,12 +126,12 @@ protected:
     {
         for (auto [g, member] : {std::pair{7, "02"}, std::pair{8, "01"}}) {
             const std::string i = "." + std::to_string(g);
-            set(Trunk + ".1" + i, "2", std::to_string(g));
-            set(Trunk + ".2" + i, "2", "0");
-            set(Trunk + ".3" + i, "2", "0");
-            set(Trunk + ".4" + i, "4", "trunk" + std::to_string(g));
-            set(Trunk + ".5" + i, "4x", std::string(member) + std::string(30, '0'));
-            set(Trunk + ".6" + i, "2", "2");
+            set(kTrunk + ".1" + i, "2", std::to_string(g));
+            set(kTrunk + ".2" + i, "2", "0");
+            set(kTrunk + ".3" + i, "2", "0");
+            set(kTrunk + ".4" + i, "4", "trunk" + std::to_string(g));
+            set(kTrunk + ".5" + i, "4x", std::string(member) + std::string(30, '0'));
+            set(kTrunk + ".6" + i, "2", "2");
         }
     }
     // Opens the form of a menu item and runs `body` while it is shown; the form is closed after.
@@ -169,7 +169,7 @@ const std::vector<FirstRead>& firstReads()
         {"MIBCapability1",
          "Mib_Capability",
          "Mib_Capability",
-         {E + ".11.1.1.5.1.1"},
+         {kEnterprise + ".11.1.1.5.1.1"},
          [](plat::Form& f) {
              auto* list = child<plat::ListView>(f, "ListView1");
              ASSERT_EQ(3, list->items().count());
@@ -180,7 +180,7 @@ const std::vector<FirstRead>& firstReads()
         {"STPParameter1",
          "STP_Setting",
          "STP_Setting",
-         {E + ".11.28.2.1.1.1.0", "1.3.6.1.2.1.17.2.12.0"},
+         {kEnterprise + ".11.28.2.1.1.1.0", "1.3.6.1.2.1.17.2.12.0"},
          [](plat::Form& f) {
              EXPECT_EQ("enabled", text(f, "Combo_STPState"));
              EXPECT_EQ("20", text(f, "Edit_MaxAge"));
@@ -202,7 +202,7 @@ const std::vector<FirstRead>& firstReads()
         {"Port_Info",
          "PortConfigForm",
          "PortConfigForm",
-         {E + ".11.28.2.4.1.1.1", PortCtrl + ".4"},
+         {kEnterprise + ".11.28.2.4.1.1.1", kPortCtrl + ".4"},
          [](plat::Form& f) {
              auto* list = child<plat::ListView>(f, "LV_PortInfo");
              ASSERT_EQ(18, list->items().count());
@@ -217,7 +217,7 @@ const std::vector<FirstRead>& firstReads()
         {nullptr,
          "PortControlForm",
          "PortControlForm",
-         {PortCtrl + ".4.1.5.1", "1.3.6.1.2.1.17.2.15.1.3.49"},
+         {kPortCtrl + ".4.1.5.1", "1.3.6.1.2.1.17.2.15.1.3.49"},
          [](plat::Form& f) {
              EXPECT_EQ("4", text(f, "ST_ModuleNo"));
              EXPECT_EQ("1", text(f, "ST_PortNo"));
@@ -231,7 +231,7 @@ const std::vector<FirstRead>& firstReads()
         {"PortTrunking1",
          "Port_Trunk",
          "Port_Trunk",
-         {Trunk + ".1"},
+         {kTrunk + ".1"},
          [](plat::Form& f) {
              auto* list = child<plat::ListView>(f, "LV_Trunk");
              EXPECT_EQ((std::vector<std::string>{"Slot1.1", "Slot1.2"}), captions(list));
@@ -288,14 +288,14 @@ TEST_F(FormsTest, PlainSnmpsimdServingTheSameDataGivesTheSameFirstReads)
 
 TEST_F(FormsTest, MibCapabilityShowsAnUnlabelledTypeAsItsNumberAndAnEmptyTableAsZero)
 {
-    set(E + ".11.1.1.5.1.4.1", "2", "5");
+    set(kEnterprise + ".11.1.1.5.1.4.1", "2", "5");
     open();
     withForm("MIBCapability1", "Mib_Capability", [&](plat::Form& f) {
         auto* control = static_cast<TMib_Capability&>(f).Control("MibCapability");
         ASSERT_TRUE(idle(control));
         EXPECT_EQ("5", child<plat::ListView>(f, "ListView1")->items().item(0)->subItem(2));
         // An agent whose table is empty (a walk answered from beyond the table).
-        ASSERT_EQ("ok", agent.control("error " + E + ".11.1.1.5 2"));
+        ASSERT_EQ("ok", agent.control("error " + kEnterprise + ".11.1.1.5 2"));
         plat::testing::clickButton(f, "Refresh");
         ASSERT_TRUE(idle(control));
         ASSERT_EQ("ok", agent.control("error off"));
@@ -328,7 +328,7 @@ TEST_F(FormsTest, StpParametersAreShownInSecondsAndWrittenInHundredths)
     EXPECT_EQ("1500", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.12.0"));
     EXPECT_EQ("300", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.13.0"));
     EXPECT_EQ("1500", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.14.0"));
-    EXPECT_EQ("3", orvtest::snmpGetValue(E + ".11.28.2.1.1.1.0"));
+    EXPECT_EQ("3", orvtest::snmpGetValue(kEnterprise + ".11.28.2.1.1.1.0"));
     EXPECT_EQ(1, responder.messages().size());
 }
 
@@ -390,7 +390,7 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
         plat::testing::typeText(form.ED_Port, "12");
         responder.answerMessage(plat::mrOk, "Anchor Port must be in the members!");
         form.BT_SetClick();
-        EXPECT_TRUE(sets(Trunk).empty());
+        EXPECT_TRUE(sets(kTrunk).empty());
         // The anchor of the second half is a port from 9 to 16.
         responder.answerMessage(plat::mrOk, "Please enter a number between 9 and 16.");
         plat::testing::enter(form.ED_Port);
@@ -414,7 +414,7 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
         grab(f, "Port_Trunk");
 
         // An anchor for a group that had none: name and members, then all four with the anchor.
-        ASSERT_EQ("ok", agent.control("set " + Trunk + ".2.2 2 0"));
+        ASSERT_EQ("ok", agent.control("set " + kTrunk + ".2.2 2 0"));
         form.PageControl1->setCurrentWidget(form.TS_100M);
         ASSERT_TRUE(idle(form.TrunkList));
         clickItem(form.LV_Trunk, 1);
@@ -425,14 +425,14 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
         form.BT_SetClick();
         ASSERT_TRUE(idle(form.TrunkList));
     });
-    const std::vector<std::string> written = sets(Trunk);
+    const std::vector<std::string> written = sets(kTrunk);
     ASSERT_EQ(2u, written.size());
-    EXPECT_EQ(std::string::npos, written[0].find(Trunk + ".2.2"));
-    EXPECT_EQ(std::string::npos, written[0].find(Trunk + ".6.2"));
-    EXPECT_NE(std::string::npos, written[0].find(Trunk + ".5.2"));
-    EXPECT_NE(std::string::npos, written[1].find(Trunk + ".6.2"));
-    EXPECT_EQ("10", orvtest::snmpGetValue(Trunk + ".2.2")); // (1 - 1) x 16 + 10
-    std::string member = orvtest::snmpGetValue(Trunk + ".5.2");
+    EXPECT_EQ(std::string::npos, written[0].find(kTrunk + ".2.2"));
+    EXPECT_EQ(std::string::npos, written[0].find(kTrunk + ".6.2"));
+    EXPECT_NE(std::string::npos, written[0].find(kTrunk + ".5.2"));
+    EXPECT_NE(std::string::npos, written[1].find(kTrunk + ".6.2"));
+    EXPECT_EQ("10", orvtest::snmpGetValue(kTrunk + ".2.2")); // (1 - 1) x 16 + 10
+    std::string member = orvtest::snmpGetValue(kTrunk + ".5.2");
     member.erase(std::remove(member.begin(), member.end(), ' '), member.end());
     EXPECT_EQ("C000", member); // the sixteen member boxes
     EXPECT_TRUE(responder.unexpected().empty());
@@ -441,8 +441,8 @@ TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
 TEST_F(FormsTest, WithoutAGigabitModuleTheGigabitPageListsEveryGroup)
 {
     // Slot4 holds a 12-port module.
-    set(E + ".11.28.1.2.1.3.1.5", "6", E + ".10.28.4.2");
-    set(E + ".11.28.1.2.1.6.1.5", "2", "12");
+    set(kEnterprise + ".11.28.1.2.1.3.1.5", "6", kEnterprise + ".10.28.4.2");
+    set(kEnterprise + ".11.28.1.2.1.6.1.5", "2", "12");
     addGigaTrunks();
     open();
     withForm("PortTrunking1", "Port_Trunk", [&](plat::Form& f) {
@@ -477,12 +477,12 @@ TEST_F(FormsTest, AMovedAnchorIsWrittenThreeTimesUnlessTheGroupIsCleared)
         plat::testing::typeText(form.ED_Port, "2");
         form.BT_SetClick();
         ASSERT_TRUE(idle(form.TrunkList));
-        const std::vector<std::string> written = sets(Trunk);
+        const std::vector<std::string> written = sets(kTrunk);
         ASSERT_EQ(3u, written.size());
-        EXPECT_EQ(std::string::npos, written[0].find(Trunk + ".2.1"));
-        EXPECT_NE(std::string::npos, written[1].find(Trunk + ".2.1"));
-        EXPECT_NE(std::string::npos, written[2].find(Trunk + ".2.1"));
-        EXPECT_EQ("2", orvtest::snmpGetValue(Trunk + ".2.1"));
+        EXPECT_EQ(std::string::npos, written[0].find(kTrunk + ".2.1"));
+        EXPECT_NE(std::string::npos, written[1].find(kTrunk + ".2.1"));
+        EXPECT_NE(std::string::npos, written[2].find(kTrunk + ".2.1"));
+        EXPECT_EQ("2", orvtest::snmpGetValue(kTrunk + ".2.1"));
         // The anchor is compared with the selected group's (the walk's last line, group 3, has
         // its anchor at port 1 too). With "clear" chosen the full Set goes once.
         clickItem(form.LV_Trunk, 0);
@@ -490,7 +490,7 @@ TEST_F(FormsTest, AMovedAnchorIsWrittenThreeTimesUnlessTheGroupIsCleared)
         form.CB_Status->setCurrentIndex(2);
         form.BT_SetClick();
         ASSERT_TRUE(idle(form.TrunkList));
-        EXPECT_EQ(5u, sets(Trunk).size());
+        EXPECT_EQ(5u, sets(kTrunk).size());
     });
 }
 
@@ -508,9 +508,9 @@ TEST_F(FormsTest, PortInformationOfTheDoubleClickedPortOpensItsControlForm)
             ASSERT_TRUE(idle(form.PortInfo));
             EXPECT_EQ(devlib::CV_MODE_SCALAR, form.Mode);
             // One Get whose OIDs end in unit 1, module index 3, port 5.
-            const std::vector<std::string> gets = agent.requests("get", E + ".11.28.2.4.1.1.1.1.3.5");
+            const std::vector<std::string> gets = agent.requests("get", kEnterprise + ".11.28.2.4.1.1.1.1.3.5");
             ASSERT_EQ(1u, gets.size());
-            EXPECT_NE(std::string::npos, gets[0].find(PortCtrl + ".16.1.3.5"));
+            EXPECT_NE(std::string::npos, gets[0].find(kPortCtrl + ".16.1.3.5"));
             std::map<std::string, std::string> lines;
             for (int i = 0; i < form.PortInfo->List()->items().count(); ++i)
                 lines[form.PortInfo->List()->items().item(i)->caption()] =
@@ -549,7 +549,7 @@ TEST_F(FormsTest, PortInformationOfTheDoubleClickedPortOpensItsControlForm)
     EXPECT_EQ(5, main->SelectedPort);
 
     // The second port button of a 1000Base-LX panel opens the port information too.
-    std::unique_ptr<TChassisPanel> lx(CreatePanel(PanelClass::Lx));
+    std::unique_ptr<TChassisPanel> lx(CreatePanel(PanelClass::Lx, main));
     ASSERT_EQ(2u, lx->SpeedButtons.size());
     bool opened = false;
     responder.onModal(
@@ -566,7 +566,7 @@ TEST_F(FormsTest, PortInformationOfTheDoubleClickedPortOpensItsControlForm)
 
 TEST_F(FormsTest, ControlWithNothingReadDoesNothing)
 {
-    ASSERT_EQ("ok", agent.control("error " + E + ".11.28.2.4 2"));
+    ASSERT_EQ("ok", agent.control("error " + kEnterprise + ".11.28.2.4 2"));
     open();
     withForm("Port_Info", "PortConfigForm", [&](plat::Form& f) {
         auto& form = static_cast<TPortConfigForm&>(f);
@@ -576,7 +576,7 @@ TEST_F(FormsTest, ControlWithNothingReadDoesNothing)
         plat::testing::clickButton(f, "Control..");
         plat::testing::processEvents(50);
     });
-    EXPECT_TRUE(agent.requests("get", PortCtrl).empty());
+    EXPECT_TRUE(agent.requests("get", kPortCtrl).empty());
     EXPECT_TRUE(agent.requests("get", "1.3.6.1.2.1.17.2.15.1.3").empty());
     EXPECT_TRUE(responder.unexpected().empty());
 }
@@ -584,8 +584,8 @@ TEST_F(FormsTest, ControlWithNothingReadDoesNothing)
 // The storm thresholds of Slot1 Port1 with the device holding rising 1000 and falling 500.
 TEST_F(FormsTest, StormThresholdsGoOutInTheOrderTheChassisTakes)
 {
-    const std::string rising = PortCtrl + ".15.1.2.1";
-    const std::string falling = PortCtrl + ".16.1.2.1";
+    const std::string rising = kPortCtrl + ".15.1.2.1";
+    const std::string falling = kPortCtrl + ".16.1.2.1";
     open();
     bool ran = false;
     responder.onModal(
@@ -660,7 +660,7 @@ TEST_F(FormsTest, StormThresholdsGoOutInTheOrderTheChassisTakes)
                 EXPECT_EQ(c.rising, edRising->text().toStdString());
                 EXPECT_EQ(c.falling, edFalling->text().toStdString());
             }
-            EXPECT_EQ(std::string(PortCtrl + ".15"), ChassisPortControlOIDs[11].oid);
+            EXPECT_EQ(std::string(kPortCtrl + ".15"), ChassisPortControlOIDs[11].oid);
 
             // The form's requests wait 10000 ms for an answer, on the platform clock.
             // The spanning tree state's control has no status target: its time-out is a box.

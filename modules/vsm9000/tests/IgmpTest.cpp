@@ -17,7 +17,7 @@
 namespace vsm9000::testing {
 namespace {
 
-const std::string kIgmp = E + ".11.28.2.7";
+const std::string kIgmp = kEnterprise + ".11.28.2.7";
 
 const devlib::EditConstraint_s* ruleOf(devlib::CvSnmpOIDsListviewControl* control, QLineEdit* edit)
 {
@@ -64,7 +64,7 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
     } cases[] = {{5, true, 2, 24}, {4, false, 4, 4094}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        ASSERT_EQ("ok", agent.control("set " + E + ".11.28.2.8.1.2.0 2 " + std::to_string(c.mode)));
+        ASSERT_EQ("ok", agent.control("set " + kEnterprise + ".11.28.2.8.1.2.0 2 " + std::to_string(c.mode)));
         delete main;
         main = nullptr;
         ASSERT_NO_FATAL_FAILURE(open());

@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string E = "1.3.6.1.4.1.32473";
+const std::string kEnterprise = "1.3.6.1.4.1.32473";
 
 int requests(const orvtest::SimSwitch& agent, const std::string& type, const std::string& oid)
 {
@@ -81,7 +81,7 @@ TEST_F(MainTest, StartUpStacksAPanelPerSlotAndNumbersThePorts)
     EXPECT_EQ(630, main->width());
     expectTxAndSxColumn();
     for (int s = 2; s <= 9; ++s)
-        EXPECT_EQ(1, requests(agent, "get", E + ".11.28.1.2.1.2.1." + std::to_string(s))) << s;
+        EXPECT_EQ(1, requests(agent, "get", kEnterprise + ".11.28.1.2.1.2.1." + std::to_string(s))) << s;
     EXPECT_EQ((std::array<uint8_t, 8>{1, 0, 0, 1, 0, 0, 0, 0}), main->SlotPresent);
     EXPECT_EQ(16, main->SlotPortCount[0]);
     EXPECT_EQ(2, main->SlotPortCount[3]);
@@ -121,7 +121,7 @@ TEST_F(MainTest, PlainSnmpsimdServingTheSameDataGivesTheSameColumn)
 TEST_F(MainTest, LedsFollowTheirBytesAndArePolledOnThePlatformClock)
 {
     plat::enableManualClock();
-    ASSERT_EQ("ok", agent.control("set " + E + ".11.28.1.2.1.8.1.2 4x 22222222222222A0"));
+    ASSERT_EQ("ok", agent.control("set " + kEnterprise + ".11.28.1.2.1.8.1.2 4x 22222222222222A0"));
     open();
     auto answered = [&] {
         return plat::testing::processEventsUntil([&] {
@@ -132,7 +132,8 @@ TEST_F(MainTest, LedsFollowTheirBytesAndArePolledOnThePlatformClock)
         });
     };
     ASSERT_TRUE(answered());
-    const std::string oids[3] = {E + ".11.28.1.1.4.0", E + ".11.28.1.2.1.8.1.2", E + ".11.28.1.2.1.8.1.5"};
+    const std::string oids[3] = {kEnterprise + ".11.28.1.1.4.0", kEnterprise + ".11.28.1.2.1.8.1.2",
+                                 kEnterprise + ".11.28.1.2.1.8.1.5"};
     for (const std::string& oid : oids)
         EXPECT_EQ(1, requests(agent, "get", oid)) << oid;
     // E0 05: the three status LEDs and CPU 1 to 5.
@@ -230,7 +231,7 @@ TEST_F(MainTest, ViewCollapsesAfterFiveTimeOutsAndIsRebuiltWhenTheChassisAnswers
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return probes >= 2; }, 8s));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);   // a second apart, each waiting its time-out
-    const std::string info = E + ".11.28.1.1.1.0";
+    const std::string info = kEnterprise + ".11.28.1.1.1.0";
     const int logged = requests(agent, "get", info);
     ASSERT_EQ("ok", agent.control("silent off"));
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return main->ClientHeight() == 715; }, 8s));
@@ -271,7 +272,7 @@ TEST_F(MainTest, MenusFollowTheVlanModeAndSaveResetHelpAbout)
         {5, {false, false, true, true, false, false}},
     };
     for (const Mode& m : modes) {
-        ASSERT_EQ("ok", agent.control("set " + E + ".11.28.2.8.1.2.0 2 " + std::to_string(m.value)));
+        ASSERT_EQ("ok", agent.control("set " + kEnterprise + ".11.28.2.8.1.2.0 2 " + std::to_string(m.value)));
         QMetaObject::invokeMethod(m.value % 2 ? configuration : vlan, "aboutToShow", Qt::DirectConnection);
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(m.on[i], main->Menu(items[i])->isEnabled()) << m.value << " " << items[i];
@@ -287,13 +288,13 @@ TEST_F(MainTest, MenusFollowTheVlanModeAndSaveResetHelpAbout)
     plat::testing::ScriptedResponder responder;
     responder.answerMessage(plat::mrCancel, "Are you sure?");
     main->Menu("SaveChanges1")->trigger();
-    EXPECT_EQ(0, requests(agent, "set", E + ".11.1.2.11.0"));
+    EXPECT_EQ(0, requests(agent, "set", kEnterprise + ".11.1.2.11.0"));
     responder.answerMessage(plat::mrOk, "Are you sure?").answerMessage(plat::mrOk, "<<<OK>>>");
     main->Menu("SaveChanges1")->trigger();
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return responder.messages().size() == 3; }));
-    EXPECT_EQ(1, requests(agent, "set", E + ".11.1.2.11.0"));
+    EXPECT_EQ(1, requests(agent, "set", kEnterprise + ".11.1.2.11.0"));
     EXPECT_EQ("Save Change into Device", responder.messages()[1].caption);
-    ASSERT_EQ("ok", agent.control("error " + E + ".11.1.2.11 3"));
+    ASSERT_EQ("ok", agent.control("error " + kEnterprise + ".11.1.2.11 3"));
     responder.answerMessage(plat::mrOk, "Are you sure?").answerMessage(plat::mrOk);
     main->Menu("SaveChanges1")->trigger();
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return responder.messages().size() == 5; }));
@@ -303,7 +304,8 @@ TEST_F(MainTest, MenusFollowTheVlanModeAndSaveResetHelpAbout)
     responder.answerMessage(plat::mrOk, "Are you sure?").answerMessage(plat::mrOk, "<<<OK>>>");
     main->Menu("Reset2")->trigger();
     EXPECT_EQ("Resetting Device", responder.messages()[5].caption);
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return requests(agent, "set", E + ".11.1.2.6.0") == 1; }));
+    ASSERT_TRUE(
+        plat::testing::processEventsUntil([&] { return requests(agent, "set", kEnterprise + ".11.1.2.6.0") == 1; }));
     EXPECT_NE(std::string::npos, agent.log().back().find("\"value\":\"2\""));
     EXPECT_EQ("VSM9000 : 127.0.0.1", main->windowTitle().toStdString());
     ASSERT_TRUE(plat::testing::processEventsUntil([&] { return responder.messages().size() == 7; }));
@@ -374,7 +376,7 @@ TEST_F(MainTest, PortPickerBoundToABitMapRowPicksPorts)
     open();
     plat::Form form;
     auto* list = new plat::ListView(form.client());
-    auto* picker = new TPortForm(&form);
+    auto* picker = new TPortForm(&form, main->Slots());
     picker->setParent(form.client(), Qt::Widget);
     EXPECT_EQ((std::vector<std::string>{"Panel2", "Panel3", "Panel6"}), visible(*picker, "Panel"));
     static devlib::OidDescriptor egress[] = {

@@ -15,7 +15,7 @@
 namespace vsm9000::testing {
 namespace {
 
-const std::string kMirror = E + ".11.28.2.5.1.1";
+const std::string kMirror = kEnterprise + ".11.28.2.5.1.1";
 
 class MirrorTest : public ChassisFormTest {
 protected:
@@ -80,8 +80,8 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
 TEST_F(MirrorTest, ASwappedPairGoesOutAfterTwoSparePortsOneRowARequest)
 {
     // No trunk: ports 1 and 2 are free; the mirror runs from 1 to 2.
-    ASSERT_EQ("ok", agent.control("set " + E + ".11.28.2.6.1.1.6.1 2 2"));
-    ASSERT_EQ("ok", agent.control("set " + E + ".11.28.2.6.1.1.6.2 2 2"));
+    ASSERT_EQ("ok", agent.control("set " + kEnterprise + ".11.28.2.6.1.1.6.1 2 2"));
+    ASSERT_EQ("ok", agent.control("set " + kEnterprise + ".11.28.2.6.1.1.6.2 2 2"));
     ASSERT_EQ("ok", agent.control("set " + kMirror + ".2.1 2 1"));
     ASSERT_EQ("ok", agent.control("set " + kMirror + ".3.1 2 2"));
     ASSERT_NO_FATAL_FAILURE(open());

@@ -13,7 +13,7 @@
 
 namespace vsm9000::testing {
 
-const std::string E = "1.3.6.1.4.1.32473";
+const std::string kEnterprise = "1.3.6.1.4.1.32473";
 
 std::vector<std::string> itemTexts(plat::ListItem* item)
 {
@@ -52,12 +52,12 @@ std::vector<std::string> press(modules::TSettingsForm& f, const std::string& but
 
 void ChassisFormTest::addModule(int index, int kind, int ports)
 {
-    const std::string table = E + ".11.28.1.2.1";
+    const std::string table = kEnterprise + ".11.28.1.2.1";
     const std::string i = ".1." + std::to_string(index);
     const std::string leds = ports == 2 ? "80" : std::string(size_t(ports), '2');
     for (const std::string& command :
          {table + ".1" + i + " 2 1", table + ".2" + i + " 2 " + std::to_string(index),
-          table + ".3" + i + " 6 " + E + ".10.28.4." + std::to_string(kind),
+          table + ".3" + i + " 6 " + kEnterprise + ".10.28.4." + std::to_string(kind),
           table + ".6" + i + " 2 " + std::to_string(ports), table + ".8" + i + " 4x " + leds})
         ASSERT_EQ("ok", agent.control("set " + command)) << command;
 }

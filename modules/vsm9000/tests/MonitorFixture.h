@@ -23,7 +23,7 @@ namespace vsm9000::testing {
 using namespace std::chrono_literals;
 using plat::testing::shownText;
 
-extern const std::string E;
+extern const std::string kEnterprise;
 
 // The item's texts, caption first.
 std::vector<std::string> itemTexts(plat::ListItem* item);

@@ -23,7 +23,7 @@
 namespace vsm9000::testing {
 namespace {
 
-const std::string kStats = E + ".11.28.2.4.3.1";
+const std::string kStats = kEnterprise + ".11.28.2.4.3.1";
 
 class MonitorTest : public ChassisFormTest {
 protected:

@@ -39,11 +39,12 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
         for (const char* page : {"General", "Agent", "SwitchControl", "Traps", "Server"})
             ASSERT_TRUE(idle(f, page)) << page;
         EXPECT_EQ("Device  Configuration", f.windowTitle().toStdString());
-        for (const std::string& oid : {E + ".11.28.1.1.2.0", E + ".11.1.2.7.0", std::string("1.3.6.1.2.1.17.4.2.0"),
-                                       E + ".11.28.2.1.2.1.0", E + ".11.1.2.4.0"})
+        for (const std::string& oid :
+             {kEnterprise + ".11.28.1.1.2.0", kEnterprise + ".11.1.2.7.0", std::string("1.3.6.1.2.1.17.4.2.0"),
+              kEnterprise + ".11.28.2.1.2.1.0", kEnterprise + ".11.1.2.4.0"})
             EXPECT_EQ(1u, requests("get", oid)) << oid;
-        EXPECT_EQ(0u, requests("get", E + ".11.28.1.1.3.0"));
-        EXPECT_EQ(E + ".10.28.1.1", shownText(f.Widget("ST_SystemObjectID")));
+        EXPECT_EQ(0u, requests("get", kEnterprise + ".11.28.1.1.3.0"));
+        EXPECT_EQ(kEnterprise + ".10.28.1.1", shownText(f.Widget("ST_SystemObjectID")));
         EXPECT_EQ(std::string::npos, shownText(f.Widget("Memo_SystemConfig")).find("Bad value type"));
         EXPECT_EQ("V2.10", shownText(f.Widget("ST_SoftwareVersion")));
         EXPECT_EQ("300", shownText(f.Widget("ED_MACEntryExpires")));
@@ -73,7 +74,7 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
         // The switch information is read when its page comes to the front; Set there sends nothing.
         pages->setCurrentIndex(2);
         ASSERT_TRUE(idle(f, "SwitchInfo"));
-        EXPECT_EQ(1u, requests("get", E + ".11.28.1.1.3.0"));
+        EXPECT_EQ(1u, requests("get", kEnterprise + ".11.28.1.1.3.0"));
         auto* info = qobject_cast<plat::ListView*>(f.Widget("LV_SwitchInfo"));
         EXPECT_EQ((std::vector<std::string>{"Maximum Ports Of Module", "16"}),
                   itemTexts(itemWith(info, "Maximum Ports Of Module")));
@@ -99,13 +100,14 @@ TEST_F(ChassisFormTest, SystemConfigurationReadsFivePagesAndWritesThePageInFront
         qobject_cast<QCheckBox*>(f.Widget("CK_UpdateFirmware"))->setChecked(true);
         EXPECT_TRUE(press(f, "BT_Set").empty());
         ASSERT_TRUE(idle(f, "Server"));
-        const std::vector<std::string> serverSets = agent.requests("set", E + ".11.1.2.4.0");
+        const std::vector<std::string> serverSets = agent.requests("set", kEnterprise + ".11.1.2.4.0");
         ASSERT_EQ(1u, serverSets.size());
-        for (const std::string& oid : {E + ".11.1.3.3.0", E + ".11.1.2.1.0", E + ".11.1.2.2.0", E + ".11.1.2.3.0",
-                                       E + ".11.1.2.5.0", E + ".11.1.3.4.0"})
+        for (const std::string& oid :
+             {kEnterprise + ".11.1.3.3.0", kEnterprise + ".11.1.2.1.0", kEnterprise + ".11.1.2.2.0",
+              kEnterprise + ".11.1.2.3.0", kEnterprise + ".11.1.2.5.0", kEnterprise + ".11.1.3.4.0"})
             EXPECT_NE(std::string::npos, serverSets[0].find("\"oid\":\"" + oid + "\"")) << oid;
-        EXPECT_EQ("3", snmpValue(E + ".11.1.2.4.0"));
-        EXPECT_EQ("10.0.9.6", snmpValue(E + ".11.1.3.3.0"));
+        EXPECT_EQ("3", snmpValue(kEnterprise + ".11.1.2.4.0"));
+        EXPECT_EQ("10.0.9.6", snmpValue(kEnterprise + ".11.1.3.3.0"));
     }));
 }
 
@@ -127,19 +129,19 @@ TEST_F(ChassisFormTest, IpInterfaceRefusesAnEmptyOctetAndWritesTheSelectedInterf
 
         edit(f, "Edit_Router4")->setText("");
         EXPECT_EQ((std::vector<std::string>{"Please Enter IP Address!"}), press(f, "Set"));
-        EXPECT_EQ(0u, requests("set", E + ".11.1.3.2"));
+        EXPECT_EQ(0u, requests("set", kEnterprise + ".11.1.3.2"));
         edit(f, "Edit_Router4")->setText("253");
         EXPECT_TRUE(press(f, "Set").empty());
         ASSERT_TRUE(idle(f, "Interface"));
-        EXPECT_EQ("10.1.1.253", snmpValue(E + ".11.1.3.2.1.4.1"));
-        EXPECT_EQ("10.1.1.1", snmpValue(E + ".11.1.3.2.1.2.1"));
+        EXPECT_EQ("10.1.1.253", snmpValue(kEnterprise + ".11.1.3.2.1.4.1"));
+        EXPECT_EQ("10.1.1.1", snmpValue(kEnterprise + ".11.1.3.2.1.2.1"));
     }));
 }
 
 TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
 {
     ASSERT_NO_FATAL_FAILURE(open());
-    const std::string receivers = E + ".11.1.3.9.1";
+    const std::string receivers = kEnterprise + ".11.1.3.9.1";
     EXPECT_TRUE(fromMenu("TrapReceiver1", "Trap_Receiver", [&](QWidget& w) {
         auto& f = dynamic_cast<TTrap_Receiver&>(w);
         ASSERT_TRUE(idle(f, "Receivers"));
@@ -210,7 +212,7 @@ TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)
             },
             "Trap_Set");
         f.Button("TrapSet")->click();
-        EXPECT_EQ("3", snmpValue(E + ".11.28.2.1.2.4.0"));
+        EXPECT_EQ("3", snmpValue(kEnterprise + ".11.28.2.1.2.4.0"));
         EXPECT_EQ("2", snmpValue("1.3.6.1.2.1.11.30.0"));
     }));
 }

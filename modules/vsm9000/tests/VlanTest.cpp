@@ -46,16 +46,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string E = "1.3.6.1.4.1.32473";
-const std::string kRestartMode = E + ".11.28.2.8.1.1.0";
-const std::string kCurrentMode = E + ".11.28.2.8.1.2.0";
-const std::string kSaveCfg = E + ".11.1.2.11.0";
-const std::string kReset = E + ".11.1.2.6.0";
-const std::string kFilterState = E + ".11.28.2.9.3.1.3";
-const std::string kForwarding = E + ".11.28.2.9.1.1";
-const std::string kDomainState = E + ".11.28.2.8.2.2.1.3";
-const std::string kStaticEntry = E + ".11.28.2.8.3.3.1";
-const std::string kMember = E + ".11.28.2.8.2.3.1";
+const std::string kEnterprise = "1.3.6.1.4.1.32473";
+const std::string kRestartMode = kEnterprise + ".11.28.2.8.1.1.0";
+const std::string kCurrentMode = kEnterprise + ".11.28.2.8.1.2.0";
+const std::string kSaveCfg = kEnterprise + ".11.1.2.11.0";
+const std::string kReset = kEnterprise + ".11.1.2.6.0";
+const std::string kFilterState = kEnterprise + ".11.28.2.9.3.1.3";
+const std::string kForwarding = kEnterprise + ".11.28.2.9.1.1";
+const std::string kDomainState = kEnterprise + ".11.28.2.8.2.2.1.3";
+const std::string kStaticEntry = kEnterprise + ".11.28.2.8.3.3.1";
+const std::string kMember = kEnterprise + ".11.28.2.8.2.3.1";
 
 constexpr int kDisable = 2;
 constexpr int kMacBase = 3;
@@ -306,7 +306,7 @@ TEST_F(VlanTest, AFailedStepEndsTheChangeAndSaysSo)
     openInMode(kDisable);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
-        ASSERT_EQ("ok", agent.control("error " + E + c.refused + " 5"));
+        ASSERT_EQ("ok", agent.control("error " + kEnterprise + c.refused + " 5"));
         const size_t logged = agent.log().size();
         EXPECT_TRUE(fromMenu("VLANConfiguration1", "VLAN_Setting", [&](QWidget& w) {
             auto& f = dynamic_cast<TVLAN_Setting&>(w);
@@ -347,7 +347,7 @@ TEST_F(VlanTest, MacFilterVidFollowsTheMode)
         openInMode(c.mode);
         // The menu offers the form in the modes without per-VLAN tables; the form itself follows
         // whichever mode the chassis reports.
-        TMac_Filter_Table f(nullptr);
+        TMac_Filter_Table f(nullptr, main);
         ASSERT_TRUE(idle(f.Filters));
         EXPECT_EQ(c.vidShown, f.Edit_VID->isVisibleTo(&f));
         EXPECT_EQ(c.vidShown, f.Built.widget("Label_VID")->isVisibleTo(&f));
@@ -603,7 +603,7 @@ TEST_F(VlanTest, DefaultEntriesShowTheirMembersInTheGrid)
         ASSERT_EQ(1, q802_MacFilter->MacFilter->List()->items().count());
         EXPECT_EQ("080020000001", q802_MacFilter->MacFilter->List()->items().item(0)->subItem(0));
     }));
-    EXPECT_EQ(0u, agent.requests("set", E).size());
+    EXPECT_EQ(0u, agent.requests("set", kEnterprise).size());
 }
 
 TEST(StaticEntryPortsTest, FreeOwnAndAnchorPortsAreEnabled)
@@ -719,28 +719,28 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesEveryFormsFirstRead)
         std::function<bool()> shows;
     } cases[] = {
         {"VLAN_Setting",
-         [] {
-             TVLAN_Setting f(nullptr);
+         [&] {
+             TVLAN_Setting f(nullptr, main);
              return text(f.Edit_CurrentMode) == "Disable" && text(f.Combo_RestartMode) == "Disable";
          }},
         {"Mac_Filter_Table",
          [&] {
-             TMac_Filter_Table f(nullptr);
+             TMac_Filter_Table f(nullptr, main);
              return listed(f.Filters, "080020000001");
          }},
         {"Static_Forward",
          [&] {
-             TStatic_Forward f(nullptr);
+             TStatic_Forward f(nullptr, main);
              return listed(f.Forwards, "80000000000000000000000000000000");
          }},
         {"DefaultEntry",
          [&] {
-             TDefaultEntry f(nullptr);
+             TDefaultEntry f(nullptr, main);
              return listed(f.Entries, "Default VLAN 3");
          }},
         {"StaticEntry",
          [&] {
-             TStaticEntry f(nullptr);
+             TStaticEntry f(nullptr, main);
              return listed(f.Entries, "VLAN 4") && text(f.ST_Trunk) == "2";
          }},
         {"MACVLANForm",
@@ -760,13 +760,13 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesEveryFormsFirstRead)
         std::ifstream in(orvtest::SimSwitch::dataFile("vsm9000"));
         std::ofstream out(empty.file("public.snmprec"));
         for (std::string line; std::getline(in, line);)
-            if (line.rfind(E + ".11.28.2.8.3.2.", 0) != 0)
+            if (line.rfind(kEnterprise + ".11.28.2.8.3.2.", 0) != 0)
                 out << line << "\n";
     }
     orvtest::SnmpSim withoutEntries(empty.path(), "127.0.0.3:161");
     ASSERT_TRUE(orvtest::waitFor([] { return answers(kCurrentMode, "127.0.0.3"); }, 20s));
     open("127.0.0.3");
-    TDefaultEntry f(nullptr);
+    TDefaultEntry f(nullptr, main);
     ASSERT_TRUE(idle(f.Entries));
     EXPECT_EQ("0", text(f.Built.widget("ST_Sample")));
     for (const char* button : {"StaticForwarding", "MACFiltering"})

@@ -1,28 +1,12 @@
-#include "SettingsForm.h"
-
-#include "Main.h"
-
-#include <QPushButton>
+#include "SwitchSettingsForm.h"
 
 #include <string>
 
 namespace vsm7421g {
 
-TSettingsForm::TSettingsForm(QWidget* owner, const char* name) : plat::Form(owner)
-{
-    setObjectName(name);
-    setBorderStyle(plat::bsDialog);
-}
-
 void TSettingsForm::build(const modules::FormSpec& spec)
 {
-    Built = modules::BuildForm(this, spec, {}, MainForm ? &MainForm->PortPresent : nullptr);
-}
-
-void TSettingsForm::onClick(const char* button, std::function<void()> handler)
-{
-    if (auto* b = widget<QPushButton>(button))
-        QObject::connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+    modules::TSettingsForm::build(spec, Switch ? &Switch->PortPresent : nullptr);
 }
 
 namespace {
@@ -37,13 +21,13 @@ bool sameOptions(const devlib::OidLabel* a, const devlib::OidLabel* b)
 
 } // namespace
 
-const devlib::OidLabel* PortChoices()
+const devlib::OidLabel* PortChoices(const TSwitchWindow* sw)
 {
     // Tables keep the pointer, so the list changes only when the switch's ports do.
     static devlib::CvOptionList choices;
-    if (MainForm) {
+    if (sw) {
         devlib::CvOptionList now;
-        now.Assign(MainForm->PortOptions);
+        now.Assign(sw->PortOptions);
         now.Remove("All Port");
         if (!sameOptions(now.Entries(), choices.Entries()))
             choices.Assign(now);

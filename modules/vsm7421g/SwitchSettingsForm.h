@@ -2,55 +2,53 @@
 // What the settings forms of the configuration menu share: a form built from its description,
 // with the main window's port presence deciding which port boxes show, and the main window's
 // port choices (without "All Port") as a label table.
+#include "SwitchWindow.h"
+
 #include <CvConvert.h>
 #include <CvSnmpOIDsControl.h>
 #include <FormDescription.h>
 #include <FormInstance.h>
-#include <plat/Form.h>
+#include <SettingsForm.h>
 
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <type_traits>
 
 namespace vsm7421g {
 
 // The list views' flags: columns as wide as their captions and values.
 constexpr uint32_t kListFlags = devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES;
 
-class TSettingsForm : public plat::Form {
+// A settings form of this module for the main window `sw`: closing hides it; its port boxes
+// follow the switch's ports.
+class TSettingsForm : public modules::TSettingsForm {
 public:
-    TSettingsForm(QWidget* owner, const char* name);
+    TSettingsForm(QWidget* owner, const char* name, TSwitchWindow* sw) : modules::TSettingsForm(owner, name), Switch(sw)
+    {}
 
-    modules::BuiltForm Built;
+    TSwitchWindow* const Switch;
 
 protected:
     // Builds the described form; the port boxes follow the main window's port presence.
     void build(const modules::FormSpec& spec);
-    template <typename T>
-    T* control(const char* name) const
-    {
-        return dynamic_cast<T*>(Built.control(name));
-    }
-    template <typename T>
-    T* widget(const char* name) const
-    {
-        return qobject_cast<T*>(Built.widget(name));
-    }
-    // Runs `handler` on a click of the named button.
-    void onClick(const char* button, std::function<void()> handler);
 };
 
 using modules::InstanceOf;
 
 // The main window's port options without "All Port", as a label table; valid until the next call.
-const devlib::OidLabel* PortChoices();
+const devlib::OidLabel* PortChoices(const TSwitchWindow* sw);
 
-// Creates the form with its owner, shows it modally and frees it.
+// Creates the form with its owner for the main window `sw` (a form that uses none is created
+// without it), shows it modally and frees it.
 template <typename T>
-void ShowSettingsForm(QWidget* owner)
+void ShowSettingsForm(QWidget* owner, TSwitchWindow* sw)
 {
-    T form(owner);
-    form.showModal();
+    if constexpr (std::is_constructible_v<T, QWidget*, TSwitchWindow*>) {
+        T form(owner, sw);
+        form.showModal();
+    } else {
+        T form(owner);
+        form.showModal();
+    }
 }
 
 } // namespace vsm7421g
