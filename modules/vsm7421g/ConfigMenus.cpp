@@ -4,7 +4,8 @@
 #include "Forwarding.h"
 #include "Igmpconfig.h"
 #include "Ipconfig.h"
-#include "Main.h"
+#include "SwitchSettingsForm.h"
+#include "SwitchWindow.h"
 #include "Systemconfig.h"
 #include "Trunkingconfig.h"
 
@@ -15,26 +16,26 @@ namespace vsm7421g {
 namespace {
 
 template <typename T>
-void connectForm(TMainForm* window, const char* item)
+void connectForm(TSwitchWindow* window, QObject* context, const char* item)
 {
     // Forms opened from the main menu belong to the application.
     if (QAction* a = window->Menu(item))
-        QObject::connect(a, &QAction::triggered, window, [window] { ShowSettingsForm<T>(nullptr, window); });
+        QObject::connect(a, &QAction::triggered, context, [window] { ShowSettingsForm<T>(nullptr, window); });
 }
 
 } // namespace
 
-void ConnectConfigurationMenus(TMainForm* window)
+void ConnectConfigurationMenus(TSwitchWindow* window, QObject* context)
 {
-    connectForm<TSystemConfigForm>(window, "CM_System");
-    connectForm<TIPConfigForm>(window, "CM_TCPIP");
-    connectForm<TTrapReceiversForm>(window, "CM_TrapReceivers");
-    connectForm<TBridgeConfigForm>(window, "CM_Bridge");
-    connectForm<TTrunkingConfigForm>(window, "CM_Trunking");
-    connectForm<TMirroringConfigForm>(window, "CM_Mirroring");
-    connectForm<TIGMPConfigForm>(window, "CM_IGMPFiltering");
-    connectForm<TForwardingForm>(window, "CM_Forwarding");
-    connectForm<TMACFilteringForm>(window, "CM_MACFiltering");
+    connectForm<TSystemConfigForm>(window, context, "CM_System");
+    connectForm<TIPConfigForm>(window, context, "CM_TCPIP");
+    connectForm<TTrapReceiversForm>(window, context, "CM_TrapReceivers");
+    connectForm<TBridgeConfigForm>(window, context, "CM_Bridge");
+    connectForm<TTrunkingConfigForm>(window, context, "CM_Trunking");
+    connectForm<TMirroringConfigForm>(window, context, "CM_Mirroring");
+    connectForm<TIGMPConfigForm>(window, context, "CM_IGMPFiltering");
+    connectForm<TForwardingForm>(window, context, "CM_Forwarding");
+    connectForm<TMACFilteringForm>(window, context, "CM_MACFiltering");
 }
 
 std::vector<modules::ModuleTable> ConfigurationTables()

@@ -4,12 +4,15 @@
 
 #include <vector>
 
+class QObject;
+
 namespace vsm7421g {
 
-class TMainForm;
+class TSwitchWindow;
 
-// Opens each form from its item of the main window's Configuration menu.
-void ConnectConfigurationMenus(TMainForm* window);
+// Opens each form from its item of the main window's Configuration menu; `context` is the main
+// window itself, whose lifetime the connections follow.
+void ConnectConfigurationMenus(TSwitchWindow* window, QObject* context);
 
 // The descriptor tables of those forms, with how their objects are reached.
 std::vector<modules::ModuleTable> ConfigurationTables();

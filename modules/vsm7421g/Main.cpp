@@ -222,7 +222,7 @@ void TMainForm::FormCreate()
         if (QAction* a = Menu(name))
             QObject::connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
-    ConnectConfigurationMenus(this);
+    ConnectConfigurationMenus(this, this);
     on("CM_Port", &TMainForm::CM_PortClick);
     on("CM_VLANModeSetting", &TMainForm::CM_VLANModeSettingClick);
     on("CM_MACBasedVLANs", &TMainForm::CM_MACBasedVLANsClick);
