@@ -34,8 +34,8 @@ struct Samples {
 struct CompareRow {
     std::string what;
     Samples ours;
-    Samples peer;   // empty: the case has no fair peer
-    double goal = 0;   // the ratio of the medians must not exceed it; 0 for a figure shown without a goal
+    Samples peer;    // empty: the case has no fair peer
+    double goal = 0; // the ratio of the medians must not exceed it; 0 for a figure shown without a goal
 };
 
 // Prints the table; returns the number of rows over their goal.

@@ -39,11 +39,11 @@ inline long udpDatagramsSent()
 }
 
 struct ProcessRun {
-    double wall = 0;   // seconds, fork to exit
-    double cpu = 0;    // the child's user and system seconds
+    double wall = 0; // seconds, fork to exit
+    double cpu = 0;  // the child's user and system seconds
     long lines = 0;
     long datagrams = 0;
-    bool ok = false;   // ended with status 0
+    bool ok = false; // ended with status 0
 };
 
 // Runs args as a child whose output goes into a pipe the benchmark reads.
@@ -98,12 +98,11 @@ inline std::string selfExe()
 struct WalkSide {
     WalkSide(std::vector<std::string> longArgs, std::vector<std::string> shortArgs)
         : longWalk(std::move(longArgs)), shortWalk(std::move(shortArgs))
-    {
-    }
+    {}
     std::vector<std::string> longWalk, shortWalk;
     long longRows = 0, shortRows = 0;
-    long longRequests = 0, shortRequests = 0;   // datagrams / 2 of the last round
-    Samples longWall, shortWall, wallPerRow, cpuPerRow;   // seconds; microseconds per row
+    long longRequests = 0, shortRequests = 0;           // datagrams / 2 of the last round
+    Samples longWall, shortWall, wallPerRow, cpuPerRow; // seconds; microseconds per row
 };
 
 // Times every side's walks `repetitions` times after a first round that warms the agent; the sides
@@ -137,8 +136,8 @@ inline bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPe
 
 // The rows every walk comparison shows: start-up, whole walk, per row by wall and processor time,
 // requests per side. The goal holds the wall time per row.
-inline int printWalkTable(const std::string& title, const std::string& ours, const std::string& peer,
-                          const WalkSide& o, const WalkSide& t, const std::string& row, double goal)
+inline int printWalkTable(const std::string& title, const std::string& ours, const std::string& peer, const WalkSide& o,
+                          const WalkSide& t, const std::string& row, double goal)
 {
     auto ms = [](const Samples& s) {
         Samples out;

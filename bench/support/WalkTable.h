@@ -56,8 +56,8 @@ inline void writeWalkTablesMib(const std::string& sourceDir, const std::string& 
         const std::string arc = p == "bench" ? "1" : "2";
         mib << p << "Table OBJECT-TYPE SYNTAX SEQUENCE OF " << P
             << "Entry MAX-ACCESS not-accessible STATUS current ::= { bench " << arc << " }\n"
-            << p << "Entry OBJECT-TYPE SYNTAX " << P << "Entry MAX-ACCESS not-accessible STATUS current INDEX { "
-            << p << "Index } ::= { " << p << "Table 1 }\n"
+            << p << "Entry OBJECT-TYPE SYNTAX " << P << "Entry MAX-ACCESS not-accessible STATUS current INDEX { " << p
+            << "Index } ::= { " << p << "Table 1 }\n"
             << P << "Entry ::= SEQUENCE { " << p << "Index Integer32, " << p << "Name OCTET STRING, " << p
             << "Octets Counter32 }\n"
             << p << "Index OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current ::= { " << p
@@ -74,19 +74,19 @@ inline void writeWalkTablesMib(const std::string& sourceDir, const std::string& 
 inline std::vector<std::string> snmptableOf(const std::string& mibFolder, const std::string& community,
                                             const std::string& table)
 {
-    return {"snmptable", "-M", mibFolder, "-m", "BENCH-MIB", "-v1", "-c", community, "-CH", "-Cf", ",",
-            "127.0.0.1", "BENCH-MIB::" + table};
+    return {"snmptable", "-M",  mibFolder, "-m",        "BENCH-MIB",          "-v1", "-c", community,
+            "-CH",       "-Cf", ",",       "127.0.0.1", "BENCH-MIB::" + table};
 }
 
 // Times our walks of benchTable (`rows` rows) and oneTable beside snmptable's, checks that both
 // listed every row, and prints the table; the benchmark's exit status (3: the goal not met).
 inline int compareWithSnmptable(std::vector<std::string> oursLong, std::vector<std::string> oursShort,
-                                const std::string& mibFolder, const std::string& community, long rows,
-                                int repetitions, const std::string& what, const std::string& ours)
+                                const std::string& mibFolder, const std::string& community, long rows, int repetitions,
+                                const std::string& what, const std::string& ours)
 {
-    std::vector<WalkSide> sides = {{std::move(oursLong), std::move(oursShort)},
-                                   {snmptableOf(mibFolder, community, "benchTable"),
-                                    snmptableOf(mibFolder, community, "oneTable")}};
+    std::vector<WalkSide> sides = {
+        {std::move(oursLong), std::move(oursShort)},
+        {snmptableOf(mibFolder, community, "benchTable"), snmptableOf(mibFolder, community, "oneTable")}};
     if (!timeWalks(sides, repetitions))
         return 2;
     const WalkSide& o = sides[0];
@@ -98,7 +98,8 @@ inline int compareWithSnmptable(std::vector<std::string> oursLong, std::vector<s
     }
     const int over = printWalkTable(what + " of a " + std::to_string(rows) +
                                         "-row table of 3 columns against snmpsimd; whole processes, median and "
-                                        "least of " + std::to_string(repetitions) + " alternating runs",
+                                        "least of " +
+                                        std::to_string(repetitions) + " alternating runs",
                                     ours, "snmptable", o, t, "row", 1.1);
     return over == 0 ? 0 : 3;
 }

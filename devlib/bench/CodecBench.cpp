@@ -228,9 +228,8 @@ int main(int argc, char** argv)
         orvbench::Samples encOurs, encPeer, decOurs, decPeer;
         for (int r = 0; r < repetitions; ++r) {   // the sides take turns, so drift hits both
             encOurs.add(orvbench::nsPerCall(iterations, [&] { benchmark::DoNotOptimize(devlibEncode(c, h, out)); }));
-            encPeer.add(orvbench::nsPerCall(iterations, [&] {
-                benchmark::DoNotOptimize(netSnmpEncode(n, session, buffer, size));
-            }));
+            encPeer.add(orvbench::nsPerCall(
+                iterations, [&] { benchmark::DoNotOptimize(netSnmpEncode(n, session, buffer, size)); }));
             decOurs.add(orvbench::nsPerCall(iterations, [&] { benchmark::DoNotOptimize(devlibDecode(c, msg)); }));
             decPeer.add(orvbench::nsPerCall(iterations, [&] { benchmark::DoNotOptimize(netSnmpParse(session, msg)); }));
         }

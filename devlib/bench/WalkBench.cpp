@@ -26,15 +26,15 @@ using namespace devlib;
 
 namespace {
 
-constexpr const char* kEntry = "1.3.6.1.2.1.2.2.1";   // ifEntry
+constexpr const char* kEntry = "1.3.6.1.2.1.2.2.1"; // ifEntry
 // The types of ifEntry's columns 1 to 22.
 constexpr uint8_t kColumnTypes[] = {
-    CV_TYPE_INTEGER, CV_TYPE_OCTETS,  CV_TYPE_INTEGER, CV_TYPE_INTEGER, CV_TYPE_GAUGE,   CV_TYPE_MAC,
+    CV_TYPE_INTEGER, CV_TYPE_OCTETS,  CV_TYPE_INTEGER,   CV_TYPE_INTEGER, CV_TYPE_GAUGE,   CV_TYPE_MAC,
     CV_TYPE_INTEGER, CV_TYPE_INTEGER, CV_TYPE_TIMETICKS, CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER,
-    CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER,
-    CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_GAUGE,   CV_TYPE_OID};
+    CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER,   CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_COUNTER,
+    CV_TYPE_COUNTER, CV_TYPE_COUNTER, CV_TYPE_GAUGE,     CV_TYPE_OID};
 constexpr int kColumns = int(sizeof kColumnTypes);
-constexpr const char* kOneRow = "1.3.6.1.2.1.1.1";   // sysDescr: one row, a text
+constexpr const char* kOneRow = "1.3.6.1.2.1.1.1"; // sysDescr: one row, a text
 constexpr int kVethPairs = 500;
 
 // An ifEntry column's type, else a text's.
@@ -85,7 +85,7 @@ int walk(const char* agent, const char* community, const std::vector<std::string
         tables[i][0] = {columns[i].c_str(), "Value", typeOf(columns[i]), CV_ACCESS_READ};
     CvSnmpControl session;
     session.SetAgent(agent, community, community);
-    session.SetTimeout(5000);   // the agent loads its interface table on the first request
+    session.SetTimeout(5000); // the agent loads its interface table on the first request
     int rows = 0;
     int status = 0;
     for (auto& table : tables) {
@@ -155,9 +155,9 @@ int main(int argc, char** argv)
                      t.shortRows);
         return 2;
     }
-    const int over = orvbench::printWalkTable(
-        "GetNext walk of ifTable against snmpd; whole processes, median and least of " +
-            std::to_string(repetitions) + " alternating runs",
-        "devlib", "snmpwalk", o, t, "row", 1.05);
+    const int over =
+        orvbench::printWalkTable("GetNext walk of ifTable against snmpd; whole processes, median and least of " +
+                                     std::to_string(repetitions) + " alternating runs",
+                                 "devlib", "snmpwalk", o, t, "row", 1.05);
     return over == 0 ? 0 : 3;   // 3: a goal not met
 }

@@ -179,14 +179,17 @@ void CvSnmpOIDsChartControl::AttachCharts(const std::vector<QChartView*>& charts
         }
         view->installEventFilter(this);
         // The time labels are spaced by the plot's width.
-        QObject::connect(chart, &QChart::plotAreaChanged, this, [this, index, chart] {
-            if (size_t(index) >= charts_.size() || !charts_[size_t(index)].view ||
-                charts_[size_t(index)].view->chart() != chart)
-                return;
-            Chart& c = charts_[size_t(index)];
-            if (c.labelStep != 0 && c.labelStep != labelStep(c))
-                applyLabels(c);
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            chart, &QChart::plotAreaChanged, this,
+            [this, index, chart] {
+                if (size_t(index) >= charts_.size() || !charts_[size_t(index)].view ||
+                    charts_[size_t(index)].view->chart() != chart)
+                    return;
+                Chart& c = charts_[size_t(index)];
+                if (c.labelStep != 0 && c.labelStep != labelStep(c))
+                    applyLabels(c);
+            },
+            Qt::QueuedConnection);
         charts_.push_back(std::move(c));
         scaleAxes(charts_.back(), axisMinimum_ + 1);
     }
@@ -194,9 +197,8 @@ void CvSnmpOIDsChartControl::AttachCharts(const std::vector<QChartView*>& charts
         Series& s = series_[k];
         charts_[size_t(s.chart)].rows.push_back(int(k));
         const int row = keyRows_ + int(k);
-        const QString name = Table() && row < CountDescriptors(Table()) && Table()[row].name
-                                 ? ChartText(Table()[row].name)
-                                 : QString();
+        const QString name =
+            Table() && row < CountDescriptors(Table()) && Table()[row].name ? ChartText(Table()[row].name) : QString();
         if (s.bar)
             s.bar->setLabel(name);
         else if (s.xy)
@@ -362,8 +364,7 @@ void CvSnmpOIDsChartControl::SetChartCaptions(int chart, const std::string& titl
     c.background->hide();
     c.panel->hide();
     const int legendWidth = int(view->chart()->legend()->geometry().width());
-    const int width =
-        panelWidthFor(c, panelWidth != -1 && panelWidth != 0 ? panelWidth : std::max(legendWidth, 60));
+    const int width = panelWidthFor(c, panelWidth != -1 && panelWidth != 0 ? panelWidth : std::max(legendWidth, 60));
     c.background->setBrushColor(backgroundColour);
     c.background->setPenColor(backgroundColour);
     c.background->resize(width, height);
@@ -389,7 +390,8 @@ void CvSnmpOIDsChartControl::SetChartCaptions(int chart, const std::string& titl
 int CvSnmpOIDsChartControl::panelWidthFor(const Chart& c, int width) const
 {
     const QFontMetrics metrics(c.panel->font());
-    const int text = metrics.horizontalAdvance(QString::fromStdString(std::string(kWidestCounterValue) + " " + c.axisCaption));
+    const int text =
+        metrics.horizontalAdvance(QString::fromStdString(std::string(kWidestCounterValue) + " " + c.axisCaption));
     return std::max(width, text + 4 + 21 + 2 * c.border + 1);
 }
 

@@ -106,7 +106,7 @@ private:
         int shadowOffset = 3;
         std::string valueFormat;
         bool firstResize = true;
-        bool placing = false;   // a sample came: the panel is placed once the chart is laid out
+        bool placing = false; // a sample came: the panel is placed once the chart is laid out
         size_t labelStep = 0;
         std::vector<int> rows;
     };
@@ -134,8 +134,8 @@ private:
     std::vector<QLabel*> valueLabels_;
     uint32_t length_ = 60;
     std::vector<std::vector<double>> history_;
-    std::vector<uint32_t> filled_;      // per row: samples stored since the last reset
-    std::vector<std::string> newest_;   // per row: the newest value as shown
+    std::vector<uint32_t> filled_;    // per row: samples stored since the last reset
+    std::vector<std::string> newest_; // per row: the newest value as shown
     uint32_t interval_ = 1;
     double scale_ = 1.0;
     std::vector<double> stamps_;

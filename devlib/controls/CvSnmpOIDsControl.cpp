@@ -290,9 +290,7 @@ void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDes
     case Callback::GetNext:
         onGetNextResult(result, table);
         break;
-    case Callback::Set:
-        onSetResult(result, reread);
-        break;
+    case Callback::Set: onSetResult(result, reread); break;
     }
 }
 

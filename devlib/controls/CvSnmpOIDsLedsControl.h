@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-
 namespace devlib {
 
 // One entry of an LED colour table; a table ends with an entry whose colour is -1.

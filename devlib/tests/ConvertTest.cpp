@@ -161,8 +161,8 @@ TEST(StatusTexts, LibraryTable)
         {10, 0, "Wrong value in filed(Link Status)!"},
         {2, 3, "No such OID in field(3)!"},
         {18, 1, "Inconsistent oid in filed(1)!"},
-        {2, 4, "No such OID in field(4)!"},          // the end row
-        {2, 99, "No such OID in field(99)!"},        // past the end: never read
+        {2, 4, "No such OID in field(4)!"},   // the end row
+        {2, 99, "No such OID in field(99)!"}, // past the end: never read
         {6002, 2, "Bad value type in field(Port Leds)!"},
         {6, 2, "Can't access object in filed(Port Leds)!"},
         {6003, 0, "Timeout!"},

@@ -384,7 +384,7 @@ struct Job {
 struct Transfer {
     std::mutex mutex;
     std::condition_variable ended;
-    CURLM* multi = nullptr;   // while the transfer runs
+    CURLM* multi = nullptr; // while the transfer runs
     bool abandoned = false;
     bool finished = false;
 };
@@ -518,7 +518,7 @@ struct TrapMailSender::State {
     long replyTimeout = 30;
     long timeLimit = kDefaultTimeLimitSeconds;
     std::thread worker;
-    std::shared_ptr<Transfer> transfer;   // of the running send
+    std::shared_ptr<Transfer> transfer; // of the running send
     std::deque<std::function<void()>> queued;
 };
 

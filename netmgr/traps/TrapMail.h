@@ -138,7 +138,7 @@ public:
     using Done = std::function<void(const SendResult&)>;
 
     explicit TrapMailSender(Post post);
-    ~TrapMailSender();   // abandons a running send, waiting no more than a second for it
+    ~TrapMailSender(); // abandons a running send, waiting no more than a second for it
     TrapMailSender(const TrapMailSender&) = delete;
     TrapMailSender& operator=(const TrapMailSender&) = delete;
 

@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
         return 2;
-    return orvbench::compareWithSnmptable({exe, "--walk", database, "benchTable"}, {exe, "--walk", database, "oneTable"},
-                                          dir.file("mibs"), kCommunity, kRows, repetitions, "Table View walk",
-                                          "Table View");
+    return orvbench::compareWithSnmptable({exe, "--walk", database, "benchTable"},
+                                          {exe, "--walk", database, "oneTable"}, dir.file("mibs"), kCommunity, kRows,
+                                          repetitions, "Table View walk", "Table View");
 }

@@ -73,7 +73,7 @@ public:
     // The module list's pane: a docking site from which the list can be dragged out into a window
     // of its own and docked back.
     QMainWindow* Panel1 = nullptr;
-    QDockWidget* ModuleDock = nullptr;   // carries Module_Panel, docked in Panel1 or floating
+    QDockWidget* ModuleDock = nullptr; // carries Module_Panel, docked in Panel1 or floating
     plat::ListView* Module_Panel = nullptr;
     QWidget* Panel2 = nullptr;
     QTextEdit* Output_Panel = nullptr;
@@ -162,7 +162,7 @@ private:
     void ApplyTreeLook(plat::TreeView* tree) const;
 
     std::vector<std::string> args_;
-    QSplitter* frame_ = nullptr;   // the module pane beside the window area
+    QSplitter* frame_ = nullptr; // the module pane beside the window area
     TProgress_Form* progress_ = nullptr;
     devlib::CvEditConstraint* constraint_ = nullptr;   // owned by the window
     std::array<QLineEdit*, 4> octets_{};

@@ -92,13 +92,14 @@ int main(int argc, char** argv)
         lintWall.add(l.wall), lintCpu.add(l.cpu);
         dumpWall.add(d.wall), dumpCpu.add(d.cpu);
     }
-    std::printf("corpus %s: %zu module files given to each side; the compiler stored %ld modules a run\n",
-                root.c_str(), files.size(), stored);
+    std::printf("corpus %s: %zu module files given to each side; the compiler stored %ld modules a run\n", root.c_str(),
+                files.size(), stored);
     const std::string title = "compile and store into a fresh database, one whole process each side; median and "
-                              "least of " + std::to_string(runs) + " alternating runs (s)";
-    int over = orvbench::printCompareTable(title, "compiler", "smilint", {{"wall time", wall, lintWall, 2.5},
-                                                                        {"processor time", cpu, lintCpu, 2.0}});
+                              "least of " +
+                              std::to_string(runs) + " alternating runs (s)";
+    int over = orvbench::printCompareTable(title, "compiler", "smilint",
+                                           {{"wall time", wall, lintWall, 2.5}, {"processor time", cpu, lintCpu, 2.0}});
     orvbench::printCompareTable("the same beside one smidump -k -f identifiers process (s)", "compiler", "smidump",
                                 {{"wall time", wall, dumpWall, 0}, {"processor time", cpu, dumpCpu, 0}});
-    return over == 0 ? 0 : 3;   // 3: a goal not met
+    return over == 0 ? 0 : 3; // 3: a goal not met
 }

@@ -119,10 +119,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the walks saw %ld and %ld objects\n", o.longRows, t.longRows);
         return 2;
     }
-    const int over = orvbench::printWalkTable(
-        "Get Walk of " + std::to_string(kObjects) +
-            " objects against snmpsimd; whole processes, median and least of " + std::to_string(repetitions) +
-            " alternating runs",
-        "Get Walk", "bulkwalk", o, t, "object", 1.1);
+    const int over = orvbench::printWalkTable("Get Walk of " + std::to_string(kObjects) +
+                                                  " objects against snmpsimd; whole processes, median and least of " +
+                                                  std::to_string(repetitions) + " alternating runs",
+                                              "Get Walk", "bulkwalk", o, t, "object", 1.1);
     return over == 0 ? 0 : 3;
 }

@@ -273,7 +273,7 @@ TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompi
             kelvrin::ReadHandOverValues(file, option);
             return file == Installation::mib("RFC1213-MIB");
         });
-        Wait(500);   // the hand-over itself arrives
+        Wait(500); // the hand-over itself arrives
         const double before = ThreadCpuSeconds();
         Wait(3000);
         cpu = ThreadCpuSeconds() - before;

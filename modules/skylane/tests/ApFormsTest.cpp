@@ -123,7 +123,7 @@ TEST_F(ApFormsTest, ClosingChecksTheKeyBeingTypedBeforeItAsks)
 
     struct Shown {
         std::string text;
-        int over;   // boxes open beneath it
+        int over; // boxes open beneath it
     };
     std::vector<Shown> shown;
     int open = 0;

@@ -32,7 +32,7 @@ std::string programBaseName()
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-}  // namespace
+} // namespace
 
 bool AssignAgent(int switches, const std::string& iniPath, const std::string& programDir)
 {
@@ -84,7 +84,7 @@ int run(int argc, char** argv)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int SkylaneMain(int argc, char** argv)
 {

@@ -185,17 +185,17 @@ TEST_F(StatisticsTest, ChartsReadAsDrawn)
     };
     auto showPage = [](TPortStatisticsForm& f, int page) {
         f.PageControl->setCurrentIndex(page);
-        plat::testing::processEvents(250);   // the chart lays out, then its value panel is placed
+        plat::testing::processEvents(250); // the chart lays out, then its value panel is placed
     };
     const Case cases[] = {
         {"no line before the first sample", "CM_PortTraffic", "PortTrafficForm",
          [&](TPortStatisticsForm& f) {
-             EXPECT_TRUE(f.Chart->SeriesValues(0).empty());   // the first reading is the reference
+             EXPECT_TRUE(f.Chart->SeriesValues(0).empty()); // the first reading is the reference
              setCounter(3, "2.2", 1000);
              poll(f);
              const auto* line = qobject_cast<QXYSeries*>(f.Charts[0]->chart()->series().at(0));
              ASSERT_EQ(1, line->count());
-             EXPECT_EQ(59, line->at(0).x());   // the newest point, at the right end
+             EXPECT_EQ(59, line->at(0).x()); // the newest point, at the right end
          }},
         {"the legend shows the value panel's value, also after Apply", "CM_PortTraffic", "PortTrafficForm",
          [&](TPortStatisticsForm& f) {
@@ -206,7 +206,7 @@ TEST_F(StatisticsTest, ChartsReadAsDrawn)
              EXPECT_EQ("50145590 Bytes/sec", f.Chart->ValueText(0));
              f.CB_HistoryCount->setCurrentText("10");
              ASSERT_TRUE(plat::testing::clickButton(*f.client(), "Apply"));
-             poll(f);   // the new history's reference reading
+             poll(f); // the new history's reference reading
              EXPECT_EQ("50145590 Bytes/sec", f.Chart->ValueText(0));
              EXPECT_EQ("      Bytes Received  50145590", drawn(f.Charts[0]->chart()->series().at(0)->name()));
              for (uint64_t v : {50160590u, 50190590u, 50200590u}) {

@@ -111,7 +111,7 @@ TEST_F(MonitorTest, EachFormPollsItsCountersOfTheSelectedPort)
             for (size_t k = 0; k < f.Charts.size(); ++k) {
                 QChart* chart = f.Charts[k]->chart();
                 EXPECT_EQ(c.tabs[k], f.PageControl->tabText(int(k)).toStdString());
-                QTextDocument title;   // the chart's title is drawn as rich text
+                QTextDocument title; // the chart's title is drawn as rich text
                 title.setHtml(chart->title());
                 EXPECT_EQ("Slot:2   Port:7", title.toPlainText().toStdString());
                 EXPECT_EQ(c.seriesPerChart[k], chart->series().size());
@@ -142,7 +142,7 @@ TEST_F(MonitorTest, TheFirstPointComesWithTheSecondPollAndOnlyTheErrorFormWrites
         poll(f);
         EXPECT_EQ(1u, points(*chart, 0));
         EXPECT_EQ(2000, chart->SeriesValues(0).back());
-        EXPECT_EQ(1u, chart->SeriesValues(0).size());   // nothing drawn before the first sample
+        EXPECT_EQ(1u, chart->SeriesValues(0).size()); // nothing drawn before the first sample
     }));
     EXPECT_TRUE(monitor("PortErrors1", "PortErrorForm", [&](modules::TPortStatisticsForm& f) {
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Chart->Idle(); }));

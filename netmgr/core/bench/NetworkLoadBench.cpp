@@ -254,9 +254,9 @@ BENCHMARK(BM_SaveBesideSqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 int main(int argc, char** argv)
 {
-    return orvbench::RunWithGoals(argc, argv,
-                                  {{"BM_SaveNewDevices", "save of 10,000 new devices", 1000.0, "ms", ""},
-                                   {"BM_SaveBesideSqlite3", "save / sqlite3 script, 10,000 devices", 4.0, "x",
-                                    "ratio", "sqlite3 shell"},
-                                   {"BM_RebuildAndLoad", "rebuild and load of 10,000 devices", 0, "ms", ""}});
+    return orvbench::RunWithGoals(
+        argc, argv,
+        {{"BM_SaveNewDevices", "save of 10,000 new devices", 1000.0, "ms", ""},
+         {"BM_SaveBesideSqlite3", "save / sqlite3 script, 10,000 devices", 4.0, "x", "ratio", "sqlite3 shell"},
+         {"BM_RebuildAndLoad", "rebuild and load of 10,000 devices", 0, "ms", ""}});
 }

@@ -226,18 +226,16 @@ int main(int argc, char** argv)
     const double sweepBound = double(1 + discovery::LocalIPv4Addresses().size()) * (kTimeoutMs + kTickMs);
     std::printf("bounds: dialog ICMP range %.0f ms, dialog SNMP range %.0f ms, engine ICMP sweep %.0f ms\n", icmpBound,
                 snmpBound, sweepBound);
-    return orvbench::RunWithGoals(argc, argv,
-                                  {{"BM_DialogIcmpRange", "Discover dialog, ICMP range .1-.254", 1.1 * icmpBound, "ms", "",
-                                    "its wait bound"},
-                                   {"BM_DialogIcmpRange", "  devices listed", 0, "", "found"},
-                                   {"BM_DialogSnmpRange", "Discover dialog, SNMP range .1-.254", 1.1 * snmpBound, "ms", "",
-                                    "its wait bound"},
-                                   {"BM_DialogSnmpRange", "  agents listed", 0, "", "found"},
-                                   {"BM_EngineIcmpSweep", "engine ICMP sweep and SNMP probes", 1.1 * sweepBound, "ms", "",
-                                    "its wait bound"},
-                                   {"BM_EngineIcmpSweep", "  agents found", 0, "", "found"},
-                                   {"BM_FpingDefaults", "fping -g (defaults), then snmpget", 0, "ms", "", "the peer itself"},
-                                   {"BM_FpingDefaults", "  agents answering", 0, "", "found"},
-                                   {"BM_FpingOneTry", "fping -g -r 0 -t 1000, then snmpget", 0, "ms", "", "the peer itself"},
-                                   {"BM_FpingOneTry", "  agents answering", 0, "", "found"}});
+    return orvbench::RunWithGoals(
+        argc, argv,
+        {{"BM_DialogIcmpRange", "Discover dialog, ICMP range .1-.254", 1.1 * icmpBound, "ms", "", "its wait bound"},
+         {"BM_DialogIcmpRange", "  devices listed", 0, "", "found"},
+         {"BM_DialogSnmpRange", "Discover dialog, SNMP range .1-.254", 1.1 * snmpBound, "ms", "", "its wait bound"},
+         {"BM_DialogSnmpRange", "  agents listed", 0, "", "found"},
+         {"BM_EngineIcmpSweep", "engine ICMP sweep and SNMP probes", 1.1 * sweepBound, "ms", "", "its wait bound"},
+         {"BM_EngineIcmpSweep", "  agents found", 0, "", "found"},
+         {"BM_FpingDefaults", "fping -g (defaults), then snmpget", 0, "ms", "", "the peer itself"},
+         {"BM_FpingDefaults", "  agents answering", 0, "", "found"},
+         {"BM_FpingOneTry", "fping -g -r 0 -t 1000, then snmpget", 0, "ms", "", "the peer itself"},
+         {"BM_FpingOneTry", "  agents answering", 0, "", "found"}});
 }

@@ -236,9 +236,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "traps_throughput_bench: snmptrap recorded no trap\n");
         return 1;
     }
-    return orvbench::RunWithGoals(argc, argv,
-                                  {{"BM_Snmptrapd", "snmptrapd: highest lossless rate", 0, "/s", "rate"},
-                                   {"BM_MainWindow", "main window: highest lossless rate", 0, "/s", "rate"},
-                                   {"BM_MainWindow", "2 x snmptrapd's rate / main window's", 1.0, "", "shortfall",
-                                    "snmptrapd"}});
+    return orvbench::RunWithGoals(
+        argc, argv,
+        {{"BM_Snmptrapd", "snmptrapd: highest lossless rate", 0, "/s", "rate"},
+         {"BM_MainWindow", "main window: highest lossless rate", 0, "/s", "rate"},
+         {"BM_MainWindow", "2 x snmptrapd's rate / main window's", 1.0, "", "shortfall", "snmptrapd"}});
 }

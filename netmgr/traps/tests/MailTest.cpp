@@ -296,7 +296,7 @@ TEST_F(Sending, LoginOnlyOverStartTls)
         EXPECT_EQ(sender.body().size(), 2u);
     }
     orvtest::SmtpServer tls(kPort, {"trapuser", "right pw", true});
-    auto refused = sendNow(" ", " Trap Message End", true);   // a certificate nobody signed
+    auto refused = sendNow(" ", " Trap Message End", true); // a certificate nobody signed
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.reason.rfind("127.0.0.1:2525: ", 0), 0u) << refused.reason;
     settings.serverPassword = "wrong";
@@ -329,12 +329,13 @@ TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)
     orvtest::SmtpServer server(kPort, {.trickle = true});
     sender.appendLine("kept");
     bool reported = false;
-    ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },
-                            [&](const SendResult&) { reported = true; }));
+    ASSERT_TRUE(sender.send(
+        settings, true, " ", " End", [] { return std::string("t"); }, [&](const SendResult&) { reported = true; }));
     bool queuedRan = false;
-    ASSERT_TRUE(sender.send(settings, true, " ", " Queued", [] { return std::string("t"); },
-                            [&](const SendResult&) { queuedRan = true; }, true));
-    std::this_thread::sleep_for(500ms);   // connected and waiting for the greeting
+    ASSERT_TRUE(sender.send(
+        settings, true, " ", " Queued", [] { return std::string("t"); }, [&](const SendResult&) { queuedRan = true; },
+        true));
+    std::this_thread::sleep_for(500ms); // connected and waiting for the greeting
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(sender.abandon(1s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);

@@ -193,7 +193,7 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
     form.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     const std::string kept = plat::userDir() + "/TrapMailUnsent.txt";
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(kept.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

@@ -46,17 +46,17 @@ private:
         Line header;
         std::vector<Line> body;
         std::size_t entries = 0;
-        std::unordered_map<std::string, std::size_t> keyIndex;   // lower-case key -> its first entry
-        std::ptrdiff_t find(std::string_view key) const;         // the key's first entry in body, -1
+        std::unordered_map<std::string, std::size_t> keyIndex; // lower-case key -> its first entry
+        std::ptrdiff_t find(std::string_view key) const;       // the key's first entry in body, -1
         bool firstOfItsName(std::size_t entry) const;
         void indexKeys();
     };
-    const Section* findSection(std::string_view section) const;   // the first of that name
+    const Section* findSection(std::string_view section) const; // the first of that name
     Section* findSection(std::string_view section);
     void indexSections();
 
     std::vector<Section> sections_ = std::vector<Section>(1);
-    std::unordered_map<std::string, std::size_t> sectionIndex_;   // lower-case name -> first section
+    std::unordered_map<std::string, std::size_t> sectionIndex_; // lower-case name -> first section
     bool crlf_ = true;
     bool finalNewline_ = true;
 };

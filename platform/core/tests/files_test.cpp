@@ -150,13 +150,13 @@ TEST(IniTest, RepeatsCaseAndOrderThroughChanges)
     EXPECT_EQ(doc.sections(), (std::vector<std::string>{"B", "a", "c"}));
     EXPECT_EQ(doc.values("b"), (std::vector<std::pair<std::string, std::string>>{{"x", "1"}, {"y", "3"}}));
 
-    doc.writeString("b", "Y", "8");      // the existing key keeps its spelling and place
-    doc.writeString("B", "v", "9");      // a new key after the last entry of the first B
-    doc.writeString("New", "k", "10");   // a new section at the end
+    doc.writeString("b", "Y", "8");    // the existing key keeps its spelling and place
+    doc.writeString("B", "v", "9");    // a new key after the last entry of the first B
+    doc.writeString("New", "k", "10"); // a new section at the end
     EXPECT_EQ(doc.values("B"), (std::vector<std::pair<std::string, std::string>>{{"x", "1"}, {"y", "8"}, {"v", "9"}}));
-    EXPECT_TRUE(doc.deleteKey("B", "x"));   // the first x goes, its repeat shows
+    EXPECT_TRUE(doc.deleteKey("B", "x")); // the first x goes, its repeat shows
     EXPECT_EQ(doc.readString("b", "x"), "2");
-    EXPECT_TRUE(doc.eraseSection("A"));     // both sections named A
+    EXPECT_TRUE(doc.eraseSection("A")); // both sections named A
     EXPECT_FALSE(doc.sectionExists("a"));
     EXPECT_EQ(doc.sections(), (std::vector<std::string>{"B", "c", "New"}));
     doc.writeString("a", "z", "11");

@@ -145,27 +145,31 @@ TEST_F(WindowDirectoryTest, FolderPlantedByAnotherUserDoesNotStopTheStart)
     if (::geteuid() != 0)
         GTEST_SKIP() << "making a folder owned by another user needs root";
     const std::string uid = std::to_string(::getuid());
-    const std::string script =
-        "set -e\n"
-        // The peer may itself live below /tmp: keep it open and copy it into the new /tmp.
-        "exec 3< \"$0\"\n"
-        "mount -t tmpfs tmpfs /tmp\n"
-        "cat <&3 > /tmp/winpeer\n"
-        "chmod 0755 /tmp/winpeer\n"
-        "peer=/tmp/winpeer\n"
-        "mkdir -m 0777 /tmp/orvanto-" + uid + "\n"
-        "chown 65534:65534 /tmp/orvanto-" + uid + "\n"
-        "unset XDG_RUNTIME_DIR ORV_RUNTIME_DIR TMPDIR\n"
-        "export ORV_USER_DIR=/tmp/user\n"
-        "\"$peer\" single Maskell > /tmp/first.log 2>&1 &\n"
-        "for i in $(seq 100); do grep -q READY /tmp/first.log && break; sleep 0.1; done\n"
-        "\"$peer\" single MASKELL /Iagain\n"
-        "for i in $(seq 100); do grep -q RAISED /tmp/first.log && break; sleep 0.1; done\n"
-        "kill $! || true\n"
-        "echo first: $(cat /tmp/first.log)\n"
-        "dir=$(cat /tmp/user/runtime-folder)\n"
-        "echo folder: $(stat -c '%a %u' \"$dir\") $(ls \"$dir\" | grep -c sock || true)\n"
-        "echo planted: $(ls -A /tmp/orvanto-" + uid + " | wc -l)\n";
+    const std::string script = "set -e\n"
+                               // The peer may itself live below /tmp: keep it open and copy it into the new /tmp.
+                               "exec 3< \"$0\"\n"
+                               "mount -t tmpfs tmpfs /tmp\n"
+                               "cat <&3 > /tmp/winpeer\n"
+                               "chmod 0755 /tmp/winpeer\n"
+                               "peer=/tmp/winpeer\n"
+                               "mkdir -m 0777 /tmp/orvanto-" +
+                               uid +
+                               "\n"
+                               "chown 65534:65534 /tmp/orvanto-" +
+                               uid +
+                               "\n"
+                               "unset XDG_RUNTIME_DIR ORV_RUNTIME_DIR TMPDIR\n"
+                               "export ORV_USER_DIR=/tmp/user\n"
+                               "\"$peer\" single Maskell > /tmp/first.log 2>&1 &\n"
+                               "for i in $(seq 100); do grep -q READY /tmp/first.log && break; sleep 0.1; done\n"
+                               "\"$peer\" single MASKELL /Iagain\n"
+                               "for i in $(seq 100); do grep -q RAISED /tmp/first.log && break; sleep 0.1; done\n"
+                               "kill $! || true\n"
+                               "echo first: $(cat /tmp/first.log)\n"
+                               "dir=$(cat /tmp/user/runtime-folder)\n"
+                               "echo folder: $(stat -c '%a %u' \"$dir\") $(ls \"$dir\" | grep -c sock || true)\n"
+                               "echo planted: $(ls -A /tmp/orvanto-" +
+                               uid + " | wc -l)\n";
     auto r = orvtest::run({"unshare", "-m", "--propagation", "private", "sh", "-c", script, winpeer}, 30s);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("HANDED\n"), std::string::npos) << r.out << r.err;

@@ -60,7 +60,7 @@ private:
     struct Entry {
         QPointer<QWidget> control;
         int anchors = 0;
-        QRect designed;   // the control's geometry in the designed parent
+        QRect designed; // the control's geometry in the designed parent
     };
     void place(Entry& e)
     {

@@ -300,7 +300,7 @@ TEST_F(FormTest, AnchoredControlsFollowTheEdgesTheyAreAnchoredTo)
     struct Case {
         int anchors;
         QRect designed;
-        QRect grown;   // after the client grew by 100 x 50
+        QRect grown; // after the client grew by 100 x 50
     } cases[] = {
         {akLeft | akTop, {10, 10, 50, 20}, {10, 10, 50, 20}},
         {akAll, {10, 40, 300, 200}, {10, 40, 400, 250}},
