@@ -6,6 +6,7 @@
 
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
+#include <plat/Menus.h>
 #include <plat/QtText.h>
 #include <plat/Rtl.h>
 
@@ -122,9 +123,10 @@ TThePing::TThePing(QWidget* owner) : plat::Form(owner)
     RE_Info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RE_Info->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* popup = new QMenu(RE_Info);
-    QAction* clear = popup->addAction("Clear");
-    clear->setObjectName("Clear1");
-    connect(clear, &QAction::triggered, this, [this] { Clear1Click(); });
+    const plat::MenuEntry popupRows[] = {
+        {0, "Clear1", "Clear", [this] { Clear1Click(); }},
+    };
+    plat::buildMenu(popup, popupRows);
     connect(RE_Info, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint& at) { popup->popup(RE_Info->mapToGlobal(at)); });
     grid->addWidget(RE_Info, row++, 0, 1, 4);

@@ -7,6 +7,7 @@
 #include <plat/Dialogs.h>
 #include <plat/ImageList.h>
 #include <plat/ListView.h>
+#include <plat/Menus.h>
 #include <plat/Printer.h>
 #include <plat/QtText.h>
 
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <fstream>
+#include <vector>
 
 using namespace snmpquery;
 
@@ -207,9 +209,19 @@ void Tbrowser_form::BuildControls()
         list->setUpdatesEnabled(false);
     });
     PopupMenu1 = new QMenu(this);
-    Set1 = PopupMenu1->addAction("Set");
-    AddNewEntry = PopupMenu1->addAction("Add New Entry");
-    AddNewEntry->setEnabled(false);
+    const plat::MenuEntry popupRows[] = {
+        {0, nullptr, "Set",
+         [this] {
+             if (viewFlag_ == 1)
+                 SetTableClick();
+             else
+                 Set1Click();
+         }},
+        {0, nullptr, "Add New Entry", [this] { AddNewEntryClick(); }, plat::menu::kDisabled},
+    };
+    const std::vector<QAction*> popupItems = plat::buildMenu(PopupMenu1, popupRows);
+    Set1 = popupItems[0];
+    AddNewEntry = popupItems[1];
     ImageList1 = new plat::ImageList(16, 16, this);
     ImageList1->add(QPixmap(16, 16));
     ImageList1->add(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
@@ -227,13 +239,6 @@ void Tbrowser_form::BuildControls()
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { PollClick(); });
     connect(ButtonSave, &QAction::triggered, this, [this] { ButtonSaveClick(); });
     connect(ButtonPrint, &QAction::triggered, this, [this] { ButtonPrintClick(); });
-    connect(Set1, &QAction::triggered, this, [this] {
-        if (viewFlag_ == 1)
-            SetTableClick();
-        else
-            Set1Click();
-    });
-    connect(AddNewEntry, &QAction::triggered, this, [this] { AddNewEntryClick(); });
     ListView1->OnDblClick = [this](QObject*) { SetAction(); };
     ListView1->OnSelectItem = [this](QObject*, plat::ListItem*, bool selected) {
         if (selected)

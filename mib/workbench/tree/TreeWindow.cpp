@@ -5,6 +5,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/ImageList.h>
+#include <plat/Menus.h>
 #include <plat/Pictures.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>
@@ -18,6 +19,9 @@
 #include <QPalette>
 #include <QSplitter>
 #include <QTextEdit>
+
+#include <utility>
+#include <vector>
 
 namespace kelvrin {
 
@@ -102,54 +106,61 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
+    using namespace plat::menu;
     const bool browser = h_.browserVariant;
-    auto add = [this, browser](const char* text, const std::function<void()>* run, QKeySequence key = {}) {
-        QAction* a = PopupMenu1->addAction(QString::fromUtf8(text));
-        if (!browser)
-            a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [run] { if (*run) (*run)(); });
-        return a;
+    // The owner's handlers are looked up on the click: it may set them after the tree is made.
+    auto call = [](const std::function<void()>* run) {
+        return [run] {
+            if (*run)
+                (*run)();
+        };
     };
-    OIDTable1 = add("OID Table", &h_.oidTable);
-    OIDTable1->setVisible(!browser);
-    Expand1 = PopupMenu1->addAction("&Expand");
-    connect(Expand1, &QAction::triggered, this, [this] { ExpandCommand(true); });
-    Collapse1 = PopupMenu1->addAction("&Collapse");
-    connect(Collapse1, &QAction::triggered, this, [this] { ExpandCommand(false); });
-    PopupMenu1->addSeparator();
-    Info_Menu = add("Info", &h_.info);
-    TableView_Menu = add("Table View", &h_.tableView);
-    if (h_.addTable) {
-        AddTable_Menu = add("Add Table Entry", &h_.addTable);
-        AddTable_Menu->setEnabled(false);
-    }
-    PopupMenu1->addSeparator();
+    // The browser's tree offers the same items without their keys.
+    auto key = [browser](const char* keys) { return browser ? nullptr : keys; };
+    std::vector<plat::MenuEntry> rows;
+    std::vector<std::pair<QAction**, std::size_t>> kept; // the items the tree changes later
+    auto row = [&rows, &kept](plat::MenuEntry e, QAction** keep = nullptr) {
+        if (keep)
+            kept.emplace_back(keep, rows.size());
+        rows.push_back(std::move(e));
+    };
+    row({0, nullptr, "OID Table", call(&h_.oidTable), browser ? kHidden : 0u}, &OIDTable1);
+    row({0, nullptr, "&Expand", [this] { ExpandCommand(true); }}, &Expand1);
+    row({0, nullptr, "&Collapse", [this] { ExpandCommand(false); }}, &Collapse1);
+    row({0, nullptr, "-"});
+    row({0, nullptr, "Info", call(&h_.info), kDisabled}, &Info_Menu);
+    row({0, nullptr, "Table View", call(&h_.tableView), kDisabled}, &TableView_Menu);
+    if (h_.addTable)
+        row({0, nullptr, "Add Table Entry", call(&h_.addTable), kDisabled}, &AddTable_Menu);
+    row({0, nullptr, "-"});
     if (!browser) {
-        add("Get Walk", &h_.getWalk);
-        PopupMenu1->addSeparator();
+        row({0, nullptr, "Get Walk", call(&h_.getWalk)});
+        row({0, nullptr, "-"});
     }
-    add(browser ? "&Find..." : "&Find... ", &h_.find, QKeySequence("Ctrl+F"));
-    FindNext1 = add("Find &Next", &h_.findNext, QKeySequence("F3"));
-    PopupMenu1->addSeparator();
+    row({0, nullptr, browser ? "&Find..." : "&Find... ", call(&h_.find), 0, key("Ctrl+F")});
+    row({0, nullptr, "Find &Next", call(&h_.findNext), 0, key("F3")}, &FindNext1);
+    row({0, nullptr, "-"});
     if (!browser) {
-        connect(PopupMenu1->addAction("&Print"), &QAction::triggered, this, [this] { Print1Click(); });
-        PopupMenu1->addSeparator();
+        row({0, nullptr, "&Print", [this] { Print1Click(); }});
+        row({0, nullptr, "-"});
     }
-    NodeProperty1 = add("&Node Properties", &h_.nodeProperty);
-    NodeProperty1->setCheckable(true);
-    NodeProperty1->setChecked(true);
-    Info_Menu->setEnabled(false);
-    TableView_Menu->setEnabled(false);
+    row({0, nullptr, "&Node Properties", call(&h_.nodeProperty), kChecked}, &NodeProperty1);
+    const std::vector<QAction*> actions = plat::buildMenu(PopupMenu1, rows);
+    for (const auto& [keep, i] : kept)
+        *keep = actions[i];
 
     if (browser) {
         property_memo->setContextMenuPolicy(Qt::NoContextMenu);
     } else {
-    auto* copyMenu = new QMenu(this);
-    connect(copyMenu->addAction("Copy"), &QAction::triggered, property_memo, &QTextEdit::copy);
-    connect(copyMenu->addAction("SelecteAll"), &QAction::triggered, property_memo, &QTextEdit::selectAll);
-    property_memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(property_memo, &QWidget::customContextMenuRequested, this,
-            [this, copyMenu](const QPoint& p) { copyMenu->popup(property_memo->mapToGlobal(p)); });
+        auto* copyMenu = new QMenu(this);
+        const plat::MenuEntry copyRows[] = {
+            {0, nullptr, "Copy", [this] { property_memo->copy(); }},
+            {0, nullptr, "SelecteAll", [this] { property_memo->selectAll(); }},
+        };
+        plat::buildMenu(copyMenu, copyRows);
+        property_memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(property_memo, &QWidget::customContextMenuRequested, this,
+                [this, copyMenu](const QPoint& p) { copyMenu->popup(property_memo->mapToGlobal(p)); });
     }
 
     PrintTree1.TreeSource = MibTree;

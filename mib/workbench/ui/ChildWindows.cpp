@@ -6,6 +6,7 @@
 #include <plat/Dialogs.h>
 #include <plat/FindText.h>
 #include <plat/Fonts.h>
+#include <plat/Menus.h>
 #include <plat/Paths.h>
 #include <plat/Printer.h>
 #include <plat/QtText.h>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <vector>
 
 namespace kelvrin {
 
@@ -114,41 +116,31 @@ TMIB_Source_Form::TMIB_Source_Form(SourceWindowHost& main, int number, const std
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    struct Item {
-        const char* name;
-        const char* caption;
-        const char* shortcut;
-        void (TMIB_Source_Form::*run)();
-        bool separatorAfter;
+    using plat::menu::kDisabled;
+    auto run = [this](void (TMIB_Source_Form::*f)()) { return [this, f] { (this->*f)(); }; };
+    const plat::MenuEntry rows[] = {
+        {0, "Undo1", "Undo", run(&TMIB_Source_Form::Undo), kDisabled, "Ctrl+Z"},
+        {0, nullptr, "-"},
+        {0, "Cut1", "Cut", run(&TMIB_Source_Form::Cut), kDisabled, "Ctrl+X"},
+        {0, "Copy1", "Copy", run(&TMIB_Source_Form::Copy), kDisabled, "Ctrl+C"},
+        {0, "Paste1", "Paste", run(&TMIB_Source_Form::Paste), kDisabled, "Ctrl+V"},
+        {0, "Delete1", "Delete", run(&TMIB_Source_Form::DeleteSelection), kDisabled},
+        {0, nullptr, "-"},
+        {0, "Find1", "Find", run(&TMIB_Source_Form::OpenFind), 0, "Ctrl+F"},
+        {0, "FindNext1", "Find Next", run(&TMIB_Source_Form::FindNext), 0, "F3"},
+        {0, "Replace1", "Replace", {}, kDisabled, "Ctrl+R"},
+        {0, nullptr, "-"},
+        {0, "GoToLines1", "Go To Lines..", run(&TMIB_Source_Form::OpenGoto), 0, "Ctrl+G"},
+        {0, nullptr, "-"},
+        {0, "SelectAll1", "Select All", run(&TMIB_Source_Form::SelectAll), 0, "Ctrl+A"},
+        {0, "TimeDate1", "Time/Date", run(&TMIB_Source_Form::TimeDate), 0, "F7"},
     };
-    static const Item kItems[] = {
-        {"Undo1", "Undo", "Ctrl+Z", &TMIB_Source_Form::Undo, true},
-        {"Cut1", "Cut", "Ctrl+X", &TMIB_Source_Form::Cut, false},
-        {"Copy1", "Copy", "Ctrl+C", &TMIB_Source_Form::Copy, false},
-        {"Paste1", "Paste", "Ctrl+V", &TMIB_Source_Form::Paste, false},
-        {"Delete1", "Delete", nullptr, &TMIB_Source_Form::DeleteSelection, true},
-        {"Find1", "Find", "Ctrl+F", &TMIB_Source_Form::OpenFind, false},
-        {"FindNext1", "Find Next", "F3", &TMIB_Source_Form::FindNext, false},
-        {"Replace1", "Replace", "Ctrl+R", nullptr, true},
-        {"GoToLines1", "Go To Lines..", "Ctrl+G", &TMIB_Source_Form::OpenGoto, true},
-        {"SelectAll1", "Select All", "Ctrl+A", &TMIB_Source_Form::SelectAll, false},
-        {"TimeDate1", "Time/Date", "F7", &TMIB_Source_Form::TimeDate, false},
-    };
-    for (const Item& it : kItems) {
-        QAction* a = PopupMenu1->addAction(it.caption);
-        a->setObjectName(it.name);
-        if (it.shortcut) {
-            a->setShortcut(QKeySequence(it.shortcut));
+    const std::vector<QAction*> items = plat::buildMenu(PopupMenu1, rows);
+    for (QAction* a : items)
+        if (!a->shortcut().isEmpty()) {
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);   // the keys work without the menu open
+            addAction(a); // the keys work without the menu open
         }
-        if (it.run)
-            connect(a, &QAction::triggered, this, [this, run = it.run] { (this->*run)(); });
-        if (it.separatorAfter)
-            PopupMenu1->addSeparator();
-    }
-    for (const char* n : {"Undo1", "Cut1", "Copy1", "Paste1", "Delete1", "Replace1"})
-        PopupMenu1->findChild<QAction*>(n)->setEnabled(false);
     SourceEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SourceEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupOpening();

@@ -360,19 +360,24 @@ void TMainForm::BuildPanels()
     });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    connect(PopupMenu1->addAction("Delete MIB Module"), &QAction::triggered, this, [this] {
-        if (plat::ListItem* item = Module_Panel->selected())
-            RemoveModule(item->caption());
-    });
-    connect(PopupMenu1->addAction("Add MIB Module"), &QAction::triggered, this, [this] { CompileCommand(); });
-    PopupMenu1->addSeparator();
-    connect(PopupMenu1->addAction("Open MIB Tree"), &QAction::triggered, this, [this] { OpenModuleTree(); });
-    connect(PopupMenu1->addAction("Open MIB File"), &QAction::triggered, this, [this] { OpenStoredSource(); });
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+    const plat::MenuEntry moduleRows[] = {
+        {0, nullptr, "Delete MIB Module",
+         [this] {
+             if (plat::ListItem* item = Module_Panel->selected())
+                 RemoveModule(item->caption());
+         }},
+        {0, nullptr, "Add MIB Module", [this] { CompileCommand(); }},
+        {0, nullptr, "-"},
+        {0, nullptr, "Open MIB Tree", [this] { OpenModuleTree(); }},
+        {0, nullptr, "Open MIB File", [this] { OpenStoredSource(); }},
+    };
+    const std::vector<QAction*> moduleItems = plat::buildMenu(PopupMenu1, moduleRows);
+    // The items that act on a module are offered only while one is selected.
+    const std::vector<QAction*> onSelected = {moduleItems[0], moduleItems[3], moduleItems[4]};
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this, onSelected] {
         const bool any = Module_Panel->selected() != nullptr;
-        for (QAction* a : PopupMenu1->actions())
-            if (a->text() == "Delete MIB Module" || a->text() == "Open MIB Tree" || a->text() == "Open MIB File")
-                a->setEnabled(any);
+        for (QAction* a : onSelected)
+            a->setEnabled(any);
     });
 
     auto* right = new QWidget(Splitter2);
@@ -394,18 +399,20 @@ void TMainForm::BuildPanels()
     });
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName("PopupMenu3");
-    auto tabCommand = [this](const char* caption, int command) {
-        connect(PopupMenu3->addAction(caption), &QAction::triggered, this, [this, command] {
+    // Each item applies its command to the window of the current tab.
+    auto tabCommand = [this](int command) {
+        return [this, command] {
             const int i = PageControl1->currentIndex();
             if (i >= 0)
                 ApplyToTabWindow(PageControl1->tabData(i).toInt(), command);
-        });
+        };
     };
-    tabCommand("&Close", 0);
-    PopupMenu3->addSeparator();
-    tabCommand("&Restore", 1);
-    tabCommand("Mi&nimize", 2);
-    tabCommand("Ma&ximize", 3);
+    const plat::MenuEntry tabRows[] = {
+        {0, nullptr, "&Close", tabCommand(0)},    {0, nullptr, "-"},
+        {0, nullptr, "&Restore", tabCommand(1)},  {0, nullptr, "Mi&nimize", tabCommand(2)},
+        {0, nullptr, "Ma&ximize", tabCommand(3)},
+    };
+    plat::buildMenu(PopupMenu3, tabRows);
 
     Panel2 = new QWidget(Splitter1);
     Panel2->setObjectName("Panel2");

@@ -5,6 +5,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Events.h>
 #include <plat/Mdi.h>
+#include <plat/Menus.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
 #include <plat/QtText.h>
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <set>
+#include <vector>
 
 namespace netmgr {
 
@@ -176,11 +178,10 @@ TDrawToolForm::TDrawToolForm(DrawToolHost& main, QWidget* owner) : plat::Form(ow
     // The line button's drop-down menu of styles and widths.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    for (const char* item : {"Solid", "Dot", "Dash", "DotDash", "2", "3", "4", "5", "6"}) {
-        QAction* a = PopupMenu1->addAction(QString::fromLatin1(item));
-        a->setObjectName(QString::fromLatin1(item));
-        connect(a, &QAction::triggered, this, [this, item] { LineMenuClick(item); });
-    }
+    std::vector<plat::MenuEntry> lineRows;
+    for (const char* item : {"Solid", "Dot", "Dash", "DotDash", "2", "3", "4", "5", "6"})
+        lineRows.push_back({0, item, item, [this, item] { LineMenuClick(item); }});
+    plat::buildMenu(PopupMenu1, lineRows);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         if (TMapWindow* w = ActiveMap())
             w->ActivateMarkMove();
@@ -198,9 +199,10 @@ TDrawToolForm::TDrawToolForm(DrawToolHost& main, QWidget* owner) : plat::Form(ow
 
     UDFPopupMenu = new QMenu(this);
     UDFPopupMenu->setObjectName("UDFPopupMenu");
-    QAction* del = UDFPopupMenu->addAction("Delete");
-    del->setObjectName("Delete5");
-    connect(del, &QAction::triggered, this, [this] { DeleteUserObject(); });
+    const plat::MenuEntry udfRows[] = {
+        {0, "Delete5", "Delete", [this] { DeleteUserObject(); }},
+    };
+    plat::buildMenu(UDFPopupMenu, udfRows);
 
     OnCreate = [this](QObject*) {
         LoadUserObjects();
