@@ -3,7 +3,6 @@
 #include "TrapForms.h"
 #include "TrapReceiver.h"
 
-#include <MainForm.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
@@ -96,7 +95,7 @@ void CTrapd::TrapListViewDblClick()
     const CTrapData* record = RecordOf(ListView->selected());
     if (!record)
         return;
-    auto* details = new TTrapMessage(&main_);
+    auto* details = new TTrapMessage(main_.Window());
     DetailWindows.push_back(details);
     details->ShowRecord(*record);
     details->showForm();
@@ -129,14 +128,15 @@ void CTrapd::FillTrapEditor(TtrapEditForm& editor)
 
 void CTrapd::TrapEditorClick()
 {
-    TtrapEditForm editor(&main_, TrapModules, [this](const traps::CTrapModule& m) { return WriteTrapModule(m); });
+    TtrapEditForm editor(main_.Window(), TrapModules,
+                         [this](const traps::CTrapModule& m) { return WriteTrapModule(m); });
     FillTrapEditor(editor);
 }
 
 void CTrapd::TrapViewPropertiesClick()
 {
     {
-        TTrapProperties_Form dialog(&main_, ViewSettings, [this] { ListView->repaintItems(); });
+        TTrapProperties_Form dialog(main_.Window(), ViewSettings, [this] { ListView->repaintItems(); });
         dialog.showModal();
     }
     WriteTrapViewSettings();
@@ -145,15 +145,15 @@ void CTrapd::TrapViewPropertiesClick()
 void CTrapd::TrapViewFiltersClick()
 {
     {
-        TForm_Filter2 dialog(&main_);
+        TForm_Filter2 dialog(main_.Window());
         dialog.SetIPList(ViewSettings.IpFilters);
         dialog.SetOIDList(ViewSettings.OidFilters);
         dialog.showModal();
     }
     WriteTrapViewSettings();
-    if (main_.PageControl1 && main_.PageControl1->count() > 1) {
-        main_.PageControl1->setCurrentIndex(0);
-        main_.PageControl1->setCurrentIndex(1);
+    if (QTabWidget* pages = main_.BottomPages(); pages && pages->count() > 1) {
+        pages->setCurrentIndex(0);
+        pages->setCurrentIndex(1);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "TrapReceiver.h"
 
-#include <MainForm.h>
 #include <Snmp.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
@@ -96,10 +95,10 @@ std::string PrintedOid(const std::vector<std::uint32_t>& ids)
     return PrintOid(full.data(), full.size());
 }
 
-CTrapd::CTrapd(TmainForm& main, int localPort)
+CTrapd::CTrapd(TrapReceiverHost& main, int localPort)
     : main_(main), window_([this](std::uint32_t msg, plat::WParam w, plat::LParam l) { return WindowProc(msg, w, l); })
 {
-    ListView = main.TrapListView;
+    ListView = main.TrapList();
     CallbackOwner = this;
     LoadTrapModules();
     ReadTrapViewSettings();
@@ -399,18 +398,6 @@ void CTrapd::AppendLog(const std::string& record)
     }
     std::fwrite(text.data(), 1, text.size(), logFile_);
     std::fflush(logFile_);
-}
-
-void RegisterTraps()
-{
-    PaneFactory factory = GetPaneFactory();
-    factory.CreateTrapReceiver = [](TmainForm& main) -> TTrapReceiver* {
-        auto* receiver = new CTrapd(main);
-        receiver->CallbackOwner = &main;
-        receiver->Callback = [](void* owner, CTrapData& record) { static_cast<TmainForm*>(owner)->OnNewTrap(record); };
-        return receiver;
-    };
-    SetPaneFactory(factory);
 }
 
 } // namespace netmgr

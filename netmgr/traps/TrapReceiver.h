@@ -4,6 +4,7 @@
 // modules and optionally logged; every trap tops the trap list (50 rows at most) and reaches the
 // new-trap callback once; informs are answered. The trap list's commands (sort, details, clear,
 // log, editor, colours, filters) are the receiver's too.
+#include "TrapHost.h"
 #include "TrapModules.h"
 #include "TrapTexts.h"
 
@@ -30,7 +31,6 @@ class ListView;
 
 namespace netmgr {
 
-class TmainForm;
 class TtrapEditForm;
 
 // An object identifier as Net-SNMP prints it in full (".iso.3.6.1.4.1.99").
@@ -45,7 +45,7 @@ public:
     static constexpr int kMaxReadsPerNotice = 256;
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
-    explicit CTrapd(TmainForm& main, int localPort = 162);
+    explicit CTrapd(TrapReceiverHost& main, int localPort = 162);
     ~CTrapd() override;
     CTrapd(const CTrapd&) = delete;
     CTrapd& operator=(const CTrapd&) = delete;
@@ -97,7 +97,7 @@ private:
     void PostAndCap(const std::shared_ptr<CTrapData>& record);
     void AppendLog(const std::string& record);
 
-    TmainForm& main_;
+    TrapReceiverHost& main_;
     plat::MessageWindow window_;
     snmp_session* session_ = nullptr;
     int socket_ = -1;

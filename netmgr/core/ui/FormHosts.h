@@ -2,8 +2,12 @@
 // What the main window's dialogs and its drawing tool bar need of the main window, one small class
 // for each. The main window implements them and hands itself over when it creates a dialog, so a
 // dialog's code depends on these calls only and can be read and tested on its own.
+#include "NetworkDatabase.h"
 #include "NodeTree.h"
 #include "ShapeRecord.h"
+#include "TopologyStore.h"
+
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -160,6 +164,42 @@ public:
     virtual const std::string& MibFolder() const = 0;
     // The discovery engine that polls a new or changed device.
     virtual TF_Discover* Discovery() const = 0;
+};
+
+// A topology window stored by the save, with the form it was stored in.
+struct StoredMap {
+    QPointer<TMapWindow> Window;
+    MapStoredForm Form;
+};
+
+// The "Save Change To Database" dialog.
+class SaveToDBHost {
+public:
+    virtual ~SaveToDBHost() = default;
+    virtual plat::db::Database& NetworkDatabase() = 0;
+    // The tree's records in index order, and the records removed from the tree since the last save.
+    virtual std::vector<CNode*> TreeRecords() const = 0;
+    virtual NodeList& DeletedRecords() = 0;
+    // Empties the maps' clipboards and the shape record list before the maps are stored.
+    virtual void ClearMapRecords() = 0;
+    // Stores the open topology windows inside the save's transaction; after the commit their
+    // picture files are written and their stored forms become the ones compared with.
+    virtual std::vector<StoredMap> StoreTopologyWindows() = 0;
+    virtual void FinishStoredMaps(const std::vector<StoredMap>& maps) = 0;
+    // The save freed these records: the clipboard and the list pane forget them.
+    virtual void ForgetRecords(const std::vector<const CNode*>& freed) = 0;
+    // The topology folder as set up (may be empty).
+    virtual const std::string& TopologyFolder() const = 0;
+};
+
+// The map window's background and grid commands.
+class MapViewHost {
+public:
+    virtual ~MapViewHost() = default;
+    // The active MDI child when it is a map window.
+    virtual TMapWindow* ActiveMapWindow() const = 0;
+    // A menu item of the main window by its item name ("Grid1"); null for an unknown name.
+    virtual QAction* Item(const std::string& name) const = 0;
 };
 
 } // namespace netmgr

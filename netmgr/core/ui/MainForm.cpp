@@ -1114,6 +1114,13 @@ std::vector<TreeEntry> TmainForm::TreeEntries() const
     return entries;
 }
 
+void TmainForm::ClearMapRecords()
+{
+    for (TRecordList& list : MapClipboardLists)
+        list.Clear();
+    ShapeRecordList.Clear();
+}
+
 std::vector<CNode*> TmainForm::TreeRecords() const
 {
     std::vector<CNode*> records;

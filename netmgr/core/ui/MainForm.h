@@ -18,8 +18,6 @@
 #include <plat/Form.h>
 #include <plat/Menus.h>
 
-#include <QPointer>
-
 #include <array>
 #include <cstdint>
 #include <map>
@@ -62,7 +60,9 @@ class TmainForm : public plat::Form,
                   public ManagerFormsHost,
                   public TopologyDialogHost,
                   public SmallDialogHost,
-                  public NodeDialogHost {
+                  public NodeDialogHost,
+                  public SaveToDBHost,
+                  public MapViewHost {
     Q_OBJECT
 public:
     // Opens the network database given (already opened by the program) and builds the window.
@@ -178,6 +178,8 @@ public:
     plat::db::Database& MibDatabase() override { return Database1; }
     const std::string& MibFolder() const override { return MibFilePath; }
     TF_Discover* Discovery() const override { return F_Discover; }
+    NodeList& DeletedRecords() override { return DeletedNodes; }
+    void ClearMapRecords() override;
 
     // ---- operations the panes and dialogs call --------------------------------------------------
     // Runs the menu rules (MenuRules.h) for the node and applies what they set.
@@ -289,21 +291,17 @@ public:
     // Step 4 of the save: the open topology windows, last to first, stored inside the save's
     // transaction ("Cannot directory." + folder when the picture folder cannot be made). What was
     // stored goes to FinishStoredMaps once the save is committed.
-    struct StoredMap {
-        QPointer<TMapWindow> Window;
-        MapStoredForm Form;
-    };
-    std::vector<StoredMap> StoreTopologyWindows();
+    std::vector<StoredMap> StoreTopologyWindows() override;
     // After the commit: each map's background picture file (the other kind removed) and its
     // stored form as the one it is compared with.
-    void FinishStoredMaps(const std::vector<StoredMap>& maps);
+    void FinishStoredMaps(const std::vector<StoredMap>& maps) override;
     // First tree node (index order) whose record has that MapID.
     plat::TreeNode* FindDomainTreeNode(int mapID) const override;
     // The clipboard: records of the tree, or copies it owns (`copies`).
     void SetClipboard(std::vector<CNode*> records, NodeList copies = {});
     void ClearClipboard();
     // The save freed these records: the clipboard and the list pane forget them.
-    void ForgetRecords(const std::vector<const CNode*>& freed);
+    void ForgetRecords(const std::vector<const CNode*>& freed) override;
     void ManagerInfo1Click();
     void ManagerInfo2Click();
     void ManagerInfoManagement1Click();

@@ -1,7 +1,5 @@
 #include "SaveToDBForm.h"
 
-#include "MainForm.h"
-
 #include <plat/Dialogs.h>
 #include <plat/Paths.h>
 
@@ -12,7 +10,7 @@
 
 namespace netmgr {
 
-TSaveToDBForm::TSaveToDBForm(TmainForm& main) : plat::Form(nullptr), main_(main)
+TSaveToDBForm::TSaveToDBForm(SaveToDBHost& main) : plat::Form(nullptr), main_(main)
 {
     setObjectName("SaveToDBForm");
     setCaption("Save Change To Database");
@@ -37,16 +35,14 @@ void TSaveToDBForm::FormActivate()
     Animate1->setActive(true);
     // What the pass frees, so that the clipboard and the list pane can forget it after the commit.
     std::vector<const CNode*> freed;
-    for (const auto& node : main_.DeletedNodes)
+    for (const auto& node : main_.DeletedRecords())
         freed.push_back(node.get());
     std::vector<int> pictures;
-    std::vector<TmainForm::StoredMap> maps;
+    std::vector<StoredMap> maps;
     try {
-        for (TRecordList& list : main_.MapClipboardLists)
-            list.Clear();
-        main_.ShapeRecordList.Clear();
+        main_.ClearMapRecords();
         SaveNetworkChanges(
-            main_.NodeDatabase, main_.TreeRecords(), main_.DeletedNodes,
+            main_.NetworkDatabase(), main_.TreeRecords(), main_.DeletedRecords(),
             [&pictures](int topologyID) { pictures.push_back(topologyID); },
             [this, &maps] { maps = main_.StoreTopologyWindows(); });
         Saved = true;
@@ -60,7 +56,7 @@ void TSaveToDBForm::FormActivate()
         main_.FinishStoredMaps(maps);
         for (int id : pictures) {
             for (const char* ext : {".bmp", ".jpg"}) {
-                const std::string path = TopologyPicturePath(main_.TopologyPath, id, ext);
+                const std::string path = TopologyPicturePath(main_.TopologyFolder(), id, ext);
                 if (plat::fileExists(path) && std::remove(path.c_str()) != 0)
                     plat::ShowMessage("Delete backgound picture error");
             }

@@ -1,6 +1,8 @@
 #pragma once
 // The save of the network to the database ("Save Change To Database"): a small busy dialog that
 // runs one pass when it is first shown and then closes itself.
+#include "FormHosts.h"
+
 #include <plat/Controls.h>
 #include <plat/Form.h>
 
@@ -8,12 +10,10 @@
 
 namespace netmgr {
 
-class TmainForm;
-
 class TSaveToDBForm : public plat::Form {
     Q_OBJECT
 public:
-    explicit TSaveToDBForm(TmainForm& main);
+    explicit TSaveToDBForm(SaveToDBHost& main);
     plat::BusyIndicator* Animate1 = nullptr;
     // The pass: the open topology windows, the deleted records and the new and changed ones, in
     // one transaction. After an error nothing is committed and every change stays pending.
@@ -24,7 +24,7 @@ public:
     std::string Error;           // why not, when not
 
 private:
-    TmainForm& main_;
+    SaveToDBHost& main_;
 };
 
 } // namespace netmgr

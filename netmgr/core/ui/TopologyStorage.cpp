@@ -132,7 +132,7 @@ void TmainForm::OpenTopologyView()
     }
 }
 
-std::vector<TmainForm::StoredMap> TmainForm::StoreTopologyWindows()
+std::vector<StoredMap> TmainForm::StoreTopologyWindows()
 {
     std::vector<StoredMap> stored;
     const std::vector<TMapWindow*> maps = MapWindows(MdiArea);

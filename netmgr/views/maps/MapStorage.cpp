@@ -3,8 +3,6 @@
 // deleted devices, the device menu's colour and stacking.
 #include "TopologyForm.h"
 
-#include <MainForm.h>
-
 #include <algorithm>
 #include <cmath>
 

@@ -78,7 +78,7 @@ std::uint8_t PenStyleOf(int lineStyle)
 
 } // namespace
 
-TTopologyForm::TTopologyForm(TmainForm& main, QWidget* owner) : TMapWindow(owner), main_(main)
+TTopologyForm::TTopologyForm(TmainForm& main, QWidget* owner) : TMapWindow(owner), main_(main), view_(main)
 {
     setObjectName("TopologyForm");
     resize(700, 500);

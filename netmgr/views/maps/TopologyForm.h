@@ -6,6 +6,7 @@
 // context menu (or the device menu for one device).
 #include "OrvantoShapeObject.h"
 
+#include <FormHosts.h>
 #include <Panes.h>
 
 #include <QImage>
@@ -214,6 +215,8 @@ private:
     QImage ResolvePicture(const plat::draw::PictureRef& ref) const;
 
     TmainForm& main_;
+    // What the background and grid commands use of the main window.
+    MapViewHost& view_;
     bool creatorsRestored_ = false;
     const CNode* labelNode_ = nullptr;             // the device whose label is made next
     std::vector<OrvantoShapeObject*> linkTargets_; // map objects a link gesture started or ended on

@@ -4,7 +4,6 @@
 #include "MapDialogs.h"
 #include "TopologyForm.h"
 
-#include <MainForm.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 
@@ -189,7 +188,7 @@ void TTopologyForm::Customed1Click()
 
 void TTopologyForm::ModifyBackground1Click()
 {
-    if (!main_.ActiveMapWindow()) {
+    if (!view_.ActiveMapWindow()) {
         plat::ShowMessage("Current Active Form Not a TopologyForm");
         return;
     }
@@ -238,7 +237,7 @@ void TTopologyForm::ModifyBackground1Click()
                                 std::max(TopologyDrawbox->BoxHeight(), BackgroundHeight));
     TopologyDrawbox->InvalidateBox();
     PopupItem("Grid")->setChecked(false);
-    if (QAction* grid = main_.Item("Grid1")) {
+    if (QAction* grid = view_.Item("Grid1")) {
         grid->setChecked(false);
         grid->setEnabled(false);
     }
@@ -266,7 +265,7 @@ void TTopologyForm::RemoveBackgroundPicture1Click()
     if (BackgroundObject)
         BackgroundObject->HideObject();
     TopologyDrawbox->InvalidateBox();
-    if (QAction* grid = main_.Item("Grid1"))
+    if (QAction* grid = view_.Item("Grid1"))
         grid->setEnabled(true);
     EndBackgroundCommand();
     PopupItem("Grid")->setVisible(true);
@@ -297,7 +296,7 @@ void TTopologyForm::ShowGrid(bool on)
 
 void TTopologyForm::Grid1Click()
 {
-    QAction* mainGrid = main_.Item("Grid1");
+    QAction* mainGrid = view_.Item("Grid1");
     const bool on = mainGrid ? !mainGrid->isChecked() : !GridOn;
     if (mainGrid)
         mainGrid->setChecked(on);

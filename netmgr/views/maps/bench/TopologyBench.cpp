@@ -105,7 +105,7 @@ struct Bench {
     double Save()
     {
         const auto start = std::chrono::steady_clock::now();
-        std::vector<TmainForm::StoredMap> maps;
+        std::vector<StoredMap> maps;
         NodeList deleted;
         SaveNetworkChanges(Main().NodeDatabase, {}, deleted, {}, [&] { maps = Main().StoreTopologyWindows(); });
         Main().FinishStoredMaps(maps);
