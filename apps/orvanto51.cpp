@@ -10,11 +10,13 @@
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/Session.h>
 #include <plat/Settings.h>
 #include <plat/WindowDirectory.h>
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -76,6 +78,7 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::handleSessionEnd();
     plat::setApplicationTitle(netmgr::ApplicationTitle);
     // A settings store that cannot be used is named once, with its file and line.
     plat::setRegistryReporter([](const std::string& problem) {
@@ -111,6 +114,13 @@ int main(int argc, char** argv)
     discovery::RegisterDiscoveryEngine();
 
     auto* window = new netmgr::TmainForm(std::move(database));
+    // SIGTERM and the end of the desktop session: the pending trap mail is kept at once; the
+    // window and its databases close as after the last window (what is not saved stays unsaved).
+    QPointer<netmgr::TmainForm> keeping(window);
+    plat::handleSessionEnd([keeping] {
+        if (keeping)
+            keeping->KeepUnsentTrapMail();
+    });
     MainWindowEndpoint endpoint(*window);
     std::unique_ptr<plat::WindowRegistration> registration;
     try {

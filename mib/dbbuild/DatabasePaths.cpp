@@ -4,6 +4,7 @@
 #include <plat/Registry.h>
 #include <plat/Settings.h>
 #include <plat/db/Database.h>
+#include <plat/db/Error.h>
 
 #include <fmt/format.h>
 
@@ -46,6 +47,7 @@ const DatabasePaths& GetDatabasePaths()
 {
     std::string dir = readInstallDirectory();
     g_paths = pathsForDirectory(dir.empty() ? currentDirectory() : dir);
+    g_paths.fromSettings = !dir.empty();
     for (const char* alias : {"SMIDB", "Mib_Database"})
         plat::db::setAlias(alias, g_paths.databasePath);
     return g_paths;
@@ -77,7 +79,10 @@ plat::db::Database OpenMibDatabase()
 {
     if (databasePaths().databasePath.empty())
         GetDatabasePaths();
-    return plat::db::Database::open(databasePaths().databasePath);
+    return plat::db::Database::open(databasePaths().databasePath, [](const plat::db::Database& db) {
+        if (const std::string damage = db.damage(); !damage.empty())
+            throw plat::db::DbError(fmt::format("The MIB database {} is damaged: {}", db.path(), damage));
+    });
 }
 
 }  // namespace mibdb

@@ -15,6 +15,7 @@ struct DatabasePaths {
     std::string directory;          // without a final separator
     std::string databasePath;       // directory + "/smidb.mdb"
     std::string creationToolPath;   // directory + "/createdb.exe"
+    bool fromSettings = false;      // the directory is the installation's (not the current directory)
     // The folder of stored module sources beside the database: directory + "/SMIDB/".
     std::string sourceFolder() const;
 };

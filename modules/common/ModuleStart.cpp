@@ -5,6 +5,7 @@
 #include <plat/Form.h>
 #include <plat/Paths.h>
 #include <plat/Process.h>
+#include <plat/Session.h>
 #include <plat/WindowDirectory.h>
 
 #include <QApplication>
@@ -85,6 +86,7 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
 
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::handleSessionEnd();
     if (program.requireAgent && !HasAgentArguments(args)) {
         plat::ShowMessage(kOnlyFromManagerMessage);
         return 1;

@@ -321,12 +321,15 @@ bool writeUnsentMail(const std::string& path, const std::vector<std::string>& li
     return plat::writeFileAtomic(path, text, nullptr, plat::kPrivateFile);
 }
 
-std::vector<std::string> takeUnsentMail(const std::string& path)
+std::optional<std::vector<std::string>> readUnsentMail(const std::string& path)
 {
     std::vector<std::string> lines;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec)
+        return lines;
     std::string text;
     if (!plat::readFile(path, text))
-        return lines;
+        return std::nullopt;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -335,8 +338,6 @@ std::vector<std::string> takeUnsentMail(const std::string& path)
         lines.emplace_back(text, pos, end - pos);
         pos = end + 1;
     }
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
     return lines;
 }
 
@@ -497,7 +498,14 @@ SendResult deliver(const Job& job, Transfer& transfer)
         result.connectFailed = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
                                (rc == CURLE_OPERATION_TIMEDOUT && connectTime <= 0);
         const std::string server = s.serverName + ":" + std::to_string(s.serverPort);
-        if (rc == CURLE_USE_SSL_FAILED)
+        // The server's last reply tells an offer that was refused (STARTTLS answered 4xx/5xx) from
+        // no offer at all (the EHLO reply, 250, was the last).
+        long reply = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+        if (rc == CURLE_USE_SSL_FAILED && reply >= 400)
+            result.reason = server + " refused STARTTLS (reply " + std::to_string(reply) +
+                            "): the account and password were not sent";
+        else if (rc == CURLE_USE_SSL_FAILED)
             result.reason = server + " offers no STARTTLS: the account and password were not sent";
         else
             result.reason = server + ": " + (error[0] != '\0' ? error : curl_easy_strerror(rc));
@@ -520,6 +528,22 @@ struct TrapMailSender::State {
     std::thread worker;
     std::shared_ptr<Transfer> transfer; // of the running send
     std::deque<std::function<void()>> queued;
+    // The last line is the closing line of a failed send, and nothing came after it.
+    bool failedEndLast = false;
+    std::string unsentPath;    // the file that keeps the pending lines between runs
+    bool unsentInBody = false; // what that file holds is in the body (read, or written from it)
+
+    // After a send that succeeded: the file keeps what is still pending, or goes.
+    void updateUnsent()
+    {
+        if (unsentPath.empty() || !unsentInBody)
+            return;
+        std::error_code ec;
+        if (body.empty())
+            std::filesystem::remove(unsentPath, ec);
+        else if (std::filesystem::exists(unsentPath, ec))
+            writeUnsentMail(unsentPath, body);
+    }
 };
 
 TrapMailSender::TrapMailSender(Post post) : state_(std::make_shared<State>())
@@ -565,7 +589,66 @@ bool TrapMailSender::abandon(std::chrono::milliseconds wait)
     return abandoned;
 }
 
-void TrapMailSender::appendLine(std::string line) { state_->body.push_back(std::move(line)); }
+void TrapMailSender::appendLine(std::string line)
+{
+    state_->body.push_back(std::move(line));
+    state_->failedEndLast = false;
+}
+
+void TrapMailSender::setUnsentFile(const std::string& path)
+{
+    if (state_->unsentPath == path)
+        return;
+    state_->unsentPath = path;
+    state_->unsentInBody = false;
+}
+
+std::size_t TrapMailSender::restoreUnsent(const std::string& path)
+{
+    auto& st = *state_;
+    st.unsentPath = path;
+    st.unsentInBody = false;
+    auto lines = readUnsentMail(path);
+    if (!lines)
+        throw std::runtime_error(path + " cannot be read");
+    insertFront(*lines);
+    st.unsentInBody = true;
+    return lines->size();
+}
+
+bool TrapMailSender::keepUnsent(std::string* error)
+{
+    auto& st = *state_;
+    auto fail = [&](std::string why) {
+        if (error)
+            *error = std::move(why);
+        return false;
+    };
+    if (st.unsentPath.empty())
+        return fail("no file is set for the unsent trap mail");
+    std::vector<std::string> lines;
+    if (!st.unsentInBody) {
+        auto kept = readUnsentMail(st.unsentPath);
+        if (!kept)
+            return fail(st.unsentPath + " cannot be read, and is left as it is");
+        lines = std::move(*kept);
+    }
+    lines.insert(lines.end(), st.body.begin(), st.body.end());
+    if (lines.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(st.unsentPath, ec);
+        if (ec)
+            return fail(st.unsentPath + ": " + ec.message());
+    } else if (!writeUnsentMail(st.unsentPath, lines)) {
+        return fail(st.unsentPath + " cannot be written");
+    }
+    // The file now holds what the body holds: a second keep writes the same.
+    if (!st.unsentInBody) {
+        st.body = std::move(lines);
+        st.unsentInBody = true;
+    }
+    return true;
+}
 void TrapMailSender::insertFront(const std::vector<std::string>& lines)
 {
     state_->body.insert(state_->body.begin(), lines.begin(), lines.end());
@@ -596,7 +679,11 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
         });
         return true;
     }
-    st->body.push_back(timeText() + bodySuffix);
+    if (st->failedEndLast && !st->body.empty())
+        st->body.back() = timeText() + bodySuffix;
+    else
+        st->body.push_back(timeText() + bodySuffix);
+    st->failedEndLast = false;
     if (settings.authType == 0)
         st->login = false;
     else if (settings.authType == 1)
@@ -622,9 +709,14 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
             if (!state)
                 return;
             state->busy = false;
-            if (r.ok)
+            if (r.ok) {
                 state->body.erase(state->body.begin(),
                                   state->body.begin() + static_cast<std::ptrdiff_t>(std::min(sent, state->body.size())));
+                state->failedEndLast = false;
+                state->updateUnsent();
+            } else if (state->body.size() == sent) {
+                state->failedEndLast = true;
+            }
             if (done)
                 done(r);
             if (!state->busy && !state->queued.empty()) {

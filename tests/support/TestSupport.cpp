@@ -223,6 +223,25 @@ void Process::stop()
     pid_ = -1;
 }
 
+int Process::terminate(std::chrono::milliseconds wait)
+{
+    if (pid_ <= 0)
+        return -1;
+    ::kill(pid_, SIGTERM);
+    const auto until = std::chrono::steady_clock::now() + wait;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            ::kill(-pid_, SIGKILL); // whatever the group left behind
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    stop();
+    return -1;
+}
+
 void Process::pause() { if (pid_ > 0) ::kill(-pid_, SIGSTOP); }
 void Process::resume() { if (pid_ > 0) ::kill(-pid_, SIGCONT); }
 
@@ -433,6 +452,8 @@ TwoStarts startTwice(const ModuleInstall& install)
     r.secondErr = second.err;
     r.raised = waitFor([&] { return fileText(log).find("raised by another start") != std::string::npos; }, 5s);
     r.firstRunning = first.running();
+    if (r.firstRunning)
+        r.terminatedStatus = first.terminate(30s);
     return r;
 }
 
@@ -630,7 +651,15 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                               "    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)\n"
                               "    ctx.load_cert_chain(cert + '/cert.pem', cert + '/key.pem')\n"
                               "    kw.update(tls_context=ctx)\n"
-                              "c = Controller(H(), hostname='127.0.0.1', port=int(sys.argv[1]), **kw)\n"
+                              "from aiosmtpd.smtp import SMTP\n"
+                              "class Refusing(SMTP):\n"
+                              "    async def smtp_STARTTLS(self, arg):\n"
+                              "        await self.push('454 4.7.0 TLS not available due to temporary reason')\n"
+                              "class C(Controller):\n"
+                              "    def factory(self):\n"
+                              "        cls = Refusing if sys.argv[6] == 'refuse' else SMTP\n"
+                              "        return cls(self.handler, **self.SMTP_kwargs)\n"
+                              "c = C(H(), hostname='127.0.0.1', port=int(sys.argv[1]), **kw)\n"
                               "c.start()\n"
                               "import signal\n"
                               "signal.sigwait({signal.SIGTERM, signal.SIGINT})\n"
@@ -668,7 +697,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
         return;
     }
     std::string certDir;
-    if (options.starttls) {
+    if (options.starttls || options.refuseStarttls) {
         certDir = dir_.file("tls");
         fs::create_directories(certDir);
         auto r = run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-days",
@@ -677,7 +706,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
             throw std::runtime_error("openssl req failed: " + r.err);
     }
     proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"),
-                     options.login, options.password, certDir},
+                     options.login, options.password, certDir, options.refuseStarttls ? "refuse" : "serve"},
                     dir_.file("smtp.log"));
     if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) || !proc_.running())
         throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));

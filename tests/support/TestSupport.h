@@ -72,6 +72,9 @@ public:
     bool running() const;
     int pid() const { return pid_; }
     void stop();
+    // Sends SIGTERM to the process alone and waits up to `wait` for it to end: its exit code, 128
+    // plus the signal that ended it, or -1 when it did not end in time (it is then stopped).
+    int terminate(std::chrono::milliseconds wait);
     // Sends SIGSTOP / SIGCONT (a frozen agent receives but never answers).
     void pause();
     void resume();
@@ -219,6 +222,7 @@ struct TwoStarts {
     std::string secondErr;
     bool raised = false;           // the second start raised the first window
     bool firstRunning = false;     // the first was still running after that
+    int terminatedStatus = -1;     // the first's exit status when SIGTERM ended it at last
 };
 TwoStarts startTwice(const ModuleInstall& install);
 
@@ -227,6 +231,7 @@ struct SmtpOptions {
     std::string login, password;   // AUTH LOGIN with these when login is not empty
     bool starttls = false;         // offers STARTTLS with a self-signed certificate for "localhost"
     bool trickle = false;          // instead of aiosmtpd: replies after EHLO one byte every 2 s, never ended
+    bool refuseStarttls = false;   // offers STARTTLS and answers it "454 4.7.0 ..."
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.

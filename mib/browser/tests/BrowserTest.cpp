@@ -33,6 +33,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
 namespace {
 
 using kelvrin::LoadComboHistory;
@@ -412,6 +418,55 @@ TEST_F(Browser, MissingDatabaseShowsTheFirstRunDialog)
     EXPECT_EQ(std::optional<int>(1), s.Start({}));
     EXPECT_FALSE(s.MainForm);
     ASSERT_EQ(0, std::rename(moved.c_str(), path.c_str()));
+}
+
+// A per-user store that cannot be used: the installation's values still apply (the database is
+// found, no first-run build), the program names the folder or file once in a box and works on;
+// SIGTERM ends it cleanly. Nothing is made beside the program.
+TEST(MaskellStart, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply)
+{
+    pt::ensureApplication();
+    using kelvrintest::SpoiledStore;
+    for (SpoiledStore how : {SpoiledStore::FolderOpenToOthers, SpoiledStore::Damaged}) {
+        kelvrintest::Installation inst;
+        const std::string problem = kelvrintest::SpoilUserStore(inst, how);
+        SCOPED_TRACE(problem);
+        const kelvrintest::ProgramEnd end =
+            kelvrintest::RunUntilWindowThenTerminate(inst, MASKELL_PATH, maskell::kApplicationTitle);
+        ::chmod(inst.tmp.file("user").c_str(), 0700);
+        EXPECT_TRUE(end.windowShown) << end.err;
+        EXPECT_EQ(end.status, 0) << end.err;
+        EXPECT_EQ(kelvrintest::Count(end.err, "message box answered with its default button: " + problem + "\n"), 1u)
+            << end.err;
+        EXPECT_EQ(kelvrintest::Count(end.err, "message box"), 1u) << end.err;
+        EXPECT_FALSE(plat::fileExists(inst.tmp.file("root/bin/smidb.mdb")));
+    }
+}
+
+// A damaged MIB database is named with its path, and the program does not start on it.
+TEST(MaskellStart, DamagedDatabaseIsNamedAndNotOpened)
+{
+    pt::ensureApplication();
+    kelvrintest::Installation inst;
+    const std::string path = inst.databasePath();
+    inst.fresh->db.close();
+    {
+        // The header stays; pages in the middle of the file are overwritten.
+        const auto size = std::filesystem::file_size(path);
+        ASSERT_GT(size, 8192u);
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f);
+        f.seekp(static_cast<std::streamoff>(size / 2));
+        const std::string junk(std::min<std::size_t>(size / 4, 8192), '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const orvtest::RunResult r = orvtest::run({MASKELL_PATH}, std::chrono::seconds(60));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("message box answered with its default button: The MIB database " + path + " is damaged: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(kelvrintest::Count(r.err, "message box"), 1u) << r.err;
 }
 
 // The first instance, counting how often a second start raises it.

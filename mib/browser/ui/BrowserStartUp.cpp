@@ -10,6 +10,8 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Registry.h>
+#include <plat/Session.h>
 
 #include <QApplication>
 
@@ -29,13 +31,17 @@ TStartUp::~TStartUp()
 std::optional<int> TStartUp::Start(const std::vector<std::string>& args)
 {
     const mibdb::DatabasePaths& paths = mibdb::GetDatabasePaths();
+    // The first run builds the database in the installation's folder only: without that setting
+    // nothing is made beside the program.
     if (!plat::fileExists(paths.databasePath) &&
-        (!RunFirstTimeBuild(paths.databasePath) || !plat::fileExists(paths.databasePath))) {
+        (!paths.fromSettings || !RunFirstTimeBuild(paths.databasePath) || !plat::fileExists(paths.databasePath))) {
         plat::ShowMessage("System stops running because database " + paths.databasePath + " not found.");
         return 1;
     }
     std::string error;
-    if (!mibdb::ClearFirstTimeRunning(&error)) {
+    // A per-user store that cannot be used has been named in a box; the program works on with the
+    // installation's values.
+    if (!mibdb::ClearFirstTimeRunning(&error) && plat::userStoreProblem().empty()) {
         plat::ShowMessage(error);
         return 1;
     }
@@ -88,6 +94,10 @@ int MaskellMain(int argc, char** argv)
     HideCommunities(argc, argv);
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::handleSessionEnd();
+    // A settings store that cannot be used is named once, with its file or folder.
+    plat::setRegistryReporter(
+        [](const std::string& problem) { plat::messageBox(problem, kApplicationTitle, plat::MsgIcon::Error); });
     plat::SingleInstance single(kApplicationTitle);
     if (!single.acquire()) {
         for (std::string& s : args)

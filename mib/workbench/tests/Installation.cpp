@@ -4,8 +4,11 @@
 #include <DatabasePaths.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/WindowDirectory.h>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace kelvrintest {
 
@@ -53,6 +56,50 @@ std::string Installation::userStore() const
     std::string s;
     plat::readFile(plat::userStorePath(), s);
     return s;
+}
+
+std::string SpoilUserStore(Installation& inst, SpoiledStore how)
+{
+    std::string values;
+    plat::readFile(plat::userStorePath(), values);
+    inst.tmp.write("root/etc/registry.reg", values);
+    const std::string user = inst.tmp.file("user");
+    if (how == SpoiledStore::FolderOpenToOthers) {
+        ::chmod(user.c_str(), 0755);
+        return "The per-user settings folder " + user + " is open to other users";
+    }
+    inst.tmp.write("user/registry.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane]\n\"Broken\"=dword:\n");
+    return user + "/registry.reg: line 2: bad dword value";
+}
+
+ProgramEnd RunUntilWindowThenTerminate(Installation& inst, const std::string& program, const std::string& title)
+{
+    ProgramEnd end;
+    plat::makeDirs(inst.tmp.file("root/bin"));
+    const std::string log = inst.tmp.file("program.log");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    orvtest::Process p({"env", "-C", inst.tmp.file("root/bin"), program}, log);
+    end.windowShown = orvtest::waitFor(
+        [&] {
+            try {
+                return plat::findWindow(title).has_value() || !p.running();
+            } catch (const std::exception&) {
+                return !p.running();
+            }
+        },
+        std::chrono::seconds(60));
+    end.windowShown = end.windowShown && p.running();
+    end.status = p.terminate(std::chrono::seconds(30));
+    plat::readFile(log, end.err);
+    return end;
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
 }
 
 } // namespace kelvrintest

@@ -27,6 +27,24 @@ public:
     std::unique_ptr<mibctest::FreshDatabase> fresh;
 };
 
+// A per-user store that cannot be used, for a program's start: the values the test wrote to the
+// per-user store become the installation's own (the machine store), then the store is spoiled.
+// Returns the problem a program must name.
+enum class SpoiledStore { FolderOpenToOthers, Damaged };
+std::string SpoilUserStore(Installation& inst, SpoiledStore how);
+
+// Starts a program in the installation's bin/ folder, waits until its window titled `title` is
+// up (or the program has ended), ends it with SIGTERM and returns its exit status (-1: it did
+// not end) and its standard error.
+struct ProgramEnd {
+    int status = -1;
+    bool windowShown = false;
+    std::string err;
+};
+ProgramEnd RunUntilWindowThenTerminate(Installation& inst, const std::string& program, const std::string& title);
+// How often `part` occurs in `text`.
+std::size_t Count(const std::string& text, const std::string& part);
+
 // Stores the SNMP settings the main window loads at start-up: agent 127.0.0.1 with the read
 // community, the version ("0" v1, "1" v2c, other v3) and, with a user, that user's protocols as
 // the configuration dialog stores them, as list indexes (authProtocol "1" HMAC-MD5, "2" HMAC-SHA;

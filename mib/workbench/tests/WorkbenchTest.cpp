@@ -40,6 +40,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 using kelvrintest::Installation;
 using plat::testing::ScriptedResponder;
 
@@ -141,6 +143,28 @@ TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
     for (size_t at = r.err.find("message box"); at != std::string::npos; at = r.err.find("message box", at + 1))
         ++boxes;
     EXPECT_EQ(boxes, 1u) << r.err;
+}
+
+// A per-user store that cannot be used: the installation's values still apply (the database is
+// found), the program names the folder or file once in a box and works on; SIGTERM ends it
+// cleanly. Nothing is made beside the program.
+TEST(KelvrinStart, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply)
+{
+    using kelvrintest::SpoiledStore;
+    for (SpoiledStore how : {SpoiledStore::FolderOpenToOthers, SpoiledStore::Damaged}) {
+        kelvrintest::Installation inst;
+        const std::string problem = kelvrintest::SpoilUserStore(inst, how);
+        SCOPED_TRACE(problem);
+        const kelvrintest::ProgramEnd end =
+            kelvrintest::RunUntilWindowThenTerminate(inst, kelvrinProgram, kAboutCaption);
+        ::chmod(inst.tmp.file("user").c_str(), 0700);
+        EXPECT_TRUE(end.windowShown) << end.err;
+        EXPECT_EQ(end.status, 0) << end.err;
+        EXPECT_EQ(kelvrintest::Count(end.err, "message box answered with its default button: " + problem + "\n"), 1u)
+            << end.err;
+        EXPECT_EQ(kelvrintest::Count(end.err, "message box"), 1u) << end.err;
+        EXPECT_FALSE(plat::fileExists(inst.tmp.file("root/bin/smidb.mdb")));
+    }
 }
 
 TEST(KelvrinStart, TheInstallationBuildsAMissingDatabaseAndKeepsAnExistingOne)

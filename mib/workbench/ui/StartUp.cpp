@@ -12,6 +12,8 @@
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
+#include <plat/Registry.h>
+#include <plat/Session.h>
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +47,9 @@ std::optional<int> TKelvrinStartUp::Start(const std::vector<std::string>& args)
         return 1;
     }
     std::string error;
-    if (!mibdb::ClearFirstTimeRunning(&error)) {
+    // A per-user store that cannot be used has been named in a box; the program works on with the
+    // installation's values.
+    if (!mibdb::ClearFirstTimeRunning(&error) && plat::userStoreProblem().empty()) {
         std::fprintf(stderr, "Kelvrin: %s\n", error.c_str());
         return 0;
     }
@@ -123,6 +127,10 @@ int KelvrinMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::handleSessionEnd();
+    // A settings store that cannot be used is named once, with its file or folder.
+    plat::setRegistryReporter(
+        [](const std::string& problem) { plat::messageBox(problem, "Corvane MIB Compiler", plat::MsgIcon::Error); });
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

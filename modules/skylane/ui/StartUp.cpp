@@ -11,6 +11,7 @@
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
+#include <plat/Session.h>
 #include <plat/WindowDirectory.h>
 
 #include <QApplication>
@@ -63,6 +64,7 @@ int run(int argc, char** argv)
     const int switches = ScanCommandLine(argc, argv, SnmpData);
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::handleSessionEnd();
     ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);
     plat::setApplicationTitle(SysIniInfo.title);
 

@@ -30,6 +30,7 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerSwitch)
     EXPECT_EQ(0, starts.secondStatus) << starts.secondErr;
     EXPECT_TRUE(starts.raised);
     EXPECT_TRUE(starts.firstRunning);
+    EXPECT_EQ(0, starts.terminatedStatus) << "SIGTERM ends the program cleanly";
 }
 
 TEST_F(ProgramTest, FailedStartsEndWithTheirMessageAndStatusOne)

@@ -32,6 +32,7 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerChassis)
     EXPECT_EQ(0, starts.secondStatus) << starts.secondErr;
     EXPECT_TRUE(starts.raised);
     EXPECT_TRUE(starts.firstRunning);
+    EXPECT_EQ(0, starts.terminatedStatus) << "SIGTERM ends the program cleanly";
 
     // A lower-case "/i" is no address: the start-up message, status 1, nothing sent.
     setenv("ORV_QUIT_AFTER_START", "1", 1);

@@ -64,6 +64,10 @@ namespace {
 // and column of the network schema. A file without any table is an empty network database.
 void CheckNetworkDatabase(const Database& db)
 {
+    // A damaged file is never offered for work: what could not be read would be missing from the
+    // tree, and a save would write the loss over it.
+    if (const std::string damage = db.damage(); !damage.empty())
+        throw DbError(fmt::format("Cannot open the network database {}: the file is damaged ({})", db.path(), damage));
     if (db.tableNames().empty())
         return;
     for (const plat::db::TableSchema& table : plat::db::networkSchema()) {

@@ -130,10 +130,12 @@ TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(o
 
 TmainForm::~TmainForm()
 {
-    // A trap mail send still running is not waited for (a second at most): its lines are kept
-    // for the next start.
-    if (TrapMailSender && TrapMailSender->abandon(std::chrono::seconds(1)))
+    // A trap mail send still running is not waited for (a second at most). Every line not sent
+    // yet is kept for the next start.
+    if (TrapMailSender) {
+        TrapMailSender->abandon(std::chrono::seconds(1));
         KeepUnsentTrapMail();
+    }
     OnActivate = nullptr;
     OnClose = nullptr;
     // The trap session, its socket watch and the trap log close with the window.
@@ -700,29 +702,31 @@ std::string UnsentTrapMailPath()
 
 void TmainForm::KeepUnsentTrapMail()
 {
+    std::string error;
     try {
-        if (!trapmail::writeUnsentMail(UnsentTrapMailPath(), TrapMailSender->body()))
-            std::fprintf(stderr, "orvanto51: the unsent trap mail could not be kept in %s\n",
-                         UnsentTrapMailPath().c_str());
+        // Before the first activation the file has not been read: what it holds is kept with the
+        // lines of this run.
+        TrapMailSender->setUnsentFile(UnsentTrapMailPath());
+        if (TrapMailSender->keepUnsent(&error))
+            return;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "orvanto51: the unsent trap mail could not be kept: %s\n", e.what());
+        error = e.what();
     }
+    std::fprintf(stderr, "orvanto51: the unsent trap mail could not be kept: %s\n", error.c_str());
 }
 
 void TmainForm::RestoreUnsentTrapMail()
 {
-    std::vector<std::string> lines;
+    std::size_t count = 0;
     try {
-        lines = trapmail::takeUnsentMail(UnsentTrapMailPath());
+        count = TrapMailSender->restoreUnsent(UnsentTrapMailPath());
     } catch (const std::exception& e) {
         AddMessage(std::string("Trap mail kept from the last run cannot be read: ") + e.what());
         return;
     }
-    if (lines.empty())
+    if (count == 0)
         return;
-    TrapMailSender->insertFront(lines);
-    AddMessage(
-        fmt::format("Trap mail not sent when the program last ended: {} lines kept for the next send", lines.size()));
+    AddMessage(fmt::format("Trap mail not sent when the program last ended: {} lines kept for the next send", count));
 }
 
 void TmainForm::IntervalTimerTimer()

@@ -330,8 +330,9 @@ public:
     // Sends the pending body with a closing line; with `queue`, after a send that is running.
     void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
                       std::function<void()> finished = {});
-    // The lines of a send abandoned at the end of the run, kept in the per-user folder, and put
-    // back before the pending lines at the next start.
+    // The lines not sent yet, kept in the per-user folder whenever the program ends (and when the
+    // session asks to save), and put back before the pending lines at the next start; the file
+    // goes when a send has carried them.
     void KeepUnsentTrapMail();
     void RestoreUnsentTrapMail();
     void ArmScheduleTimer();

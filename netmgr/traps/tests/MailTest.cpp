@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -255,22 +256,99 @@ TEST_F(Sending, DeliversHeadersRecipientsAndBody)
     EXPECT_NE(mails[2].find("third\r\n10:15:30Test Messages"), std::string::npos);
 }
 
-TEST_F(Sending, FailuresKeepTheBody)
+TEST_F(Sending, FailuresKeepTheBodyWithoutGrowingIt)
 {
+    // Retries with nothing new keep one closing line; a trap line after a failed send gets its own.
     sender.appendLine("line");
-    for (int i = 0; i < 2; ++i) {
-        auto r = sendNow();
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.connectFailed);
-        EXPECT_FALSE(r.reason.empty());
-    }
-    EXPECT_EQ(sender.body().size(), 3u);
+    auto failNow = [&](const std::string& time) {
+        std::optional<SendResult> out;
+        EXPECT_TRUE(sender.send(
+            settings, true, " ", " Trap Message End", [time] { return time; }, [&](const SendResult& r) { out = r; }));
+        EXPECT_TRUE(orvtest::waitFor(
+            [&] {
+                pump();
+                return out.has_value();
+            },
+            60s));
+        EXPECT_FALSE(out && out->ok);
+        EXPECT_TRUE(out && out->connectFailed);
+        EXPECT_FALSE(!out || out->reason.empty());
+    };
+    for (int i = 0; i < 100; ++i)
+        failNow("10:1" + std::to_string(i % 10) + ":00");
+    EXPECT_EQ(sender.body(), (std::vector<std::string>{"line", "10:19:00 Trap Message End"}));
+    sender.appendLine("next");
+    failNow("11:00:00");
+    failNow("11:01:00");
+    EXPECT_EQ(sender.body(),
+              (std::vector<std::string>{"line", "10:19:00 Trap Message End", "next", "11:01:00 Trap Message End"}));
     orvtest::SmtpServer server(kPort);
     ASSERT_TRUE(sendNow().ok);
+    EXPECT_TRUE(sender.body().empty());
     auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
-    EXPECT_NE(mails[0].find("line\r\n10:15:30 Trap Message End\r\n10:15:30 Trap Message End\r\n10:15:30 Trap Message End"),
-              std::string::npos) << mails[0];
+    // The last failed send's closing line gives its place to the one of the send that succeeded.
+    EXPECT_NE(mails[0].find("\r\n\r\nline\r\n10:19:00 Trap Message End\r\nnext\r\n10:15:30 Trap Message End\r\n"),
+              std::string::npos)
+        << mails[0];
+    EXPECT_EQ(mails[0].find("11:01:00"), std::string::npos) << mails[0];
+}
+
+// The unsent file is read at start and stays until a send has carried its lines: a program that
+// ends (or crashes) before that finds them again.
+TEST_F(Sending, UnsentFileGoesOnlyAfterTheSendThatCarriedIt)
+{
+    orvtest::TempDir dir;
+    const std::string path = dir.file(kUnsentMailName);
+    ASSERT_TRUE(writeUnsentMail(path, {"a\nb", "", "c"}));
+    EXPECT_EQ(readUnsentMail(path), (std::vector<std::string>{"a b", "", "c"}));
+    EXPECT_EQ(sender.restoreUnsent(path), 3u);
+    EXPECT_TRUE(plat::fileExists(path)) << "read, not yet sent";
+    sender.appendLine("new");
+    // Kept twice (the session's request, then the end of the program): the lines once each.
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        ASSERT_TRUE(sender.keepUnsent(&error)) << error;
+        EXPECT_EQ(readUnsentMail(path), (std::vector<std::string>{"a b", "", "c", "new"}));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A failed send leaves the file; the send that succeeds removes it.
+    EXPECT_FALSE(sendNow().ok);
+    EXPECT_TRUE(plat::fileExists(path));
+    {
+        orvtest::SmtpServer server(kPort);
+        ASSERT_TRUE(sendNow().ok);
+        ASSERT_EQ(server.messages().size(), 1u);
+        EXPECT_NE(server.messages()[0].find("\r\n\r\na b\r\n\r\nc\r\nnew\r\n10:15:30 Trap Message End\r\n"),
+                  std::string::npos)
+            << server.messages()[0];
+    }
+    EXPECT_FALSE(plat::fileExists(path));
+    EXPECT_TRUE(sender.keepUnsent());
+    EXPECT_FALSE(plat::fileExists(path)) << "nothing pending, nothing kept";
+
+    // A program that ends before it read the file keeps the file's lines before its own.
+    ASSERT_TRUE(writeUnsentMail(path, {"older"}));
+    TrapMailSender early([](std::function<void()>) {});
+    early.setUnsentFile(path);
+    early.appendLine("trap");
+    ASSERT_TRUE(early.keepUnsent());
+    EXPECT_EQ(readUnsentMail(path), (std::vector<std::string>{"older", "trap"}));
+    ASSERT_TRUE(early.keepUnsent());
+    EXPECT_EQ(readUnsentMail(path), (std::vector<std::string>{"older", "trap"}));
+
+    // A file that cannot be read is left as it is, and said so.
+    const std::string blocked = dir.file("blocked");
+    std::filesystem::create_directories(blocked);
+    TrapMailSender other([](std::function<void()>) {});
+    EXPECT_THROW(other.restoreUnsent(blocked), std::runtime_error);
+    other.appendLine("x");
+    std::string error;
+    EXPECT_FALSE(other.keepUnsent(&error));
+    EXPECT_NE(error.find(blocked), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
 }
 
 TEST_F(Sending, LoginOnlyOverStartTls)
@@ -294,6 +372,18 @@ TEST_F(Sending, LoginOnlyOverStartTls)
             EXPECT_EQ(log.find(secret), std::string::npos) << secret;
         EXPECT_TRUE(server.messages().empty());
         EXPECT_EQ(sender.body().size(), 2u);
+    }
+    {
+        // STARTTLS on offer, then refused: said as the server did it.
+        orvtest::SmtpServer server(kPort, {"trapuser", "right pw", false, false, true});
+        auto r = sendNow();
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.connectFailed);
+        EXPECT_EQ(r.reason, "127.0.0.1:2525 refused STARTTLS (reply 454): the account and password were not sent");
+        const std::string log = server.log();
+        EXPECT_NE(log.find(">> b'STARTTLS"), std::string::npos) << log;
+        EXPECT_EQ(log.find(">> b'AUTH"), std::string::npos) << log;
+        EXPECT_TRUE(server.messages().empty());
     }
     orvtest::SmtpServer tls(kPort, {"trapuser", "right pw", true});
     auto refused = sendNow(" ", " Trap Message End", true); // a certificate nobody signed
@@ -346,12 +436,6 @@ TEST_F(Sending, AbandonedSendEndsAtOnceAndReportsNothing)
     EXPECT_FALSE(reported);
     EXPECT_FALSE(queuedRan);
     EXPECT_FALSE(sender.abandon(1s));
-
-    orvtest::TempDir dir;
-    ASSERT_TRUE(writeUnsentMail(dir.file("u.txt"), {"a\nb", "", "c"}));
-    EXPECT_EQ(takeUnsentMail(dir.file("u.txt")), (std::vector<std::string>{"a b", "", "c"}));
-    EXPECT_FALSE(plat::fileExists(dir.file("u.txt")));
-    EXPECT_TRUE(takeUnsentMail(dir.file("u.txt")).empty());
 }
 
 TEST_F(Sending, PausedServerEndsAtTheLimitAndSendsNeverOverlap)

@@ -129,7 +129,8 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
     EXPECT_EQ(form->StatusBar1->panel(1)->text(), pane[0]);
     EXPECT_EQ(form->TrapMailSender->body(), (std::vector<std::string>{"pending", "09:05:59Trap Message End"}));
 
-    // The same minute is handled once; at 09:05 the next day the mail goes out with both closings.
+    // The same minute is handled once; at 09:05 the next day the mail goes out, its closing line
+    // in the place of the failed send's (retries do not grow the mail).
     orvtest::SmtpServer server(kWindowPort);
     form->ScheduleTimerTimer();
     EXPECT_FALSE(form->TrapMailSender->busy());
@@ -137,8 +138,9 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
     form->ScheduleTimerTimer();
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at 09:05:00"); }));
     ASSERT_EQ(server.messages().size(), 1u);
-    EXPECT_NE(server.messages()[0].find("pending\r\n09:05:59Trap Message End\r\n09:05:00Trap Message End"),
-              std::string::npos);
+    EXPECT_NE(server.messages()[0].find("pending\r\n09:05:00Trap Message End\r\n"), std::string::npos)
+        << server.messages()[0];
+    EXPECT_EQ(server.messages()[0].find("09:05:59"), std::string::npos) << server.messages()[0];
 
     // Over 500 lines goes out at the next tick; "Mail Test" waits for a running send.
     for (int i = 0; i < 501; ++i)
@@ -201,7 +203,7 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
     server.stop();
     orvtest::SmtpServer next(kWindowPort);
     form = Start("");
-    EXPECT_FALSE(plat::fileExists(kept));
+    EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
     const auto& body = form->TrapMailSender->body();
     ASSERT_EQ(body.size(), 2u);
     EXPECT_EQ(body[0], "Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
@@ -212,6 +214,63 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
     ASSERT_EQ(next.messages().size(), 1u);
     EXPECT_NE(next.messages()[0].find("uplink\r\n"), std::string::npos);
+    EXPECT_FALSE(plat::fileExists(kept));
+}
+
+// Lines not sent when the window closes, with no send running: waiting for the next tick, or left
+// by a failed send. The next start shows them and its first send carries every line once.
+TEST_F(TrapMailWindowTest, ExitKeepsEveryLineNotSentForTheNextStart)
+{
+    const std::string kept = plat::userDir() + "/TrapMailUnsent.txt";
+    struct Case {
+        const char* name;
+        bool failedSend;
+    };
+    for (const Case c : {Case{"pending lines", false}, Case{"a failed send", true}}) {
+        SCOPED_TRACE(c.name);
+        auto form = Start("");
+        form->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
+        form->AppendMailLine("Device-10.0.0.6  10:15:31  .iso.3.6.1.6.3.1.1.5.4  core");
+        std::size_t lines = 2;
+        if (c.failedSend) {
+            form->SendTrapMail(" ", " Trap Message End"); // nobody listens
+            ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail failed at "); }));
+            // Retries during the outage do not grow the mail.
+            form->SendTrapMail(" ", " Trap Message End");
+            ASSERT_TRUE(Pump([&] { return !form->TrapMailSender->busy(); }));
+            lines = 3;
+        }
+        EXPECT_FALSE(form->TrapMailSender->busy());
+        ASSERT_EQ(form->TrapMailSender->body().size(), lines);
+        {
+            plat::testing::ScriptedResponder r;
+            r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
+            form->Close1Click();
+        }
+        form.reset();
+        struct stat st {};
+        ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+        orvtest::SmtpServer server(kWindowPort);
+        form = Start("");
+        EXPECT_TRUE(PaneStartsWith(*form, "Trap mail not sent when the program last ended: " + std::to_string(lines) +
+                                              " lines kept for the next send"))
+            << Pane(*form)[0];
+        form->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
+        ASSERT_EQ(server.messages().size(), 1u);
+        const std::string mail = server.messages()[0];
+        for (const char* line : {"uplink\r\n", "core\r\n"}) {
+            const auto at = mail.find(line);
+            EXPECT_NE(at, std::string::npos) << mail;
+            EXPECT_EQ(mail.find(line, at + 1), std::string::npos) << "once: " << mail;
+        }
+        EXPECT_FALSE(plat::fileExists(kept));
+        // Nothing pending: the next end keeps nothing, and the start after it says nothing.
+        form.reset();
+        EXPECT_FALSE(plat::fileExists(kept));
+    }
 }
 
 } // namespace

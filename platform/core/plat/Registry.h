@@ -124,6 +124,10 @@ RegistryReporter setRegistryReporter(RegistryReporter report);   // returns the 
 // Reports a problem with a store through the reporter, once per process and problem.
 void reportRegistryProblem(const std::string& problem);
 
+// Why the per-user store cannot be used (its folder is open to others, the file is damaged or
+// unreadable ...), as reported; empty when it can. Reading then goes on with the machine store.
+std::string userStoreProblem();
+
 // Paths of the machine and per-user store files.
 std::string machineStorePath();   // rootDir()/etc/registry.reg
 std::string userStorePath();      // userDir()/registry.reg

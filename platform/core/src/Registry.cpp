@@ -585,6 +585,16 @@ std::unique_ptr<RegistryFile> userStore()
 
 } // namespace
 
+std::string userStoreProblem()
+{
+    try {
+        userStore()->data();
+        return {};
+    } catch (const RegistryError& e) {
+        return e.what();
+    }
+}
+
 Registry::Registry(Hive root)
     : root_(root), user_(userStore()), machine_(std::make_unique<RegistryFile>(machineStorePath()))
 {
@@ -617,9 +627,20 @@ std::string Registry::fullPath(std::string_view path) const
 std::vector<std::shared_ptr<const RegistryData>> Registry::layers() const
 {
     std::vector<std::shared_ptr<const RegistryData>> out;
-    out.push_back(user_->data());
-    if (machine_)
-        out.push_back(machine_->data());
+    if (!machine_) {
+        out.push_back(user_->data());
+        return out;
+    }
+    // A per-user store that cannot be used (damaged, unreadable, in a folder open to others) has
+    // been reported; it hides nothing: the installation's own values still apply.
+    try {
+        out.push_back(user_->data());
+    } catch (const RegistryError& e) {
+        reportOnce(e.what());
+        static const auto none = std::make_shared<const RegistryData>();
+        out.push_back(none);
+    }
+    out.push_back(machine_->data());
     return out;
 }
 

@@ -254,11 +254,19 @@ TEST_F(RegistryTest, DamagedStoreIsReportedOnceWithFileAndLineAndNeverOverwritte
         const std::string damaged = "; a comment\n[K]\n\"a\"=nonsense\n";
         tmp.write(store, damaged);
         ReportedProblems reported;
+        const bool userStore = store == "user/registry.reg";
         for (int i = 0; i < 3; ++i) {
             Registry reg;
-            EXPECT_THROW(reg.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false), RegistryError);
+            if (!userStore) {
+                EXPECT_THROW(reg.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false), RegistryError);
+                continue;
+            }
+            // A damaged per-user store hides nothing: the installation's values still apply.
+            ASSERT_TRUE(reg.openKey("\\SOFTWARE\\Corvane\\Fieldnet", false));
+            EXPECT_EQ(reg.readInteger("First Time Running"), 1);
         }
-        EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Fieldnet", "x", "dflt"), "dflt");
+        EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath", "Path", "dflt"),
+                  userStore ? "/opt/orv/db/" : "dflt");
         EXPECT_THROW(regWriteString(Hive::LocalMachine, "\\SOFTWARE\\X", "a", "b"), RegistryError);
         EXPECT_EQ(slurp(tmp.file(store)), damaged);
         EXPECT_EQ(reported.problems, std::vector<std::string>{tmp.file(store) + ": line 3: unknown value type"})
@@ -267,7 +275,8 @@ TEST_F(RegistryTest, DamagedStoreIsReportedOnceWithFileAndLineAndNeverOverwritte
         // orvreg names the same file and line, once.
         auto r = orvtest::run({orvreg, "get", "\\SOFTWARE\\Corvane\\Fieldnet", "x"});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "orvreg: " + tmp.file(store) + ": line 3: unknown value type\n");
+        EXPECT_EQ(r.err, "orvreg: " + tmp.file(store) + ": line 3: unknown value type\n" +
+                             (userStore ? "orvreg: no value \"x\" under \\SOFTWARE\\Corvane\\Fieldnet\n" : ""));
         if (store == "root/etc/registry.reg")
             tmp.write(store, before);   // the fixture checks the machine store is as it was
         else
@@ -326,6 +335,9 @@ TEST_F(RegistryTest, PerUserFolderOpenToOthersOrOwnedByAnotherUserIsRefused)
         ReportedProblems reported;
         EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "Browser", "safe"),
                   "safe");
+        EXPECT_EQ(regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath", "Path"),
+                  "/opt/orv/db/")
+            << "the installation's values still apply";
         EXPECT_THROW(regWriteString(Hive::LocalMachine, "\\SOFTWARE\\X", "a", "b"), RegistryError);
         EXPECT_EQ(slurp(shared.file("orvanto/registry.reg")), planted);
         ASSERT_EQ(reported.problems.size(), 1u);
@@ -506,13 +518,15 @@ TEST_F(RegistryTest, SettingsReadWithDefaultsAndReportAnUnreadableStoreOnce)
     EXPECT_TRUE(settingKeyExists(key));
     EXPECT_FALSE(settingKeyExists("\\SOFTWARE\\Corvane\\Nowhere"));
 
-    // A per-user store that cannot be read (a folder in its place): defaults, and one report.
+    // A per-user store that cannot be read (a folder in its place): one report, and the
+    // installation's values.
     std::vector<std::string> reports;
     SettingsReporter before = setSettingsReporter([&](const std::string& m) { reports.push_back(m); });
     makeDirs(userStorePath());
-    EXPECT_EQ(readSetting(key, "Path", "fallback"), "fallback");
-    EXPECT_EQ(readSettingInteger("\\SOFTWARE\\Corvane\\Fieldnet", "First Time Running", 7), 7);
-    EXPECT_FALSE(settingKeyExists(key));
+    EXPECT_EQ(readSetting(key, "Path", "fallback"), "/opt/orv/db/");
+    EXPECT_EQ(readSetting(key, "Missing", "fallback"), "fallback");
+    EXPECT_EQ(readSettingInteger("\\SOFTWARE\\Corvane\\Fieldnet", "First Time Running", 7), 1);
+    EXPECT_TRUE(settingKeyExists(key));
     setSettingsReporter(before);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(userStorePath()), std::string::npos) << reports[0];

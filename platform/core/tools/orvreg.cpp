@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,13 @@ int main(int argc, char** argv)
     const std::string key = args[i + 1];
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 2, args.end());
 
-    plat::setRegistryReporter({});   // a store that cannot be used is printed below, once
+    // A store that cannot be used is printed once, whether the command stops at it or goes on
+    // without it (a damaged per-user store: the machine store's values are read).
+    std::set<std::string> reported;
+    plat::setRegistryReporter([&reported](const std::string& problem) {
+        if (reported.insert(problem).second)
+            std::fprintf(stderr, "orvreg: %s\n", problem.c_str());
+    });
     try {
         if (machine)
             store = plat::machineStorePath();
@@ -147,7 +154,8 @@ int main(int argc, char** argv)
             return usage();
         }
     } catch (const plat::RegistryError& e) {
-        std::fprintf(stderr, "orvreg: %s\n", e.what());
+        if (!reported.count(e.what()))
+            std::fprintf(stderr, "orvreg: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -438,6 +438,29 @@ const std::string& Database::path() const { return need(impl_).path; }
 
 sqlite3* Database::handle() const { return need(impl_).db; }
 
+std::string Database::damage() const
+{
+    sqlite3* db = need(impl_).db;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK) {
+        std::string problem = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return problem;
+    }
+    std::string found;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string line = text ? text : "";
+        if (line != "ok")
+            found += (found.empty() ? "" : "; ") + line;
+    }
+    if (rc != SQLITE_DONE && found.empty())
+        found = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return found;
+}
+
 void Database::startTransaction()
 {
     Impl& c = need(impl_);

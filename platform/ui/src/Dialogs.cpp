@@ -1,5 +1,6 @@
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
+#include <plat/Session.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -112,6 +113,14 @@ int messageBox(const MessageRequest& request)
         r.defaultButton = buttons.front();
     if (r.caption.empty())
         r.caption = applicationTitle();
+    // The program is being ended: nobody answers, and the answer changes nothing.
+    if (sessionEnding()) {
+        std::fprintf(stderr, "message box not shown, the program is ending: %s\n", r.text.c_str());
+        for (int quiet : {mrCancel, mrNo})
+            if (std::find(buttons.begin(), buttons.end(), quiet) != buttons.end())
+                return quiet;
+        return r.defaultButton;
+    }
     if (const auto& hook = hooks().message) {
         auto h = hook;
         return h(r);

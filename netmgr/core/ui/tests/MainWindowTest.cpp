@@ -33,12 +33,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
+
+#include <sys/stat.h>
 
 using namespace netmgr;
 using plat::testing::ScriptedResponder;
@@ -849,6 +854,147 @@ TEST(Orvanto51Program, DamagedSettingsStoreIsNamedOnceWithItsFileAndLine)
     ASSERT_NE(first, std::string::npos) << result.err;
     EXPECT_EQ(result.err.find(problem, first + 1), std::string::npos) << "named once: " << result.err;
     EXPECT_EQ(result.err.find("Read Database Path Error"), std::string::npos) << result.err;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// A per-user store that cannot be used hides nothing: the installation's values (the machine
+// store) still apply, and the program names the folder or file once, in its window, and nothing else.
+TEST(Orvanto51Program, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(Installation&)> spoil; // returns what the box must name
+    };
+    const std::vector<Case> cases = {
+        {"folder open to others",
+         [](Installation& inst) {
+             ::chmod(inst.root.file("user").c_str(), 0755);
+             return "The per-user settings folder " + inst.root.file("user") + " is open to other users";
+         }},
+        {"damaged store",
+         [](Installation& inst) {
+             inst.root.write("user/registry.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane]\n\"Broken\"=dword:\n");
+             return inst.root.file("user/registry.reg") + ": line 2: bad dword value";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation inst;
+        inst.fixture();
+        inst.db.close();
+        // What the test wrote to the per-user store is the installation's own here.
+        std::string values;
+        ASSERT_TRUE(plat::readFile(inst.root.file("user/registry.reg"), values));
+        inst.root.write("etc/registry.reg", values);
+        const std::string problem = c.spoil(inst);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("ORV_START_REPORT", "1", 1);
+        setenv("ORV_QUIT_AFTER_START", "1", 1);
+        auto result = orvtest::run({"env", "-C", inst.root.file("bin"), ORVANTO51_PATH}, std::chrono::seconds(60));
+        unsetenv("ORV_START_REPORT");
+        unsetenv("ORV_QUIT_AFTER_START");
+        ::chmod(inst.root.file("user").c_str(), 0700);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("tree shown"), std::string::npos) << result.out;
+        EXPECT_EQ(Count(result.err, "message box answered with its default button: " + problem), 1u) << result.err;
+        EXPECT_EQ(Count(result.err, "message box"), 1u) << "no other box: " << result.err;
+        EXPECT_FALSE(plat::fileExists(inst.root.file("bin/smidb.mdb")));
+        EXPECT_FALSE(plat::fileExists(inst.root.file("bin/NodeInfoDB.mdb")));
+    }
+}
+
+// A network database whose pages are damaged is named with its path and not opened for work: no
+// empty tree to go on in, and the file stays as it was.
+TEST(Orvanto51Program, DamagedNetworkDatabaseIsNamedAndNotOpened)
+{
+    Installation inst;
+    inst.fixture();
+    for (int i = 0; i < 400; ++i)
+        inst.device(100 + i, ("10.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1)).c_str(), 0, 1,
+                    ("device with a long alias to fill pages " + std::to_string(i)).c_str());
+    inst.db.close();
+    // The header stays intact; pages in the middle of the file are overwritten.
+    {
+        const auto size = std::filesystem::file_size(inst.dbPath);
+        ASSERT_GT(size, 16384u);
+        std::fstream f(inst.dbPath, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f);
+        f.seekp(static_cast<std::streamoff>(size / 2));
+        const std::string junk(std::min<std::size_t>(size / 4, 8192), '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    std::string before;
+    ASSERT_TRUE(plat::readFile(inst.dbPath, before));
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    auto result = orvtest::run({ORVANTO51_PATH}, std::chrono::seconds(30));
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find("Cannot open the network database " + inst.dbPath + ": the file is damaged"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Count(result.err, "message box"), 1u) << result.err;
+    std::string after;
+    ASSERT_TRUE(plat::readFile(inst.dbPath, after));
+    EXPECT_TRUE(after == before) << "the damaged file is left as it was";
+}
+
+// SIGTERM ends the program cleanly (status 0) and keeps the trap mail lines it has not sent; the
+// next start shows them and its first send carries each line once.
+TEST(Orvanto51Program, SigtermKeepsUnsentTrapMailForTheNextStart)
+{
+    constexpr int kSmtpPort = 2531;
+    Installation inst;
+    inst.fixture();
+    inst.db.close();
+    inst.root.write("conf/Resources/TrapMailList.ini",
+                    "[TrapIntervalSeting]\nSet=Inerval\n[OID--All]\nOID=\nIP Address=All\nAlarm Message=watched\n");
+    inst.root.write("conf/Resources/Mail.ini",
+                    "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(kSmtpPort) +
+                        "\n[Email]\nPersonalEmail=nm@example.com\nTrapEmail=ops@example.com\n"
+                        "CCEmail=None\n");
+    const std::string kept = inst.root.file("user/TrapMailUnsent.txt");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ORV_START_REPORT", "1", 1);
+    const std::string log = inst.root.file("first.log");
+    orvtest::Process first({ORVANTO51_PATH}, log);
+    unsetenv("ORV_START_REPORT");
+    ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("tree shown") != std::string::npos; },
+                                 std::chrono::seconds(60)))
+        << ReadAll(log);
+    // An inform is answered once the receiver has taken it.
+    auto inform = orvtest::run({"snmpinform", "-M", "/dev/null", "-m", "", "-Le", "-v2c", "-c", "x", "-r", "2", "-t",
+                                "5", "127.0.0.1", "300", "1.3.6.1.4.1.32473.7"},
+                               std::chrono::seconds(60));
+    ASSERT_EQ(inform.exitCode, 0) << inform.err;
+    EXPECT_EQ(first.terminate(std::chrono::seconds(30)), 0) << ReadAll(log);
+    std::string text;
+    ASSERT_TRUE(plat::readFile(kept, text)) << ReadAll(log);
+    EXPECT_EQ(Count(text, "Device-127.0.0.1  "), 1u) << text;
+    EXPECT_NE(text.find("watched"), std::string::npos) << text;
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    orvtest::SmtpServer server(kSmtpPort);
+    inst.db = OpenNetworkDatabase(inst.dbPath);
+    Window w(inst);
+    ASSERT_GT(w.form->msgList->count(), 0);
+    EXPECT_EQ(w.form->msgList->item(0)->text().toStdString(),
+              "Trap mail not sent when the program last ended: 1 lines kept for the next send");
+    EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
+    w.form->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(plat::testing::processEventsUntil(
+        [&] { return w.form->msgList->item(0)->text().startsWith("Send trap mail completed at "); },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(server.messages().size(), 1u);
+    EXPECT_EQ(Count(server.messages()[0], "watched"), 1u) << server.messages()[0];
+    EXPECT_FALSE(plat::fileExists(kept));
 }
 
 TEST(MainWindowClose, CompanionWindowsAreAskedToCloseWithoutHoldingTheCloseUp)

@@ -126,6 +126,10 @@ public:
                      const std::vector<std::string>& fields, bool unique = false);
     std::vector<std::string> indexNames(const std::string& table) const;
 
+    // What is damaged in the file (SQLite's quick check: its header, every page, every index's
+    // entries); empty when nothing is. Reads the whole file.
+    std::string damage() const;
+
     // The connection itself, for code that needs the SQLite API directly.
     sqlite3* handle() const;
 

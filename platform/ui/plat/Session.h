@@ -1,0 +1,28 @@
+#pragma once
+// How a program ends when the system ends it rather than the user: on SIGTERM (a shutdown, a
+// service manager, `kill`) and at the end of the desktop session.
+//
+// The signal is taken in through a socket pair and a socket notifier, so everything it starts runs
+// in the event loop between two events, never inside the signal handler or in the middle of a
+// save: a file being written is finished first. Then `keep` runs (the program keeps what it must
+// not lose), and the event loops end. The program returns from its main loop and ends as after
+// its last window: no window is asked to close, so no question is put to a user who is not there.
+// Message boxes shown from then on are answered without being shown, with the answer that changes
+// nothing (Cancel, else No, else the default button). Edits a user has not committed are not
+// saved; what has been committed stays as it is.
+//
+// The session manager's request to save (the user logs out) runs `keep` too, and so does the end of
+// the main loop, for whatever reason it ends.
+#include <functional>
+
+namespace plat {
+
+// Installs the handling for this process (once; a later call replaces `keep`). Needs the
+// application object.
+void handleSessionEnd(std::function<void()> keep = {});
+// True once SIGTERM has been taken in.
+bool sessionEnding();
+// What SIGTERM does, for tests that cannot send one to themselves.
+void endSessionNow();
+
+} // namespace plat

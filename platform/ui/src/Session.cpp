@@ -1,0 +1,90 @@
+#include <plat/Session.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+int signalFds[2] = {-1, -1};
+std::atomic<bool> ending{false};
+
+std::function<void()>& keeper()
+{
+    static std::function<void()> keep;
+    return keep;
+}
+
+void runKeep()
+{
+    if (auto keep = keeper())
+        keep();
+}
+
+// Only async-signal-safe calls here: one byte into the socket, errno left as it was.
+extern "C" void onTerminate(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] auto n = ::write(signalFds[0], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+bool sessionEnding()
+{
+    return ending.load();
+}
+
+void endSessionNow()
+{
+    if (ending.exchange(true))
+        return;
+    runKeep();
+    // Ends every running event loop, the nested ones of open dialogs too; loops started after this
+    // return at once.
+    QCoreApplication::exit(0);
+}
+
+void handleSessionEnd(std::function<void()> keep)
+{
+    keeper() = std::move(keep);
+    auto* app = QCoreApplication::instance();
+    if (app == nullptr || signalFds[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalFds) != 0) {
+        std::perror("SIGTERM is not handled: socketpair");
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalFds[1], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+        char bytes[16];
+        while (::read(signalFds[1], bytes, sizeof bytes) > 0) {}
+        endSessionNow();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+        // The user logs out: keep what must not be lost now, the session manager may end the
+        // program without waiting.
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) { runKeep(); });
+    }
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { runKeep(); });
+}
+
+} // namespace plat
