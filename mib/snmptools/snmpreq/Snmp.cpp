@@ -1107,7 +1107,14 @@ std::string snmpStateDir()
     try {
         return plat::userDir();
     } catch (const std::exception&) {
-        return {};   // a folder that may not be used holds no state either
+        // The per-user folder may not be used (the settings store has said why): the state of this
+        // run lives in a private folder of its own, removed when the program ends.
+        try {
+            static const plat::PrivateTempDir runState("orvsnmp");
+            return runState.path();
+        } catch (const std::exception&) {
+            return {};
+        }
     }
 }
 

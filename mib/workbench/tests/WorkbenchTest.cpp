@@ -160,7 +160,7 @@ TEST(KelvrinStart, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply
         ::chmod(inst.tmp.file("user").c_str(), 0700);
         EXPECT_TRUE(end.windowShown) << end.err;
         EXPECT_EQ(end.status, 0) << end.err;
-        EXPECT_EQ(kelvrintest::Count(end.err, "message box answered with its default button: " + problem + "\n"), 1u)
+        EXPECT_EQ(kelvrintest::Count(end.err, "message box answered with its default button: " + problem), 1u)
             << end.err;
         EXPECT_EQ(kelvrintest::Count(end.err, "message box"), 1u) << end.err;
         EXPECT_FALSE(plat::fileExists(inst.tmp.file("root/bin/smidb.mdb")));

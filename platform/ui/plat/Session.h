@@ -5,11 +5,11 @@
 // The signal is taken in through a socket pair and a socket notifier, so everything it starts runs
 // in the event loop between two events, never inside the signal handler or in the middle of a
 // save: a file being written is finished first. Then `keep` runs (the program keeps what it must
-// not lose), and the event loops end. The program returns from its main loop and ends as after
-// its last window: no window is asked to close, so no question is put to a user who is not there.
-// Message boxes shown from then on are answered without being shown, with the answer that changes
-// nothing (Cancel, else No, else the default button). Edits a user has not committed are not
-// saved; what has been committed stays as it is.
+// not lose), every window is closed and the event loops end; the program returns from its main
+// loop as after its last window. From then on message boxes are answered without being shown,
+// with the answer that changes nothing (Cancel, else No, else the default button), and modal
+// forms return Cancel at once: edits a user has not confirmed are not saved, what has been
+// committed stays as it is.
 //
 // The session manager's request to save (the user logs out) runs `keep` too, and so does the end of
 // the main loop, for whatever reason it ends.

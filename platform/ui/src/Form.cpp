@@ -1,6 +1,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/QtText.h>
+#include <plat/Session.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -232,6 +233,9 @@ int Form::showModal()
 {
     if (modalLoop_)
         return mrNone;
+    // The program is being ended: nobody is there to answer.
+    if (sessionEnding())
+        return mrCancel;
     modalResult_ = mrNone;
     bool addedOnTop = false;
     if (!subWindow_) {

@@ -1,5 +1,6 @@
 #include <plat/Session.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -53,8 +54,11 @@ void endSessionNow()
     if (ending.exchange(true))
         return;
     runKeep();
-    // Ends every running event loop, the nested ones of open dialogs too; loops started after this
-    // return at once.
+    // The windows close as the user would close them, their questions answered with what changes
+    // nothing; then every event loop ends, the nested ones of dialogs too (a close that was
+    // refused included), and loops started after this return at once.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::closeAllWindows();
     QCoreApplication::exit(0);
 }
 
