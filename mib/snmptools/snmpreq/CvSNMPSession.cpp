@@ -244,7 +244,12 @@ SnmpEventProcessor::~SnmpEventProcessor()
 void SnmpEventProcessor::start()
 {
     if (!timer_) {
-        timer_ = new QTimer();
+        // Owned by the application: it goes with it, before the static processor does.
+        timer_ = new QTimer(QCoreApplication::instance());
+        QObject::connect(timer_, &QObject::destroyed, [this] {
+            timer_ = nullptr;
+            notifiers_.clear();
+        });
         timer_->setInterval(20);
         timer_->setSingleShot(false);
         QObject::connect(timer_, &QTimer::timeout, [this] { tick(); });
@@ -284,7 +289,7 @@ void SnmpEventProcessor::watchSockets()
     for (int fd : want) {
         if (notifiers_.count(fd))
             continue;
-        auto* n = new QSocketNotifier(fd, QSocketNotifier::Read);
+        auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
         n->setEnabled(!busy_ && timer_->isActive());
         QObject::connect(n, &QSocketNotifier::activated, [this] { tick(); });
         notifiers_.emplace(fd, n);

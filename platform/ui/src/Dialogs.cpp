@@ -115,7 +115,7 @@ int messageBox(const MessageRequest& request)
         r.caption = applicationTitle();
     // The program is being ended: nobody answers, and the answer changes nothing.
     if (sessionEnding()) {
-        std::fprintf(stderr, "message box not shown, the program is ending: %s\n", r.text.c_str());
+        std::fprintf(stderr, "not asked, the program is ending: %s\n", r.text.c_str());
         for (int quiet : {mrCancel, mrNo})
             if (std::find(buttons.begin(), buttons.end(), quiet) != buttons.end())
                 return quiet;
