@@ -356,8 +356,12 @@ void TCosForm::BT_GetClick()
 
 void TCosForm::Button1Click()
 {
-    // Two Sets, the queue first; the second goes without waiting for the first's answer.
+    // Two Sets, the queue first; the second goes without waiting for the first's answer. Without
+    // a selected queue the Set writes nothing at all.
     QueueControl->Apply(1, 0, 0);
+    if (QueueControl->State() == devlib::CV_STATE_FAILED &&
+        QueueControl->LastResult().status == devlib::CVSNMP_NO_ROW_SELECTED)
+        return;
     ScheduleControl->Apply(1, 0, 0);
 }
 

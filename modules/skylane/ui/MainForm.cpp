@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -252,7 +253,10 @@ void TMainForm::buildLayout()
         auto* picture = new QLabel(about);
         picture->setObjectName("IM_About");
         picture->setAlignment(Qt::AlignCenter);
-        picture->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(64, 64));
+        QPixmap pixmap = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(64, 64);
+        if (!pixmap.isNull() && pixmap.width() < 64)
+            pixmap = pixmap.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture->setPixmap(pixmap);
         static_cast<QVBoxLayout*>(about->layout())->insertWidget(1, picture);
     }
     auto take = [&built](auto*& member, const char* name) {

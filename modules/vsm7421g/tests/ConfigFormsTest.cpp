@@ -623,7 +623,7 @@ TEST_F(ConfigFormsTest, ListFormsWriteOnlyTheRowTheUserChose)
         {"CM_TCPIP", 0, {"TCP/IP", "IPInterface", "BT_IPSet", "2", "2"}},
         {"CM_Trunking", 0, {"Trunking", "Trunking", "BT_Set", "2", "2"}},
         {"CM_Mirroring", 0, {"Mirroring", "Mirroring", "BT_Set", "1", "1"}},
-        {"CM_Bridge", 1, {"STP Port Control", "STPPortControl", "BT_STPPortControlSet", "3", "3"}},
+        {"CM_Bridge", 1, {"STP Port Control", "STPPortControl", "BT_STPPortControlSet", "Port3", "3"}},
         {"CM_Bridge", 2, {"STP Port Status", "STPPortStatus", "BT_PortStatusSet", "Base", "1.1"}},
     };
     for (const Case& c : cases)

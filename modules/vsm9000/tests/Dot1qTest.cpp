@@ -437,8 +437,10 @@ TEST_F(Dot1qTest, ListFormsWriteOnlyTheRowTheUserChose)
             f.PageControl1->setCurrentIndex(2);
             ASSERT_TRUE(idle(f.GvrpPorts));
             CheckListFormCase(&f, agent,
-                              {"GVRP Control", "GVRP", "BT_Set", nullptr, "3",
-                               [](modules::TSettingsForm* form) { choose(form->Widget("CB_Port"), "Slot1 Port3"); }});
+                              {"GVRP Control", "GVRP", "BT_Set", nullptr, "3", [](modules::TSettingsForm* form) {
+                                   choose(form->Widget("CB_Port"), "Slot1 Port3");
+                                   type(form->Widget("ED_VLANID"), "1");
+                               }});
         }));
         itemWith(vlans.Q802Vlan->List(), "lab")->setSelected(true);
         EXPECT_TRUE(modal(
