@@ -97,9 +97,9 @@ void TVLAN_Setting::SetClick()
     if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information, plat::MsgButtons::OkCancel) !=
         plat::mrOk)
         return;
-    // Each step waits for the previous one; the first that fails ends the change and has said so
-    // (the restart mode in the memo, the save and the reset in a box). A chassis whose mode was not
-    // written is neither saved nor restarted.
+    // Each step waits for the previous one; the first that fails ends the change (the restart mode
+    // says so in the memo; the main window's save and reset report nothing). A chassis whose mode
+    // was not written is neither saved nor restarted.
     if (!applyStep(VlanMode) || !Chassis)
         return;
     *AgentSaveCfgOIDs[0].value = "1";

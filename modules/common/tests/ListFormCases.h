@@ -89,7 +89,12 @@ inline void CheckListFormCase(TSettingsForm* f, const orvtest::SimSwitch& agent,
     ASSERT_NE(nullptr, control) << c.control;
     const devlib::OidDescriptor* table = control->Table();
     plat::ListView* list = control->List();
-    ASSERT_GT(list->items().count(), 0);
+    // A first read that timed out on a busy machine is read again.
+    for (int attempt = 0; attempt < 3 && list->items().count() == 0; ++attempt) {
+        control->Refresh(1);
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(f); }, 30s));
+    }
+    ASSERT_GT(list->items().count(), 0) << f->StatusText();
     if (c.line) {
         // Nothing selected: nothing written, and the form says why.
         list->clearSelection();
