@@ -56,8 +56,7 @@ const ControlSpec kControls[] = {{"SystemControl", ControlKind::Edits, SystemOID
                                   CV_FLAG_SCALAR0, nullptr, "System", kSystemEditors, kSystemRules, kSystemButtons},
                                  {"InterfaceControl", ControlKind::Listview, InterfaceOIDs, CV_MODE_TABLE_LIMITED, 1, 1,
                                   CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_OWN_INSTANCE, "LV_Interfaces",
-                                  "Interfaces",
-                                  kInterfaceEditors, nullptr, kInterfaceButtons},
+                                  "Interfaces", kInterfaceEditors, nullptr, kInterfaceButtons},
                                  {}};
 const FormSpec kDemoForm = {"Demo Form", 560, 400, kControls};
 
