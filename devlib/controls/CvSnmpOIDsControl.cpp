@@ -336,26 +336,73 @@ void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnsw
         return;
     if (collect)
         CollectValues();
-    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_)) {
-        last_ = CvSnmpError{};
-        last_.status = CVSNMP_TOO_MANY_ITEMS;
-        last_.row = 0;
-        last_.pduType = SNMP_PDU_SET;
-        last_.end = 1;
-        last_.agent = agent_.empty() ? SessionDefaultAgent() : agent_;
-        last_.message = statusText(last_);
-        doShowStatus(received_, last_);
-        state_ = CV_STATE_FAILED;
-        return;
-    }
-    if (mode_ == CV_MODE_SCALAR)
+    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_))
+        return RefuseApply(CVSNMP_TOO_MANY_ITEMS);
+    if (mode_ == CV_MODE_SCALAR) {
         instance_ = (flags_ & CV_FLAG_SCALAR0) ? "0" : "";
-    else
+    } else {
         doMakeRequestIndex(instance_);
+        // A table row is written at its full index only: an empty or partial one would write the
+        // column objects or another row.
+        if (!instanceComplete())
+            return RefuseApply(CVSNMP_INCOMPLETE_INDEX);
+    }
     ApplyOidExpressions(expressions_, table_, true);
     ++outstanding_;
     state_ = CV_STATE_BUSY;
     send(instance_, storeAnswer ? SNMP_PDU_SET_STORE : SNMP_PDU_SET, Callback::Set, -1, false, reread);
+}
+
+void CvSnmpOIDsControl::RefuseApply(int32_t status)
+{
+    last_ = CvSnmpError{};
+    last_.status = status;
+    last_.row = 0;
+    last_.pduType = SNMP_PDU_SET;
+    last_.end = 1;
+    last_.agent = agent_.empty() ? SessionDefaultAgent() : agent_;
+    last_.message = statusText(last_);
+    doShowStatus(received_, last_);
+    state_ = CV_STATE_FAILED;
+}
+
+namespace {
+
+// Dotted decimal sub-identifiers, none of them empty.
+bool isInstanceText(const std::string& text)
+{
+    if (text.empty() || text.front() == '.' || text.back() == '.')
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' ? text[i + 1] == '.' : (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CvSnmpOIDsControl::instanceComplete() const
+{
+    const std::string prefix = requestIndex();
+    if (!prefix.empty() && !isInstanceText(prefix))
+        return false;
+    if (instance_.empty())
+        return !prefix.empty() && indexCount_ <= 0;
+    if (!isInstanceText(instance_))
+        return false;
+    // The library's own index: every index row gives its part.
+    if (!MakeRequestIndexEvent && table_) {
+        const int rows = CountDescriptors(table_);
+        for (int i = 0; i < indexCount_ && i < rows; ++i) {
+            std::string part;
+            MakeInstanceSuffix(table_, i, 1, part);
+            if (!isInstanceText(part))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool CvSnmpOIDsControl::Idle() const

@@ -49,6 +49,10 @@ constexpr uint32_t CV_FLAG_QUIET_FAIL = 0x20;
 constexpr uint32_t CV_FLAG_SIZE_CAPTIONS = 0x40;
 constexpr uint32_t CV_FLAG_SIZE_VALUES = 0x80;
 constexpr uint32_t CV_FLAG_MODAL_LINKS = 0x100;
+// A list control whose form gives the row's index from an editor of its own (a box that chooses
+// the port, an edit that names a new entry): its Set writes without a selected item. Without it a
+// table-mode list writes only the selected item's row.
+constexpr uint32_t CV_FLAG_OWN_INSTANCE = 0x200;
 
 // The longest wait of Wait(1, 1) and of a closing form.
 constexpr uint32_t CV_WAIT_LIMIT_MS = 30000;
@@ -126,6 +130,9 @@ public:
     QObject* Owner() const { return owner_; }
 
 protected:
+    // Ends an Apply before anything is sent, as the row limit does: the last result becomes the
+    // status (a Set, row 0), ShowStatus reports it and the state is failed.
+    void RefuseApply(int32_t status);
     // The operations, or their events when set.
     void doMakeRequestIndex(std::string& out);
     void doMakeLinkIndex(int firstRow, std::string& out, int count);
@@ -136,6 +143,7 @@ private:
     enum class Callback { Get, GetNext, Set };
     void prepareSession(CvSnmpControl* session);
     std::string requestIndex() const;
+    bool instanceComplete() const;
     void send(const std::string& instance, uint16_t pduType, Callback which, int32_t tag, bool keepTag,
               uint8_t reread = 0);
     void handle(Callback which, const CvSnmpError& result, OidDescriptor* table, uint8_t reread);

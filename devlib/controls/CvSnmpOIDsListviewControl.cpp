@@ -3,6 +3,7 @@
 #include <plat/Form.h>
 
 #include <QPointer>
+#include <QTimer>
 
 namespace devlib {
 
@@ -146,8 +147,32 @@ void CvSnmpOIDsListviewControl::OnRowReceived(OidDescriptor* table)
 
 bool CvSnmpOIDsListviewControl::CanRefresh()
 {
+    if (Mode() != CV_MODE_SCALAR && list_ && list_->selected())
+        selectionLost_ = true;
     buildColumns();
     return true;
+}
+
+bool CvSnmpOIDsListviewControl::CanApply()
+{
+    if (Mode() == CV_MODE_SCALAR || (Flags() & CV_FLAG_OWN_INSTANCE) || !list_ || list_->selected())
+        return true;
+    RefuseApply(CVSNMP_NO_ROW_SELECTED);
+    return false;
+}
+
+void CvSnmpOIDsListviewControl::notifySelectionLost()
+{
+    if (!selectionLost_)
+        return;
+    selectionLost_ = false;
+    // Later, from the event loop: the form's handler may wait for this control, which is idle only
+    // once the answer's handling has ended.
+    QPointer<CvSnmpOIDsListviewControl> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->list_ && !self->list_->selected() && self->list_->OnClick)
+            self->list_->OnClick(self->list_);
+    });
 }
 
 bool CvSnmpOIDsListviewControl::IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount)
@@ -173,6 +198,8 @@ void CvSnmpOIDsListviewControl::AfterResult(const CvSnmpError& result)
 {
     if (result.pduType == SNMP_PDU_SET)
         return;
+    if (result.end)
+        notifySelectionLost();
     const bool selected = list_ && list_->selected();
     switch (Mode()) {
     case CV_MODE_SCALAR:

@@ -2,6 +2,11 @@
 // A descriptor table shown in a report-style list view: mode 1 as name and value items, modes 2
 // and 3 one item per table row of the walk. Selecting an item fills the row editors of the form;
 // Apply takes the editors and the selected item's key cells back into the rows and writes them.
+// In the table modes the row written is the selected item's: without one nothing is sent and the
+// refusal is reported as a failed Set, unless the control has CV_FLAG_OWN_INSTANCE (its form
+// gives the index from an editor of its own). A read that empties a list with a selected item
+// calls the list's OnClick once it is done, as a click beside the items would, so that what the
+// form shows for a selection follows it.
 #include "CvConstraint.h"
 #include "CvRowEditors.h"
 #include "CvSnmpOIDsControl.h"
@@ -33,6 +38,7 @@ public:
     void OnValuesReceived(OidDescriptor* table) override;
     void OnRowReceived(OidDescriptor* table) override;
     bool CanRefresh() override;
+    bool CanApply() override;
     bool IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount) override;
     void AfterResult(const CvSnmpError& result) override;
 
@@ -43,7 +49,10 @@ public:
 private:
     void buildColumns();
 
+    void notifySelectionLost();
+
     plat::SelectItemEvent savedSelect_;
+    bool selectionLost_ = false;
     plat::ListView* list_ = nullptr;
     CvRowEditors editors_;
     CvEditConstraint* rules_;

@@ -9,6 +9,10 @@ const char* const kSocketErrorText =
 
 const char* const kNoNewRowText = "No new row in the answer: the walk ends here!";
 
+const char* const kNoRowSelectedText = "No row is selected: nothing was written!";
+
+const char* const kIncompleteIndexText = "The row's index is empty or incomplete: nothing was written!";
+
 const StatusTextEntry kLibraryStatusTexts[] = {
     {0, "Ok!", false},
     {1, "Packet is too big!", false},
@@ -38,6 +42,8 @@ const StatusTextEntry kLibraryStatusTexts[] = {
     {6007, "Unexcept SNMP Error!", false},
     {6008, "Waiting SNMP response!", false},
     {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
+    {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
+    {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},
@@ -61,6 +67,8 @@ const StatusTextEntry kManagerStatusTexts[] = {
     {6007, "Unexcept SNMP Error!", false},
     {6008, "Waiting SNMP response!", false},
     {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
+    {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
+    {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},

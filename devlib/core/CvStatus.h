@@ -25,6 +25,10 @@ constexpr int32_t CVSNMP_TOO_MANY_ITEMS = -4;
 // A walk step whose answer is no row past the one asked from (the OID is not greater, or the
 // table's index rows cannot hold its index): the walk ends there.
 constexpr int32_t CVSNMP_NO_NEW_ROW = 6009;
+// A Set refused before sending: a list whose row comes from its selection has none selected, or
+// the row's index is empty or incomplete (an index row without a value).
+constexpr int32_t CVSNMP_NO_ROW_SELECTED = 6010;
+constexpr int32_t CVSNMP_INCOMPLETE_INDEX = 6011;
 
 // One entry of a status table; `field` texts are completed with the row's display name (or its
 // position when the name is empty) and ")!". A table ends with an entry whose text is null. An
@@ -44,6 +48,8 @@ extern const StatusTextEntry kManagerStatusTexts[];
 extern const char* const kUnexpectedStatusText;   // every code a table doesn't list
 extern const char* const kSocketErrorText;        // -3, a request that could not be sent
 extern const char* const kNoNewRowText;           // CVSNMP_NO_NEW_ROW
+extern const char* const kNoRowSelectedText;      // CVSNMP_NO_ROW_SELECTED
+extern const char* const kIncompleteIndexText;    // CVSNMP_INCOMPLETE_INDEX
 
 // The message for a status of a request over `descriptors` whose failing row is `row`.
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,

@@ -65,8 +65,8 @@ const ButtonSpec kTrapButtons[] = {{"Refresh", "Refresh", ButtonRole::Refresh},
                                    {"TrapSet", "Trap Set", ButtonRole::None},
                                    {}};
 const ControlSpec kTrapControls[] = {{"ReceiverControl", ControlKind::Listview, BrantelTrapReceiverOIDs,
-                                      CV_MODE_TABLE_LIMITED, 4, 1, kListFlags, "TrapListView", "", kTrapEditors,
-                                      kTrapRules, kTrapButtons},
+                                      CV_MODE_TABLE_LIMITED, 4, 1, kListFlags | devlib::CV_FLAG_OWN_INSTANCE,
+                                      "TrapListView", "", kTrapEditors, kTrapRules, kTrapButtons},
                                      {}};
 
 const EditorSpec kSwFileEditors[] = {{2, EditorKind::IpPanel, "PL_TFTPServerIP", "Software File Address"},
@@ -118,8 +118,8 @@ const ButtonSpec kIgmpButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::None},
                                    {"BT_Add", "Add", ButtonRole::None},
                                    {}};
 const ControlSpec kIgmpControls[] = {{"IgmpControl", ControlKind::Listview, BrantelIgmpControlOIDs,
-                                      CV_MODE_TABLE_LIMITED, 0, 1, kListFlags, "LV_IGMPCtrl", "IGMP Table",
-                                      kIgmpEditors, kIgmpRules, kIgmpButtons},
+                                      CV_MODE_TABLE_LIMITED, 0, 1, kListFlags | devlib::CV_FLAG_OWN_INSTANCE,
+                                      "LV_IGMPCtrl", "IGMP Table", kIgmpEditors, kIgmpRules, kIgmpButtons},
                                      {}};
 
 const EditorSpec kMirrorEditors[] = {{1, EditorKind::Combo, "Combo_SourcePort", "Source Port"},
@@ -311,10 +311,6 @@ void TBasicConfigForm::LV_SwFileClick()
 
 void TBasicConfigForm::Button1Click()
 {
-    // The editors belong to the selected entry; without one (none chosen yet, or the table read
-    // again since) they hold an earlier entry's values, which are not written.
-    if (!ListControl("SwFileControl")->List()->selected())
-        return;
     if (anyEmpty(ED_TFTPServerIP)) {
         setStatus(this, kEmptyIp);
         return;

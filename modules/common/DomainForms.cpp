@@ -40,17 +40,18 @@ BuiltForm BuildDomainMemberForm(plat::Form* form, const DomainFormsSpec& spec)
     domain->setGeometry(120, 6, 200, 22);
     const EditorSpec editors[] = {
         {0, EditorKind::Edit, "ED_MACAddress", "MAC Address"}, {3, EditorKind::Check, "CK_State", nullptr, true}, {}};
-    const ControlSpec controls[] = {{.name = "Members",
-                                     .table = spec.members,
-                                     .mode = devlib::CV_MODE_TABLE_LIMITED,
-                                     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
-                                     .listName = "LV_MACVLANMember",
-                                     .statusName = spec.membersStatus,
-                                     .editors = editors,
-                                     .rules = kMacRule,
-                                     .buttons = kMemberButtons,
-                                     .stateRow = 3},
-                                    {}};
+    const ControlSpec controls[] = {
+        {.name = "Members",
+         .table = spec.members,
+         .mode = devlib::CV_MODE_TABLE_LIMITED,
+         .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | devlib::CV_FLAG_OWN_INSTANCE,
+         .listName = "LV_MACVLANMember",
+         .statusName = spec.membersStatus,
+         .editors = editors,
+         .rules = kMacRule,
+         .buttons = kMemberButtons,
+         .stateRow = 3},
+        {}};
     FormSpec formSpec{spec.membersCaption, spec.membersWidth, spec.membersHeight, controls, "Memo_MACVLANMember"};
     formSpec.headerHeight = kHeaderHeight;
     formSpec.readAtCreate = false;
@@ -67,16 +68,17 @@ BuiltForm BuildDomainForm(plat::Form* form, const DomainFormsSpec& spec, plat::F
     const EditorSpec editors[] = {{0, EditorKind::Edit, "ED_VLANDomain", spec.domainLabel},
                                   {2, EditorKind::Check, "CK_State", nullptr, true},
                                   {}};
-    const ControlSpec controls[] = {{.name = "Domains",
-                                     .table = spec.domains,
-                                     .mode = devlib::CV_MODE_TABLE_LIMITED,
-                                     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
-                                     .listName = "LV_MACVLAN",
-                                     .statusName = spec.domainsStatus,
-                                     .editors = editors,
-                                     .buttons = kDomainButtons,
-                                     .stateRow = 2},
-                                    {}};
+    const ControlSpec controls[] = {
+        {.name = "Domains",
+         .table = spec.domains,
+         .mode = devlib::CV_MODE_TABLE_LIMITED,
+         .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS | devlib::CV_FLAG_OWN_INSTANCE,
+         .listName = "LV_MACVLAN",
+         .statusName = spec.domainsStatus,
+         .editors = editors,
+         .buttons = kDomainButtons,
+         .stateRow = 2},
+        {}};
     FormSpec formSpec{spec.domainsCaption, spec.domainsWidth, spec.domainsHeight, controls, "Memo_MACVLAN"};
     formSpec.readAtCreate = false;
     BuiltForm built = BuildForm(form, formSpec);

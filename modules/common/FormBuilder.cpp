@@ -64,7 +64,7 @@ QWidget* makeField(QWidget* parent, const LayoutItem& item, BuiltForm& built)
     if (item.maxLength > 0)
         edit->setMaxLength(item.maxLength);
     if (item.field == FieldKind::SecretEdit)
-        edit->setEchoMode(QLineEdit::Password);
+        plat::setPasswordChar(edit, '*');
     if (item.field == FieldKind::ReadOnlyEdit)
         edit->setReadOnly(true);
     return edit;

@@ -76,6 +76,8 @@ struct ControlSpec {
     int mode = 1;
     uint32_t maxRows = 0;
     int indexCount = 1;
+    // CV_FLAG_* bits; a list whose row's index the form takes from an editor of its own (not the
+    // selected line) says so with CV_FLAG_OWN_INSTANCE, else it writes only a selected line.
     uint32_t flags = 0;
     const char* listName = nullptr;   // the list view ("LV_..."); Listview only
     const char* statusName = nullptr; // shown in the status lines
@@ -128,7 +130,7 @@ BuiltForm BuildForm(plat::Form* form, const FormSpec& spec, const EditorCreated&
 // is a caption beside its editor, and every row's editor is made before the captions; in a column
 // the items stack in order.
 enum class LayoutKind { End, Field, Buttons, Button, Stretch, Group, Pages, Text };
-// SecretEdit: an edit that shows its characters hidden.
+// SecretEdit: an edit that shows "*" for each of its characters.
 enum class FieldKind { Edit, ReadOnlyEdit, SecretEdit, Combo, Panel };
 
 struct LayoutPage;

@@ -47,15 +47,16 @@ private:
     QPointer<plat::Form> w_;
 };
 
-// ORV_START_REPORT prints the title once the window shows, ORV_START_PNG grabs it,
+// ORV_START_REPORT prints the title once the window shows (and the application's title, which
+// captions its message boxes), ORV_START_PNG grabs it,
 // ORV_QUIT_AFTER_START ends the run there.
 void reportStart(plat::Form* window, std::chrono::steady_clock::time_point started)
 {
     QTimer::singleShot(0, window, [window, started] {
         if (std::getenv("ORV_START_REPORT")) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-            std::printf("window shown after %lld ms: %s\n", static_cast<long long>(ms.count()),
-                        window->caption().c_str());
+            std::printf("window shown after %lld ms: %s\napplication title: %s\n", static_cast<long long>(ms.count()),
+                        window->caption().c_str(), plat::applicationTitle().c_str());
             std::fflush(stdout);
         }
         if (const char* png = std::getenv("ORV_START_PNG"))
@@ -87,6 +88,8 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
     QApplication app(argc, argv);
     plat::useFormFonts();
     plat::handleSessionEnd();
+    if (program.applicationTitle)
+        plat::setApplicationTitle(program.applicationTitle);
     if (program.requireAgent && !HasAgentArguments(args)) {
         plat::ShowMessage(kOnlyFromManagerMessage);
         return 1;

@@ -39,7 +39,7 @@ const EditorSpec kForwardingEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
 // clang-format off
 const ControlSpec kForwardingControls[] = {
     {.name = "StaticForwarding", .table = ForwardingOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .indexCount = 2,
-     .flags = kListFlags, .listName = "LV_StaticForwarding", .statusName = "Static Forwarding",
+     .flags = kListFlags | devlib::CV_FLAG_OWN_INSTANCE, .listName = "LV_StaticForwarding", .statusName = "Static Forwarding",
      .editors = kForwardingEditors, .rules = kMacRule, .buttons = kForwardingButtons, .stateRow = 5,
      .countName = "ST_StaticCount"},
     {}};
@@ -52,7 +52,7 @@ const EditorSpec kFilterEditors[] = {{0, EditorKind::Static, "ST_VLANID"},
 // clang-format off
 const ControlSpec kFilterControls[] = {
     {.name = "MACFiltering", .table = MacFilterOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .indexCount = 2,
-     .flags = kListFlags, .listName = "LV_MACFiltering", .statusName = "MAC Filtering", .editors = kFilterEditors,
+     .flags = kListFlags | devlib::CV_FLAG_OWN_INSTANCE, .listName = "LV_MACFiltering", .statusName = "MAC Filtering", .editors = kFilterEditors,
      .rules = kMacRule, .buttons = kForwardingButtons, .stateRow = 2},
     {}};
 // clang-format on

@@ -51,7 +51,7 @@ const ButtonSpec kTrapButtons[] = {{"BT_TrapRefresh", "Refresh", ButtonRole::Ref
 // clang-format off
 const ControlSpec kTrapControls[] = {
     {.name = "TrapReceivers", .table = TrapReceiverOIDs, .mode = devlib::CV_MODE_TABLE_LIMITED, .maxRows = 4,
-     .flags = kListFlags, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
+     .flags = kListFlags | devlib::CV_FLAG_OWN_INSTANCE, .listName = "LV_TrapReceivers", .statusName = "Trap Receivers", .editors = kTrapEditors,
      .rules = kTrapRules, .buttons = kTrapButtons, .stateRow = 2, .countName = "ST_TrapCount"},
     {}};
 // clang-format on

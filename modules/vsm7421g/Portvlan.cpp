@@ -13,6 +13,7 @@ namespace vsm7421g {
 
 using namespace modules;
 using devlib::CV_FLAG_MODAL_LINKS;
+using devlib::CV_FLAG_OWN_INSTANCE;
 using devlib::CV_FLAG_SIZE_CAPTIONS;
 using devlib::CV_FLAG_SIZE_VALUES;
 
@@ -37,27 +38,28 @@ const ButtonSpec kUserButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh
                                    {"BT_Forwarding", "Forwarding...", ButtonRole::None},
                                    {"BT_MACFiltering", "MAC Filtering...", ButtonRole::None},
                                    {}};
-const ControlSpec kPortVlanControls[] = {{.name = "DefaultPortVLAN",
-                                  .table = PortVlanInfoOIDs,
-                                  .mode = devlib::CV_MODE_TABLE,
-                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
-                                  .listName = "LV_DefaultPortVLAN",
-                                  .statusName = "Default Port VLAN",
-                                  .editors = kDefaultEditors,
-                                  .buttons = kDefaultButtons,
-                                  .countName = "ST_DefaultCount",
-                                  .pageCaption = "Default Port-Based VLANs"},
-                                 {.name = "PortVLAN",
-                                  .table = PortVlanOIDs,
-                                  .mode = devlib::CV_MODE_TABLE_LIMITED,
-                                  .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
-                                  .listName = "LV_PortVLAN",
-                                  .statusName = "Port VLAN",
-                                  .editors = kUserEditors,
-                                  .buttons = kUserButtons,
-                                  .stateRow = 4,
-                                  .pageCaption = "User-Defined Port-Based VLANs"},
-                                 {}};
+const ControlSpec kPortVlanControls[] = {
+    {.name = "DefaultPortVLAN",
+     .table = PortVlanInfoOIDs,
+     .mode = devlib::CV_MODE_TABLE,
+     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES,
+     .listName = "LV_DefaultPortVLAN",
+     .statusName = "Default Port VLAN",
+     .editors = kDefaultEditors,
+     .buttons = kDefaultButtons,
+     .countName = "ST_DefaultCount",
+     .pageCaption = "Default Port-Based VLANs"},
+    {.name = "PortVLAN",
+     .table = PortVlanOIDs,
+     .mode = devlib::CV_MODE_TABLE_LIMITED,
+     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS | CV_FLAG_OWN_INSTANCE,
+     .listName = "LV_PortVLAN",
+     .statusName = "Port VLAN",
+     .editors = kUserEditors,
+     .buttons = kUserButtons,
+     .stateRow = 4,
+     .pageCaption = "User-Defined Port-Based VLANs"},
+    {}};
 
 } // namespace
 

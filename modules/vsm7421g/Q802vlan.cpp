@@ -16,6 +16,7 @@ namespace vsm7421g {
 
 using namespace modules;
 using devlib::CV_FLAG_MODAL_LINKS;
+using devlib::CV_FLAG_OWN_INSTANCE;
 using devlib::CV_FLAG_SCALAR0;
 using devlib::CV_FLAG_SIZE_CAPTIONS;
 using devlib::CV_FLAG_SIZE_VALUES;
@@ -44,7 +45,7 @@ const ButtonSpec kVlanButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refresh
 const ControlSpec kVlanControls[] = {{.name = "Vlans",
                                       .table = Q802VlanOIDs,
                                       .mode = CV_MODE_TABLE_LIMITED,
-                                      .flags = kListFlags | CV_FLAG_MODAL_LINKS,
+                                      .flags = kListFlags | CV_FLAG_MODAL_LINKS | CV_FLAG_OWN_INSTANCE,
                                       .listName = "LV_Q802VLAN",
                                       .statusName = "802.1Q VLAN",
                                       .editors = kVlanEditors,
@@ -89,7 +90,7 @@ const ControlSpec kPortControls[] = {{.name = "GMRPSwitch",
                                      {.name = "GVRPControl",
                                       .table = GvrpPortOIDs,
                                       .mode = CV_MODE_TABLE,
-                                      .flags = kListFlags,
+                                      .flags = kListFlags | CV_FLAG_OWN_INSTANCE,
                                       .listName = "LV_GVRPControl",
                                       .statusName = "GVRP Control",
                                       .editors = kGvrpEditors,
@@ -110,7 +111,7 @@ const ControlSpec kMulticastControls[] = {{.name = "Multicast",
                                            .table = GmrpMulticastOIDs,
                                            .mode = CV_MODE_TABLE_LIMITED,
                                            .indexCount = 3,
-                                           .flags = kListFlags,
+                                           .flags = kListFlags | CV_FLAG_OWN_INSTANCE,
                                            .listName = "LV_Multicast",
                                            .statusName = "Multicast Forwarding",
                                            .editors = kMulticastEditors,

@@ -90,12 +90,14 @@ const ButtonSpec kBandwidthButtons[] = {{"BT_Get", "Refresh", ButtonRole::Refres
                                         {"BT_Add", "Add", ButtonRole::None},
                                         {}};
 const ControlSpec kIngressControls[] = {{"PortControl", ControlKind::Listview, IngressPortBwOIDs, CV_MODE_TABLE_LIMITED,
-                                         0, 1, kListFlags, "LV_IngrPortCtrl", "Ingress Port Ctrl Table",
-                                         kBandwidthEditors, kBandwidthRules, kBandwidthButtons},
+                                         0, 1, kListFlags | devlib::CV_FLAG_OWN_INSTANCE, "LV_IngrPortCtrl",
+                                         "Ingress Port Ctrl Table", kBandwidthEditors, kBandwidthRules,
+                                         kBandwidthButtons},
                                         {}};
 const ControlSpec kEgressControls[] = {{"PortControl", ControlKind::Listview, EgressPortBwOIDs, CV_MODE_TABLE_LIMITED,
-                                        0, 1, kListFlags, "LV_EgressPortCtrl", "Egress Port Ctrl Table",
-                                        kBandwidthEditors, kBandwidthRules, kBandwidthButtons},
+                                        0, 1, kListFlags | devlib::CV_FLAG_OWN_INSTANCE, "LV_EgressPortCtrl",
+                                        "Egress Port Ctrl Table", kBandwidthEditors, kBandwidthRules,
+                                        kBandwidthButtons},
                                        {}};
 
 const ButtonSpec kPortInfoButtons[] = {
@@ -354,8 +356,12 @@ void TCosForm::BT_GetClick()
 
 void TCosForm::Button1Click()
 {
-    // Two Sets, the queue first; the second goes without waiting for the first's answer.
+    // Two Sets, the queue first; the second goes without waiting for the first's answer. Without
+    // a selected queue the Set writes nothing at all.
     QueueControl->Apply(1, 0, 0);
+    if (QueueControl->State() == devlib::CV_STATE_FAILED &&
+        QueueControl->LastResult().status == devlib::CVSNMP_NO_ROW_SELECTED)
+        return;
     ScheduleControl->Apply(1, 0, 0);
 }
 
@@ -403,7 +409,8 @@ TDiffForm::TDiffForm(const TSwitchWindow& sw)
     DiffServListControl->Refresh(1);
     DiffServListControl->Wait(1, 0);
 
-    // 3, 4. The Sets of the mode and value, on hidden lists that are never read.
+    // 3, 4. The Sets of the mode and value, on hidden lists that are never read: their row is the
+    // port that the type list's selected line put in `ST_Port`.
     QWidget* status = StatusPanel();
     auto setControl = [&](const char* name, const char* list, devlib::OidDescriptor* table, const char* statusName) {
         auto* lv = new plat::ListView(client());
@@ -412,6 +419,7 @@ TDiffForm::TDiffForm(const TSwitchWindow& sw)
         auto* control = new devlib::CvSnmpOIDsListviewControl(this, this);
         control->setObjectName(name);
         control->Attach(lv, table, CV_MODE_TABLE, 0);
+        control->SetFlags(devlib::CV_FLAG_OWN_INSTANCE);
         control->AttachEditor(0, ST_Port);
         control->AttachEditor(1, Combo_Mode);
         control->AttachEditor(2, ED_Value);
@@ -570,6 +578,10 @@ void TDiffForm::Button2Click()
     if ((dscp || tos) && !ED_Value->isEnabled())
         ED_Value->setText("0");
     DiffServListControl->Apply(1, 0, 0);
+    // Without a selected line the type list wrote nothing; the mode and value have no port either.
+    if (DiffServListControl->State() == devlib::CV_STATE_FAILED &&
+        DiffServListControl->LastResult().status == devlib::CVSNMP_NO_ROW_SELECTED)
+        return;
     if (dscp || tos) {
         devlib::CvSnmpOIDsListviewControl* set = dscp ? DscpSetControl : TosSetControl;
         set->Apply(1, 0, 0);

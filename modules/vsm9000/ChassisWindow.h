@@ -12,6 +12,7 @@
 #include <string>
 
 namespace devlib {
+class CvSnmpOIDsControl;
 class CvSnmpOIDsVisualControl;
 } // namespace devlib
 
@@ -37,8 +38,9 @@ public:
     virtual void ShowTitle() = 0;
 
     std::string AgentAddress;
-    devlib::CvSnmpOIDsVisualControl* SaveControl = nullptr;
-    devlib::CvSnmpOIDsVisualControl* ResetControl = nullptr;
+    // Plain controls: they report neither success nor failure of their Set.
+    devlib::CvSnmpOIDsControl* SaveControl = nullptr;
+    devlib::CvSnmpOIDsControl* ResetControl = nullptr;
     devlib::CvOptionList PortOptions;
     devlib::CvOptionList FreePortOptions;
     std::array<int32_t, kSlots> SlotPortCount{};

@@ -84,7 +84,7 @@ const ButtonSpec kControlButtons[] = {{"Refresh", "Refresh", ButtonRole::Refresh
 const ControlSpec kControlControls[] = {{.name = "Control",
                                          .table = ChassisIgmpControlOIDs,
                                          .mode = CV_MODE_TABLE_LIMITED,
-                                         .flags = kList,
+                                         .flags = kList | CV_FLAG_OWN_INSTANCE,
                                          .listName = "LV_IGMPCtrl",
                                          .statusName = "",
                                          .editors = kControlEditors,

@@ -34,10 +34,10 @@ TMac_Filter_Table::TMac_Filter_Table(QWidget* owner, TChassisWindow* chassis)
 
 void TMac_Filter_Table::FormCreate()
 {
-    const ControlSpec controls[] = {VlanMacEntries("Filters", ChassisMacFilterOIDs, "MACFilterListView",
-                                                   kMacFilterEditors,
-                                                   devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES),
-                                    {}};
+    const ControlSpec controls[] = {
+        VlanMacEntries("Filters", ChassisMacFilterOIDs, "MACFilterListView", kMacFilterEditors,
+                       devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES | devlib::CV_FLAG_OWN_INSTANCE),
+        {}};
     FormSpec spec{"MAC Address Filtering Table", 434, 300, controls};
     spec.readAtCreate = false;
     build(spec);

@@ -213,12 +213,13 @@ void TMain::FormCreate()
     VlanModeReader = new CvSnmpOIDsControl(this, this);
     VlanModeReader->Bind(ChassisVlanModeOIDs, CV_MODE_SCALAR, 0);
     VlanModeReader->SetFlags(CV_FLAG_SCALAR0);
-    // Save and Reset report their outcome: "<<<OK>>>", or the refusal's text.
-    SaveControl = new CvSnmpOIDsVisualControl(this, this);
+    // Save and Reset are plain controls: after the confirmation they report nothing, so their
+    // confirmation flag shows no box.
+    SaveControl = new CvSnmpOIDsControl(this, this);
     SaveControl->Bind(AgentSaveCfgOIDs, CV_MODE_SCALAR, 0);
     SaveControl->SetIndexCount(0);
     SaveControl->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_OKBOX);
-    ResetControl = new CvSnmpOIDsVisualControl(this, this);
+    ResetControl = new CvSnmpOIDsControl(this, this);
     ResetControl->Bind(AgentResetOIDs, CV_MODE_SCALAR, 0);
     ResetControl->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_OKBOX);
     UpdateVlanMenus();

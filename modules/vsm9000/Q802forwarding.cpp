@@ -38,18 +38,19 @@ const ButtonSpec kForwardingButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::R
                                          {"BT_Delete", "Delete"},
                                          {"BT_Close", "Close", ButtonRole::Close},
                                          {}};
-const ControlSpec kForwardingControls[] = {{.name = "Forwarding",
-                                            .table = ChassisStaticForwardingOIDs,
-                                            .mode = CV_MODE_TABLE_LIMITED,
-                                            .indexCount = 2,
-                                            .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0,
-                                            .listName = "LV_StaticForwarding",
-                                            .statusName = "802.1Q Forwarding Table",
-                                            .editors = kForwardingEditors,
-                                            .rules = kForwardingMacRule,
-                                            .buttons = kForwardingButtons,
-                                            .countName = "ST_StaticCount"},
-                                           {}};
+const ControlSpec kForwardingControls[] = {
+    {.name = "Forwarding",
+     .table = ChassisStaticForwardingOIDs,
+     .mode = CV_MODE_TABLE_LIMITED,
+     .indexCount = 2,
+     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_SCALAR0 | CV_FLAG_OWN_INSTANCE,
+     .listName = "LV_StaticForwarding",
+     .statusName = "802.1Q Forwarding Table",
+     .editors = kForwardingEditors,
+     .rules = kForwardingMacRule,
+     .buttons = kForwardingButtons,
+     .countName = "ST_StaticCount"},
+    {}};
 
 } // namespace
 

@@ -35,10 +35,11 @@ TStatic_Forward::TStatic_Forward(QWidget* owner, TChassisWindow* chassis)
 
 void TStatic_Forward::FormCreate()
 {
-    const ControlSpec controls[] = {
-        VlanMacEntries("Forwards", ChassisStaticForwardingOIDs, "StaticForwardListView", kStaticForwardEditors,
-                       devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES | devlib::CV_FLAG_SCALAR0),
-        {}};
+    const ControlSpec controls[] = {VlanMacEntries("Forwards", ChassisStaticForwardingOIDs, "StaticForwardListView",
+                                                   kStaticForwardEditors,
+                                                   devlib::CV_FLAG_SIZE_CAPTIONS | devlib::CV_FLAG_SIZE_VALUES |
+                                                       devlib::CV_FLAG_SCALAR0 | devlib::CV_FLAG_OWN_INSTANCE),
+                                    {}};
     FormSpec spec{"Static Forwarding Table", 671, 547, controls};
     spec.readAtCreate = false;
     build(spec);

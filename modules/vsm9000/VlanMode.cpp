@@ -12,6 +12,7 @@
 namespace vsm9000 {
 
 using namespace modules;
+using devlib::CvSnmpOIDsControl;
 using devlib::CvSnmpOIDsVisualControl;
 
 TVLAN_Setting* VLAN_Setting = nullptr;
@@ -78,16 +79,10 @@ void TVLAN_Setting::ShowManagementVlan()
         label->setVisible(shown);
 }
 
-bool TVLAN_Setting::applyStep(CvSnmpOIDsVisualControl* control)
+bool TVLAN_Setting::applyStep(CvSnmpOIDsControl* control)
 {
-    // The main window's Save and Reset controls confirm a Set with a box of their own; within the
-    // change only a failure is worth one.
-    const bool confirms = control->Flags() & devlib::CV_FLAG_OKBOX;
-    control->ClearFlags(devlib::CV_FLAG_OKBOX);
     control->Apply(1, 0, 0);
     control->Wait(1, 0);
-    if (confirms)
-        control->SetFlags(devlib::CV_FLAG_OKBOX);
     return control->LastResult().status == 0;
 }
 
@@ -102,9 +97,9 @@ void TVLAN_Setting::SetClick()
     if (plat::messageBox("Are you sure?", "Resetting Device", plat::MsgIcon::Information, plat::MsgButtons::OkCancel) !=
         plat::mrOk)
         return;
-    // Each step waits for the previous one; the first that fails ends the change and has said so
-    // (the restart mode in the memo, the save and the reset in a box). A chassis whose mode was not
-    // written is neither saved nor restarted.
+    // Each step waits for the previous one; the first that fails ends the change (the restart mode
+    // says so in the memo; the main window's save and reset report nothing). A chassis whose mode
+    // was not written is neither saved nor restarted.
     if (!applyStep(VlanMode) || !Chassis)
         return;
     *AgentSaveCfgOIDs[0].value = "1";

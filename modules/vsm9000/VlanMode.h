@@ -11,6 +11,7 @@ class StaticText;
 }
 
 namespace devlib {
+class CvSnmpOIDsControl;
 class CvSnmpSVIOIDsEditsControl;
 }
 
@@ -35,7 +36,7 @@ public:
 
 private:
     // Writes one step of the change and waits for its answer; false when it failed.
-    static bool applyStep(devlib::CvSnmpOIDsVisualControl* control);
+    static bool applyStep(devlib::CvSnmpOIDsControl* control);
 
     InstanceOf<TVLAN_Setting> instance_{VLAN_Setting, this};
 };

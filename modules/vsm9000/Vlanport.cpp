@@ -38,15 +38,16 @@ const ButtonSpec kQ802VlanButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Ref
                                        {"BT_Close", "Close", ButtonRole::Close},
                                        {"BT_Multicast", "Multicast"},
                                        {}};
-const ControlSpec kQ802VlanControls[] = {{.name = "Q802Vlan",
-                                          .table = ChassisQ802VlanOIDs,
-                                          .mode = CV_MODE_TABLE_LIMITED,
-                                          .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS,
-                                          .listName = "ListView1",
-                                          .statusName = "802.1Q VLAN",
-                                          .editors = kQ802VlanEditors,
-                                          .buttons = kQ802VlanButtons},
-                                         {}};
+const ControlSpec kQ802VlanControls[] = {
+    {.name = "Q802Vlan",
+     .table = ChassisQ802VlanOIDs,
+     .mode = CV_MODE_TABLE_LIMITED,
+     .flags = CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_MODAL_LINKS | CV_FLAG_OWN_INSTANCE,
+     .listName = "ListView1",
+     .statusName = "802.1Q VLAN",
+     .editors = kQ802VlanEditors,
+     .buttons = kQ802VlanButtons},
+    {}};
 
 } // namespace
 

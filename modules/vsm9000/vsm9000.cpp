@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     modules::ModuleProgram program;
     program.defaultName = "VSM9000";
+    program.applicationTitle = "Vsm9000";
     program.createMainWindow = [](const modules::ModuleArguments& args, const std::string&) -> plat::Form* {
         return vsm9000::CreateMainForm(args);
     };

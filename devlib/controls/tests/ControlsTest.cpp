@@ -243,6 +243,8 @@ TEST_F(ControlsTest, TableWithRowLimitRefusesANewRowButNotAnExistingOne)
     auto* control = new CvSnmpOIDsListviewControl(&form, &form);
     control->Attach(list, table, CV_MODE_TABLE_LIMITED, 1);
     control->SetStatusTarget("", memo, nullptr);
+    // The index is given here, not by a selected line.
+    control->SetFlags(CV_FLAG_OWN_INSTANCE);
     control->Refresh(1);
     ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
     ASSERT_EQ(1, list->items().count());
@@ -261,6 +263,58 @@ TEST_F(ControlsTest, TableWithRowLimitRefusesANewRowButNotAnExistingOne)
     control->Wait(1, 1);
     EXPECT_EQ(0, control->Outstanding());
     EXPECT_NE(CVSNMP_TOO_MANY_ITEMS, control->LastResult().status);
+}
+
+TEST_F(ControlsTest, TableWritesTheSelectedLineOrAWholeIndexOnly)
+{
+    orvtest::Snmpd agent;
+    static OidDescriptor table[] = {{"1.3.6.1.2.1.2.2.1.1", "Index", CV_TYPE_INTEGER, CV_ACCESS_READ},
+                                    {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
+                                    {}};
+    plat::Form form;
+    auto* list = new plat::ListView(form.client());
+    auto* memo = new QPlainTextEdit(form.client());
+    auto* control = new CvSnmpOIDsListviewControl(&form, &form);
+    control->Attach(list, table, CV_MODE_TABLE, 0);
+    control->SetStatusTarget("", memo, nullptr);
+    int clicks = 0;
+    list->OnClick = [&](QObject*) { ++clicks; };
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
+    ASSERT_GE(list->items().count(), 1);
+
+    // No line selected: the rows hold the last line read, which is not written.
+    control->Apply(1, 0, 0);
+    EXPECT_EQ(CV_STATE_FAILED, control->State());
+    EXPECT_EQ(CVSNMP_NO_ROW_SELECTED, control->LastResult().status);
+    EXPECT_EQ(0, control->Outstanding());
+    EXPECT_EQ(0u, memoLines(memo).back().rfind(std::string("Set:") + kNoRowSelectedText + ".Received at ", 0))
+        << memoLines(memo).back();
+
+    // A selected line goes out; the read after it takes the selection away and says so.
+    list->setSelected(list->items().item(0));
+    control->Apply(1, 0, 0);
+    EXPECT_EQ(CV_STATE_BUSY, control->State());
+    control->Wait(1, 1);
+    EXPECT_NE(CVSNMP_NO_ROW_SELECTED, control->LastResult().status);
+    control->Refresh(1);
+    ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
+    EXPECT_TRUE(plat::testing::processEventsUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(nullptr, list->selected());
+
+    // A form that gives the index itself: never an empty or partial one.
+    control->SetFlags(CV_FLAG_OWN_INSTANCE);
+    control->SetIndexCount(1);
+    for (const char* index : {"", "x", "1.", "-1"}) {
+        *table[0].value = index;
+        control->Apply(0, 0, 0);
+        EXPECT_EQ(CVSNMP_INCOMPLETE_INDEX, control->LastResult().status) << index;
+        EXPECT_EQ(0, control->Outstanding());
+    }
+    *table[0].value = "1";
+    control->Apply(0, 0, 0);
+    EXPECT_EQ(CV_STATE_BUSY, control->State());
+    control->Wait(1, 1);
 }
 
 TEST_F(ControlsTest, InputRulesRefuseOutOfRangeNumbersAndForeignHexDigits)

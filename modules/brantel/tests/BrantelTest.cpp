@@ -1,5 +1,6 @@
 // Brantel's forms against the simulated VSM-7422: the port lists of the start, each form's first
 // reads and values, its writes read back with snmpget, and the checks of its input.
+#include "../../common/tests/ListFormCases.h"
 #include "BrantelForms.h"
 #include "Mainform.h"
 #include "TestSupport.h"
@@ -487,6 +488,41 @@ TEST_F(BrantelTest, AfterAFailedReadTheIpSetCarriesNoManagementVlan)
     ASSERT_EQ(1u, sets.size());
     EXPECT_EQ(std::string::npos, sets[0].find("1.3.6.1.4.1.32473.11.36.2.5.2.5.0"));
     EXPECT_EQ("255.255.0.0", agentValue("1.3.6.1.4.1.32473.11.36.2.5.2.3.0"));
+}
+
+// Every list form that writes: nothing without a selected line (Port Trunk used to empty trunk 4,
+// the last line read), the selected line's row with one; the trap receivers and the IGMP table
+// name the row in their own edits, which must hold a whole index. After a Remove the buttons
+// follow the selection, which the new read took away.
+TEST_F(BrantelTest, ListFormsWriteOnlyTheRowTheUserChose)
+{
+    using modules::testing::ListFormCase;
+    auto tftpAddress = [](modules::TSettingsForm* f) {
+        for (int i = 1; i <= 4; ++i)
+            if (auto* e = qobject_cast<QLineEdit*>(f->Widget("ED_TFTPServerIP" + std::to_string(i))))
+                e->setText(i == 1 ? "10" : "1");
+    };
+    struct Case {
+        const char* table;
+        ListFormCase check;
+    };
+    const Case cases[] = {
+        {"Brantel_PortTrunk", {"Port Trunk", "TrunkControl", "Button1", "1", "1"}},
+        {"Brantel_BasicConf", {"Basic Configure", "SwFileControl", "Button1", "2", "2", tftpAddress}},
+        {"Brantel_IGMP", {"IGMP Control", "IgmpControl", "BT_Set", "1", "1"}},
+        {"Brantel_IGMP", {"IGMP Control", "IgmpControl", "BT_Remove", "2", "2"}},
+        {"Brantel_Trap", {"Trap Receiver", "ReceiverControl", "Remove", "192.168.0.6", "192.168.0.6"}},
+    };
+    for (const Case& c : cases) {
+        auto f = open<TBrantelForm>(c.table);
+        ASSERT_NE(nullptr, f);
+        modules::testing::CheckListFormCase(f.get(), *agent, c.check);
+        if (std::string(c.check.button) == "BT_Remove") {
+            ASSERT_TRUE(processEventsUntil([&] { return f->Button("BT_Add")->isVisibleTo(f.get()); }, 20s));
+            EXPECT_FALSE(f->Button("BT_Set")->isVisibleTo(f.get()));
+            EXPECT_FALSE(f->Button("BT_Remove")->isVisibleTo(f.get()));
+        }
+    }
 }
 
 } // namespace

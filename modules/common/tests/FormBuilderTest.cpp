@@ -41,7 +41,8 @@ const ButtonSpec kSystemButtons[] = {{"BT_Refresh", "Refresh", ButtonRole::Refre
                                      {"BT_Close", "Close", ButtonRole::Close},
                                      {}};
 
-// The interfaces table with a limit of one row fewer than the agent has.
+// The interfaces table with a limit of one row fewer than the agent has; the index edit names the
+// row to write.
 OidDescriptor InterfaceOIDs[] = {{"", "Index", CV_TYPE_INTEGER, CV_ACCESS_INDEX},
                                  {"1.3.6.1.2.1.2.2.1.2", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
                                  {"1.3.6.1.2.1.2.2.1.7", "Admin", CV_TYPE_INTEGER, CV_ACCESS_READWRITE},
@@ -54,8 +55,8 @@ const ButtonSpec kInterfaceButtons[] = {
 const ControlSpec kControls[] = {{"SystemControl", ControlKind::Edits, SystemOIDs, CV_MODE_SCALAR, 0, 1,
                                   CV_FLAG_SCALAR0, nullptr, "System", kSystemEditors, kSystemRules, kSystemButtons},
                                  {"InterfaceControl", ControlKind::Listview, InterfaceOIDs, CV_MODE_TABLE_LIMITED, 1, 1,
-                                  CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES, "LV_Interfaces", "Interfaces",
-                                  kInterfaceEditors, nullptr, kInterfaceButtons},
+                                  CV_FLAG_SIZE_CAPTIONS | CV_FLAG_SIZE_VALUES | CV_FLAG_OWN_INSTANCE, "LV_Interfaces",
+                                  "Interfaces", kInterfaceEditors, nullptr, kInterfaceButtons},
                                  {}};
 const FormSpec kDemoForm = {"Demo Form", 560, 400, kControls};
 

@@ -62,6 +62,9 @@ TEST_F(SkylaneWindowTest, StartDialogShowsItsOwnTextsAndTakesIniOverrides)
     EXPECT_EQ(form.ED_ReadCommStr->text().toStdString(), "kestro");
     EXPECT_TRUE(form.ED_WriteCommStr->text().isEmpty());
     EXPECT_EQ(form.ED_WriteCommStr->echoMode(), QLineEdit::Password);
+    form.ED_WriteCommStr->setText("private");
+    EXPECT_EQ(form.ED_WriteCommStr->displayText().toStdString(), "*******");
+    form.ED_WriteCommStr->clear();
     form.show();
     plat::testing::processEvents(50);
     EXPECT_TRUE(plat::testing::grabToPng(form, plat::testing::outputDir() + "/skylane-start.png"));
@@ -174,6 +177,28 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
         plat::testing::processEvents(20);
         EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-page" +
                                                       std::to_string(i) + ".png"));
+    }
+
+    // The About page: a picture above three lines.
+    form->PageControl->setCurrentIndex(5);
+    plat::testing::processEvents(20);
+    QWidget* about = form->PageControl->widget(5);
+    auto* picture = about->findChild<QLabel*>("IM_About");
+    ASSERT_NE(nullptr, picture);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->pixmap().isNull());
+    int lines = 0;
+    for (QLabel* l : about->findChildren<QLabel*>())
+        if (l != picture && l->isVisible() && !l->text().isEmpty()) {
+            ++lines;
+            EXPECT_GT(l->y(), picture->y()) << l->text().toStdString();
+        }
+    EXPECT_EQ(lines, 3);
+    EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-about.png"));
+    // The community strings show "*" for each character.
+    for (QLineEdit* e : {form->ED_ReadCommStr, form->ED_ConfirmWriteCommStr}) {
+        e->setText("kestro");
+        EXPECT_EQ(e->displayText().toStdString(), "******");
     }
 
     // A failed statistics read leaves the lists and writes its status line.

@@ -1,5 +1,7 @@
 #include "AssignIPForm.h"
 
+#include <plat/Controls.h>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +29,7 @@ TAssignIPForm::TAssignIPForm(QWidget* owner) : plat::Form(owner)
     ED_IPAddress = addRow(0, "LB_IPAddress", "IP Address :", "ED_IPAddress", "0.0.0.0");
     ED_ReadCommStr = addRow(1, "LB_ReadCommStr", "Read community string :", "ED_ReadCommStr", "kestro");
     ED_WriteCommStr = addRow(2, "LB_WriteCommStr", "Write Community String :", "ED_WriteCommStr", "");
-    ED_WriteCommStr->setEchoMode(QLineEdit::Password);
+    plat::setPasswordChar(ED_WriteCommStr, '*');
     BT_Ok = new QPushButton("Ok", client());
     BT_Ok->setObjectName("BT_Ok");
     BT_Ok->setDefault(true);

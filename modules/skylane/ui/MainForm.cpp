@@ -24,8 +24,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -149,9 +151,12 @@ const LayoutItem kWirelessPage[] = {
     {LayoutKind::Buttons, nullptr, nullptr, FieldKind::Edit, nullptr, 0, 0, 0, kWirelessButtons},
     {}};
 
-const LayoutItem kAboutPage[] = {{LayoutKind::Text, nullptr, "Wireless access point utility"},
-                                 {LayoutKind::Text, nullptr, "Configures one access point over SNMPv1"},
-                                 {LayoutKind::Text, nullptr, ""},
+// The picture goes above the three lines (buildLayout).
+const LayoutItem kAboutPage[] = {{LayoutKind::Stretch},
+                                 {LayoutKind::Text, "LB_About1", "Skylane"},
+                                 {LayoutKind::Text, "LB_About2", "Wireless access point utility"},
+                                 {LayoutKind::Text, "LB_About3", "Configures one access point over SNMPv1"},
+                                 {LayoutKind::Stretch},
                                  {}};
 
 // The encryption and statistic pages are built by their own parts of the window.
@@ -244,6 +249,16 @@ void TMainForm::buildLayout()
     outer->addWidget(PageControl);
     modules::BuiltForm built;
     modules::BuildLayoutPages(PageControl, kPages, built);
+    if (QWidget* about = built.widget("TS_About"); about && about->layout()) {
+        auto* picture = new QLabel(about);
+        picture->setObjectName("IM_About");
+        picture->setAlignment(Qt::AlignCenter);
+        QPixmap pixmap = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(64, 64);
+        if (!pixmap.isNull() && pixmap.width() < 64)
+            pixmap = pixmap.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture->setPixmap(pixmap);
+        static_cast<QVBoxLayout*>(about->layout())->insertWidget(1, picture);
+    }
     auto take = [&built](auto*& member, const char* name) {
         member = qobject_cast<std::remove_reference_t<decltype(member)>>(built.widget(name));
     };

@@ -37,7 +37,7 @@ std::string hexByte(uint8_t b)
 
 void setEcho(QLineEdit* e, bool clear)
 {
-    e->setEchoMode(clear ? QLineEdit::Normal : QLineEdit::Password);
+    plat::setPasswordChar(e, clear ? QChar() : QChar('*'));
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void TMainForm::buildEncryptionPage(QWidget* page)
     CK_QuickKey->setObjectName("CK_QuickKey");
     ED_QuickKey = new QLineEdit(group);
     ED_QuickKey->setObjectName("ED_QuickKey");
-    ED_QuickKey->setEchoMode(QLineEdit::Password);
+    plat::setPasswordChar(ED_QuickKey, '*');
     grid->addWidget(CK_QuickKey, 3, 0, 1, 2);
     grid->addWidget(ED_QuickKey, 3, 2);
     for (int k = 0; k < 4; ++k) {
@@ -73,7 +73,7 @@ void TMainForm::buildEncryptionPage(QWidget* page)
         label->setObjectName(plat::toQ("LB_Key" + n));
         ED_Key[k] = new QLineEdit(group);
         ED_Key[k]->setObjectName(plat::toQ("ED_Key" + n));
-        ED_Key[k]->setEchoMode(QLineEdit::Password);
+        plat::setPasswordChar(ED_Key[k], '*');
         PL_Key[k] = new plat::Panel(group);
         PL_Key[k]->setObjectName(plat::toQ("PL_Key" + n));
         PL_Key[k]->setBevelOuter(plat::bvNone);
@@ -83,7 +83,7 @@ void TMainForm::buildEncryptionPage(QWidget* page)
         for (int j = 0; j < kKeyBytes; ++j) {
             auto* e = new QLineEdit(PL_Key[k]);
             e->setObjectName(plat::toQ("Edit" + std::to_string(kKeyBytes * k + j + 1)));
-            e->setEchoMode(QLineEdit::Password);
+            plat::setPasswordChar(e, '*');
             e->setMaximumWidth(28);
             bytes->addWidget(e);
             KeyByte[k][j] = e;

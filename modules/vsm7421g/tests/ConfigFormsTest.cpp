@@ -1,6 +1,7 @@
 // The settings forms of the Configuration menu against the simulated switch: each form opened
 // from the running main window shows the agent's values, writes what it carries in the order the
 // switch needs, refuses bad typed values without sending anything, and shows the agent's refusals.
+#include "../../common/tests/ListFormCases.h"
 #include "Bridgeconfig.h"
 #include "Forwarding.h"
 #include "Igmpconfig.h"
@@ -604,6 +605,37 @@ TEST_F(ConfigFormsTest, TrunkGroupNameIsCutAtEightAndSetWritesNamePortsAndStatus
     EXPECT_EQ("\"uplinks1\"", snmpValue(kSwitch + ".6.1.1.2.2"));
     EXPECT_EQ("3", snmpValue(kSwitch + ".6.1.1.5.2"));
     EXPECT_EQ("3", snmpValue(kSwitch + ".6.1.1.6.2"));
+}
+
+// Every list form that writes: nothing without a selected line (TCP/IP used to zero interface 2,
+// the last line read; Trunking, Mirroring and the STP ports rewrote their last line), the selected
+// line's row with one.
+TEST_F(ConfigFormsTest, ListFormsWriteOnlyTheRowTheUserChose)
+{
+    using modules::testing::ListFormCase;
+    ASSERT_TRUE(open());
+    struct Case {
+        const char* menu;
+        int page;
+        ListFormCase check;
+    };
+    const Case cases[] = {
+        {"CM_TCPIP", 0, {"TCP/IP", "IPInterface", "BT_IPSet", "2", "2"}},
+        {"CM_Trunking", 0, {"Trunking", "Trunking", "BT_Set", "2", "2"}},
+        {"CM_Mirroring", 0, {"Mirroring", "Mirroring", "BT_Set", "1", "1"}},
+        {"CM_Bridge", 1, {"STP Port Control", "STPPortControl", "BT_STPPortControlSet", "Port3", "3"}},
+        {"CM_Bridge", 2, {"STP Port Status", "STPPortStatus", "BT_PortStatusSet", "Base", "1.1"}},
+    };
+    for (const Case& c : cases)
+        fromMenu<TSettingsForm>(c.menu, [&](TSettingsForm& f) {
+            if (c.page > 0) {
+                auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
+                ASSERT_NE(nullptr, pages);
+                pages->setCurrentIndex(c.page);
+                settle(f);
+            }
+            modules::testing::CheckListFormCase(&f, *agent, c.check);
+        });
 }
 
 TEST(MirrorSpareTest, TheSpareIsNeitherTheOldNorTheNewDestination)

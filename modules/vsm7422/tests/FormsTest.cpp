@@ -1,5 +1,6 @@
 // The model's own forms against the simulated switch: each form's first reads and the values it
 // shows, its Set (read back with snmpget), its input rules and what differs between the forms.
+#include "../../common/tests/ListFormCases.h"
 #include "Vsm7422Fixture.h"
 #include "Vsm7422Forms.h"
 #include "Vsm7422MainForm.h"
@@ -496,6 +497,57 @@ TEST_F(FormsTest, DiffServMergesTheListsAndChecksTheValueBeforeSending)
     EXPECT_EQ("0", agentValue(".7.3.1.3.3"));
     EXPECT_EQ("802.1p-Overwrite-TOS", list->findCaption("3")->subItem(1));
     delete f;
+}
+
+// Every list form that writes: nothing without a selected line (the Port Ctrol Table used to
+// disable port 26, the last line read), the selected line's row with one; the bandwidth forms add
+// the port their own edit names.
+TEST_F(FormsTest, ListFormsWriteOnlyTheRowTheUserChose)
+{
+    using modules::testing::ListFormCase;
+    ASSERT_TRUE(open());
+    struct Case {
+        const char* menu;
+        const char* className;
+        ListFormCase check;
+    };
+    auto typePort = [](const char* port) {
+        return [port](modules::TSettingsForm* f) {
+            typeInto(qobject_cast<QLineEdit*>(f->Widget("ED_PortIndex")), port);
+            typeInto(qobject_cast<QLineEdit*>(f->Widget("ED_RequestUnit")), "10");
+        };
+    };
+    const Case cases[] = {
+        {"PortControl1", "PortFlowCtrlForm", {"Port Ctrol Table", "PortCtrlControl", "Button1", "3", "3"}},
+        {"PortLockManagement1", "PortLockForm", {"Port Security Table", "PortLockControl", "Button1", "4", "4"}},
+        {"CosManagement1", "CosForm", {"Cos Table", "QueueControl", "Button1", "2", "2"}},
+        {"DiffServSetting1", "DiffForm", {"DiffServ Settings", "DiffServListControl", "Button2", "3", "3"}},
+        {"IngrPortBwControl1", "BWIngrPortForm", {"Ingress Port Table", "PortControl", "BT_Set", "5", "5"}},
+        {"EgressPortBwControl1", "BWEgressPortForm", {"Egress Port Table", "PortControl", "BT_Delete", "2", "2"}},
+        {"IngrPortBwControl1",
+         "BWIngrPortForm",
+         {"Ingress Port Table", "PortControl", "BT_Add", nullptr, "7", typePort("7")}},
+    };
+    for (const Case& c : cases) {
+        form->Menu(c.menu)->trigger();
+        TSettingsForm* f = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == c.className && w->isVisible())
+                f = dynamic_cast<TSettingsForm*>(w);
+        ASSERT_NE(nullptr, f) << c.className;
+        ASSERT_TRUE(processEventsUntil([&] { return formIdle(f); }, 20s));
+        modules::testing::CheckListFormCase(f, *agent, c.check);
+        if (std::string(c.className) == "PortFlowCtrlForm") {
+            // As the user sees it after a Set with nothing selected.
+            f->ListControl("PortCtrlControl")->List()->clearSelection();
+            click(f, "Button1");
+            EXPECT_TRUE(
+                plat::testing::grabToPng(*f, plat::testing::outputDir() + "/vsm7422-PortCtrl-no-selection.png"));
+            EXPECT_EQ("3", agentValue(".6.2.1.2.26"));
+        }
+        f->closeForm();
+        processEventsUntil([] { return false; }, 50ms);
+    }
 }
 
 } // namespace

@@ -30,6 +30,8 @@ const StatusTextEntry kOlderStatusTexts[] = {
     {kOlderUnexpected, "Unexcept SNMP Error!", false},
     {kOlderWaiting, "Waiting SNMP response!", false},
     {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
+    {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
+    {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},

@@ -3,6 +3,7 @@
 // pickers, the VLAN's forwarding and MAC filter tables, the GARP port settings and the static
 // multicast entries; each write read back on the agent's side. The first reads also against plain
 // snmpsimd serving the same data.
+#include "../../common/tests/ListFormCases.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
 #include "Main.h"
@@ -413,6 +414,49 @@ TEST_F(Dot1qTest, PortSettingsReadTheirPageAndWriteGarpStates)
             f.PageControl1->setCurrentIndex(0);
             EXPECT_FALSE(f.Widget("BT_Multicast")->isVisible());
         }));
+    }));
+}
+
+// The 802.1Q list forms that write: the GMRP port list writes the selected line's port only; the
+// GVRP page, the VLAN table and the forwarding table name their row in editors of their own and
+// keep writing without a line, but never with an empty or partial index (a Delete with the MAC
+// address cleared used to go to the VLAN-only instance).
+TEST_F(Dot1qTest, ListFormsWriteOnlyTheRowTheUserChose)
+{
+    using modules::testing::CheckListFormCase;
+    using modules::testing::ListFormCase;
+    open();
+    auto edit = [](const char* name, const char* value) {
+        return [name, value](modules::TSettingsForm* f) { type(f->Widget(name), value); };
+    };
+    EXPECT_TRUE(vlanTable([&](TVLANPortSetting& vlans) {
+        EXPECT_TRUE(portSettings(vlans, [&](TVlan1q_PortSetting& f) {
+            f.PageControl1->setCurrentIndex(1);
+            ASSERT_TRUE(idle(f.GmrpPorts));
+            CheckListFormCase(&f, agent, {"GMRP Control", "GMRP", "BT_Set", "Slot1 Port2", "2"});
+            f.PageControl1->setCurrentIndex(2);
+            ASSERT_TRUE(idle(f.GvrpPorts));
+            CheckListFormCase(&f, agent,
+                              {"GVRP Control", "GVRP", "BT_Set", nullptr, "3", [](modules::TSettingsForm* form) {
+                                   choose(form->Widget("CB_Port"), "Slot1 Port3");
+                                   type(form->Widget("ED_VLANID"), "1");
+                               }});
+        }));
+        itemWith(vlans.Q802Vlan->List(), "lab")->setSelected(true);
+        EXPECT_TRUE(modal(
+            "q802ForwardingForm", [&] { click(vlans, "BT_Forwarding"); },
+            [&](QWidget& w) {
+                auto& fw = dynamic_cast<Tq802ForwardingForm&>(w);
+                ASSERT_TRUE(idle(fw.Forwarding));
+                fw.Forwarding->List()->clearSelection();
+                CheckListFormCase(&fw, agent,
+                                  {"802.1Q Forwarding", "Forwarding", "BT_Delete", nullptr, "10.0.160.201.0.0.10",
+                                   edit("ED_MACAddress", "00A0C900000A"), edit("ED_MACAddress", "")});
+            }));
+        vlans.Q802Vlan->List()->clearSelection();
+        CheckListFormCase(
+            &vlans, agent,
+            {"802.1Q VLAN", "Q802Vlan", "BT_Delete", nullptr, "20", edit("ED_VLANID", "20"), edit("ED_VLANID", "")});
     }));
 }
 

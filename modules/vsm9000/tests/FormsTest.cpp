@@ -2,6 +2,7 @@
 // capability forms, opened from the running main window (chassis view polling) against the
 // simulated chassis in a private network namespace, offscreen; each write is checked on the
 // agent's side.
+#include "../../common/tests/ListFormCases.h"
 #include "ChassisFixture.h"
 #include "CvSnmpDevicePanelStacker.h"
 #include "CvSnmpOIDsListviewControl.h"
@@ -363,6 +364,21 @@ TEST_F(FormsTest, StpPortsAreNamedByTheChassisAndWriteTheCostBackAsRead)
     EXPECT_EQ("100", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.15.1.5.19"));
     EXPECT_EQ("2", orvtest::snmpGetValue("1.3.6.1.2.1.17.2.15.1.4.19"));
     EXPECT_EQ(1, responder.messages().size());
+}
+
+// The STP port list writes the selected line's port only: without a line nothing goes out.
+TEST_F(FormsTest, StpPortListWritesOnlyTheSelectedPort)
+{
+    open();
+    withForm("STPPortControlTable1", "StpPort", [&](plat::Form& f) {
+        auto& form = static_cast<TStpPort&>(f);
+        ASSERT_TRUE(idle(form.Control("StpPortList")));
+        modules::testing::CheckListFormCase(&form, agent,
+                                            {"STP Port Control", "StpPortList", "Set", "Slot1 Port3", "3",
+                                             [](modules::TSettingsForm* t) {
+                                                 qobject_cast<QLineEdit*>(t->Widget("Edit_Priority"))->setText("64");
+                                             }});
+    });
 }
 
 TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)

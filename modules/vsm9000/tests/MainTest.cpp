@@ -289,26 +289,31 @@ TEST_F(MainTest, MenusFollowTheVlanModeAndSaveResetHelpAbout)
     responder.answerMessage(plat::mrCancel, "Are you sure?");
     main->Menu("SaveChanges1")->trigger();
     EXPECT_EQ(0, requests(agent, "set", kEnterprise + ".11.1.2.11.0"));
-    responder.answerMessage(plat::mrOk, "Are you sure?").answerMessage(plat::mrOk, "<<<OK>>>");
+    // Save and Reset report nothing after the confirmation: one Set each, answered or refused,
+    // and no box.
+    responder.answerMessage(plat::mrOk, "Are you sure?");
     main->Menu("SaveChanges1")->trigger();
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return responder.messages().size() == 3; }));
-    EXPECT_EQ(1, requests(agent, "set", kEnterprise + ".11.1.2.11.0"));
+    ASSERT_TRUE(plat::testing::processEventsUntil(
+        [&] { return main->SaveControl->Idle() && requests(agent, "set", kEnterprise + ".11.1.2.11.0") == 1; }));
+    EXPECT_EQ(0, main->SaveControl->LastResult().status);
     EXPECT_EQ("Save Change into Device", responder.messages()[1].caption);
     ASSERT_EQ("ok", agent.control("error " + kEnterprise + ".11.1.2.11 3"));
-    responder.answerMessage(plat::mrOk, "Are you sure?").answerMessage(plat::mrOk);
+    responder.answerMessage(plat::mrOk, "Are you sure?");
     main->Menu("SaveChanges1")->trigger();
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return responder.messages().size() == 5; }));
-    EXPECT_EQ("Bad value in field(agentSaveCfg)!", responder.messages()[4].text);
+    ASSERT_TRUE(plat::testing::processEventsUntil(
+        [&] { return main->SaveControl->Idle() && requests(agent, "set", kEnterprise + ".11.1.2.11.0") == 2; }));
+    EXPECT_EQ(3, main->SaveControl->LastResult().status);
     ASSERT_EQ("ok", agent.control("error off"));
 
-    responder.answerMessage(plat::mrOk, "Are you sure?").answerMessage(plat::mrOk, "<<<OK>>>");
+    responder.answerMessage(plat::mrOk, "Are you sure?");
     main->Menu("Reset2")->trigger();
-    EXPECT_EQ("Resetting Device", responder.messages()[5].caption);
-    ASSERT_TRUE(
-        plat::testing::processEventsUntil([&] { return requests(agent, "set", kEnterprise + ".11.1.2.6.0") == 1; }));
+    EXPECT_EQ("Resetting Device", responder.messages()[3].caption);
+    ASSERT_TRUE(plat::testing::processEventsUntil(
+        [&] { return main->ResetControl->Idle() && requests(agent, "set", kEnterprise + ".11.1.2.6.0") == 1; }));
     EXPECT_NE(std::string::npos, agent.log().back().find("\"value\":\"2\""));
     EXPECT_EQ("VSM9000 : 127.0.0.1", main->windowTitle().toStdString());
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return responder.messages().size() == 7; }));
+    // A box would have been shown before the control became idle.
+    EXPECT_EQ(4u, responder.messages().size());
 
     responder.answerMessage(plat::mrOk, "Cannot find the help file ");
     main->Menu("Help2")->trigger();

@@ -27,6 +27,8 @@ TEST_F(ProgramTest, TheManagersStartOpensOneWindowPerChassis)
     const orvtest::TwoStarts starts = orvtest::startTwice(install);
     ASSERT_TRUE(starts.shown) << starts.firstReport;
     EXPECT_NE(std::string::npos, starts.firstReport.find("VSM9000 : 127.0.0.1"));
+    // Its message boxes are captioned with the application's title.
+    EXPECT_NE(std::string::npos, starts.firstReport.find("application title: Vsm9000\n")) << starts.firstReport;
     EXPECT_EQ(std::string::npos, starts.firstCmdline.find("public"));
     EXPECT_EQ(std::string::npos, starts.firstCmdline.find("private"));
     EXPECT_EQ(0, starts.secondStatus) << starts.secondErr;

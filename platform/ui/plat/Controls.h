@@ -171,4 +171,8 @@ private:
 QAction* addToolButton(QToolBar* bar, const ImageList* images, int imageIndex, const std::string& hint,
                        const NotifyEvent& onClick = {});
 
+// The class library's PasswordChar: the edit shows `mask` in place of each character; a null
+// character shows the text itself.
+void setPasswordChar(QLineEdit* edit, QChar mask);
+
 } // namespace plat

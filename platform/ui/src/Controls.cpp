@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -412,6 +413,44 @@ void UpDown::step(int delta)
     position_ = value;
     if (associate_)
         associate_->setText(QString::number(value));
+}
+
+namespace {
+
+// The application's style with another character for hidden edit text.
+class PasswordCharStyle : public QProxyStyle {
+public:
+    explicit PasswordCharStyle(QChar mask) : mask_(mask) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return mask_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+
+private:
+    QChar mask_;
+};
+
+} // namespace
+
+void setPasswordChar(QLineEdit* edit, QChar mask)
+{
+    if (!edit)
+        return;
+    if (mask.isNull()) {
+        edit->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    auto* style = edit->findChild<PasswordCharStyle*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!style) {
+        style = new PasswordCharStyle(mask);
+        style->setParent(edit);
+        // The edit reads its character again when its style changes.
+        edit->setStyle(style);
+    }
+    edit->setEchoMode(QLineEdit::Password);
 }
 
 } // namespace plat

@@ -1,0 +1,136 @@
+#pragma once
+// What a list form writes, seen at the simulated switch: each case names a form's list control and
+// a button that writes (Set, Delete, Remove ...). A form whose list gives the row writes nothing
+// while no line is selected, and the selected line's row only once one is; a form that takes the
+// row from an editor of its own writes the row that editor names.
+#include "TestSupport.h"
+
+#include <CvOidRows.h>
+#include <CvSnmpOIDsListviewControl.h>
+#include <SettingsForm.h>
+#include <plat/ListView.h>
+#include <plat/testing/EventPump.h>
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace modules::testing {
+
+using namespace std::chrono_literals;
+
+struct ListFormCase {
+    const char* form;    // what the row is about (the messages name it)
+    const char* control; // the list control
+    const char* button;
+    // The line to select (its caption), or null for a form that takes the row from its own editor.
+    const char* line;
+    // The row's instance the Set must carry.
+    std::string instance;
+    // Run before each press (after the selection): fills what the form checks itself, or the
+    // form's own editor of the row.
+    std::function<void(TSettingsForm*)> prepare = nullptr;
+    // A form with an editor of its own: empties it (or leaves part of the index out) before a
+    // first press, which must send nothing.
+    std::function<void(TSettingsForm*)> emptyEditor = nullptr;
+};
+
+inline bool FormIdle(const TSettingsForm* f)
+{
+    for (const auto& [name, control] : f->Built.controls)
+        if (!control->Idle())
+            return false;
+    return true;
+}
+
+// The OIDs of the Sets the agent received after `from` (log lines) that fall in the table's
+// columns, each with the instance that follows the column.
+inline std::vector<std::pair<std::string, std::string>> SetsInTable(const orvtest::SimSwitch& agent, size_t from,
+                                                                    const devlib::OidDescriptor* table)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::vector<std::string> log = agent.log();
+    for (size_t i = from; i < log.size(); ++i) {
+        if (log[i].find("\"type\":\"set\"") == std::string::npos)
+            continue;
+        for (size_t at = log[i].find("\"oid\":\""); at != std::string::npos; at = log[i].find("\"oid\":\"", at + 1)) {
+            const size_t start = at + 7;
+            const std::string oid = log[i].substr(start, log[i].find('"', start) - start);
+            for (const devlib::OidDescriptor* r = table; r && r->oid; ++r) {
+                const std::string column = r->oid;
+                if (oid == column || oid.rfind(column + ".", 0) == 0) {
+                    found.emplace_back(oid, oid.size() > column.size() ? oid.substr(column.size() + 1) : "");
+                    break;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+inline void PressAndWait(TSettingsForm* f, const char* button)
+{
+    QPushButton* b = f->Button(button);
+    ASSERT_NE(nullptr, b) << button;
+    b->click();
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(f); }, 30s));
+}
+
+// The checks of one case on an open form whose first reads have ended.
+inline void CheckListFormCase(TSettingsForm* f, const orvtest::SimSwitch& agent, const ListFormCase& c)
+{
+    SCOPED_TRACE(std::string(c.form) + " / " + c.button);
+    auto* control = f->ListControl(c.control);
+    ASSERT_NE(nullptr, control) << c.control;
+    const devlib::OidDescriptor* table = control->Table();
+    plat::ListView* list = control->List();
+    // A first read that timed out on a busy machine is read again.
+    for (int attempt = 0; attempt < 3 && list->items().count() == 0; ++attempt) {
+        control->Refresh(1);
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(f); }, 30s));
+    }
+    ASSERT_GT(list->items().count(), 0) << f->StatusText();
+    if (c.line) {
+        // Nothing selected: nothing written, and the form says why.
+        list->clearSelection();
+        if (c.prepare)
+            c.prepare(f);
+        size_t logged = agent.log().size();
+        PressAndWait(f, c.button);
+        EXPECT_TRUE(SetsInTable(agent, logged, table).empty()) << agent.log().back();
+        // Refused before sending: no line, or (a form that names the row in its own editor) an
+        // empty editor.
+        const int32_t refusal = control->LastResult().status;
+        EXPECT_TRUE(refusal == devlib::CVSNMP_NO_ROW_SELECTED || refusal == devlib::CVSNMP_INCOMPLETE_INDEX) << refusal;
+        EXPECT_NE(std::string::npos, f->StatusText().find("nothing was written!")) << f->StatusText();
+        // A selected line: its row only.
+        plat::ListItem* item = list->findCaption(c.line);
+        ASSERT_NE(nullptr, item) << c.line;
+        list->setSelected(item);
+        if (list->OnClick)
+            list->OnClick(list);
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(f); }, 30s));
+    }
+    if (c.emptyEditor) {
+        c.emptyEditor(f);
+        const size_t logged = agent.log().size();
+        PressAndWait(f, c.button);
+        EXPECT_TRUE(SetsInTable(agent, logged, table).empty()) << agent.log().back();
+        EXPECT_EQ(devlib::CVSNMP_INCOMPLETE_INDEX, control->LastResult().status);
+    }
+    if (c.prepare)
+        c.prepare(f);
+    const size_t logged = agent.log().size();
+    PressAndWait(f, c.button);
+    const auto sets = SetsInTable(agent, logged, table);
+    EXPECT_FALSE(sets.empty()) << f->StatusText();
+    for (const auto& [oid, instance] : sets)
+        EXPECT_EQ(c.instance, instance) << oid;
+}
+
+} // namespace modules::testing
