@@ -607,10 +607,17 @@ TEST_F(Commands, ModuleListDragsOutOfItsPaneAndDocksBack)
     send(w->ModuleDock, QEvent::NonClientAreaMouseButtonDblClick, {w->ModuleDock->width() / 2, 0});
     ASSERT_FALSE(w->ModuleDock->isFloating());
     EXPECT_EQ(w->Module_Panel->window(), w.get());
+    // Back in its pane, the checked list shows there at once, and after "Module" off and on.
+    auto listShown = [&] {
+        return w->Module1->isChecked() && w->Panel1->isVisible() && w->Module_Panel->isVisible() &&
+               w->Module_Panel->width() > 50 && w->Module_Panel->height() > 50;
+    };
+    EXPECT_TRUE(pt::processEventsUntil(listShown)) << w->Panel1->isVisible() << " " << w->Module_Panel->width();
     w->Module1->trigger();
+    EXPECT_FALSE(w->Panel1->isVisible());
     w->Module1->trigger();
-    EXPECT_TRUE(w->Panel1->isVisible());
-    EXPECT_TRUE(w->Module_Panel->isVisible());
+    EXPECT_TRUE(pt::processEventsUntil(listShown)) << w->Panel1->isVisible() << " " << w->Module_Panel->width();
+    EXPECT_TRUE(pt::grabToPng(*w, pt::outputDir() + "/maskell_module_docked_back.png"));
     // A click on the docked list is the list's: the pane stays.
     send(w->Module_Panel->view()->viewport(), QEvent::MouseButtonPress, {5, 5});
     EXPECT_TRUE(w->Panel1->isVisible());

@@ -10,6 +10,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 
 #include <QApplication>
 
@@ -88,6 +89,7 @@ int MaskellMain(int argc, char** argv)
     HideCommunities(argc, argv);
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::useProgramIcon();
     plat::SingleInstance single(kApplicationTitle);
     if (!single.acquire()) {
         for (std::string& s : args)
