@@ -9,6 +9,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/Registry.h>
 #include <plat/Settings.h>
 #include <plat/WindowDirectory.h>
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::useProgramIcon();
     plat::setApplicationTitle(netmgr::ApplicationTitle);
     // A settings store that cannot be used is named once, with its file and line.
     plat::setRegistryReporter([](const std::string& problem) {

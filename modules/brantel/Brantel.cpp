@@ -5,6 +5,7 @@
 #include <CvSnmpControl.h>
 #include <ModuleCommandLine.h>
 #include <plat/Fonts.h>
+#include <plat/Pictures.h>
 
 #include <QApplication>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         std::fill(s.begin(), s.end(), '\0');
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::useProgramIcon();
     int status = 0;
     {
         brantel::TMain_Form main(args);

@@ -4,6 +4,7 @@
 #include <plat/Fonts.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/Process.h>
 #include <plat/WindowDirectory.h>
 
@@ -85,6 +86,7 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
 
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::useProgramIcon();
     if (program.requireAgent && !HasAgentArguments(args)) {
         plat::ShowMessage(kOnlyFromManagerMessage);
         return 1;

@@ -11,6 +11,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/QtText.h>
 
 #include <QApplication>
@@ -123,6 +124,7 @@ int KelvrinMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::useProgramIcon();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

@@ -10,6 +10,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/QtText.h>
 #include <plat/WindowDirectory.h>
 
@@ -63,6 +64,7 @@ int run(int argc, char** argv)
     const int switches = ScanCommandLine(argc, argv, SnmpData);
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::useProgramIcon();
     ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);
     plat::setApplicationTitle(SysIniInfo.title);
 
