@@ -280,6 +280,8 @@ TEST_F(StatisticsTest, ChartsReadAsDrawn)
                  poll(f);
              }
              plat::setNowSource({});
+             // A window made wider has room for several whole labels under its plot.
+             f.resize(1000, 460);
              showPage(f, 0);
              QChart* chart = f.Charts[0]->chart();
              auto* times = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
