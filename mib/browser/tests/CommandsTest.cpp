@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -573,6 +574,28 @@ TEST_F(Commands, ViewTogglesFontsAndColours)
     responder->answerFont(big);
     w->SetFont1Click();
     EXPECT_EQ(17, w->Module_Panel->view()->font().pixelSize());
+}
+
+// The main window opens where its screen's width places it, and always inside the screen's
+// available area (on a screen too small for it, as far up and left as it can).
+TEST_F(Commands, MainWindowOpensAtItsPlaceInsideTheScreen)
+{
+    w->showForm();
+    pt::processEvents(20);
+    const QRect area = w->screen()->availableGeometry();
+    const int width = w->screen()->geometry().width();
+    const QPoint place = width == 800 ? QPoint(5, 36) : width == 1024 ? QPoint(114, 126) : QPoint(0, 0);
+    const QRect frame = w->frameGeometry();
+    if (area.contains(QRect(place, frame.size()))) {
+        EXPECT_EQ(frame.topLeft(), place);
+    } else {
+        EXPECT_GE(frame.left(), area.left());
+        EXPECT_GE(frame.top(), area.top());
+        if (frame.width() <= area.width())
+            EXPECT_LE(frame.right(), area.right());
+        if (frame.height() <= area.height())
+            EXPECT_LE(frame.bottom(), area.bottom());
+    }
 }
 
 TEST_F(Commands, ModuleListDragsOutOfItsPaneAndDocksBack)
