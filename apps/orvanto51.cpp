@@ -9,6 +9,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/Registry.h>
 #include <plat/Session.h>
 #include <plat/Settings.h>
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     plat::useFormFonts();
     plat::handleSessionEnd();
+    plat::useProgramIcon();
     plat::setApplicationTitle(netmgr::ApplicationTitle);
     // A settings store that cannot be used is named once, with its file and line.
     plat::setRegistryReporter([](const std::string& problem) {

@@ -11,6 +11,7 @@
 #include <QChartView>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGraphicsItem>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLegend>
@@ -30,6 +31,11 @@ namespace {
 const char* kTimeFormat = "hh:nn:ss ampm";
 // Room for about this many steps on a value axis.
 constexpr double kValueSteps = 6;
+// What a time label needs beside its text: the chart's padding of 4 on either side, the half-pixel
+// margins of its text item, and two pixels for rounding.
+constexpr int kLabelRoom = 2 * 4 + 1 + 2;
+// Between the plot (with its axes and the newest time label's overhang) and the legend.
+constexpr int kLegendGap = 12;
 
 uint64_t readUnsigned(const std::string& text)
 {
@@ -138,6 +144,12 @@ void CvSnmpOIDsChartControl::AttachCharts(const std::vector<QChartView*>& charts
         c.kind = list.isEmpty() ? skOther : kindOf(list.first());
         chart->legend()->setVisible(true);
         chart->legend()->setAlignment(Qt::AlignRight);
+        // The legend and the value panel under it stand in a column of their own right of the
+        // plot, as wide as they need (the chart would give a legend at most about a third of its
+        // width, and a wider one would run over the chart's edge).
+        c.rightMargin = chart->margins().right();
+        chart->legend()->detachFromChart();
+        chart->legend()->setBackgroundVisible(false);
         const int index = int(charts_.size());
         for (QAbstractSeries* s : list) {
             if (auto* bars = qobject_cast<QAbstractBarSeries*>(s)) {
@@ -186,6 +198,9 @@ void CvSnmpOIDsChartControl::AttachCharts(const std::vector<QChartView*>& charts
                     charts_[size_t(index)].view->chart() != chart)
                     return;
                 Chart& c = charts_[size_t(index)];
+                fitLegend(c);
+                if (c.panel && !c.panel->isHidden())
+                    placePanel(c, false);
                 if (c.labelStep != 0 && c.labelStep != labelStep(c))
                     applyLabels(c);
             },
@@ -246,7 +261,17 @@ size_t CvSnmpOIDsChartControl::labelStep(const Chart& c) const
     for (const std::string& l : c.labels)
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(l)));
     const double perPoint = plot / double(length_ - 1);
-    return std::max<size_t>(1, size_t(std::ceil((widest + 2 * metrics.averageCharWidth()) / perPoint)));
+    size_t step = std::max<size_t>(1, size_t(std::ceil((widest + 2 * metrics.averageCharWidth()) / perPoint)));
+    // The chart gives every label of the axis an equal share of the plot's width (the width over
+    // the number of labels and one, less a padding on either side) and cuts a longer one: once
+    // the history is full, that share must still hold the widest label.
+    while (step < length_) {
+        const size_t labels = (length_ + step - 1) / step;
+        if (plot / double(labels + 1) >= widest + kLabelRoom)
+            break;
+        ++step;
+    }
+    return step;
 }
 
 // The value axes run from the axis minimum to `maximum` in steps that read well, each label with
@@ -384,6 +409,7 @@ void CvSnmpOIDsChartControl::SetChartCaptions(int chart, const std::string& titl
     c.border = border;
     c.shadowOffset = shadowOffset;
     c.valueFormat = valueFormat;
+    fitLegend(c);
 }
 
 // A value panel's width: at least what the widest counter value and the axis caption need.
@@ -395,14 +421,43 @@ int CvSnmpOIDsChartControl::panelWidthFor(const Chart& c, int width) const
     return std::max(width, text + 4 + 21 + 2 * c.border + 1);
 }
 
+// The column right of the plot: as wide as the legend's entries and the value panel with its
+// shadow need; the legend fills it from the plot's top down.
+void CvSnmpOIDsChartControl::fitLegend(Chart& c)
+{
+    if (!c.view)
+        return;
+    QChart* chart = c.view->chart();
+    QLegend* legend = chart->legend();
+    if (legend->isAttachedToChart())
+        return;
+    const double entries = std::max(legend->effectiveSizeHint(Qt::PreferredSize).width(),
+                                    legend->effectiveSizeHint(Qt::MinimumSize).width());
+    const int panel = c.panel && c.panelWidth != 0 ? c.background->width() + c.shadowOffset : 0;
+    const int room = std::max(int(std::ceil(entries)), panel) + kLegendGap;
+    QMargins margins = chart->margins();
+    if (margins.right() != c.rightMargin + room) {
+        margins.setRight(c.rightMargin + room);
+        chart->setMargins(margins);
+    }
+    const QRectF plot = chart->plotArea();
+    const QRectF column(chart->size().width() - c.rightMargin - room + kLegendGap, plot.top(), room - kLegendGap,
+                        std::max(plot.height(), 1.0));
+    if (legend->geometry() != column)
+        legend->setGeometry(column);
+}
+
 void CvSnmpOIDsChartControl::placePanel(Chart& c, bool sizes)
 {
     if (!c.view || !c.panel)
         return;
     QChart* chart = c.view->chart();
-    const QRectF legend = chart->legend()->geometry();
     // A chart on a page not shown yet has no layout: its panel is placed when it is shown.
-    if (legend.width() <= 0 || !c.view->isVisible())
+    if (!c.view->isVisible())
+        return;
+    fitLegend(c);
+    const QRectF legend = chart->legend()->geometry();
+    if (legend.width() <= 0)
         return;
     const QRect r = c.view->mapFromScene(chart->mapToScene(legend).boundingRect()).boundingRect();
     if (sizes && c.panelWidth == -1) {
@@ -411,14 +466,14 @@ void CvSnmpOIDsChartControl::placePanel(Chart& c, bool sizes)
         c.shadow->resize(width, c.shadow->height());
         c.panel->resize(width - 2 * c.border - 1, c.panel->height());
     }
-    // A legend beside the plot spans the chart's height with its entries centred in it: the panel
-    // goes under the entries.
-    int bottom = r.bottom();
-    const Qt::Alignment side = chart->legend()->alignment();
-    if (side == Qt::AlignRight || side == Qt::AlignLeft) {
-        const int entries = int(c.rows.size()) * (QFontMetrics(chart->legend()->font()).height() + 8);
-        bottom = std::min(r.bottom(), r.center().y() + entries / 2);
+    // The panel goes under the legend's entries.
+    int bottom = r.top() + int(c.rows.size()) * (QFontMetrics(chart->legend()->font()).height() + 8);
+    for (QGraphicsItem* item : chart->legend()->childItems()) {
+        const QRectF drawn = item->childrenBoundingRect();
+        if (item->isVisible() && !drawn.isEmpty())
+            bottom = c.view->mapFromScene(item->mapRectToScene(drawn)).boundingRect().bottom();
     }
+    bottom = std::min(bottom, r.bottom());
     const int left = std::min(r.left(), c.view->width() - c.background->width() - c.shadowOffset - 2);
     c.background->move(left, bottom + 15);
     c.shadow->move(left + c.shadowOffset, bottom + 15 + c.shadowOffset);

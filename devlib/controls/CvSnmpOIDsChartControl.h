@@ -108,12 +108,14 @@ private:
         bool firstResize = true;
         bool placing = false; // a sample came: the panel is placed once the chart is laid out
         size_t labelStep = 0;
+        int rightMargin = 0; // the chart's own right margin, right of the legend's column
         std::vector<int> rows;
     };
 
     double shown(double sample) const;
     void redraw(int row, int oldest, int newest, double& running);
     void placePanel(Chart& c, bool sizes);
+    void fitLegend(Chart& c);
     int panelWidthFor(const Chart& c, int width) const;
     size_t labelStep(const Chart& c) const;
     void applyLabels(Chart& c);

@@ -6,6 +6,7 @@
 #include <ModuleCommandLine.h>
 #include <plat/Fonts.h>
 #include <plat/Session.h>
+#include <plat/Pictures.h>
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     plat::useFormFonts();
     plat::handleSessionEnd();
+    plat::useProgramIcon();
     int status = 0;
     {
         brantel::TMain_Form main(args);

@@ -4,6 +4,7 @@
 #include <plat/Fonts.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/Process.h>
 #include <plat/Session.h>
 #include <plat/WindowDirectory.h>
@@ -90,6 +91,7 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
     plat::handleSessionEnd();
     if (program.applicationTitle)
         plat::setApplicationTitle(program.applicationTitle);
+    plat::useProgramIcon();
     if (program.requireAgent && !HasAgentArguments(args)) {
         plat::ShowMessage(kOnlyFromManagerMessage);
         return 1;

@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -575,6 +576,28 @@ TEST_F(Commands, ViewTogglesFontsAndColours)
     EXPECT_EQ(17, w->Module_Panel->view()->font().pixelSize());
 }
 
+// The main window opens where its screen's width places it, and always inside the screen's
+// available area (on a screen too small for it, as far up and left as it can).
+TEST_F(Commands, MainWindowOpensAtItsPlaceInsideTheScreen)
+{
+    w->showForm();
+    pt::processEvents(20);
+    const QRect area = w->screen()->availableGeometry();
+    const int width = w->screen()->geometry().width();
+    const QPoint place = width == 800 ? QPoint(5, 36) : width == 1024 ? QPoint(114, 126) : QPoint(0, 0);
+    const QRect frame = w->frameGeometry();
+    if (area.contains(QRect(place, frame.size()))) {
+        EXPECT_EQ(frame.topLeft(), place);
+    } else {
+        EXPECT_GE(frame.left(), area.left());
+        EXPECT_GE(frame.top(), area.top());
+        if (frame.width() <= area.width())
+            EXPECT_LE(frame.right(), area.right());
+        if (frame.height() <= area.height())
+            EXPECT_LE(frame.bottom(), area.bottom());
+    }
+}
+
 TEST_F(Commands, ModuleListDragsOutOfItsPaneAndDocksBack)
 {
     w->showForm();
@@ -607,10 +630,17 @@ TEST_F(Commands, ModuleListDragsOutOfItsPaneAndDocksBack)
     send(w->ModuleDock, QEvent::NonClientAreaMouseButtonDblClick, {w->ModuleDock->width() / 2, 0});
     ASSERT_FALSE(w->ModuleDock->isFloating());
     EXPECT_EQ(w->Module_Panel->window(), w.get());
+    // Back in its pane, the checked list shows there at once, and after "Module" off and on.
+    auto listShown = [&] {
+        return w->Module1->isChecked() && w->Panel1->isVisible() && w->Module_Panel->isVisible() &&
+               w->Module_Panel->width() > 50 && w->Module_Panel->height() > 50;
+    };
+    EXPECT_TRUE(pt::processEventsUntil(listShown)) << w->Panel1->isVisible() << " " << w->Module_Panel->width();
     w->Module1->trigger();
+    EXPECT_FALSE(w->Panel1->isVisible());
     w->Module1->trigger();
-    EXPECT_TRUE(w->Panel1->isVisible());
-    EXPECT_TRUE(w->Module_Panel->isVisible());
+    EXPECT_TRUE(pt::processEventsUntil(listShown)) << w->Panel1->isVisible() << " " << w->Module_Panel->width();
+    EXPECT_TRUE(pt::grabToPng(*w, pt::outputDir() + "/maskell_module_docked_back.png"));
     // A click on the docked list is the list's: the pane stays.
     send(w->Module_Panel->view()->viewport(), QEvent::MouseButtonPress, {5, 5});
     EXPECT_TRUE(w->Panel1->isVisible());

@@ -259,6 +259,12 @@ void TMainForm::BuildPanels()
     ModuleDock->setWindowTitle("Module");
     ModuleDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     Panel1->addDockWidget(Qt::LeftDockWidgetArea, ModuleDock);
+    // A list docked back while "Module" bears its mark shows in its pane, which may have been
+    // hidden while the list was out on its own.
+    connect(ModuleDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (!floating && Module1 && Module1->isChecked())
+            Panel1->show();
+    });
     Module_Panel = new plat::ListView(ModuleDock);
     ModuleDock->setWidget(Module_Panel);
     Module_Panel->setObjectName("Module_Panel");

@@ -10,6 +10,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/Registry.h>
 #include <plat/Session.h>
 
@@ -98,6 +99,7 @@ int MaskellMain(int argc, char** argv)
     // A settings store that cannot be used is named once, with its file or folder.
     plat::setRegistryReporter(
         [](const std::string& problem) { plat::messageBox(problem, kApplicationTitle, plat::MsgIcon::Error); });
+    plat::useProgramIcon();
     plat::SingleInstance single(kApplicationTitle);
     if (!single.acquire()) {
         for (std::string& s : args)

@@ -500,7 +500,19 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     QPoint shownAt;
     responder.onModal([&](QWidget& f) {
         shownAt = f.pos();
-        static_cast<TAbout_Form&>(f).Ok_RpnButton->Click();
+        // The installation's web address, and a longer one, shown whole inside the box.
+        auto& about = static_cast<TAbout_Form&>(f);
+        for (const char* address : {"https://www.corvane.example/", "https://www.corvane.example/products/mibs/"}) {
+            SCOPED_TRACE(address);
+            about.SetWebAddress(address);
+            EXPECT_EQ(plat::fromQ(about.Label4->text()), address);
+            EXPECT_GE(about.Label4->width(), about.Label4->fontMetrics().horizontalAdvance(about.Label4->text()));
+            EXPECT_GE(about.Label4->x(), 0);
+            EXPECT_LE(about.Label4->geometry().right(), about.client()->width());
+        }
+        about.SetWebAddress("https://www.corvane.example/");
+        EXPECT_TRUE(plat::testing::grabToPng(about, plat::testing::outputDir() + "/kelvrin_about.png"));
+        about.Ok_RpnButton->Click();
     });
     w.ShowAbout();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace kelvrin {
 
 namespace {
@@ -63,6 +65,7 @@ void Rule(QWidget* parent, int x, int y, int w, int h)
     line->setGeometry(x, y + h - 2, w, 2);
 }
 
+constexpr int kAboutClientWidth = 511;
 const char* const kNotice1 = "Copyright (C) Corvane Technology Corp.";
 const char* const kNotice2 = "All rights reserved.";
 
@@ -86,10 +89,10 @@ TAbout_Form::TAbout_Form(QWidget* owner) : plat::Form(owner)
     setBorderStyle(plat::bsSingle);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
                    ~Qt::WindowMinMaxButtonsHint);
-    setClientSize(511, 193);
+    setClientSize(kAboutClientWidth, 193);
     QWidget* c = client();
     Background(c, plat::clMenu);
-    Banner(c, 511, 82);
+    Banner(c, kAboutClientWidth, 82);
     Label1 = Text(c, "Corvane MIB Compiler  1.0.03.069", 76, 88, 16, true, "black");
     Rule(c, 80, 104, 313, 9);
     Text(c, kNotice1, 128, 120, 11, true, "black");
@@ -116,6 +119,17 @@ void TAbout_Form::FormShow(QObject*)
 {
     const QRect r = ScreenRect();
     move(aboutPlacement(r.width(), r.height()));
+}
+
+void TAbout_Form::SetWebAddress(const std::string& address)
+{
+    constexpr int kDesignedLeft = 192;
+    constexpr int kMargin = 8;
+    Label4->setText(QString::fromStdString(address));
+    Label4->adjustSize();
+    const int room = kAboutClientWidth - kMargin;
+    Label4->move(std::max(kMargin, std::min(kDesignedLeft, room - Label4->width())), Label4->y());
+    Label4->resize(std::min(Label4->width(), room - Label4->x()), Label4->height());
 }
 
 bool TAbout_Form::eventFilter(QObject* watched, QEvent* event)

@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <string>
 
 class QLabel;
 class TRpnButton;
@@ -29,6 +30,9 @@ public:
 
     // Opens the maker's web page (set by the main window).
     std::function<void()> OnWebAddress;
+    // Shows `address` as the web address, whole: the label is as wide as its text and stays
+    // inside the box (moved left from its designed place when a long address needs it).
+    void SetWebAddress(const std::string& address);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

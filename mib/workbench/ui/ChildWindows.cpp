@@ -53,7 +53,6 @@ TMIB_Source_Form::TMIB_Source_Form(SourceWindowHost& main, int number, const std
         throw std::runtime_error("Cannot open file " + path);
     setCaption(path);
     plat::setTag(this, number);
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
     QPalette pal = client()->palette();
     pal.setColor(QPalette::Window, QColor(0, 128, 128));   // teal
     client()->setPalette(pal);

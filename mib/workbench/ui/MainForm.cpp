@@ -128,7 +128,7 @@ void TMainForm::setCompanions(TProgress_Form* progress, TModule_Edit_Form* modul
         about_->OnWebAddress = [this] { VisitWebSite(); };
         const std::string home = kelvrin::ReadHomePage();
         if (!home.empty())
-            about_->Label4->setText(plat::toQ(home));
+            about_->SetWebAddress(home);
     }
 }
 

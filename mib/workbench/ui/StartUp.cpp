@@ -11,6 +11,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
 #include <plat/Session.h>
@@ -131,6 +132,7 @@ int KelvrinMain(int argc, char** argv)
     // A settings store that cannot be used is named once, with its file or folder.
     plat::setRegistryReporter(
         [](const std::string& problem) { plat::messageBox(problem, "Corvane MIB Compiler", plat::MsgIcon::Error); });
+    plat::useProgramIcon();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

@@ -10,6 +10,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
+#include <plat/Pictures.h>
 #include <plat/QtText.h>
 #include <plat/Session.h>
 #include <plat/WindowDirectory.h>
@@ -65,6 +66,7 @@ int run(int argc, char** argv)
     QApplication app(argc, argv);
     plat::useFormFonts();
     plat::handleSessionEnd();
+    plat::useProgramIcon();
     ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);
     plat::setApplicationTitle(SysIniInfo.title);
 

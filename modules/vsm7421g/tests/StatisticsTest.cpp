@@ -19,10 +19,13 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -277,6 +280,8 @@ TEST_F(StatisticsTest, ChartsReadAsDrawn)
                  poll(f);
              }
              plat::setNowSource({});
+             // A window made wider has room for several whole labels under its plot.
+             f.resize(1000, 460);
              showPage(f, 0);
              QChart* chart = f.Charts[0]->chart();
              auto* times = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
@@ -320,6 +325,98 @@ TEST_F(StatisticsTest, ChartsReadAsDrawn)
             c.check(f);
         }));
     }
+}
+
+// A chart's axis labels and value panel as drawn, in the view's coordinates.
+struct DrawnChart {
+    std::vector<std::pair<std::string, QRect>> timeLabels; // visible labels of the time axis
+    std::vector<std::string> elided;                       // every visible text the chart cut
+    QRect plot;
+    QRect panel; // the value panel with its background and shadow
+};
+
+DrawnChart drawnChart(QChartView& view)
+{
+    DrawnChart d;
+    auto inView = [&](const QRectF& scene) { return view.mapFromScene(scene).boundingRect(); };
+    d.plot = inView(view.chart()->mapToScene(view.chart()->plotArea()).boundingRect());
+    const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d");
+    for (QGraphicsItem* item : view.scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible())
+            continue;
+        const std::string plain = text->toPlainText().toStdString();
+        if (plain.find("...") != std::string::npos || plain.find("\u2026") != std::string::npos)
+            d.elided.push_back(plain);
+        if (time.match(text->toPlainText()).hasMatch())
+            d.timeLabels.emplace_back(plain, inView(text->sceneBoundingRect()));
+    }
+    for (QWidget* w : view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && (qobject_cast<plat::Panel*>(w) || qobject_cast<plat::Shape*>(w)))
+            d.panel |= w->geometry();
+    return d;
+}
+
+// A chart that has run for more than its time span, its labels at their widest ("12:59:59 PM"):
+// every time label placed is drawn whole, and the value panel stands beside the plot, clear of
+// the newest points and of the last time label, inside the chart.
+TEST_F(StatisticsTest, PastItsTimeSpanTheLabelsStayWholeAndThePanelBesideThePlot)
+{
+    const uint64_t start = plat::tickCount64();
+    const plat::TDateTime base = plat::EncodeDateTime(2024, 5, 6, 12, 58, 58);
+    plat::setNowSource([&] { return base + double(plat::tickCount64() - start) / 86400000.0; });
+    ASSERT_TRUE(open());
+    struct Case {
+        const char* menu;
+        std::string name;
+        std::vector<int> columns;
+    } cases[] = {
+        {"CM_PortTraffic", "PortTrafficForm", {3, 4, 5, 6}},
+        {"CM_PortPacket", "PortPacketForm", {9, 25, 10, 24, 17, 18, 19, 20, 21, 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        const std::string& name = c.name;
+        EXPECT_TRUE(monitor("SB_M2P2", c.menu, name, [&](TPortStatisticsForm& f) {
+            ASSERT_TRUE(plat::testing::processEventsUntil([&] { return f.Chart->Idle(); }));
+            f.resize(640, 460);
+            // Two minutes on a history of one (60 samples, one a second), with ten-digit values.
+            uint64_t counter = 0;
+            for (int k = 0; k < 125; ++k) {
+                counter = (counter + 4000000000u) % 4294967296u;
+                for (int column : c.columns)
+                    setCounter(column, "2.2", counter);
+                poll(f);
+            }
+            for (int page = 0; page < int(f.Charts.size()); ++page) {
+                SCOPED_TRACE(f.PageControl->tabText(page).toStdString());
+                f.PageControl->setCurrentIndex(page);
+                QChartView& view = *f.Charts[size_t(page)];
+                auto* times = qobject_cast<QCategoryAxis*>(view.chart()->axes(Qt::Horizontal).at(0));
+                ASSERT_NE(nullptr, times);
+                ASSERT_TRUE(plat::testing::processEventsUntil([&] {
+                    const DrawnChart d = drawnChart(view);
+                    return !d.panel.isEmpty() && int(d.timeLabels.size()) == times->count();
+                })) << drawnChart(view).timeLabels.size()
+                    << " of " << times->count() << " time labels drawn";
+                const DrawnChart d = drawnChart(view);
+                EXPECT_TRUE(d.elided.empty()) << ::testing::PrintToString(d.elided);
+                EXPECT_GE(d.timeLabels.size(), 1u);
+                for (const auto& [text, rect] : d.timeLabels) {
+                    EXPECT_EQ(11u, text.size()) << text;
+                    EXPECT_FALSE(rect.intersects(d.panel)) << text;
+                }
+                EXPECT_FALSE(d.panel.intersects(d.plot))
+                    << "panel " << d.panel.x() << "," << d.panel.y() << " " << d.panel.width() << "x"
+                    << d.panel.height() << ", plot right " << d.plot.right() << " bottom " << d.plot.bottom();
+                EXPECT_TRUE(view.rect().contains(d.panel));
+                if (page == int(f.Charts.size()) - 1)
+                    EXPECT_TRUE(plat::testing::grabToPng(f, plat::testing::outputDir() + "/vsm7421g-" + name +
+                                                                "-after-two-minutes.png"));
+            }
+        }));
+    }
+    plat::setNowSource({});
 }
 
 TEST_F(StatisticsTest, HistoryAndThreeDimensionsChangeOnlyWithApply)

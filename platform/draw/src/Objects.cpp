@@ -194,7 +194,16 @@ void TcdObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         painter->setFont(fontOf(g));
         painter->setPen(toQColor(g.fontColor));
         int flags = g.alignment == taCenter ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop);
-        painter->drawText(r.normalized(), flags | Qt::TextDontClip, QString::fromStdString(text_));
+        const QString text = QString::fromStdString(text_);
+        // A text stands on its own ground, as the class library's canvas writes text: its brush
+        // colour, or the drawing's colour with a clear brush. A link or a picture beneath a
+        // label does not run through its letters.
+        if (!text.isEmpty()) {
+            const QRectF ground = painter->boundingRect(r.normalized(), flags | Qt::TextDontClip, text);
+            const DrawColor colour = g.brushStyle == bsSolid ? g.brushColor : box_->settings_.color;
+            painter->fillRect(ground, toQColor(colour));
+        }
+        painter->drawText(r.normalized(), flags | Qt::TextDontClip, text);
         break;
     }
     case CreatorClass::Points:

@@ -134,6 +134,7 @@ protected:
 private:
     QMetaObject::Connection focusWatch_;
     void placeOnFirstShow();
+    void keepInsideScreen();
     void applyBorder();
     bool fixedBorder() const;
 
@@ -144,6 +145,7 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     bool placed_ = false;
+    bool framePending_ = false; // shown; the window manager's frame and placement not seen yet
     bool closing_ = false;
     QMdiArea* mdiArea_ = nullptr;
     friend class FormSubWindow;

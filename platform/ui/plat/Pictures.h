@@ -21,6 +21,11 @@ QImage letterPicture(const std::string& text, int size);
 // letter picture of `fallbackText` when that file is missing or unreadable.
 QIcon listPicture(const std::string& list, int index, const std::string& fallbackText, int size = 20);
 
+// Gives every window of the running program the program's icon: pictureDir() + "<program>.png",
+// <program> being the program file's name, or its letter picture when that file is missing or
+// unreadable. Call once after the QApplication exists.
+void useProgramIcon();
+
 // One line of a picture table: the file to write into the picture folder, its edge in pixels and the
 // theme picture it is rendered from ("places/network-server": the PNG of that name in the theme's
 // size folders "<N>x<N>/").

@@ -389,6 +389,27 @@ void Form::showEvent(QShowEvent* event)
         NotifyEvent h = OnShow;
         h(this);
     }
+    // Wherever the form's design or its OnShow put it, it opens inside the screen; the window
+    // manager's frame is known only once it has placed the window, so that is checked again.
+    keepInsideScreen();
+    framePending_ = !subWindow_ && isWindow();
+}
+
+// A top-level form lies within its screen's available area: one that runs past an edge is moved
+// in; one larger than the area keeps its size and shows its top-left corner (its title bar).
+void Form::keepInsideScreen()
+{
+    if (subWindow_ || !isWindow() || isMaximized() || isFullScreen() || isMinimized())
+        return;
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(x, y);
 }
 
 void Form::placeOnFirstShow()
@@ -415,6 +436,18 @@ void Form::placeOnFirstShow()
 bool Form::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The window manager placed the shown window and framed it: still inside the screen?
+        if (framePending_ && event->spontaneous() && isVisible()) {
+            framePending_ = false;
+            QPointer<Form> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->keepInsideScreen();
+            });
+        }
+        break;
     case QEvent::WindowActivate:
         if (!subWindow_ && isWindow() && OnActivate) {
             NotifyEvent h = OnActivate;

@@ -5,8 +5,10 @@
 #include <plat/QtText.h>
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -15,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -141,6 +144,41 @@ private:
 };
 
 namespace {
+
+// Captions under large icons break as the class library's list view breaks them: at blanks, and
+// inside a word too wide for the cell by itself ("CompanyGroup" goes on over a second line),
+// never cut short with an ellipsis.
+class IconCaptionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->features & QStyleOptionViewItem::WrapText) ||
+            option->decorationPosition != QStyleOptionViewItem::Top || option->text.isEmpty())
+            return;
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        const int room = option->rect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        if (room <= 0)
+            return;
+        const QFontMetrics metrics(option->font);
+        QStringList words = option->text.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) <= room)
+                continue;
+            QString breakable;
+            for (int i = 0; i < word.size(); ++i) {
+                if (i > 0 && !word[i].isLowSurrogate() && !word[i].isMark())
+                    breakable += QChar(0x200B); // a break opportunity of no width
+                breakable += word[i];
+            }
+            word = breakable;
+        }
+        option->text = words.join(QLatin1Char(' '));
+    }
+};
 
 // Draws the cell borders of the report style when grid lines are on.
 class GridDelegate : public QStyledItemDelegate {
@@ -377,6 +415,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
     icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     icons_->setResizeMode(QListView::Adjust);
     icons_->setMovement(QListView::Static);
+    icons_->setItemDelegate(new IconCaptionDelegate(icons_));
 
     stack_->addWidget(icons_);
     stack_->addWidget(report_);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCryptographicHash>
 #include <QFont>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -114,6 +115,19 @@ QIcon listPicture(const std::string& list, int index, const std::string& fallbac
     if (image.isNull())
         image = letterPicture(fallbackText.empty() ? list : fallbackText, size);
     return QIcon(QPixmap::fromImage(image));
+}
+
+void useProgramIcon()
+{
+    std::string program = programPath();
+    if (const auto slash = program.find_last_of('/'); slash != std::string::npos)
+        program.erase(0, slash + 1);
+    if (program.empty())
+        return;
+    QImage image = readPicture(pictureDir() + program + ".png");
+    if (image.isNull())
+        image = letterPicture(program, 32);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 std::vector<PictureRow> readPictureTable(const std::string& path)

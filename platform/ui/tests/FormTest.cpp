@@ -5,12 +5,14 @@
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,47 @@ TEST_F(FormTest, CloseActionDecidesWhatHappens)
     plat::testing::processEvents(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull()) << "caFree must free the form";
+}
+
+// Wherever its design or its OnShow puts it, a window opens inside the screen's available area:
+// one that would run past an edge is moved in, one larger than the area shows its top-left corner;
+// a place inside is kept.
+TEST_F(FormTest, WindowsOpenInsideTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    struct Case {
+        const char* what;
+        QPoint at;
+        QSize size;
+        bool byOnShow;
+    } cases[] = {
+        {"past the bottom right", area.bottomRight() - QPoint(100, 50), {300, 200}, false},
+        {"moved there by OnShow", {0, 0}, {300, 200}, true},
+        {"larger than the screen", area.topLeft(), area.size() + QSize(200, 150), false},
+        {"inside", area.topLeft() + QPoint(10, 20), {300, 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form form;
+        form.resize(c.size);
+        if (c.byOnShow)
+            form.OnShow = [&](QObject*) { form.move(area.bottomRight() - QPoint(20, 20)); };
+        else
+            form.move(c.at);
+        form.showForm();
+        plat::testing::processEvents(20);
+        const QRect frame = form.frameGeometry();
+        if (frame.width() > area.width())
+            EXPECT_EQ(frame.topLeft(), area.topLeft());
+        else
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (std::string(c.what) == "inside")
+            EXPECT_EQ(form.pos(), c.at);
+        form.closeForm();
+    }
 }
 
 TEST_F(FormTest, CloseQueryVetoesBeforeOnClose)

@@ -1,13 +1,19 @@
 // The install step's picture renderer and the picture table it reads.
 #include <TestSupport.h>
+#include <plat/Form.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
 #include <plat/testing/GuiTest.h>
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -100,4 +106,33 @@ TEST(Pictures, TableLinesAreCheckedWithTheirNumbers)
         }
     }
     EXPECT_THROW(plat::readPictureTable(dir.file("missing.txt")), std::runtime_error);
+}
+
+// Every window of a program carries the program's icon: its picture in the picture folder, or its
+// letter picture when there is none; never the toolkit's.
+TEST(Pictures, EveryWindowCarriesTheProgramsIcon)
+{
+    orvtest::TempDir root;
+    const char* old = std::getenv("ORV_ROOT");
+    const std::string saved = old ? old : "";
+    setenv("ORV_ROOT", root.path().c_str(), 1);
+    std::string program = plat::programPath();
+    program.erase(0, program.find_last_of('/') + 1);
+    plat::makeDirs(plat::pictureDir());
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(plat::pictureDir() + program + ".png"), "PNG"));
+    plat::useProgramIcon();
+    plat::Form form;
+    EXPECT_EQ(QColor(Qt::red), form.windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16));
+    // Without the file: the letter picture.
+    std::remove((plat::pictureDir() + program + ".png").c_str());
+    plat::useProgramIcon();
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    EXPECT_NE(QColor(Qt::red), form.windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16));
+    if (old)
+        setenv("ORV_ROOT", saved.c_str(), 1);
+    else
+        unsetenv("ORV_ROOT");
+    QGuiApplication::setWindowIcon(QIcon());
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -262,6 +263,49 @@ TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
     lv.setViewStyle(vsIcon);
     EXPECT_EQ(lv.view(), lv.iconView());
     EXPECT_EQ(lv.iconView()->viewMode(), QListView::IconMode);
+}
+
+// Under large icons a caption wider than its cell goes on over a second line, also when it is one
+// word: never cut short with an ellipsis.
+TEST_F(ViewsTest, IconCaptionsBreakInsteadOfBeingCut)
+{
+    ListView lv;
+    ImageList large(32, 32);
+    QPixmap blank(32, 32);
+    blank.fill(Qt::white);
+    large.add(blank);
+    lv.setLargeImages(&large);
+    lv.iconView()->setWordWrap(true);
+    for (const char* caption : {"Ethernet", "CompanyGroup", "Corvane Technology"}) {
+        ListItem* it = lv.items().add();
+        it->setCaption(caption);
+        it->setImageIndex(0);
+    }
+    lv.setViewStyle(vsIcon);
+    lv.resize(400, 200);
+    lv.show();
+    plat::testing::processEvents(20);
+    QListView* view = lv.iconView();
+    ASSERT_GT(view->fontMetrics().horizontalAdvance("CompanyGroup"), view->gridSize().width() - 4);
+    const QImage shot = view->viewport()->grab().toImage();
+    // The lines of text drawn under the item's icon.
+    auto lines = [&](int row) {
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        int count = 0;
+        bool inLine = false;
+        for (int y = r.top() + 34; y <= r.bottom() && y < shot.height(); ++y) {
+            bool ink = false;
+            for (int x = std::max(r.left(), 0); x <= r.right() && x < shot.width() && !ink; ++x)
+                ink = qGray(shot.pixel(x, y)) < 128;
+            count += ink && !inLine;
+            inLine = ink;
+        }
+        return count;
+    };
+    EXPECT_EQ(lines(0), 1);
+    EXPECT_EQ(lines(1), 2) << "\"CompanyGroup\" is broken, not cut";
+    EXPECT_EQ(lines(2), 2);
+    EXPECT_EQ(lv.items().item(1)->caption(), "CompanyGroup");
 }
 
 TEST_F(ViewsTest, TreeItemsFollowPreorderAfterInsertsDeletesAndMoves)

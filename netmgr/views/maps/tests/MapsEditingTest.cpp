@@ -576,6 +576,66 @@ TEST_F(MapsEditing, DialogsTakeOnlyTheirRanges)
     EXPECT_EQ(r.beeps(), 4);
 }
 
+// A link runs behind the labels: where it passes a device's label (here under core's picture, on
+// its way down to switch) and a network's label (across the network's picture), the labels are
+// drawn whole on their own ground and the line does not run through their letters.
+TEST_F(MapsEditing, LinksPassBehindTheLabels)
+{
+    TTopologyForm* w = labWithCore();
+    ASSERT_NE(w, nullptr);
+    views::ListViewForm* list = showNet10();
+    selectRows(list, {"switch"});
+    dragRowsTo(list, w, {400, 1000});
+    w->showForm();
+    plat::testing::processEvents(10);
+    tool("LineToolButton");
+    drag(w, {460, 450}, {460, 1050});
+    tool("DomainToolButton");
+    drag(w, {900, 300}, {1500, 900});
+    tool("MoveBtn");
+    ASSERT_EQ(w->ShapeObjects.size(), 4u);
+    OrvantoShapeObject* core = deviceOn(w, 1);
+    OrvantoShapeObject* link = w->ShapeObjects[2].get();
+    OrvantoShapeObject* network = w->ShapeObjects[3].get();
+    ASSERT_EQ(link->GetKind(), Link);
+    ASSERT_EQ(network->GetKind(), Domain);
+    // The network gets its label as a user gives it one: a double click on its picture.
+    QTest::mouseDClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {}, screen(w, {1200, 600}));
+    plat::testing::processEvents(10);
+    w->EndTextEdit();
+    ASSERT_NE(network->GetLabel(), nullptr);
+    // A red link, so that its pixels are told from the letters'.
+    link->GetMainObject()->Creator()->ModifyGenerator([](Generator& g) { g.penColor = 0x0000FF; });
+    w->TopologyLayerModule->UnmarkAll();
+    w->SetViewScale(0.5);
+    w->TopologyDrawbox->centerOn(0, 0);
+    plat::testing::processEvents(20);
+    const QImage shot = w->TopologyDrawbox->viewport()->grab().toImage();
+    auto redIn = [&](TcdObject* label) {
+        const DrawRect r = label->GetRect();
+        const QRect area = QRect(screen(w, {r.Left, r.Top}), screen(w, {r.Right, r.Bottom})).adjusted(1, 1, -1, -1);
+        int red = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 160 && c.green() < 100 && c.blue() < 100;
+            }
+        return red;
+    };
+    const DrawRect coreLabel = core->GetLabel()->GetRect();
+    ASSERT_LT(coreLabel.Left, 457);
+    ASSERT_GT(coreLabel.Right, 457); // the link's line crosses the label's box
+    EXPECT_EQ(redIn(core->GetLabel()), 0);
+    // The network's label stands in the middle of its picture, on its own ground.
+    const QRect label = QRect(screen(w, {network->GetLabel()->GetRect().Left, network->GetLabel()->GetRect().Top}),
+                              screen(w, {network->GetLabel()->GetRect().Right, network->GetLabel()->GetRect().Bottom}));
+    int ground = 0;
+    for (int x = label.left() + 1; x < label.right(); ++x)
+        ground += shot.pixelColor(x, label.top() + 1) == QColor(Qt::white);
+    EXPECT_GT(ground, label.width() / 2);
+    EXPECT_TRUE(shot.save(QString::fromStdString(plat::testing::outputDir() + "/maps_labels_and_link.png")));
+}
+
 TEST_F(MapsEditing, StylesColoursFontsAndStacking)
 {
     TTopologyForm* w = labWithLinks();
