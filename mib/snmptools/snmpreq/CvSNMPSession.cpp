@@ -263,7 +263,10 @@ void SnmpEventProcessor::stop()
     enableWatch(false);
 }
 
-bool SnmpEventProcessor::active() const { return timer_ && started_; }
+bool SnmpEventProcessor::active() const
+{
+    return timer_ && started_;
+}
 
 // The 20 ms timer (retries and time-outs) runs only while a request waits: an idle program sleeps.
 void SnmpEventProcessor::armTimer()

@@ -109,8 +109,8 @@ private:
         WParam wParam;
         LParam lParam;
     };
-    int depth_ = 0;                    // handlers of this window running
-    std::deque<Deferred> deferred_;    // delivered when the outermost handler returns
+    int depth_ = 0;                 // handlers of this window running
+    std::deque<Deferred> deferred_; // delivered when the outermost handler returns
     struct ManualTimer {
         std::uint64_t period = 0;
         std::uint64_t due = 0;
