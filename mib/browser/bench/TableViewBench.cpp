@@ -1,13 +1,13 @@
 // The MIB browser's Table View walk of a table of three columns beside `snmptable -v1` of the same
 // table, in a private network namespace: first against Net-SNMP's snmpd, a fast agent, walking
 // three columns of ifTable with 1,001 rows (loopback and 500 veth pairs made in the namespace),
-// then against snmpsimd serving a 1,000-row table. Both ask for a row's
-// three columns in one GetNext, so both send the same requests (counted on each side). Both sides
-// are timed as whole processes from fork to exit, each printing one line per row into a pipe the
-// benchmark reads; the figure is the median of alternating runs, the least beside it. The cost
-// per row is what the long walk takes beyond a walk of a one-row table, so each side's start-up
-// drops out of it. The Table View asks for the next row as soon as a row is listed: the walk pays
-// no timer tick per answer.
+// then against snmpsimd serving a 1,000-row table. Both ask for a row's three columns in one
+// GetNext, so both send the same requests (counted on each side). Both sides are timed as whole
+// processes from fork to exit, each printing one line per row into a pipe the benchmark reads; the
+// figure is the median of alternating runs, the least beside it. The cost per row is what the long
+// walk takes beyond a walk of a short table (hrStorageTable's few rows, or a one-row table), so
+// each side's start-up drops out of it. The Table View asks for the next row as soon as a row is
+// listed: the walk pays no timer tick per answer.
 #include "ProcessWalk.h"
 #include "TestSupport.h"
 #include "WalkTable.h"
