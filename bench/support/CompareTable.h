@@ -8,10 +8,33 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace orvbench {
+
+// The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+inline std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// The load when the benchmark program started, before any of its own work: other work on the
+// machine moves wall times (a loopback round trip is several times slower on idle cores than on
+// busy ones), so every table says what it was measured beside.
+inline const std::string kLoadAtStart = loadAverage();
+
+inline void printLoadAtStart()
+{
+    std::printf("load average at the start (1, 5, 15 min): %s on %ld cores\n", kLoadAtStart.c_str(),
+                ::sysconf(_SC_NPROCESSORS_ONLN));
+}
 
 // The figures of one side over the runs.
 struct Samples {
@@ -43,6 +66,7 @@ inline int printCompareTable(const std::string& title, const std::string& ours, 
                              const std::vector<CompareRow>& rows)
 {
     std::printf("\n%s\n", title.c_str());
+    printLoadAtStart();
     std::printf("%-40s %12s %12s %12s %12s %8s %6s\n", "case", (ours + " med").c_str(), (ours + " min").c_str(),
                 (peer + " med").c_str(), (peer + " min").c_str(), "ratio", "goal");
     int over = 0;

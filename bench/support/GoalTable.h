@@ -8,6 +8,8 @@
 // median and least of one of its counters, such as a peak memory size); the ratio is median / goal,
 // so under 1 meets it. A figure measured beside a peer doing the same work names it; one that has
 // no fair peer says "no peer" and is held to an absolute goal.
+#include "CompareTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,7 +80,9 @@ inline int RunWithGoals(int argc, char** argv, const std::vector<Goal>& goals)
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    std::printf("\n%-44s %-14s %14s %12s %12s %7s\n", "figure", "peer", "median", "min", "goal", "ratio");
+    std::printf("\n");
+    printLoadAtStart();
+    std::printf("%-44s %-14s %14s %12s %12s %7s\n", "figure", "peer", "median", "min", "goal", "ratio");
     bool allMet = true;
     for (const Goal& g : goals) {
         std::vector<double> values;

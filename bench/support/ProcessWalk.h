@@ -85,6 +85,20 @@ inline ProcessRun runProcess(const std::vector<std::string>& args)
     return run;
 }
 
+// Makes `pairs` veth pairs in this network namespace, so that an agent's ifTable has a row for
+// each of their 2 * `pairs` interfaces besides loopback.
+inline bool makeInterfaces(int pairs)
+{
+    std::string batch;
+    for (int i = 0; i < pairs; ++i)
+        batch += "link add wa" + std::to_string(i) + " type veth peer name wb" + std::to_string(i) + "\n";
+    FILE* ip = ::popen("ip -batch -", "w");
+    if (!ip)
+        return false;
+    std::fputs(batch.c_str(), ip);
+    return ::pclose(ip) == 0;
+}
+
 // The running program's own file, to run it again as the walking side ("" when unknown).
 inline std::string selfExe()
 {
@@ -135,9 +149,9 @@ inline bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPe
 }
 
 // The rows every walk comparison shows: start-up, whole walk, per row by wall and processor time,
-// requests per side. The goal holds the wall time per row.
+// requests per side. The goals hold the wall time and the processor time per row (0: no goal).
 inline int printWalkTable(const std::string& title, const std::string& ours, const std::string& peer, const WalkSide& o,
-                          const WalkSide& t, const std::string& row, double goal)
+                          const WalkSide& t, const std::string& row, double goal, double cpuGoal = 0)
 {
     auto ms = [](const Samples& s) {
         Samples out;
@@ -156,7 +170,7 @@ inline int printWalkTable(const std::string& title, const std::string& ours, con
          {"walk of " + std::to_string(o.longRows) + " " + row + "s, wall (ms)", ms(o.longWall), ms(t.longWall), 0},
          {"requests of the long walk", count(o.longRequests), count(t.longRequests), 0},
          {"requests of the short walk", count(o.shortRequests), count(t.shortRequests), 0},
-         {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, 0},
+         {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, cpuGoal},
          {"per " + row + ", wall (us)", o.wallPerRow, t.wallPerRow, goal}});
 }
 

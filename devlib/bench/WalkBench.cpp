@@ -99,18 +99,6 @@ int walk(const char* agent, const char* community, const std::vector<std::string
         std::fprintf(stderr, "walk ended with status %d after %d rows\n", status, rows);
     return status == 0 && rows > 0 ? 0 : 4;
 }
-bool makeInterfaces()
-{
-    std::string batch;
-    for (int i = 0; i < kVethPairs; ++i)
-        batch += "link add wa" + std::to_string(i) + " type veth peer name wb" + std::to_string(i) + "\n";
-    FILE* ip = ::popen("ip -batch -", "w");
-    if (!ip)
-        return false;
-    std::fputs(batch.c_str(), ip);
-    return ::pclose(ip) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +110,7 @@ int main(int argc, char** argv)
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
         return 2;
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    if (!makeInterfaces()) {
+    if (!orvbench::makeInterfaces(kVethPairs)) {
         std::fprintf(stderr, "could not make the interfaces of the table\n");
         return 2;
     }
@@ -158,6 +146,6 @@ int main(int argc, char** argv)
     const int over =
         orvbench::printWalkTable("GetNext walk of ifTable against snmpd; whole processes, median and least of " +
                                      std::to_string(repetitions) + " alternating runs",
-                                 "devlib", "snmpwalk", o, t, "row", 1.05);
+                                 "devlib", "snmpwalk", o, t, "row", 1.0, 1.1);
     return over == 0 ? 0 : 3;   // 3: a goal not met
 }

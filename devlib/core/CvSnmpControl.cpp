@@ -543,6 +543,10 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
 
 bool CvSnmpControl::WaitIdle(uint32_t limitMs)
 {
+    // Inside a handler of this session its answers and time-outs wait until the handler
+    // returns: waiting here could not end a request.
+    if (window_->dispatching())
+        return outstanding_ == 0;
     const uint64_t start = plat::tickCount64();
     while (outstanding_ > 0) {
         if (limitMs && plat::tickCount64() - start >= limitMs)
@@ -553,15 +557,11 @@ bool CvSnmpControl::WaitIdle(uint32_t limitMs)
             QCoreApplication::sendPostedEvents();
             return outstanding_ == 0;
         }
-        // The transport's 20 ms timer wakes the loop, so this never sleeps past a deadline.
+        // While a request waits the transport's 20 ms scan wakes the loop, so this never sleeps
+        // past a deadline. An answer is delivered on the pass that reads it; one that came while
+        // the transport's window was busy is posted, and delivered here too.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        // An answer reaches its request in two posted steps (the socket's readiness, then the
-        // reply to the session's window), and events posted while posted events are delivered
-        // wait for the next delivery: the second step is delivered here too, before the loop
-        // polls again.
         QCoreApplication::sendPostedEvents();
-        if (outstanding_ > 0)
-            QCoreApplication::sendPostedEvents();
     }
     return true;
 }

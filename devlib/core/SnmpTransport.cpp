@@ -72,9 +72,24 @@ intptr_t g_moduleInstance = 0;
 
 void post(intptr_t owner, uint32_t msg, uintptr_t wParam, int32_t id)
 {
-    if (msg == CVM_SNMPREPLY)
-        IdTable().erase(static_cast<uint32_t>(id));
     plat::MessageWindow::postMessage(static_cast<plat::WindowHandle>(owner), msg, wParam, id);
+}
+
+// Tells a request's owner of its end on this pass, or, while a handler of the owner runs, as soon
+// as that handler returns. Callers touch no transport state after this: the owner may send,
+// fetch, or end the transport from its handler.
+void tellOwner(intptr_t owner, uintptr_t wParam, int32_t id)
+{
+    IdTable().erase(static_cast<uint32_t>(id));
+    plat::MessageWindow::deliver(static_cast<plat::WindowHandle>(owner), CVM_SNMPREPLY, wParam, id);
+}
+
+// The time-out scan runs only while a request waits.
+void startScan()
+{
+    Transport& t = T();
+    if (t.window && !t.window->timerActive(CV_SNMP_TIMER))
+        t.window->setTimer(CV_SNMP_TIMER, kSnmpTimerPeriod);
 }
 
 void closeSocket(int& fd)
@@ -150,27 +165,44 @@ bool decodeTrap(SnmpPdu& trap, const uint8_t* data, size_t length)
     return DecodeSnmpResponse(&trap, data, length) == 0 && trap.type == SNMP_PDU_TRAP;
 }
 
+// Stored traps of a window that is gone.
+void removeOrphanTraps()
+{
+    for (TrapFilter& f : T().filters) {
+        if (f.stored > 0 && !windowExists(f.window))
+            removeTrapsOf(f.window);
+    }
+}
+
 void scanTimeouts()
 {
+    Transport& t = T();
     const uint64_t now = plat::tickCount64();
-    auto& list = T().pending;
+    struct Expired {
+        intptr_t owner;
+        int32_t id;
+    };
+    std::vector<Expired> expired;
+    auto& list = t.pending;
     for (auto it = list.begin(); it != list.end();) {
         if (!windowExists(it->header.owner)) {
             it = list.erase(it);
         } else if (it->answered) {
             ++it;
         } else if (now > it->deadline) {
-            post(it->header.owner, CVM_SNMPREPLY, CVSNMP_E_TIMEOUT, it->pdu.requestId);
+            expired.push_back({it->header.owner, it->pdu.requestId});
             it = list.erase(it);
         } else {
             ++it;
         }
     }
-    // Stored traps of a window that is gone.
-    for (TrapFilter& f : T().filters) {
-        if (f.stored > 0 && !windowExists(f.window))
-            removeTrapsOf(f.window);
-    }
+    removeOrphanTraps();
+    // Nothing waits: the program sleeps until its next request.
+    if (list.empty() && t.window)
+        t.window->killTimer(CV_SNMP_TIMER);
+    // The owners are told once the scan is done: their handlers may send or end requests.
+    for (const Expired& e : expired)
+        tellOwner(e.owner, CVSNMP_E_TIMEOUT, e.id);
 }
 
 SnmpDecodeFailureFn g_decodeFailureReport = nullptr;
@@ -200,6 +232,8 @@ void receiveAnswer()
     Transport& t = T();
     sockaddr_in from{};
     const ssize_t n = receiveDatagram(t.requestSocket, t.buffer, sizeof t.buffer, from);
+    // The datagram is read: the socket is watched again before any owner's handler runs.
+    t.window->resumeWatch(t.requestSocket);
     if (n <= 0)
         return;
     int32_t id = 0;
@@ -225,7 +259,7 @@ void receiveAnswer()
         if (DecodeSnmpResponse(&answer, t.buffer, size_t(n), &step) != 0) {
             reportDecodeFailure(step);
             if (windowExists(owner))
-                post(owner, CVM_SNMPREPLY, CVSNMP_E_PARSE, id);
+                tellOwner(owner, CVSNMP_E_PARSE, id);
             return;   // the broadcast stays open for the other agents
         }
         if (!windowExists(owner)) {
@@ -234,7 +268,7 @@ void receiveAnswer()
         }
         it->answers.push_back(std::move(answer));
         it->answered = true;
-        post(owner, CVM_SNMPREPLY, 0, id);
+        tellOwner(owner, 0, id);
         return;
     }
 
@@ -247,11 +281,11 @@ void receiveAnswer()
         // its owner hears of it once they are closed.
         reportDecodeFailure(step);
         if (windowExists(owner))
-            post(owner, CVM_SNMPREPLY, CVSNMP_E_PARSE, id);
+            tellOwner(owner, CVSNMP_E_PARSE, id);
         return;
     }
     if (windowExists(owner))
-        post(owner, CVM_SNMPREPLY, 0, id);
+        tellOwner(owner, 0, id);
     else
         t.pending.erase(it);
 }
@@ -263,6 +297,7 @@ void receiveTrap()
     const ssize_t n = receiveDatagram(t.trapSocket, t.buffer, sizeof t.buffer, from);
     if (n <= 0)
         return;
+    removeOrphanTraps();
     SnmpPdu& trap = t.trapScratch;
     if (!decodeTrap(trap, t.buffer, size_t(n)))
         return;
@@ -366,7 +401,6 @@ int32_t _OVSnmpInit(intptr_t, const char*)
         t.window = std::make_unique<plat::MessageWindow>(hiddenWindowProc);
         if (!t.window)
             return CVSNMP_E_NOWINDOW;
-        t.window->setTimer(CV_SNMP_TIMER, kSnmpTimerPeriod);
         t.requestSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (t.requestSocket < 0 || !t.window->asyncSelect(t.requestSocket, CVM_SNMPSOCKET, plat::FD_READ)) {
             destroyWindow();
@@ -405,6 +439,7 @@ int32_t _OVSnmpSend(const SnmpRequestHeader* header, SnmpPdu* pdu)
     entry.datagram.assign(t.buffer, t.buffer + length);
     entry.deadline = plat::tickCount64() + header->timeout;
     t.pending.push_back(std::move(entry));
+    startScan();
     return 0;
 }
 

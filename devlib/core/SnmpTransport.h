@@ -1,8 +1,9 @@
 #pragma once
 // The UDP transport of the device library: the functions exported by every program that links
 // it. One request socket per process, a list of pending requests with deadlines, and one hidden
-// message window that handles socket readiness, a 20 ms time-out scan, and tells each request's
-// owner window about its answer or its time-out. No threads, no retransmission.
+// message window that handles socket readiness and, while a request waits, a 20 ms time-out scan,
+// and tells each request's owner window about its answer or its time-out on the pass that finds
+// it (after the owner's running handler returns, never inside it). No threads, no retransmission.
 #include "SnmpPdu.h"
 
 #include <cstdint>

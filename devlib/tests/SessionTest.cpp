@@ -283,6 +283,43 @@ TEST_F(SessionTest, AnswersFromAnotherAddressAreIgnored)
     EXPECT_EQ("genuine", *table[0].value);
 }
 
+TEST_F(SessionTest, AnAnswerComingWhileAHandlerRunsIsDeliveredAfterItReturns)
+{
+    UdpPeer agent("127.0.0.2");
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.5", "Name", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+    CvSnmpControl session;
+    session.SetAgent("127.0.0.2", "public", "private");
+    session.RegisterTable(table);
+
+    std::vector<std::string> seen;
+    bool secondRead = false;
+    sockaddr_in from{};
+    std::vector<int32_t> ids;
+    auto first = [&](const CvSnmpError& e, OidDescriptor*) {
+        seen.push_back("first " + std::to_string(e.status));
+        // The second answer comes while this handler runs an event loop of its own: the transport
+        // reads it, and the session hears of it only once this handler has returned.
+        agent.sendTo(answer(ids[1], {{"1.3.6.1.2.1.1.5.0", std::string("second")}}), from);
+        secondRead = pumpUntil([] { return SnmpIdTableSize() == 0; }, std::chrono::seconds(3));
+        seen.push_back("first returns");
+    };
+    auto second = [&](const CvSnmpError& e, OidDescriptor*) { seen.push_back("second " + std::to_string(e.status)); };
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, first, -1), 0);
+    ASSERT_GT(session.SendRequest(table, "0", "", "", SNMP_PDU_GET, second, -1), 0);
+    for (int i = 0; i < 2; ++i) {
+        auto request = agent.receive(1000, &from);
+        ASSERT_TRUE(request);
+        ids.push_back(SnmpPeekRequestId(request->data(), request->size()));
+    }
+    agent.sendTo(answer(ids[0], {{"1.3.6.1.2.1.1.5.0", std::string("first")}}), from);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 3; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(secondRead);
+    EXPECT_EQ((std::vector<std::string>{"first 0", "first returns", "second 0"}), seen);
+    EXPECT_EQ("second", *table[0].value);
+    EXPECT_EQ(0, session.Outstanding());
+    EXPECT_EQ(0u, SnmpPendingCount());
+}
+
 TEST_F(SessionTest, RequestsCarryTheRowsTheirTypeAllows)
 {
     UdpPeer agent("127.0.0.2");

@@ -126,7 +126,6 @@ TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
         return 0;
     });
     timer_->setTimer(kRepollTimer, RepollIntervalMs);
-    timer_->setTimer(kProbeTimer, 1000);
 }
 
 TF_DiscoverEngine::~TF_DiscoverEngine()

@@ -208,6 +208,9 @@ void TF_DiscoverEngine::ProbeIcmpResults()
         probeSnmp_->SetAgent(address, ReadComm, WriteComm);
         probeTargets_.push_back({address, 0});
         pendingProbes_.push_back({address, plat::tickCount64() + kProbeTimeoutMs});
+        // The expiry pass runs only while a probe waits.
+        if (!timer_->timerActive(kProbeTimer))
+            timer_->setTimer(kProbeTimer, 1000);
         ++probesOutstanding_;
         uint32_t id = 0;
         const int32_t sent = probeSnmp_->SendRequest(
@@ -274,6 +277,8 @@ void TF_DiscoverEngine::Timer1Timer()
 {
     const uint64_t now = plat::tickCount64();
     pendingProbes_.remove_if([now](const PendingProbe& p) { return p.Deadline < now; });
+    if (pendingProbes_.empty())
+        timer_->killTimer(kProbeTimer);
 }
 
 // ---- SNMP ----------------------------------------------------------------------------------------

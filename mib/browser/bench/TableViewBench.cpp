@@ -1,11 +1,13 @@
-// The MIB browser's Table View walk of a 5,000-row table of three columns beside `snmptable -v1`
-// of the same table, both against snmpsimd in a private network namespace. Both ask for a row's
-// three columns in one GetNext, so both send the same requests (counted on each side). Both sides
-// are timed as whole processes from fork to exit, each printing one line per row into a pipe the
-// benchmark reads; the figure is the median of alternating runs, the least beside it. The cost
-// per row is what the long walk takes beyond a walk of a one-row table, so each side's start-up
-// drops out of it. The Table View asks for the next row as soon as a row is listed: the walk pays
-// no timer tick per answer.
+// The MIB browser's Table View walk of a table of three columns beside `snmptable -v1` of the same
+// table, in a private network namespace: first against Net-SNMP's snmpd, a fast agent, walking
+// three columns of ifTable with 1,001 rows (loopback and 500 veth pairs made in the namespace),
+// then against snmpsimd serving a 1,000-row table. Both ask for a row's three columns in one
+// GetNext, so both send the same requests (counted on each side). Both sides are timed as whole
+// processes from fork to exit, each printing one line per row into a pipe the benchmark reads; the
+// figure is the median of alternating runs, the least beside it. The cost per row is what the long
+// walk takes beyond a walk of a short table (hrStorageTable's few rows, or a one-row table), so
+// each side's start-up drops out of it. The Table View asks for the next row as soon as a row is
+// listed: the walk pays no timer tick per answer.
 #include "ProcessWalk.h"
 #include "TestSupport.h"
 #include "WalkTable.h"
@@ -31,14 +33,12 @@
 
 namespace {
 
-constexpr int kRows = 5000;
+constexpr int kRows = 1000; // snmpsimd takes over a millisecond a request
 constexpr const char* kModule = "BENCH-MIB";
 constexpr const char* kCommunity = "bench";
-constexpr const char* kLong = orvbench::kLongTable;
-constexpr const char* kShort = orvbench::kShortTable;
 
 // The walking side: a Table View window of the browser on `node`; prints every row's cells.
-int walk(const char* database, const char* node)
+int walk(const char* database, const char* node, const std::string& community)
 {
     int argc = 1;
     char name[] = "tableview";
@@ -52,8 +52,8 @@ int walk(const char* database, const char* node)
         selected = node;
         return true;
     };
-    ctx.loadText = [](const std::string& key) {
-        return key == "Agent_IP" ? std::string("127.0.0.1") : std::string(kCommunity);
+    ctx.loadText = [community](const std::string& key) {
+        return key == "Agent_IP" ? std::string("127.0.0.1") : community;
     };
     auto share = std::make_shared<maskell::BrowserSessionShare>();
     ctx.newAgent = [share] { return std::make_unique<maskell::BrowserQueryAgent>(share); };
@@ -81,25 +81,33 @@ int walk(const char* database, const char* node)
     return ok ? 0 : 4;
 }
 
-// A MIB database holding the two tables as the compiler stores them.
-void writeDatabase(const std::string& path)
+// A MIB database holding the tables as the compiler stores them.
+void writeDatabase(const std::string& path, const std::vector<orvbench::WalkTableSpec>& tables)
 {
     plat::db::Database db = plat::db::Database::create(path);
     db.execute("CREATE TABLE \"BENCH-MIB\" (Label TEXT, OID TEXT, Parent_OID TEXT, Mib_Syntax INTEGER, "
                "ACCESS INTEGER, Composed_Syntax TEXT, Index_Clause TEXT, Sequence_Clause TEXT)");
-    for (const auto& [prefix, base] : {std::pair{"bench", kLong}, {"one", kShort}}) {
-        const std::string p = prefix, b = base;
+    for (const orvbench::WalkTableSpec& t : tables) {
+        const std::string& p = t.name;
+        const std::string& b = t.oid;
         auto row = [&](const std::string& label, const std::string& oid, const std::string& parent, int syntax,
                        int access, const std::string& composed, const std::string& index) {
             db.execute(
                 "INSERT INTO \"BENCH-MIB\" VALUES (:l, :o, :p, :s, :a, :c, :i, '')",
                 {{"l", label}, {"o", oid}, {"p", parent}, {"s", syntax}, {"a", access}, {"c", composed}, {"i", index}});
         };
-        row(p + "Table", b, "1.3.6.1.4.1.99", 14, 0, "", "");
+        row(p + "Table", b, b.substr(0, b.rfind('.')), 14, 0, "", "");
         row(p + "Entry", b + ".1", b, 15, 0, "", p + "Index - 0+0");
-        row(p + "Index", b + ".1.1", b + ".1", 0, 2, "Integer32", "");
-        row(p + "Name", b + ".1.2", b + ".1", 2, 2, "DisplayString", "");
-        row(p + "Octets", b + ".1.3", b + ".1", 6, 2, "Counter32", "");
+        const std::string labels[3] = {p + "Index", p + "Name", p + "Value"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string& type = t.types[std::size_t(i)];
+            const bool text = type == "OCTET STRING";
+            row(labels[i], t.columnOid(i), b + ".1",
+                text                  ? 2
+                : type == "Counter32" ? 6
+                                      : 0,
+                2, text ? "DisplayString" : type, "");
+        }
     }
 }
 
@@ -107,8 +115,8 @@ void writeDatabase(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--walk") == 0)
-        return walk(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--walk") == 0)
+        return walk(argv[2], argv[3], argv[4]);
 
     // Everything below runs in a private network namespace.
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
@@ -118,16 +126,38 @@ int main(int argc, char** argv)
 
     orvtest::TempDir dir;
     ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
-    orvbench::writeWalkTables(dir.file(std::string(kCommunity) + ".snmprec"), kRows);
-    orvbench::writeWalkTablesMib(ORV_SOURCE_DIR, dir.file("mibs"));
+    const std::vector<orvbench::WalkTableSpec> tables = {orvbench::snmpdLongTable(), orvbench::snmpdShortTable(),
+                                                         orvbench::simLongTable(), orvbench::simShortTable()};
+    orvbench::writeWalkTablesMib(ORV_SOURCE_DIR, dir.file("mibs"), tables);
     const std::string database = dir.file("bench.db");
-    writeDatabase(database);
-    orvtest::SnmpSim sim(dir.path(), "127.0.0.1:161");
-
+    writeDatabase(database, tables);
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
         return 2;
-    return orvbench::compareWithSnmptable({exe, "--walk", database, "benchTable"},
-                                          {exe, "--walk", database, "oneTable"}, dir.file("mibs"), kCommunity, kRows,
-                                          repetitions, "Table View walk", "Table View");
+    auto compare = [&](const std::string& community, const orvbench::WalkTableSpec& longTable,
+                       const orvbench::WalkTableSpec& shortTable, long rows, const char* agent) {
+        return orvbench::compareWithSnmptable({exe, "--walk", database, longTable.name + "Table", community},
+                                              {exe, "--walk", database, shortTable.name + "Table", community},
+                                              dir.file("mibs"), community, longTable, shortTable, rows, repetitions,
+                                              "Table View walk", "Table View", agent);
+    };
+    int status = 0;
+    {
+        if (!orvbench::makeInterfaces(500)) {
+            std::fprintf(stderr, "could not make the interfaces of the table\n");
+            return 2;
+        }
+        orvtest::Snmpd agent;
+        // The agent loads its interface table on the first request: it is warmed before any walk.
+        orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-t", "10", "127.0.0.1", "1.3.6.1.2.1.2.2.1.1"},
+                          std::chrono::seconds(60));
+        status = compare("public", tables[0], tables[1], 0, "snmpd");
+    }
+    if (status == 2)
+        return status;
+    orvtest::TempDir data;
+    orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
+    orvtest::SnmpSim sim(data.path(), "127.0.0.1:161");
+    const int second = compare(kCommunity, tables[2], tables[3], kRows, "snmpsimd");
+    return second == 2 ? 2 : std::max(status, second);
 }

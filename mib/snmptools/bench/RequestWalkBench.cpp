@@ -1,11 +1,13 @@
 // A table walk through the request layer (CvSNMPGet and one continuation per row, as the windows
-// drive it) beside `snmptable -v1` of the same table, both against snmpsimd serving a 5,000-row
-// table of three columns in a private network namespace. Both ask for a row's three columns in
-// one GetNext, so both send the same requests (counted on each side). Both sides are timed as
-// whole processes from fork to exit, each printing one line per row into a pipe the benchmark
-// reads; the figure is the median of alternating runs, the least beside it. The cost per row is
-// what the long walk takes beyond a walk of a one-row table, so each side's start-up drops out of
-// it. The walk must pay no timer tick per answer.
+// drive it) beside `snmptable -v1` of the same table, in a private network namespace: first against
+// Net-SNMP's snmpd, a fast agent, walking three columns of ifTable with 1,001 rows (loopback and 500
+// veth pairs made in the namespace), then against snmpsimd serving a 1,000-row table of three
+// columns. Both ask for a row's three columns in one GetNext, so both send the same requests
+// (counted on each side). Both sides are timed as whole processes from fork to exit, each printing
+// one line per row into a pipe the benchmark reads; the figure is the median of alternating runs,
+// the least beside it. The cost per row is what the long walk takes beyond a walk of a short table
+// (hrStorageTable's few rows, or a one-row table), so each side's start-up drops out of it. The
+// walk must pay no timer tick per answer.
 #include "CvSNMPRequest.h"
 #include "ProcessWalk.h"
 #include "TestSupport.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int kRows = 5000;
+constexpr int kRows = 1000; // snmpsimd takes over a millisecond a request
 constexpr const char* kCommunity = "bench";
 
 struct Walk {
@@ -51,25 +53,32 @@ void onRow(QObject*, CvSNMPError* e, CvSNMPVarList* vars)
     CvSNMPGet(*g_walk.request, onRow, nullptr, false);
 }
 
-// The walking side: one walk of the columns of the table at `table`, a line per row.
-int walk(const std::string& table)
+int typeOf(const std::string& smiType)
+{
+    if (smiType == "Counter32")
+        return CV_SNMP_COUNTER;
+    return smiType == "Integer32" ? CV_SNMP_INTEGER : CV_SNMP_DISPLAY_STR;
+}
+
+// The walking side: one walk of the three columns of `table`, a line per row.
+int walk(const std::string& community, const orvbench::WalkTableSpec& table)
 {
     int argc = 1;
     char name[] = "requestwalk";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     CvSNMPInitialize("");
-    const std::string c1 = table + ".1.1", c2 = table + ".1.2", c3 = table + ".1.3";
+    const std::string c1 = table.columnOid(0), c2 = table.columnOid(1), c3 = table.columnOid(2);
     CvSNMPVar columns[] = {
-        {c1.c_str(), "index", CV_SNMP_INTEGER, CV_SNMP_READONLY},
-        {c2.c_str(), "name", CV_SNMP_DISPLAY_STR, CV_SNMP_READONLY},
-        {c3.c_str(), "octets", CV_SNMP_COUNTER, CV_SNMP_READONLY},
+        {c1.c_str(), "index", typeOf(table.types[0]), CV_SNMP_READONLY},
+        {c2.c_str(), "name", typeOf(table.types[1]), CV_SNMP_READONLY},
+        {c3.c_str(), "value", typeOf(table.types[2]), CV_SNMP_READONLY},
         {nullptr},
     };
     CvSNMPRequest request;
     request.device = {"127.0.0.1", 161};
     request.security.version = 1;
-    request.security.readCommunity = kCommunity;
+    request.security.readCommunity = community;
     request.timeout = 300;
     request.varList = CvSNMPVarList(columns, MVT_FMV, 1);
     g_walk.request = &request;
@@ -85,12 +94,22 @@ int walk(const std::string& table)
     return 0;
 }
 
+const orvbench::WalkTableSpec* tableNamed(const std::string& name)
+{
+    static const orvbench::WalkTableSpec tables[] = {orvbench::snmpdLongTable(), orvbench::snmpdShortTable(),
+                                                     orvbench::simLongTable(), orvbench::simShortTable()};
+    for (const auto& t : tables)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--walk") == 0)
-        return walk(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--walk") == 0 && tableNamed(argv[3]))
+        return walk(argv[2], *tableNamed(argv[3]));
 
     // Everything below runs in a private network namespace.
     if (!orvtest::enterPrivateNetns(ORV_SOURCE_DIR "/tests/support/netns-run", argc, argv))
@@ -98,15 +117,36 @@ int main(int argc, char** argv)
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     orvtest::TempDir dir;
     ::setenv("ORV_USER_DIR", dir.file("user").c_str(), 1);
-    orvtest::TempDir data;
-    orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
-    orvbench::writeWalkTablesMib(ORV_SOURCE_DIR, dir.file("mibs"));
-    orvtest::SnmpSim agent(data.path());
-
     const std::string exe = orvbench::selfExe();
     if (exe.empty())
         return 2;
-    return orvbench::compareWithSnmptable({exe, "--walk", orvbench::kLongTable}, {exe, "--walk", orvbench::kShortTable},
-                                          dir.file("mibs"), kCommunity, kRows, repetitions, "Request layer walk",
-                                          "CvSNMPGet");
+    using orvbench::WalkTableSpec;
+    orvbench::writeWalkTablesMib(
+        ORV_SOURCE_DIR, dir.file("mibs"),
+        {orvbench::snmpdLongTable(), orvbench::snmpdShortTable(), orvbench::simLongTable(), orvbench::simShortTable()});
+    auto compare = [&](const char* community, const WalkTableSpec& longTable, const WalkTableSpec& shortTable,
+                       long rows, const char* agent) {
+        return orvbench::compareWithSnmptable(
+            {exe, "--walk", community, longTable.name}, {exe, "--walk", community, shortTable.name}, dir.file("mibs"),
+            community, longTable, shortTable, rows, repetitions, "Request layer walk", "CvSNMPGet", agent);
+    };
+    int status = 0;
+    {
+        if (!orvbench::makeInterfaces(500)) {
+            std::fprintf(stderr, "could not make the interfaces of the table\n");
+            return 2;
+        }
+        orvtest::Snmpd agent;
+        // The agent loads its interface table on the first request: it is warmed before any walk.
+        orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-t", "10", "127.0.0.1", "1.3.6.1.2.1.2.2.1.1"},
+                          std::chrono::seconds(60));
+        status = compare("public", orvbench::snmpdLongTable(), orvbench::snmpdShortTable(), 0, "snmpd");
+    }
+    if (status == 2)
+        return status;
+    orvtest::TempDir data;
+    orvbench::writeWalkTables(data.file(std::string(kCommunity) + ".snmprec"), kRows);
+    orvtest::SnmpSim sim(data.path());
+    const int second = compare(kCommunity, orvbench::simLongTable(), orvbench::simShortTable(), kRows, "snmpsimd");
+    return second == 2 ? 2 : std::max(status, second);
 }

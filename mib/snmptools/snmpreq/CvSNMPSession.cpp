@@ -255,19 +255,35 @@ void SnmpEventProcessor::start()
         QObject::connect(timer_, &QTimer::timeout, [this] { tick(); });
         snmppp::SNMPSetSocketsChangedHook([this] { watchSockets(); });
     }
-    timer_->start();
+    started_ = true;
     watchSockets();
     enableWatch(!busy_);
 }
 
 void SnmpEventProcessor::stop()
 {
+    started_ = false;
     if (timer_)
         timer_->stop();
     enableWatch(false);
 }
 
-bool SnmpEventProcessor::active() const { return timer_ && timer_->isActive(); }
+bool SnmpEventProcessor::active() const
+{
+    return timer_ && started_;
+}
+
+// The 20 ms timer (retries and time-outs) runs only while a request waits: an idle program sleeps.
+void SnmpEventProcessor::armTimer()
+{
+    if (!timer_)
+        return;
+    const bool want = started_ && !busy_ && snmppp::SNMPHasPendingRequests();
+    if (want && !timer_->isActive())
+        timer_->start();
+    else if (!want && timer_->isActive())
+        timer_->stop();
+}
 
 // Keeps one read notifier per socket of the requests waiting; a notifier of a socket that closed
 // is switched off at once and deleted when control is back in the event loop.
@@ -290,10 +306,11 @@ void SnmpEventProcessor::watchSockets()
         if (notifiers_.count(fd))
             continue;
         auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-        n->setEnabled(!busy_ && timer_->isActive());
-        QObject::connect(n, &QSocketNotifier::activated, [this] { tick(); });
+        n->setEnabled(!busy_ && started_);
+        QObject::connect(n, &QSocketNotifier::activated, [this, fd] { tick(fd); });
         notifiers_.emplace(fd, n);
     }
+    armTimer();
 }
 
 void SnmpEventProcessor::enableWatch(bool on)
@@ -302,20 +319,18 @@ void SnmpEventProcessor::enableWatch(bool on)
         n->setEnabled(on);
 }
 
-void SnmpEventProcessor::tick()
+void SnmpEventProcessor::tick(int readySocket)
 {
     if (busy_)
         return;
     busy_ = true;
-    if (timer_)
-        timer_->stop();
     enableWatch(false);
     if (g_session)
-        snmppp::SNMPProcessPendingEvents();
+        snmppp::SNMPProcessPendingEvents(readySocket);
     busy_ = false;
-    if (timer_) {
-        timer_->start();
+    if (timer_ && started_) {
         watchSockets();
         enableWatch(true);
     }
+    armTimer();
 }

@@ -91,24 +91,27 @@ void CvSNMPInitialize(const std::string& directory);
 // The global session (null before CvSNMPInitialize; kept even when its creation failed).
 snmppp::Snmp* CvSNMPGlobalSession();
 
-// The event pump: handles SNMP replies as soon as a request's socket is readable, and retries and
-// time-outs on a 20 ms timer, running the completion callbacks. It never nests: the timer and the
-// socket watch are off while the callbacks run.
+// The event pump: handles SNMP replies as soon as a request's socket is readable, on that pass,
+// and retries and time-outs on a 20 ms timer that runs only while a request waits, running the
+// completion callbacks. It never nests: the timer and the socket watch are off while the callbacks
+// run, so an answer that comes meanwhile is handled after they return.
 class SnmpEventProcessor {
 public:
     static SnmpEventProcessor& instance();
     void start();
     void stop();
     bool active() const;
-    // One tick: what the timer does.
-    void tick();
+    // One tick: what the timer does; from a socket's watch, with that socket.
+    void tick(int readySocket = -1);
 
 private:
     SnmpEventProcessor() = default;
     ~SnmpEventProcessor();
     void watchSockets();
     void enableWatch(bool on);
+    void armTimer();
     QTimer* timer_ = nullptr;
+    bool started_ = false;
     bool busy_ = false;
     std::map<int, QSocketNotifier*> notifiers_;
 };

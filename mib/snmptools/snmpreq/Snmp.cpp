@@ -737,30 +737,37 @@ void continueAfterProbe(Request& r)
 
 // Lets Net-SNMP read what arrived and handle due time-outs for the given requests. With `wait`,
 // blocks until something arrives or the next retry or time-out is due.
-void pump(const std::vector<Request*>& list, bool wait)
+// A known `readySocket` (>= 0, without `wait`) is read without a select.
+void pump(const std::vector<Request*>& list, bool wait, int readySocket = -1)
 {
     // Net-SNMP's large descriptor sets: every request has a socket of its own, and their numbers
     // may lie beyond what a plain fd_set holds.
     netsnmp_large_fd_set fds;
-    netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
-    int nfds = 0;
-    timeval tv{0, 0};
-    timeval earliest{0, 0};
-    bool haveTimeout = false;
-    for (Request* r : list) {
-        if (!r->sess || r->stage == Stage::Done)
-            continue;
-        int block = 1;
-        timeval t{0, 0};
-        snmp_sess_select_info2(r->sess, &nfds, &fds, &t, &block);
-        if (!block && (!haveTimeout || timercmp(&t, &earliest, <))) {
-            earliest = t;
-            haveTimeout = true;
+    netsnmp_large_fd_set_init(&fds, std::max(FD_SETSIZE, readySocket + 1));
+    int n = 0;
+    if (readySocket >= 0 && !wait) {
+        netsnmp_large_fd_setfd(readySocket, &fds);
+        n = 1;
+    } else {
+        int nfds = 0;
+        timeval tv{0, 0};
+        timeval earliest{0, 0};
+        bool haveTimeout = false;
+        for (Request* r : list) {
+            if (!r->sess || r->stage == Stage::Done)
+                continue;
+            int block = 1;
+            timeval t{0, 0};
+            snmp_sess_select_info2(r->sess, &nfds, &fds, &t, &block);
+            if (!block && (!haveTimeout || timercmp(&t, &earliest, <))) {
+                earliest = t;
+                haveTimeout = true;
+            }
         }
+        if (wait)
+            tv = haveTimeout ? earliest : timeval{0, 100000};
+        n = nfds > 0 ? netsnmp_large_fd_set_select(nfds, &fds, nullptr, nullptr, &tv) : 0;
     }
-    if (wait)
-        tv = haveTimeout ? earliest : timeval{0, 100000};
-    int n = nfds > 0 ? netsnmp_large_fd_set_select(nfds, &fds, nullptr, nullptr, &tv) : 0;
     for (Request* r : list)
         if (r->sess && r->stage != Stage::Done && n > 0)
             snmp_sess_read2(r->sess, &fds);
@@ -941,14 +948,14 @@ int Snmp::get_bulk(Pdu& pdu, const SnmpTarget& target, int nonRepeaters, int max
     return done.reason;
 }
 
-int SNMPProcessPendingEvents()
+int SNMPProcessPendingEvents(int readySocket)
 {
     std::vector<Request*> list;
     for (auto& [token, r] : requests())
         if (!r->sync && r->stage != Stage::Done)
             list.push_back(r.get());
     if (!list.empty())
-        pump(list, false);
+        pump(list, false, readySocket);
     // Run the callbacks of what completed, each once, after Net-SNMP has returned.
     int ran = 0;
     while (!completed().empty()) {
@@ -963,6 +970,11 @@ int SNMPProcessPendingEvents()
         ++ran;
     }
     return ran;
+}
+
+bool SNMPHasPendingRequests()
+{
+    return std::any_of(requests().begin(), requests().end(), [](const auto& entry) { return !entry.second->sync; });
 }
 
 std::vector<int> SNMPPendingSockets()

@@ -136,8 +136,12 @@ private:
 };
 
 // Handles every reply, retry and time-out that is due on all sessions, and runs the callbacks of
-// the requests that completed. Never blocks. Returns the number of callbacks run.
-int SNMPProcessPendingEvents();
+// the requests that completed. Never blocks. Returns the number of callbacks run. A caller that
+// knows `readySocket` (one of SNMPPendingSockets()) has a datagram waiting names it: it is read
+// without asking the system which sockets are ready.
+int SNMPProcessPendingEvents(int readySocket = -1);
+// True while an asynchronous request waits for its answer, retry or time-out.
+bool SNMPHasPendingRequests();
 
 // The sockets of the asynchronous requests still waiting: a caller that watches them for reading
 // can call SNMPProcessPendingEvents() as soon as an answer is there. Each socket is connected to

@@ -35,7 +35,6 @@ CvVadraControl::CvVadraControl()
     }
     fd_ = fd;
     window_->asyncSelect(fd_, kWmVadraReadable, plat::FD_READ);
-    window_->setTimer(kExpiryTimer, kExpiryTickMs);
 }
 
 CvVadraControl::~CvVadraControl()
@@ -121,6 +120,9 @@ int CvVadraControl::SendRequest(VadraEntry* table, uint8_t type, CvVadraHandler 
     r.handler = std::move(handler);
     r.deadline = plat::tickCount64() + timeout_;
     pending_.push_back(std::move(r));
+    // The expiry scan runs only while a request waits.
+    if (!window_->timerActive(kExpiryTimer))
+        window_->setTimer(kExpiryTimer, kExpiryTickMs);
     return sequence_++;
 }
 
@@ -171,6 +173,10 @@ void CvVadraControl::ReadReply()
 
 void CvVadraControl::OnTimer()
 {
+    if (pending_.empty()) {
+        window_->killTimer(kExpiryTimer);
+        return;
+    }
     const uint64_t now = plat::tickCount64();
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         if (it->deadline != 0 && !it->expired && now > it->deadline) {

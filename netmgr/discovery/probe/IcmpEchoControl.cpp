@@ -96,7 +96,6 @@ void IcmpEchoControl::OpenSocket()
     fd_ = fd;
     kind_ = kind;
     window_->asyncSelect(fd_, kWmIcmpReadable, plat::FD_READ);
-    window_->setTimer(kEchoExpiryTimer, kEchoExpiryTickMs);
 }
 
 void IcmpEchoControl::CloseSocket()
@@ -184,6 +183,9 @@ void IcmpEchoControl::Send()
     request.address = targetAddress_;
     request.deadline = latestDeadline_;
     pending_.push_back(request);
+    // The expiry scan runs only while an echo waits.
+    if (!window_->timerActive(kEchoExpiryTimer))
+        window_->setTimer(kEchoExpiryTimer, kEchoExpiryTickMs);
 }
 
 void IcmpEchoControl::SendFailed(int state, const std::string& text)
@@ -230,6 +232,10 @@ void IcmpEchoControl::OnSocketReadable()
 
 void IcmpEchoControl::OnTimer()
 {
+    if (pending_.empty()) {
+        window_->killTimer(kEchoExpiryTimer);
+        return;
+    }
     const uint64_t now = plat::tickCount64();
     for (auto& request : pending_) {
         if (request.deadline != 0 && !request.expired && now > request.deadline) {

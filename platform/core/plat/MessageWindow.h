@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,6 +77,18 @@ public:
     static bool postMessage(WindowHandle h, std::uint32_t msg, WParam wParam = 0, LParam lParam = 0);
     static LResult sendMessage(WindowHandle h, std::uint32_t msg, WParam wParam = 0, LParam lParam = 0);
     static bool isWindow(WindowHandle h);
+    // Delivers a message to a window of the calling thread at once, unless one of its handlers is
+    // running: then it waits in order and is delivered as soon as the outermost handler returns,
+    // never inside a handler (not even one that runs a nested event loop). To a window of another
+    // thread it is posted. False when the window is gone.
+    static bool deliver(WindowHandle h, std::uint32_t msg, WParam wParam = 0, LParam lParam = 0);
+    // True while a handler of this window runs.
+    bool dispatching() const { return depth_ > 0; }
+    // Messages waiting for the running handler to return.
+    std::size_t deferredCount() const { return deferred_.size(); }
+    // Watches the socket again before its readiness message has been handled (its handler has
+    // read what it came for, and what follows may run an event loop of its own).
+    void resumeWatch(int fd);
 
 protected:
     // The window procedure; the default calls the handler given at construction (0 when none).
@@ -87,9 +100,17 @@ private:
     struct SocketWatch;
     LResult dispatch(std::uint32_t msg, WParam wParam, LParam lParam);
     void socketActivated(int fd, bool readSide);
+    void socketHandled(int fd, LParam lParam);
 
     WindowHandle handle_ = 0;
     MessageHandler handler_;
+    struct Deferred {
+        std::uint32_t msg;
+        WParam wParam;
+        LParam lParam;
+    };
+    int depth_ = 0;                 // handlers of this window running
+    std::deque<Deferred> deferred_; // delivered when the outermost handler returns
     struct ManualTimer {
         std::uint64_t period = 0;
         std::uint64_t due = 0;

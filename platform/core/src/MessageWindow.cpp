@@ -156,7 +156,43 @@ LResult MessageWindow::windowProc(std::uint32_t msg, WParam wParam, LParam lPara
 
 LResult MessageWindow::dispatch(std::uint32_t msg, WParam wParam, LParam lParam)
 {
-    return windowProc(msg, wParam, lParam);
+    // A handler may destroy its own window: handles are never reused, so the registry tells.
+    const WindowHandle self = handle_;
+    ++depth_;
+    const LResult result = windowProc(msg, wParam, lParam);
+    if (!isWindow(self) || --depth_ > 0)
+        return result;
+    while (!deferred_.empty()) {
+        const Deferred d = deferred_.front();
+        deferred_.pop_front();
+        ++depth_;
+        windowProc(d.msg, d.wParam, d.lParam);
+        if (!isWindow(self))
+            return result;
+        --depth_;
+    }
+    return result;
+}
+
+bool MessageWindow::deliver(WindowHandle h, std::uint32_t msg, WParam wParam, LParam lParam)
+{
+    MessageWindow* w = nullptr;
+    {
+        std::lock_guard lock(registryMutex);
+        auto it = windows().find(h);
+        if (it == windows().end())
+            return false;
+        w = it->second;
+        if (w->thread() != QThread::currentThread()) {
+            QCoreApplication::postEvent(w, new MessageEvent(msg, wParam, lParam));
+            return true;
+        }
+    }
+    if (w->depth_ > 0)
+        w->deferred_.push_back(Deferred{msg, wParam, lParam});
+    else
+        w->dispatch(msg, wParam, lParam);
+    return true;
 }
 
 bool MessageWindow::event(QEvent* e)
@@ -165,14 +201,26 @@ bool MessageWindow::event(QEvent* e)
         return QObject::event(e);
     auto* m = static_cast<MessageEvent*>(e);
     const int fd = m->fd;
+    const WindowHandle self = handle_;
     dispatch(m->msg, m->wParam, m->lParam);
-    // The handler may have stopped the watch or destroyed sockets_ entries; look again.
-    if (fd >= 0) {
-        auto it = sockets_.find(fd);
-        if (it != sockets_.end() && it->second->read && (m->lParam & 0xFFFF) != FD_CLOSE)
-            it->second->read->setEnabled(true);
-    }
+    if (fd >= 0 && isWindow(self))
+        socketHandled(fd, m->lParam);
     return true;
+}
+
+// The handler may have stopped the watch or destroyed sockets_ entries; look again.
+void MessageWindow::socketHandled(int fd, LParam lParam)
+{
+    auto it = sockets_.find(fd);
+    if (it != sockets_.end() && it->second->read && selectEvent(lParam) != FD_CLOSE)
+        it->second->read->setEnabled(true);
+}
+
+void MessageWindow::resumeWatch(int fd)
+{
+    auto it = sockets_.find(fd);
+    if (it != sockets_.end() && it->second->read)
+        it->second->read->setEnabled(true);
 }
 
 bool MessageWindow::setTimer(std::uintptr_t id, unsigned periodMs)
@@ -289,8 +337,19 @@ void MessageWindow::socketActivated(int fd, bool readSide)
             return;
         }
     }
-    if (w.events & FD_READ)
-        postSocket(FD_READ, 0);
+    if (!(w.events & FD_READ))
+        return;
+    // A datagram is handled on the pass that saw it, unless a handler of this window is running:
+    // then it is posted, and handled once control is back in an event loop. The handler may stop
+    // the watch or destroy the window, so nothing of either is touched unless it is still there.
+    if (w.type == SOCK_DGRAM && depth_ == 0) {
+        const WindowHandle self = handle_;
+        dispatch(w.msg, static_cast<WParam>(fd), FD_READ);
+        if (isWindow(self))
+            socketHandled(fd, FD_READ);
+        return;
+    }
+    postSocket(FD_READ, 0);
 }
 
 std::uint64_t tickCount64()

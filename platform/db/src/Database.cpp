@@ -311,7 +311,8 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
 
     auto impl = std::make_shared<Database::Impl>();
     impl->path = path;
-    const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection is only ever used by the thread that opened it: it takes no mutex of its own.
+    const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = impl->db ? sqlite3_errmsg(impl->db) : "out of memory";
         throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
