@@ -104,7 +104,9 @@ struct SystemForm {
 
 TEST_F(ControlsTest, EditsControlReadsTheSystemGroupAndWritesTheContact)
 {
-    orvtest::Snmpd agent;
+    orvtest::SnmpdConfig cfg;
+    cfg.extraLines = {"sysServices 72"};
+    orvtest::Snmpd agent(cfg);
     SystemForm f;
     f.control->Refresh(1);
     ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;

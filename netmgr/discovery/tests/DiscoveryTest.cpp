@@ -105,9 +105,10 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
                               "coalesce(IASStatus,''), AliasName from GeneralInfoTab");
     auto at = [&](int n) { return general[std::to_string(*netmgr::ParseAddress(Addr(n)))]; };
     EXPECT_EQ("3232255243", std::to_string(*netmgr::ParseAddress(Addr(11))));
-    EXPECT_EQ("|1|agent11|1.3.6.1.4.1.32473.10.36|7|72||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
-    EXPECT_EQ("|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|72|||1|192.168.77.12", at(12));
-    EXPECT_EQ("|1|agent13|1.3.6.1.4.1.32473.20.1|7|72||||192.168.77.13", at(13));
+    // The agents serve no sysServices (Net-SNMP's default): their role is 0.
+    EXPECT_EQ("|1|agent11|1.3.6.1.4.1.32473.10.36|7|0||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
+    EXPECT_EQ("|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|0|||1|192.168.77.12", at(12));
+    EXPECT_EQ("|1|agent13|1.3.6.1.4.1.32473.20.1|7|0||||192.168.77.13", at(13));
     if (!GetParam())
         EXPECT_EQ("|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14", at(14));
     EXPECT_EQ("0011223344AA|||||||||192.168.77.15", at(15));
@@ -118,7 +119,7 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
 
     auto sys = Sqlite(db, "select cast(IP as integer), sysName, sysObjectID, sysContact, sysLocation, sysService, "
                           "ReadComm, WriteComm, Version, length(sysDescr) > 0 from IPDeviceSysInfoTab");
-    EXPECT_EQ("agent11|1.3.6.1.4.1.32473.10.36|ops|lab|72|kestro|tamsone|1|1",
+    EXPECT_EQ("agent11|1.3.6.1.4.1.32473.10.36|ops|lab|0|kestro|tamsone|1|1",
               sys[std::to_string(*netmgr::ParseAddress(Addr(11)))])
         << ::testing::PrintToString(sys);
     EXPECT_EQ(4u, sys.size());
