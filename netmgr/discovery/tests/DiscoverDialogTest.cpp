@@ -938,6 +938,7 @@ TEST_F(DefaultAgentTest, DialogTakesNoValueFromAnotherAnswerAndTheRangeAsksSysSe
         const auto memo = d.MemoLines();
         EXPECT_EQ(1, std::count(memo.begin(), memo.end(), kRefused)) << ::testing::PrintToString(memo);
         EXPECT_EQ(1, foundLines(13));
+        EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_default_agents.png"));
         r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
         clickButton(d, "Save");
     });
