@@ -112,7 +112,9 @@ protected:
 
 TEST_F(SessionTest, GetFillsRowsFromSnmpd)
 {
-    orvtest::Snmpd agent;
+    orvtest::SnmpdConfig cfg;
+    cfg.extraLines = {"sysServices 72"};
+    orvtest::Snmpd agent(cfg);
     // The table outlives the session, which frees the texts it gave the rows.
     OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},

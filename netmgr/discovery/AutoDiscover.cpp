@@ -855,13 +855,24 @@ bool TForm_AutoDiscover::OtherObjectID(const devlib::OidDescriptor* system) cons
 
 void TForm_AutoDiscover::SnmpDeviceFound(const devlib::OidDescriptor* system, const std::string& address, uint32_t ip)
 {
+    DataList record;
+    if (!TF_DiscoverEngine::RecordFromTable(system, ip, record))
+        return;
     DeviceFound(address);
     AddSnmpRow(system, kDescrRow, address);
-    if (!KeepRecords())
-        return;
-    DataList record;
-    TF_DiscoverEngine::RecordFromTable(system, ip, record);
-    AddRecord(std::move(record));
+    if (KeepRecords())
+        AddRecord(std::move(record));
+}
+
+bool TForm_AutoDiscover::Refused(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table)
+{
+    if (result.status != 0 && !FaultyAnswer(result.status))
+        return false;
+    const std::string why = RefusedSystemAnswer(result, table);
+    if (why.empty())
+        return false;
+    Message("answer from " + result.agent + " refused: " + why, false);
+    return true;
 }
 
 void TForm_AutoDiscover::OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
@@ -871,7 +882,7 @@ void TForm_AutoDiscover::OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result
         return;
     }
     // The first row is the interface address, the system group follows.
-    if (result.status != 0 || !table || OtherObjectID(table + 1))
+    if (!table || Refused(result, table) || result.status != 0 || OtherObjectID(table + 1))
         return;
     std::string address;
     uint32_t ip = 0;
@@ -900,7 +911,7 @@ void TForm_AutoDiscover::OnRangeSnmpAnswer(const devlib::CvSnmpError& result, de
         RequestTimedOut();
         return;
     }
-    if (result.status != 0 || !table || OtherObjectID(table))
+    if (!table || Refused(result, table) || result.status != 0 || OtherObjectID(table))
         return;
     const std::string address = FindRequestAddress(result.requestId);
     const auto ip = netmgr::ParseAddress(address);

@@ -92,6 +92,9 @@ public:
     // Operations.
     void SnmpRangeSearch(uint32_t from, uint32_t to);
     void OnEchoResult(int code, const std::string& address);
+    // An answer whose values are not the objects asked, or not of their rows' types, gets a memo
+    // line and is not taken (RefusedSystemAnswer).
+    bool Refused(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table);
     void OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
     void OnRangeSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
     void AddEchoRow(const std::string& address);

@@ -130,6 +130,21 @@ constexpr int kSweepNotSent = 255;
 // True when every row of an answered table holds the object it asked for (a GetNext that left a
 // row's subtree, or an agent that answered another object, leaves rows of an earlier answer).
 bool WholeAnswer(const devlib::OidDescriptor* table);
+// True when the row holds the object it asked for. Rows after the one an answer stopped at hold
+// what an earlier answer left there, so a row counts only within an answer checked as a whole.
+bool RowAnswered(const devlib::OidDescriptor& row);
+// For an answer to a request of the system group (`table`: the sweep, probe, broadcast or range
+// table, its last row sysServices): empty when a device can be recorded from it, else what is
+// wrong with it ("1.3.6.1.2.1.2.2.1.10.1 for System Description"). Each row must hold the object it
+// asked for, except sysServices, which an agent need not serve (a GetNext then answers the object
+// after it, and the device has sysServices 0). An answer with a status (a value its row cannot
+// take, too few values) gives its status text.
+std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table);
+// True for the statuses of an answer that came but whose values the rows could not take (a value
+// its row cannot show, too few values).
+bool FaultyAnswer(int32_t status);
+// The values of a system group table for a list row, of an answer RefusedSystemAnswer takes.
+std::vector<std::string> AnswerValues(const devlib::OidDescriptor* table);
 
 class TF_DiscoverEngine : public netmgr::TF_Discover, public DiscoverySettingsHost {
 public:
@@ -179,8 +194,9 @@ public:
     std::unique_ptr<netmgr::CNode> NodeFromRecord(const DataList& record);
     // Places a device under the top domains `tops` (tree nodes of the domains under the root).
     void PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placing placing, const std::vector<plat::TreeNode*>& tops);
-    // A found-device record of kind 2 from a system group table whose first row is `first`; false
-    // when a value cannot be read (a sysServices that is no number).
+    // A found-device record of kind 2 from a system group table whose first row is `first`, of an
+    // answer RefusedSystemAnswer takes (sysServices 0 when the agent serves none); false when a
+    // value cannot be read (a sysServices that is no number).
     static bool RecordFromTable(const devlib::OidDescriptor* first, uint32_t address, DataList& record);
     // The address of a device that answered a broadcast: the sender of the answer, never the
     // address the agent claims for itself (Linux agents name 127.0.0.1 first, others may name a
@@ -188,6 +204,9 @@ public:
     // the sender gets one message-pane line per sender.
     bool AnswerAddress(const devlib::CvSnmpError& result, const std::string& claimed, std::string& address,
                        uint32_t& ip);
+    // The pane line of an answer of `sender` that RefusedSystemAnswer does not take, once per sender
+    // and reason. The answer is not recorded.
+    void RefuseAnswer(const std::string& sender, const std::string& why);
     std::string FindModuleName(const std::string& sysObjectID);
     void ReadCommunities();
     void SetCommunities(const std::string& readComm, const std::string& writeComm) override;
@@ -292,6 +311,8 @@ private:
 
     // The claim last reported for each sender (AnswerAddress).
     std::map<std::string, std::string> reportedClaims_;
+    // The reason last reported for each sender of a refused answer (RefuseAnswer).
+    std::map<std::string, std::string> reportedRefusals_;
 
     struct UnsentEcho {
         bool node;              // the node ICMP control's, else the sweep control's

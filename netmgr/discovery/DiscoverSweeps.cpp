@@ -14,8 +14,11 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include <strings.h>
 
@@ -35,9 +38,82 @@ bool WholeAnswer(const devlib::OidDescriptor* table)
     if (!table || !table->oid)
         return false;
     for (const devlib::OidDescriptor* r = table; r->oid; ++r)
-        if (!r->matched || !r->value || *r->matched != r->oid)
+        if (!RowAnswered(*r))
             return false;
     return true;
+}
+
+bool RowAnswered(const devlib::OidDescriptor& row)
+{
+    return row.oid && row.matched && row.value && *row.matched == row.oid;
+}
+
+namespace {
+
+// A dotted OID as numbers; empty when a part is no number.
+std::vector<uint32_t> OidNumbers(const std::string& text)
+{
+    std::vector<uint32_t> out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t dot = std::min(text.find('.', at), text.size());
+        const std::string part = text.substr(at, dot - at);
+        if (part.empty() || part.size() > 10 || part.find_first_not_of("0123456789") != std::string::npos)
+            return {};
+        const unsigned long long n = std::stoull(part);
+        if (n > 0xFFFFFFFFULL)
+            return {};
+        out.push_back(static_cast<uint32_t>(n));
+        at = dot + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table)
+{
+    if (result.status != 0)
+        return result.message.empty() ? "status " + std::to_string(result.status) : result.message;
+    if (!table || !table->oid)
+        return "no rows";
+    const bool getNext = result.pduType == devlib::SNMP_PDU_GETNEXT;
+    auto fits = [&](const devlib::OidDescriptor& row) {
+        // The system group's objects are scalars: a GetNext of one answers its instance 0.
+        const bool scalar = std::string_view(row.oid).starts_with("1.3.6.1.2.1.1.");
+        return RowAnswered(row) && (!getNext || !scalar || (row.instance && *row.instance == "0"));
+    };
+    const devlib::OidDescriptor* r = table;
+    while (r->oid && fits(*r))
+        ++r;
+    if (!r->oid)
+        return {};
+    // The row the answer stopped at: later rows may hold what an earlier answer left there.
+    const std::string named = (r->matched ? *r->matched : std::string()) +
+                              (r->instance && !r->instance->empty() ? "." + *r->instance : std::string());
+    // The last row, sysServices, is one an agent need not serve: a GetNext then answers the object
+    // after it.
+    const bool last = !r[1].oid;
+    if (last && getNext && !RowAnswered(*r)) {
+        const std::vector<uint32_t> asked = OidNumbers(r->oid), answered = OidNumbers(named);
+        if (!answered.empty() &&
+            std::lexicographical_compare(asked.begin(), asked.end(), answered.begin(), answered.end()))
+            return {};
+    }
+    return (named.empty() ? std::string("nothing") : named) + " for " + (r->name ? r->name : r->oid);
+}
+
+bool FaultyAnswer(int32_t status)
+{
+    return status == devlib::CVSNMP_BAD_VALUE_TYPE || status == devlib::CVSNMP_EMPTY_PACKET;
+}
+
+std::vector<std::string> AnswerValues(const devlib::OidDescriptor* table)
+{
+    std::vector<std::string> values;
+    for (const devlib::OidDescriptor* r = table; r && r->oid; ++r)
+        values.push_back(RowAnswered(*r) ? *r->value : "0");
+    return values;
 }
 
 std::string TF_DiscoverEngine::GetDirectedBroadcast(int n) const
@@ -79,7 +155,8 @@ bool TF_DiscoverEngine::RecordFromTable(const devlib::OidDescriptor* rows, uint3
     record.SysContact = value(3) == " " ? "Unknown" : value(3);
     record.SysName = value(4);
     record.SysLocation = value(5) == " " ? "Unknown" : value(5);
-    const std::string services = value(6);
+    // An agent that serves no sysServices has the value 0.
+    const std::string services = RowAnswered(rows[6]) ? value(6) : std::string();
     if (!services.empty()) {
         char* end = nullptr;
         const long long n = std::strtoll(services.c_str(), &end, 10);
@@ -242,6 +319,10 @@ std::string TF_DiscoverEngine::FindProbeTarget(uint32_t requestId) const
 
 void TF_DiscoverEngine::OnProbeAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
+    if (FaultyAnswer(result.status)) {
+        RefuseAnswer(result.agent, RefusedSystemAnswer(result, table));
+        return;
+    }
     if (result.status != 0 && result.status != devlib::CVSNMP_TIMEOUT)
         return;
     if (result.status == 0) {
@@ -251,15 +332,15 @@ void TF_DiscoverEngine::OnProbeAnswer(const devlib::CvSnmpError& result, devlib:
             listed = listed || SameAddress(r.IP, address);
         uint32_t ip = 0;
         DataList record;
-        if (address != "0" && !listed && netmgr::ParseAddress(address) && WholeAnswer(table)) {
+        const std::string refused = RefusedSystemAnswer(result, table);
+        if (!refused.empty())
+            RefuseAnswer(result.agent, refused);
+        else if (address != "0" && !listed && netmgr::ParseAddress(address)) {
             ip = *netmgr::ParseAddress(address);
             if (RecordFromTable(table, ip, record)) {
                 record.ReadComm = ReadComm;
                 record.WriteComm = WriteComm;
-                SnmpRow row{++snmpRowNumber_, address, {}};
-                for (const devlib::OidDescriptor* r = table; r->oid; ++r)
-                    row.Values.push_back(r->value ? *r->value : std::string());
-                ListView2.push_back(std::move(row));
+                ListView2.push_back(SnmpRow{++snmpRowNumber_, address, AnswerValues(table)});
                 AddFound(std::move(record));
                 AddPaneLine("Find Device! IP = " + address + " at " + TimeOfDay());
             }
@@ -336,11 +417,27 @@ bool TF_DiscoverEngine::AnswerAddress(const devlib::CvSnmpError& result, const s
     return true;
 }
 
+void TF_DiscoverEngine::RefuseAnswer(const std::string& sender, const std::string& why)
+{
+    auto [reported, first] = reportedRefusals_.try_emplace(sender, why);
+    if (!first && reported->second == why)
+        return;
+    reported->second = why;
+    const std::string line = "answer from " + sender + " refused: " + why;
+    Message(line, line);
+}
+
 void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
+    if (FaultyAnswer(result.status)) {
+        RefuseAnswer(result.agent, RefusedSystemAnswer(result, table));
+        return;
+    }
     if (result.status == 0) {
-        if (!WholeAnswer(table))
+        if (const std::string refused = RefusedSystemAnswer(result, table); !refused.empty()) {
+            RefuseAnswer(result.agent, refused);
             return;
+        }
         std::string address;
         uint32_t ip = 0;
         if (!AnswerAddress(result, *table[0].value, address, ip))
@@ -352,10 +449,7 @@ void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::
         ++TargetAnswers;
         record.ReadComm = ReadComm;
         record.WriteComm = WriteComm;
-        SnmpRow row{++snmpRowNumber_, address, {}};
-        for (const devlib::OidDescriptor* r = table + 1; r->oid; ++r)
-            row.Values.push_back(r->value ? *r->value : std::string());
-        ListView2.push_back(std::move(row));
+        ListView2.push_back(SnmpRow{++snmpRowNumber_, address, AnswerValues(table + 1)});
         AddFound(std::move(record));
         return;
     }

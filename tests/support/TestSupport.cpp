@@ -340,7 +340,6 @@ Snmpd::Snmpd(const SnmpdConfig& cfg, const std::string& netns)
     }
     if (!cfg.engineId.empty())
         c << "exactEngineID 0x" << cfg.engineId << "\n";
-    c << "sysServices 72\n";
     for (auto& l : cfg.extraLines)
         c << l << "\n";
     dir_.write("snmpd.conf", c.str());

@@ -64,6 +64,14 @@ OidDescriptor g_system[] = {
         {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},
         {}};
 
+// The agent of the system form: it serves sysServices, which Net-SNMP's agent leaves out by default.
+orvtest::SnmpdConfig SystemAgent()
+{
+    orvtest::SnmpdConfig cfg;
+    cfg.extraLines = {"sysServices 72"};
+    return cfg;
+}
+
 // The MIB-II system group as a settings form binds it.
 struct SystemForm {
     OidDescriptor* table = g_system;
@@ -104,7 +112,7 @@ struct SystemForm {
 
 TEST_F(ControlsTest, EditsControlReadsTheSystemGroupAndWritesTheContact)
 {
-    orvtest::Snmpd agent;
+    orvtest::Snmpd agent(SystemAgent());
     SystemForm f;
     f.control->Refresh(1);
     ASSERT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;
@@ -381,7 +389,7 @@ TEST_F(ControlsTest, InputRulesRefuseOutOfRangeNumbersAndForeignHexDigits)
 
 TEST_F(ControlsTest, FormWithAPendingRequestClosesWhenTheAgentIsSilent)
 {
-    orvtest::Snmpd agent;
+    orvtest::Snmpd agent(SystemAgent());
     SystemForm f;
     f.control->SetTimeout(4000);
     f.form.show();
@@ -463,7 +471,7 @@ TEST_F(ControlsTest, LinkOpensTheDetailFormForTheSelectedRow)
 
 TEST_F(ControlsTest, WaitBoxClosesWhenTheDeviceAnswersOrAfterItsTicks)
 {
-    orvtest::Snmpd agent;
+    orvtest::Snmpd agent(SystemAgent());
     SystemForm f;
     f.control->SetTimeout(200);
     f.control->SetFlags(CV_FLAG_QUIET_FAIL);

@@ -161,7 +161,7 @@ protected:
             mibctest::StoreFiles(*inst->fresh, {corpus.at(m)}, corpus);
         orvtest::SnmpdConfig cfg;
         cfg.extraLines = {// A location given in the configuration cannot be set by SNMP.
-                          "syslocation machine room",
+                          "syslocation machine room", "sysServices 72",
                           // A second write community, and one that sees ifTable alone.
                           "rwcommunity private2 127.0.0.1", "view ifonly included .1.3.6.1.2.1.2.2",
                           "rocommunity ifonly 127.0.0.1 -V ifonly"};

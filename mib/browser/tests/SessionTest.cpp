@@ -107,7 +107,9 @@ struct Scripted {
 
 TEST_F(BrowserSession, GetOfTheSystemRows)
 {
-    orvtest::Snmpd snmpd;
+    orvtest::SnmpdConfig cfg;
+    cfg.extraLines = {"sysServices 72"};
+    orvtest::Snmpd snmpd(cfg);
     OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_INTEGER, CV_ACCESS_READ},

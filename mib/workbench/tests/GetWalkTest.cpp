@@ -45,7 +45,7 @@ protected:
         orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
         // A community that sees only the system and snmp groups.
         cfg.extraLines = {"view sysSnmp included .1.3.6.1.2.1.1", "view sysSnmp included .1.3.6.1.2.1.11",
-                          "rocommunity limited default -V sysSnmp"};
+                          "rocommunity limited default -V sysSnmp", "sysServices 72"};
         agent = new orvtest::Snmpd(cfg);
         StoreSnmpSettings({"1", "public", "", "", "", ""});
         TMainForm w;

@@ -62,7 +62,8 @@ protected:
         inst = new Installation;
         orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
         // A location given in the configuration cannot be set by SNMP.
-        cfg.extraLines = {"syslocation machine room", "sysdescr Orvanto test agent"};
+        // The Info view asks the whole system group in one Get: the agent serves sysServices too.
+        cfg.extraLines = {"syslocation machine room", "sysdescr Orvanto test agent", "sysServices 72"};
         agent = new orvtest::Snmpd(cfg);
         kelvrintest::StoreSnmpSettings(kV2c);
         TMainForm w;

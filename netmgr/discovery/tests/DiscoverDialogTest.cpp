@@ -2,11 +2,13 @@
 // network: range and broadcast runs by SNMP and ICMP, the input checks, the log, and Save putting
 // the devices found into the domain tree.
 #include "AutoDiscover.h"
+#include "CompanyInfo.h"
 #include "DiscoverEngine.h"
 #include "DiscoveryPeers.h"
 #include "EngineSupport.h"
 #include "MainForm.h"
 #include "NetAddress.h"
+#include "NetworkDatabase.h"
 #include "PingControl.h"
 #include "ProbeSupport.h"
 #include "TestInstallation.h"
@@ -135,7 +137,8 @@ protected:
         network_ = new ProbeNetwork(16, true);
         // The simulator's readiness check asks it on its own loopback.
         orvtest::run(network_->net.wrap(network_->hosts.at(3), {"ip", "addr", "add", "127.0.0.1/8", "dev", "lo"}));
-        peers_ = new Peers(*network_, SimData("0.0.0.0"), {{"classa", SimData("10.255.255.255")}});
+        // The range runs Get sysServices.0, which the agents serve here.
+        peers_ = new Peers(*network_, SimData("0.0.0.0"), {{"classa", SimData("10.255.255.255")}}, {"sysServices 72"});
     }
     static void TearDownTestSuite()
     {
@@ -614,7 +617,7 @@ protected:
             cfg.roCommunity = "kestro";
             cfg.rwCommunity = "tamsone";
             cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
-                              "sysDescr Test agent " + std::to_string(n)};
+                              "sysDescr Test agent " + std::to_string(n), "sysServices 72"};
             agents_.push_back(std::make_unique<orvtest::Snmpd>(cfg, network_->hosts.at(size_t(n - 11))));
         }
         for (auto [host, address] : {std::pair{11, "127.0.0.1"}, {12, kOtherHost}}) {
@@ -738,5 +741,219 @@ TEST_F(ClaimedAddressTest, DiscoverDialogListsAndSavesEachAgentUnderItsSender)
     });
     EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12)}), TreeDevices());
     EXPECT_EQ(expectedClaims_, Claims());
+    EXPECT_EQ(0, r_.pending());
+}
+
+// Two Net-SNMP agents as shipped, serving no sysServices, on .11 and .12, and on .13 a simulator
+// whose answers to the community "kestro" are not the objects asked: its only objects are an
+// interface address and ifInOctets.1, so a GetNext of the system group gets ifInOctets.1 for every
+// row. For the community "svc" it answers the whole system group with sysServices 72. No host
+// answers echoes.
+class DefaultAgentTest : public ::testing::Test {
+protected:
+    static constexpr const char* kRefused =
+        "answer from 192.168.77.13 refused: 1.3.6.1.2.1.2.2.1.10.1 for System Description";
+    static void SetUpTestSuite()
+    {
+        network_ = new ProbeNetwork(13, false, false);
+        for (int n : {11, 12}) {
+            orvtest::SnmpdConfig cfg;
+            cfg.listen = "udp:161";
+            cfg.roCommunity = "kestro";
+            cfg.rwCommunity = "tamsone";
+            cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
+                              "sysDescr Test agent " + std::to_string(n)};
+            agents_.push_back(std::make_unique<orvtest::Snmpd>(cfg, network_->hosts.at(size_t(n - 11))));
+        }
+        data_ = new orvtest::TempDir;
+        data_->write("kestro.snmprec", "1.3.6.1.2.1.2.2.1.10.1|65|4000000000\n"
+                                       "1.3.6.1.2.1.4.20.1.1.192.168.77.13|64|192.168.77.13\n");
+        data_->write("svc.snmprec", "1.3.6.1.2.1.1.1.0|4|Simulated agent\n"
+                                    "1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.32473.99\n"
+                                    "1.3.6.1.2.1.1.3.0|67|100\n"
+                                    "1.3.6.1.2.1.1.4.0|4|sim\n"
+                                    "1.3.6.1.2.1.1.5.0|4|sim13\n"
+                                    "1.3.6.1.2.1.1.6.0|4|rack\n"
+                                    "1.3.6.1.2.1.1.7.0|2|72\n"
+                                    "1.3.6.1.2.1.4.20.1.1.192.168.77.13|64|192.168.77.13\n");
+        sim_ = new orvtest::SnmpSim(data_->path(), "0.0.0.0:161", network_->hosts.at(2));
+        // The agents as users meet them: sysServices is not there.
+        for (int n : {11, 12}) {
+            EXPECT_TRUE(orvtest::waitFor(
+                [&] {
+                    return orvtest::snmpTool("snmpgetnext",
+                                             {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.1.7"})
+                               .exitCode == 0;
+                },
+                10s))
+                << n;
+            const auto r =
+                orvtest::snmpTool("snmpget", {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.1.7.0"});
+            EXPECT_NE(std::string::npos, (r.out + r.err).find("noSuchName")) << r.out << r.err;
+        }
+        EXPECT_TRUE(orvtest::waitFor(
+            [&] {
+                const auto r = orvtest::snmpTool("snmpgetnext",
+                                                 {"-v1", "-c", "kestro", "-r0", "-t1", Addr(13), "1.3.6.1.2.1.1.1"});
+                return r.out.find("1.3.6.1.2.1.2.2.1.10.1") != std::string::npos ||
+                       r.out.find("ifInOctets.1") != std::string::npos;
+            },
+            10s));
+    }
+    static void TearDownTestSuite()
+    {
+        agents_.clear();
+        delete sim_;
+        delete data_;
+        delete network_;
+        sim_ = nullptr;
+        data_ = nullptr;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ensureApp();
+        netmgr::RegisterViewPanes();
+        RegisterDiscoveryEngine();
+        std::ofstream(inst_.resources + "CompanyIDTab.ini") << kCompanies;
+        std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
+    }
+    // The fixed domains only, so that start-up does not offer a first discovery.
+    void SeedDomains()
+    {
+        netmgr::CCompanyInfo none;
+        int next = 0;
+        netmgr::RebuildMaps(inst_.db, none, next);
+    }
+    // The found agents are in the tree with sysServices 0, the simulator is not.
+    void ExpectTreeHoldsBothAgentsOnly()
+    {
+        for (int n : {11, 12}) {
+            const auto nodes = DeviceNodes(*form_, n);
+            ASSERT_FALSE(nodes.empty()) << n;
+            for (const auto& [domain, node] : nodes) {
+                EXPECT_EQ("agent" + std::to_string(n), node->GetSysName()) << n << " " << domain;
+                EXPECT_EQ(0, node->GetSysServices()) << n << " " << domain;
+                EXPECT_EQ(0, node->GetDeviceRole()) << n << " " << domain;
+            }
+        }
+        EXPECT_TRUE(DeviceNodes(*form_, 13).empty());
+    }
+
+    static ProbeNetwork* network_;
+    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
+    static orvtest::TempDir* data_;
+    static orvtest::SnmpSim* sim_;
+    netmgrtest::Installation inst_;
+    plat::testing::ScriptedResponder r_;
+    std::unique_ptr<netmgr::TmainForm> form_;
+};
+
+ProbeNetwork* DefaultAgentTest::network_ = nullptr;
+std::vector<std::unique_ptr<orvtest::Snmpd>> DefaultAgentTest::agents_;
+orvtest::TempDir* DefaultAgentTest::data_ = nullptr;
+orvtest::SnmpSim* DefaultAgentTest::sim_ = nullptr;
+
+TEST_F(DefaultAgentTest, FirstStartStoresBothAgentsWithSysServicesZero)
+{
+    r_.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
+    form_ = StartMainWindow(inst_.db, r_);
+    EXPECT_EQ(0, r_.pending());
+    const std::string db = inst_.root.path() + "/db/NodeInfoDB.mdb";
+    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "agent11|0"}, {Addr(12), "agent12|0"}}),
+              Sqlite(db, "select AliasName, coalesce(DeviceName,'') || '|' || coalesce(DeviceRole,'') "
+                         "from GeneralInfoTab"));
+    EXPECT_EQ((std::map<std::string, std::string>{{"agent11", "0|Test agent 11"}, {"agent12", "0|Test agent 12"}}),
+              Sqlite(db, "select sysName, sysService || '|' || sysDescr from IPDeviceSysInfoTab"));
+    ExpectTreeHoldsBothAgentsOnly();
+    const auto lines = PaneLines(form_->msgList);
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), kRefused)) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(HasLine(lines, "Find Device! IP = " + Addr(13)));
+}
+
+TEST_F(DefaultAgentTest, EngineSweepAndRepollingTakeSysServicesZero)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    auto* engine = EngineOf(*form_);
+    ASSERT_NE(nullptr, engine);
+    engine->ActivePage = DiscoverPage::Snmp;
+    engine->BT_DiscoverClick();
+    EXPECT_EQ(kSweepDone, engine->SweepState);
+    ExpectTreeHoldsBothAgentsOnly();
+    EXPECT_TRUE(HasLine(PaneLines(form_->msgList), kRefused));
+
+    // "Repolling Now" of each agent reads it again, the same.
+    const auto found = [&](int n) {
+        const auto lines = PaneLines(form_->msgList);
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind("Find Device! IP = " + Addr(n) + " at ", 0) == 0;
+        });
+    };
+    for (int n : {12, 11}) {
+        netmgr::CNode* node = DeviceNodes(*form_, n)["192.168.77.0"];
+        ASSERT_NE(nullptr, node) << n;
+        const auto before = found(n);
+        const int state = engine->SweepState;
+        engine->CollectTopDomains();
+        engine->PollDevice(*node);
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s)) << n;
+        EXPECT_EQ(before + 1, found(n)) << n;
+    }
+    ExpectTreeHoldsBothAgentsOnly();
+}
+
+TEST_F(DefaultAgentTest, DialogTakesNoValueFromAnotherAnswerAndTheRangeAsksSysServices)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    const auto listed = [](TForm_AutoDiscover& d) {
+        std::map<std::string, std::string> out;
+        for (const auto& row : Rows(d.ListView1))
+            out[row.at(1)] = row.at(2);
+        return out;
+    };
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        d.RB_Broadcast->setChecked(true);
+        // Only the simulator answers "svc", with sysServices 72.
+        typeText(d.ED_SRead, "svc");
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(13), "Simulated agent"}}), listed(d));
+        const auto foundLines = [&](int n) {
+            const auto memo = d.MemoLines();
+            return std::count_if(memo.begin(), memo.end(), [&](const std::string& l) {
+                return l.rfind("Found Device ! IP = " + Addr(n) + " at ", 0) == 0;
+            });
+        };
+        EXPECT_EQ(1, foundLines(13));
+
+        // The agents answer "kestro" without sysServices; the simulator's answer is no system group.
+        typeText(d.ED_SRead, "kestro");
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Test agent 11"}, {Addr(12), "Test agent 12"}}),
+                  listed(d));
+        EXPECT_EQ("2", d.ST_Count->text().toStdString());
+        const auto memo = d.MemoLines();
+        EXPECT_EQ(1, std::count(memo.begin(), memo.end(), kRefused)) << ::testing::PrintToString(memo);
+        EXPECT_EQ(1, foundLines(13));
+        EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_default_agents.png"));
+        r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+        clickButton(d, "Save");
+    });
+    ExpectTreeHoldsBothAgentsOnly();
+
+    // A range Gets sysServices.0, which the agents do not serve, and the simulator serves none of
+    // the objects asked: nothing is found.
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        TypeRange(d, Addr(11), Addr(13));
+        RunAndDrain(d);
+        EXPECT_EQ(0, d.ListView1->items().count());
+        EXPECT_EQ("0", d.ST_Count->text().toStdString());
+        EXPECT_TRUE(HasLine(d.MemoLines(), "Can't Found Device !  at ")) << ::testing::PrintToString(d.MemoLines());
+        EXPECT_FALSE(d.BT_Save->isEnabled());
+    });
+    ExpectTreeHoldsBothAgentsOnly();
     EXPECT_EQ(0, r_.pending());
 }

@@ -26,7 +26,7 @@ const char* const kSimData = "1.0.8802.1.1.1.1.1.1.0|2|1\n"
                              "1.3.6.1.4.1.32473.12.3.5.3.1.2.0|64|192.168.77.12\n";
 
 Peers::Peers(const ProbeNetwork& net, const std::string& simData,
-             const std::map<std::string, std::string>& extraSimData)
+             const std::map<std::string, std::string>& extraSimData, const std::vector<std::string>& agentLines)
 {
     for (int n : {11, 12, 13}) {
         orvtest::SnmpdConfig cfg;
@@ -35,6 +35,7 @@ Peers::Peers(const ProbeNetwork& net, const std::string& simData,
         cfg.rwCommunity = "tamsone";
         cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
                           "sysDescr Test agent " + std::to_string(n), "sysLocation lab", "sysContact ops"};
+        cfg.extraLines.insert(cfg.extraLines.end(), agentLines.begin(), agentLines.end());
         agents.push_back(std::make_unique<orvtest::Snmpd>(cfg, net.hosts.at(size_t(n - 11))));
     }
     data.write("kestro.snmprec", simData);

@@ -30,9 +30,11 @@ extern const char* const kSimData;
 
 struct Peers {
     // `simData` is the simulator's record file for the read community "kestro"; `extraSimData`
-    // more files, by community.
+    // more files, by community. `agentLines` are more configuration lines of the three agents
+    // (without them they serve no sysServices, as Net-SNMP's agent does by default).
     explicit Peers(const ProbeNetwork& net, const std::string& simData = kSimData,
-                   const std::map<std::string, std::string>& extraSimData = {});
+                   const std::map<std::string, std::string>& extraSimData = {},
+                   const std::vector<std::string>& agentLines = {});
     std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
     orvtest::TempDir data;
     std::unique_ptr<orvtest::SnmpSim> sim;

@@ -105,9 +105,10 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
                               "coalesce(IASStatus,''), AliasName from GeneralInfoTab");
     auto at = [&](int n) { return general[std::to_string(*netmgr::ParseAddress(Addr(n)))]; };
     EXPECT_EQ("3232255243", std::to_string(*netmgr::ParseAddress(Addr(11))));
-    EXPECT_EQ("|1|agent11|1.3.6.1.4.1.32473.10.36|7|72||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
-    EXPECT_EQ("|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|72|||1|192.168.77.12", at(12));
-    EXPECT_EQ("|1|agent13|1.3.6.1.4.1.32473.20.1|7|72||||192.168.77.13", at(13));
+    // The agents serve no sysServices (Net-SNMP's default): their role is 0.
+    EXPECT_EQ("|1|agent11|1.3.6.1.4.1.32473.10.36|7|0||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
+    EXPECT_EQ("|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|0|||1|192.168.77.12", at(12));
+    EXPECT_EQ("|1|agent13|1.3.6.1.4.1.32473.20.1|7|0||||192.168.77.13", at(13));
     if (!GetParam())
         EXPECT_EQ("|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14", at(14));
     EXPECT_EQ("0011223344AA|||||||||192.168.77.15", at(15));
@@ -118,7 +119,7 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
 
     auto sys = Sqlite(db, "select cast(IP as integer), sysName, sysObjectID, sysContact, sysLocation, sysService, "
                           "ReadComm, WriteComm, Version, length(sysDescr) > 0 from IPDeviceSysInfoTab");
-    EXPECT_EQ("agent11|1.3.6.1.4.1.32473.10.36|ops|lab|72|kestro|tamsone|1|1",
+    EXPECT_EQ("agent11|1.3.6.1.4.1.32473.10.36|ops|lab|0|kestro|tamsone|1|1",
               sys[std::to_string(*netmgr::ParseAddress(Addr(11)))])
         << ::testing::PrintToString(sys);
     EXPECT_EQ(4u, sys.size());
@@ -269,4 +270,67 @@ TEST(DeviceAddress, AgentsReportingNoHostAddressAreIgnored)
     EXPECT_TRUE(AcceptableDeviceAddress("10.0.0.1", &a));
     EXPECT_EQ(*netmgr::ParseAddress("10.0.0.1"), a);
     EXPECT_TRUE(AcceptableDeviceAddress("223.255.255.254"));
+}
+
+// What an answer to the sweep table may hold: every row its object (the system group's in instance
+// 0), except sysServices, which a GetNext may answer with a later object. The rows keep what an
+// earlier answer left (sysServices 72 here) wherever this one did not reach.
+TEST(SystemAnswer, TakenWhenEveryRowIsItsObjectAndSysServicesMayBeAbsent)
+{
+    struct Case {
+        int row;             // the row answered otherwise, -1 none
+        const char* matched; // its matched text and instance
+        const char* instance;
+        uint16_t pduType;
+        const char* refused; // expected reason, "" taken
+        uint32_t services;   // sysServices of the record when taken
+    };
+    const Case cases[] = {
+        {-1, "", "", devlib::SNMP_PDU_GETNEXT, "", 72},
+        {7, "1.3.6.1.2.1.1.8", "0", devlib::SNMP_PDU_GETNEXT, "", 0},
+        {7, "1.3.6.1.2.1.2.1", "0", devlib::SNMP_PDU_GETNEXT, "", 0},
+        {7, "1.3.6.1.2.1.1.1", "0", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.1.0 for sysServices", 0},
+        {7, "1.3.6.1.2.1.1", "", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1 for sysServices", 0},
+        {7, "1.3.6.1.2.1.1.7", "1", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.7.1 for sysServices", 0},
+        {7, "1.3.6.1.2.1.1.8", "0", devlib::SNMP_PDU_GET, "1.3.6.1.2.1.1.8.0 for sysServices", 0},
+        {1, "1.3.6.1.2.1.2.2", "1.10.1", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.2.2.1.10.1 for System Description", 0},
+        {5, "1.3.6.1.2.1.1.5", "5", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.5.5 for System Name", 0},
+        {0, "1.3.6.1.2.1.4.20.1.2", "192.168.77.11", devlib::SNMP_PDU_GETNEXT,
+         "1.3.6.1.2.1.4.20.1.2.192.168.77.11 for IP", 0},
+    };
+    for (const Case& c : cases) {
+        devlib::OidDescriptor table[9];
+        std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), table);
+        std::string values[8], matched[8], instances[8];
+        const char* filled[8] = {"192.168.77.11", "agent", "1.3.6.1.4.1.8072.3.2.10", "1 days", "ops", "a11",
+                                 "lab",           "72"};
+        for (int i = 0; i < 8; ++i) {
+            values[i] = filled[i];
+            matched[i] = table[i].oid;
+            instances[i] = i == 0 ? "192.168.77.11" : "0";
+            table[i].value = &values[i];
+            table[i].matched = &matched[i];
+            table[i].instance = &instances[i];
+        }
+        if (c.row >= 0) {
+            matched[c.row] = c.matched;
+            instances[c.row] = c.instance;
+        }
+        devlib::CvSnmpError result;
+        result.pduType = c.pduType;
+        SCOPED_TRACE(std::string(c.matched) + " " + c.instance);
+        EXPECT_EQ(c.refused, RefusedSystemAnswer(result, table));
+        if (*c.refused)
+            continue;
+        DataList record;
+        ASSERT_TRUE(TF_DiscoverEngine::RecordFromTable(table + 1, 1, record));
+        EXPECT_EQ(c.services, record.SysServices);
+        EXPECT_EQ("agent", record.SysDescr);
+    }
+    // A value its row cannot take is refused with the status text.
+    devlib::CvSnmpError bad;
+    bad.status = devlib::CVSNMP_BAD_VALUE_TYPE;
+    bad.message = "Bad value type in field(IP)";
+    EXPECT_TRUE(FaultyAnswer(bad.status));
+    EXPECT_EQ("Bad value type in field(IP)", RefusedSystemAnswer(bad, kAddressAndSystemGroup));
 }
