@@ -16,15 +16,19 @@ mkdir -p "$BUILD"
 configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=ON -DORV_SANITIZE=OFF || exit 1
 cmake --build "$BUILD" -j "$JOBS" || exit 1
 
+# Every benchmark of the tree (each has a goal): the orv_bench calls of its CMakeLists.txt files.
+# A whole run runs each of them; one that was not built is named and fails the run.
 benches=("$@")
+failed=()
 if [ ${#benches[@]} -eq 0 ]; then
-  while IFS= read -r b; do benches+=("$(basename "$b")"); done \
-    < <(find "$BUILD/bench" -maxdepth 1 -type f -perm -u+x | sort)
+  while IFS= read -r b; do
+    if [ -x "$BUILD/bench/$b" ]; then benches+=("$b"); else failed+=("$b (not built)"); fi
+  done < <(find "$TOP" -path "$TOP/build*" -prune -o -name CMakeLists.txt -print0 |
+    xargs -0 grep -hoE 'orv_bench\([A-Za-z0-9_]+' | sed 's/^orv_bench(//' | sort -u)
 fi
 [ ${#benches[@]} -gt 0 ] || { echo "bench: no benchmark was built (is Google Benchmark installed?)"; exit 1; }
 
 export QT_QPA_PLATFORM=offscreen
-failed=()
 for b in "${benches[@]}"; do
   echo
   echo "=== $b"

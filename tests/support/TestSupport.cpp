@@ -411,6 +411,18 @@ std::string SimSwitch::control(const std::string& command) const
     return answer;
 }
 
+bool SimSwitch::waitAwake(std::chrono::milliseconds limit) const
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (control("awake") == "ok")
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 std::vector<std::string> SimSwitch::log() const
 {
     std::vector<std::string> lines;

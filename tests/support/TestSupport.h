@@ -173,8 +173,12 @@ public:
     // The data file of a model.
     static std::string dataFile(const std::string& model);
     // A command on the control socket ("silent on", "error PREFIX STATUS", "reboot 5", "delay 200",
-    // "set OID TAG VALUE", "counter PREFIX RATE"); the agent's answer ("ok" or "error: ...").
+    // "set OID TAG VALUE", "counter PREFIX RATE", "awake"); the agent's answer ("ok" or "error: ...",
+    // "silent" for "awake" while the agent does not answer).
     std::string control(const std::string& command) const;
+    // Waits until the agent answers again after a restart or reboot; false when it is still silent
+    // after `limit`.
+    bool waitAwake(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
     // The request PDUs received so far, one JSON line each.
     std::vector<std::string> log() const;
     // Those of one type ("get", "getnext", "set") that carry an OID starting with `oid`.

@@ -91,7 +91,7 @@ TEST_F(ApFormsTest, WepKeysTypedOrDerived)
         EXPECT_EQ(form->WepKeyState(k + 1), 2);
     }
     EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-encryption.png"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));   // the last Apply's reset
+    ASSERT_TRUE(ap.waitAwake()); // the last Apply's reset
     const size_t mark = ap.logSize();
     EXPECT_TRUE(form->ApplyChanges()) << panel1();
     sets = privacySets(ap.log(), mark);

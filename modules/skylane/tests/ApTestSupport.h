@@ -110,6 +110,8 @@ public:
     std::vector<Pdu> log() const { return parseLog(sim_->log()); }
     size_t logSize() const { return sim_->log().size(); }
     std::string control(const std::string& command) { return sim_->control(command); }
+    // Waits until the access point answers again after a reset.
+    bool waitAwake() const { return sim_->waitAwake(); }
 
 private:
     std::unique_ptr<orvtest::SimSwitch> sim_;

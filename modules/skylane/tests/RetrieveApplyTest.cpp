@@ -193,7 +193,7 @@ TEST_F(RetrieveApplyTest, ApplyWritesTheChangedGroupsInOrderAndEndsWithAReset)
     EXPECT_FALSE(form->IsModified());
 
     // The next read uses the new read community (the reset takes the access point away a second).
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(ap.waitAwake());
     const size_t mark = ap.log().size();
     watch_->reset();
     form->BT_Refresh->click();
@@ -237,7 +237,7 @@ TEST_F(RetrieveApplyTest, NewAddressAfterTheResetAndLoadDefault)
     EXPECT_EQ(SnmpData.agentAddress, "127.0.0.3");
 
     // The access point comes back at the new address only; a read there is complete.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(ap.waitAwake());
     watch_->reset();
     form->BT_Refresh->click();
     EXPECT_TRUE(responder.messages().empty());

@@ -96,21 +96,29 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
     r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
     auto form = StartMainWindow(inst.db, r);
     EXPECT_EQ(0, r.pending());
-    pumpFor(1500ms);   // the last 802.1X and IAS answers
 
     const std::string db = inst.root.path() + "/db/NodeInfoDB.mdb";
-    auto general = Sqlite(db, "select cast(IP as integer), coalesce(MACAddress,''), coalesce(DeviceType,''), "
-                              "coalesce(DeviceName,''), coalesce(OID,''), coalesce(CompanyID,''), "
-                              "coalesce(DeviceRole,''), coalesce(Support1X,''), coalesce(IASAddress,''), "
-                              "coalesce(IASStatus,''), AliasName from GeneralInfoTab");
+    std::map<std::string, std::string> general;
     auto at = [&](int n) { return general[std::to_string(*netmgr::ParseAddress(Addr(n)))]; };
+    // The last 802.1X and IAS answers come in after the window shows.
+    const std::string support1X = "|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|0|||1|192.168.77.12";
+    const std::string ias = "|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14";
+    pumpUntil(
+        [&] {
+            general = Sqlite(db, "select cast(IP as integer), coalesce(MACAddress,''), coalesce(DeviceType,''), "
+                                 "coalesce(DeviceName,''), coalesce(OID,''), coalesce(CompanyID,''), "
+                                 "coalesce(DeviceRole,''), coalesce(Support1X,''), coalesce(IASAddress,''), "
+                                 "coalesce(IASStatus,''), AliasName from GeneralInfoTab");
+            return at(12) == support1X && (GetParam() || at(14) == ias);
+        },
+        30s);
     EXPECT_EQ("3232255243", std::to_string(*netmgr::ParseAddress(Addr(11))));
     // The agents serve no sysServices (Net-SNMP's default): their role is 0.
     EXPECT_EQ("|1|agent11|1.3.6.1.4.1.32473.10.36|7|0||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
-    EXPECT_EQ("|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|0|||1|192.168.77.12", at(12));
+    EXPECT_EQ(support1X, at(12));
     EXPECT_EQ("|1|agent13|1.3.6.1.4.1.32473.20.1|7|0||||192.168.77.13", at(13));
     if (!GetParam())
-        EXPECT_EQ("|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14", at(14));
+        EXPECT_EQ(ias, at(14));
     EXPECT_EQ("0011223344AA|||||||||192.168.77.15", at(15));
     EXPECT_EQ("|||||||||192.168.77.16", at(16));
     EXPECT_EQ(6u, general.size());

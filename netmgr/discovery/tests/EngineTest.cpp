@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 #include <arpa/inet.h>
 #include <linux/if_ether.h>
@@ -71,6 +72,15 @@ struct Installation : netmgrtest::Installation {
     static std::string addr(int n) { return std::string(kSubnet) + "." + std::to_string(n); }
 };
 
+// Waits until host `n` of the test network answers an echo again (after its link came back up).
+bool WaitForHost(int n)
+{
+    for (int i = 0; i < 30; ++i)
+        if (orvtest::run({"fping", "-q", "-r", "0", "-t", "1000", Installation::addr(n)}).exitCode == 0)
+            return true;
+    return false;
+}
+
 // Runs one EngineChild test in a child process (`prefix` sets up its privileges or namespace).
 void RunChild(std::vector<std::string> argv, const std::string& test)
 {
@@ -118,20 +128,34 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
     const int moduleIcon = nodeOf(Installation::addr(13))->imageIndex();
     ASSERT_NE(kDisconnectImage, moduleIcon);
 
-    // One cycle: the tick sends the echoes, the replies come in, the deadlines pass.
+    // The hosts whose echo replies came in since the last tick.
+    std::set<std::string> replied;
+    PingControl& sweep = engine->SweepPing();
+    auto engineResult = sweep.OnResult;
+    sweep.OnResult = [&](int code, const std::string& address) {
+        if (code == kPingReply)
+            replied.insert(address);
+        engineResult(code, address);
+    };
+    // One cycle: the tick sends the echoes, the replies of the hosts that are up come in, the
+    // deadlines pass.
+    std::set<std::string> up{Installation::addr(11), Installation::addr(12), Installation::addr(13)};
     uint64_t nextTick = plat::tickCount64() + kRepollTickMs;
     auto tick = [&] {
+        replied.clear();
         plat::advanceClock(nextTick - plat::tickCount64());
         nextTick += kRepollTickMs;
-        pumpFor(300ms);
+        EXPECT_TRUE(pumpUntil([&] { return std::includes(replied.begin(), replied.end(), up.begin(), up.end()); }, 20s))
+            << ::testing::PrintToString(replied);
     };
     auto cycle = [&] {
         tick();
         plat::advanceClock(1200);
-        pumpFor(50ms);
+        EXPECT_TRUE(pumpUntil([&] { return sweep.Pending().empty(); }, 20s));
     };
     cycle();   // everyone answers
     ASSERT_EQ(0, orvtest::run({"ip", "link", "set", "orvv13", "down"}).exitCode);
+    up.erase(Installation::addr(13));
     for (int i = 0; i < 3; ++i)
         cycle();
     cycle();   // its tick shows .13 down
@@ -157,13 +181,18 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
         form->F_Discover->CollectTopDomains();
         form->F_Discover->RepollDomain();
         EXPECT_EQ(0, ask.pending());
-        pumpFor(300ms);
-        plat::advanceClock(3100);
-        pumpFor(50ms);
-        lines = PaneLines(form->msgList);
         auto has = [&](const std::string& text) {
+            lines = PaneLines(form->msgList);
             return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
         };
+        pumpUntil(
+            [&] {
+                return has("Repolling : IP =  192.168.77.11  is connected at ") &&
+                       has("Repolling : IP =  192.168.77.12  is connected at ");
+            },
+            20s);
+        plat::advanceClock(3100);
+        pumpUntil([&] { return has("Repolling : IP =  192.168.77.13  is disconnected at "); }, 20s);
         EXPECT_TRUE(has("Repolling : IP =  192.168.77.11  is connected at ")) << ::testing::PrintToString(lines);
         EXPECT_TRUE(has("Repolling : IP =  192.168.77.12  is connected at "));
         EXPECT_TRUE(has("Repolling : IP =  192.168.77.13  is disconnected at "));
@@ -171,7 +200,8 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
     }
 
     ASSERT_EQ(0, orvtest::run({"ip", "link", "set", "orvv13", "up"}).exitCode);
-    pumpFor(200ms);
+    ASSERT_TRUE(WaitForHost(13));
+    up.insert(Installation::addr(13));
     cycle();   // answered again
     tick();    // shown up again
     EXPECT_EQ(moduleIcon, nodeOf(Installation::addr(13))->imageIndex());
@@ -203,33 +233,40 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
     ASSERT_NE(nullptr, engine);
     BridgeCapture cap;
     ASSERT_TRUE(cap.ok());
-    // Echo requests to 192.168.78.0/24 seen on the bridge since the last call.
-    auto farEchoes = [&] {
-        pumpFor(200ms);
+    // Echo requests to 192.168.78.0/24 seen on the bridge since the last call: those seen once
+    // `expected` came in (or the time ran out), with any seen in a short while after.
+    auto farEchoes = [&](int expected) {
         int n = 0;
         std::vector<uint8_t> ip;
-        while (cap.next(ip))
-            n += ip.size() > 20 && ip[9] == IPPROTO_ICMP && ip[16] == 192 && ip[17] == 168 && ip[18] == 78
-                 && ip.size() > 4u * (ip[0] & 0x0F) && ip[4u * (ip[0] & 0x0F)] == 8;
+        auto read = [&] {
+            while (cap.next(ip))
+                n += ip.size() > 20 && ip[9] == IPPROTO_ICMP && ip[16] == 192 && ip[17] == 168 && ip[18] == 78 &&
+                     ip.size() > 4u * (ip[0] & 0x0F) && ip[4u * (ip[0] & 0x0F)] == 8;
+            return n >= expected;
+        };
+        if (expected > 0)
+            pumpUntil(read, 20s);
+        pumpFor(50ms);
+        read();
         return n;
     };
-    farEchoes();
+    farEchoes(0);
     const uint64_t start = plat::tickCount64();   // the repolling timer counts from here
     plat::advanceClock(kRepollTickMs);
-    EXPECT_EQ(50, farEchoes());
+    EXPECT_EQ(50, farEchoes(50));
     EXPECT_NE(0, engine->BatchPosition);
     plat::advanceClock(1000 + 50 * 20 + 40);  // 50 time-outs, one per 20 ms tick, start the next batch
-    EXPECT_EQ(50, farEchoes());
+    EXPECT_EQ(50, farEchoes(50));
     plat::advanceClock(1000 + 50 * 20 + 40);
-    EXPECT_EQ(20, farEchoes());
+    EXPECT_EQ(20, farEchoes(20));
     EXPECT_EQ(0, engine->BatchPosition);
     // A tick while repolling is off sends nothing; switched on again, a new cycle starts.
     engine->RepollingEnabled = false;
     plat::advanceClock(kRepollTickMs);
-    EXPECT_EQ(0, farEchoes());
+    EXPECT_EQ(0, farEchoes(0));
     engine->RepollingEnabled = true;
     plat::advanceClock(start + 3 * kRepollTickMs - plat::tickCount64());   // just the next tick
-    EXPECT_EQ(50, farEchoes());
+    EXPECT_EQ(50, farEchoes(50));
 
     // A sweep started mid-batch takes the control over; repolling starts afresh at the next tick.
     ASSERT_NE(0, engine->BatchPosition);
@@ -247,9 +284,9 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
     for (int n : {11, 12, 13})
         EXPECT_NE(replied.end(), std::find(replied.begin(), replied.end(), Installation::addr(n)))
             << ::testing::PrintToString(replied);
-    farEchoes();
+    farEchoes(0);
     plat::advanceClock(kRepollTickMs - (plat::tickCount64() - start) % kRepollTickMs);
-    EXPECT_EQ(50, farEchoes());
+    EXPECT_EQ(50, farEchoes(50));
     EXPECT_EQ(1, engine->PingResultMode);
     orvtest::run({"ip", "route", "del", "192.168.78.0/24"});
 }

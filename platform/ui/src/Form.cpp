@@ -4,6 +4,7 @@
 #include <plat/Session.h>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -11,11 +12,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <cstdio>
+#include <memory>
 
 namespace plat {
 
@@ -50,6 +55,43 @@ void handOnMaximised(QMdiArea* area)
             next->showMaximized();
     });
 }
+
+// ORV_FIRST_WINDOW_EXIT (for checking that a program starts): the first time the program waits for
+// input with a window shown, each shown top-level window is printed on stderr as
+// "first window: <class> "<title>"" (a message box with " text "<text>""), and the program's event
+// loops end as if closed; later waits end at once too, so the program runs on to its end.
+void watchFirstWindow()
+{
+    if (!qEnvironmentVariableIsSet("ORV_FIRST_WINDOW_EXIT") ||
+        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [reported] {
+        if (!*reported) {
+            bool any = false;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+                    continue;
+                QByteArray line = QByteArray("first window: ") + w->metaObject()->className() + " \"" +
+                                  w->windowTitle().toUtf8() + "\"";
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    line += " text \"" + box->text().toUtf8() + "\"";
+                std::fprintf(stderr, "%s\n", line.constData());
+                any = true;
+            }
+            if (!any)
+                return;
+            std::fflush(stderr);
+            *reported = true;
+        }
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+}
+Q_COREAPP_STARTUP_FUNCTION(watchFirstWindow)
 
 } // namespace
 

@@ -39,7 +39,7 @@
 //
 // Control socket (one command per connection, answer "ok" or "error: ..."):
 //   silent on|off | error PREFIX STATUS | error off | reboot SECONDS | delay MS | set OID TAG VALUE
-//   | counter PREFIX RATE
+//   | counter PREFIX RATE | awake ("ok" while the agent answers, "silent" while it does not)
 // Log: one JSON line per request PDU: time, type, community, varbinds (OID, type, value as text and
 // as hex digits).
 #include <net-snmp/net-snmp-config.h>
@@ -810,6 +810,8 @@ void comeBack()
     }
 }
 
+bool isSilent();
+
 std::string control(const std::string& line)
 {
     std::stringstream ss(line);
@@ -829,6 +831,8 @@ std::string control(const std::string& line)
             g.errorStatus = int(parseLong(b));
         } else if (cmd == "reboot" && !a.empty()) {
             g.silentUntil = std::chrono::steady_clock::now() + std::chrono::seconds(parseLong(a));
+        } else if (cmd == "awake" && a.empty()) {
+            return isSilent() ? "silent" : "ok";
         } else if (cmd == "delay" && !a.empty()) {
             g.delayMs = int(parseLong(a));
         } else if (cmd == "set" && !b.empty()) {
