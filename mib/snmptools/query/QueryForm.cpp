@@ -767,7 +767,7 @@ void Tbrowser_form::ButtonPrintClick()
         return;
     }
     QPainter& p = printer.canvas();
-    p.setFont(font());
+    p.setFont(plat::Printer::pageFont(font()));
     // Tab positions are given at the screen's 96 dots per inch: the text layout scales them to
     // the printer's resolution itself.
     const double scale = 96.0 / double(logicalDpiX());

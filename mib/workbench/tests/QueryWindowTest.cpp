@@ -6,6 +6,7 @@
 #include "Installation.h"
 #include "KelvrinGui.h"
 #include "ListReport.h"
+#include "PrintedWords.h"
 
 #include <CompilerSettings.h>
 #include <MainForm.h>
@@ -184,6 +185,11 @@ TEST_F(QueryWindow, PrintedInfoHasOneLinePerRow)
         EXPECT_NE(line.find(row->subItem(0)), std::string::npos) << line;
         EXPECT_NE(line.find(row->subItem(3)), std::string::npos) << line;
     }
+    // On paper the words have the window's size: its 11 pixels are 8.25 points on the screen.
+    ASSERT_EQ(w->font().pixelSize(), 11);
+    const double reference = kelvrintest::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
+    ASSERT_GT(reference, 0);
+    EXPECT_NEAR(kelvrintest::PrintedHeight(pdf, "sysDescr"), reference, reference * 0.1);
     w->closeForm();
 }
 
