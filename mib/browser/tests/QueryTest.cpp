@@ -9,6 +9,7 @@
 #include <CompilerSettings.h>
 #include <Installation.h>
 #include <ListReport.h>
+#include <PrintedWords.h>
 #include <QueryForm.h>
 #include <RpnButton.h>
 #include <SetForms.h>
@@ -334,6 +335,11 @@ TEST_F(BrowseResult, TableViewWalksIfTableSavesAndPrints)
     const auto text = orvtest::run({"pdftotext", "-layout", pdf, "-"}).out;
     EXPECT_NE(text.find("ifDescr"), std::string::npos) << text;
     EXPECT_NE(text.find("up(1)"), std::string::npos) << text;
+    // The words have the window's size on paper: 11 pixels on the screen are 8.25 points.
+    ASSERT_EQ(w->font().pixelSize(), 11);
+    const double reference = kelvrintest::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
+    ASSERT_GT(reference, 0);
+    EXPECT_NEAR(kelvrintest::PrintedHeight(pdf, "ifDescr"), reference, reference * 0.1);
     // Print leaves its text in the browser's base folder.
     EXPECT_EQ(orvtest::fileText(plat::fromQ(QDir::currentPath()) + "/temp.txt"), expected);
 }

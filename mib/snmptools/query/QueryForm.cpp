@@ -322,7 +322,9 @@ void Tbrowser_form::ShowStatus(int panel, const std::string& text)
     }
     if (plat::StatusPanel* p = StatusBar->panel(panel))
         p->setText(text);
-    StatusBar->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
+    // Rows received but held for the next paint are counted with the rows listed.
+    const std::size_t rows = std::size_t(ListView1->items().count()) + pendingRows_.size();
+    StatusBar->panel(0)->setText("Count : " + std::to_string(rows));
 }
 
 std::string Tbrowser_form::status(int panel) const
@@ -767,7 +769,7 @@ void Tbrowser_form::ButtonPrintClick()
         return;
     }
     QPainter& p = printer.canvas();
-    p.setFont(font());
+    p.setFont(plat::Printer::pageFont(font()));
     // Tab positions are given at the screen's 96 dots per inch: the text layout scales them to
     // the printer's resolution itself.
     const double scale = 96.0 / double(logicalDpiX());

@@ -182,6 +182,19 @@ std::string CvSNMPBootFilePath(const std::string& directory)
     return dir + kCvSNMPBootCounterFile;
 }
 
+CvSNMPErrorCode CvSNMPSecurityRefusal(const CvSNMPSecurity& security)
+{
+    if (security.version != 3)
+        return 0;
+    if (security.securityLevel >= snmppp::SNMP_SECURITY_LEVEL_AUTH_NOPRIV &&
+        !snmppp::usmAuthProtocolSupported(security.authProtocol))
+        return -312;
+    if (security.securityLevel == snmppp::SNMP_SECURITY_LEVEL_AUTH_PRIV &&
+        !snmppp::usmPrivProtocolSupported(security.privProtocol))
+        return -313;
+    return 0;
+}
+
 snmppp::Snmp* CvSNMPGlobalSession() { return g_session; }
 
 void CvSNMPInitialize(const std::string& directory)

@@ -69,6 +69,10 @@ CvSNMPErrorCode CvSNMPStatusToError(int status, std::string& text);
 // Raises CvSNMPException for the code.
 [[noreturn]] void CvSNMPRaise(CvSNMPErrorCode code);
 
+// The code of a protocol an SNMPv3 request with these settings would need and cannot have at its
+// security level (-312 authentication, -313 privacy), or 0.
+CvSNMPErrorCode CvSNMPSecurityRefusal(const CvSNMPSecurity& security);
+
 // The communities CvSNMPInitialize puts into the default request settings are settings of the
 // program: the string values "Read Community" and "Write Community" of this registry key (written
 // by the installation; a missing value gives an empty community).

@@ -1008,12 +1008,22 @@ int usmAddUserName(const OctetStr& name, int authProtocol, int privProtocol, con
     u.privProtocol = privProtocol;
     u.authPassword = authPassword.bytes();
     u.privPassword = privPassword.bytes();
-    if (authProtocol != SNMP_AUTHPROTOCOL_NONE && authProtocol != SNMP_AUTHPROTOCOL_HMACMD5 &&
-        authProtocol != SNMP_AUTHPROTOCOL_HMACSHA)
+    if (!usmAuthProtocolSupported(authProtocol))
         return SNMPv3_USM_UNSUPPORTED_AUTHPROTOCOL;
-    if (privProtocol != SNMP_PRIVPROTOCOL_NONE && privProtocol != SNMP_PRIVPROTOCOL_DES)
+    if (!usmPrivProtocolSupported(privProtocol))
         return SNMPv3_USM_UNSUPPORTED_PRIVPROTOCOL;
     return SNMPv3_USM_OK;
+}
+
+bool usmAuthProtocolSupported(int authProtocol)
+{
+    return authProtocol == SNMP_AUTHPROTOCOL_NONE || authProtocol == SNMP_AUTHPROTOCOL_HMACMD5 ||
+           authProtocol == SNMP_AUTHPROTOCOL_HMACSHA;
+}
+
+bool usmPrivProtocolSupported(int privProtocol)
+{
+    return privProtocol == SNMP_PRIVPROTOCOL_NONE || privProtocol == SNMP_PRIVPROTOCOL_DES;
 }
 
 int usmDeleteUser(const OctetStr& name)

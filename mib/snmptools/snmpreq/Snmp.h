@@ -160,6 +160,9 @@ int mpInit(Snmp* session, const OctetStr& engineId, unsigned boots);
 // fails with the same status.
 int usmAddUserName(const OctetStr& name, int authProtocol, int privProtocol, const OctetStr& authPassword,
                    const OctetStr& privPassword);
+// Whether a request can use the protocol (SNMP_AUTHPROTOCOL_* / SNMP_PRIVPROTOCOL_*; NONE counts).
+bool usmAuthProtocolSupported(int authProtocol);
+bool usmPrivProtocolSupported(int privProtocol);
 // Removes a user; SNMPv3_USM_OK, or SNMPv3_USM_UNKNOWN_SECURITY_NAME when it was not there.
 int usmDeleteUser(const OctetStr& name);
 

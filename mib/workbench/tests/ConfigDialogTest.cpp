@@ -174,15 +174,41 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     EXPECT_EQ(Configure(Choose({2, "md5des", 1, "md5password", 1, "despassword"})).second, kContacted);
     EXPECT_EQ(Configure(Choose({2, "nosuchuser", 1, "md5password", 1, "despassword"})).second,
               "(SNMPv3USM) Unknown SecurityName!");
+    // CBC_IDEA is refused on OK: the dialog stays open with the text in its own status line, and
+    // neither the user's stored choice nor the request settings take it.
+    const std::string storedPriv =
+        kelvrin::ReadKeyValue(std::string(kelvrin::kUserDataKey) + "\\md5des", "Priv Protocol");
+    ASSERT_EQ(storedPriv, "1");
+    const CvSNMPSecurity before = CvSNMPDefaultSecurity;
     std::string idea;
+    bool openAfterOk = false;
     responder.onModal([&](QWidget& d) {
         auto& c = static_cast<TConfigForm&>(d);
         Choose({2, "md5des", 1, "md5password", 2, "despassword"})(c);
         c.BT_Set->click();
-        idea = c.StatusBar1->panel(0)->text() + "|" + main->StatusBar1->panel(0)->text();
+        plat::testing::processEvents(50);
+        openAfterOk = c.isVisible();
+        idea = c.StatusBar1->panel(0)->text();
+        c.BT_Exit->click();
     }, "ConfigForm");
     main->ConfigurationButton();
-    EXPECT_NE(idea.find("(SNMPv3USM) Unsupported PrivProtocol!"), std::string::npos) << idea;
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(idea, "(SNMPv3USM) Unsupported PrivProtocol!");
+    EXPECT_EQ(kelvrin::ReadKeyValue(std::string(kelvrin::kUserDataKey) + "\\md5des", "Priv Protocol"), storedPriv);
+    EXPECT_EQ(CvSNMPDefaultSecurity.privProtocol, before.privProtocol);
+    EXPECT_EQ(CvSNMPDefaultSecurity.version, before.version);
+    int reopened = -1;
+    responder.onModal(
+        [&](QWidget& d) {
+            auto& c = static_cast<TConfigForm&>(d);
+            c.CB_UserName->setEditText("md5des");
+            c.UserChosen();
+            reopened = c.CB_PrivProtocol->currentIndex();
+            c.BT_Exit->click();
+        },
+        "ConfigForm");
+    main->ConfigurationButton();
+    EXPECT_EQ(reopened, 1) << "the dialog reopens with the stored CBC_DES";
 
     // A silent agent: one second, whatever the time-out edit holds.
     agent->pause();

@@ -6,6 +6,7 @@
 #include "Installation.h"
 #include "KelvrinGui.h"
 #include "ListReport.h"
+#include "PrintedWords.h"
 
 #include <CompilerSettings.h>
 #include <MainForm.h>
@@ -86,10 +87,11 @@ protected:
 
     // A main window with the module's tree open, `node` selected and the query window of `view`
     // (0 Info, 1 Table View) opened on it, once its first query has ended.
-    Tbrowser_form* Open(const std::string& module, const std::string& node, int view)
+    Tbrowser_form* Open(const std::string& module, const std::string& node, int view,
+                        const std::string& agentAddress = "127.0.0.1")
     {
         main = std::make_unique<TMainForm>();
-        main->CB_IP->setEditText("127.0.0.1");
+        main->CB_IP->setEditText(plat::toQ(agentAddress));
         TMDIChild* tree = kelvrintest::OpenTreeAt(*main, module, node);
         EXPECT_TRUE(tree && tree->MibTree->selected()) << node;
         if (!tree)
@@ -185,6 +187,11 @@ TEST_F(QueryWindow, PrintedInfoHasOneLinePerRow)
         EXPECT_NE(line.find(row->subItem(0)), std::string::npos) << line;
         EXPECT_NE(line.find(row->subItem(3)), std::string::npos) << line;
     }
+    // On paper the words have the window's size: its 11 pixels are 8.25 points on the screen.
+    ASSERT_EQ(w->font().pixelSize(), 11);
+    const double reference = kelvrintest::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
+    ASSERT_GT(reference, 0);
+    EXPECT_NEAR(kelvrintest::PrintedHeight(pdf, "sysDescr"), reference, reference * 0.1);
     w->closeForm();
 }
 
@@ -200,6 +207,30 @@ TEST_F(QueryWindow, TableViewInEveryVersion)
         EXPECT_EQ(Row(*w, "1")->subItem(0), "lo");
         w->closeForm();
     }
+}
+
+// The row count goes with every status, also while the rows received are held for the next paint.
+TEST_F(QueryWindow, TableViewOfTenRowsCountsThem)
+{
+    const orvtest::SnmpSim sim(orvtest::sourceDir() + "/mib/workbench/tests/data/tenrows", "127.0.0.2:161");
+    Use({"1", "tenrows", "", "", "", ""});
+    Tbrowser_form* w = Open("IF-MIB", "ifTable", 1, "127.0.0.2");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->status(3), "Query OK");
+    ASSERT_EQ(w->ListView1->items().count(), 10);
+    EXPECT_EQ(w->ListView1->items().item(9)->subItem(0), "eth9");
+    EXPECT_EQ(w->status(0), "Count : 10");
+    // Query again: each status counts the rows received before it.
+    std::vector<std::string> counts;
+    w->OnStatus = [&](const std::string&) { counts.push_back(w->status(0)); };
+    w->QueryClick();
+    ASSERT_TRUE(PumpUntil([w] { return w->queryState() != Tbrowser_form::Busy; }));
+    EXPECT_EQ(w->status(0), "Count : 10");
+    // OnStatus sees the count of the status before it: the last one, after the tenth row, is 10.
+    ASSERT_GE(counts.size(), 2u);
+    EXPECT_EQ(counts.back(), "Count : 10");
+    w->OnStatus = nullptr;
+    w->closeForm();
 }
 
 TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
@@ -233,6 +264,7 @@ TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
         EXPECT_EQ(int(row->subItems().size()), w->ListView1->columnCount());
     }
     EXPECT_EQ(Row(*w, "1")->subItem(adminColumn - 1), "up(1)");
+    EXPECT_EQ(w->status(0), "Count : " + std::to_string(indexes.size()));
     plat::testing::grabToPng(*w, plat::testing::outputDir() + "/kelvrin-query-table.png");
 
     // Save: the report as tab-separated text.

@@ -2,6 +2,7 @@
 // IANAifType-MIB, IF-MIB and a small module of SMIv1 traps compiled: the tree, the property pane,
 // the compliance numbering, the context menu's rules, the tree search and tree printing.
 #include "Installation.h"
+#include "PrintedWords.h"
 
 #include <AboutForm.h>
 #include <ChildWindows.h>
@@ -424,9 +425,9 @@ std::vector<std::string> PdfPages(const std::string& pdf)
     return pages;
 }
 
-// A tree of 401 nodes in the tree font the forms give ("Times New Roman" 11 px) fills three pages;
-// the footers give the page count, then the page.
-TEST(TreePrinting, ThreePagesOfTimesNewRoman)
+// A tree of 401 nodes in the tree font the forms give ("Times New Roman" 11 px, 8 points on paper)
+// fills five pages; the footers give the page count, then the page.
+TEST(TreePrinting, FivePagesOfTimesNewRoman)
 {
     plat::testing::ensureApplication();
     if (std::getenv("ORV_EXTRA_TIMES_FONT")) {
@@ -448,14 +449,14 @@ TEST(TreePrinting, ThreePagesOfTimesNewRoman)
     printer.printer().setOutputPdf(pdf);
     printer.Print();
     std::vector<std::string> pages = PdfPages(pdf);
-    ASSERT_EQ(pages.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Contains(pages[i], "3-" + std::to_string(i + 1))) << i;
+    ASSERT_EQ(pages.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Contains(pages[i], "5-" + std::to_string(i + 1))) << i;
     EXPECT_TRUE(Contains(pages[0], "root"));
-    EXPECT_TRUE(Contains(pages[2], "leaf39x8"));
+    EXPECT_TRUE(Contains(pages[4], "leaf39x8"));
     // Printing again starts again at the top: the same pages.
     printer.Print();
-    EXPECT_EQ(PdfPages(pdf).size(), 3u);
+    EXPECT_EQ(PdfPages(pdf).size(), 5u);
 }
 
 // The same pages on a machine where another font answers to "Times New Roman": a copy of a wider
@@ -480,7 +481,7 @@ TEST(TreePrinting, SamePagesWithAnotherTimesNewRomanInstalled)
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     setenv("ORV_EXTRA_TIMES_FONT", "1", 1);
     const orvtest::RunResult r =
-        orvtest::run({self, "--gtest_filter=TreePrinting.ThreePagesOfTimesNewRoman"}, std::chrono::seconds(120));
+        orvtest::run({self, "--gtest_filter=TreePrinting.FivePagesOfTimesNewRoman"}, std::chrono::seconds(120));
     unsetenv("ORV_EXTRA_TIMES_FONT");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(Contains(r.out, "[  PASSED  ] 1 test")) << r.out;
@@ -518,6 +519,14 @@ TEST_F(TreeWindow, PrintingTheTree)
     ASSERT_FALSE(pages.empty());
     EXPECT_TRUE(Contains(pages[0], "ifTable"));
     EXPECT_TRUE(Contains(pages.back(), std::to_string(pages.size()) + "-" + std::to_string(pages.size())));
+    // On paper the tree's text has the tree's point size (its pixels taken at the screen's
+    // resolution): PrintRatio times that size on a page PrintRatio times finer than the screen.
+    const QFont font = w->MibTree->font();
+    const double points = std::round(plat::Printer::pageFont(font).pointSizeF());
+    ASSERT_GE(points, 6);
+    const double reference = kelvrintest::ReferenceHeight(font, points, inst->tmp.path());
+    ASSERT_GT(reference, 0);
+    EXPECT_NEAR(kelvrintest::PrintedHeight(windowPdf, "ifTable"), reference, reference * 0.1);
 }
 
 } // namespace

@@ -321,6 +321,87 @@ TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompi
     EXPECT_EQ(Stored("IF-MIB"), "1\n");
 }
 
+TEST_F(Workbench, FiveSecondStartsAtOnceEachCompileTheirOwnFileOnce)
+{
+    TMainForm& w = Start();
+    const std::vector<std::string> modules{"SNMPv2-MIB", "IANAifType-MIB", "SNMP-FRAMEWORK-MIB", "INET-ADDRESS-MIB",
+                                           "IANA-RTPROTO-MIB"};
+    std::vector<orvtest::RunResult> results(modules.size());
+    std::atomic<int> ended{0};
+    std::vector<std::thread> starts;
+    for (std::size_t i = 0; i < modules.size(); ++i)
+        starts.emplace_back([&, i] {
+            results[i] = orvtest::run({kelvrinProgram, Installation::mib(modules[i]), "-c"}, std::chrono::seconds(300));
+            ++ended;
+        });
+    const bool all = PumpUntil([&] { return ended.load() == int(modules.size()); }, 300000);
+    for (std::thread& t : starts)
+        t.join();
+    ASSERT_TRUE(all);
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        EXPECT_EQ(results[i].exitCode, 0) << modules[i] << ": " << results[i].err;
+        EXPECT_EQ(Stored(modules[i]), "1\n") << modules[i];
+        EXPECT_TRUE(Has(w.moduleNames(), modules[i])) << modules[i];
+    }
+    // No overwrite question, no message: every file was compiled once.
+    EXPECT_TRUE(responder.messages().empty()) << responder.messageTexts().front();
+    EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
+}
+
+// A first instance that holds the title but does not carry the request out.
+class SilentAboutBox : public plat::WindowEndpoint {
+public:
+    void raise() override {}
+    void close() override {}
+    void sentMessage(std::uint32_t msg, plat::WParam, plat::LParam, const std::vector<std::string>& args,
+                     Answer answer) override
+    {
+        received = args;
+        if (refuse) {
+            answer(0);
+            return;
+        }
+        // It goes away with the request unanswered.
+        QTimer::singleShot(0, [this] { registration.reset(); });
+    }
+    bool refuse = false;
+    std::vector<std::string> received;
+    std::unique_ptr<plat::WindowRegistration> registration;
+};
+
+TEST_F(Workbench, ASecondStartWhoseRequestIsNotTakenFails)
+{
+    const std::string file = plat::cleanPath(Installation::mib("IF-MIB"));
+    auto second = [&] {
+        std::atomic<bool> done{false};
+        orvtest::RunResult r;
+        std::thread t([&] {
+            r = orvtest::run({kelvrinProgram, file, "-c"}, std::chrono::seconds(120));
+            done = true;
+        });
+        PumpUntil([&] { return done.load(); }, 120000);
+        t.join();
+        return r;
+    };
+    for (const bool refuse : {false, true}) {
+        SilentAboutBox box;
+        box.refuse = refuse;
+        box.registration = plat::registerWindow(kAboutCaption, box);
+        const orvtest::RunResult r = second();
+        EXPECT_NE(r.exitCode, 0) << refuse;
+        EXPECT_NE(r.err.find("the request was not carried out"), std::string::npos) << r.err;
+        EXPECT_EQ(box.received, (std::vector<std::string>{file, "-c"}));
+        // The stored hand-over values are written all the same.
+        std::string storedFile, option;
+        kelvrin::ReadHandOverValues(storedFile, option);
+        EXPECT_EQ(storedFile + " " + option, file + " -c");
+    }
+    // The first instance holds its place but shows no window at all.
+    const orvtest::RunResult r = second();
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("no window \"About Corvane MIB Compiler\""), std::string::npos) << r.err;
+}
+
 TEST_F(Workbench, ImportsResolveDependenciesFirstAndCancelStoresNothing)
 {
     TMainForm& w = Start();

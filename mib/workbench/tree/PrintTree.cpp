@@ -5,23 +5,11 @@
 #include <plat/TreeView.h>
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 #include <cmath>
 
 namespace kelvrin {
-
-namespace {
-
-double ScreenDpi()
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->logicalDotsPerInchY() : 96.0;
-}
-
-} // namespace
 
 int TPrintTree::TextHeight(const std::string&) const
 {
@@ -90,13 +78,13 @@ void TPrintTree::Print()
         return;
     }
     pages_.clear();
-    // The tree's font at PrintRatio times its point size, measured as on the screen.
+    // The tree's font at PrintRatio times its point size, measured as on the screen, is placed in
+    // page pixels PrintRatio times finer than the screen's: on paper the text has the tree's size.
     font_ = TreeSource->font();
-    const double dpi = ScreenDpi();
-    double points = font_.pointSizeF();
-    if (points <= 0)
-        points = std::round(font_.pixelSize() * 72.0 / dpi);
+    const double dpi = plat::Printer::screenDpi();
+    const double points = std::round(plat::Printer::pageFont(font_).pointSizeF());
     font_.setPixelSize(std::max(1, static_cast<int>(std::lround(points * PrintRatio * dpi / 72.0))));
+    printer_.setScreenPixelRatio(PrintRatio);
     pageWidth_ = printer_.pageWidth();
     pageHeight_ = printer_.pageHeight();
 

@@ -2,7 +2,8 @@
 // Prints a whole tree view as an indented outline with connector lines, page by page, with a
 // header and a footer ("<pages>-<page>" after the footer text) on every page. The outline is
 // recorded page by page first and printed afterwards; text is measured at screen resolution and
-// placed in printer pixels, so PrintRatio scales the tree's font up for the printer.
+// placed in page pixels PrintRatio times finer than the screen's, so PrintRatio scales the tree's
+// font up for the page and the text prints at the tree's size.
 #include <plat/Printer.h>
 
 #include <QFont>

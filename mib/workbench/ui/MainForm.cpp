@@ -1260,10 +1260,17 @@ void TMainForm::InfoCommand(int mode)
 
 void TMainForm::RunRequest(const std::string& file, const std::string& option, std::function<void()> done)
 {
-    if (option == "-c" && compiling_) {
-        waitingCompiles_.push_back([this, file, option, done] { RunRequest(file, option, done); });
+    // Compiles already waiting go first, also in the moment between one compile's end and the
+    // start of the next.
+    if (option == "-c" && (compiling_ || !waitingCompiles_.empty())) {
+        waitingCompiles_.push_back([this, file, option, done] { CarryOutRequest(file, option, done); });
         return;
     }
+    CarryOutRequest(file, option, std::move(done));
+}
+
+void TMainForm::CarryOutRequest(const std::string& file, const std::string& option, std::function<void()> done)
+{
     struct Done {
         std::function<void()> f;
         ~Done()

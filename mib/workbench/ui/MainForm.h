@@ -183,8 +183,9 @@ public:
     void BrowseParametersCommand();
     void AddTableCommand();
     // The hand-over of a second start (and the first paint's command line). `done` runs once the
-    // request has been carried out; a compile asked for while another one waits for the user runs
-    // after that one, and only then is it done.
+    // request has been carried out; a compile asked for while another one runs or waits runs after
+    // those, in the order the requests came, and only then is it done. ReadHandOver takes the
+    // request from the stored hand-over values; RunRequest is given it.
     void ReadHandOver(std::function<void()> done = {});
     void RunRequest(const std::string& file, const std::string& option, std::function<void()> done = {});
 
@@ -259,6 +260,8 @@ private:
     bool closingDone_ = false;
     bool firstPaint_ = false;
     bool restoringAddress_ = false;
+    void CarryOutRequest(const std::string& file, const std::string& option, std::function<void()> done);
+
     bool compiling_ = false;
     // Compiles asked for while another one ran, in the order they came.
     std::deque<std::function<void()>> waitingCompiles_;

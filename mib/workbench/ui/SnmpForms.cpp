@@ -446,24 +446,35 @@ void TConfigForm::SetClick()
             return;
         }
     const int version = versionIndex();
+    // A protocol the request layer cannot use is refused here, with its text in the dialog's
+    // status line: the dialog stays open and neither the settings nor the user take it.
+    const int level = std::max(CB_SecurityLevel->currentIndex(), 0);
+    const int auth = std::max(CB_AuthProtocol->currentIndex(), 0);
+    const int priv = std::max(CB_PrivProtocol->currentIndex(), 0);
+    CvSNMPSecurity chosen;
+    chosen.version = version == 0 ? 0 : version == 1 ? 1 : 3;
+    chosen.securityLevel = level == 0 ? 1 : level == 1 ? 2 : 3;
+    chosen.authProtocol = auth == 0 ? 1 : auth == 1 ? 2 : 3;
+    chosen.privProtocol = priv == 0 ? 1 : priv == 1 ? 2 : 9;
+    if (const CvSNMPErrorCode refused = CvSNMPSecurityRefusal(chosen)) {
+        ShowConfigStatus(0, CvSNMPErrorText(refused));
+        return;
+    }
     address_ = Text(ED_IP);
     CvSNMPDefaultDevice.address = address_;
     CvSNMPDefaultDevice.port = static_cast<std::uint16_t>(StoredIndex(Text(ED_Port), 65536));
-    CvSNMPDefaultSecurity.version = version == 0 ? 0 : version == 1 ? 1 : 3;
+    CvSNMPDefaultSecurity.version = chosen.version;
     CvSNMPDefaultScope.contextName = Text(CB_ContextName);
     CvSNMPDefaultScope.contextEngineId = Text(ED_ContextID);
     CvSNMPDefaultSecurity.readCommunity = Text(CB_RComm);
     CvSNMPDefaultSecurity.writeCommunity = Text(CB_WComm);
     CvSNMPDefaultSecurity.securityModel = 3;
-    const int level = std::max(CB_SecurityLevel->currentIndex(), 0);
-    CvSNMPDefaultSecurity.securityLevel = level == 0 ? 1 : level == 1 ? 2 : 3;
+    CvSNMPDefaultSecurity.securityLevel = chosen.securityLevel;
     CvSNMPDefaultSecurity.securityName = Text(CB_UserName);
     CvSNMPDefaultSecurity.authPassword = Text(ED_AuthPassword);
     CvSNMPDefaultSecurity.privPassword = Text(ED_PrivPassword);
-    const int auth = std::max(CB_AuthProtocol->currentIndex(), 0);
-    CvSNMPDefaultSecurity.authProtocol = auth == 0 ? 1 : auth == 1 ? 2 : 3;
-    const int priv = std::max(CB_PrivProtocol->currentIndex(), 0);
-    CvSNMPDefaultSecurity.privProtocol = priv == 0 ? 1 : priv == 1 ? 2 : 9;
+    CvSNMPDefaultSecurity.authProtocol = chosen.authProtocol;
+    CvSNMPDefaultSecurity.privProtocol = chosen.privProtocol;
 
     SaveUserName(CB_UserName, kelvrin::kUserDataKey);
     SaveUser(Text(CB_UserName));

@@ -97,31 +97,39 @@ plat::LResult TKelvrinStartUp::message(std::uint32_t msg, plat::WParam, plat::LP
     return 0;
 }
 
-void TKelvrinStartUp::sentMessage(std::uint32_t msg, plat::WParam, plat::LParam, Answer answer)
+void TKelvrinStartUp::sentMessage(std::uint32_t msg, plat::WParam, plat::LParam, const std::vector<std::string>& args,
+                                  Answer answer)
 {
     if (msg != CompilerHandOver || !MainForm) {
         answer(0);
         return;
     }
-    MainForm->ReadHandOver([answer] { answer(0); });
+    auto taken = [answer] { answer(kHandOverTaken); };
+    if (args.size() == 2)
+        MainForm->RunRequest(args[0], args[1], taken);
+    else
+        MainForm->ReadHandOver(taken);
 }
 
-bool HandOverToRunningInstance(const std::vector<std::string>& args)
+bool HandOverToRunningInstance(const std::vector<std::string>& args, std::string* error)
 {
     std::string file = args.size() > 0 ? args[0] : std::string();
     const std::string option = args.size() > 1 ? args[1] : std::string();
     if (!file.empty() && file.front() != '/')
         file = plat::cleanPath(plat::fromQ(QDir::currentPath()) + "/" + file);
     kelvrin::WriteHandOver(file, option);
-    const std::optional<plat::RemoteWindow> w = plat::findWindow(kAboutCaption);
-    if (!w)
-        return false;
-    std::string error;
-    if (!plat::sendWindowMessage(*w, CompilerHandOver, 0, 0, kHandOverWaitMs, &error)) {
-        std::fprintf(stderr, "Kelvrin: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    std::string why;
+    const std::optional<plat::RemoteWindow> w = plat::findWindow(kAboutCaption, &why);
+    std::optional<plat::LResult> result;
+    if (w)
+        result = plat::sendWindowMessage(*w, CompilerHandOver, {file, option}, kHandOverWaitMs, &why);
+    if (result && *result != kHandOverTaken)
+        why = "\"" + std::string(kAboutCaption) + "\" did not take the request";
+    if (result && *result == kHandOverTaken)
+        return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 int KelvrinMain(int argc, char** argv)
@@ -138,8 +146,12 @@ int KelvrinMain(int argc, char** argv)
         args.emplace_back(argv[i]);
     plat::SingleInstance single(kAboutCaption);
     if (!single.acquire()) {
-        HandOverToRunningInstance(args);
-        return 0;
+        std::string error;
+        if (HandOverToRunningInstance(args, &error))
+            return 0;
+        // A script must see that its request was not carried out.
+        std::fprintf(stderr, "Kelvrin: %s; the request was not carried out\n", error.c_str());
+        return 2;
     }
     TKelvrinStartUp startUp;
     if (std::optional<int> status = startUp.Start(args))

@@ -37,17 +37,24 @@ public:
     void raise() override;
     void close() override {}
     plat::LResult message(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
-    // The hand-over is answered once its request has been carried out.
-    void sentMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam, Answer answer) override;
+    // The hand-over is answered once its request has been carried out: kHandOverTaken, or 0 when
+    // no main window is there to take it. A hand-over with its file and option in the message runs
+    // that request; a bare one the stored hand-over values.
+    void sentMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam, const std::vector<std::string>& args,
+                     Answer answer) override;
 
 private:
     std::unique_ptr<plat::WindowRegistration> registration_;
 };
 
+// The answer of a running instance that has carried out a handed-over request.
+inline constexpr plat::LResult kHandOverTaken = 1;
+
 // A second start: stores the file (made absolute against this process's folder) and the option as
-// the hand-over values and has the running instance act on them; returns once it has. False when
-// no instance could be reached.
-bool HandOverToRunningInstance(const std::vector<std::string>& args);
+// the hand-over values, and sends both with the hand-over message, so that requests of several
+// starts at once are each carried out; returns once the running instance has. False, with the
+// reason in `error`, when no instance took the request.
+bool HandOverToRunningInstance(const std::vector<std::string>& args, std::string* error = nullptr);
 
 // The whole program: single instance, start-up, message loop. Returns the exit status.
 int KelvrinMain(int argc, char** argv);

@@ -29,8 +29,11 @@ public:
     virtual LResult message(std::uint32_t msg, WParam wParam, LParam lParam) { return 0; }
     // A sent message whose result may come later: the window calls `answer` once, on its own thread,
     // when it has handled the message (a sender waits until then). By default it is handled at once.
+    // `args` are the texts the sender sent with the message (empty for a bare message): a request
+    // that travels whole in its own message cannot be mixed up with another sender's.
     using Answer = std::function<void(LResult)>;
-    virtual void sentMessage(std::uint32_t msg, WParam wParam, LParam lParam, Answer answer)
+    virtual void sentMessage(std::uint32_t msg, WParam wParam, LParam lParam, const std::vector<std::string>& args,
+                             Answer answer)
     {
         answer(message(msg, wParam, lParam));
     }
@@ -70,6 +73,9 @@ bool postWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam =
 // SendMessage across processes: waits (at most timeoutMs) for the window's result.
 std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam = 0,
                                          LParam lParam = 0, int timeoutMs = 5000, std::string* error = nullptr);
+// The same with texts that travel with the message (wParam and lParam 0).
+std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, const std::vector<std::string>& args,
+                                         int timeoutMs, std::string* error = nullptr);
 
 // Convenience by title: find, then act; false when no such window.
 bool raiseWindow(const std::string& title);

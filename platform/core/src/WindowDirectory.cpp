@@ -166,6 +166,12 @@ public:
 
     ~Registration() override
     {
+        // Connections still open end here (their senders see the window gone), before the
+        // buffers their handlers use are destroyed.
+        for (QLocalSocket* s : server_.findChildren<QLocalSocket*>()) {
+            QObject::disconnect(s, nullptr, this, nullptr);
+            delete s;
+        }
         server_.close();
         ::unlink((base_ + ".title").c_str());
         ::unlink((base_ + ".sock").c_str());
@@ -244,7 +250,7 @@ private:
             // a sender that gave up meanwhile has taken its socket with it.
             QPointer<Registration> self(this);
             QPointer<QLocalSocket> sender(s);
-            endpoint_.sentMessage(r.msg, r.wParam, r.lParam, [self, sender](LResult result) {
+            endpoint_.sentMessage(r.msg, r.wParam, r.lParam, r.args, [self, sender](LResult result) {
                 if (self && sender)
                     self->reply(sender, StatusOk, result);
             });
@@ -452,6 +458,16 @@ std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t ms
     r.msg = msg;
     r.wParam = wParam;
     r.lParam = lParam;
+    return request(w, r, timeoutMs, error);
+}
+
+std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, const std::vector<std::string>& args,
+                                         int timeoutMs, std::string* error)
+{
+    Request r;
+    r.op = OpSend;
+    r.msg = msg;
+    r.args = args;
     return request(w, r, timeoutMs, error);
 }
 

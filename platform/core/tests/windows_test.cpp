@@ -87,6 +87,10 @@ TEST_F(WindowDirectoryTest, CloseAndMessagesAcrossProcesses)
     EXPECT_EQ(*result, 0x81F5 + 5 - 2);
     ASSERT_TRUE(postWindowMessage(*w, 1025, 1, 2, &error)) << error;
     ASSERT_TRUE(logHas(log, "MSG 1025 1 2"));
+    // Texts sent with a message arrive with it, whole.
+    result = sendWindowMessage(*w, 0x81F5, {"/tmp/a b/IF-MIB", "-c"}, 5000, &error);
+    EXPECT_EQ(result, 2) << error;
+    ASSERT_TRUE(logHas(log, "SENT 33269|/tmp/a b/IF-MIB|-c"));
 
     // A message the window answers later: the sender waits for that answer, and the window serves
     // other requests meanwhile.

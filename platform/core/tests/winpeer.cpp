@@ -1,6 +1,7 @@
 // Test helper: a small program of the suite as other processes see it.
 //   winpeer serve TITLE          registers a window and prints what it is asked to do; a sent
-//                                message 2000 is answered half a second after it came, not at once
+//                                message 2000 is answered half a second after it came, not at once;
+//                                a sent message with texts is answered with their number
 //   winpeer single TITLE [ARGS]  single instance: serves when first, else hands ARGS over
 //   winpeer raw SOCKET           asks the window behind SOCKET to raise, skipping every check of
 //                                the caller's own side (exit 0 answered, 3 refused or no answer)
@@ -42,8 +43,17 @@ public:
         say("MSG " + std::to_string(msg) + " " + std::to_string(w) + " " + std::to_string(l));
         return static_cast<plat::LResult>(msg) + static_cast<plat::LResult>(w) + l;
     }
-    void sentMessage(std::uint32_t msg, plat::WParam w, plat::LParam l, Answer answer) override
+    void sentMessage(std::uint32_t msg, plat::WParam w, plat::LParam l, const std::vector<std::string>& args,
+                     Answer answer) override
     {
+        if (!args.empty()) {
+            std::string line = "SENT " + std::to_string(msg);
+            for (const auto& a : args)
+                line += "|" + a;
+            say(line);
+            answer(static_cast<plat::LResult>(args.size()));
+            return;
+        }
         if (msg != kLateMessage) {
             answer(message(msg, w, l));
             return;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class QFont;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -35,6 +36,16 @@ public:
     // The printable page in device pixels.
     int pageWidth() const;
     int pageHeight() const;
+    // Makes one page pixel `ratio` screen pixels fine: drawing laid out in screen pixels and
+    // scaled up `ratio` times comes out on paper at the size it has on the screen.
+    void setScreenPixelRatio(int ratio);
+
+    // A window's font as it is printed: the same font at its point size on paper. A font given in
+    // pixels is converted at the screen's resolution, the one its pixels mean; on the printer's
+    // much finer pixels it would shrink to a fraction of its size.
+    static QFont pageFont(const QFont& windowFont);
+    // The screen's resolution in dots per inch (96 without a screen).
+    static double screenDpi();
 
 private:
     std::unique_ptr<QPrinter> printer_;

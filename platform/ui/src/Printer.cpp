@@ -3,14 +3,18 @@
 #include <plat/QtText.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace plat {
@@ -98,6 +102,25 @@ int Printer::pageWidth() const
 int Printer::pageHeight() const
 {
     return printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
+}
+
+void Printer::setScreenPixelRatio(int ratio)
+{
+    printer_->setResolution(static_cast<int>(std::lround(screenDpi() * std::max(ratio, 1))));
+}
+
+double Printer::screenDpi()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchY() : 96.0;
+}
+
+QFont Printer::pageFont(const QFont& windowFont)
+{
+    QFont font = windowFont;
+    if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / screenDpi());
+    return font;
 }
 
 bool printPlainText(const std::string& text, const std::string& title)
