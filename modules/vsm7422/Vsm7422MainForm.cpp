@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -215,7 +216,10 @@ void TMain_Form::FormCreate()
     MainScrollBox = new QScrollArea(client());
     MainScrollBox->setObjectName("MainScrollBox");
     MainScrollBox->setFrameShape(QFrame::NoFrame);
-    MainScrollBox->setGeometry(0, 0, 686, 132);
+    // Aligned to the client area.
+    auto* fill = new QVBoxLayout(client());
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(MainScrollBox);
     QWidget* box = new QWidget;
     MainScrollBox->setWidget(box);
     box->resize(686, 132);

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace plat {
 
 // The MDI frame window of a form; it tells the form when it goes, so that the form never reaches
@@ -391,8 +393,12 @@ void Form::placeOnFirstShow()
 {
     if (fixedBorder())
         setFixedSize(size());
-    if (subWindow_ || position_ == poDesigned)
+    if (subWindow_)
         return;
+    if (position_ == poDesigned) {
+        keepInsideScreen(*this);
+        return;
+    }
     QRect area;
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     if ((position_ == poOwnerFormCenter || position_ == poMainFormCenter) && owner && owner->isVisible()) {
@@ -406,6 +412,24 @@ void Form::placeOnFirstShow()
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
     move(frame.topLeft());
+    keepInsideScreen(*this);
+}
+
+void keepInsideScreen(QWidget& window)
+{
+    if (!window.isWindow())
+        return;
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    QPoint to = frame.topLeft();
+    // Right and bottom edges first, so that a window larger than the area keeps its top-left in it.
+    to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - frame.width())));
+    to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - frame.height())));
+    if (to != frame.topLeft())
+        window.move(to);
 }
 
 bool Form::event(QEvent* event)
