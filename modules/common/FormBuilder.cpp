@@ -354,8 +354,7 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
     }
     control->setObjectName(c.name);
     built.controls[c.name] = control;
-    const bool buttonColumn =
-        (c.buttons && c.buttons->name) || (c.countLabel && c.kind == ControlKind::Listview);
+    const bool buttonColumn = (c.buttons && c.buttons->name) || (c.countLabel && c.kind == ControlKind::Listview);
     for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e) {
         std::vector<QWidget*> further;
         // A static text shows what the agent gives and grows with it (as an auto-sized static text

@@ -11,10 +11,10 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace vsm9000 {
 

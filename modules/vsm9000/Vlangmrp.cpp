@@ -6,7 +6,6 @@
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
-
 #include <plat/Controls.h>
 
 #include <QPushButton>

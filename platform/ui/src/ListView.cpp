@@ -15,9 +15,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <algorithm>
@@ -497,8 +497,7 @@ int ListView::widthForText(const std::string& text) const
     QFont bold = report_->header()->font();
     bold.setBold(true);
     header.fontMetrics = QFontMetrics(bold);
-    const int caption =
-        style->sizeFromContents(QStyle::CT_HeaderSection, &header, QSize(), report_->header()).width();
+    const int caption = style->sizeFromContents(QStyle::CT_HeaderSection, &header, QSize(), report_->header()).width();
     QStyleOptionViewItem item;
     item.initFrom(report_);
     item.text = toQ(text);
@@ -527,7 +526,8 @@ void ListView::applyColumns()
         } else {
             h->setSectionResizeMode(i, QHeaderView::Interactive);
             if (c.width == kWidthOfCaption)
-                h->resizeSection(i, std::max(h->fontMetrics().horizontalAdvance(toQ(c.caption)) + 16, widthForText(c.caption)));
+                h->resizeSection(
+                    i, std::max(h->fontMetrics().horizontalAdvance(toQ(c.caption)) + 16, widthForText(c.caption)));
             else if (c.width > 0)
                 h->resizeSection(i, c.width);
         }

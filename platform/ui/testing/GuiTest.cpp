@@ -17,8 +17,8 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <string>
 #include <filesystem>
+#include <string>
 
 namespace plat::testing {
 

@@ -217,7 +217,6 @@ std::string describe(const CutText& cut)
            " px, has " + std::to_string(cut.offered);
 }
 
-
 namespace {
 
 // What the windows' own design places over or outside another control, each with the reason.
@@ -286,8 +285,7 @@ QRect usableArea(const QWidget& parent)
         opt.initFrom(group);
         opt.text = group->title();
         opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect label =
-            group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+        const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
         area.setTop(label.bottom() + 1);
     }
     return area;

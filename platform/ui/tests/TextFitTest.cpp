@@ -2,12 +2,11 @@
 // (measured in the forms' font, never shown, so no window is checked on its own).
 #include <plat/Controls.h>
 #include <plat/Fonts.h>
+#include <plat/Form.h>
+#include <plat/ListView.h>
 #include <plat/testing/EventPump.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
-
-#include <plat/Form.h>
-#include <plat/ListView.h>
 
 #include <QCheckBox>
 #include <QComboBox>
