@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vsm7421g {
 
@@ -164,7 +165,10 @@ void TMainForm::FormCreate()
     Panel->show();
     const QSize panelSize = Panel->size();
     box->resize(panelSize);
-    MainScrollBox->setGeometry(0, 0, panelSize.width() + 4, panelSize.height() + 4);
+    // The scroll box fills the client area.
+    auto* fill = new QVBoxLayout(client());
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(MainScrollBox);
     setClientSize(panelSize.width() + 4, panelSize.height() + 4);
     setCaption(Title());
 

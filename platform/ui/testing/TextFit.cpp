@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <array>
 #include <set>
 #include <string_view>
@@ -230,6 +233,11 @@ struct ByDesign {
 constexpr std::array kOverlapsByDesign{
     ByDesign{"Image1", "*",
              "a front panel's picture: its port buttons and LED panels stand on it where the panel's design puts them"},
+    ByDesign{"PanelImage", "*",
+             "a front panel's picture: its port buttons and LED panels stand on it where the panel's design puts them"},
+    ByDesign{"SB_M2P1", "SB_M2P2", "VSM-7421G panel: a Fiber-SC port doubles its button's width over the next"},
+    ByDesign{"SB_M2P2", "SB_Uplink1", "VSM-7421G panel: a Fiber-SC port doubles its button's width over the next"},
+    ByDesign{"SB_M3P1", "SB_M3P2", "VSM-7421G panel: a Fiber-SC port doubles its button's width over the next"},
     ByDesign{"LV_Dscp", "*", "VSM-7422 main window: the DSCP and TOS lists lie under the front panel, never seen"},
     ByDesign{"LV_Tos", "*", "VSM-7422 main window: the DSCP and TOS lists lie under the front panel, never seen"},
 };
@@ -424,6 +432,15 @@ private:
         for (const std::string& fault : geometryFaults(w))
             if (reported_.insert(fault).second)
                 ADD_FAILURE() << "geometry: " << fault;
+        // To look at the windows as the tests show and leave them: ORV_GRAB_WINDOWS names a folder
+        // that gets a picture of each window checked, named by its caption (the last one kept).
+        if (const char* dir = std::getenv("ORV_GRAB_WINDOWS"); dir && *dir && w.isWindow()) {
+            std::string name = captionOf(w).empty() ? nameOf(w) : captionOf(w);
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)))
+                    c = '_';
+            w.grab().save(toQ(std::string(dir) + "/" + name + ".png"), "PNG");
+        }
     }
 
     std::set<std::string> reported_;
