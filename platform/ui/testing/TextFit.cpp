@@ -26,9 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
-#include <array>
 #include <set>
 #include <string_view>
 
