@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace vsm7421g {
 
@@ -165,11 +164,10 @@ void TMainForm::FormCreate()
     Panel->show();
     const QSize panelSize = Panel->size();
     box->resize(panelSize);
-    // The scroll box fills the client area.
-    auto* fill = new QVBoxLayout(client());
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(MainScrollBox);
+    MainScrollBox->setGeometry(0, 0, panelSize.width() + 4, panelSize.height() + 4);
     setClientSize(panelSize.width() + 4, panelSize.height() + 4);
+    // It fills the client area, whatever height the status bar takes.
+    plat::setAnchors(MainScrollBox, plat::akAll, MainScrollBox->size());
     setCaption(Title());
 
     // 4. Every port button hidden until the probe finds its port.

@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -216,10 +215,7 @@ void TMain_Form::FormCreate()
     MainScrollBox = new QScrollArea(client());
     MainScrollBox->setObjectName("MainScrollBox");
     MainScrollBox->setFrameShape(QFrame::NoFrame);
-    // Aligned to the client area.
-    auto* fill = new QVBoxLayout(client());
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(MainScrollBox);
+    MainScrollBox->setGeometry(0, 0, 686, 132);
     QWidget* box = new QWidget;
     MainScrollBox->setWidget(box);
     box->resize(686, 132);

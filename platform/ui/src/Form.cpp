@@ -181,8 +181,12 @@ void Form::applyBorder()
         show();
 }
 
+// The client size last asked for, kept when the form is first shown.
+constexpr const char* kClientWanted = "plat_clientWanted";
+
 void Form::setClientSize(int width, int height)
 {
+    setProperty(kClientWanted, QSize(width, height));
     int extra = 0;
     if (QWidget* menu = menuWidget())
         extra += menu->sizeHint().height();
@@ -391,6 +395,11 @@ void Form::showEvent(QShowEvent* event)
 
 void Form::placeOnFirstShow()
 {
+    // The menu and status bars may take another height once shown than their size hints said
+    // before: the client keeps the size asked for.
+    const QSize wanted = property(kClientWanted).toSize();
+    if (!subWindow_ && isWindow() && wanted.isValid() && client_ && client_->size() != wanted)
+        resize(size() + wanted - client_->size());
     if (fixedBorder())
         setFixedSize(size());
     if (subWindow_)
