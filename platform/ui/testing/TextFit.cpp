@@ -364,9 +364,16 @@ void checkPanelCaption(const std::string& window, plat::Panel& panel, std::vecto
 
 } // namespace
 
+void skipGeometryCheck(QWidget& window)
+{
+    window.setProperty("orv_skipGeometryCheck", true);
+}
+
 std::vector<std::string> geometryFaults(QWidget& root)
 {
     std::vector<std::string> faults;
+    if (root.property("orv_skipGeometryCheck").toBool())
+        return faults;
     const std::string window = captionOf(root);
     QList<QWidget*> all = root.findChildren<QWidget*>();
     all.prepend(&root);
