@@ -20,9 +20,11 @@ namespace {
 
 const std::string kEmpty;
 
+// The text followed by "LR", and at least what this toolkit's list needs to show the text whole.
 int textWidth(const plat::ListView* list, const std::string& text)
 {
-    return QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(text + "LR"));
+    return std::max(QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(text + "LR")),
+                    list->widthForText(text));
 }
 
 std::string rowName(const OidDescriptor& row)

@@ -182,6 +182,8 @@ void ShortenList(QWidget* list, int pixels)
     for (QWidget* w : list->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->y() > bottom && w->x() < list->geometry().right())
             w->move(w->x(), w->y() - pixels);
+    // What the list gives room to stands under it: the list grows in width only.
+    plat::setAnchors(list, plat::akLeft | plat::akTop | plat::akRight);
 }
 
 void RefreshControl(CvSnmpOIDsControl* control)
@@ -337,7 +339,7 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
         auto* lv = new devlib::CvSnmpOIDsListviewControl(form, form);
         auto* list = named<plat::ListView>(built, page, c.listName ? c.listName : "LV_List");
         list->setGeometry(kMargin, y, contentWidth, std::max(80, height - editorsHeight - 2 * kMargin - 4));
-        const bool editorsUnder = c.editors && c.editors->row >= 0;
+        const bool editorsUnder = editorsHeight > 0;
         plat::setAnchors(list, editorsUnder ? plat::akLeft | plat::akTop | plat::akRight : plat::akAll, designed);
         y = list->geometry().bottom() + 6;
         lv->Attach(list, c.table, c.mode, c.maxRows);
@@ -352,11 +354,13 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
     }
     control->setObjectName(c.name);
     built.controls[c.name] = control;
+    const bool buttonColumn = (c.buttons && c.buttons->name) || (c.countLabel && c.kind == ControlKind::Listview);
     for (const EditorSpec* e = c.editors; e && e->row >= 0; ++e) {
         std::vector<QWidget*> further;
         // A static text shows what the agent gives and grows with it (as an auto-sized static text
-        // does), up to the buttons at the right.
-        const int editorWidth = e->kind == EditorKind::Static ? contentWidth : std::min(contentWidth, labelWidth + 210);
+        // does), up to the buttons at the right or, on a page without them, to the page's edge.
+        const int staticWidth = buttonColumn ? contentWidth : width - 2 * kMargin;
+        const int editorWidth = e->kind == EditorKind::Static ? staticWidth : std::min(contentWidth, labelWidth + 210);
         QWidget* w = makeEditor(built, page, *e, kMargin, y, editorWidth, labelWidth, further);
         if (editorCreated)
             editorCreated(e->name, w);

@@ -14,6 +14,7 @@ TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::
 {
     setObjectName(name);
     setBorderStyle(plat::bsSingle);
+    setPosition(plat::poOwnerFormCenter);
     // The controls' close hooks, added after this handler, wait for them before the form goes.
     OnClose = [closeAction](QObject*, plat::CloseAction& action) { action = closeAction; };
     Built = BuildForm(this, spec);
@@ -24,6 +25,8 @@ TSettingsForm::TSettingsForm(QWidget* owner, const char* name) : plat::Form(owne
 {
     setObjectName(name);
     setBorderStyle(plat::bsDialog);
+    // Over the window that opens it (the screen's centre when none is shown).
+    setPosition(plat::poOwnerFormCenter);
 }
 
 void TSettingsForm::build(const FormSpec& spec, const std::vector<uint8_t>* portsPresent)

@@ -166,6 +166,8 @@ void TMainForm::FormCreate()
     box->resize(panelSize);
     MainScrollBox->setGeometry(0, 0, panelSize.width() + 4, panelSize.height() + 4);
     setClientSize(panelSize.width() + 4, panelSize.height() + 4);
+    // It fills the client area, whatever height the status bar takes.
+    plat::setAnchors(MainScrollBox, plat::akAll, MainScrollBox->size());
     setCaption(Title());
 
     // 4. Every port button hidden until the probe finds its port.

@@ -56,6 +56,8 @@ int MakeRoomUnderEditors(QWidget* page, QWidget* list, int height)
         if (w->isVisibleTo(page))
             lowest = std::max(lowest, w->geometry().bottom());
     }
+    // The list keeps to its new height above what now stands under it.
+    plat::setAnchors(list, plat::akLeft | plat::akTop | plat::akRight);
     return lowest + 6;
 }
 

@@ -144,6 +144,15 @@ plat::Panel* TSlotModulePanel::LedPanel(const std::string& name) const
     return it == ledPanels_.end() ? nullptr : it->second;
 }
 
+void TSlotModulePanel::FitTo(QSize area)
+{
+    resize(area);
+    if (auto* image = client()->findChild<QLabel*>("Image1", Qt::FindDirectChildrenOnly)) {
+        image->setPixmap(SlotModulePicture(area.width(), area.height(), Spec.title, Spec.gigabitCopper));
+        image->setGeometry(0, 0, area.width(), area.height());
+    }
+}
+
 void TSlotModulePanel::FormCreate()
 {
     QWidget* c = client();
@@ -347,7 +356,7 @@ void TVsm7422PanelForm::ShowSlotModule()
     SlotModule->setParent(SlotPanel, Qt::Widget);
     SlotModule->move(0, 0);
     SlotPanel->setVisible(true);
-    SlotModule->resize(SlotPanel->size());
+    SlotModule->FitTo(SlotPanel->size());
     SlotModule->show();
 }
 

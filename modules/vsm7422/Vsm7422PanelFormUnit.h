@@ -61,6 +61,9 @@ public:
     void SpeedButton1Click(TPortButton* button);
     void SpeedButton1DblClick(TPortButton* button);
     plat::Panel* LedPanel(const std::string& name) const;
+    // Takes the size of the slot it is shown in; the module's picture is drawn for that size, so
+    // its frame and title show whole.
+    void FitTo(QSize area);
 
     const SlotModuleSpec& Spec;
     devlib::CvSnmpSVIOIDsLedPanelsControl* LedControl = nullptr;

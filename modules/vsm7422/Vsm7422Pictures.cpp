@@ -63,7 +63,7 @@ QPixmap SlotModulePicture(int width, int height, const char* title, bool copper)
     p.setBrush(Qt::NoBrush);
     p.drawRect(1, 1, width - 3, height - 3);
     p.setPen(QColor(0xE8, 0xE8, 0xF0));
-    drawLabel(p, QRect(24, height - 16, width - 48, 14), title, 9, true, Qt::AlignLeft | Qt::AlignVCenter);
+    drawLabel(p, QRect(24, height - 15, width - 48, 13), title, 9, true, Qt::AlignLeft | Qt::AlignVCenter);
     drawLabel(p, QRect(4, 4, 30, 12), "LNK", 7, false, Qt::AlignLeft | Qt::AlignVCenter);
     return pixmap;
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace vsm9000 {
 
@@ -83,9 +84,12 @@ void Tq802ForwardingForm::FormCreate()
     QWidget* page = list->parentWidget();
     const int width = list->width();
     auto* group = new QGroupBox("Static Forwarding Table", page);
-    group->setGeometry(8, 4, width, kForwardingListHeight + 24);
-    list->setParent(group);
-    list->setGeometry(8, 18, width - 16, kForwardingListHeight);
+    // The list under the group's caption, however high the caption's font makes it.
+    auto* inside = new QVBoxLayout(group);
+    inside->setContentsMargins(6, 2, 6, 6);
+    inside->addWidget(list);
+    group->setGeometry(8, 4, width,
+                       group->contentsMargins().top() + group->contentsMargins().bottom() + kForwardingListHeight + 8);
     list->show();
     const std::vector<TPortForm*> pickers =
         AddPickerPages(Built, this, page, QRect(8, group->geometry().bottom() + 6, width, kPickerPagesHeight),
@@ -99,9 +103,12 @@ void Tq802ForwardingForm::FormCreate()
     tabs->setCurrentIndex(0);
     MoveWidgets(Built, {"LB_VLANID", "ST_VLANID", "LB_MACAddress", "ED_MACAddress", "LB_Snooping", "CB_Snooping"}, info,
                 8, 12);
+    // On the page the VLAN ID is as wide as the edits under it.
+    ST_VLANID->resize(Widget("ED_MACAddress")->width(), ST_VLANID->height());
     auto* hint = new QLabel("(Just for multicast)", info);
     const QRect snooping = Widget("CB_Snooping")->geometry();
-    hint->setGeometry(snooping.right() + 8, snooping.y() + 3, 160, 18);
+    hint->move(snooping.right() + 8, snooping.y() + 3);
+    hint->adjustSize();
 
     onClick("BT_AddUpdate", [this] { BT_AddUpdateClick(); });
     onClick("BT_Delete", [this] { BT_DeleteClick(); });

@@ -47,8 +47,11 @@ void TStatic_Forward::FormCreate()
     Edit_VID = widget<QLineEdit>("Edit_VID");
     Edit_MAC = widget<QLineEdit>("Edit_MAC");
     CK_IGMPSnoop = widget<QCheckBox>("CK_IGMPSnoop");
+    // The note beside the box's caption.
+    CK_IGMPSnoop->resize(CK_IGMPSnoop->sizeHint().width(), CK_IGMPSnoop->height());
     auto* note = new QLabel("(Just for multicast)", CK_IGMPSnoop->parentWidget());
-    note->setGeometry(CK_IGMPSnoop->x() + 130, CK_IGMPSnoop->y() + 2, 160, CK_IGMPSnoop->height() - 2);
+    note->move(CK_IGMPSnoop->geometry().right() + 12, CK_IGMPSnoop->y() + 2);
+    note->adjustSize();
     FollowVlanMode(Forwards, kRowForwardVlanId, Edit_VID, nullptr, FixedVlanId::ReadOnly);
     onClick("Set", [this] { SetClick(); });
     onClick("Remove", [this] { RemoveClick(); });

@@ -6,6 +6,7 @@
 
 #include <CvSnmpOIDsListviewControl.h>
 #include <CvSnmpSVIOIDsEditsControl.h>
+#include <plat/Controls.h>
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -88,9 +89,9 @@ void TVlan1q_PortSetting::FormCreate()
     Built.widgets["PageControl1"] = PageControl1;
 
     // The column of buttons beside the pages; the lists take the pages' width.
+    // The memo follows the client's width; the pages keep theirs.
     setClientSize(kPagesWidth + kGarpColumn, kGarpHeight);
-    if (QWidget* memo = Widget("Memo_VLANPort"))
-        memo->resize(memo->width() + kGarpColumn, memo->height());
+    plat::setAnchors(PageControl1, plat::akLeft | plat::akTop | plat::akBottom);
     for (const char* name : {"LV_GMRP", "LV_GVRP"})
         if (QWidget* list = Widget(name))
             list->resize(PageControl1->width() - 24, list->height());

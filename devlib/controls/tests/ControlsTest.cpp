@@ -10,6 +10,7 @@
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -416,6 +417,7 @@ TEST_F(ControlsTest, LinkOpensTheDetailFormForTheSelectedRow)
                                      {"1.3.6.1.2.1.2.2.1.4", "MTU", CV_TYPE_INTEGER, CV_ACCESS_READ},
                                      {}};
     plat::Form form;
+    plat::testing::skipGeometryCheck(form);
     auto* list = new plat::ListView(form.client());
     auto* button = new QPushButton("Detail...", form.client());
     int ownClicks = 0;
@@ -428,6 +430,7 @@ TEST_F(ControlsTest, LinkOpensTheDetailFormForTheSelectedRow)
     control->Attach(list, table, CV_MODE_TABLE, 0);
 
     plat::Form detailForm;
+    plat::testing::skipGeometryCheck(detailForm);
     auto* index = new QLabel(detailForm.client());
     auto* description = new QLineEdit(detailForm.client());
     auto* mtu = new QLineEdit(detailForm.client());

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -194,11 +195,42 @@ TEST(FormBuilderLayout, StaticTextsHoldALongValueOfTheAgent)
     const BuiltForm built = BuildForm(&form, spec);
     auto* description = qobject_cast<QLabel*>(built.widget("ST_SystemDescription"));
     ASSERT_NE(nullptr, description);
-    description->setText("VSM-7421G 24-port 10/100 Switch, 2 Gigabit uplinks");
+    // As long as the devices give (80 characters).
+    description->setText("VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07");
     form.show();
     plat::testing::processEvents(0);
     for (const plat::testing::CutText& cut : plat::testing::cutTexts(form))
         ADD_FAILURE() << plat::testing::describe(cut);
+}
+
+// A list that gives room to the fields under it keeps its height as its form grows and shrinks:
+// it grows in width only, never down over those fields.
+TEST(FormBuilderLayout, AListShortenedForTheFieldsUnderItKeepsAboveThem)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    form.setBorderStyle(plat::bsSizeable);
+    FormSpec spec{"Demo Form", 560, 400, kControls};
+    spec.readAtCreate = false;
+    const BuiltForm built = BuildForm(&form, spec);
+    QWidget* list = built.widget("LV_Interfaces");
+    QWidget* fields = built.widget("ED_Index");
+    ShortenList(list, 60);
+    const int height = list->height();
+    // The list's page in front: a page behind is sized when it comes to the front.
+    qobject_cast<QTabWidget*>(built.widget("PageControl"))->setCurrentIndex(1);
+    form.show();
+    plat::testing::processEvents(0);
+    const int width = list->width();
+    for (const QSize& size : {QSize(560, 400), QSize(700, 520), QSize(560, 400)}) {
+        form.setClientSize(size.width(), size.height());
+        plat::testing::processEvents(0);
+        EXPECT_EQ(height, list->height()) << size.width();
+        EXPECT_EQ(size.width() - 560, list->width() - width) << size.width();
+        EXPECT_LT(list->geometry().bottom(), fields->y()) << size.width();
+        for (const std::string& fault : plat::testing::geometryFaults(form))
+            ADD_FAILURE() << fault;
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <plat/Rtl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include <QApplication>
 #include <QChart>
@@ -165,6 +166,7 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     use(Profile::Older);
     orvtest::SimSwitch agent("vsm9000");
     plat::Form form;
+    plat::testing::skipGeometryCheck(form);
     auto* list = new plat::ListView(form.client());
     auto* trunks = new CvSnmpOIDsListviewControl(&form, &form);
     trunks->Attach(list, g_trunks, CV_MODE_TABLE, 0);
@@ -180,7 +182,11 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     auto* name = new QLineEdit(form.client());
     auto* system = new CvSnmpSVIOIDsEditsControl(&form, &form);
     system->Bind(g_system);
-    system->AttachControl(0, new QLabel(form.client()));
+    // Room for a description as long as the devices give.
+    auto* description = new QLabel(form.client());
+    description->setGeometry(0, 0, 480, 20);
+    form.setClientSize(500, 300);
+    system->AttachControl(0, description);
     system->AttachControl(1, upTime);
     system->AttachControl(2, contact);
     system->AttachControl(3, name);
@@ -335,6 +341,7 @@ TEST_F(ProfileTest, OlderEditRules)
 {
     use(Profile::Older);
     plat::Form form;
+    plat::testing::skipGeometryCheck(form);
     form.setClientSize(400, 200);
     auto* address = new plat::Panel(form.client());
     auto* text = new QLineEdit(form.client());

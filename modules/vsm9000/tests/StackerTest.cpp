@@ -9,6 +9,7 @@
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/TextFit.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,7 @@ TEST_F(StackerTest, OnePollTimerReadsThePanelsAndABusyPanelEndsThePass)
     orvtest::SimSwitch agent("vsm9000");
     plat::enableManualClock();
     plat::Form main;
+    plat::testing::skipGeometryCheck(main);
     auto* box = new QWidget(main.client());
     auto* stacker = new CvSnmpDevicePanelStacker(&main, box, &main);
 

@@ -155,6 +155,11 @@ private:
 // The button's modal result: a click sets it on the button's form (the class library's
 // TButton::ModalResult).
 void setButtonModalResult(QAbstractButton* button, int mr);
+
+// Moves a top-level window so that its frame lies inside the available area of its screen (the
+// area less the desktop's panels); one larger than the area keeps its top-left corner in it.
+// Forms do this when they are first shown.
+void keepInsideScreen(QWidget& window);
 // The Form a widget sits on, or null.
 Form* parentForm(QWidget* w);
 

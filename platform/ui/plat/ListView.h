@@ -137,6 +137,8 @@ public:
     void setColumnImage(int column, int imageIndex);
     int columnImage(int column) const;
     int columnWidth(int column) const;
+    // The least width of a column that shows `text` whole, as its caption and as a cell.
+    int widthForText(const std::string& text) const;
     void setColumnWidth(int column, int width);
     void clearColumns();
     void setShowColumnHeaders(bool on);

@@ -34,10 +34,15 @@ public:
             designed_ = designed;
         for (Entry& e : entries_)
             if (e.control == control) {
+                if (e.placed.isValid() && e.control) {
+                    // Its place as the old anchors made it, in the designed parent.
+                    e.designed = follow(e.control->geometry(), e.anchors, e.growth, -1);
+                    e.placed = e.control->geometry();
+                }
                 e.anchors = anchors;
                 return;
             }
-        entries_.push_back(Entry{control, anchors, designed_.isValid() ? control->geometry() : QRect()});
+        entries_.push_back(Entry{control, anchors, control->geometry(), QRect(), QSize()});
     }
 
 protected:
@@ -62,25 +67,41 @@ private:
         QPointer<QWidget> control;
         int anchors = 0;
         QRect designed; // the control's geometry in the designed parent
+        QRect placed;   // where it was last placed, and the parent's growth then
+        QSize growth;
     };
+    // `r` moved and sized as the anchors make it follow a parent grown by `growth` (dx, dy); with
+    // `sign` -1 the other way, from the grown parent back to the designed one.
+    static QRect follow(QRect r, int anchors, QSize growth, int sign)
+    {
+        const int dx = sign * growth.width();
+        const int dy = sign * growth.height();
+        if ((anchors & akLeft) && (anchors & akRight))
+            r.setWidth(std::max(0, r.width() + dx));
+        else if (anchors & akRight)
+            r.moveLeft(r.left() + dx);
+        if ((anchors & akTop) && (anchors & akBottom))
+            r.setHeight(std::max(0, r.height() + dy));
+        else if (anchors & akBottom)
+            r.moveTop(r.top() + dy);
+        return r;
+    }
     void place(Entry& e)
     {
-        if (!e.control)
+        // A control moved to another parent is placed there.
+        if (!e.control || e.control->parentWidget() != parent_)
             return;
-        if (!e.designed.isValid())
+        if (!e.placed.isValid()) {
+            // Not placed yet: where the program put it is where it stands in the designed parent.
             e.designed = e.control->geometry();
-        const int dx = parent_->width() - designed_.width();
-        const int dy = parent_->height() - designed_.height();
-        QRect r = e.designed;
-        if ((e.anchors & akLeft) && (e.anchors & akRight))
-            r.setWidth(std::max(0, r.width() + dx));
-        else if (e.anchors & akRight)
-            r.moveLeft(r.left() + dx);
-        if ((e.anchors & akTop) && (e.anchors & akBottom))
-            r.setHeight(std::max(0, r.height() + dy));
-        else if (e.anchors & akBottom)
-            r.moveTop(r.top() + dy);
-        e.control->setGeometry(r);
+        } else if (e.control->geometry() != e.placed) {
+            // Moved or sized by the program since: its new place holds for the parent's size then.
+            e.designed = follow(e.control->geometry(), e.anchors, e.growth, -1);
+        }
+        const QSize growth(parent_->width() - designed_.width(), parent_->height() - designed_.height());
+        e.control->setGeometry(follow(e.designed, e.anchors, growth, 1));
+        e.placed = e.control->geometry();
+        e.growth = growth;
     }
 
     QWidget* parent_;

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -222,8 +223,12 @@ void Form::applyBorder()
         show();
 }
 
+// The client size last asked for, kept when the form is first shown.
+constexpr const char* kClientWanted = "plat_clientWanted";
+
 void Form::setClientSize(int width, int height)
 {
+    setProperty(kClientWanted, QSize(width, height));
     int extra = 0;
     if (QWidget* menu = menuWidget())
         extra += menu->sizeHint().height();
@@ -437,25 +442,22 @@ void Form::showEvent(QShowEvent* event)
     framePending_ = !subWindow_ && isWindow();
 }
 
-// A top-level form lies within its screen's available area: one that runs past an edge is moved
-// in; one larger than the area keeps its size and shows its top-left corner (its title bar).
+// A top-level form lies within its screen's available area (plat::keepInsideScreen); a maximised,
+// full-screen or minimised one is left as it is.
 void Form::keepInsideScreen()
 {
     if (subWindow_ || !isWindow() || isMaximized() || isFullScreen() || isMinimized())
         return;
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
-    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    if (x != frame.left() || y != frame.top())
-        move(x, y);
+    plat::keepInsideScreen(*this);
 }
 
 void Form::placeOnFirstShow()
 {
+    // The menu and status bars may take another height once shown than their size hints said
+    // before: the client keeps the size asked for.
+    const QSize wanted = property(kClientWanted).toSize();
+    if (!subWindow_ && isWindow() && wanted.isValid() && client_ && client_->size() != wanted)
+        resize(size() + wanted - client_->size());
     if (fixedBorder())
         setFixedSize(size());
     if (subWindow_ || position_ == poDesigned)
@@ -473,6 +475,23 @@ void Form::placeOnFirstShow()
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
     move(frame.topLeft());
+}
+
+void keepInsideScreen(QWidget& window)
+{
+    if (!window.isWindow())
+        return;
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    QPoint to = frame.topLeft();
+    // Right and bottom edges first, so that a window larger than the area keeps its top-left in it.
+    to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - frame.width())));
+    to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - frame.height())));
+    if (to != frame.topLeft())
+        window.move(to);
 }
 
 bool Form::event(QEvent* event)

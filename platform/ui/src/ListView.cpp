@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -524,6 +525,27 @@ void ListView::setColumnWidth(int column, int width)
     applyColumns();
 }
 
+int ListView::widthForText(const std::string& text) const
+{
+    QStyle* style = report_->style();
+    QStyleOptionHeader header;
+    header.initFrom(report_->header());
+    header.text = toQ(text);
+    // The header sizes its sections for a bold caption (a highlighted section's).
+    QFont bold = report_->header()->font();
+    bold.setBold(true);
+    header.fontMetrics = QFontMetrics(bold);
+    const int caption = style->sizeFromContents(QStyle::CT_HeaderSection, &header, QSize(), report_->header()).width();
+    QStyleOptionViewItem item;
+    item.initFrom(report_);
+    item.text = toQ(text);
+    item.features = QStyleOptionViewItem::HasDisplay;
+    item.font = report_->font();
+    item.fontMetrics = report_->fontMetrics();
+    const int cell = style->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), report_).width();
+    return std::max(caption, cell);
+}
+
 void ListView::clearColumns()
 {
     columns_.clear();
@@ -542,7 +564,8 @@ void ListView::applyColumns()
         } else {
             h->setSectionResizeMode(i, QHeaderView::Interactive);
             if (c.width == kWidthOfCaption)
-                h->resizeSection(i, h->fontMetrics().horizontalAdvance(toQ(c.caption)) + 16);
+                h->resizeSection(
+                    i, std::max(h->fontMetrics().horizontalAdvance(toQ(c.caption)) + 16, widthForText(c.caption)));
             else if (c.width > 0)
                 h->resizeSection(i, c.width);
         }

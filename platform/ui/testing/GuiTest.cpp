@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace plat::testing {
 
@@ -32,6 +33,10 @@ void ensureApplication()
         return;
     // The project's fonts only (a test that wants others sets its own configuration first).
     setenv("FONTCONFIG_FILE", ORV_TEST_FONTS_CONF, 0);
+    // Offscreen, a screen of 1024 x 768 (the toolkit's own is 800 x 600), so that the windows are
+    // checked against a screen of the size users have.
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && std::string(platform) == "offscreen")
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" ORV_TEST_SCREEN_CONF, 1);
     static int argc = 1;
     static char name[] = "orv-gui-test";
     static char* argv[] = {name, nullptr};

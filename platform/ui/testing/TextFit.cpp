@@ -1,5 +1,6 @@
 #include <plat/Controls.h>
 #include <plat/Form.h>
+#include <plat/ListView.h>
 #include <plat/QtText.h>
 #include <plat/testing/TextFit.h>
 
@@ -8,19 +9,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdlib>
 #include <set>
 #include <string_view>
 
@@ -164,9 +172,9 @@ bool measure(QWidget& w, Measure& m)
         const QRect field = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
         const QIcon icon = combo->itemIcon(combo->currentIndex());
         m.needed = fm.horizontalAdvance(m.text) + (icon.isNull() ? 0 : combo->iconSize().width() + 4);
-        // An editable box's line edit keeps a small margin on each side.
-        if (opt.editable)
-            m.needed += 4;
+        // An editable box's line edit keeps a small margin on each side; the style draws the text
+        // of a box that is not editable one pixel in from each side of the field.
+        m.needed += opt.editable ? 4 : 2;
         m.offered = clippedByParents(w, field).width();
         return true;
     }
@@ -214,6 +222,188 @@ std::string describe(const CutText& cut)
 
 namespace {
 
+// What the windows' own design places over or outside another control, each with the reason.
+// Names are object names (class names for unnamed controls); "*" stands for any control.
+struct ByDesign {
+    std::string_view control;
+    std::string_view other; // the other control of an overlap, the parent of a control outside it
+    std::string_view reason;
+};
+// A pair matches in either order.
+constexpr std::array kOverlapsByDesign{
+    ByDesign{"Image1", "*",
+             "a front panel's picture: its port buttons and LED panels stand on it where the panel's design puts them"},
+    ByDesign{"PanelImage", "*",
+             "a front panel's picture: its port buttons and LED panels stand on it where the panel's design puts them"},
+    ByDesign{"SB_M2P1", "SB_M2P2", "VSM-7421G panel: a Fiber-SC port doubles its button's width over the next"},
+    ByDesign{"SB_M2P2", "SB_Uplink1", "VSM-7421G panel: a Fiber-SC port doubles its button's width over the next"},
+    ByDesign{"SB_M3P1", "SB_M3P2", "VSM-7421G panel: a Fiber-SC port doubles its button's width over the next"},
+    ByDesign{"LV_Dscp", "*", "VSM-7422 main window: the DSCP and TOS lists lie under the front panel, never seen"},
+    ByDesign{"LV_Tos", "*", "VSM-7422 main window: the DSCP and TOS lists lie under the front panel, never seen"},
+};
+constexpr std::array kOutsideByDesign{
+    ByDesign{"plat::Shape", "*",
+             "an LED row's shapes stand at top 1 of their LED panel, a level LED's larger than its panel: the "
+             "panel shows them clipped"},
+};
+// Lists that the design covers whole: their columns are never seen.
+constexpr std::array kListsCoveredByDesign{
+    ByDesign{"LV_Dscp", "", "VSM-7422 main window: under the front panel"},
+    ByDesign{"LV_Tos", "", "VSM-7422 main window: under the front panel"},
+};
+
+template <size_t N>
+bool byDesign(const std::array<ByDesign, N>& table, const std::string& a, const std::string& b, bool eitherOrder)
+{
+    auto matches = [](std::string_view pattern, const std::string& name) { return pattern == "*" || pattern == name; };
+    return std::any_of(table.begin(), table.end(), [&](const ByDesign& o) {
+        return (matches(o.control, a) && matches(o.other, b)) ||
+               (eitherOrder && matches(o.control, b) && matches(o.other, a));
+    });
+}
+
+// A parent whose children the program places (a page, a panel, a group, a form's client), as
+// opposed to the parts of a composite control (a list's viewport, a combo box's button), which
+// the toolkit places itself.
+bool placesItsChildren(const QWidget& w)
+{
+    const QMetaObject* m = w.metaObject();
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject || m == &QGroupBox::staticMetaObject ||
+           qobject_cast<const plat::Panel*>(&w);
+}
+
+bool checkedChild(const QWidget& w, const QWidget& root)
+{
+    return !w.isWindow() && w.isVisibleTo(&root) && w.width() > 0 && w.height() > 0 &&
+           !w.objectName().startsWith(QLatin1String("qt_"));
+}
+
+std::string rectText(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// The area of a parent its children may use: a group's below its caption.
+QRect usableArea(const QWidget& parent)
+{
+    QRect area = parent.rect();
+    if (auto* group = qobject_cast<const QGroupBox*>(&parent); group && !group->title().isEmpty()) {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(group);
+        opt.text = group->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+        area.setTop(label.bottom() + 1);
+    }
+    return area;
+}
+
+void checkChildren(const std::string& window, QWidget& parent, const QWidget& root, std::vector<std::string>& faults)
+{
+    std::vector<QWidget*> children;
+    for (QWidget* c : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (checkedChild(*c, root))
+            children.push_back(c);
+    // A scroll area's page scrolls its children into view; any other parent cuts what lies outside it.
+    const bool scrolls = qobject_cast<const QAbstractScrollArea*>(parent.parentWidget()) != nullptr;
+    const QRect area = usableArea(parent);
+    for (size_t i = 0; i < children.size(); ++i) {
+        QWidget* a = children[i];
+        if (!scrolls && !area.contains(a->geometry()) && !byDesign(kOutsideByDesign, nameOf(*a), nameOf(parent), false))
+            faults.push_back("\"" + window + "\" " + nameOf(*a) + " " + rectText(a->geometry()) +
+                             " lies outside its parent " + nameOf(parent) + " (" + rectText(area) + ")");
+        for (size_t j = i + 1; j < children.size(); ++j) {
+            QWidget* b = children[j];
+            const QRect both = a->geometry().intersected(b->geometry());
+            if (both.isEmpty() || byDesign(kOverlapsByDesign, nameOf(*a), nameOf(*b), true))
+                continue;
+            faults.push_back("\"" + window + "\" " + nameOf(*a) + " and " + nameOf(*b) + " overlap by " +
+                             std::to_string(both.width()) + "x" + std::to_string(both.height()) + " px in " +
+                             nameOf(parent));
+        }
+    }
+}
+
+// A list's column captions and cells against the columns' widths.
+void checkColumns(const std::string& window, QTreeView& view, std::vector<std::string>& faults)
+{
+    QHeaderView* header = view.header();
+    // A list view's report is named by its list.
+    QWidget* owner = view.parentWidget();
+    const std::string list = nameOf(qobject_cast<plat::ListView*>(owner) ? *owner : view);
+    if (byDesign(kListsCoveredByDesign, list, "", false))
+        return;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+            continue;
+        const QString caption = view.model() ? view.model()->headerData(c, Qt::Horizontal).toString() : QString();
+        if (!header->isHidden() && header->sectionSizeHint(c) > header->sectionSize(c))
+            faults.push_back("\"" + window + "\" " + list + " column " + std::to_string(c) + " caption \"" +
+                             fromQ(caption) + "\" needs " + std::to_string(header->sectionSizeHint(c)) + " px, has " +
+                             std::to_string(header->sectionSize(c)));
+        const int cells = static_cast<QAbstractItemView&>(view).sizeHintForColumn(c);
+        if (cells > header->sectionSize(c))
+            faults.push_back("\"" + window + "\" " + list + " column " + std::to_string(c) + " (\"" + fromQ(caption) +
+                             "\") cells need " + std::to_string(cells) + " px, have " +
+                             std::to_string(header->sectionSize(c)));
+    }
+}
+
+// A panel's caption, centred in it, needs the height of a line.
+void checkPanelCaption(const std::string& window, plat::Panel& panel, std::vector<std::string>& faults)
+{
+    if (panel.caption().empty())
+        return;
+    const int needed = panel.fontMetrics().height();
+    const int offered = clippedByParents(panel, panel.contentsRect()).height();
+    if (needed > offered)
+        faults.push_back("\"" + window + "\" " + nameOf(panel) + ": caption \"" + panel.caption() + "\" needs " +
+                         std::to_string(needed) + " px in height, has " + std::to_string(offered));
+}
+
+} // namespace
+
+void skipGeometryCheck(QWidget& window)
+{
+    window.setProperty("orv_skipGeometryCheck", true);
+}
+
+std::vector<std::string> geometryFaults(QWidget& root)
+{
+    std::vector<std::string> faults;
+    if (root.property("orv_skipGeometryCheck").toBool())
+        return faults;
+    const std::string window = captionOf(root);
+    QList<QWidget*> all = root.findChildren<QWidget*>();
+    all.prepend(&root);
+    for (QWidget* w : all) {
+        if (w != &root && (w->isWindow() || !w->isVisibleTo(&root)))
+            continue;
+        if (w->width() <= 0 || w->height() <= 0)
+            continue;
+        if (placesItsChildren(*w))
+            checkChildren(window, *w, root, faults);
+        if (auto* view = qobject_cast<QTreeView*>(w))
+            checkColumns(window, *view, faults);
+        if (auto* panel = qobject_cast<plat::Panel*>(w))
+            checkPanelCaption(window, *panel, faults);
+    }
+    // A window opens inside the screen's available area.
+    if (root.isWindow() && root.isVisible() && !qobject_cast<QMdiSubWindow*>(root.parentWidget())) {
+        const QScreen* screen = root.screen();
+        const QRect frame = root.frameGeometry();
+        if (screen && !screen->availableGeometry().contains(frame)) {
+            const QRect a = screen->availableGeometry();
+            faults.push_back("\"" + window + "\" window " + rectText(frame) +
+                             " is not inside the screen's available area " + rectText(a));
+        }
+    }
+    return faults;
+}
+
+namespace {
+
 class TextFitWatch : public QObject {
 public:
     using QObject::QObject;
@@ -245,6 +435,18 @@ private:
             const std::string what = describe(cut);
             if (reported_.insert(what).second)
                 ADD_FAILURE() << "text cut: " << what;
+        }
+        for (const std::string& fault : geometryFaults(w))
+            if (reported_.insert(fault).second)
+                ADD_FAILURE() << "geometry: " << fault;
+        // To look at the windows as the tests show and leave them: ORV_GRAB_WINDOWS names a folder
+        // that gets a picture of each window checked, named by its caption (the last one kept).
+        if (const char* dir = std::getenv("ORV_GRAB_WINDOWS"); dir && *dir && w.isWindow()) {
+            std::string name = captionOf(w).empty() ? nameOf(w) : captionOf(w);
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)))
+                    c = '_';
+            w.grab().save(toQ(std::string(dir) + "/" + name + ".png"), "PNG");
         }
     }
 

@@ -143,6 +143,13 @@ TEST_F(ControlsTest, ClickAndChangeEventsOfOtherControls)
     auto* label = new QLabel("Member...", form.client());
     label->resize(80, 20);
     Panel* panel = new Panel(form.client());
+    // One under the other, as a form places them.
+    int y = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{check, combo, label, panel}) {
+        w->move(0, y);
+        y += w->height() + 4;
+    }
+    form.setClientSize(200, y);
     int checkClicks = 0, comboChanges = 0, labelClicks = 0;
     events(check).OnClick = [&](QObject*) { ++checkClicks; };
     events(combo).OnChange = [&](QObject*) { ++comboChanges; };

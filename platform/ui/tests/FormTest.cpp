@@ -367,3 +367,26 @@ TEST_F(FormTest, AnchoredControlsFollowTheEdgesTheyAreAnchoredTo)
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(controls[i]->geometry(), cases[i].grown) << i;
 }
+
+// A list the program shortens after the anchors were set, before and after the parent was laid
+// out, keeps its new height and grows only in width with its parent.
+TEST_F(FormTest, AnchoredControlKeepsWhereTheProgramMovedIt)
+{
+    Form form;
+    form.setClientSize(400, 300);
+    QWidget* parent = form.client();
+    auto* list = new QWidget(parent);
+    list->setGeometry(10, 10, 300, 280);
+    setAnchors(list, akLeft | akTop | akRight, QSize(400, 300));
+    list->resize(300, 150); // room for the editors under it
+    form.showForm();
+    plat::testing::processEvents(20);
+    EXPECT_EQ(list->geometry(), QRect(10, 10, 300, 150));
+    form.setClientSize(500, 350);
+    plat::testing::processEvents(20);
+    EXPECT_EQ(list->geometry(), QRect(10, 10, 400, 150));
+    list->resize(400, 100);
+    form.setClientSize(450, 400);
+    plat::testing::processEvents(20);
+    EXPECT_EQ(list->geometry(), QRect(10, 10, 350, 100));
+}

@@ -2,6 +2,9 @@
 // (measured in the forms' font, never shown, so no window is checked on its own).
 #include <plat/Controls.h>
 #include <plat/Fonts.h>
+#include <plat/Form.h>
+#include <plat/ListView.h>
+#include <plat/testing/EventPump.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
 
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,100 @@ TEST(TextFit, WrappedLabelsMustFitInHeight)
     EXPECT_EQ(plat::testing::cutTexts(window).size(), 1u);
     label->setGeometry(0, 0, 120, label->heightForWidth(120));
     EXPECT_TRUE(plat::testing::cutTexts(window).empty());
+}
+
+// Where controls stand: a fault per overlap of siblings, control outside its parent (a group's
+// caption counts as outside), list column narrower than its caption or cells, and low panel.
+TEST(TextFit, GeometryFaultsAreFoundWhereControlsStand)
+{
+    plat::testing::ensureApplication();
+    QWidget window;
+    window.resize(400, 300);
+    auto* list = new QWidget(&window);
+    list->setObjectName("LV_List");
+    list->setGeometry(8, 8, 300, 200);
+    auto* edit = new QLabel("VLAN ID", &window);
+    edit->setObjectName("LB_VLANID");
+    edit->setGeometry(8, 190, 100, 20);
+    std::vector<std::string> faults = plat::testing::geometryFaults(window);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("LV_List and LB_VLANID overlap"), std::string::npos) << faults[0];
+    // Side by side, edge to edge: no overlap.
+    list->setGeometry(8, 8, 300, 182);
+    EXPECT_TRUE(plat::testing::geometryFaults(window).empty());
+    // Beyond the parent's right edge.
+    edit->setGeometry(380, 250, 40, 20);
+    faults = plat::testing::geometryFaults(window);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("LB_VLANID 380,250 40x20 lies outside its parent"), std::string::npos) << faults[0];
+    edit->setGeometry(320, 190, 40, 20);
+
+    // A control over a group's caption.
+    auto* group = new QGroupBox("Static Forwarding Table", &window);
+    group->setObjectName("GB_Static");
+    group->setGeometry(8, 215, 380, 80);
+    auto* inGroup = new QWidget(group);
+    inGroup->setObjectName("LV_InGroup");
+    inGroup->setGeometry(8, 2, 200, 40);
+    faults = plat::testing::geometryFaults(window);
+    ASSERT_EQ(faults.size(), 1u) << faults[0];
+    EXPECT_NE(faults[0].find("LV_InGroup"), std::string::npos) << faults[0];
+    inGroup->move(8, 30);
+    EXPECT_TRUE(plat::testing::geometryFaults(window).empty());
+    delete group;
+
+    // A panel lower than its caption's line.
+    auto* panel = new plat::Panel(&window);
+    panel->setObjectName("SlotPanel");
+    panel->setCaption("1000BASE-T");
+    panel->setGeometry(320, 8, 70, 8);
+    EXPECT_EQ(plat::testing::geometryFaults(window).size(), 1u);
+    panel->setGeometry(320, 8, 75, 30);
+    EXPECT_TRUE(plat::testing::geometryFaults(window).empty());
+}
+
+TEST(TextFit, ListColumnsMustHoldTheirCaptionsAndCells)
+{
+    plat::testing::ensureApplication();
+    QWidget window;
+    window.resize(400, 300);
+    auto* list = plat::newReportList(&window, "LV_Interfaces");
+    list->setGeometry(8, 8, 380, 200);
+    list->addColumn("Interface Type", 30);
+    list->addColumn("Index", 60);
+    plat::ListItem* item = list->items().add();
+    item->setCaption("1");
+    item->setSubItems({"1"});
+    std::vector<std::string> faults = plat::testing::geometryFaults(window);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("LV_Interfaces column 0 caption \"Interface Type\""), std::string::npos) << faults[0];
+    // The width the list gives for a text holds it.
+    list->setColumnWidth(0, list->widthForText("Interface Type"));
+    EXPECT_TRUE(plat::testing::geometryFaults(window).empty()) << plat::testing::geometryFaults(window)[0];
+    list->setColumnWidth(0, 200);
+    item->setCaption("ethernet-csmacd and then a type longer than the column");
+    faults = plat::testing::geometryFaults(window);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("cells need"), std::string::npos) << faults[0];
+}
+
+// A form first shown beyond the screen's edge comes back inside its available area.
+TEST(TextFit, FormsOpenInsideTheScreen)
+{
+    plat::testing::ensureApplication();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    plat::Form form;
+    form.setClientSize(300, 200);
+    form.move(area.right() - 100, area.bottom() - 50);
+    form.showForm();
+    plat::testing::processEvents(20);
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().x() << "," << form.frameGeometry().y();
+    EXPECT_TRUE(plat::testing::geometryFaults(form).empty());
+    form.move(area.right() - 100, area.bottom() - 50);
+    EXPECT_EQ(plat::testing::geometryFaults(form).size(), 1u);
+    // Back inside before it goes, so that the check on hiding finds nothing.
+    form.move(area.topLeft());
+    form.hide();
 }
 
 } // namespace

@@ -10,7 +10,13 @@ import os
 E = "1.3.6.1.4.1.32473"
 
 
+# Counters as long as a busy port's: ten digits (a Counter32 reaches 4294967295).
+COUNTER_BASE = 4000000000
+
+
 def system(descr, object_id, name):
+    # Descriptions as long as the devices' own (80 characters).
+    assert len(descr) == 80, descr
     return [
         ("1.3.6.1.2.1.1.1.0", "4", descr),
         ("1.3.6.1.2.1.1.2.0", "6", object_id),
@@ -24,7 +30,7 @@ def system(descr, object_id, name):
 
 def vsm7421g(slot_ports):
     """slot_ports: {module: (port count, port type)} for modules 2 and 3 (slot 1 and slot 2)."""
-    rows = system("VSM-7421G Stackable Switch", E + ".10.24.1.1", "VSM7421G")
+    rows = system("VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07", E + ".10.24.1.1", "VSM7421G")
     modules = {1: (22, 2)}
     modules.update(slot_ports)
     for m, (count, kind) in sorted(modules.items()):
@@ -205,7 +211,7 @@ def vsm7421g_vlans(modules):
             for c in range(3, 27):
                 if c in (7, 8):
                     continue
-                rows.append((f"{stats}.{c}.{m}.{p}", "65", str(1000 * m + 100 * p + c)))
+                rows.append((f"{stats}.{c}.{m}.{p}", "65", str(COUNTER_BASE + 1000 * m + 100 * p + c)))
     return rows
 
 
@@ -215,7 +221,7 @@ KINDS_9000 = {"tx": (1, 16), "12fx": (2, 12), "sx": (3, 2), "top": (8, 0)}
 
 def vsm9000(slots):
     """slots: {module index 2..9: kind}."""
-    rows = system("VSM-9000 Chassis Switch", E + ".10.28.1.1", "VSM9000")
+    rows = system("VSM-9000 Chassis Switch, 8 Module Slots, 128 Ports, SNMP Agent, Firmware V2.10.5", E + ".10.28.1.1", "VSM9000")
     rows += [(E + ".11.28.1.1.1.0", "6", E + ".10.28.1.1"), (E + ".11.28.1.1.4.0", "4x", "E005")]
     table = E + ".11.28.1.2.1"
     for s, kind in sorted(slots.items()):
@@ -294,7 +300,7 @@ def vsm9000_monitor_and_system(slots):
     rows = []
     for s, kind in sorted(slots.items()):
         for p in range(1, KINDS_9000[kind][1] + 1):
-            rows += [(f"{stats}.{c}.1.{s}.{p}", "65", str(1000 * s + 100 * p + c)) for c in range(4, 28)]
+            rows += [(f"{stats}.{c}.1.{s}.{p}", "65", str(COUNTER_BASE + 1000 * s + 100 * p + c)) for c in range(4, 28)]
     # system group of the chassis MIB, agent information, device information
     rows += [
         (E + ".11.28.1.1.2.0", "4", "VSM-9000 Management Module"),
@@ -440,7 +446,7 @@ def vsm7422(slot="1000tx"):
     """The VSM-7422 with one slot module: 24 front ports, the module's ports 25 (and 26)."""
     suffix, slot_ports = SLOTS_7422[slot]
     ports = 24 + slot_ports
-    rows = system("VSM-7422 Stackable Switch", E + ".10.36.1.11", "VSM7422")
+    rows = system("VSM-7422 Stackable Switch, 24 10/100 Ports, Gigabit Slot, SNMP, Firmware 3.01.12", E + ".10.36.1.11", "VSM7422")
     # ENTITY-MIB physical table: the chassis, the slot module, then one row per port.
     ent = "1.3.6.1.2.1.47.1.1.1.1"
     entities = [("Chassis", 3, "0.0"), ("Slot1 Module", 9, f"{E}.10.36.1.4.{suffix}")]

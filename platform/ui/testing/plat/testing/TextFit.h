@@ -22,8 +22,17 @@ struct CutText {
 std::vector<CutText> cutTexts(QWidget& root);
 std::string describe(const CutText& cut);
 
-// From now on every window and form checks its texts when it has been shown (once its show
-// handlers have run) and again as it is hidden; each cut text fails the running test once.
+// Where the controls of `root` stand, one line per fault: two visible sibling controls placed by
+// the program that overlap (less the overlaps listed as by design), a control outside the area
+// its parent shows (a group's under its caption), a list column narrower than its caption or its
+// cells, a panel lower than its caption, and a window not inside its screen's available area.
+std::vector<std::string> geometryFaults(QWidget& root);
+// Marks a window a test makes of controls it never lays out (a scaffold for a library test, not
+// a program's window): its geometry is not checked, its texts still are.
+void skipGeometryCheck(QWidget& window);
+
+// From now on every window and form checks its texts and its geometry when it has been shown (once its show
+// handlers have run) and again as it is hidden; each cut text or fault fails the running test once.
 // ensureApplication turns this on for every GUI test.
 void watchTextFit();
 
