@@ -84,12 +84,12 @@ void tellOwner(intptr_t owner, uintptr_t wParam, int32_t id)
     plat::MessageWindow::deliver(static_cast<plat::WindowHandle>(owner), CVM_SNMPREPLY, wParam, id);
 }
 
-// The time-out scan runs only while a request waits.
+// The time-out scan runs only while a request waits or a trap is held for its window.
 void startScan()
 {
     Transport& t = T();
     if (t.window && !t.window->timerActive(CV_SNMP_TIMER))
-        t.window->setTimer(CV_SNMP_TIMER, kSnmpTimerPeriod);
+        t.window->setRealTimer(CV_SNMP_TIMER, kSnmpTimerPeriod);
 }
 
 void closeSocket(int& fd)
@@ -197,8 +197,8 @@ void scanTimeouts()
         }
     }
     removeOrphanTraps();
-    // Nothing waits: the program sleeps until its next request.
-    if (list.empty() && t.window)
+    // Nothing waits and no trap is held for its window: the program sleeps until its next request.
+    if (list.empty() && t.traps.empty() && t.window)
         t.window->killTimer(CV_SNMP_TIMER);
     // The owners are told once the scan is done: their handlers may send or end requests.
     for (const Expired& e : expired)
@@ -324,6 +324,8 @@ void receiveTrap()
     ++f->stored;
     const int32_t id = stored.id;
     t.traps.push_back(std::move(stored));
+    // A held trap whose window goes before fetching it is freed by the scan.
+    startScan();
     post(f->window, CVM_SNMPTRAP, 0, id);
 }
 

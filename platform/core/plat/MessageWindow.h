@@ -65,6 +65,9 @@ public:
 
     // SetTimer / KillTimer: a timer per id; setting an existing id restarts it with the new period.
     bool setTimer(std::uintptr_t id, unsigned periodMs);
+    // The same on the real clock even while the manual clock is on: for a scan that compares
+    // deadlines read from tickCount64() itself, which then follows the manual time.
+    bool setRealTimer(std::uintptr_t id, unsigned periodMs);
     bool killTimer(std::uintptr_t id);
     bool timerActive(std::uintptr_t id) const;
 

@@ -231,6 +231,12 @@ bool MessageWindow::setTimer(std::uintptr_t id, unsigned periodMs)
         manualTimers_[id] = ManualTimer{period, manualClock().now + period};
         return true;
     }
+    return setRealTimer(id, periodMs);
+}
+
+bool MessageWindow::setRealTimer(std::uintptr_t id, unsigned periodMs)
+{
+    killTimer(id);
     int qtId = startTimer(static_cast<int>(periodMs == 0 ? 1 : periodMs), Qt::PreciseTimer);
     if (qtId == 0)
         return false;

@@ -4,6 +4,7 @@
 #include <plat/Mdi.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -74,6 +75,9 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Form form;
+        // The window larger than the screen is this test's own case, not a fault of a form.
+        if (c.size.width() > area.width())
+            plat::testing::skipGeometryCheck(form);
         form.resize(c.size);
         if (c.byOnShow)
             form.OnShow = [&](QObject*) { form.move(area.bottomRight() - QPoint(20, 20)); };
