@@ -359,7 +359,15 @@ void TMainForm::FormShow()
     const int w = client()->width();
     frame_->setSizes({w / 5 - 2, w - w / 5 + 2});
     Module_Panel->setColumnWidth(0, std::max(60, w / 5 - 2));
+    FitModuleCaptions();
     Panel2->hide();
+}
+
+// The module list's captions stay whole in the list's own font.
+void TMainForm::FitModuleCaptions()
+{
+    for (int c = 0; c < Module_Panel->columnCount(); ++c)
+        Module_Panel->fitCaption(c);
 }
 
 // ---- agent fields ----
@@ -839,6 +847,7 @@ void TMainForm::SetFont1Click()
     auto apply = [this](const QFont& f) {
         moduleFont_ = f;
         Module_Panel->view()->setFont(f);
+        FitModuleCaptions();
     };
     if (const std::optional<QFont> f = plat::fontDialog(this, moduleFont_, apply))
         apply(*f);

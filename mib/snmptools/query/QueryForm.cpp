@@ -294,7 +294,9 @@ void Tbrowser_form::FormCreate()
 void Tbrowser_form::BuildColumns()
 {
     QFontMetrics fm(ListView1->font());
-    auto add = [&](const std::string& caption) { ListView1->addColumn(caption, fm.horizontalAdvance(plat::toQ(caption)) + 24); };
+    auto add = [&](const std::string& caption) {
+        ListView1->addColumn(caption, fm.horizontalAdvance(plat::toQ(caption)) + 24);
+    };
     if (viewFlag_ == 1) {
         RpnButton_Set->SetCaption("Set Table");
         RpnButton_Add->show();
@@ -307,6 +309,9 @@ void Tbrowser_form::BuildColumns()
         for (const char* c : {"Name", "OID", "Syntax", "Access", "Value"})
             add(c);
     }
+    // Index columns carry an image beside their caption: each caption stays whole.
+    for (int c = 0; c < ListView1->columnCount(); ++c)
+        ListView1->fitCaption(c);
 }
 
 void Tbrowser_form::ShowStatus(int panel, const std::string& text)

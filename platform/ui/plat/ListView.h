@@ -139,6 +139,8 @@ public:
     int columnWidth(int column) const;
     // The least width of a column that shows `text` whole, as its caption and as a cell.
     int widthForText(const std::string& text) const;
+    // Widens a column, where needed, to what its header shows now: caption, image and sort mark.
+    void fitCaption(int column);
     void setColumnWidth(int column, int width);
     void clearColumns();
     void setShowColumnHeaders(bool on);

@@ -525,6 +525,15 @@ void ListView::setColumnWidth(int column, int width)
     applyColumns();
 }
 
+void ListView::fitCaption(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    const int needed = report_->header()->sectionSizeHint(column);
+    if (needed > columnWidth(column))
+        setColumnWidth(column, needed);
+}
+
 int ListView::widthForText(const std::string& text) const
 {
     QStyle* style = report_->style();

@@ -245,6 +245,16 @@ constexpr std::array kOutsideByDesign{
     ByDesign{"plat::Shape", "*",
              "an LED row's shapes stand at top 1 of their LED panel, a level LED's larger than its panel: the "
              "panel shows them clipped"},
+    ByDesign{"ProgressBar1", "*",
+             "the MIB tools' progress window: its gauge fills the window, placed past its edges so that only the bar "
+             "is seen"},
+};
+// List columns whose texts have no bound in length: the window gives them their width and the user
+// widens a column to read more; their captions are still checked.
+constexpr std::array kUnboundedColumns{
+    ByDesign{"TrapListView", "Trap Messages", "a trap's message is as long as its variables make it"},
+    ByDesign{"Module_Panel", "*", "module names and their import lists are as long as the MIB modules make them"},
+    ByDesign{"ListView1", "OID", "an object identifier is as long as its MIB tree is deep"},
 };
 // Lists that the design covers whole: their columns are never seen.
 constexpr std::array kListsCoveredByDesign{
@@ -318,6 +328,9 @@ void checkChildren(const std::string& window, QWidget& parent, const QWidget& ro
             const QRect both = a->geometry().intersected(b->geometry());
             if (both.isEmpty() || byDesign(kOverlapsByDesign, nameOf(*a), nameOf(*b), true))
                 continue;
+            // Windows of a multiple-document area lie over each other as the user arranges them.
+            if (qobject_cast<QMdiSubWindow*>(a) && qobject_cast<QMdiSubWindow*>(b))
+                continue;
             faults.push_back("\"" + window + "\" " + nameOf(*a) + " and " + nameOf(*b) + " overlap by " +
                              std::to_string(both.width()) + "x" + std::to_string(both.height()) + " px in " +
                              nameOf(parent));
@@ -342,6 +355,8 @@ void checkColumns(const std::string& window, QTreeView& view, std::vector<std::s
             faults.push_back("\"" + window + "\" " + list + " column " + std::to_string(c) + " caption \"" +
                              fromQ(caption) + "\" needs " + std::to_string(header->sectionSizeHint(c)) + " px, has " +
                              std::to_string(header->sectionSize(c)));
+        if (byDesign(kUnboundedColumns, list, fromQ(caption), false))
+            continue;
         const int cells = static_cast<QAbstractItemView&>(view).sizeHintForColumn(c);
         if (cells > header->sectionSize(c))
             faults.push_back("\"" + window + "\" " + list + " column " + std::to_string(c) + " (\"" + fromQ(caption) +
@@ -393,8 +408,14 @@ std::vector<std::string> geometryFaults(QWidget& root)
     if (root.isWindow() && root.isVisible() && !qobject_cast<QMdiSubWindow*>(root.parentWidget())) {
         const QScreen* screen = root.screen();
         const QRect frame = root.frameGeometry();
-        if (screen && !screen->availableGeometry().contains(frame)) {
-            const QRect a = screen->availableGeometry();
+        // Along an axis where the window is larger than the area, it starts where the area does.
+        auto inside = [](int start, int length, int areaStart, int areaLength) {
+            return length > areaLength ? start == areaStart
+                                       : start >= areaStart && start + length <= areaStart + areaLength;
+        };
+        const QRect a = screen ? screen->availableGeometry() : QRect();
+        if (screen && !(inside(frame.x(), frame.width(), a.x(), a.width()) &&
+                        inside(frame.y(), frame.height(), a.y(), a.height()))) {
             faults.push_back("\"" + window + "\" window " + rectText(frame) +
                              " is not inside the screen's available area " + rectText(a));
         }
