@@ -547,6 +547,22 @@ ProgramFolders::ProgramFolders()
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+std::vector<std::string> ProgramFolders::leftBehind(int pid) const
+{
+    const std::string temp = ".tmp" + std::to_string(pid);
+    const std::string registration = "win-" + std::to_string(pid) + "-";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+        const std::string name = entry.path().filename().string();
+        const size_t at = name.find(temp);
+        const bool halfWritten =
+            at != std::string::npos && (at + temp.size() == name.size() || name[at + temp.size()] == '.');
+        if (halfWritten || name.rfind(registration, 0) == 0)
+            left.push_back(entry.path().string());
+    }
+    return left;
+}
+
 ModuleInstall::ModuleInstall()
 {
     const std::string root = dir_.path();

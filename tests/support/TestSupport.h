@@ -43,6 +43,10 @@ private:
 class ProgramFolders {
 public:
     ProgramFolders();
+    // What process `pid`, once ended, left in these folders that it must not: files half written
+    // (the "<name>.tmp<pid>..." a save writes before it replaces the file) and its window
+    // registrations ("win-<pid>-*"). Their paths; empty when it ended cleanly.
+    std::vector<std::string> leftBehind(int pid) const;
 
 private:
     TempDir dir_;

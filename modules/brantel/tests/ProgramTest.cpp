@@ -34,21 +34,35 @@ TEST_F(BrantelProgramTest, AWrongTableNameEndsWithItsMessage)
     EXPECT_FALSE(agent.requests("getnext", "1.3.6.1.4.1.32473.12.2.1.3.1").empty());
 }
 
-TEST_F(BrantelProgramTest, TheCloseRequestOfTheModuleEndsTheOpenForm)
+// The close request of the module and SIGTERM, as the system sends it at shutdown, each end the open
+// form; nothing is left behind.
+TEST_F(BrantelProgramTest, TheCloseRequestOfTheModuleOrSigtermEndsTheOpenForm)
 {
-    orvtest::TempDir out;
-    orvtest::Process brantel({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate", "/TBrantel_BasicInfo"},
-                             out.file("brantel.log"));
-    std::optional<plat::RemoteWindow> window;
-    ASSERT_TRUE(orvtest::waitFor([&] { return (window = plat::findWindow("CorvaneCreatorForm")).has_value(); }, 20s));
-    ASSERT_TRUE(
-        orvtest::waitFor([&] { return !agent.requests("getnext", "1.3.6.1.4.1.32473.12.1.1.2.1").empty(); }, 20s));
-    EXPECT_TRUE(brantel.running());
-    EXPECT_TRUE(plat::closeWindow(*window));
-    EXPECT_TRUE(orvtest::waitFor([&] { return !brantel.running(); }, 10s))
-        << orvtest::fileText(out.file("brantel.log"));
-    const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(brantel.pid()) + "/cmdline");
-    EXPECT_EQ(std::string::npos, cmdline.find("private"));
+    for (const bool bySigterm : {false, true}) {
+        SCOPED_TRACE(bySigterm ? "SIGTERM" : "close request");
+        orvtest::TempDir out;
+        const size_t walked = agent.requests("getnext", "1.3.6.1.4.1.32473.12.1.1.2.1").size();
+        orvtest::Process brantel({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate", "/TBrantel_BasicInfo"},
+                                 out.file("brantel.log"));
+        std::optional<plat::RemoteWindow> window;
+        ASSERT_TRUE(
+            orvtest::waitFor([&] { return (window = plat::findWindow("CorvaneCreatorForm")).has_value(); }, 20s));
+        ASSERT_TRUE(orvtest::waitFor(
+            [&] { return agent.requests("getnext", "1.3.6.1.4.1.32473.12.1.1.2.1").size() > walked; }, 20s));
+        EXPECT_TRUE(brantel.running());
+        const std::string cmdline = orvtest::fileText("/proc/" + std::to_string(brantel.pid()) + "/cmdline");
+        EXPECT_NE(std::string::npos, cmdline.find("/TBrantel_BasicInfo"));
+        EXPECT_EQ(std::string::npos, cmdline.find("private"));
+        const int pid = brantel.pid();
+        if (bySigterm) {
+            EXPECT_EQ(0, brantel.terminate(30s)) << orvtest::fileText(out.file("brantel.log"));
+        } else {
+            EXPECT_TRUE(plat::closeWindow(*window));
+            EXPECT_TRUE(orvtest::waitFor([&] { return !brantel.running(); }, 10s))
+                << orvtest::fileText(out.file("brantel.log"));
+        }
+        EXPECT_EQ(std::vector<std::string>{}, folders.leftBehind(pid));
+    }
 }
 
 } // namespace

@@ -79,11 +79,12 @@ int run(int argc, char** argv)
     if (!single.acquire())
         return 0;
 
-    auto* mainForm = new TMainForm(dir, iniPath);
-    mainForm->setAttribute(Qt::WA_DeleteOnClose);
-    mainForm->OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caFree; };
+    // Closing hides the window; it is deleted once the main loop has ended. A close that comes while
+    // one of its own reads runs (the end of the session) must not delete it under that read.
+    auto mainForm = std::make_unique<TMainForm>(dir, iniPath);
     mainForm->showForm();
     QApplication::exec();
+    mainForm.reset();
     devlib::DestroySnmpSession();
     return 0;
 }

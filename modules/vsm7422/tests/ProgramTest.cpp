@@ -42,6 +42,12 @@ TEST_F(ProgramTest, EveryStartOpensItsOwnWindow)
         for (const char* community : {"public", "private"})
             EXPECT_EQ(std::string::npos, cmdline.find(community)) << community;
     }
+    // SIGTERM ends each cleanly, and neither leaves anything behind.
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const int pid = starts[i].pid();
+        EXPECT_EQ(0, starts[i].terminate(30s)) << orvtest::fileText(out.file(i == 0 ? "first.log" : "second.log"));
+        EXPECT_EQ(std::vector<std::string>{}, folders.leftBehind(pid));
+    }
 }
 
 TEST_F(ProgramTest, WithoutACommunityTheStartEndsWithItsMessage)
