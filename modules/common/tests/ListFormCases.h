@@ -38,6 +38,8 @@ struct ListFormCase {
     // A form with an editor of its own: empties it (or leaves part of the index out) before a
     // first press, which must send nothing.
     std::function<void(TSettingsForm*)> emptyEditor = nullptr;
+    // The form reads its table again after the refused press (the walk's result is the last one).
+    bool rereads = false;
 };
 
 inline bool FormIdle(const TSettingsForm* f)
@@ -121,7 +123,8 @@ inline void CheckListFormCase(TSettingsForm* f, const orvtest::SimSwitch& agent,
         const size_t logged = agent.log().size();
         PressAndWait(f, c.button);
         EXPECT_TRUE(SetsInTable(agent, logged, table).empty()) << agent.log().back();
-        EXPECT_EQ(devlib::CVSNMP_INCOMPLETE_INDEX, control->LastResult().status);
+        if (!c.rereads)
+            EXPECT_EQ(devlib::CVSNMP_INCOMPLETE_INDEX, control->LastResult().status);
     }
     if (c.prepare)
         c.prepare(f);
