@@ -445,8 +445,8 @@ TEST_F(VlanTest, Ieee8021qVlanOpensItsForwardingAndFilterTables)
     }));
 }
 
-// The VLAN list forms that write name their row in editors of their own: they write the row those
-// editors name, and nothing with an editor of the index emptied.
+// The VLAN list forms that write (the MAC-based domains too) name their row in editors of their
+// own: they write the row those editors name, and nothing with an editor of the index emptied.
 TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
 {
     using modules::testing::CheckListFormCase;
@@ -495,6 +495,16 @@ TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
         CheckListFormCase(&p, *agent,
                           {"Port VLAN", "PortVLAN", "BT_Delete", nullptr, "3", text({{"ED_VLANID", "3"}}),
                            text({{"ED_VLANID", ""}})});
+    }
+    {
+        // The MAC-based broadcast domains: the name typed is the instance.
+        TMACVLANForm d(nullptr);
+        ASSERT_TRUE(idle(d.Domains));
+        auto* name = qobject_cast<QLineEdit*>(d.Built.widget("ED_VLANDomain"));
+        CheckListFormCase(d.Built, nullptr, *agent,
+                          {"MAC-Based Broadcast Domains", "Domains", "BT_Delete", nullptr, "5.115.97.108.101.115",
+                           [name](modules::TSettingsForm*) { name->setText("sales"); },
+                           [name](modules::TSettingsForm*) { name->clear(); }});
     }
     // Last: VLAN 5 goes.
     q.Vlans->List()->clearSelection();
