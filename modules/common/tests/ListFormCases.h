@@ -40,7 +40,8 @@ struct ListFormCase {
     // A form with an editor of its own: empties it (or leaves part of the index out) before a
     // first press, which must send nothing.
     std::function<void(TSettingsForm*)> emptyEditor = nullptr;
-    // The form reads its table again after the refused press (the walk's result is the last one).
+    // The form reads its table again after a refused press (the walk's result is the last one):
+    // what it sent is checked, not the refusal's status.
     bool rereads = false;
 };
 
@@ -133,8 +134,11 @@ inline void CheckListFormCase(const BuiltForm& built, TSettingsForm* settings, c
         // Refused before sending: no line, or (a form that names the row in its own editor) an
         // empty editor.
         const int32_t refusal = control->LastResult().status;
-        EXPECT_TRUE(refusal == devlib::CVSNMP_NO_ROW_SELECTED || refusal == devlib::CVSNMP_INCOMPLETE_INDEX) << refusal;
-        EXPECT_NE(std::string::npos, FormStatusText(built).find("nothing was written!")) << FormStatusText(built);
+        if (!c.rereads) {
+            EXPECT_TRUE(refusal == devlib::CVSNMP_NO_ROW_SELECTED || refusal == devlib::CVSNMP_INCOMPLETE_INDEX)
+                << refusal;
+            EXPECT_NE(std::string::npos, FormStatusText(built).find("nothing was written!")) << FormStatusText(built);
+        }
         // A selected line: its row only.
         plat::ListItem* item = list->findCaption(c.line);
         ASSERT_NE(nullptr, item) << c.line;
