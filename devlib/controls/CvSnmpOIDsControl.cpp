@@ -396,6 +396,9 @@ bool CvSnmpOIDsControl::instanceComplete() const
     if (!MakeRequestIndexEvent && table_) {
         const int rows = CountDescriptors(table_);
         for (int i = 0; i < indexCount_ && i < rows; ++i) {
+            // An empty index value is no row: a string index would still give its length "0".
+            if (table_[i].value && table_[i].value->empty())
+                return false;
             std::string part;
             MakeInstanceSuffix(table_, i, 1, part);
             if (!isInstanceText(part))

@@ -320,6 +320,13 @@ TEST_F(ControlsTest, TableWritesTheSelectedLineOrAWholeIndexOnly)
         EXPECT_EQ(CVSNMP_INCOMPLETE_INDEX, control->LastResult().status) << index;
         EXPECT_EQ(0, control->Outstanding());
     }
+    // Nor an empty string index, which would still give its length "0".
+    table[0].type = CV_TYPE_OCTETS;
+    *table[0].value = "";
+    control->Apply(0, 0, 0);
+    EXPECT_EQ(CVSNMP_INCOMPLETE_INDEX, control->LastResult().status);
+    EXPECT_EQ(0, control->Outstanding());
+    table[0].type = CV_TYPE_INTEGER;
     *table[0].value = "1";
     control->Apply(0, 0, 0);
     EXPECT_EQ(CV_STATE_BUSY, control->State());

@@ -8,9 +8,11 @@
 #include <CvOidRows.h>
 #include <CvSnmpOIDsListviewControl.h>
 #include <SettingsForm.h>
+#include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/testing/EventPump.h>
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -38,14 +40,34 @@ struct ListFormCase {
     // A form with an editor of its own: empties it (or leaves part of the index out) before a
     // first press, which must send nothing.
     std::function<void(TSettingsForm*)> emptyEditor = nullptr;
+    // The form reads its table again after a refused press (the walk's result is the last one):
+    // what it sent is checked, not the refusal's status.
+    bool rereads = false;
 };
 
-inline bool FormIdle(const TSettingsForm* f)
+inline bool FormIdle(const BuiltForm& built)
 {
-    for (const auto& [name, control] : f->Built.controls)
+    for (const auto& [name, control] : built.controls)
         if (!control->Idle())
             return false;
     return true;
+}
+
+inline bool FormIdle(const TSettingsForm* f)
+{
+    return FormIdle(f->Built);
+}
+
+// What the form's status bar or memo says.
+inline std::string FormStatusText(const BuiltForm& built)
+{
+    for (const auto& [name, w] : built.widgets) {
+        if (auto* bar = qobject_cast<plat::StatusBar*>(w))
+            return bar->panel(0)->text();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            return memo->toPlainText().toStdString();
+    }
+    return {};
 }
 
 // The OIDs of the Sets the agent received after `from` (log lines) that fall in the table's
@@ -73,64 +95,79 @@ inline std::vector<std::pair<std::string, std::string>> SetsInTable(const orvtes
     return found;
 }
 
-inline void PressAndWait(TSettingsForm* f, const char* button)
+inline void PressAndWait(const BuiltForm& built, const char* button)
 {
-    QPushButton* b = f->Button(button);
+    auto* b = qobject_cast<QPushButton*>(built.widget(button));
     ASSERT_NE(nullptr, b) << button;
     b->click();
-    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(f); }, 30s));
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(built); }, 30s));
 }
 
-// The checks of one case on an open form whose first reads have ended.
-inline void CheckListFormCase(TSettingsForm* f, const orvtest::SimSwitch& agent, const ListFormCase& c)
+// The checks of one case on an open form whose first reads have ended. `settings` is what the
+// case's callbacks are given (null for a form built without TSettingsForm: its callbacks hold
+// the form themselves).
+inline void CheckListFormCase(const BuiltForm& built, TSettingsForm* settings, const orvtest::SimSwitch& agent,
+                              const ListFormCase& c)
 {
     SCOPED_TRACE(std::string(c.form) + " / " + c.button);
-    auto* control = f->ListControl(c.control);
+    const auto found = built.controls.find(c.control);
+    auto* control =
+        found == built.controls.end() ? nullptr : dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(found->second);
     ASSERT_NE(nullptr, control) << c.control;
+    TSettingsForm* f = settings;
     const devlib::OidDescriptor* table = control->Table();
     plat::ListView* list = control->List();
     // A first read that timed out on a busy machine is read again.
     for (int attempt = 0; attempt < 3 && list->items().count() == 0; ++attempt) {
         control->Refresh(1);
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(f); }, 30s));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(built); }, 30s));
     }
-    ASSERT_GT(list->items().count(), 0) << f->StatusText();
+    ASSERT_GT(list->items().count(), 0) << FormStatusText(built);
     if (c.line) {
         // Nothing selected: nothing written, and the form says why.
         list->clearSelection();
         if (c.prepare)
             c.prepare(f);
         size_t logged = agent.log().size();
-        PressAndWait(f, c.button);
+        PressAndWait(built, c.button);
         EXPECT_TRUE(SetsInTable(agent, logged, table).empty()) << agent.log().back();
         // Refused before sending: no line, or (a form that names the row in its own editor) an
         // empty editor.
         const int32_t refusal = control->LastResult().status;
-        EXPECT_TRUE(refusal == devlib::CVSNMP_NO_ROW_SELECTED || refusal == devlib::CVSNMP_INCOMPLETE_INDEX) << refusal;
-        EXPECT_NE(std::string::npos, f->StatusText().find("nothing was written!")) << f->StatusText();
+        if (!c.rereads) {
+            EXPECT_TRUE(refusal == devlib::CVSNMP_NO_ROW_SELECTED || refusal == devlib::CVSNMP_INCOMPLETE_INDEX)
+                << refusal;
+            EXPECT_NE(std::string::npos, FormStatusText(built).find("nothing was written!")) << FormStatusText(built);
+        }
         // A selected line: its row only.
         plat::ListItem* item = list->findCaption(c.line);
         ASSERT_NE(nullptr, item) << c.line;
         list->setSelected(item);
         if (list->OnClick)
             list->OnClick(list);
-        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(f); }, 30s));
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(built); }, 30s));
     }
     if (c.emptyEditor) {
         c.emptyEditor(f);
         const size_t logged = agent.log().size();
-        PressAndWait(f, c.button);
+        PressAndWait(built, c.button);
         EXPECT_TRUE(SetsInTable(agent, logged, table).empty()) << agent.log().back();
-        EXPECT_EQ(devlib::CVSNMP_INCOMPLETE_INDEX, control->LastResult().status);
+        if (!c.rereads)
+            EXPECT_EQ(devlib::CVSNMP_INCOMPLETE_INDEX, control->LastResult().status);
     }
     if (c.prepare)
         c.prepare(f);
     const size_t logged = agent.log().size();
-    PressAndWait(f, c.button);
+    PressAndWait(built, c.button);
     const auto sets = SetsInTable(agent, logged, table);
-    EXPECT_FALSE(sets.empty()) << f->StatusText();
+    EXPECT_FALSE(sets.empty()) << FormStatusText(built);
     for (const auto& [oid, instance] : sets)
         EXPECT_EQ(c.instance, instance) << oid;
+}
+
+inline void CheckListFormCase(TSettingsForm* f, const orvtest::SimSwitch& agent, const ListFormCase& c)
+{
+    CheckListFormCase(f->Built, f, agent, c);
 }
 
 } // namespace modules::testing

@@ -618,6 +618,20 @@ TEST_F(ConfigFormsTest, ListFormsWriteOnlyTheRowTheUserChose)
         const char* menu;
         int page;
         ListFormCase check;
+        bool dot1q = false; // the page shows in 802.1Q mode only
+    };
+    auto address = [](const char* panel, const char* dotted) {
+        return
+            [panel, dotted](modules::TSettingsForm* f) { setAddress(*static_cast<TSettingsForm*>(f), panel, dotted); };
+    };
+    auto typed = [](const char* name, const char* value) {
+        return [name, value](modules::TSettingsForm* f) { qobject_cast<QLineEdit*>(f->Widget(name))->setText(value); };
+    };
+    auto noAddress = [](const char* panel) {
+        return [panel](modules::TSettingsForm* f) {
+            for (QLineEdit* e : addressEdits(*static_cast<TSettingsForm*>(f), panel))
+                e->clear();
+        };
     };
     const Case cases[] = {
         {"CM_TCPIP", 0, {"TCP/IP", "IPInterface", "BT_IPSet", "2", "2"}},
@@ -625,8 +639,25 @@ TEST_F(ConfigFormsTest, ListFormsWriteOnlyTheRowTheUserChose)
         {"CM_Mirroring", 0, {"Mirroring", "Mirroring", "BT_Set", "1", "1"}},
         {"CM_Bridge", 1, {"STP Port Control", "STPPortControl", "BT_STPPortControlSet", "Port3", "3"}},
         {"CM_Bridge", 2, {"STP Port Status", "STPPortStatus", "BT_PortStatusSet", "Base", "1.1"}},
+        {"CM_TrapReceivers",
+         0,
+         {"Trap Receivers", "TrapReceivers", "BT_TrapDelete", nullptr, "192.0.2.51",
+          address("PL_TrapIPAddress", "192.0.2.51"), noAddress("PL_TrapIPAddress")}},
+        {"CM_Forwarding",
+         0,
+         {"Static Forwarding", "StaticForwarding", "BT_Delete", nullptr, "0.0.17.34.51.68.85",
+          typed("ED_MACAddress", "001122334455"), typed("ED_MACAddress", "")}},
+        {"CM_MACFiltering",
+         0,
+         {"MAC Filtering", "MACFiltering", "BT_Delete", nullptr, "0.8.0.32.10.11.12",
+          typed("ED_MACAddress", "0800200A0B0C"), typed("ED_MACAddress", "")}},
+        {"CM_IGMPFiltering", 3, {"IGMP Control", "IGMPControl", "BT_IGMPControlSet", "2", "2"}, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        if (c.dot1q) {
+            ASSERT_EQ("ok", agent->control("set " + kSwitch + ".5.1.2.0 2 4"));
+            form->UpdateVlanMenus(true);
+        }
         fromMenu<TSettingsForm>(c.menu, [&](TSettingsForm& f) {
             if (c.page > 0) {
                 auto* pages = qobject_cast<QTabWidget*>(f.Built.widget("PageControl"));
@@ -636,6 +667,7 @@ TEST_F(ConfigFormsTest, ListFormsWriteOnlyTheRowTheUserChose)
             }
             modules::testing::CheckListFormCase(&f, *agent, c.check);
         });
+    }
 }
 
 TEST(MirrorSpareTest, TheSpareIsNeitherTheOldNorTheNewDestination)

@@ -1,6 +1,7 @@
 // The VLAN forms against the simulated switch: every form's first reads and values, the writes of
 // each writing form read back with snmpget, the VLAN mode change with its restart and the menus,
 // the port bit maps, and the input rules that refuse and send nothing.
+#include "../../common/tests/ListFormCases.h"
 #include "Forwarding.h"
 #include "Macvlan.h"
 #include "Main.h"
@@ -442,6 +443,74 @@ TEST_F(VlanTest, Ieee8021qVlanOpensItsForwardingAndFilterTables)
         ASSERT_EQ(1, mf.Entries->List()->items().count());
         EXPECT_NE(nullptr, itemWith(mf.Entries->List(), "0800200A0B0D"));
     }));
+}
+
+// The VLAN list forms that write (the MAC-based domains too) name their row in editors of their
+// own: they write the row those editors name, and nothing with an editor of the index emptied.
+TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
+{
+    using modules::testing::CheckListFormCase;
+    using modules::testing::ListFormCase;
+    ASSERT_TRUE(openInMode(4));
+    auto text = [](std::vector<std::pair<const char*, const char*>> values) {
+        return [values](modules::TSettingsForm* f) {
+            for (const auto& [name, value] : values)
+                qobject_cast<QLineEdit*>(f->Widget(name))->setText(value);
+        };
+    };
+    TQ802VLANForm q(nullptr, form);
+    ASSERT_TRUE(idle(q.Vlans));
+    itemWith(q.Vlans->List(), "engineering")->setSelected(true);
+    // The forwarding and filter tables of VLAN 5.
+    const struct {
+        const char *button, *formName;
+        ListFormCase check;
+    } opened[] = {
+        {"Forwarding...",
+         "ForwardingForm",
+         {"802.1Q Forwarding", "StaticForwarding", "BT_Delete", nullptr, "5.0.170.187.204.221.238",
+          text({{"ED_MACAddress", "00AABBCCDDEE"}}), text({{"ED_MACAddress", ""}})}},
+        {"MAC Filtering...",
+         "MACFilteringForm",
+         {"802.1Q MAC Filtering", "MACFiltering", "BT_Delete", nullptr, "5.8.0.32.10.11.13",
+          text({{"ED_MACAddress", "0800200A0B0D"}}), text({{"ED_MACAddress", ""}})}},
+    };
+    for (const auto& c : opened)
+        EXPECT_TRUE(fromButton(*q.client(), c.button, c.formName, [&](QWidget& w) {
+            auto& f = dynamic_cast<TVlanEntryForm&>(w);
+            ASSERT_TRUE(idle(f.Entries));
+            CheckListFormCase(&f, *agent, c.check);
+        }));
+    {
+        TGMRPMulticastForm m(nullptr, form);
+        ASSERT_TRUE(idle(m.Multicast));
+        CheckListFormCase(&m, *agent,
+                          {"802.1Q Multicast", "Multicast", "BT_Set", nullptr, "5.1.0.94.0.0.170.0",
+                           text({{"ED_VLANID", "5"}, {"ED_MACAddress", "01005E0000AA"}}), text({{"ED_VLANID", ""}})});
+    }
+    {
+        TPortVLANForm p(nullptr, form);
+        qobject_cast<QTabWidget*>(p.Built.widget("PageControl"))->setCurrentIndex(1);
+        ASSERT_TRUE(idle(p.PortVLAN));
+        CheckListFormCase(&p, *agent,
+                          {"Port VLAN", "PortVLAN", "BT_Delete", nullptr, "3", text({{"ED_VLANID", "3"}}),
+                           text({{"ED_VLANID", ""}})});
+    }
+    {
+        // The MAC-based broadcast domains: the name typed is the instance.
+        TMACVLANForm d(nullptr);
+        ASSERT_TRUE(idle(d.Domains));
+        auto* name = qobject_cast<QLineEdit*>(d.Built.widget("ED_VLANDomain"));
+        CheckListFormCase(d.Built, nullptr, *agent,
+                          {"MAC-Based Broadcast Domains", "Domains", "BT_Delete", nullptr, "5.115.97.108.101.115",
+                           [name](modules::TSettingsForm*) { name->setText("sales"); },
+                           [name](modules::TSettingsForm*) { name->clear(); }});
+    }
+    // Last: VLAN 5 goes.
+    q.Vlans->List()->clearSelection();
+    CheckListFormCase(
+        &q, *agent,
+        {"802.1Q VLAN", "Vlans", "BT_Delete", nullptr, "5", text({{"ED_VLANID", "5"}}), text({{"ED_VLANID", ""}})});
 }
 
 // ------------------------------------------------------------------ port-based

@@ -418,7 +418,7 @@ TEST_F(Dot1qTest, PortSettingsReadTheirPageAndWriteGarpStates)
 }
 
 // The 802.1Q list forms that write: the GMRP port list writes the selected line's port only; the
-// GVRP page, the VLAN table and the forwarding table name their row in editors of their own and
+// GVRP page, the multicast, VLAN and forwarding tables name their row in editors of their own and
 // keep writing without a line, but never with an empty or partial index (a Delete with the MAC
 // address cleared used to go to the VLAN-only instance).
 TEST_F(Dot1qTest, ListFormsWriteOnlyTheRowTheUserChose)
@@ -441,6 +441,24 @@ TEST_F(Dot1qTest, ListFormsWriteOnlyTheRowTheUserChose)
                                    choose(form->Widget("CB_Port"), "Slot1 Port3");
                                    type(form->Widget("ED_VLANID"), "1");
                                }});
+            // The static multicast table names its entry in its own editors.
+            f.PageControl1->setCurrentIndex(1);
+            EXPECT_TRUE(modal(
+                "MulticastForm", [&] { click(f, "BT_Multicast"); },
+                [&](QWidget& w) {
+                    auto& m = dynamic_cast<TMulticastForm&>(w);
+                    ASSERT_TRUE(idle(m.Multicast));
+                    CheckListFormCase(&m, agent,
+                                      {"Multicast Forwarding", "Multicast", "BT_Set", nullptr, "5.1.0.94.0.0.170.0",
+                                       [](modules::TSettingsForm* form) {
+                                           type(form->Widget("ED_VALNID"), "5");
+                                           type(form->Widget("ED_MACAddress"), "01005E0000AA");
+                                           choose(form->Widget("CB_Status"), "permanent");
+                                       },
+                                       [](modules::TSettingsForm* form) {
+                                           qobject_cast<QLineEdit*>(form->Widget("ED_VALNID"))->clear();
+                                       }});
+                }));
         }));
         itemWith(vlans.Q802Vlan->List(), "lab")->setSelected(true);
         EXPECT_TRUE(modal(

@@ -381,6 +381,28 @@ TEST_F(FormsTest, StpPortListWritesOnlyTheSelectedPort)
     });
 }
 
+// The trunk groups write the selected group only: Set without a line (no anchor typed) sends
+// nothing.
+TEST_F(FormsTest, TrunkGroupsWriteOnlyTheSelectedGroup)
+{
+    open();
+    withForm("PortTrunking1", "Port_Trunk", [&](plat::Form& f) {
+        auto& form = static_cast<TPort_Trunk&>(f);
+        ASSERT_TRUE(idle(form.TrunkList));
+        modules::BuiltForm built;
+        built.widgets["BT_Set"] = form.BT_Set;
+        built.widgets["Memo_Information"] = form.Memo_Information;
+        built.controls["Trunk"] = form.TrunkList;
+        modules::testing::CheckListFormCase(built, nullptr, agent,
+                                            {"Port Trunking", "Trunk", "BT_Set", "Slot1.2", "2",
+                                             [&form](modules::TSettingsForm*) {
+                                                 if (!form.LV_Trunk->selected())
+                                                     form.ED_Port->setText("0");
+                                             },
+                                             nullptr, true});
+    });
+}
+
 TEST_F(FormsTest, TrunkGroupsArePagedByModuleKindAndWrittenInTheChassisOrder)
 {
     addGigaTrunks();

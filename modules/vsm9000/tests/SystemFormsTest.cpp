@@ -1,5 +1,7 @@
 // The system configuration, IP interface and trap receiver forms on the simulated chassis: the
 // first reads, the writes checked on the agent, the empty-field checks and the receiver limit.
+#include "../../common/tests/ListFormCases.h"
+#include "Igmpforms.h"
 #include "Ipinterface.h"
 #include "Main.h"
 #include "MonitorFixture.h"
@@ -136,6 +138,58 @@ TEST_F(ChassisFormTest, IpInterfaceRefusesAnEmptyOctetAndWritesTheSelectedInterf
         EXPECT_EQ("10.1.1.253", snmpValue(kEnterprise + ".11.1.3.2.1.4.1"));
         EXPECT_EQ("10.1.1.1", snmpValue(kEnterprise + ".11.1.3.2.1.2.1"));
     }));
+}
+
+// The list forms that write: the IP interface writes the selected line's interface only; the trap
+// receivers and the IGMP control table name their row in editors of their own (the table's empty
+// editors are refused by the form itself), and a receiver's address left partial removes nothing.
+TEST_F(ChassisFormTest, ListFormsWriteOnlyTheRowTheUserChose)
+{
+    using modules::testing::ListFormCase;
+    ASSERT_EQ("ok", agent.control("set " + kEnterprise + ".11.28.2.8.1.2.0 2 4"));
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto texts = [](std::vector<std::pair<const char*, const char*>> values) {
+        return [values](modules::TSettingsForm* f) {
+            for (const auto& [name, value] : values)
+                edit(*f, name)->setText(value);
+        };
+    };
+    const struct {
+        const char *menu, *formName;
+        ListFormCase check;
+    } cases[] = {
+        // Every octet filled: the form's own check passes, the list's refuses.
+        {"IPInterface1",
+         "IP_Interface",
+         {"IP Interface", "Interface", "Set", "1", "1",
+          texts({{"Edit_IP1", "10"},
+                 {"Edit_IP2", "1"},
+                 {"Edit_IP3", "1"},
+                 {"Edit_IP4", "1"},
+                 {"Edit_NetMask1", "255"},
+                 {"Edit_NetMask2", "255"},
+                 {"Edit_NetMask3", "255"},
+                 {"Edit_NetMask4", "0"},
+                 {"Edit_Router1", "10"},
+                 {"Edit_Router2", "1"},
+                 {"Edit_Router3", "1"},
+                 {"Edit_Router4", "254"}})}},
+        {"TrapReceiver1",
+         "Trap_Receiver",
+         {"Trap Receivers", "Receivers", "Remove", nullptr, "10.1.1.10",
+          texts({{"Edit_IP1", "10"}, {"Edit_IP2", "1"}, {"Edit_IP3", "1"}, {"Edit_IP4", "10"}}),
+          texts({{"Edit_IP3", ""}})}},
+        {"CM_IGMPControlTable",
+         "IGMP_Ctrl_Table",
+         {"IGMP Control", "Control", "Set", nullptr, "2",
+          texts({{"Edit_Index", "2"}, {"Edit_VID", "5"}, {"Edit_Timer", "400"}})}},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(fromMenu(c.menu, c.formName, [&](QWidget& w) {
+            auto& f = dynamic_cast<modules::TSettingsForm&>(w);
+            ASSERT_TRUE(plat::testing::processEventsUntil([&] { return modules::testing::FormIdle(&f); }));
+            modules::testing::CheckListFormCase(&f, agent, c.check);
+        }));
 }
 
 TEST_F(ChassisFormTest, TrapReceiversAreAddedUpToFourAndDisabled)

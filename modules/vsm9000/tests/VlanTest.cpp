@@ -2,6 +2,7 @@
 // each form opened from the running main window's menu with the chassis put into the VLAN mode
 // the form needs, its first reads and values, its writes read back from the agent, the VLAN mode
 // change with its pause and wait box on the platform clock, and the inputs that are refused.
+#include "../../common/tests/ListFormCases.h"
 #include "ChassisFixture.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
@@ -491,6 +492,53 @@ TEST_F(VlanTest, StaticForwardingWritesThePortGridAndRemovesWithTwoSets)
         EXPECT_LT(walks, agent.requests("getnext", kForwarding).size());
         EXPECT_EQ("4", text(f.Built.widget("ST_Sample")));
     }));
+}
+
+// ------------------------------------------------------------------ what the list forms write
+
+// The static VLAN entries write the selected line's VLAN only; the MAC filter and static forwarding
+// tables name their entry in editors of their own, and remove nothing with the MAC address cleared.
+TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
+{
+    using modules::testing::ListFormCase;
+    auto texts = [](std::vector<std::pair<const char*, const char*>> values) {
+        return [values](modules::TSettingsForm* f) {
+            for (const auto& [name, value] : values)
+                qobject_cast<QLineEdit*>(f->Widget(name))->setText(value);
+        };
+    };
+    const struct {
+        int mode;
+        const char *menu, *formName;
+        ListFormCase check;
+    } cases[] = {
+        {kDisable,
+         "CM_MACFiltering",
+         "Mac_Filter_Table",
+         {"MAC Filter", "Filters", "Remove", nullptr, "1.8.0.32.0.0.1",
+          texts({{"Edit_VID", "1"}, {"Edit_MAC", "080020000001"}}), texts({{"Edit_MAC", ""}}), true}},
+        {kDisable,
+         "CM_StaticForwarding",
+         "Static_Forward",
+         {"Static Forwarding", "Forwards", "Remove", nullptr, "10.1.0.94.0.0.10",
+          texts({{"Edit_VID", "10"}, {"Edit_MAC", "01005E00000A"}}), texts({{"Edit_MAC", ""}})}},
+        {kPortBase, "StaticVLANEntry1", "StaticEntry", {"Static VLAN Entry", "Entries", "Set", "3", "3"}},
+        {kPortBase, "StaticVLANEntry1", "StaticEntry", {"Static VLAN Entry", "Entries", "Remove", "4", "4"}},
+    };
+    int mode = 0;
+    for (const auto& c : cases) {
+        if (c.mode != mode) {
+            delete main;
+            main = nullptr;
+            openInMode(c.mode);
+            mode = c.mode;
+        }
+        EXPECT_TRUE(fromMenu(c.menu, c.formName, [&](QWidget& w) {
+            auto& f = dynamic_cast<modules::TSettingsForm&>(w);
+            ASSERT_TRUE(plat::testing::processEventsUntil([&] { return modules::testing::FormIdle(&f); }));
+            modules::testing::CheckListFormCase(&f, agent, c.check);
+        }));
+    }
 }
 
 // ------------------------------------------------------------------ MAC-based VLANs
