@@ -194,18 +194,24 @@ std::string captionOf(const QWidget& root)
     return fromQ(root.windowTitle());
 }
 
+// The window and the controls of it that are shown with a size, in the window's own order.
+std::vector<QWidget*> shownControls(QWidget& root)
+{
+    std::vector<QWidget*> shown{&root};
+    for (QWidget* w : root.findChildren<QWidget*>())
+        if (!w->isWindow() && w->isVisibleTo(&root) && w->width() > 0 && w->height() > 0)
+            shown.push_back(w);
+    if (root.width() <= 0 || root.height() <= 0)
+        shown.erase(shown.begin());
+    return shown;
+}
+
 } // namespace
 
 std::vector<CutText> cutTexts(QWidget& root)
 {
     std::vector<CutText> cuts;
-    QList<QWidget*> all = root.findChildren<QWidget*>();
-    all.prepend(&root);
-    for (QWidget* w : all) {
-        if (w != &root && (w->isWindow() || !w->isVisibleTo(&root)))
-            continue;
-        if (w->width() <= 0 || w->height() <= 0)
-            continue;
+    for (QWidget* w : shownControls(root)) {
         Measure m;
         if (!measure(*w, m) || m.needed <= m.offered || cutByDesign(*w, m.text))
             continue;
@@ -390,13 +396,7 @@ std::vector<std::string> geometryFaults(QWidget& root)
     if (root.property("orv_skipGeometryCheck").toBool())
         return faults;
     const std::string window = captionOf(root);
-    QList<QWidget*> all = root.findChildren<QWidget*>();
-    all.prepend(&root);
-    for (QWidget* w : all) {
-        if (w != &root && (w->isWindow() || !w->isVisibleTo(&root)))
-            continue;
-        if (w->width() <= 0 || w->height() <= 0)
-            continue;
+    for (QWidget* w : shownControls(root)) {
         if (placesItsChildren(*w))
             checkChildren(window, *w, root, faults);
         if (auto* view = qobject_cast<QTreeView*>(w))
