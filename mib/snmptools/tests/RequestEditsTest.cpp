@@ -77,8 +77,8 @@ TEST_F(RequestEdits, ReportLines)
     edits.setReportControl(bar);
     edits.Report("x");
     bool simple = false;
-    for (QLabel* l : bar->findChildren<QLabel*>())
-        simple = simple || l->text().startsWith("Set: x Request:ifTable. Receive at ");
+    for (plat::StatusPanel* l : bar->findChildren<plat::StatusPanel*>())
+        simple = simple || l->text().starts_with("Set: x Request:ifTable. Receive at ");
     EXPECT_TRUE(simple);
     auto* panel = bar->addPanel(100);
     edits.setReportControl(panel);

@@ -9,8 +9,10 @@
 #include <CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
+#include <plat/Rtl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,6 +305,40 @@ TEST_F(BrantelTest, EveryFormReadsShowsAndWritesItsObjects)
             for (const auto& [oid, value] : fc.written)
                 EXPECT_EQ(value, agentValue(oid).substr(0, value.size())) << oid;
         }
+    }
+}
+
+// The status line in the forms at their designed sizes: a line longer than the window keeps its
+// outcome and its time in view, shortened in the middle; the whole line stays the panel's text and
+// tool tip, and the window keeps its size.
+TEST_F(BrantelTest, LongStatusLinesKeepOutcomeAndTimeInView)
+{
+    for (const char* table : {"Brantel_IPConf", "Brantel_PortTrunk", "Brantel_PortMirror", "Brantel_Trap"}) {
+        SCOPED_TRACE(table);
+        std::unique_ptr<TBrantelForm> f = open<TBrantelForm>(table);
+        ASSERT_NE(nullptr, f);
+        auto* panel = qobject_cast<plat::StatusPanel*>(f->StatusPanel());
+        ASSERT_NE(nullptr, panel);
+        const QSize designed = f->size();
+        const std::string time = plat::FormatDateTime("hh:nn:ss ampm", plat::Now());
+        const std::string line =
+            "Set:Can't write read-only object in filed(Port Trunk Member List, Port Trunk Master Port)!"
+            ".Request:Port Trunk Information Table.Received at " +
+            time + ".";
+        panel->setText(line);
+        plat::testing::processEvents(0);
+        const std::string shown = panel->QLabel::text().toStdString();
+        EXPECT_EQ(line, panel->text());
+        EXPECT_EQ(line, panel->toolTip().toStdString());
+        EXPECT_EQ(0u, shown.rfind("Set:Can't write", 0)) << shown;
+        const std::string end = "Received at " + time + ".";
+        EXPECT_EQ(shown.size() - end.size(), shown.rfind(end)) << shown;
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->QLabel::text()), panel->contentsRect().width());
+        EXPECT_TRUE(plat::testing::cutTexts(*f).empty());
+        EXPECT_EQ(designed, f->size());
+        const std::string png =
+            plat::testing::outputDir() + "/Brantel-status-" + f->objectName().toStdString() + ".png";
+        EXPECT_TRUE(plat::testing::grabToPng(*f, png));
     }
 }
 

@@ -39,6 +39,9 @@ using plat::testing::ScriptedResponder;
 const std::string kAgent = "1.3.6.1.4.1.32473.11.1";
 const std::string kSwitch = "1.3.6.1.4.1.32473.11.24";
 const std::string kVlanMode = kSwitch + ".5.1.1.0";
+// The simulated switch's system group, as long as an operator's texts run.
+constexpr const char* kContact =
+    "Network Operations Center, Building 4 Room 112, noc-oncall@lab.example.net, +1 555 0100 ext 2231";
 
 // Waits until no control of the form has a request outstanding.
 void settle(const TSettingsForm& f)
@@ -183,8 +186,10 @@ std::function<std::string(TSettingsForm&)> listCount(const char* control)
 }
 
 const Shown kSystemShown[] = {
-    {"contact", widgetText("ED_SystemContact"), "admin"},
-    {"name", widgetText("ED_SystemName"), "VSM7421G"},
+    {"description", widgetText("ST_SystemDescription"),
+     "VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07"},
+    {"contact", widgetText("ED_SystemContact"), kContact},
+    {"name", widgetText("ED_SystemName"), "vsm7421g-b4-f2-closet2b-stack1.lab.example.net"},
     {"object id", widgetText("ST_SystemObjectID"), "1.3.6.1.4.1.32473.10.24.1.1"},
     {"software", widgetText("ST_SoftwareVersion"), "2.10.05"},
     {"protocols", widgetText("ST_ManagementProtocols"), "snmp-ip"},
@@ -214,7 +219,7 @@ const Shown kBridgeShown[] = {{"protocol", widgetText("ST_STProtocol"), "ieee802
                               {"delay", widgetText("ED_ForwardDelay"), "15"},
                               {"priority", widgetText("ED_BridgePriority"), "32768"}};
 const Shown kTrunkShown[] = {{"groups", widgetText("ST_Count"), "2"},
-                             {"first", listRow("Trunking", 0), "1|trunk1|Base|1|2|enabled"}};
+                             {"first", listRow("Trunking", 0), "1|srv-lag1|Base|1|2|enabled"}};
 const Shown kMirrorShown[] = {{"entry", listRow("Mirroring", 0), "1|Port5|Port1|enable"}};
 const Shown kIgmpShown[] = {{"snooping", widgetText("CB_IGMPSwitch"), "enabled"},
                             {"timer", widgetText("ED_SwitchAgeOutTimer"), "260"}};

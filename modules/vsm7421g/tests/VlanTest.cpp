@@ -104,7 +104,7 @@ TEST_F(VlanTest, EveryFormShowsTheAgentsValues)
         {3, "CM_MACBasedVLANs", "MACVLANForm", kVlanGroup + ".4.2.1.1",
          listShows("Domains", {"sales", "2", "enabled"})},
         {4, "CM_IEEE8021QVLANs", "Q802VLANForm", kVlanGroup + ".7.4.3.1.1",
-         listShows("Vlans", {"5", "engineering", "F0000000", "00000300", "70000000", "valid"})},
+         listShows("Vlans", {"5", "engineering-building4-floor2", "F0000000", "00000300", "70000000", "valid"})},
         {5, "CM_PortBasedVLANs", "PortVLANForm", kVlanGroup + ".5.2.1.1",
          listShows("DefaultPortVLAN", {"2", "Default VLAN 2", "00003FC0", "8"})},
     };
@@ -300,7 +300,7 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
     EXPECT_FALSE(f.Built.widget("BT_MACFiltering")->isEnabled());
 
     // Selecting VLAN 5 ticks its sets.
-    itemWith(f.Vlans->List(), "engineering")->setSelected(true);
+    itemWith(f.Vlans->List(), "engineering-building4-floor2")->setSelected(true);
     EXPECT_EQ("5", text(f.Built, "ED_VLANID"));
     for (int n = 0; n < 26; ++n)
         EXPECT_EQ(n < 4, f.EgressBoxes[size_t(n)]->isChecked()) << n;
@@ -420,7 +420,7 @@ TEST_F(VlanTest, Ieee8021qVlanOpensItsForwardingAndFilterTables)
     ASSERT_TRUE(openInMode(4));
     TQ802VLANForm f(nullptr, form);
     ASSERT_TRUE(idle(f.Vlans));
-    itemWith(f.Vlans->List(), "engineering")->setSelected(true);
+    itemWith(f.Vlans->List(), "engineering-building4-floor2")->setSelected(true);
     EXPECT_TRUE(f.Built.widget("BT_Forwarding")->isEnabled());
     // "Forwarding..." for VLAN 5: only its entries; a new entry goes to instance 5.<MAC>.
     const std::string mac = "0.170.187.204.221.1";
@@ -460,7 +460,7 @@ TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
     };
     TQ802VLANForm q(nullptr, form);
     ASSERT_TRUE(idle(q.Vlans));
-    itemWith(q.Vlans->List(), "engineering")->setSelected(true);
+    itemWith(q.Vlans->List(), "engineering-building4-floor2")->setSelected(true);
     // The forwarding and filter tables of VLAN 5.
     const struct {
         const char *button, *formName;
@@ -594,7 +594,7 @@ TEST_F(VlanTest, PlainSnmpsimdServingTheSameFileGivesTheSameValues)
     {
         TQ802VLANForm f(nullptr, form);
         ASSERT_TRUE(idle(f.Vlans));
-        EXPECT_NE(nullptr, itemWith(f.Vlans->List(), "engineering"));
+        EXPECT_NE(nullptr, itemWith(f.Vlans->List(), "engineering-building4-floor2"));
     }
     {
         TPortVLANForm f(nullptr, form);

@@ -184,9 +184,9 @@ TEST_F(Dot1qTest, VlanTableWritesItsPortMapsAndDeletesTheVlanOfTheEdit)
         EXPECT_LT(before, agent.requests("getnext", kQBridge + ".8.5.4.3.1.1").size());
         EXPECT_EQ("802.1QVLAN", f.caption());
         ASSERT_EQ(3, f.Q802Vlan->List()->items().count());
-        EXPECT_EQ((std::vector<std::string>{"5", "engineering", "F" + kNoPorts.substr(1), "0001" + kNoPorts.substr(4),
-                                            "7" + kNoPorts.substr(1), "valid"}),
-                  itemTexts(itemWith(f.Q802Vlan->List(), "engineering")));
+        EXPECT_EQ((std::vector<std::string>{"5", "engineering-building4-floor2", "F" + kNoPorts.substr(1),
+                                            "0001" + kNoPorts.substr(4), "7" + kNoPorts.substr(1), "valid"}),
+                  itemTexts(itemWith(f.Q802Vlan->List(), "engineering-building4-floor2")));
         EXPECT_EQ("3", text(f, "ST_Count"));
         // The pickers show the slots that hold modules: slot 1 (16 ports) and slot 4 (2 ports).
         EXPECT_TRUE(f.EgressPorts->findChild<QWidget*>("Panel3")->isVisibleTo(f.EgressPorts));
@@ -194,7 +194,7 @@ TEST_F(Dot1qTest, VlanTableWritesItsPortMapsAndDeletesTheVlanOfTheEdit)
         EXPECT_FALSE(f.UntaggedPorts->CheckBoxes()[16 * 3 + 2]->isVisibleTo(f.UntaggedPorts));
 
         // Selecting VLAN 5 ticks its maps.
-        itemWith(f.Q802Vlan->List(), "engineering")->setSelected(true);
+        itemWith(f.Q802Vlan->List(), "engineering-building4-floor2")->setSelected(true);
         EXPECT_EQ("5", text(f, "ED_VLANID"));
         EXPECT_TRUE(f.EgressPorts->CheckBoxes()[3]->isChecked());
         EXPECT_FALSE(f.EgressPorts->CheckBoxes()[4]->isChecked());
@@ -280,7 +280,7 @@ TEST_F(Dot1qTest, ForwardingAndFilterTablesOfTheSelectedVlan)
             }));
 
         // Opened for VLAN 5: its one entry; an empty MAC is refused; a new entry goes to VLAN 5.
-        itemWith(f.Q802Vlan->List(), "engineering")->setSelected(true);
+        itemWith(f.Q802Vlan->List(), "engineering-building4-floor2")->setSelected(true);
         EXPECT_TRUE(modal(
             "q802ForwardingForm", [&] { click(f, "BT_Forwarding"); },
             [&](QWidget& w) {
@@ -537,7 +537,7 @@ TEST_F(Dot1qTest, PlainSnmpsimdServingTheSameDataGivesEachFormsFirstRead)
     {
         TVLANPortSetting f(nullptr, main);
         ASSERT_TRUE(idle(f.Q802Vlan));
-        EXPECT_NE(nullptr, itemWith(f.Q802Vlan->List(), "engineering"));
+        EXPECT_NE(nullptr, itemWith(f.Q802Vlan->List(), "engineering-building4-floor2"));
         itemWith(f.Q802Vlan->List(), "lab")->setSelected(true);
         EXPECT_TRUE(modal(
             "q802ForwardingForm", [&] { click(f, "BT_Forwarding"); },

@@ -100,13 +100,21 @@ public:
     explicit StaticText(QWidget* parent = nullptr);
 };
 
-// One panel of a status bar.
+// One panel of a status bar. A text longer than the panel is shortened in its middle, so that
+// its start (the outcome) and its end (the time) stay in view; the whole text is its tool tip.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
     explicit StatusPanel(QWidget* parent = nullptr);
-    std::string text() const;
+    std::string text() const; // the whole text
     void setText(const std::string& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showFitted();
+    QString whole_;
 };
 
 // A status bar whose panels have fixed widths; the last one runs to the end of the bar.
@@ -124,7 +132,7 @@ public:
 private:
     std::vector<StatusPanel*> panels_;
     std::vector<int> widths_; // as added; -1 = no width of its own
-    QLabel* simple_ = nullptr;
+    StatusPanel* simple_ = nullptr;
 };
 
 // An animated busy indicator in place of the AVI animations: a turning ring of dots.

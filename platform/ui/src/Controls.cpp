@@ -269,12 +269,32 @@ StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent)
 
 std::string StatusPanel::text() const
 {
-    return fromQ(QLabel::text());
+    return fromQ(whole_);
 }
 
 void StatusPanel::setText(const std::string& text)
 {
-    QLabel::setText(toQ(text));
+    whole_ = toQ(text);
+    showFitted();
+}
+
+void StatusPanel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    showFitted();
+}
+
+void StatusPanel::showFitted()
+{
+    // The room QLabel leaves for a plain text: the contents less its margins and a framed label's
+    // indent of half an "x".
+    const QFontMetrics fm = fontMetrics();
+    int room = contentsRect().width() - 2 * margin();
+    room -= indent() >= 0 ? indent() : (frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+    const QString shown = fm.horizontalAdvance(whole_) <= room ? whole_ : fm.elidedText(whole_, Qt::ElideMiddle, room);
+    setToolTip(shown == whole_ ? QString() : whole_);
+    if (shown != QLabel::text())
+        QLabel::setText(shown);
 }
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
@@ -315,12 +335,13 @@ StatusPanel* StatusBar::panel(int i) const
 void StatusBar::setSimpleText(const std::string& text)
 {
     if (!simple_) {
-        simple_ = new QLabel(this);
-        simple_->setTextFormat(Qt::PlainText);
+        simple_ = new StatusPanel(this);
+        simple_->setFrameShape(QFrame::NoFrame);
+        simple_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         addWidget(simple_, 1);
         simple_->hide();
     }
-    simple_->setText(toQ(text));
+    simple_->setText(text);
 }
 
 void StatusBar::setSimplePanel(bool on)

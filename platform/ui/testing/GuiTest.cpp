@@ -1,5 +1,6 @@
 #include <plat/Fonts.h>
 #include <plat/ListView.h>
+#include <plat/Pictures.h>
 #include <plat/QtText.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
@@ -44,6 +45,8 @@ void ensureApplication()
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
     plat::useFormFonts();
+    // As the programs do: every window then carries the program's icon, which the check below sees.
+    plat::useProgramIcon();
     watchTextFit();
 }
 

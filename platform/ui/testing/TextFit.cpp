@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -423,6 +426,22 @@ std::vector<std::string> geometryFaults(QWidget& root)
     return faults;
 }
 
+std::string iconFault(QWidget& window)
+{
+    const QIcon program = QGuiApplication::windowIcon();
+    // A form in a multiple-document area shows its icon on the frame the area gives it.
+    QWidget* frame = &window;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget()))
+        frame = sub;
+    if (program.isNull() || (!frame->isWindow() && !qobject_cast<QMdiSubWindow*>(frame)))
+        return {};
+    const QIcon icon = frame->windowIcon();
+    if (icon.cacheKey() == program.cacheKey() ||
+        (!icon.isNull() && icon.pixmap(32, 32).toImage() == program.pixmap(32, 32).toImage()))
+        return {};
+    return "\"" + captionOf(window) + "\" " + nameOf(*frame) + " carries an icon that is not its program's";
+}
+
 namespace {
 
 class TextFitWatch : public QObject {
@@ -460,6 +479,8 @@ private:
         for (const std::string& fault : geometryFaults(w))
             if (reported_.insert(fault).second)
                 ADD_FAILURE() << "geometry: " << fault;
+        if (const std::string fault = iconFault(w); !fault.empty() && reported_.insert(fault).second)
+            ADD_FAILURE() << "icon: " << fault;
         // To look at the windows as the tests show and leave them: ORV_GRAB_WINDOWS names a folder
         // that gets a picture of each window checked, named by its caption (the last one kept).
         if (const char* dir = std::getenv("ORV_GRAB_WINDOWS"); dir && *dir && w.isWindow()) {

@@ -10,6 +10,7 @@
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,10 +212,27 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     EXPECT_EQ(second->width(), 150);
     EXPECT_GE(last->geometry().right(), bar->width() - 8);
     EXPECT_GE(last->contentsRect().width(), last->fontMetrics().horizontalAdvance(QString::fromStdString(line)));
-    // A text longer than the bar is cut at its end; the window keeps its width.
-    last->setText(std::string(400, 'W'));
+    EXPECT_TRUE(last->toolTip().isEmpty());
+    // A text longer than the bar keeps its start and its end with an ellipsis in between, fits
+    // the panel, and is whole in the tool tip and text(); the window keeps its width.
+    const std::string longLine = "Get:Ok!.Request:" + std::string(120, 'W') + ".Received at 07:12:45 AM.";
+    last->setText(longLine);
     plat::testing::processEvents(0);
     EXPECT_EQ(form.width(), 600);
+    EXPECT_EQ(last->text(), longLine);
+    EXPECT_EQ(last->toolTip().toStdString(), longLine);
+    const QString shown = last->QLabel::text();
+    EXPECT_TRUE(shown.startsWith("Get:Ok!.Request:W")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(".Received at 07:12:45 AM.")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    // A wider window shows more of it, the whole line once it has room.
+    form.resize(1000, 300);
+    plat::testing::processEvents(0);
+    EXPECT_GT(last->QLabel::text().size(), shown.size());
+    last->setText(line);
+    EXPECT_EQ(last->QLabel::text().toStdString(), line);
+    EXPECT_TRUE(last->toolTip().isEmpty());
     last->setText({}); // (the closing window checks its texts)
 }
 

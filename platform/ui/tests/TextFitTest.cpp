@@ -4,6 +4,7 @@
 #include <plat/Fonts.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
+#include <plat/Pictures.h>
 #include <plat/testing/EventPump.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
@@ -11,7 +12,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -193,6 +201,28 @@ TEST(TextFit, FormsOpenInsideTheScreen)
     // Back inside before it goes, so that the check on hiding finds nothing.
     form.move(area.topLeft());
     form.hide();
+}
+
+// Every window carries its program's icon: a form of its own, a form in a multiple-document area
+// (on the frame the area draws), a message box; a window with another icon is reported.
+TEST(TextFit, WindowsCarryTheProgramsIcon)
+{
+    plat::testing::ensureApplication();
+    plat::useProgramIcon(); // (a test before may have taken it away)
+    ASSERT_FALSE(QGuiApplication::windowIcon().isNull());
+    plat::Form main;
+    auto* area = new QMdiArea(main.client());
+    plat::Form child;
+    child.setMdiParent(area);
+    QMessageBox box;
+    for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&child), static_cast<QWidget*>(&box)})
+        EXPECT_EQ("", plat::testing::iconFault(*w));
+    QImage other(32, 32, QImage::Format_ARGB32);
+    other.fill(Qt::blue);
+    box.setWindowIcon(QIcon(QPixmap::fromImage(other)));
+    EXPECT_NE("", plat::testing::iconFault(box));
+    qobject_cast<QMdiSubWindow*>(child.parentWidget())->setWindowIcon(QIcon(QPixmap::fromImage(other)));
+    EXPECT_NE("", plat::testing::iconFault(child));
 }
 
 } // namespace

@@ -14,6 +14,11 @@ E = "1.3.6.1.4.1.32473"
 COUNTER_BASE = 4000000000
 
 
+# The system group's texts as an operator fills them in: as long as the devices keep them.
+CONTACT = "Network Operations Center, Building 4 Room 112, noc-oncall@lab.example.net, +1 555 0100 ext 2231"
+LOCATION = "Building 4, Floor 2, Wiring Closet 2B, Rack 7, Units 31-32, North Campus Data Center"
+
+
 def system(descr, object_id, name):
     # Descriptions as long as the devices' own (80 characters).
     assert len(descr) == 80, descr
@@ -21,16 +26,17 @@ def system(descr, object_id, name):
         ("1.3.6.1.2.1.1.1.0", "4", descr),
         ("1.3.6.1.2.1.1.2.0", "6", object_id),
         ("1.3.6.1.2.1.1.3.0", "67", "123456"),
-        ("1.3.6.1.2.1.1.4.0", "4", "admin"),
+        ("1.3.6.1.2.1.1.4.0", "4", CONTACT),
         ("1.3.6.1.2.1.1.5.0", "4", name),
-        ("1.3.6.1.2.1.1.6.0", "4", "lab"),
+        ("1.3.6.1.2.1.1.6.0", "4", LOCATION),
         ("1.3.6.1.2.1.11.30.0", "2", "2"),
     ]
 
 
 def vsm7421g(slot_ports):
     """slot_ports: {module: (port count, port type)} for modules 2 and 3 (slot 1 and slot 2)."""
-    rows = system("VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07", E + ".10.24.1.1", "VSM7421G")
+    rows = system("VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07", E + ".10.24.1.1",
+                  "vsm7421g-b4-f2-closet2b-stack1.lab.example.net")
     modules = {1: (22, 2)}
     modules.update(slot_ports)
     for m, (count, kind) in sorted(modules.items()):
@@ -120,7 +126,7 @@ def vsm7421g_config(modules):
                      ("1.3.6.1.2.1.17.2.15.1.5." + str(n), "2", "19" if m == 1 else "4"),
                      (f"{ctrl}.1.{m}.{p}", "2", str(m)), (f"{ctrl}.2.{m}.{p}", "2", str(p)),
                      (f"{ctrl}.10.{m}.{p}", "2", "3" if p % 2 else "2")]
-    for i, (name, module, master, ports, state) in enumerate([("trunk1", 1, 1, 2, 3), ("trunk2", 1, 9, 4, 2)], 1):
+    for i, (name, module, master, ports, state) in enumerate([("srv-lag1", 1, 1, 2, 3), ("srv-lag2", 1, 9, 4, 2)], 1):
         t = s + ".6.1.1"
         rows += [(f"{t}.1.{i}", "2", str(i)), (f"{t}.2.{i}", "4", name), (f"{t}.3.{i}", "2", str(module)),
                  (f"{t}.4.{i}", "2", str(master)), (f"{t}.5.{i}", "2", str(ports)), (f"{t}.6.{i}", "2", str(state))]
@@ -176,7 +182,7 @@ def vsm7421g_vlans(modules):
                  (f"{vlan}.4.4.1.3.{i}", "2", "3"), (f"{vlan}.4.4.1.4.{i}", "2", str(using))]
     # 802.1Q VLANs: name, egress, forbidden and untagged port maps, status
     for vid, name, egress, forbidden, untagged in [(1, "default", "FFFFFC00", "00000000", "FFFFFC00"),
-                                                   (5, "engineering", "F0000000", "00000300", "70000000")]:
+                                                   (5, "engineering-building4-floor2", "F0000000", "00000300", "70000000")]:
         rows += [(f"{vlan}.7.4.3.1.1.{vid}", "4", name), (f"{vlan}.7.4.3.1.2.{vid}", "4x", egress),
                  (f"{vlan}.7.4.3.1.3.{vid}", "4x", forbidden), (f"{vlan}.7.4.3.1.4.{vid}", "4x", untagged),
                  (f"{vlan}.7.4.3.1.5.{vid}", "2", "3")]
@@ -221,7 +227,8 @@ KINDS_9000 = {"tx": (1, 16), "12fx": (2, 12), "sx": (3, 2), "top": (8, 0)}
 
 def vsm9000(slots):
     """slots: {module index 2..9: kind}."""
-    rows = system("VSM-9000 Chassis Switch, 8 Module Slots, 128 Ports, SNMP Agent, Firmware V2.10.5", E + ".10.28.1.1", "VSM9000")
+    rows = system("VSM-9000 Chassis Switch, 8 Module Slots, 128 Ports, SNMP Agent, Firmware V2.10.5", E + ".10.28.1.1",
+                  "vsm9000-b4-f1-core-chassis1.lab.example.net")
     rows += [(E + ".11.28.1.1.1.0", "6", E + ".10.28.1.1"), (E + ".11.28.1.1.4.0", "4x", "E005")]
     table = E + ".11.28.1.2.1"
     for s, kind in sorted(slots.items()):
@@ -364,7 +371,7 @@ def vsm9000_dot1q(slots):
     # 802.1Q VLANs: name, egress, forbidden and untagged port maps, state
     for vid, name, egress, forbidden, untagged in [
             (1, "default", "FFFF00000000C000", "0000000000000000", "FFFF00000000C000"),
-            (5, "engineering", "F000000000000000", "0001000000000000", "7000000000000000"),
+            (5, "engineering-building4-floor2", "F000000000000000", "0001000000000000", "7000000000000000"),
             (10, "lab", "0F00000000004000", "0000000000000000", "0000000000000000")]:
         t = q + ".8.5.4.3.1"
         rows += [(f"{t}.1.{vid}", "4", name), (f"{t}.2.{vid}", "4x", egress + "00" * 8),
@@ -446,7 +453,8 @@ def vsm7422(slot="1000tx"):
     """The VSM-7422 with one slot module: 24 front ports, the module's ports 25 (and 26)."""
     suffix, slot_ports = SLOTS_7422[slot]
     ports = 24 + slot_ports
-    rows = system("VSM-7422 Stackable Switch, 24 10/100 Ports, Gigabit Slot, SNMP, Firmware 3.01.12", E + ".10.36.1.11", "VSM7422")
+    rows = system("VSM-7422 Stackable Switch, 24 10/100 Ports, Gigabit Slot, SNMP, Firmware 3.01.12", E + ".10.36.1.11",
+                  "vsm7422-b4-f3-closet3a-stack2.lab.example.net")
     # ENTITY-MIB physical table: the chassis, the slot module, then one row per port.
     ent = "1.3.6.1.2.1.47.1.1.1.1"
     entities = [("Chassis", 3, "0.0"), ("Slot1 Module", 9, f"{E}.10.36.1.4.{suffix}")]

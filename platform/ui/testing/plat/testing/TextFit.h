@@ -27,11 +27,15 @@ std::string describe(const CutText& cut);
 // its parent shows (a group's under its caption), a list column narrower than its caption or its
 // cells, a panel lower than its caption, and a window not inside its screen's available area.
 std::vector<std::string> geometryFaults(QWidget& root);
+// A window (a top-level one, or the frame of a form in a multiple-document area) whose icon is not
+// its program's (the application's window icon, set by plat::useProgramIcon): the fault's line, or
+// empty when the icon is the program's or the program has none.
+std::string iconFault(QWidget& window);
 // Marks a window a test makes of controls it never lays out (a scaffold for a library test, not
 // a program's window): its geometry is not checked, its texts still are.
 void skipGeometryCheck(QWidget& window);
 
-// From now on every window and form checks its texts and its geometry when it has been shown (once its show
+// From now on every window and form checks its texts, its geometry and its icon when it has been shown (once its show
 // handlers have run) and again as it is hidden; each cut text or fault fails the running test once.
 // ensureApplication turns this on for every GUI test.
 void watchTextFit();
