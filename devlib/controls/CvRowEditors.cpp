@@ -233,8 +233,11 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
     }
     if (qobject_cast<QLineEdit*>(first)) {
         auto set = [&](size_t j, const std::string& t) {
-            if (auto* edit = qobject_cast<QLineEdit*>(e[j]))
+            if (auto* edit = qobject_cast<QLineEdit*>(e[j])) {
                 edit->setText(q(t));
+                // A value longer than its edit shows from its start, as the agent gave it.
+                edit->setCursorPosition(0);
+            }
         };
         if (row.type == CV_TYPE_IPADDRESS && e.size() == 4) {
             std::vector<std::string> parts = splitDots(text);
