@@ -189,6 +189,13 @@ const Shown kSystemShown[] = {
     {"description", widgetText("ST_SystemDescription"),
      "VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07"},
     {"contact", widgetText("ED_SystemContact"), kContact},
+    // Longer than its edit, it shows from its start.
+    {"contact shown from",
+     [](TSettingsForm& f) {
+         auto* e = qobject_cast<QLineEdit*>(f.Widget("ED_SystemContact"));
+         return e ? std::to_string(e->cursorPosition()) : std::string("(no edit)");
+     },
+     "0"},
     {"name", widgetText("ED_SystemName"), "vsm7421g-b4-f2-closet2b-stack1.lab.example.net"},
     {"object id", widgetText("ST_SystemObjectID"), "1.3.6.1.4.1.32473.10.24.1.1"},
     {"software", widgetText("ST_SoftwareVersion"), "2.10.05"},

@@ -457,19 +457,21 @@ public:
             w->windowType() == Qt::ToolTip)
             return false;
         if (event->type() == QEvent::Hide) {
-            check(*w);
+            // A window hidden as its owner is destroyed is measured, never painted: its
+            // pictures may reach parts of the owner that are already gone.
+            check(*w, false);
         } else {
             // After the window's own show handlers have filled it.
             QTimer::singleShot(0, this, [this, p = QPointer<QWidget>(w)] {
                 if (p && p->isVisible())
-                    check(*p);
+                    check(*p, true);
             });
         }
         return false;
     }
 
 private:
-    void check(QWidget& w)
+    void check(QWidget& w, bool grab)
     {
         for (const CutText& cut : cutTexts(w)) {
             const std::string what = describe(cut);
@@ -481,9 +483,9 @@ private:
                 ADD_FAILURE() << "geometry: " << fault;
         if (const std::string fault = iconFault(w); !fault.empty() && reported_.insert(fault).second)
             ADD_FAILURE() << "icon: " << fault;
-        // To look at the windows as the tests show and leave them: ORV_GRAB_WINDOWS names a folder
-        // that gets a picture of each window checked, named by its caption (the last one kept).
-        if (const char* dir = std::getenv("ORV_GRAB_WINDOWS"); dir && *dir && w.isWindow()) {
+        // To look at the windows as the tests show them: ORV_GRAB_WINDOWS names a folder that gets a
+        // picture of each window checked once shown, named by its caption (the last one kept).
+        if (const char* dir = std::getenv("ORV_GRAB_WINDOWS"); grab && dir && *dir && w.isWindow()) {
             std::string name = captionOf(w).empty() ? nameOf(w) : captionOf(w);
             for (char& c : name)
                 if (!std::isalnum(static_cast<unsigned char>(c)))
