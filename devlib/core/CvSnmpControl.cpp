@@ -488,6 +488,7 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
                 *r->matched = matched;
             if (r->instance)
                 *r->instance = instance;
+            r->answeredType = vb.tag;
             if (matched != expected) {
                 // The agent answered beyond the row's column: the end of a walk.
                 result.status = pdu->errorStatus;
