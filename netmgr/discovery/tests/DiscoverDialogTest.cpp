@@ -1136,6 +1136,7 @@ TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
         ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 10s));
         EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}}), listed(d));
         ExpectRefused(d.MemoLines(), "Found Device ! IP = ", {12, 13, 14, 15, 16, 17, 18});
+        EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_wrong_types.png"));
     });
     // A range asks the system group only, by Get: .18 is taken there.
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
