@@ -9,6 +9,7 @@
 
 namespace devlib {
 
+// A request sent and not yet finished.
 struct CvSnmpControl::RequestData {
     uint32_t requestId = 0;
     int32_t tag = 0;
@@ -16,27 +17,18 @@ struct CvSnmpControl::RequestData {
     OidDescriptor* table = nullptr;
     std::string index;
     std::string subIndex;
+    // The rows asked; of a chunked request, the row list of every row its chunks cover.
     std::string selection;
-    std::string agent;
+    std::string agent; // the agent asked (a chunked request's chunks carry their own)
     CvResultCallback callback;
     CvIndexDecoder decoder;
     std::string savedSelection;
     bool restore = false;
 };
 
-struct CvSnmpControl::RequestDataEx {
-    uint32_t requestId = 0;
-    int32_t tag = 0;
-    uint16_t pduType = 0;
-    OidDescriptor* table = nullptr;
-    std::string index;
-    std::string subIndex;
-    std::string rowList;
-    CvResultCallback callback;
-    CvIndexDecoder decoder;
-    std::string savedSelection;
-    bool restore = false;
-    int next = 0;
+// A request sent in chunks, one after another: the chunk in flight has the request id.
+struct CvSnmpControl::RequestDataEx : RequestData {
+    int next = 0; // the position of the next chunk in the row list
 };
 
 namespace {
@@ -314,7 +306,7 @@ int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::stri
     ex.table = table;
     ex.index = index;
     ex.subIndex = subIndex;
-    ex.rowList = rowList;
+    ex.selection = rowList;
     ex.callback = std::move(callback);
     ex.decoder = std::move(decoder);
     ex.savedSelection = saved;
@@ -331,13 +323,13 @@ void CvSnmpControl::OnChunkResult(const CvSnmpError& result, OidDescriptor* tabl
     if (it == chunks_.end())
         return;
     int next = it->next;
-    const std::string chunk = NextRequestChunk(it->table, it->rowList, it->next, &next, it->pduType);
+    const std::string chunk = NextRequestChunk(it->table, it->selection, it->next, &next, it->pduType);
     it->next = next;
 
     auto finish = [&](CvSnmpError final) {
         RequestDataEx ex = std::move(*it);
         chunks_.erase(it);
-        SelectDescriptorRows(ex.table, ex.rowList);
+        SelectDescriptorRows(ex.table, ex.selection);
         if (ex.callback)
             ex.callback(final, ex.table);
         if (ex.restore)
@@ -496,6 +488,7 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
                 *r->matched = matched;
             if (r->instance)
                 *r->instance = instance;
+            r->answeredType = vb.tag;
             if (matched != expected) {
                 // The agent answered beyond the row's column: the end of a walk.
                 result.status = pdu->errorStatus;

@@ -8,6 +8,32 @@
 
 namespace devlib {
 
+uint8_t ValueTagOfDisplayType(uint8_t type)
+{
+    switch (type) {
+    case CV_TYPE_BOOL:
+    case CV_TYPE_INTEGER: return SNMP_TAG_INTEGER;
+    case CV_TYPE_OCTETS:
+    case CV_TYPE_MAC:
+    case CV_TYPE_BINARY:
+    case CV_TYPE_INT64:
+    case CV_TYPE_UINT64:
+    case CV_TYPE_UINT64B: return SNMP_TAG_OCTETS;
+    case CV_TYPE_OID: return SNMP_TAG_OID;
+    case CV_TYPE_UNSIGNED:
+    case CV_TYPE_GAUGE: return SNMP_TAG_GAUGE;
+    case CV_TYPE_IPADDRESS: return SNMP_TAG_IPADDRESS;
+    case CV_TYPE_COUNTER: return SNMP_TAG_COUNTER;
+    case CV_TYPE_TIMETICKS: return SNMP_TAG_TIMETICKS;
+    default: return 0;
+    }
+}
+
+bool AnsweredInType(const OidDescriptor& row)
+{
+    return row.answeredType != 0 && row.answeredType == ValueTagOfDisplayType(row.type);
+}
+
 int CountDescriptors(const OidDescriptor* table)
 {
     int n = 0;
@@ -212,7 +238,8 @@ int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport 
     case CV_TYPE_IPADDRESS:
         if (v.empty())
             return CVSNMP_EMPTY_PACKET;
-        if (v.size() < 4)
+        // An address is four octets: a longer value is no address either.
+        if (v.size() != 4)
             return CVSNMP_BAD_VALUE_TYPE;
         setText(row.value, IpBytesToText(v.data()));
         return 0;

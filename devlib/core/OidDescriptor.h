@@ -56,6 +56,10 @@ struct OidDescriptor {
     std::string* matched = nullptr;
     std::string* instance = nullptr;
     uint8_t selected = 0;
+    // The value tag (SNMP_TAG_*) of the varbind an answer last gave the row, set with `matched`
+    // and `instance`; 0 before any. The value text shows it by the display type, which takes some
+    // other tags too (an OCTET STRING row shows an INTEGER's four octets).
+    uint8_t answeredType = 0;
 };
 
 // Which display types a session knows; older sessions lack the 64-bit numbers.
@@ -69,6 +73,13 @@ constexpr bool IsInt64DisplayType(uint8_t type)
     return type == CV_TYPE_INT64 || type == CV_TYPE_UINT64 || type == CV_TYPE_UINT64B;
 }
 
+// The value tag an agent answers an object of the display type with: INTEGER for the boolean
+// and enumerated rows, OCTET STRING for the MAC, binary and 64-bit rows, Gauge for the unsigned
+// row (Unsigned32 shares its tag); 0 for a display type of none.
+uint8_t ValueTagOfDisplayType(uint8_t type);
+// True when the row's last answer was a value of its display type's tag.
+bool AnsweredInType(const OidDescriptor& row);
+
 int CountDescriptors(const OidDescriptor* table);
 bool IsCarriedRow(const OidDescriptor& row, uint16_t pduType);
 int CountRequestRows(const OidDescriptor* table, uint16_t pduType);
@@ -79,7 +90,8 @@ std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowL
                              uint16_t pduType = 0);
 
 // Stores the varbind's value into the row's value text by the row's display type: 0, 6004 for a
-// varbind without value, 6002 for a display type that can't be shown or a value too short for it.
+// varbind without value, 6002 for a display type that can't be shown or a value too short for it
+// (an address other than four octets).
 int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport support = {});
 // Takes the index value of an index row from the front of an instance suffix and leaves the rest.
 // An instance with fewer numbers than the display type needs leaves row and instance unchanged.

@@ -167,6 +167,41 @@ TEST(Descriptors, AnswerValuesByDisplayType)
     EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, VarBindToText(t[8], octets({1, 0, 0, 0, 0, 0, 0, 0}), {.int64 = false}));
 }
 
+// The value tag each display type stands for, and an address row that takes four octets only.
+TEST(Descriptors, ValueTagsOfDisplayTypes)
+{
+    const std::pair<uint8_t, uint8_t> tags[] = {{CV_TYPE_BOOL, SNMP_TAG_INTEGER},
+                                                {CV_TYPE_INTEGER, SNMP_TAG_INTEGER},
+                                                {CV_TYPE_OCTETS, SNMP_TAG_OCTETS},
+                                                {CV_TYPE_OID, SNMP_TAG_OID},
+                                                {CV_TYPE_UNSIGNED, SNMP_TAG_GAUGE},
+                                                {CV_TYPE_IPADDRESS, SNMP_TAG_IPADDRESS},
+                                                {CV_TYPE_COUNTER, SNMP_TAG_COUNTER},
+                                                {CV_TYPE_GAUGE, SNMP_TAG_GAUGE},
+                                                {CV_TYPE_TIMETICKS, SNMP_TAG_TIMETICKS},
+                                                {CV_TYPE_MAC, SNMP_TAG_OCTETS},
+                                                {CV_TYPE_BINARY, SNMP_TAG_OCTETS},
+                                                {CV_TYPE_INT64, SNMP_TAG_OCTETS},
+                                                {CV_TYPE_UINT64, SNMP_TAG_OCTETS},
+                                                {CV_TYPE_UINT64B, SNMP_TAG_OCTETS},
+                                                {68, 0},
+                                                {0, 0}};
+    for (auto [type, tag] : tags) {
+        EXPECT_EQ(tag, ValueTagOfDisplayType(type)) << int(type);
+        OidDescriptor row{"1.1", "r", type, 1};
+        EXPECT_FALSE(AnsweredInType(row)) << int(type);
+        row.answeredType = tag;
+        EXPECT_EQ(tag != 0, AnsweredInType(row)) << int(type);
+    }
+    Fixture f({{"1.7", "ip", CV_TYPE_IPADDRESS, 1}});
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{10, 0, 0}, {10, 0, 0, 1, 5}}) {
+        SnmpVarBind vb;
+        vb.tag = SNMP_TAG_IPADDRESS;
+        vb.value = bytes;
+        EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, VarBindToText(f.table()[0], vb)) << bytes.size();
+    }
+}
+
 TEST(Descriptors, IndexValuesFromInstances)
 {
     Fixture f({{"", "s", CV_TYPE_OCTETS, 0}, {"", "ip", CV_TYPE_IPADDRESS, 0}, {"", "m", CV_TYPE_MAC, 0},

@@ -157,6 +157,31 @@ TEST_F(SessionTest, AnOidValueForAStringRowIsABadValueType)
     EXPECT_EQ("", *table[0].value);
 }
 
+// Each row carries the type of the value the agent answered, which its display type may show
+// although it is another (an OCTET STRING row shows an INTEGER's four octets).
+TEST_F(SessionTest, RowsCarryTheTypeOfTheValueAnswered)
+{
+    orvtest::SnmpdConfig cfg;
+    cfg.extraLines = {"sysServices 72"};
+    orvtest::Snmpd agent(cfg);
+    OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.2", "Object Id", CV_TYPE_OID, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_OCTETS, CV_ACCESS_READ},
+                             {}};
+    for (const OidDescriptor* r = table; r->oid; ++r)
+        EXPECT_EQ(0, r->answeredType);
+    AgentSession s(table);
+    const CvSnmpError e = s.ask(SNMP_PDU_GET);
+    EXPECT_EQ(0, e.status);
+    const uint8_t answered[] = {SNMP_TAG_OCTETS, SNMP_TAG_OID, SNMP_TAG_TIMETICKS, SNMP_TAG_INTEGER};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(answered[i], table[i].answeredType) << i;
+        EXPECT_EQ(i < 3, AnsweredInType(table[i])) << i;
+    }
+    EXPECT_EQ(4u, table[3].value->size());
+}
+
 TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)
 {
     orvtest::Snmpd agent;

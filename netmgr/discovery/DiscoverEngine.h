@@ -127,18 +127,20 @@ constexpr int kSweepDirected = 1;
 constexpr int kSweepDone = 2;
 constexpr int kSweepNotSent = 255;
 
-// True when every row of an answered table holds the object it asked for (a GetNext that left a
-// row's subtree, or an agent that answered another object, leaves rows of an earlier answer).
+// True when every row of an answered table holds the object it asked for, as a value of the row's
+// type (a GetNext that left a row's subtree, or an agent that answered another object, leaves rows
+// of an earlier answer).
 bool WholeAnswer(const devlib::OidDescriptor* table);
 // True when the row holds the object it asked for. Rows after the one an answer stopped at hold
 // what an earlier answer left there, so a row counts only within an answer checked as a whole.
 bool RowAnswered(const devlib::OidDescriptor& row);
 // For an answer to a request of the system group (`table`: the sweep, probe, broadcast or range
 // table, its last row sysServices): empty when a device can be recorded from it, else what is
-// wrong with it ("1.3.6.1.2.1.2.2.1.10.1 for System Description"). Each row must hold the object it
-// asked for, except sysServices, which an agent need not serve (a GetNext then answers the object
-// after it, and the device has sysServices 0). An answer with a status (a value its row cannot
-// take, too few values) gives its status text.
+// wrong with it ("1.3.6.1.2.1.2.2.1.10.1 for System Description", "1.3.6.1.2.1.1.1.0 as INTEGER
+// for System Description"). Each row must hold the object it asked for, as a value of the object's
+// type, except sysServices, which an agent need not serve (a GetNext then answers the object after
+// it, and the device has sysServices 0). An answer with a status (a value its row cannot take, too
+// few values) gives its status text, or the type of the value when that was not the row's.
 std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table);
 // True for the statuses of an answer that came but whose values the rows could not take (a value
 // its row cannot show, too few values).
@@ -196,7 +198,8 @@ public:
     void PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placing placing, const std::vector<plat::TreeNode*>& tops);
     // A found-device record of kind 2 from a system group table whose first row is `first`, of an
     // answer RefusedSystemAnswer takes (sysServices 0 when the agent serves none); false when a
-    // value cannot be read (a sysServices that is no number).
+    // row does not hold its object as a value of its type, or a value cannot be read (a
+    // sysServices that is no number).
     static bool RecordFromTable(const devlib::OidDescriptor* first, uint32_t address, DataList& record);
     // The address of a device that answered a broadcast: the sender of the answer, never the
     // address the agent claims for itself (Linux agents name 127.0.0.1 first, others may name a

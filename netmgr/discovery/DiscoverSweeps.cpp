@@ -38,7 +38,7 @@ bool WholeAnswer(const devlib::OidDescriptor* table)
     if (!table || !table->oid)
         return false;
     for (const devlib::OidDescriptor* r = table; r->oid; ++r)
-        if (!RowAnswered(*r))
+        if (!RowAnswered(*r) || !devlib::AnsweredInType(*r))
             return false;
     return true;
 }
@@ -69,19 +69,63 @@ std::vector<uint32_t> OidNumbers(const std::string& text)
     return out;
 }
 
+// The name of a value type as agents' documents write it.
+std::string TypeName(uint8_t tag)
+{
+    switch (tag) {
+    case devlib::SNMP_TAG_INTEGER: return "INTEGER";
+    case devlib::SNMP_TAG_OCTETS: return "OCTET STRING";
+    case devlib::SNMP_TAG_NULL: return "NULL";
+    case devlib::SNMP_TAG_OID: return "OBJECT IDENTIFIER";
+    case devlib::SNMP_TAG_IPADDRESS: return "IpAddress";
+    case devlib::SNMP_TAG_COUNTER: return "Counter32";
+    case devlib::SNMP_TAG_GAUGE: return "Gauge32";
+    case devlib::SNMP_TAG_TIMETICKS: return "TimeTicks";
+    case devlib::SNMP_TAG_OPAQUE: return "Opaque";
+    default: return "type " + std::to_string(tag);
+    }
+}
+
+// The object a row was last answered with, as the agent named it.
+std::string AnsweredName(const devlib::OidDescriptor& row)
+{
+    return (row.matched ? *row.matched : std::string()) +
+           (row.instance && !row.instance->empty() ? "." + *row.instance : std::string());
+}
+
+std::string RowName(const devlib::OidDescriptor& row)
+{
+    return row.name ? row.name : row.oid;
+}
+
+// "1.3.6.1.2.1.1.1.0 as INTEGER for System Description": the row holds its object, of another type.
+std::string WrongType(const devlib::OidDescriptor& row)
+{
+    return AnsweredName(row) + " as " + TypeName(row.answeredType) + " for " + RowName(row);
+}
+
 } // namespace
 
 std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table)
 {
-    if (result.status != 0)
+    if (result.status != 0) {
+        // A value its row could not show: of another type, or of its type and a size it never has.
+        if (result.status == devlib::CVSNMP_BAD_VALUE_TYPE && table && result.row >= 0 &&
+            result.row < devlib::CountDescriptors(table)) {
+            const devlib::OidDescriptor& row = table[result.row];
+            if (RowAnswered(row) && row.answeredType != 0 && !devlib::AnsweredInType(row))
+                return WrongType(row);
+        }
         return result.message.empty() ? "status " + std::to_string(result.status) : result.message;
+    }
     if (!table || !table->oid)
         return "no rows";
     const bool getNext = result.pduType == devlib::SNMP_PDU_GETNEXT;
     auto fits = [&](const devlib::OidDescriptor& row) {
         // The system group's objects are scalars: a GetNext of one answers its instance 0.
         const bool scalar = std::string_view(row.oid).starts_with("1.3.6.1.2.1.1.");
-        return RowAnswered(row) && (!getNext || !scalar || (row.instance && *row.instance == "0"));
+        return RowAnswered(row) && devlib::AnsweredInType(row) &&
+               (!getNext || !scalar || (row.instance && *row.instance == "0"));
     };
     const devlib::OidDescriptor* r = table;
     while (r->oid && fits(*r))
@@ -89,8 +133,9 @@ std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib:
     if (!r->oid)
         return {};
     // The row the answer stopped at: later rows may hold what an earlier answer left there.
-    const std::string named = (r->matched ? *r->matched : std::string()) +
-                              (r->instance && !r->instance->empty() ? "." + *r->instance : std::string());
+    const std::string named = AnsweredName(*r);
+    if (RowAnswered(*r) && !devlib::AnsweredInType(*r))
+        return WrongType(*r);
     // The last row, sysServices, is one an agent need not serve: a GetNext then answers the object
     // after it.
     const bool last = !r[1].oid;
@@ -100,7 +145,7 @@ std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib:
             std::lexicographical_compare(asked.begin(), asked.end(), answered.begin(), answered.end()))
             return {};
     }
-    return (named.empty() ? std::string("nothing") : named) + " for " + (r->name ? r->name : r->oid);
+    return (named.empty() ? std::string("nothing") : named) + " for " + RowName(*r);
 }
 
 bool FaultyAnswer(int32_t status)
@@ -148,6 +193,13 @@ bool TF_DiscoverEngine::RecordFromTable(const devlib::OidDescriptor* rows, uint3
 {
     auto value = [&](int i) { return rows[i].value ? *rows[i].value : std::string(); };
     record = DataList{};
+    // Every row holds its object, of its type; sysServices may be absent.
+    for (int i = 0; i < 7; ++i) {
+        if (!rows[i].oid)
+            return false;
+        if (RowAnswered(rows[i]) ? !devlib::AnsweredInType(rows[i]) : i < 6)
+            return false;
+    }
     record.IP = address;
     record.SysDescr = value(0);
     record.SysObjectID = value(1);

@@ -17,6 +17,18 @@ namespace {
 
 constexpr const char* kSearchFile = "VtSearch.ini";
 
+// True when an answer to a probe is not taken: a status, or rows that do not hold their objects as
+// values of their types. An answer that came but is not taken gets its pane line; an agent that
+// serves none of the objects answers with an error status and is left alone.
+bool Refused(TF_DiscoverEngine& engine, const devlib::CvSnmpError& result, const devlib::OidDescriptor* table)
+{
+    if (result.status == 0 && WholeAnswer(table))
+        return false;
+    if (result.status == 0 || FaultyAnswer(result.status))
+        engine.RefuseAnswer(result.agent, RefusedSystemAnswer(result, table));
+    return true;
+}
+
 }  // namespace
 
 void TF_DiscoverEngine::SpecialSearch()
@@ -51,7 +63,7 @@ void TF_DiscoverEngine::OnSpecialAnswer(const devlib::CvSnmpError& result, devli
         SpecialWaiting = false;
         return;
     }
-    if (result.status != 0 || !WholeAnswer(table))
+    if (Refused(*this, result, table))
         return;
     std::string address;
     uint32_t ip = 0;
@@ -119,7 +131,7 @@ void TF_DiscoverEngine::Probe8021X(int mode)
 
 void TF_DiscoverEngine::On8021XAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
-    if (result.status != 0 || !WholeAnswer(table))
+    if (Refused(*this, result, table))
         return;
     const std::string value = *table[0].value;
     const auto agent = netmgr::ParseAddress(result.agent);
@@ -143,7 +155,7 @@ void TF_DiscoverEngine::On8021XAnswer(const devlib::CvSnmpError& result, devlib:
 
 void TF_DiscoverEngine::OnIasAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
-    if (result.status != 0 || !WholeAnswer(table))
+    if (Refused(*this, result, table))
         return;
     const std::string radius = *table[0].value;
     const auto agent = netmgr::ParseAddress(result.agent);

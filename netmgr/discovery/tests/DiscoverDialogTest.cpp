@@ -957,3 +957,199 @@ TEST_F(DefaultAgentTest, DialogTakesNoValueFromAnotherAnswerAndTheRangeAsksSysSe
     ExpectTreeHoldsBothAgentsOnly();
     EXPECT_EQ(0, r_.pending());
 }
+
+// Agents that answer the objects asked, one of them as a value of another type: on .12 to .18
+// simulators each serving the system group and the interface address with one object's type
+// changed, and on .11 one serving them all in their types. No host answers echoes unless a test
+// turns them on.
+class WrongTypeAgentTest : public ::testing::Test {
+protected:
+    struct Case {
+        int host;
+        const char* oid;    // the object answered in another type
+        const char* value;  // its record in the simulator's file: type|value
+        const char* reason; // the refusal's text
+    };
+    static constexpr Case kCases[] = {
+        {12, "1.3.6.1.2.1.1.1.0", "2|7", "1.3.6.1.2.1.1.1.0 as INTEGER for System Description"},
+        {13, "1.3.6.1.2.1.1.2.0", "65|8072", "1.3.6.1.2.1.1.2.0 as Counter32 for System Object ID"},
+        {14, "1.3.6.1.2.1.1.3.0", "66|100", "1.3.6.1.2.1.1.3.0 as Gauge32 for System Uptime"},
+        {15, "1.3.6.1.2.1.1.4.0", "6|1.3.6.1.4.1", "1.3.6.1.2.1.1.4.0 as OBJECT IDENTIFIER for System Contact"},
+        {16, "1.3.6.1.2.1.1.5.0", "64|10.0.0.1", "1.3.6.1.2.1.1.5.0 as IpAddress for System Name"},
+        {17, "1.3.6.1.2.1.1.7.0", "4|abcd", "1.3.6.1.2.1.1.7.0 as OCTET STRING for sysServices"},
+        // The interface address, which only the sweeps and the broadcast ask.
+        {18, "1.3.6.1.2.1.4.20.1.1.192.168.77.18", "4x|c0a84d12",
+         "1.3.6.1.2.1.4.20.1.1.192.168.77.18 as OCTET STRING for IP"},
+    };
+    static std::string Line(const Case& c) { return "answer from " + Addr(c.host) + " refused: " + c.reason; }
+
+    static void SetUpTestSuite()
+    {
+        network_ = new ProbeNetwork(18, false, false);
+        for (int n = 11; n <= 18; ++n) {
+            std::map<std::string, std::string> records = {
+                {"1.3.6.1.2.1.1.1.0", "4|Simulated agent " + std::to_string(n)},
+                {"1.3.6.1.2.1.1.2.0", "6|1.3.6.1.4.1.32473.99"},
+                {"1.3.6.1.2.1.1.3.0", "67|100"},
+                {"1.3.6.1.2.1.1.4.0", "4|sim"},
+                {"1.3.6.1.2.1.1.5.0", "4|sim" + std::to_string(n)},
+                {"1.3.6.1.2.1.1.6.0", "4|rack"},
+                {"1.3.6.1.2.1.1.7.0", "2|72"},
+                {"1.3.6.1.2.1.4.20.1.1." + Addr(n), "64|" + Addr(n)}};
+            for (const Case& c : kCases)
+                if (c.host == n)
+                    records[c.oid] = c.value;
+            // snmpsimd wants its records in the order of their objects.
+            std::vector<std::pair<std::vector<uint32_t>, std::string>> ordered;
+            for (const auto& [oid, record] : records) {
+                std::vector<uint32_t> subids;
+                EXPECT_TRUE(devlib::OidTextToSubids(oid, subids)) << oid;
+                ordered.push_back({subids, oid + "|" + record + "\n"});
+            }
+            std::sort(ordered.begin(), ordered.end());
+            std::string text;
+            for (const auto& [subids, line] : ordered)
+                text += line;
+            auto data = std::make_unique<orvtest::TempDir>();
+            data->write("kestro.snmprec", text);
+            sims_.push_back(
+                std::make_unique<orvtest::SnmpSim>(data->path(), "0.0.0.0:161", network_->hosts.at(size_t(n - 11))));
+            data_.push_back(std::move(data));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        sims_.clear();
+        data_.clear();
+        delete network_;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ensureApp();
+        netmgr::RegisterViewPanes();
+        RegisterDiscoveryEngine();
+        std::ofstream(inst_.resources + "CompanyIDTab.ini") << kCompanies;
+        std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
+    }
+    // Each refusal once among the lines, and no line telling of a device found there.
+    static void ExpectRefused(const std::vector<std::string>& lines, const std::string& found,
+                              const std::vector<int>& hosts)
+    {
+        for (const Case& c : kCases) {
+            if (std::find(hosts.begin(), hosts.end(), c.host) == hosts.end())
+                continue;
+            EXPECT_EQ(1, std::count(lines.begin(), lines.end(), Line(c))) << c.host << ::testing::PrintToString(lines);
+            EXPECT_FALSE(HasLine(lines, found + Addr(c.host) + " ")) << c.host;
+        }
+    }
+    // The devices of the tree by address, with their sysName and sysServices.
+    std::map<std::string, std::string> TreeDevices() const
+    {
+        std::map<std::string, std::string> out;
+        plat::TreeView* tree = form_->TreeViewForm->Tree();
+        for (int i = 0; i < tree->items().count(); ++i)
+            if (auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data()); c && c->IsDevice())
+                out[c->GetIPAddress()] = c->GetSysName() + "|" + std::to_string(c->GetSysServices());
+        return out;
+    }
+
+    static ProbeNetwork* network_;
+    static std::vector<std::unique_ptr<orvtest::TempDir>> data_;
+    static std::vector<std::unique_ptr<orvtest::SnmpSim>> sims_;
+    netmgrtest::Installation inst_;
+    plat::testing::ScriptedResponder r_;
+    std::unique_ptr<netmgr::TmainForm> form_;
+};
+
+ProbeNetwork* WrongTypeAgentTest::network_ = nullptr;
+std::vector<std::unique_ptr<orvtest::TempDir>> WrongTypeAgentTest::data_;
+std::vector<std::unique_ptr<orvtest::SnmpSim>> WrongTypeAgentTest::sims_;
+
+TEST_F(WrongTypeAgentTest, FirstStartStoresNothingOfAnAnswerOfAnotherType)
+{
+    r_.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
+    form_ = StartMainWindow(inst_.db, r_);
+    EXPECT_EQ(0, r_.pending());
+    EXPECT_EQ((std::map<std::string, std::string>{{"sim11", "72|Simulated agent 11"}}),
+              Sqlite(inst_.root.path() + "/db/NodeInfoDB.mdb",
+                     "select sysName, sysService || '|' || sysDescr from IPDeviceSysInfoTab"));
+    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "sim11|72"}}), TreeDevices());
+    ExpectRefused(PaneLines(form_->msgList), "Find Device! IP = ", {12, 13, 14, 15, 16, 17, 18});
+}
+
+TEST_F(WrongTypeAgentTest, EngineSweepAndEchoProbesTakeNoAnswerOfAnotherType)
+{
+    netmgr::CCompanyInfo none;
+    int next = 0;
+    netmgr::RebuildMaps(inst_.db, none, next);
+    form_ = StartMainWindow(inst_.db, r_);
+    auto* engine = EngineOf(*form_);
+    ASSERT_NE(nullptr, engine);
+    engine->ActivePage = DiscoverPage::Snmp;
+    engine->BT_DiscoverClick();
+    EXPECT_EQ(kSweepDone, engine->SweepState);
+    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "sim11|72"}}), TreeDevices());
+    ExpectRefused(PaneLines(form_->msgList), "Find Device! IP = ", {12, 13, 14, 15, 16, 17, 18});
+
+    // The probes of the hosts that answer echoes ask the system group without the interface
+    // address: .18 is taken there, the others are refused as by the sweep.
+    const auto echoes = [&](const char* ignore) {
+        for (const std::string& host : network_->hosts)
+            orvtest::run(network_->net.wrap(
+                host, {"sysctl", "-qw", std::string("net.ipv4.icmp_echo_ignore_broadcasts=") + ignore}));
+    };
+    echoes("0");
+    engine->ActivePage = DiscoverPage::ICMP;
+    engine->BT_DiscoverClick();
+    const auto probed = [&] {
+        std::map<std::string, std::string> out;
+        for (const SnmpRow& r : engine->ListView2)
+            out[r.IP] = r.Values.at(4) + "|" + r.Values.at(6);
+        return out;
+    };
+    const std::map<std::string, std::string> expected = {{Addr(11), "sim11|72"}, {Addr(18), "sim18|72"}};
+    EXPECT_TRUE(pumpUntil([&] { return probed() == expected; }, 20s)) << ::testing::PrintToString(probed());
+    echoes("1");
+    // Each refusal was told once, by the sweep.
+    ExpectRefused(PaneLines(form_->msgList), "Find Device! IP = ", {12, 13, 14, 15, 16, 17});
+    EXPECT_EQ(0, r_.pending());
+}
+
+TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
+{
+    netmgr::CCompanyInfo none;
+    int next = 0;
+    netmgr::RebuildMaps(inst_.db, none, next);
+    form_ = StartMainWindow(inst_.db, r_);
+    const auto listed = [](TForm_AutoDiscover& d) {
+        std::map<std::string, std::string> out;
+        for (const auto& row : Rows(d.ListView1))
+            out[row.at(1)] = row.at(2);
+        return out;
+    };
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        d.RB_Broadcast->setChecked(true);
+        typeText(d.ED_SRead, "kestro");
+        ASSERT_TRUE(clickButton(d, "Start"));
+        // The echo and the GetNext have ended: every answer has come.
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 10s));
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}}), listed(d));
+        ExpectRefused(d.MemoLines(), "Found Device ! IP = ", {12, 13, 14, 15, 16, 17, 18});
+        EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_wrong_types.png"));
+    });
+    // A range asks the system group only, by Get: .18 is taken there.
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        typeText(d.ED_SRead, "kestro");
+        TypeRange(d, Addr(11), Addr(18));
+        RunAndDrain(d);
+        EXPECT_EQ(
+            (std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}, {Addr(18), "Simulated agent 18"}}),
+            listed(d));
+        ExpectRefused(d.MemoLines(), "Found Device ! IP = ", {12, 13, 14, 15, 16, 17});
+        r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+        clickButton(d, "Save");
+    });
+    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "sim11|72"}, {Addr(18), "sim18|72"}}), TreeDevices());
+    EXPECT_EQ(0, r_.pending());
+}

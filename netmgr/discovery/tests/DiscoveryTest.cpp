@@ -281,33 +281,47 @@ TEST(DeviceAddress, AgentsReportingNoHostAddressAreIgnored)
 }
 
 // What an answer to the sweep table may hold: every row its object (the system group's in instance
-// 0), except sysServices, which a GetNext may answer with a later object. The rows keep what an
-// earlier answer left (sysServices 72 here) wherever this one did not reach.
-TEST(SystemAnswer, TakenWhenEveryRowIsItsObjectAndSysServicesMayBeAbsent)
+// 0) as a value of the object's type, except sysServices, which a GetNext may answer with a later
+// object of any type. The rows keep what an earlier answer left (sysServices 72 here) wherever this
+// one did not reach.
+TEST(SystemAnswer, TakenWhenEveryRowIsItsObjectOfItsTypeAndSysServicesMayBeAbsent)
 {
+    using namespace devlib;
     struct Case {
         int row;             // the row answered otherwise, -1 none
         const char* matched; // its matched text and instance
         const char* instance;
+        uint8_t tag; // its value's tag, 0 the row's own
         uint16_t pduType;
         const char* refused; // expected reason, "" taken
         uint32_t services;   // sysServices of the record when taken
     };
     const Case cases[] = {
-        {-1, "", "", devlib::SNMP_PDU_GETNEXT, "", 72},
-        {7, "1.3.6.1.2.1.1.8", "0", devlib::SNMP_PDU_GETNEXT, "", 0},
-        {7, "1.3.6.1.2.1.2.1", "0", devlib::SNMP_PDU_GETNEXT, "", 0},
-        {7, "1.3.6.1.2.1.1.1", "0", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.1.0 for sysServices", 0},
-        {7, "1.3.6.1.2.1.1", "", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1 for sysServices", 0},
-        {7, "1.3.6.1.2.1.1.7", "1", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.7.1 for sysServices", 0},
-        {7, "1.3.6.1.2.1.1.8", "0", devlib::SNMP_PDU_GET, "1.3.6.1.2.1.1.8.0 for sysServices", 0},
-        {1, "1.3.6.1.2.1.2.2", "1.10.1", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.2.2.1.10.1 for System Description", 0},
-        {5, "1.3.6.1.2.1.1.5", "5", devlib::SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.5.5 for System Name", 0},
-        {0, "1.3.6.1.2.1.4.20.1.2", "192.168.77.11", devlib::SNMP_PDU_GETNEXT,
-         "1.3.6.1.2.1.4.20.1.2.192.168.77.11 for IP", 0},
+        {-1, "", "", 0, SNMP_PDU_GETNEXT, "", 72},
+        {7, "1.3.6.1.2.1.1.8", "0", SNMP_TAG_TIMETICKS, SNMP_PDU_GETNEXT, "", 0},
+        {7, "1.3.6.1.2.1.2.1", "0", 0, SNMP_PDU_GETNEXT, "", 0},
+        {7, "1.3.6.1.2.1.1.1", "0", 0, SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.1.0 for sysServices", 0},
+        {7, "1.3.6.1.2.1.1", "", 0, SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1 for sysServices", 0},
+        {7, "1.3.6.1.2.1.1.7", "1", 0, SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.7.1 for sysServices", 0},
+        {7, "1.3.6.1.2.1.1.8", "0", 0, SNMP_PDU_GET, "1.3.6.1.2.1.1.8.0 for sysServices", 0},
+        {1, "1.3.6.1.2.1.2.2", "1.10.1", SNMP_TAG_COUNTER, SNMP_PDU_GETNEXT,
+         "1.3.6.1.2.1.2.2.1.10.1 for System Description", 0},
+        {5, "1.3.6.1.2.1.1.5", "5", 0, SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.5.5 for System Name", 0},
+        {0, "1.3.6.1.2.1.4.20.1.2", "192.168.77.11", 0, SNMP_PDU_GETNEXT, "1.3.6.1.2.1.4.20.1.2.192.168.77.11 for IP",
+         0},
+        // The object asked, of another type.
+        {1, "1.3.6.1.2.1.1.1", "0", SNMP_TAG_INTEGER, SNMP_PDU_GETNEXT,
+         "1.3.6.1.2.1.1.1.0 as INTEGER for System Description", 0},
+        {7, "1.3.6.1.2.1.1.7", "0", SNMP_TAG_OCTETS, SNMP_PDU_GETNEXT,
+         "1.3.6.1.2.1.1.7.0 as OCTET STRING for sysServices", 0},
+        {3, "1.3.6.1.2.1.1.3", "0", SNMP_TAG_GAUGE, SNMP_PDU_GETNEXT, "1.3.6.1.2.1.1.3.0 as Gauge32 for System Uptime",
+         0},
+        {0, "1.3.6.1.2.1.4.20.1.1", "192.168.77.11", SNMP_TAG_OCTETS, SNMP_PDU_GETNEXT,
+         "1.3.6.1.2.1.4.20.1.1.192.168.77.11 as OCTET STRING for IP", 0},
+        {6, "1.3.6.1.2.1.1.6.0", "", SNMP_TAG_NULL, SNMP_PDU_GET, "1.3.6.1.2.1.1.6.0 as NULL for System Location", 0},
     };
     for (const Case& c : cases) {
-        devlib::OidDescriptor table[9];
+        OidDescriptor table[9];
         std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), table);
         std::string values[8], matched[8], instances[8];
         const char* filled[8] = {"192.168.77.11", "agent", "1.3.6.1.4.1.8072.3.2.10", "1 days", "ops", "a11",
@@ -319,26 +333,49 @@ TEST(SystemAnswer, TakenWhenEveryRowIsItsObjectAndSysServicesMayBeAbsent)
             table[i].value = &values[i];
             table[i].matched = &matched[i];
             table[i].instance = &instances[i];
+            table[i].answeredType = table[i].type;
         }
         if (c.row >= 0) {
             matched[c.row] = c.matched;
             instances[c.row] = c.instance;
+            if (c.row == 6) // a Get names the instance in the row's object
+                table[6].oid = c.matched;
+            if (c.tag)
+                table[c.row].answeredType = c.tag;
         }
-        devlib::CvSnmpError result;
+        CvSnmpError result;
         result.pduType = c.pduType;
         SCOPED_TRACE(std::string(c.matched) + " " + c.instance);
         EXPECT_EQ(c.refused, RefusedSystemAnswer(result, table));
-        if (*c.refused)
-            continue;
         DataList record;
-        ASSERT_TRUE(TF_DiscoverEngine::RecordFromTable(table + 1, 1, record));
+        const bool recorded = TF_DiscoverEngine::RecordFromTable(table + 1, 1, record);
+        if (*c.refused) {
+            // The record is not built from a system row holding another type either.
+            if (c.row >= 1 && c.tag && c.tag != kAddressAndSystemGroup[c.row].type)
+                EXPECT_FALSE(recorded);
+            continue;
+        }
+        ASSERT_TRUE(recorded);
         EXPECT_EQ(c.services, record.SysServices);
         EXPECT_EQ("agent", record.SysDescr);
     }
-    // A value its row cannot take is refused with the status text.
-    devlib::CvSnmpError bad;
-    bad.status = devlib::CVSNMP_BAD_VALUE_TYPE;
+    // A value its row cannot take is refused with the status text, or with its type when it was not
+    // the row's.
+    CvSnmpError bad;
+    bad.status = CVSNMP_BAD_VALUE_TYPE;
     bad.message = "Bad value type in field(IP)";
     EXPECT_TRUE(FaultyAnswer(bad.status));
     EXPECT_EQ("Bad value type in field(IP)", RefusedSystemAnswer(bad, kAddressAndSystemGroup));
+    OidDescriptor table[9];
+    std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), table);
+    std::string value, matched = "1.3.6.1.2.1.1.2", instance = "0";
+    table[2].value = &value;
+    table[2].matched = &matched;
+    table[2].instance = &instance;
+    table[2].answeredType = SNMP_TAG_COUNTER;
+    bad.row = 2;
+    bad.message = "Bad value type in field(System Object ID)";
+    EXPECT_EQ("1.3.6.1.2.1.1.2.0 as Counter32 for System Object ID", RefusedSystemAnswer(bad, table));
+    table[2].answeredType = SNMP_TAG_OID;
+    EXPECT_EQ("Bad value type in field(System Object ID)", RefusedSystemAnswer(bad, table));
 }
