@@ -6,7 +6,6 @@
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/Rtl.h>
-#include <plat/Session.h>
 #include <plat/Text.h>
 
 #include <QAbstractButton>
@@ -468,7 +467,7 @@ bool CvSnmpOIDsControl::Idle() const
 
 bool CvSnmpOIDsControl::Closing() const
 {
-    return closed_ || plat::sessionEnding();
+    return closed_;
 }
 
 int32_t CvSnmpOIDsControl::Wait(uint8_t pump, uint8_t limit)
@@ -477,13 +476,11 @@ int32_t CvSnmpOIDsControl::Wait(uint8_t pump, uint8_t limit)
         const auto deadline =
             Clock::now() + std::chrono::milliseconds(limit ? CV_WAIT_LIMIT_MS : CV_WAIT_UNLIMITED_BOUND_MS);
         QPointer<CvSnmpOIDsControl> self(this);
-        // A close begun while this waits ends the wait; the close's own wait, begun after it,
-        // waits for what is outstanding.
+        // A close of the form begun while this waits ends the wait; the close's own wait, begun
+        // after it, waits for what is outstanding.
         const uint32_t closes = closes_;
-        const bool ending = plat::sessionEnding();
-        auto closedSince = [&] { return closes_ != closes || (!ending && plat::sessionEnding()); };
-        sleepBetweenEvents(deadline, [&] { return !self || Idle() || closedSince(); });
-        if (!self || (!Idle() && closedSince()))
+        sleepBetweenEvents(deadline, [&] { return !self || Idle() || closes_ != closes; });
+        if (!self || (!Idle() && closes_ != closes))
             return CV_STATE_FAILED;
     }
     return state_;

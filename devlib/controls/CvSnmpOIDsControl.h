@@ -112,8 +112,9 @@ public:
     void Apply(uint8_t collect, uint8_t reread, uint8_t storeAnswer);
     // With pump set, processes messages until the control is idle (at most 30 s with limit set);
     // returns the state. Asleep in the event loop between messages. A close of the control's form
-    // or the end of the program ends the wait once the close has waited for what was outstanding;
-    // a wait that ends so before the control is idle returns CV_STATE_FAILED.
+    // (the user's, or every window's when the program is ended) ends the wait once the close has
+    // waited for what was outstanding; a wait that ends so before the control is idle returns
+    // CV_STATE_FAILED.
     int32_t Wait(uint8_t pump, uint8_t limit);
     uint32_t GetCount() const { return received_; }
     static void MakeInstanceSuffix(const OidDescriptor* table, int firstRow, int count, std::string& out);
@@ -128,9 +129,8 @@ public:
     const std::string& RowFilter() const { return rowFilter_; }
     const std::string& SubIndex() const { return subIndex_; }
     bool Idle() const;
-    // True from a close that hid or freed the form until the form is shown again, and once the
-    // program is ending: the control then sends nothing more (a read or write fails at once, a
-    // walk ends after the answer it waits for).
+    // True from a close that hid or freed the form until the form is shown again: the control then
+    // sends nothing more (a read or write fails at once, a walk ends after the answer it waits for).
     bool Closing() const;
     plat::Form* ParentForm() const { return form_; }
     QObject* Owner() const { return owner_; }
