@@ -16,8 +16,9 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <limits>
 
 namespace devlib {
 
@@ -85,16 +86,47 @@ const std::string* answeredInstance(const OidDescriptor* table)
     return nullptr;
 }
 
+// Handles events as they come, asleep in the event loop between them, until `done` holds or the
+// deadline passes; true when `done` held.
+bool sleepBetweenEvents(Clock::time_point deadline, const std::function<bool()>& done)
+{
+    QTimer wake; // ends the sleep at the deadline
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!done()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        wake.start(int(std::min<int64_t>(left, std::numeric_limits<int>::max())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Calls `onShow` each time the watched form is shown.
+class ShowWatch : public QObject {
+public:
+    ShowWatch(QObject* parent, std::function<void()> onShow) : QObject(parent), onShow_(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            onShow_();
+        return false;
+    }
+
+private:
+    std::function<void()> onShow_;
+};
+
 } // namespace
 
 void CvProcessMessages(uint32_t ms)
 {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (ms > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (Clock::now() < end);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (ms > 0)
+        sleepBetweenEvents(Clock::now() + std::chrono::milliseconds(ms), [] { return false; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -107,9 +139,17 @@ CvSnmpOIDsControl::CvSnmpOIDsControl(QObject* owner, plat::Form* form)
     if (form_) {
         QPointer<CvSnmpOIDsControl> self(this);
         form_->hookClose(this, [self](QObject*, plat::CloseAction& action) {
-            if (self && action != plat::caNone)
-                self->Wait(1, 1);
+            if (!self || action == plat::caNone)
+                return;
+            // A form hidden or freed has nobody to show more answers to: what is outstanding is
+            // waited for, nothing more is sent, and waits begun before the close end.
+            if (action == plat::caHide || action == plat::caFree) {
+                self->closed_ = true;
+                ++self->closes_;
+            }
+            self->Wait(1, 1);
         });
+        form_->installEventFilter(new ShowWatch(this, [this] { closed_ = false; }));
     }
 }
 
@@ -296,6 +336,10 @@ void CvSnmpOIDsControl::handle(Callback which, const CvSnmpError& result, OidDes
 
 void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
 {
+    if (Closing()) {
+        state_ = CV_STATE_FAILED;
+        return;
+    }
     CvSnmpControl* session = SnmpSession();
     prepareSession(session);
     if (!CanRefresh())
@@ -321,6 +365,10 @@ void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
 
 void CvSnmpOIDsControl::ReadNext()
 {
+    if (Closing()) {
+        state_ = CV_STATE_FAILED;
+        return;
+    }
     doMakeRequestIndex(instance_);
     prepareSession(SnmpSession());
     ++outstanding_;
@@ -331,6 +379,10 @@ void CvSnmpOIDsControl::ReadNext()
 
 void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnswer)
 {
+    if (Closing()) {
+        state_ = CV_STATE_FAILED;
+        return;
+    }
     prepareSession(SnmpSession());
     if (!CanApply())
         return;
@@ -413,15 +465,22 @@ bool CvSnmpOIDsControl::Idle() const
     return !(state_ == CV_STATE_BUSY || (walkOn_ && state_ == CV_STATE_ROW) || outstanding_ > 0);
 }
 
+bool CvSnmpOIDsControl::Closing() const
+{
+    return closed_;
+}
+
 int32_t CvSnmpOIDsControl::Wait(uint8_t pump, uint8_t limit)
 {
     if (pump) {
         const auto deadline =
             Clock::now() + std::chrono::milliseconds(limit ? CV_WAIT_LIMIT_MS : CV_WAIT_UNLIMITED_BOUND_MS);
         QPointer<CvSnmpOIDsControl> self(this);
-        while (self && !Idle() && Clock::now() < deadline)
-            CvProcessMessages(0), std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!self)
+        // A close of the form begun while this waits ends the wait; the close's own wait, begun
+        // after it, waits for what is outstanding.
+        const uint32_t closes = closes_;
+        sleepBetweenEvents(deadline, [&] { return !self || Idle() || closes_ != closes; });
+        if (!self || (!Idle() && closes_ != closes))
             return CV_STATE_FAILED;
     }
     return state_;
@@ -467,6 +526,12 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         if (EvaluateRowCondition(table_, rowFilter_)) {
             ++received_;
             doTableEvent(OnRowReceivedEvent, &CvSnmpOIDsControl::OnRowReceived);
+        }
+        if (walkOn_ && Closing()) {
+            // The form is closed: the walk ends with the rows it has.
+            result.end = 1;
+            endWalk(result);
+            return;
         }
         requestTag_ = incoming.tag;
         last_ = incoming;

@@ -111,7 +111,10 @@ public:
     void ReadNext();
     void Apply(uint8_t collect, uint8_t reread, uint8_t storeAnswer);
     // With pump set, processes messages until the control is idle (at most 30 s with limit set);
-    // returns the state.
+    // returns the state. Asleep in the event loop between messages. A close of the control's form
+    // (the user's, or every window's when the program is ended) ends the wait once the close has
+    // waited for what was outstanding; a wait that ends so before the control is idle returns
+    // CV_STATE_FAILED.
     int32_t Wait(uint8_t pump, uint8_t limit);
     uint32_t GetCount() const { return received_; }
     static void MakeInstanceSuffix(const OidDescriptor* table, int firstRow, int count, std::string& out);
@@ -126,6 +129,9 @@ public:
     const std::string& RowFilter() const { return rowFilter_; }
     const std::string& SubIndex() const { return subIndex_; }
     bool Idle() const;
+    // True from a close that hid or freed the form until the form is shown again: the control then
+    // sends nothing more (a read or write fails at once, a walk ends after the answer it waits for).
+    bool Closing() const;
     plat::Form* ParentForm() const { return form_; }
     QObject* Owner() const { return owner_; }
 
@@ -172,6 +178,8 @@ private:
     uint8_t walkOn_ = 0;
     int32_t requestTag_ = 1;
     int outstanding_ = 0;
+    bool closed_ = false;
+    uint32_t closes_ = 0; // closes of the form so far
     std::string instance_;
     plat::Form* form_;
     QObject* owner_;
@@ -230,7 +238,7 @@ private:
 
 // The status-line templates.
 extern const MessageEntry kStatusLineTemplates[];
-// Processes pending messages for about `ms` milliseconds.
+// Processes pending messages; with `ms` > 0 goes on for `ms` milliseconds, asleep between them.
 void CvProcessMessages(uint32_t ms);
 
 }  // namespace devlib

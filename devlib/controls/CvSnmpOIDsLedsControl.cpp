@@ -3,6 +3,8 @@
 #include <plat/Form.h>
 #include <plat/Text.h>
 
+#include <algorithm>
+
 namespace devlib {
 
 const LedColor kDefaultLedColors[] = {
@@ -116,8 +118,18 @@ void CvSnmpSVIOIDsLedsControl::LedState(int, uint8_t byte, bool& blink, plat::TC
 
 void CvSnmpSVIOIDsLedsControl::OnValuesReceived(OidDescriptor* table)
 {
-    if (blinkTimer_)
-        blinkTimer_->start();
+    // The blink timer runs once the values are shown, and only when an LED blinks: its steps
+    // paint the blinking LEDs alone.
+    struct StartBlink {
+        CvSnmpSVIOIDsLedsControl& c;
+        ~StartBlink()
+        {
+            if (c.blinkTimer_ && std::any_of(c.leds_.begin(), c.leds_.end(), [](const LedRecord& led) {
+                    return led.enabled && led.blink && led.shape;
+                }))
+                c.blinkTimer_->start();
+        }
+    } startBlink{*this};
     blinkStep_ = 0;
     const int rows = CountDescriptors(table);
     for (size_t i = 0; i < leds_.size(); ++i) {

@@ -44,8 +44,8 @@ const ControlSpec kVlanModeControls[] = {
 void pause(uint64_t ms)
 {
     const uint64_t until = plat::tickCount64() + ms;
-    while (plat::tickCount64() < until)
-        devlib::CvProcessMessages(5);
+    for (uint64_t now = plat::tickCount64(); now < until; now = plat::tickCount64())
+        devlib::CvProcessMessages(uint32_t(until - now));
 }
 
 } // namespace

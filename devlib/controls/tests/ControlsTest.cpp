@@ -4,6 +4,7 @@
 #include "CvSnmpOIDsLedsControl.h"
 #include "CvSnmpOIDsListviewControl.h"
 #include "CvSnmpSVIOIDsEditsControl.h"
+#include "SnmpTransport.h"
 #include "TestSupport.h"
 
 #include <plat/Controls.h>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -412,6 +414,69 @@ TEST_F(ControlsTest, FormWithAPendingRequestClosesWhenTheAgentIsSilent)
     EXPECT_EQ(CV_STATE_FAILED, f.control->State());
     EXPECT_EQ(0u, memoLines(f.memo).back().rfind("Get:Timeout!.Request:System.", 0)) << memoLines(f.memo).back();
     agent.resume();
+}
+
+// A form closed while its reads wait one after another for a silent agent, as a program's first
+// read does: the request in flight is waited for, the wait around it ends with it, and the reads
+// after it send nothing. Shown again, the form reads as before.
+TEST_F(ControlsTest, CloseDuringSuccessiveReadsEndsThemAfterTheRequestInFlight)
+{
+    orvtest::Snmpd agent(SystemAgent());
+    SystemForm f;
+    f.control->SetTimeout(2000);
+    f.form.show();
+    agent.pause();
+    QTimer::singleShot(0, &f.form, [&f] { EXPECT_TRUE(f.form.closeForm()); });
+    std::vector<int32_t> states;
+    const auto start = Clock::now();
+    for (int i = 0; i < 5; ++i) {
+        f.control->Refresh(1);
+        states.push_back(f.control->Wait(1, 0));
+    }
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(std::vector<int32_t>(5, CV_STATE_FAILED), states);
+    EXPECT_TRUE(f.control->Idle());
+    EXPECT_TRUE(f.control->Closing());
+    EXPECT_FALSE(f.form.isVisible());
+    // One request went out and timed out; the refused reads left no status line.
+    const std::vector<std::string> lines = memoLines(f.memo);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0u, lines[0].rfind("Get:Timeout!.Request:System.", 0)) << lines[0];
+    EXPECT_LT(took, std::chrono::milliseconds(CV_WAIT_LIMIT_MS / 2));
+
+    agent.resume();
+    f.form.show();
+    EXPECT_FALSE(f.control->Closing());
+    f.control->Refresh(1);
+    EXPECT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;
+}
+
+// An answer that comes while the form's handler of another answer still runs (here an event loop
+// of its own, as a message box runs one) is delivered after that handler has returned.
+TEST_F(ControlsTest, AnAnswerComingWhileTheFormsHandlerRunsIsDeliveredAfterItReturns)
+{
+    orvtest::Snmpd agent(SystemAgent());
+    SystemForm f;
+    static OidDescriptor contact[] = {{"1.3.6.1.2.1.1.4", "Contact", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
+    auto* second = new CvSnmpOIDsControl(&f.form, &f.form);
+    second->Bind(contact, CV_MODE_SCALAR, 0);
+    second->SetFlags(CV_FLAG_SCALAR0);
+    std::vector<std::string> seen;
+    bool answerRead = false;
+    f.control->OnValuesReceivedEvent = [&](OidDescriptor*) {
+        seen.push_back("first handler");
+        second->Refresh(1);
+        // The transport reads the second answer inside this loop; the control must not hear of it yet.
+        answerRead = plat::testing::processEventsUntil([] { return SnmpIdTableSize() == 0; }, 10s);
+        seen.push_back(second->Idle() ? "second delivered inside" : "first handler returns");
+    };
+    second->OnValuesReceivedEvent = [&](OidDescriptor*) { seen.push_back("second handler"); };
+    f.control->Refresh(1);
+    EXPECT_EQ(CV_STATE_DONE, f.control->Wait(1, 1)) << f.control->LastResult().message;
+    EXPECT_EQ(CV_STATE_DONE, second->Wait(1, 1)) << second->LastResult().message;
+    EXPECT_TRUE(answerRead);
+    EXPECT_EQ((std::vector<std::string>{"first handler", "first handler returns", "second handler"}), seen);
+    EXPECT_EQ(snmpGet("1.3.6.1.2.1.1.4.0"), *contact[0].value);
 }
 
 TEST_F(ControlsTest, LinkOpensTheDetailFormForTheSelectedRow)

@@ -2,6 +2,7 @@
 // windows against the simulated access point; what is written is read back from its log.
 #include "AdvancedForm.h"
 #include "ApTestSupport.h"
+#include "CvSnmpOIDsControl.h"
 #include "SiteSurveyForm.h"
 
 #include <plat/Dialogs.h>
@@ -45,6 +46,26 @@ std::vector<std::string> column(const plat::ListView* list, int sub)
     for (int i = 0; i < list->items().count(); ++i)
         out.push_back(sub < 0 ? list->items().item(i)->caption() : list->items().item(i)->subItem(sub));
     return out;
+}
+
+// BT_Apply follows the window's changes, and with nothing changing no timer runs.
+TEST_F(ApFormsTest, ApplyButtonFollowsTheChangesWithNoTimerRunningWhileTheyAgree)
+{
+    TMainForm* form = open();
+    // Pumps as the program's own loop does, asleep between events, until `done` holds (10 s at most).
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i)
+            devlib::CvProcessMessages(100);
+        return done();
+    };
+    EXPECT_TRUE(until([&] { return !form->BT_Apply->isEnabled() && !form->ApplyEnableTimer->isActive(); }));
+    form->PageControl->setCurrentIndex(2);
+    keyIn(form->ED_ESSID, "Lobby");
+    EXPECT_TRUE(until([&] { return form->BT_Apply->isEnabled(); }));
+    EXPECT_TRUE(until([&] { return !form->ApplyEnableTimer->isActive(); }));
+    form->ED_ESSID->setModified(false);
+    EXPECT_TRUE(until([&] { return !form->BT_Apply->isEnabled(); }));
+    EXPECT_TRUE(until([&] { return !form->ApplyEnableTimer->isActive(); }));
 }
 
 TEST_F(ApFormsTest, WepKeysTypedOrDerived)

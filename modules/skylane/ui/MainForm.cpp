@@ -18,6 +18,7 @@
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -217,7 +218,15 @@ TMainForm::TMainForm(const std::string& programDir, const std::string& iniPath)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Skylane: a second start will not find this window: %s\n", e.what());
     }
+    // Every pass of the event loop that ends waiting for input compares the button with the window's
+    // state; a difference arms ApplyEnableTimer.
+    applyEnableWatch_ =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (!ApplyEnableTimer->isActive() && BT_Apply->isEnabled() != IsModified())
+                ApplyEnableTimer->start();
+        });
     OnCloseQuery = [this](QObject*, bool&) {
+        disconnect(applyEnableWatch_);
         ApplyEnableTimer->stop();
         TimerStatic->stop();
         // Closing leaves the control being edited: its leave check has its say (and its box closed)
@@ -308,8 +317,8 @@ void TMainForm::buildLayout()
     ApplyEnableTimer = new QTimer(this);
     ApplyEnableTimer->setObjectName("ApplyEnableTimer");
     ApplyEnableTimer->setInterval(500);
+    ApplyEnableTimer->setSingleShot(true);
     connect(ApplyEnableTimer, &QTimer::timeout, this, [this] { BT_Apply->setEnabled(IsModified()); });
-    ApplyEnableTimer->start();
 
     buildEncryptionPage(built.widget("TS_Encryption"));
     buildStatisticPage(built.widget("TS_Statistic"));
@@ -473,12 +482,14 @@ bool TMainForm::RetrieveAll(const std::string& caption, const std::string& promp
     for (const auto& read : reads)
         if (!read() && !read())
             complete = false;
-    while (clock.elapsed() < kRetrieveMinimumMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A window being closed (or a program being ended) keeps nobody waiting for the progress window.
+    const bool closing = systemInfo_->Closing();
+    if (const qint64 left = kRetrieveMinimumMs - clock.elapsed(); left > 0 && !closing)
+        CvProcessMessages(uint32_t(left));
     progress->closeForm();
     delete progress;
     TrapChanged = IpConfigChanged = WirelessChanged = AdvancedChanged = PrivacyChanged = false;
-    if (!complete)
+    if (!complete && !closing)
         plat::ShowMessage(UtilityMessageTable[umNotComplete]);
     return complete;
 }

@@ -98,6 +98,8 @@ public:
     QComboBox* CB_OPMode = nullptr;
     QLineEdit* ED_BSSID = nullptr;
     plat::StatusBar* StatusBar = nullptr;
+    // Brings BT_Apply to IsModified once, 500 ms after the program found them apart on its way to
+    // wait for input: it runs only while they differ, so an idle window has no timer running.
     QTimer* ApplyEnableTimer = nullptr;
     QTimer* TimerStatic = nullptr;
 
@@ -189,6 +191,7 @@ private:
     bool singleLayout_[4] = {true, true, true, true};
     bool quickKeyHandlers_ = true;
     std::unique_ptr<plat::WindowRegistration> registration_;
+    QMetaObject::Connection applyEnableWatch_;
 };
 
 }  // namespace skylane
