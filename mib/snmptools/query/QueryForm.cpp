@@ -380,7 +380,7 @@ void Tbrowser_form::FitColumns()
         for (int i = 0; i < ListView1->items().count() && i < 500; ++i) {
             plat::ListItem* item = ListView1->items().item(i);
             const std::vector<std::string>& cells = item->subItems();
-            const std::string text = c == 0                               ? item->caption()
+            const std::string text = c == 0                              ? item->caption()
                                      : std::size_t(c - 1) < cells.size() ? cells[std::size_t(c - 1)]
                                                                          : std::string();
             if (width >= 400 || cannotWiden(text, width))
