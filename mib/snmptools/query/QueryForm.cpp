@@ -368,8 +368,10 @@ void Tbrowser_form::FitColumns()
     // Columns start at their caption's width and widen to what they list.
     QFontMetrics fm(ListView1->font());
     // Measuring a text is costly: a plain ASCII text too short to widen the column even were each
-    // of its characters the font's widest is passed over (it cannot change the width).
-    const int widest = fm.maxWidth();
+    // of its characters the widest of them is passed over (it cannot change the width).
+    int widest = 0;
+    for (char ch = ' '; ch < 127; ++ch)
+        widest = std::max(widest, fm.horizontalAdvance(QChar(ch)));
     auto cannotWiden = [widest](const std::string& text, int width) {
         if (text.size() > 64 || (int(text.size()) * widest + 16) > width)
             return false;
