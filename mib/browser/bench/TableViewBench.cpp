@@ -11,6 +11,7 @@
 #include "ProcessWalk.h"
 #include "TestSupport.h"
 #include "WalkTable.h"
+#include "WarmSnmpd.h"
 
 #include <BrowserQueryAgent.h>
 #include <BrowserTransport.h>
@@ -143,14 +144,9 @@ int main(int argc, char** argv)
     };
     int status = 0;
     {
-        if (!orvbench::makeInterfaces(500)) {
-            std::fprintf(stderr, "could not make the interfaces of the table\n");
+        const std::unique_ptr<orvtest::Snmpd> agent = orvbench::startWarmSnmpd(500);
+        if (!agent)
             return 2;
-        }
-        orvtest::Snmpd agent;
-        // The agent loads its interface table on the first request: it is warmed before any walk.
-        orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-t", "10", "127.0.0.1", "1.3.6.1.2.1.2.2.1.1"},
-                          std::chrono::seconds(60));
         status = compare("public", tables[0], tables[1], 0, "snmpd");
     }
     if (status == 2)

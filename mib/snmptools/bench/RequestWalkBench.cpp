@@ -1,17 +1,19 @@
 // A table walk through the request layer (CvSNMPGet and one continuation per row, as the windows
 // drive it) beside `snmptable -v1` of the same table, in a private network namespace: first against
-// Net-SNMP's snmpd, a fast agent, walking three columns of ifTable with 1,001 rows (loopback and 500
-// veth pairs made in the namespace), then against snmpsimd serving a 1,000-row table of three
-// columns. Both ask for a row's three columns in one GetNext, so both send the same requests
-// (counted on each side). Both sides are timed as whole processes from fork to exit, each printing
-// one line per row into a pipe the benchmark reads; the figure is the median of alternating runs,
-// the least beside it. The cost per row is what the long walk takes beyond a walk of a short table
+// Net-SNMP's snmpd, a fast agent, walking three columns of ifTable with 5,001 rows (loopback and
+// 2,500 veth pairs made in the namespace: a table long enough that the cost per row, not the
+// start-up, makes the figure), then against snmpsimd serving a 1,000-row table of three columns.
+// Both ask for a row's three columns in one GetNext, so both send the same requests (counted on
+// each side). Both sides are timed as whole processes from fork to exit, each printing one line per
+// row into a pipe the benchmark reads; the figure is the median of alternating runs, the least
+// beside it. The cost per row is what the long walk takes beyond a walk of a short table
 // (hrStorageTable's few rows, or a one-row table), so each side's start-up drops out of it. The
 // walk must pay no timer tick per answer.
 #include "CvSNMPRequest.h"
 #include "ProcessWalk.h"
 #include "TestSupport.h"
 #include "WalkTable.h"
+#include "WarmSnmpd.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr int kRows = 1000; // snmpsimd takes over a millisecond a request
+constexpr int kVethPairs = 2500; // snmpd's ifTable: 5,001 rows
 constexpr const char* kCommunity = "bench";
 
 struct Walk {
@@ -132,14 +135,9 @@ int main(int argc, char** argv)
     };
     int status = 0;
     {
-        if (!orvbench::makeInterfaces(500)) {
-            std::fprintf(stderr, "could not make the interfaces of the table\n");
+        const std::unique_ptr<orvtest::Snmpd> agent = orvbench::startWarmSnmpd(kVethPairs);
+        if (!agent)
             return 2;
-        }
-        orvtest::Snmpd agent;
-        // The agent loads its interface table on the first request: it is warmed before any walk.
-        orvtest::snmpTool("snmpwalk", {"-v1", "-c", "public", "-t", "10", "127.0.0.1", "1.3.6.1.2.1.2.2.1.1"},
-                          std::chrono::seconds(60));
         status = compare("public", orvbench::snmpdLongTable(), orvbench::snmpdShortTable(), 0, "snmpd");
     }
     if (status == 2)

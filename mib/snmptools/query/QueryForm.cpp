@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -366,11 +367,26 @@ void Tbrowser_form::FitColumns()
 {
     // Columns start at their caption's width and widen to what they list.
     QFontMetrics fm(ListView1->font());
+    // Measuring a text is costly: a plain ASCII text too short to widen the column even were each
+    // of its characters the widest of them is passed over (it cannot change the width).
+    int widest = 0;
+    for (char ch = ' '; ch < 127; ++ch)
+        widest = std::max(widest, fm.horizontalAdvance(QChar(ch)));
+    auto cannotWiden = [widest](const std::string& text, int width) {
+        if (text.size() > 64 || (int(text.size()) * widest + 16) > width)
+            return false;
+        return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= ' ' && ch < 127; });
+    };
     for (int c = 0; c < ListView1->columnCount(); ++c) {
         int width = ListView1->columnWidth(c);
         for (int i = 0; i < ListView1->items().count() && i < 500; ++i) {
             plat::ListItem* item = ListView1->items().item(i);
-            const std::string text = c == 0 ? item->caption() : item->subItem(c - 1);
+            const std::vector<std::string>& cells = item->subItems();
+            const std::string text = c == 0                              ? item->caption()
+                                     : std::size_t(c - 1) < cells.size() ? cells[std::size_t(c - 1)]
+                                                                         : std::string();
+            if (width >= 400 || cannotWiden(text, width))
+                continue;
             width = std::max(width, std::min(fm.horizontalAdvance(plat::toQ(text)) + 16, 400));
         }
         ListView1->setColumnWidth(c, width);

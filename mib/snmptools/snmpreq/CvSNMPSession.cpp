@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
-#include <set>
 
 CvSNMPDevice CvSNMPDefaultDevice;
 CvSNMPScope CvSNMPDefaultScope;
@@ -243,8 +243,8 @@ SnmpEventProcessor::~SnmpEventProcessor()
     snmppp::SNMPSetSocketsChangedHook({});
     // Static objects go after the application object: only a timer of a live application is stopped.
     if (QCoreApplication::instance()) {
-        for (auto& [fd, n] : notifiers_)
-            delete n;
+        for (auto& [fd, w] : notifiers_)
+            delete w.notifier;
         if (timer_) {
             timer_->stop();
             delete timer_;
@@ -298,38 +298,50 @@ void SnmpEventProcessor::armTimer()
         timer_->stop();
 }
 
-// Keeps one read notifier per socket of the requests waiting; a notifier of a socket that closed
-// is switched off at once and deleted when control is back in the event loop.
+// Keeps one read notifier per socket of the requests waiting. The notifier of a socket that waits
+// for nothing more is switched off at once and kept for the socket's next request (a walk goes on
+// on the same socket); beyond a few such spares, the oldest go when control is back in the event
+// loop.
 void SnmpEventProcessor::watchSockets()
 {
     if (!timer_)
         return;
-    auto fds = snmppp::SNMPPendingSockets();
-    std::set<int> want(fds.begin(), fds.end());
+    constexpr std::size_t kSpareWatches = 4;
+    const std::vector<int> fds = snmppp::SNMPPendingSockets();
+    auto wanted = [&fds](int fd) { return std::find(fds.begin(), fds.end(), fd) != fds.end(); };
+    std::size_t spares = 0;
     for (auto it = notifiers_.begin(); it != notifiers_.end();) {
-        if (!want.count(it->first)) {
-            it->second->setEnabled(false);
-            it->second->deleteLater();
-            it = notifiers_.erase(it);
-        } else {
-            ++it;
+        Watch& w = it->second;
+        w.wanted = wanted(it->first);
+        if (!w.wanted) {
+            w.notifier->setEnabled(false);
+            if (++spares > kSpareWatches) {
+                w.notifier->deleteLater();
+                it = notifiers_.erase(it);
+                continue;
+            }
         }
+        ++it;
     }
-    for (int fd : want) {
-        if (notifiers_.count(fd))
-            continue;
-        auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-        n->setEnabled(!busy_ && started_);
-        QObject::connect(n, &QSocketNotifier::activated, [this, fd] { tick(fd); });
-        notifiers_.emplace(fd, n);
+    const bool on = !busy_ && started_;
+    for (int fd : fds) {
+        Watch& w = notifiers_[fd];
+        w.wanted = true;
+        if (!w.notifier) {
+            w.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+            QObject::connect(w.notifier, &QSocketNotifier::activated, [this, fd] { tick(fd); });
+        }
+        if (w.notifier->isEnabled() != on)
+            w.notifier->setEnabled(on);
     }
     armTimer();
 }
 
 void SnmpEventProcessor::enableWatch(bool on)
 {
-    for (auto& [fd, n] : notifiers_)
-        n->setEnabled(on);
+    for (auto& [fd, w] : notifiers_)
+        if (w.wanted && w.notifier->isEnabled() != on)
+            w.notifier->setEnabled(on);
 }
 
 void SnmpEventProcessor::tick(int readySocket)

@@ -117,5 +117,11 @@ private:
     QTimer* timer_ = nullptr;
     bool started_ = false;
     bool busy_ = false;
-    std::map<int, QSocketNotifier*> notifiers_;
+    // A socket's read watch; one whose socket waits for no answer is kept switched off, so a walk
+    // that goes on on the same socket does not make and drop a notifier per request.
+    struct Watch {
+        QSocketNotifier* notifier = nullptr;
+        bool wanted = false;
+    };
+    std::map<int, Watch> notifiers_;
 };

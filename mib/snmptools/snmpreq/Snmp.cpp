@@ -410,7 +410,17 @@ int openRequestSession(Request& r)
         community = (r.pduType == SNMP_MSG_SET ? ct.get_writecommunity() : ct.get_readcommunity()).bytes();
         s.community = reinterpret_cast<u_char*>(community.data());
         s.community_len = community.size();
-        r.reuseKey = fmt::format("{}|{}|{}|{}|{}", r.peerKey, s.version, s.timeout, s.retries, community);
+        // Made for every request of a walk: plain appends, no formatting.
+        r.reuseKey.reserve(r.peerKey.size() + community.size() + 32);
+        r.reuseKey.assign(r.peerKey)
+            .append(1, '|')
+            .append(std::to_string(s.version))
+            .append(1, '|')
+            .append(std::to_string(s.timeout))
+            .append(1, '|')
+            .append(std::to_string(s.retries))
+            .append(1, '|')
+            .append(community);
         if (g_idle.sess && g_idle.key == r.reuseKey) {
             r.sess = std::exchange(g_idle.sess, nullptr);
             g_idle.key.clear();

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -21,14 +23,19 @@ bool readUnsigned(std::string_view text, std::uint64_t max, std::uint64_t& out)
 {
     if (text.empty())
         return false;
+    // Every arc of every OID read goes through here: one division per number, not one per digit.
+    const std::uint64_t limit = max / 10;
     std::uint64_t v = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
             return false;
         unsigned d = unsigned(c - '0');
-        if (v > (max - d) / 10)
+        if (v > limit)
             return false;
-        v = v * 10 + d;
+        v *= 10;
+        if (d > max || v > max - d)
+            return false;
+        v += d;
     }
     out = v;
     return true;
@@ -74,6 +81,7 @@ Oid::Oid(const std::string& dotted)
         s.remove_prefix(1);
     if (s.empty())
         return;
+    ids_.reserve(std::size_t(std::count(s.begin(), s.end(), '.')) + 1);
     while (true) {
         auto dot = s.find('.');
         std::uint64_t v = 0;
@@ -93,12 +101,16 @@ Oid::Oid(const std::uint32_t* ids, std::size_t count) : ids_(ids, ids + count) {
 
 std::string Oid::get_printable() const
 {
-    std::string out;
+    // Each reply's OIDs are printed: one buffer, no string per arc.
+    std::string out(ids_.size() * 11, '\0');
+    char* at = out.data();
+    char* const end = at + out.size();
     for (std::size_t i = 0; i < ids_.size(); ++i) {
         if (i)
-            out += '.';
-        out += std::to_string(ids_[i]);
+            *at++ = '.';
+        at = std::to_chars(at, end, ids_[i]).ptr;
     }
+    out.resize(std::size_t(at - out.data()));
     return out;
 }
 
@@ -329,7 +341,16 @@ std::string IpAddress::get_printable() const
 {
     if (!valid_)
         return {};
-    return fmt::format("{}.{}.{}.{}", bytes_[0], bytes_[1], bytes_[2], bytes_[3]);
+    // Printed for every request and answer: into one buffer, without formatting.
+    std::string out;
+    out.reserve(15);
+    for (int i = 0; i < 4; ++i) {
+        char digits[4];
+        if (i)
+            out += '.';
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, unsigned(bytes_[i])).ptr);
+    }
+    return out;
 }
 
 bool IpAddress::operator==(const IpAddress& o) const
