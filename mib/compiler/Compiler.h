@@ -384,19 +384,29 @@ private:
 
     // The tokens the parser read from a file, up to and with its end. Identifiers and keywords are
     // kept as spellings and interned again in each compile when first read, as the lexer would;
-    // the other tokens keep their texts. Each token also keeps where the lexer stopped after it,
-    // so a read of the raw text can go on from there.
+    // the other tokens keep their texts. A spelling or text is kept as the stretch of the file's
+    // text it stands in (the stream is replayed over that same text) unless it differs from it
+    // (a string with a doubled quote, the end of the file): that one is copied into `texts`. Each
+    // token also keeps where the lexer stopped after it, so a read of the raw text can go on from
+    // there.
     struct TokenStream {
         static constexpr int16_t kName = -1;
+        // A stretch of the file's text, or of `texts` when `copied`.
+        struct Span {
+            uint32_t at = 0;
+            uint32_t size = 0;
+            bool copied = false;
+        };
         struct Token {
             int16_t kind;       // kName for an identifier or keyword
+            bool copied;        // the text is in `texts` (not a name)
             int32_t line;
-            uint32_t at;        // the index of a name's spelling, or where the text starts in `texts`
+            uint32_t at;        // the index of a name's spelling, or where the text starts
             uint32_t size;      // the text's length
             uint32_t end;       // the input position after the token
         };
         std::vector<Token> tokens;
-        std::vector<std::string> words;
+        std::vector<Span> words;
         std::string texts;
         // The names of `words` in the compile whose name table is `generation` (null until read).
         std::vector<SmiName*> names;

@@ -572,10 +572,12 @@ bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std
 ModuleStore::ModuleStore(Compiler& compiler, Database db, std::string sourceFolder)
     : c_(compiler), db_(std::move(db)), sourceFolder_(std::move(sourceFolder))
 {
-    // Every new module table makes SQLite read its whole schema once more; a database of
-    // thousands of modules keeps that schema in memory instead of reading it from the file.
+    // Every new module table makes SQLite read its whole schema once more: the file is mapped, so
+    // those reads are not copies. The page cache holds the schema of a few thousand modules and
+    // the pages a store is writing; a larger one only keeps every page a long run has touched,
+    // and each page it grows by is fresh memory the system has to hand out.
     if (db_.connected())
-        sqlite3_exec(db_.handle(), "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456", nullptr, nullptr,
+        sqlite3_exec(db_.handle(), "PRAGMA cache_size = -8192; PRAGMA mmap_size = 268435456", nullptr, nullptr,
                      nullptr);
 }
 

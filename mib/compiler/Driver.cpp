@@ -329,10 +329,8 @@ std::shared_ptr<const std::string> Compiler::ReadSource(const std::string& path)
 
 size_t Compiler::TokenStream::bytes() const
 {
-    size_t n = tokens.capacity() * sizeof(Token) + texts.capacity() + words.capacity() * sizeof(std::string);
-    for (const auto& w : words)
-        n += w.capacity() + 1;
-    return n;
+    return tokens.capacity() * sizeof(Token) + texts.capacity() + words.capacity() * sizeof(Span) +
+           names.capacity() * sizeof(SmiName*);
 }
 
 void Compiler::StartTokenStream(const std::string& path)
@@ -368,6 +366,7 @@ SmiToken Compiler::NextReplayedToken()
         ++replayAt_;
     line = r.line;
     input_.pos = r.end;
+    const std::string& source = input_.text();
     SmiToken t;
     t.line = r.line;
     if (r.kind == TokenStream::kName) {
@@ -376,28 +375,61 @@ SmiToken Compiler::NextReplayedToken()
             s.generation = nameGeneration_;
         }
         SmiName*& n = s.names[r.at];
-        if (!n)
-            n = InternName(s.words[r.at]);
+        if (!n) {
+            const TokenStream::Span& w = s.words[r.at];
+            n = InternName(std::string_view(w.copied ? s.texts : source).substr(w.at, w.size));
+        }
         t.name = n;
         t.kind = n->code < 0 ? -n->code : tkIdentifier;
     } else {
         t.kind = r.kind;
-        t.text.assign(s.texts, r.at, r.size);
+        t.text.assign(r.copied ? s.texts : source, r.at, r.size);
     }
     return t;
 }
+
+namespace {
+
+// Where `text`, the text of a token of `kind` that ends at `end`, stands as it is in the source
+// (a string's text stops before its closing quote, a binary or hexadecimal string's before the
+// quote and letter); false when the source there differs from it.
+bool StandsInSource(std::string_view source, size_t end, int kind, std::string_view text, uint32_t& at)
+{
+    const size_t tail = kind == tkQuotedString ? 1 : kind == tkBinString || kind == tkHexString ? 2 : 0;
+    if (end > source.size() || end < tail + text.size())
+        return false;
+    const size_t from = end - tail - text.size();
+    if (source.substr(from, text.size()) != text)
+        return false;
+    at = static_cast<uint32_t>(from);
+    return true;
+}
+
+} // namespace
 
 void Compiler::RecordToken(const SmiToken& token)
 {
     TokenStream& s = *recording_;
     constexpr size_t kLimit = UINT32_MAX;
-    if (input_.pos > kLimit || s.texts.size() + token.text.size() > kLimit || s.words.size() >= kLimit) {
+    const std::string& source = input_.text();
+    if (input_.pos > kLimit || source.size() > kLimit || s.texts.size() + token.text.size() > kLimit ||
+        s.words.size() >= kLimit) {
         recording_.reset();
         return;
     }
+    if (s.tokens.empty())
+        s.tokens.reserve(source.size() / 16 + 16);
     TokenStream::Token r{};
     r.line = token.line;
     r.end = static_cast<uint32_t>(input_.pos);
+    // The text kept by its place in the source, or else copied.
+    auto keep = [&](std::string_view text, int kind, uint32_t& at, bool& copied) {
+        if (StandsInSource(source, input_.pos, kind, text, at))
+            return;
+        copied = true;
+        at = static_cast<uint32_t>(s.texts.size());
+        s.texts.append(text);
+    };
     if (token.name) {
         const uint32_t serial = token.name->serial;
         if (serial >= recordedWords_.size())
@@ -405,15 +437,17 @@ void Compiler::RecordToken(const SmiToken& token)
         uint64_t& word = recordedWords_[serial];
         if (word >> 32 != recordingStamp_) {
             word = uint64_t(recordingStamp_) << 32 | s.words.size();
-            s.words.push_back(token.name->text);
+            TokenStream::Span w;
+            w.size = static_cast<uint32_t>(token.name->text.size());
+            keep(token.name->text, tkIdentifier, w.at, w.copied);
+            s.words.push_back(w);
         }
         r.kind = TokenStream::kName;
         r.at = static_cast<uint32_t>(word);
     } else {
         r.kind = static_cast<int16_t>(token.kind);
-        r.at = static_cast<uint32_t>(s.texts.size());
         r.size = static_cast<uint32_t>(token.text.size());
-        s.texts += token.text;
+        keep(token.text, token.kind, r.at, r.copied);
     }
     s.tokens.push_back(r);
     if (token.kind != tkEndOfFile)
@@ -424,6 +458,7 @@ void Compiler::RecordToken(const SmiToken& token)
     if (it == sources_.end() || it->second.text != input_.shared || it->second.tokens)
         return;
     kept->tokens.shrink_to_fit();
+    kept->words.shrink_to_fit();
     kept->texts.shrink_to_fit();
     const size_t bytes = kept->bytes();
     if (cachedBytes_ + bytes > kMaxCachedSourceBytes)
