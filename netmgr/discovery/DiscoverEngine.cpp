@@ -2,7 +2,6 @@
 
 #include "AutoDiscover.h"
 #include "CvVadraControl.h"
-#include "MainForm.h"
 #include "PingControl.h"
 #include "PingTool.h"
 #include "SettingsDialogs.h"
@@ -48,8 +47,7 @@ const devlib::OidDescriptor kAddressAndSystemGroup[9] = {{"1.3.6.1.2.1.4.20.1.1"
                                                          {"1.3.6.1.2.1.1.7", "sysServices", 2, 1},
                                                          {}};
 
-TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
-    : main_(main), form_(std::make_unique<plat::Form>())
+TF_DiscoverEngine::TF_DiscoverEngine(netmgr::DiscoveryHost& main) : main_(main), form_(std::make_unique<plat::Form>())
 {
     std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), sweepTable_);
     std::copy(std::begin(kAddressAndSystemGroup) + 1, std::end(kAddressAndSystemGroup), probeTable_);
@@ -75,12 +73,12 @@ TF_DiscoverEngine::TF_DiscoverEngine(netmgr::TmainForm& main)
     sweepPing_->SetLength("32");
     sweepPing_->SetTimeout(1000);
     sweepPing_->BindListView(listView1_);
-    sweepPing_->BindProgress(main_.msgList, nullptr);
+    sweepPing_->BindProgress(main_.MessagePane(), nullptr);
     sweepPing_->OnResult = [this](int code, const std::string& a) { OnSweepPingResult(code, a); };
     nodePing_ = std::make_unique<PingControl>(form_.get());
     nodePing_->SetLength("32");
     nodePing_->SetTimeout(3000);
-    nodePing_->BindProgress(main_.msgList, nullptr);
+    nodePing_->BindProgress(main_.MessagePane(), nullptr);
     nodePing_->OnResult = [this](int code, const std::string& a) { OnPingNodeResult(code, a); };
     if (!sweepPing_->HasSocket())
         AddPaneLine("ICMP unavailable: " + sweepPing_->SocketError());
@@ -138,7 +136,7 @@ TF_DiscoverEngine::~TF_DiscoverEngine()
 
 plat::TreeView* TF_DiscoverEngine::Tree() const
 {
-    return main_.TreeViewForm ? main_.TreeViewForm->Tree() : nullptr;
+    return main_.TreePane() ? main_.TreePane()->Tree() : nullptr;
 }
 
 void TF_DiscoverEngine::CollectTopDomains()
@@ -184,7 +182,7 @@ void TF_DiscoverEngine::WriteMessageLog(const std::string& text)
 
 void TF_DiscoverEngine::AddPaneLine(const std::string& text)
 {
-    QListWidget* pane = main_.msgList;
+    QListWidget* pane = main_.MessagePane();
     if (!pane)
         return;
     if (pane->count() > kMessagePaneLines)
@@ -397,8 +395,8 @@ void TF_DiscoverEngine::PingNodeNow(plat::TreeNode* node)
 
 void TF_DiscoverEngine::PingNodeNow()
 {
-    if (main_.CurrentNode)
-        PingNodeNow(main_.FindTreeNode(main_.CurrentNode));
+    if (main_.CurrentRecord())
+        PingNodeNow(main_.FindTreeNode(main_.CurrentRecord()));
 }
 
 void TF_DiscoverEngine::RepollDomain()
@@ -424,7 +422,7 @@ void TF_DiscoverEngine::RepollDomain()
     }
     domain->setSelected(true);
     domain->expand(false);
-    main_.CurrentTreeNode = domain;
+    main_.SetCurrentTreeNode(domain);
     main_.RefreshNodeItem(domain);
 }
 
@@ -448,14 +446,14 @@ namespace {
 // The main window as the Discover dialog sees it.
 class DiscoverDialogOnMainWindow : public DiscoverDialogHost {
 public:
-    explicit DiscoverDialogOnMainWindow(netmgr::TmainForm& main) : main_(main) {}
-    QWidget* Window() override { return &main_; }
-    plat::TreeView* DomainTree() const override { return main_.TreeViewForm ? main_.TreeViewForm->Tree() : nullptr; }
-    plat::ListView* ListPaneList() const override { return main_.ListViewForm ? main_.ListViewForm->List() : nullptr; }
+    explicit DiscoverDialogOnMainWindow(netmgr::DiscoveryHost& main) : main_(main) {}
+    QWidget* Window() override { return main_.Window(); }
+    plat::TreeView* DomainTree() const override { return main_.TreePane() ? main_.TreePane()->Tree() : nullptr; }
+    plat::ListView* ListPaneList() const override { return main_.ListPane() ? main_.ListPane()->List() : nullptr; }
     void RefreshNodeItem(plat::TreeNode* node) override { main_.RefreshNodeItem(node); }
 
 private:
-    netmgr::TmainForm& main_;
+    netmgr::DiscoveryHost& main_;
 };
 
 } // namespace
@@ -500,13 +498,13 @@ void TF_DiscoverEngine::SetSweepPingTimeout(int milliseconds)
 
 void TF_DiscoverEngine::ShowRepollingDialog()
 {
-    TForm_Repolling dialog(*this, &main_);
+    TForm_Repolling dialog(*this, main_.Window());
     dialog.showModal();
 }
 
 void TF_DiscoverEngine::ShowCommunityDialog()
 {
-    TComm_Config dialog(*this, &main_);
+    TComm_Config dialog(*this, main_.Window());
     dialog.showModal();
 }
 
@@ -519,7 +517,9 @@ void TF_DiscoverEngine::ShowPingTool()
 void RegisterDiscoveryEngine()
 {
     netmgr::PaneFactory factory = netmgr::GetPaneFactory();
-    factory.CreateDiscover = [](netmgr::TmainForm& main) -> netmgr::TF_Discover* { return new TF_DiscoverEngine(main); };
+    factory.CreateDiscover = [](netmgr::DiscoveryHost& main) -> netmgr::TF_Discover* {
+        return new TF_DiscoverEngine(main);
+    };
     netmgr::SetPaneFactory(factory);
 }
 

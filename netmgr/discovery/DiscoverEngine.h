@@ -9,6 +9,7 @@
 #include "CvSnmpControl.h"
 #include "DiscoveryAddress.h"
 #include "DiscoverySettings.h"
+#include "FormHosts.h"
 #include "Panes.h"
 #include "VadraWire.h"
 
@@ -150,7 +151,7 @@ std::vector<std::string> AnswerValues(const devlib::OidDescriptor* table);
 
 class TF_DiscoverEngine : public netmgr::TF_Discover, public DiscoverySettingsHost {
 public:
-    explicit TF_DiscoverEngine(netmgr::TmainForm& main);
+    explicit TF_DiscoverEngine(netmgr::DiscoveryHost& main);
     ~TF_DiscoverEngine() override;
 
     void RunFirstDiscovery() override;
@@ -322,7 +323,7 @@ private:
         std::string address;
     };
 
-    netmgr::TmainForm& main_;
+    netmgr::DiscoveryHost& main_;
     std::unique_ptr<DiscoverDialogHost> discoverHost_;
     std::unique_ptr<plat::Form> form_;
     // Descriptor tables (each session owns the value texts of its own copy).

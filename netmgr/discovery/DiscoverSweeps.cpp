@@ -3,7 +3,6 @@
 // the poll of one device.
 #include "CvVadraControl.h"
 #include "DiscoverEngine.h"
-#include "MainForm.h"
 #include "NetAddress.h"
 #include "PingControl.h"
 

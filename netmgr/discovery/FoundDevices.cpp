@@ -2,7 +2,6 @@
 // IPDeviceSysInfoTab, later into the domain tree under their subnet and company domains; the
 // "Repolling Now" of one device; the default communities.
 #include "DiscoverEngine.h"
-#include "MainForm.h"
 #include "NetAddress.h"
 #include "NetworkDatabase.h"
 #include "PingControl.h"
@@ -51,7 +50,7 @@ void TF_DiscoverEngine::ShowSaveProgress(const std::string& address)
 
 void TF_DiscoverEngine::BT_InsertClick()
 {
-    plat::db::Database& db = main_.NodeDatabase;
+    plat::db::Database& db = main_.NetworkDatabase();
     int d = LargestDeviceID(db);
     auto append = [&](int id, const std::string& mac, uint32_t ip, const std::string& alias) {
         db.execute("insert into GeneralInfoTab (DeviceID, MACAddress, IP, AliasName) values (:Did, :Mac, :Ip, :Alias)",
@@ -91,7 +90,7 @@ void TF_DiscoverEngine::BT_InsertClick()
 
 void TF_DiscoverEngine::SNMP_InsertClick()
 {
-    plat::db::Database& db = main_.NodeDatabase;
+    plat::db::Database& db = main_.NetworkDatabase();
     if (!InsertSuppressed) {
         if (!FoundDevices)
             return;
@@ -154,7 +153,7 @@ void TF_DiscoverEngine::SNMP_InsertClick()
 std::string TF_DiscoverEngine::FindModuleName(const std::string& sysObjectID)
 {
     try {
-        plat::db::Query q(main_.NodeDatabase);
+        plat::db::Query q(main_.NetworkDatabase());
         q.setSql("select ModuleName from DeviceUtilitiesMapTab where OID=:Oid");
         q.paramByName("Oid").setValue(sysObjectID);
         q.open();
@@ -175,7 +174,7 @@ std::unique_ptr<netmgr::CNode> TF_DiscoverEngine::NodeFromRecord(const DataList&
     d->SetNodeKind(netmgr::DeviceNodeKind);
     d->SetDeviceType(1);
     d->SetIPAddress(netmgr::FormatAddress(r.IP));
-    const std::string role = r.SysServices != 0 ? main_.GetRoleText(static_cast<int>(r.SysServices)) : "Unknown";
+    const std::string role = r.SysServices != 0 ? netmgr::GetRoleText(static_cast<int>(r.SysServices)) : "Unknown";
     d->SetCompanyID(Companies.FindCompanyID(r.SysObjectID));
     d->SetModuleName(FindModuleName(r.SysObjectID));
     const int image = main_.GetImageIndexForOID(r.SysObjectID);
@@ -265,11 +264,11 @@ void TF_DiscoverEngine::UpdateTreeDevice(plat::TreeNode* node, const netmgr::CNo
 void TF_DiscoverEngine::RemoveTreeDevice(plat::TreeNode* node)
 {
     netmgr::CNode* n = netmgr::RecordOf(node);
-    if (main_.CurrentNode == n)
-        main_.CurrentNode = nullptr;
+    if (main_.CurrentRecord() == n)
+        main_.SetCurrentNode(nullptr);
     node->remove();
-    if (std::unique_ptr<netmgr::CNode> record = main_.TreeViewForm->Release(n))
-        netmgr::MoveToDeleted(std::move(record), main_.DeletedNodes);
+    if (std::unique_ptr<netmgr::CNode> record = main_.TreePane()->Release(n))
+        netmgr::MoveToDeleted(std::move(record), main_.DeletedRecords());
 }
 
 void TF_DiscoverEngine::AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNode& device)
@@ -277,7 +276,7 @@ void TF_DiscoverEngine::AddDeviceUnder(plat::TreeNode* domain, const netmgr::CNo
     auto record = std::make_unique<netmgr::CNode>(device);
     record->SetParentMapID(netmgr::RecordOf(domain)->GetMapID());
     record->SetChangeState(netmgr::NodeNew);
-    netmgr::CNode* raw = main_.TreeViewForm->Adopt(std::move(record));
+    netmgr::CNode* raw = main_.TreePane()->Adopt(std::move(record));
     plat::TreeNode* node = Tree()->items().addChildObject(domain, device.GetAliasName(), raw);
     node->setImageIndex(device.GetImageIndex());
     node->setSelectedIndex(device.GetSelectedIndex());
@@ -289,7 +288,7 @@ plat::TreeNode* TF_DiscoverEngine::AddDomainWithDevice(plat::TreeNode* top, cons
                                                        int image)
 {
     auto domain = std::make_unique<netmgr::CNode>();
-    domain->SetMapID(main_.NextMapID);
+    domain->SetMapID(main_.TakeNextMapID());
     domain->SetDeviceID(-1);
     domain->SetParentMapID(parentMapID);
     domain->SetNodeKind(netmgr::MapNodeKind);
@@ -298,11 +297,10 @@ plat::TreeNode* TF_DiscoverEngine::AddDomainWithDevice(plat::TreeNode* top, cons
     domain->SetImageIndexes(image, image);
     domain->SetChangeState(netmgr::NodeNew);
     domain->SetListTexts(name, "None", "None", "None");
-    netmgr::CNode* raw = main_.TreeViewForm->Adopt(std::move(domain));
+    netmgr::CNode* raw = main_.TreePane()->Adopt(std::move(domain));
     plat::TreeNode* node = Tree()->items().addChildObject(top, name, raw);
     node->setImageIndex(image);
     node->setSelectedIndex(image);
-    ++main_.NextMapID;
     AddDeviceUnder(node, device);
     top->alphaSort(false);
     return node;
@@ -315,7 +313,7 @@ void TF_DiscoverEngine::AddSubnetDomain(plat::TreeNode* ethernet, const netmgr::
         return;
     netmgr::CNode d(device);
     if (d.GetDeviceID() == 0)
-        d.SetDeviceID(main_.NextDeviceID++);
+        d.SetDeviceID(main_.TakeNextDeviceID());
     constexpr int kGroupImage = 4;
     AddDomainWithDevice(ethernet, d, netmgr::EthernetMapID, netmgr::EthernetMapType,
                         netmgr::FormatAddress(netmgr::ClassfulNetwork(*ip)), kGroupImage);
@@ -325,7 +323,7 @@ void TF_DiscoverEngine::AddCompanyDomain(plat::TreeNode* companyGroup, const net
 {
     netmgr::CNode d(device);
     if (d.GetDeviceID() == 0)
-        d.SetDeviceID(main_.NextDeviceID++);
+        d.SetDeviceID(main_.TakeNextDeviceID());
     AddDomainWithDevice(companyGroup, d, netmgr::CompanyGroupMapID, netmgr::CompanyMapType, d.GetCompanyName(),
                         main_.GetImageIndexByName(d.GetCompanyName()));
 }
@@ -406,7 +404,7 @@ bool TF_DiscoverEngine::PlaceInEthernet(plat::TreeNode* top, netmgr::CNode& d, u
     if (found.placed)
         return true;
     if (!polled && d.GetDeviceID() == 0)
-        d.SetDeviceID(main_.NextDeviceID++);
+        d.SetDeviceID(main_.TakeNextDeviceID());
     if (found.chosen)
         AddDeviceUnder(found.chosen, d);
     else
@@ -444,7 +442,7 @@ void TF_DiscoverEngine::PlaceInGroupDomain(plat::TreeNode* top, netmgr::CNode& d
     if (found.placed)
         return;
     if (!polled && d.GetDeviceID() == 0)
-        d.SetDeviceID(main_.NextDeviceID++);
+        d.SetDeviceID(main_.TakeNextDeviceID());
     if (found.chosen)
         AddDeviceUnder(found.chosen, d);
     else if (companyGroup)
@@ -456,7 +454,7 @@ void TF_DiscoverEngine::PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placi
 {
     plat::TreeView* tree = Tree();
     const auto address = netmgr::ParseAddress(device->GetIPAddress());
-    if (!tree || !main_.TreeViewForm || !address)
+    if (!tree || !main_.TreePane() || !address)
         return;
     // A device without SNMP data (found by echo only) shows the not-an-SNMP-device icon.
     const bool notSnmp = device->GetSelectedIndex() == kNotSnmpImage;

@@ -1,7 +1,6 @@
 // The special device search (objects named by VtSearch.ini, asked by broadcast), and the 802.1X
 // and IAS probes that mark switches with port authentication and their RADIUS servers.
 #include "DiscoverEngine.h"
-#include "MainForm.h"
 #include "NetAddress.h"
 
 #include <plat/IniFile.h>
@@ -83,7 +82,7 @@ void TF_DiscoverEngine::Timer2Timer()
 
 void TF_DiscoverEngine::InsertSpecialDevices()
 {
-    plat::db::Database& db = main_.NodeDatabase;
+    plat::db::Database& db = main_.NetworkDatabase();
     int d = netmgr::NextDeviceID(db) - 1;
     for (const SearchRow& row : std::vector<SearchRow>(LV_Search)) {
         const auto ip = netmgr::ParseAddress(row.IP);
@@ -140,8 +139,8 @@ void TF_DiscoverEngine::On8021XAnswer(const devlib::CvSnmpError& result, devlib:
     if (!agent || value.empty() || *end != '\0' || n < INT32_MIN || n > INT32_MAX)
         return;
     try {
-        main_.NodeDatabase.execute("update GeneralInfoTab set Support1X=:Value where IP=:Ip",
-                                   {{"Value", static_cast<int>(n)}, {"Ip", netmgr::AddressToColumn(*agent)}});
+        main_.NetworkDatabase().execute("update GeneralInfoTab set Support1X=:Value where IP=:Ip",
+                                        {{"Value", static_cast<int>(n)}, {"Ip", netmgr::AddressToColumn(*agent)}});
     } catch (const std::exception& e) {
         AddPaneLine(e.what());
         return;
@@ -163,10 +162,11 @@ void TF_DiscoverEngine::OnIasAnswer(const devlib::CvSnmpError& result, devlib::O
     if (!agent || !server)
         return;
     try {
-        main_.NodeDatabase.execute("update GeneralInfoTab set IASAddress=:Value where IP=:Ip",
-                                   {{"Value", netmgr::FormatAddress(*server)}, {"Ip", netmgr::AddressToColumn(*agent)}});
-        main_.NodeDatabase.execute("update GeneralInfoTab set IASStatus=1 where IP=:Ip",
-                                   {{"Ip", netmgr::AddressToColumn(*server)}});
+        main_.NetworkDatabase().execute(
+            "update GeneralInfoTab set IASAddress=:Value where IP=:Ip",
+            {{"Value", netmgr::FormatAddress(*server)}, {"Ip", netmgr::AddressToColumn(*agent)}});
+        main_.NetworkDatabase().execute("update GeneralInfoTab set IASStatus=1 where IP=:Ip",
+                                        {{"Ip", netmgr::AddressToColumn(*server)}});
     } catch (const std::exception& e) {
         AddPaneLine(e.what());
     }

@@ -1,7 +1,8 @@
 #pragma once
-// What the main window's dialogs and its drawing tool bar need of the main window, one small class
-// for each. The main window implements them and hands itself over when it creates a dialog, so a
-// dialog's code depends on these calls only and can be read and tested on its own.
+// What the main window's dialogs, its drawing tool bar, the map windows and the discovery engine need
+// of the main window, one small class for each. The main window implements them and hands itself
+// over when it creates one of them, so their code depends on these calls only and can be read and
+// tested on its own.
 #include "NetworkDatabase.h"
 #include "NodeTree.h"
 #include "ShapeRecord.h"
@@ -14,9 +15,12 @@
 #include <vector>
 
 class QAction;
+class QListWidget;
+class QPoint;
 class QWidget;
 
 namespace plat {
+class Form;
 class ImageList;
 class TreeNode;
 } // namespace plat
@@ -28,6 +32,8 @@ namespace netmgr {
 
 class CCompanyInfo;
 class CNode;
+class NodeIconRegistry;
+class TDrawToolForm;
 class TF_Discover;
 class TFindWaitingForm;
 class TListPane;
@@ -200,6 +206,89 @@ public:
     virtual TMapWindow* ActiveMapWindow() const = 0;
     // A menu item of the main window by its item name ("Grid1"); null for an unknown name.
     virtual QAction* Item(const std::string& name) const = 0;
+};
+
+// The topology map windows.
+class MapWindowHost : public MapViewHost {
+public:
+    // ---- the panes, the drawing tool bar and the other windows ----
+    // The tree pane (null before the first activation), the list pane (null while there is none)
+    // and the drawing tool bar (null when there is none).
+    virtual TTreePane* TreePane() const = 0;
+    virtual TListPane* ListPane() const = 0;
+    virtual TDrawToolForm* DrawTools() const = 0;
+    // The MDI children of the main window, in creation order.
+    virtual std::vector<plat::Form*> MdiWindows() const = 0;
+    // Opens the device pop-up menu at a screen position.
+    virtual void PopupDeviceMenu(const QPoint& at) = 0;
+    // ---- the current node and the menus ----
+    virtual CNode* CurrentRecord() const = 0;
+    virtual void SetCurrentNode(CNode* node) = 0;
+    virtual void SetCurrentTreeNode(plat::TreeNode* node) = 0;
+    virtual void SetCurrentDomainNode(plat::TreeNode* node) = 0;
+    virtual void SetCurrentMapID(int mapID) = 0;
+    virtual void SetActivePane(int pane) = 0;
+    // The pane the selection was made in (TreePaneCode, TopologyPaneCode ...).
+    virtual int SelectionPaneCode() const = 0;
+    // Runs the menu rules for the node and applies what they set.
+    virtual void UpdateMenus(CNode* node, bool fromView) = 0;
+    // A tree node is about to go: the main window forgets it wherever it keeps it.
+    virtual void ForgetTreeNode(plat::TreeNode* node) = 0;
+    // ---- pictures and records ----
+    virtual const NodeIconRegistry& Icons() const = 0;
+    virtual UserObjectLists UserObjects() = 0;
+    // The shape records a map being opened is built from.
+    virtual TRecordList& ShapeRecords() = 0;
+    // The name the new-topology dialog gave the topology last.
+    virtual const std::string& NewTopologyName() const = 0;
+    // ---- the node clipboard, the tree's records, deletion ----
+    virtual std::vector<CNode*>& Clipboard() = 0;
+    virtual void ClearClipboard() = 0;
+    // The topology the map objects on the clipboard were copied from.
+    virtual void SetCopySourceTopology(int topologyID) = 0;
+    virtual std::vector<CNode*> TreeRecords() const = 0;
+    virtual plat::TreeNode* AddTreeChild(plat::TreeNode* parent, std::unique_ptr<CNode> record) = 0;
+    virtual NodeList& DeletedRecords() = 0;
+    virtual void ForgetRecords(const std::vector<const CNode*>& freed) = 0;
+    virtual bool IsNodeInUse(int deviceID, int mapID) const = 0;
+    // The delete question (SmallDialogs.h) and its answer.
+    virtual SmallDialogHost& Dialogs() = 0;
+    virtual bool DeleteAnswer() const = 0;
+    // ---- commands of the main window ----
+    virtual void ShowDeviceOnMaps(int deviceID, int imageIndex) = 0;
+    virtual void RunDeviceModule(const CNode& node) = 0;
+    // The close of a map with unsaved edits asks to save; false when the map must stay open.
+    virtual bool ConfirmMapClose(TMapWindow& map) = 0;
+};
+
+// The discovery engine.
+class DiscoveryHost {
+public:
+    virtual ~DiscoveryHost() = default;
+    // The main window, the parent of the engine's dialogs.
+    virtual QWidget* Window() = 0;
+    // The "Messages" page's list (null while there is none).
+    virtual QListWidget* MessagePane() const = 0;
+    // The tree pane (null before the first activation) and the list pane (null while there is none).
+    virtual TTreePane* TreePane() const = 0;
+    virtual TListPane* ListPane() const = 0;
+    virtual plat::db::Database& NetworkDatabase() = 0;
+    // ---- the current node ----
+    virtual CNode* CurrentRecord() const = 0;
+    virtual void SetCurrentNode(CNode* node) = 0;
+    virtual void SetCurrentTreeNode(plat::TreeNode* node) = 0;
+    virtual plat::TreeNode* FindCurrentDomainNode() const = 0;
+    virtual plat::TreeNode* FindTreeNode(const CNode* node) const = 0;
+    virtual void RefreshNodeItem(plat::TreeNode* node) = 0;
+    // ---- new nodes, deleted records ----
+    virtual int TakeNextMapID() = 0;
+    virtual int TakeNextDeviceID() = 0;
+    virtual NodeList& DeletedRecords() = 0;
+    // ---- pictures and status ----
+    virtual int GetImageIndexForOID(const std::string& oid) const = 0;
+    virtual int GetImageIndexByName(const std::string& name) const = 0;
+    virtual void SetDeviceImage(int deviceID, int imageIndex) = 0;
+    virtual void SetStartupStatus(const std::string& text) = 0;
 };
 
 } // namespace netmgr

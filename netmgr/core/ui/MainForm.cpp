@@ -1125,6 +1125,23 @@ void TmainForm::ClearMapRecords()
     ShapeRecordList.Clear();
 }
 
+std::vector<plat::Form*> TmainForm::MdiWindows() const
+{
+    return plat::mdiChildren(MdiArea);
+}
+
+void TmainForm::PopupDeviceMenu(const QPoint& at)
+{
+    DeviceMenu->popup(at);
+}
+
+void TmainForm::ForgetTreeNode(plat::TreeNode* node)
+{
+    for (plat::TreeNode** p : {&CurrentTreeNode, &CurrentDomainNode, &PasteTargetNode, &ParentTreeNode})
+        if (*p == node)
+            *p = nullptr;
+}
+
 std::vector<CNode*> TmainForm::TreeRecords() const
 {
     std::vector<CNode*> records;

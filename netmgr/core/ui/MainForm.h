@@ -46,8 +46,6 @@ class WindowRegistration;
 
 namespace netmgr {
 
-// The list pane's form name; every other MDI child of the main window is a topology window.
-inline constexpr const char* kListViewFormName = "ListViewForm";
 // Title the single-instance check and the window directory use; the caption is "Orvanto 5.1".
 inline constexpr const char* ApplicationTitle = "Orvanto5.1";
 
@@ -62,7 +60,8 @@ class TmainForm : public plat::Form,
                   public SmallDialogHost,
                   public NodeDialogHost,
                   public SaveToDBHost,
-                  public MapViewHost {
+                  public MapWindowHost,
+                  public DiscoveryHost {
     Q_OBJECT
 public:
     // Opens the network database given (already opened by the program) and builds the window.
@@ -71,12 +70,10 @@ public:
 
     // ---- shared state -------------------------------------------------------------------------
     plat::db::Database NodeDatabase;
-    std::string StartDirectory;
     NodeIconRegistry IconList;
     CCompanyInfo CompanyInfo;
     NodeList DeletedNodes;                       // removed from the tree, not yet from the database
     std::vector<CNode*> ClipboardNodes;
-    std::vector<CNode*> DeleteList;
     CNode* CurrentNode = nullptr;
     plat::TreeNode* CurrentTreeNode = nullptr;
     plat::TreeNode* CurrentDomainNode = nullptr;
@@ -87,7 +84,6 @@ public:
     int NextMapID = 1;
     int NextDeviceID = 1;
     int NextTopologyID = 1;
-    int DeviceDialogMode = 0;
     bool FirstActivation = true;
     bool FirstRunDiscovery = false;
     bool ExitConfirmed = false;
@@ -95,27 +91,19 @@ public:
     bool DeleteConfirmed = false;
     bool DeleteFromAllDomains = true;
     bool TopologyCreated = false;
-    plat::TreeNode* PasteTargetNode = nullptr;
-    plat::TreeNode* ParentTreeNode = nullptr;
     // The MIB database (alias "SMIDB"), connected by CheckMibTools when its file is there.
     plat::db::Database Database1;
-    std::string TopologyCaption;
-    int CopySourceTopologyID = -1;
     bool ListSortDescending = false;
     TRecordList ShapeRecordList = NewShapeRecordList();
-    std::array<TRecordList, 4> MapClipboardLists{NewSmallRecordList(), NewSmallRecordList(), NewSmallRecordList(),
-                                                 NewSmallRecordList()};
     TRecordList UserObjectRecords = NewSmallRecordList();
     int UserObjectCount = 0;
     std::vector<QWidget*> UserObjectItems;
-    std::vector<QWidget*> UserObjectShapes;
-    std::string MibFilePath, BitmapsPath, TopologyPath, ResourcePath, HelpPath;
-    std::string BrowserCommand;
+    // The installation's folders as read at start-up.
+    std::string TopologyPath, ResourcePath;
     // Trap mail: the SMTP settings (Mail.ini), the rules and times (TrapMailList.ini), the pending
     // body and its sender.
     trapmail::SmtpSettings Smtp;
     std::vector<TrapMailAlarmCondiction> TrapMailAlarmList;
-    std::vector<TrapMailScheduleData> TrapMailScheduleList;
     std::unique_ptr<trapmail::TrapMailSender> TrapMailSender;
     bool ScheduleMailOn = false;
     bool IntervalMailOn = false;
@@ -128,8 +116,6 @@ public:
     TTrapReceiver* Trapd = nullptr; // null when no traps library is linked
     QMdiArea* MdiArea = nullptr;
     plat::Panel* TreeViewPanel = nullptr;
-    plat::Panel* DrawToolPanel = nullptr;
-    QSplitter* Splitter1 = nullptr;              // between the MDI area and the bottom pages
     QTabWidget* PageControl1 = nullptr;
     QListWidget* msgList = nullptr;
     plat::ListView* TrapListView = nullptr;
@@ -137,15 +123,12 @@ public:
     QToolBar* ToolBar2 = nullptr;
     QMenu* DomainMenu = nullptr;
     QMenu* DeviceMenu = nullptr;
-    QMenu* trapMenu1 = nullptr;
-    QMenu* MessageMenu1 = nullptr;
     QTimer* IntervalTimer = nullptr;
     QTimer* ScheduleTimer = nullptr;
     // The node icons in IconList order: tree, large list and small list images.
     plat::ImageList* TreeNodeImageList = nullptr;
     plat::ImageList* ListViewNodeImageList = nullptr;
     plat::ImageList* SmallListViewNodeImageList = nullptr;
-
     // A menu item or tool button by its item name ("Copy1", "UpToolButton", "PublicToolBar" ...);
     // a submenu is its menu action. Null for an unknown name.
     QAction* Item(const std::string& name) const override;
@@ -153,21 +136,10 @@ public:
     std::vector<std::string> ItemNames() const;
 
     // ---- what the dialogs and the drawing tool bar see of the window (FormHosts.h) ----------------
-    const std::string& TopologyFolder() const override { return TopologyPath; }
-    UserObjectLists UserObjects() override { return {UserObjectRecords, UserObjectCount, UserObjectItems}; }
     plat::db::Database& NetworkDatabase() override { return NodeDatabase; }
     TTreePane* TreePane() const override { return TreeViewForm; }
-    TListPane* ListPane() const override { return ListViewForm; }
-    int SelectionPaneCode() const override { return SelectionPane; }
     int TakeNextMapID() override { return NextMapID++; }
-    int NextTopologyNumber() const override { return NextTopologyID; }
-    void SetTopologyCreated(bool created) override { TopologyCreated = created; }
-    void SetTopologyCaption(const std::string& name) override { TopologyCaption = name; }
     CNode* CurrentRecord() const override { return CurrentNode; }
-    void SetDeleteConfirmed(bool confirmed) override { DeleteConfirmed = confirmed; }
-    void KeepInOtherDomains() override { DeleteFromAllDomains = false; }
-    void SetFirstRunDiscovery(bool on) override { FirstRunDiscovery = on; }
-    void ConfirmExitAndSave() override { ExitConfirmed = SaveConfirmed = true; }
     SmallDialogHost& Dialogs() override { return *this; }
     void SetCurrentTreeNode(plat::TreeNode* node) override { CurrentTreeNode = node; }
     int CurrentDomainMapID() const override { return CurrentMapID; }
@@ -178,32 +150,31 @@ public:
     plat::db::Database& MibDatabase() override { return Database1; }
     const std::string& MibFolder() const override { return MibFilePath; }
     TF_Discover* Discovery() const override { return F_Discover; }
-    NodeList& DeletedRecords() override { return DeletedNodes; }
-    void ClearMapRecords() override;
+    QWidget* Window() override { return this; }
 
     // ---- operations the panes and dialogs call --------------------------------------------------
     // Runs the menu rules (MenuRules.h) for the node and applies what they set.
-    void UpdateMenus(CNode* node, bool fromView);
+    void UpdateMenus(CNode* node, bool fromView) override;
     // What the rules see of the window now.
     views::MenuFacts MenuFactsFor(CNode* node, bool fromView) const;
     void ApplyMenuState(const views::MenuState& state);
-    void SetActivePane(int pane) { ActivePane = pane; SelectionPane = pane; }
+    void SetActivePane(int pane) override
+    {
+        ActivePane = pane;
+        SelectionPane = pane;
+    }
     void SetSelectionPane(int pane) { SelectionPane = pane; }
-    int GetActivePane() const { return ActivePane; }
-    void SetCurrentMapID(int mapID) { CurrentMapID = mapID; }
-    int GetCurrentMapID() const { return CurrentMapID; }
     void SetCurrentNode(CNode* node) override { CurrentNode = node; }
-    plat::TreeNode* FindCurrentDomainNode() const;
+    plat::TreeNode* FindCurrentDomainNode() const override;
     // First tree node (index order) whose record has the node's DeviceID, MapID and ParentMapID.
     plat::TreeNode* FindTreeNode(const CNode* node) const override;
-    plat::TreeNode* FindParentTreeNode(const CNode* node) const;
     // Has the tree pane show the node in the list pane.
     void RefreshNodeItem(plat::TreeNode* node) override;
     // The list pane's row of the device gets the Disconnect image; its objects on the open maps the
     // icon of the image index.
     void SetDeviceImage(int deviceID, int imageIndex) override;
-    void ShowDeviceOnMaps(int deviceID, int imageIndex);
-    bool IsNodeInUse(int deviceID, int mapID) const;
+    void ShowDeviceOnMaps(int deviceID, int imageIndex) override;
+    bool IsNodeInUse(int deviceID, int mapID) const override;
     void SetNodeInUse(int deviceID, int mapID, bool flag) override;
     int GetImageIndexForOID(const std::string& oid) const override { return IconList.GetImageIndexForOID(oid); }
     int GetImageIndexByName(const std::string& name) const override { return IconList.GetImageIndexByName(name); }
@@ -211,36 +182,164 @@ public:
     // The tree's nodes in index order with their levels (empty without tree pane).
     std::vector<TreeEntry> TreeEntries() const override;
     std::vector<CNode*> TreeRecords() const override;
-    bool ListPaneExists() const { return ListViewForm != nullptr; }
     // Creates the list pane as an MDI child when it does not exist; returns it.
     TListPane* EnsureListPane();
     // Texts go in at the top of the message pane.
     void AddMessage(const std::string& text) override;
     // Status texts: the main window's panels 0 and 1, and the start-up dialog's panel while it is open.
     void SetStatusText(int panel, const std::string& text);
-    void SetStartupStatus(const std::string& text);
+    void SetStartupStatus(const std::string& text) override;
     // Opens the map window of CurrentNode (a topology) from its stored row when it has one, or
     // raises the one already open. A stored map that cannot be read shows why and opens nothing.
     void OpenTopologyView();
+
+    // ---- stored maps (TopologyStorage.cpp) ----
+    // Every object of the device on every open map shows `text` as its label.
+    void SetDeviceLabels(int deviceID, const std::string& text) override;
+    // The open map window of that topology, or null.
+    TMapWindow* FindTopologyWindow(int mapID) const override;
+    // The active MDI child when it is a map window.
+    TMapWindow* ActiveMapWindow() const override;
+
+    // ---- starting programs: device modules, MIB viewers, MIB tools, outside and user tools -------
+    void RunDeviceModule(const CNode& node) override;
+    void ToolButton3Click();
+
+    // ---- domain tree editing (EditCommands.cpp) ----------------------------------------------------
+    void ShowDeviceProperties();
+    void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) override;
+    void DeleteSelection();
+    void Rename1Click();
+    // Puts copies of device `x` into its classful subnet domain below "Ethernet" and its company
+    // domain below "CompanyGroup" (scope "Ethernet" skips the first, "Company" the second), making
+    // a missing domain. A domain already holding the device gets no second copy, and an address
+    // without a subnet gets no subnet domain. `reference` decides only the list pane's refresh.
+    void PlaceDeviceInGroups(plat::TreeNode* reference, const CNode& x, const std::string& scope) override;
+    // Adds a new child of `parent` holding `record` (taken over by the tree pane).
+    plat::TreeNode* AddTreeChild(plat::TreeNode* parent, std::unique_ptr<CNode> record) override;
+    // "Save To Database": the question, the save dialog, then "Save Complete" or the error.
+    void Save1Click();
+    // Step 4 of the save: the open topology windows, last to first, stored inside the save's
+    // transaction ("Cannot directory." + folder when the picture folder cannot be made). What was
+    // stored goes to FinishStoredMaps once the save is committed.
+    std::vector<StoredMap> StoreTopologyWindows() override;
+    // After the commit: each map's background picture file (the other kind removed) and its
+    // stored form as the one it is compared with.
+    void FinishStoredMaps(const std::vector<StoredMap>& maps) override;
+    // First tree node (index order) whose record has that MapID.
+    plat::TreeNode* FindDomainTreeNode(int mapID) const override;
+    // The clipboard: records of the tree, or copies it owns (`copies`).
+    void SetClipboard(std::vector<CNode*> records, NodeList copies = {});
+    void ClearClipboard() override;
+    // True while something waits for the save (pending deletions count even with an empty tree).
+    bool HasUnsavedNodes() const;
+
+    // ---- start-up and close -------------------------------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void Close1Click(); // System > "Exit"
+    void ReadTrapMailList();
+
+    // ---- trap mail ----------------------------------------------------------------------------
+    // The new-trap callback: one pending mail line per matching rule.
+    void OnNewTrap(const CTrapData& record);
+    void IntervalTimerTimer();
+    void ScheduleTimerTimer();
+    void AppendMailLine(const std::string& line);
+    // Sends the pending body with a closing line; with `queue`, after a send that is running.
+    void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
+                      std::function<void()> finished = {});
+    // The lines not sent yet, kept in the per-user folder whenever the program ends (and when the
+    // session asks to save), and put back before the pending lines at the next start; the file
+    // goes when a send has carried them.
+    void KeepUnsentTrapMail();
+    void TrapMailSMTPSetting1Click();
+    void TrapMailSetting1Click();
+    void LogOff2Click();
+    // The trap socket can be read.
+    void OnTrapSocket();
+
+    // ---- panes, views, colours, message pane ----------------------------------------------------
+    void SetListStyle(int style); // "Icon" 0, "Small Icon" 1, "List" 2, "Report" 3
+    // "Tree View ", "List View", "Messages ", "Traps" of View > "Background Color".
+    enum class PaneColorTarget { Tree, List, Messages, Traps };
+    plat::TColor PaneColor(PaneColorTarget target) const;
+    void Cascade1Click();
+    void UpToolButtonClick();
+
+    // ---- System > "Print" ------------------------------------------------------------------------
+    // The trap list as printed: the header line, then one line per row (see the .cpp).
+    static std::string TrapPrintText(const plat::ListView& traps);
+
+private:
+    // ---- shared state -------------------------------------------------------------------------
+    std::string StartDirectory;
+    std::vector<CNode*> DeleteList;
+    int DeviceDialogMode = 0;
+    plat::TreeNode* PasteTargetNode = nullptr;
+    plat::TreeNode* ParentTreeNode = nullptr;
+    std::string TopologyCaption;
+    int CopySourceTopologyID = -1;
+    std::array<TRecordList, 4> MapClipboardLists{NewSmallRecordList(), NewSmallRecordList(), NewSmallRecordList(),
+                                                 NewSmallRecordList()};
+    std::vector<QWidget*> UserObjectShapes;
+    std::string MibFilePath, BitmapsPath, HelpPath;
+    std::string BrowserCommand;
+    std::vector<TrapMailScheduleData> TrapMailScheduleList;
+
+    // ---- panes and controls -------------------------------------------------------------------
+    plat::Panel* DrawToolPanel = nullptr;
+    QSplitter* Splitter1 = nullptr; // between the MDI area and the bottom pages
+    QMenu* trapMenu1 = nullptr;
+    QMenu* MessageMenu1 = nullptr;
+
+    // ---- what the dialogs and the drawing tool bar see of the window (FormHosts.h) ----------------
+    const std::string& TopologyFolder() const override { return TopologyPath; }
+    UserObjectLists UserObjects() override { return {UserObjectRecords, UserObjectCount, UserObjectItems}; }
+    TListPane* ListPane() const override { return ListViewForm; }
+    int SelectionPaneCode() const override { return SelectionPane; }
+    int NextTopologyNumber() const override { return NextTopologyID; }
+    void SetTopologyCreated(bool created) override { TopologyCreated = created; }
+    void SetTopologyCaption(const std::string& name) override { TopologyCaption = name; }
+    void SetDeleteConfirmed(bool confirmed) override { DeleteConfirmed = confirmed; }
+    void KeepInOtherDomains() override { DeleteFromAllDomains = false; }
+    void SetFirstRunDiscovery(bool on) override { FirstRunDiscovery = on; }
+    void ConfirmExitAndSave() override { ExitConfirmed = SaveConfirmed = true; }
+    NodeList& DeletedRecords() override { return DeletedNodes; }
+    void ClearMapRecords() override;
+    TDrawToolForm* DrawTools() const override { return DrawToolForm; }
+    std::vector<plat::Form*> MdiWindows() const override;
+    void PopupDeviceMenu(const QPoint& at) override;
+    void SetCurrentDomainNode(plat::TreeNode* node) override { CurrentDomainNode = node; }
+    void ForgetTreeNode(plat::TreeNode* node) override;
+    const NodeIconRegistry& Icons() const override { return IconList; }
+    TRecordList& ShapeRecords() override { return ShapeRecordList; }
+    const std::string& NewTopologyName() const override { return TopologyCaption; }
+    std::vector<CNode*>& Clipboard() override { return ClipboardNodes; }
+    void SetCopySourceTopology(int topologyID) override { CopySourceTopologyID = topologyID; }
+    bool DeleteAnswer() const override { return DeleteConfirmed; }
+    QListWidget* MessagePane() const override { return msgList; }
+
+    // ---- operations the panes and dialogs call --------------------------------------------------
+    int GetActivePane() const { return ActivePane; }
+    void SetCurrentMapID(int mapID) override { CurrentMapID = mapID; }
+    int GetCurrentMapID() const { return CurrentMapID; }
+    plat::TreeNode* FindParentTreeNode(const CNode* node) const;
+    bool ListPaneExists() const { return ListViewForm != nullptr; }
+
     // ---- stored maps (TopologyStorage.cpp) ----
     // The close of a map window with unsaved edits asks "Save to databse"; false when the window
     // must stay open (the save failed).
-    bool ConfirmMapClose(TMapWindow& map);
+    bool ConfirmMapClose(TMapWindow& map) override;
     // Closes the map window of a deleted topology without asking.
     void CloseTopologyWindow(int mapID);
-    // Every object of the device on every open map shows `text` as its label.
-    void SetDeviceLabels(int deviceID, const std::string& text) override;
     // A device deleted under a topology leaves that topology's open map with its links.
     void RemoveDeviceFromMap(int deviceID, int topologyMapID);
     // The device menu's "Color", "Send To Back" and "Bring To Front" on the active map.
     void Color1Click();
     void StackMapSelection(bool toFront);
-    // The open map window of that topology, or null.
-    TMapWindow* FindTopologyWindow(int mapID) const override;
-    // The active MDI child when it is a map window.
-    TMapWindow* ActiveMapWindow() const override;
+
     // ---- starting programs: device modules, MIB viewers, MIB tools, outside and user tools -------
-    void RunDeviceModule(const CNode& node);
     void OrvantoModule1Click();
     // Starts the MIB viewer of a view switch ("/TMIB_IFTable": bin/MIBs/MIB) for CurrentNode.
     void RunMibViewer(const std::string& viewSwitch);
@@ -256,7 +355,6 @@ public:
     void Telnet2Click();                         // device pop-up "Telnet"
     void WebConfiger1Click();
     void Orvanto51Help1Click();
-    void ToolButton3Click();
     void UserToolMenuItemClick(const std::string& section);
     void Test1Click();
     void NewDeviceDialog();
@@ -264,55 +362,25 @@ public:
 
     // ---- domain tree editing (EditCommands.cpp) ----------------------------------------------------
     void AddSubDomain();
-    void ShowDeviceProperties();
     void CopySelection();                        // domain menus
     void Copy2Click();                           // device menus: map copy, then CopyDevices
     void CopyDevices();
     // True when the paste ran to its end; false when a check refused it (nothing added then).
     bool PasteClipboard();
-    void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) override;
-    void DeleteSelection();
     void DeleteDeviceNode(CNode* record);
     void DeleteDomainNode(CNode* record);
     void DeleteDomainChildren(plat::TreeNode* domain);
     void DeleteDeviceEverywhere(int deviceID);
-    void Rename1Click();
-    // Puts copies of device `x` into its classful subnet domain below "Ethernet" and its company
-    // domain below "CompanyGroup" (scope "Ethernet" skips the first, "Company" the second), making
-    // a missing domain. A domain already holding the device gets no second copy, and an address
-    // without a subnet gets no subnet domain. `reference` decides only the list pane's refresh.
-    void PlaceDeviceInGroups(plat::TreeNode* reference, const CNode& x, const std::string& scope) override;
-    // Adds a new child of `parent` holding `record` (taken over by the tree pane).
-    plat::TreeNode* AddTreeChild(plat::TreeNode* parent, std::unique_ptr<CNode> record) override;
-    // "Save To Database": the question, the save dialog, then "Save Complete" or the error.
-    void Save1Click();
     // Runs the save dialog; true when everything was committed (an error has been shown otherwise).
     bool SaveToDatabase();
-    // Step 4 of the save: the open topology windows, last to first, stored inside the save's
-    // transaction ("Cannot directory." + folder when the picture folder cannot be made). What was
-    // stored goes to FinishStoredMaps once the save is committed.
-    std::vector<StoredMap> StoreTopologyWindows() override;
-    // After the commit: each map's background picture file (the other kind removed) and its
-    // stored form as the one it is compared with.
-    void FinishStoredMaps(const std::vector<StoredMap>& maps) override;
-    // First tree node (index order) whose record has that MapID.
-    plat::TreeNode* FindDomainTreeNode(int mapID) const override;
-    // The clipboard: records of the tree, or copies it owns (`copies`).
-    void SetClipboard(std::vector<CNode*> records, NodeList copies = {});
-    void ClearClipboard();
     // The save freed these records: the clipboard and the list pane forget them.
     void ForgetRecords(const std::vector<const CNode*>& freed) override;
     void ManagerInfo1Click();
     void ManagerInfo2Click();
     void ManagerInfoManagement1Click();
-    // True while something waits for the save (pending deletions count even with an empty tree).
-    bool HasUnsavedNodes() const;
 
     // ---- start-up and close -------------------------------------------------------------------
-    void FormCreate();
-    void FormActivate();
     void FormClose(plat::CloseAction& action);
-    void Close1Click();                          // System > "Exit"
     std::string ReadRegistryPath(const std::string& key);
     void ReadRegistryPaths();
     void CheckMibTools();
@@ -320,48 +388,26 @@ public:
     void BuildUserToolMenu();
     void StartTrapReceiver();
     void ReadSmtpSettings();
-    void ReadTrapMailList();
+
     // ---- trap mail ----------------------------------------------------------------------------
-    // The new-trap callback: one pending mail line per matching rule.
-    void OnNewTrap(const CTrapData& record);
-    void IntervalTimerTimer();
-    void ScheduleTimerTimer();
-    void AppendMailLine(const std::string& line);
-    // Sends the pending body with a closing line; with `queue`, after a send that is running.
-    void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
-                      std::function<void()> finished = {});
-    // The lines not sent yet, kept in the per-user folder whenever the program ends (and when the
-    // session asks to save), and put back before the pending lines at the next start; the file
-    // goes when a send has carried them.
-    void KeepUnsentTrapMail();
     void RestoreUnsentTrapMail();
     void ArmScheduleTimer();
-    void TrapMailSMTPSetting1Click();
-    void TrapMailSetting1Click();
-    void LogOff2Click();
-    // The trap socket can be read.
-    void OnTrapSocket();
     // The start-up dialog's work (first discovery, module registry, map rebuild, tree build).
     void RunStartup(TFindWaitingForm& dialog) override;
 
     // ---- panes, views, colours, message pane ----------------------------------------------------
     void TreeView1Click();
     void MessagesTrapView1Click();
-    void SetListStyle(int style);                // "Icon" 0, "Small Icon" 1, "List" 2, "Report" 3
     void ZoomTo(double scale, const std::string& itemName);
     void Customed1Click();
     void BackgroundColor1Click();
     void Grid1Click();
-    // "Tree View ", "List View", "Messages ", "Traps" of View > "Background Color".
-    enum class PaneColorTarget { Tree, List, Messages, Traps };
     void TreeViewColor1Click(PaneColorTarget target);
     void ReadPaneColors();
     void WritePaneColors();
-    plat::TColor PaneColor(PaneColorTarget target) const;
     void SetPaneColor(PaneColorTarget target, plat::TColor color);
     // The "Window" menu's list of the open MDI windows ("&1 caption", the active one checked).
     void ListMdiWindows(QMenu* window);
-    void Cascade1Click();
     void TileHorizontally1Click();
     void TileVertically1Click();
     void MinimizeAll1Click();
@@ -369,9 +415,7 @@ public:
     void LogOn3Click();
     void LogOff3Click();
     void ViewLog3Click();
-    void UpToolButtonClick();
     void Topology2Click();                       // Edit > "New Topology"
-
     void ClearDBS1Click();                       // System > "&Clear Database"
 
     // ---- System > "Print" ------------------------------------------------------------------------
@@ -380,10 +424,8 @@ public:
     void Topology1Click();
     void Messages3Click();
     void TrapMessage1Click();
-    // The trap list as printed: the header line, then one line per row (see the .cpp).
-    static std::string TrapPrintText(const plat::ListView& traps);
 
-private:
+    // ---- building the window ----------------------------------------------------------------------
     void BuildControls();
     void BuildMenus();
     void BuildToolBar();

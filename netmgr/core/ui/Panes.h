@@ -20,6 +20,8 @@ class TreeView;
 
 namespace netmgr {
 
+class DiscoveryHost;
+class MapWindowHost;
 class TmainForm;
 
 // The domain tree pane ("TreeViewForm"): a form shown inside the main window's TreeViewPanel.
@@ -46,6 +48,9 @@ public:
     // their new parent; map nodes take the next MapIDs and the new parent's MapType).
     virtual void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) = 0;
 };
+
+// The list pane's form name; every other MDI child of the main window is a topology window.
+inline constexpr const char* kListViewFormName = "ListViewForm";
 
 // The list pane: an MDI child of the main window whose form name is "ListViewForm".
 class TListPane : public plat::Form {
@@ -174,10 +179,10 @@ public:
 struct PaneFactory {
     std::function<TTreePane*(TmainForm&)> CreateTreePane;
     std::function<TListPane*(TmainForm&)> CreateListPane;
-    std::function<TF_Discover*(TmainForm&)> CreateDiscover;
+    std::function<TF_Discover*(DiscoveryHost&)> CreateDiscover;
     std::function<TTrapReceiver*(TmainForm&)> CreateTrapReceiver;
     // A new, empty topology map window (not shown); without it no map window opens.
-    std::function<TMapWindow*(TmainForm&)> CreateTopologyWindow;
+    std::function<TMapWindow*(MapWindowHost&)> CreateTopologyWindow;
 };
 void SetPaneFactory(PaneFactory factory);
 const PaneFactory& GetPaneFactory();

@@ -4,10 +4,8 @@
 #include "TopologyForm.h"
 
 #include <DrawToolForm.h>
-#include <MainForm.h>
 #include <SmallDialogs.h>
 #include <plat/Dialogs.h>
-#include <plat/Mdi.h>
 #include <plat/TreeView.h>
 
 #include <QAction>
@@ -81,9 +79,9 @@ int TTopologyForm::FindPasteSource(const TcdObject* o) const
 
 plat::TreeNode* TTopologyForm::TopologyTreeNode() const
 {
-    if (!main_.TreeViewForm)
+    if (!main_.TreePane())
         return nullptr;
-    const plat::TreeNodes& nodes = main_.TreeViewForm->Tree()->items();
+    const plat::TreeNodes& nodes = main_.TreePane()->Tree()->items();
     for (int i = 0; i < nodes.count(); ++i)
         if (CNode* r = RecordOf(nodes.item(i)); r && !r->IsDevice() && r->GetMapID() == TopologyMapID)
             return nodes.item(i);
@@ -187,7 +185,7 @@ bool TTopologyForm::ConfirmDelete()
                 deviceLabel = s->GetLabel() ? s->GetLabel()->GetText() : std::string();
             }
         }
-    TDeleteDialogForm dialog(main_, this);
+    TDeleteDialogForm dialog(main_.Dialogs(), this);
     if (matches == 1 && devices == 1) {
         dialog.setCaption("Delete the device  " + deviceLabel);
         dialog.Label1->setText("Delete the Device");
@@ -199,7 +197,7 @@ bool TTopologyForm::ConfirmDelete()
         dialog.Label1->setText("Delete the selected object");
     }
     dialog.showModal();
-    return main_.DeleteConfirmed;
+    return main_.DeleteAnswer();
 }
 
 void TTopologyForm::HideSelectedLabels()
@@ -222,17 +220,14 @@ namespace {
 
 // Takes a node and its record out of the tree; a record that was ever saved goes to DeletedNodes,
 // so the next save removes it from the database.
-void DropTreeNode(TmainForm& main, plat::TreeNode* node, bool toDeleted)
+void DropTreeNode(MapWindowHost& main, plat::TreeNode* node, bool toDeleted)
 {
     CNode* record = RecordOf(node);
-    std::unique_ptr<CNode> owned = main.TreeViewForm->Release(record);
-    for (plat::TreeNode** p : {&main.CurrentTreeNode, &main.CurrentDomainNode, &main.PasteTargetNode,
-                               &main.ParentTreeNode})
-        if (*p == node)
-            *p = nullptr;
-    main.TreeViewForm->Tree()->items().remove(node);
+    std::unique_ptr<CNode> owned = main.TreePane()->Release(record);
+    main.ForgetTreeNode(node);
+    main.TreePane()->Tree()->items().remove(node);
     if (owned && toDeleted) {
-        MoveToDeleted(std::move(owned), main.DeletedNodes);
+        MoveToDeleted(std::move(owned), main.DeletedRecords());
     } else if (record) {
         main.ForgetRecords({record});
     }
@@ -242,9 +237,9 @@ void DropTreeNode(TmainForm& main, plat::TreeNode* node, bool toDeleted)
 
 void TTopologyForm::RemoveDeviceTreeNode(int deviceID)
 {
-    if (!main_.TreeViewForm)
+    if (!main_.TreePane())
         return;
-    const plat::TreeNodes& nodes = main_.TreeViewForm->Tree()->items();
+    const plat::TreeNodes& nodes = main_.TreePane()->Tree()->items();
     for (int i = 0; i < nodes.count(); ++i) {
         CNode* r = RecordOf(nodes.item(i));
         if (!r || !r->IsDevice() || r->GetDeviceID() != deviceID || r->GetParentMapID() != TopologyMapID)
@@ -319,7 +314,7 @@ void TTopologyForm::RestoreDeletedObjects()
         if (!back || !topology)
             continue;
         // The record waiting for the save goes; nothing of the window may keep naming it.
-        auto& deleted = main_.DeletedNodes;
+        auto& deleted = main_.DeletedRecords();
         for (auto it = deleted.begin(); it != deleted.end();) {
             if ((*it)->IsDevice() && (*it)->GetDeviceID() == node.GetDeviceID() &&
                 (*it)->GetParentMapID() == TopologyMapID) {
@@ -363,8 +358,8 @@ void TTopologyForm::DropStaleShapes()
         }
         if (s->GetLabel())
             TopologyLayerModule->Remove(s->GetLabel());
-        if (s->GetKind() == Device && main_.TreeViewForm) {
-            const plat::TreeNodes& nodes = main_.TreeViewForm->Tree()->items();
+        if (s->GetKind() == Device && main_.TreePane()) {
+            const plat::TreeNodes& nodes = main_.TreePane()->Tree()->items();
             for (int k = 0; k < nodes.count(); ++k)
                 if (CNode* r = RecordOf(nodes.item(k)); r && r->IsDevice() && r->GetDeviceID() == s->GetObjectID() &&
                                                        r->GetParentMapID() == TopologyMapID &&
@@ -407,7 +402,7 @@ void TTopologyForm::Copy5Click()
 void TTopologyForm::CopySelection()
 {
     TopologyLayerModule->UnmarkAll();
-    main_.CopySourceTopologyID = TopologyID;
+    main_.SetCopySourceTopology(TopologyID);
     std::erase_if(SelectedObjects, [this](const TcdObject* o) { return !TopologyLayerModule->Contains(o); });
     if (SelectedObjects.empty())
         return;
@@ -427,7 +422,7 @@ void TTopologyForm::CopySelection()
 
 void TTopologyForm::Paste3Click()
 {
-    if (!main_.ClipboardNodes.empty())
+    if (!main_.Clipboard().empty())
         CopiedObjects.clear();
     else
         PasteObjects();
@@ -436,15 +431,15 @@ void TTopologyForm::Paste3Click()
 
 void TTopologyForm::PasteNodes()
 {
-    std::vector<CNode*>& clipboard = main_.ClipboardNodes;
-    if (clipboard.empty() || !main_.TreeViewForm)
+    std::vector<CNode*>& clipboard = main_.Clipboard();
+    if (clipboard.empty() || !main_.TreePane())
         return;
     // A node deleted since the copy is no longer in the tree: its record is only compared by
     // address, never read, before it is known to be alive.
     const std::vector<CNode*> records = main_.TreeRecords();
     for (CNode* c : clipboard) {
         const bool inTree = std::find(records.begin(), records.end(), c) != records.end();
-        const bool deleted = std::any_of(main_.DeletedNodes.begin(), main_.DeletedNodes.end(),
+        const bool deleted = std::any_of(main_.DeletedRecords().begin(), main_.DeletedRecords().end(),
                                          [c](const auto& d) { return d.get() == c; });
         const bool copyOfLiving = !inTree && !deleted && std::any_of(records.begin(), records.end(), [c](CNode* r) {
             return r->IsDevice() == c->IsDevice() && r->GetDeviceID() == c->GetDeviceID() &&
@@ -642,7 +637,7 @@ void TTopologyForm::TopologyDrawboxMouseUp()
 
 void TTopologyForm::SyncTreeSelection()
 {
-    if (!main_.TreeViewForm || !TopologyTreeNode())
+    if (!main_.TreePane() || !TopologyTreeNode())
         return;
     if (!TopologyLayerModule->GetMarkSave().empty()) {
         bool selected = false;
@@ -655,7 +650,7 @@ void TTopologyForm::SyncTreeSelection()
             SelectInTree(TopologyMapID, 0);
         return;
     }
-    const CNode* selection = RecordOf(main_.TreeViewForm->Tree()->selected());
+    const CNode* selection = RecordOf(main_.TreePane()->Tree()->selected());
     if (selection && !selection->IsDevice() && selection->GetMapID() == TopologyMapID)
         return;
     // A device under this topology or any other node: the topology's node.
@@ -691,14 +686,14 @@ void TTopologyForm::FormClose()
 {
     RemoveUnsavedTreeNodes();
     int others = 0, maps = 0;
-    for (plat::Form* child : plat::mdiChildren(main_.MdiArea)) {
+    for (plat::Form* child : main_.MdiWindows()) {
         if (child == this || !child->isVisible())
             continue;
         ++others;
         maps += qobject_cast<TMapWindow*>(child) && child->objectName() != kListViewFormName;
     }
-    if (maps == 0 && main_.DrawToolForm)
-        main_.DrawToolForm->DisableTools();
+    if (maps == 0 && main_.DrawTools())
+        main_.DrawTools()->DisableTools();
     if (others == 0)
         if (QAction* window = main_.Item("Window1"))
             window->setEnabled(false);
@@ -706,9 +701,9 @@ void TTopologyForm::FormClose()
 
 void TTopologyForm::RemoveUnsavedTreeNodes()
 {
-    if (!main_.TreeViewForm)
+    if (!main_.TreePane())
         return;
-    const plat::TreeNodes& nodes = main_.TreeViewForm->Tree()->items();
+    const plat::TreeNodes& nodes = main_.TreePane()->Tree()->items();
     for (int i = 0; i < nodes.count();) {
         CNode* r = RecordOf(nodes.item(i));
         if (r && r->GetParentMapID() == TopologyMapID && r->GetChangeState() == NodeNew)

@@ -1,7 +1,9 @@
 #include "TopologyForm.h"
 
 #include <DrawToolForm.h>
-#include <MainForm.h>
+#include <MapMenuRules.h>
+#include <MenuRules.h>
+#include <NodeIcons.h>
 #include <TreeViewForm.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
@@ -78,7 +80,7 @@ std::uint8_t PenStyleOf(int lineStyle)
 
 } // namespace
 
-TTopologyForm::TTopologyForm(TmainForm& main, QWidget* owner) : TMapWindow(owner), main_(main), view_(main)
+TTopologyForm::TTopologyForm(MapWindowHost& main, QWidget* owner) : TMapWindow(owner), main_(main), view_(main)
 {
     setObjectName("TopologyForm");
     resize(700, 500);
@@ -121,7 +123,7 @@ TTopologyForm::TTopologyForm(TmainForm& main, QWidget* owner) : TMapWindow(owner
     OnCreate = [this](QObject*) {
         Activated = ObjectsPredefined = GridOn = false;
         FoundObjectNo = -1;
-        setCaption(" Topology of " + main_.TopologyCaption);
+        setCaption(" Topology of " + main_.NewTopologyName());
     };
     OnActivate = [this](QObject*) { FormActivate(); };
     OnClose = [this](QObject*, plat::CloseAction& action) {
@@ -320,17 +322,17 @@ QImage TTopologyForm::ResolvePicture(const PictureRef& ref) const
 {
     switch (ref.kind) {
     case PictureKind::Icon: {
-        const auto& items = main_.IconList.Items();
+        const auto& items = main_.Icons().Items();
         if (ref.id < 0 || ref.id >= static_cast<int>(items.size()))
             return {};
         NodePicture p = items[ref.id]->GetBitmap() ? items[ref.id]->GetBitmap() : items[ref.id]->GetIcon();
         return p ? *p : QImage();
     }
     case PictureKind::UserObject:
-        for (int i = 1; i < main_.UserObjectRecords.Count(); ++i)
-            if (DecodeUserObjectRecord(main_.UserObjectRecords.Item<kSmallRecordSize>(i)).Id == ref.id) {
-                if (i - 1 < static_cast<int>(main_.UserObjectItems.size()))
-                    if (auto* pic = qobject_cast<UserObjectPicture*>(main_.UserObjectItems[i - 1]))
+        for (int i = 1; i < main_.UserObjects().Records.Count(); ++i)
+            if (DecodeUserObjectRecord(main_.UserObjects().Records.Item<kSmallRecordSize>(i)).Id == ref.id) {
+                if (i - 1 < static_cast<int>(main_.UserObjects().Items.size()))
+                    if (auto* pic = qobject_cast<UserObjectPicture*>(main_.UserObjects().Items[i - 1]))
                         return pic->Image();
                 return {};
             }
@@ -363,7 +365,7 @@ void TTopologyForm::MarkDevice(int deviceID)
 
 void TTopologyForm::ShowDeviceIcon(int deviceID, int imageIndex)
 {
-    if (imageIndex < 0 || imageIndex >= main_.IconList.Count())
+    if (imageIndex < 0 || imageIndex >= main_.Icons().Count())
         return;
     const PictureRef icon{PictureKind::Icon, imageIndex};
     for (const auto& s : ShapeObjects) {
@@ -391,11 +393,11 @@ OrvantoShapeObject* TTopologyForm::ShapeOf(const TcdObject* o) const
 
 void TTopologyForm::SelectInTree(int id, int mode)
 {
-    if (!main_.TreeViewForm)
+    if (!main_.TreePane())
         return;
-    plat::TreeView* tree = main_.TreeViewForm->Tree();
+    plat::TreeView* tree = main_.TreePane()->Tree();
     if (mode == 0 && tree->items().count() > 0)
-        main_.CurrentTreeNode = tree->selected();
+        main_.SetCurrentTreeNode(tree->selected());
     for (int i = 0; i < tree->items().count(); ++i) {
         plat::TreeNode* node = tree->items().item(i);
         CNode* r = RecordOf(node);
@@ -405,10 +407,10 @@ void TTopologyForm::SelectInTree(int id, int mode)
                                      : r->IsDevice() && r->GetDeviceID() == id && r->GetParentMapID() == TopologyMapID;
         if (!match)
             continue;
-        main_.CurrentNode = r;
+        main_.SetCurrentNode(r);
         if (mode == 0) {
-            main_.CurrentDomainNode = node;
-            main_.CurrentTreeNode = node;
+            main_.SetCurrentDomainNode(node);
+            main_.SetCurrentTreeNode(node);
             main_.SetCurrentMapID(r->GetMapID());
         }
         tree->setSelected(node);
@@ -442,8 +444,8 @@ void TTopologyForm::FormActivate()
     } else {
         main_.Item("Grid1")->setEnabled(true);
     }
-    if (main_.ListViewForm)
-        main_.ListViewForm->List()->clearSelection();
+    if (main_.ListPane())
+        main_.ListPane()->List()->clearSelection();
     SelectInTree(TopologyMapID, 0);
     main_.SetActivePane(TopologyPaneCode);
     if (Activated)
@@ -465,17 +467,17 @@ void TTopologyForm::RestoreCreators()
     ShapeObjects.clear();
     // The looks of a stored map: one creator per record.
     const MapDesignCreators design{ConPoint, LinePoint, CLine};
-    for (int i = 0; i < main_.ShapeRecordList.Count(); ++i)
-        RestoreCreator(DecodeShapeRecord(main_.ShapeRecordList.Item<kShapeRecordSize>(i)), *TopologyDrawbox, this,
-                       design, main_.UserObjectRecords);
+    for (int i = 0; i < main_.ShapeRecords().Count(); ++i)
+        RestoreCreator(DecodeShapeRecord(main_.ShapeRecords().Item<kShapeRecordSize>(i)), *TopologyDrawbox, this,
+                       design, main_.UserObjects().Records);
 }
 
 void TTopologyForm::BuildShapeObjects()
 {
-    for (int i = 0; i < main_.ShapeRecordList.Count(); ++i)
+    for (int i = 0; i < main_.ShapeRecords().Count(); ++i)
         ShapeObjects.push_back(OrvantoShapeObject::RestoreFromRecord(
-            DecodeShapeRecord(main_.ShapeRecordList.Item<kShapeRecordSize>(i)), *TopologyLayerModule));
-    main_.ShapeRecordList.Clear();
+            DecodeShapeRecord(main_.ShapeRecords().Item<kShapeRecordSize>(i)), *TopologyLayerModule));
+    main_.ShapeRecords().Clear();
 }
 
 void TTopologyForm::Predefine()
@@ -493,8 +495,8 @@ void TTopologyForm::Predefine()
     });
     // The devices of the selected node show their current icons on the maps. (Only the maps: the
     // list pane's Disconnect mark is for devices found silent, not for every device of a map.)
-    if (main_.TreeViewForm)
-        if (plat::TreeNode* selected = main_.TreeViewForm->Tree()->selected())
+    if (main_.TreePane())
+        if (plat::TreeNode* selected = main_.TreePane()->Tree()->selected())
             for (int i = 0; i < selected->count(); ++i)
                 if (CNode* child = RecordOf(selected->item(i)))
                     main_.ShowDeviceOnMaps(child->GetDeviceID(), child->GetImageIndex());
@@ -524,8 +526,8 @@ void TTopologyForm::SetViewScale(double scale)
 
 void TTopologyForm::EnableDrawTools()
 {
-    if (main_.DrawToolForm)
-        main_.DrawToolForm->EnableTools();
+    if (main_.DrawTools())
+        main_.DrawTools()->EnableTools();
 }
 
 // ---- placing objects --------------------------------------------------------------------------------
@@ -593,26 +595,26 @@ void TTopologyForm::TopologyDrawboxDragDrop(QObject* source, int x, int y)
 {
     if (!source)
         return;
-    if (main_.ListViewForm && source == main_.ListViewForm->List()) {
+    if (main_.ListPane() && source == main_.ListPane()->List()) {
         DropFromList(x, y);
         return;
     }
-    for (std::size_t k = 0; k < main_.UserObjectItems.size(); ++k)
-        if (source == main_.UserObjectItems[k]) {
+    for (std::size_t k = 0; k < main_.UserObjects().Items.size(); ++k)
+        if (source == main_.UserObjects().Items[k]) {
             DropUserObject(static_cast<int>(k), x, y);
             return;
         }
-    if (main_.TreeViewForm && source == main_.TreeViewForm->Tree() && main_.SelectionPane == TreePaneCode)
+    if (main_.TreePane() && source == main_.TreePane()->Tree() && main_.SelectionPaneCode() == TreePaneCode)
         DropFromTree(x, y);
 }
 
 void TTopologyForm::DropFromList(int x, int y)
 {
-    auto* tree = dynamic_cast<views::TreeViewForm*>(main_.TreeViewForm);
+    auto* tree = dynamic_cast<views::TreeViewForm*>(main_.TreePane());
     if (!tree)
         return;
     std::vector<CNode>& clipboard = tree->Host().ClipboardNodes;
-    plat::ListView* list = main_.ListViewForm->List();
+    plat::ListView* list = main_.ListPane()->List();
     auto refuse = [&](const std::string& message) {
         plat::ShowMessage(message);
         list->clearSelection();
@@ -655,9 +657,9 @@ void TTopologyForm::DropFromList(int x, int y)
 
 void TTopologyForm::DropUserObject(int position, int x, int y)
 {
-    if (position + 1 >= main_.UserObjectRecords.Count())
+    if (position + 1 >= main_.UserObjects().Records.Count())
         return;
-    const int id = DecodeUserObjectRecord(main_.UserObjectRecords.Item<kSmallRecordSize>(position + 1)).Id;
+    const int id = DecodeUserObjectRecord(main_.UserObjects().Records.Item<kSmallRecordSize>(position + 1)).Id;
     TcdLines* creator = NewPictureCreator({PictureKind::UserObject, id});
     TcdObject* picture = creator->SetNewObj({x, y}, {x + 100, y + 100});
     TcdObject* label = PublicUDFText->SetNewText({x + 20, y + 102}, "NewObj");
@@ -670,7 +672,7 @@ void TTopologyForm::DropUserObject(int position, int x, int y)
 
 void TTopologyForm::DropFromTree(int x, int y)
 {
-    plat::TreeView* tree = main_.TreeViewForm->Tree();
+    plat::TreeView* tree = main_.TreePane()->Tree();
     plat::TreeNode* selected = tree->selected();
     CNode* node = RecordOf(selected);
     if (!node)
@@ -692,7 +694,7 @@ void TTopologyForm::DropFromTree(int x, int y)
         copy->SetParentMapID(TopologyMapID);
         copy->SetChangeState(NodeNew);
         copy->SetInUse(false);
-        CNode* added = main_.TreeViewForm->Adopt(std::move(copy));
+        CNode* added = main_.TreePane()->Adopt(std::move(copy));
         plat::TreeNode* item = tree->items().addChildObject(topology, added->GetAliasName(), added);
         item->setImageIndex(added->GetImageIndex());
         item->setSelectedIndex(added->GetImageIndex());
@@ -717,8 +719,8 @@ void TTopologyForm::ArmDomainTool()
 
 void TTopologyForm::ArmLinkTool()
 {
-    const int style = main_.DrawToolForm ? main_.DrawToolForm->LineStyle : 0;
-    const int width = main_.DrawToolForm ? main_.DrawToolForm->LineWidth : 7;
+    const int style = main_.DrawTools() ? main_.DrawTools()->LineStyle : 0;
+    const int width = main_.DrawTools() ? main_.DrawTools()->LineWidth : 7;
     VirLineDe->ModifyGenerator([&](Generator& g) {
         g.penWidth = width;
         if (style >= 1 && style <= 4) {
@@ -783,7 +785,7 @@ void TTopologyForm::CreateShapeObject(TcdObject* templ)
     creator->SetSlaveObject(ConPoint);
     creator->ModifyGenerator([&](Generator& g) {
         g.shapeType = shape;
-        g.brushColor = main_.DrawToolForm ? static_cast<DrawColor>(main_.DrawToolForm->BrushColor) : 0xFFFFFF;
+        g.brushColor = main_.DrawTools() ? static_cast<DrawColor>(main_.DrawTools()->BrushColor) : 0xFFFFFF;
         g.brushStyle = bsClear;
     });
     creator->SetDrawForm(TopologyDrawbox);
@@ -875,7 +877,7 @@ void TTopologyForm::RunDeviceModule(int deviceID)
 {
     SelectInTree(deviceID, 1);
     // Only an SNMP device has a module program; another one starts nothing and says nothing.
-    const CNode* node = main_.CurrentNode;
+    const CNode* node = main_.CurrentRecord();
     if (node && node->IsDevice() && node->GetDeviceID() == deviceID && node->GetDeviceType() != 0)
         main_.RunDeviceModule(*node);
 }
@@ -995,32 +997,19 @@ void TTopologyForm::TopologyMarkMoveObjectClickR(TcdObject*)
 
 bool TTopologyForm::BuildContextMenu()
 {
-    auto item = [this](const char* name) { return PopupItem(name); };
-    auto show = [&](const char* name, bool on) { item(name)->setVisible(on); };
-    auto enable = [&](const char* name, bool on) { item(name)->setEnabled(on); };
-    auto mainItem = [this](const char* name, bool on) {
-        if (QAction* a = main_.Item(name))
-            a->setEnabled(on);
-    };
-    for (const auto& [name, a] : popupItems_)
-        a->setVisible(true);
-    enable("BringToFront", true);
-    enable("SendToBack", true);
-    mainItem("BringToFront1", true);
-    mainItem("SendToBack1", true);
-    mainItem("Grid1", true);
-
-    int texts = 0, links = 0, shapes = 0, domains = 0, devices = 0;
+    views::MapMenuFacts facts;
+    facts.Objects = static_cast<int>(ShapeObjects.size());
     const std::vector<TcdObject*> marks = TopologyLayerModule->GetMarkSave();
+    facts.Marked = !marks.empty();
     for (const auto& s : ShapeObjects) {
         for (TcdObject* m : marks) {
             const int kind = s->GetKind();
             if (kind == Text && s->GetTextObject() == m)
-                ++texts;
+                ++facts.Texts;
             else if ((kind == Link || kind == Shape || kind == Domain) && s->GetMainObject() == m)
-                (kind == Link ? links : kind == Shape ? shapes : domains)++;
+                ++(kind == Link ? facts.Links : kind == Shape ? facts.Shapes : facts.Networks);
             else if (kind == Device && s->GetMainObject() == m) {
-                ++devices;
+                ++facts.Devices;
                 SelectInTree(s->GetObjectID(), 1);
             } else
                 continue;
@@ -1028,80 +1017,39 @@ bool TTopologyForm::BuildContextMenu()
             ContextKind = kind;
         }
     }
-    const int n = texts + links + shapes + domains + devices;
-    if (ShapeObjects.size() <= 1) {
-        enable("BringToFront", false);
-        enable("SendToBack", false);
-        mainItem("BringToFront1", false);
-        mainItem("SendToBack1", false);
+    if (auto* tree = dynamic_cast<views::TreeViewForm*>(main_.TreePane())) {
+        facts.ClipboardNodes = tree->Host().ClipboardNodes.size();
+        for (const CNode& c : tree->Host().ClipboardNodes)
+            facts.ClipboardHasDomain |= !c.IsDevice();
     }
-    if (devices == 1 && n == 1) {
-        main_.DeviceMenu->popup(MouseDownScreenPoint);
+    // The node clipboard the paste reads.
+    facts.ClipboardNodes += main_.Clipboard().size();
+    facts.CopiedObjects = !CopiedObjects.empty();
+    facts.Background = BackgroundObject != nullptr;
+    facts.BackgroundShown = facts.Background && BackgroundObject->Visible();
+
+    const views::MapMenuState state = views::ComputeMapMenuState(facts);
+    auto apply = [](QAction* a, const views::ItemState& s) {
+        if (!a)
+            return;
+        if (s.Shown)
+            a->setVisible(*s.Shown);
+        if (s.Enabled)
+            a->setEnabled(*s.Enabled);
+    };
+    for (const auto& [name, s] : state.Popup)
+        apply(PopupItem(name), s);
+    for (const auto& [name, s] : state.Main)
+        apply(main_.Item(name), s);
+    if (state.DeviceMenu) {
+        main_.PopupDeviceMenu(MouseDownScreenPoint);
         return false;
     }
-    if (shapes == n || domains > 0)
-        show("Color", false);
-    show("FontSize", texts == 1 && n == 1);
-    if (texts == 1 && n == 1 && ContextObject && ContextObject->GetTextObject()) {
+    if (PopupItem("FontSize")->isVisible() && ContextObject && ContextObject->GetTextObject()) {
         TcdCreator* c = ContextObject->GetTextObject()->Creator();
         const int height = c ? c->GetGenerator().fontHeight : 0;
         for (int size : kFontSizes)
-            item(std::to_string(size).c_str())->setChecked(size == height);
-    }
-    show("LineStyle", links == 1 && n == 1);
-    show("ShapeStyle", shapes == 1 && n == 1);
-    show("Shape", false);
-    bool clipboardHasDomain = false;
-    std::size_t clipboardCount = 0;
-    if (auto* tree = dynamic_cast<views::TreeViewForm*>(main_.TreeViewForm)) {
-        clipboardCount = tree->Host().ClipboardNodes.size();
-        for (const CNode& c : tree->Host().ClipboardNodes)
-            clipboardHasDomain |= !c.IsDevice();
-    }
-    // The node clipboard the paste reads.
-    clipboardCount += main_.ClipboardNodes.size();
-    if ((CopiedObjects.empty() && clipboardCount == 0) || clipboardHasDomain)
-        show("Paste", false);
-    const bool background = BackgroundObject != nullptr;
-    const bool backgroundShown = background && BackgroundObject->Visible();
-    if (background && !backgroundShown) {
-        enable("RemoveBackgroundPicture", false);
-        enable("ModifyBackgroundSize", false);
-        show("Grid", n == 0);
-    }
-    if (marks.empty()) {
-        for (const char* name :
-             {"Copy", "Delete", "BringToFront", "SendToBack", "FontSize", "Color", "LineStyle", "ShapeStyle"})
-            show(name, false);
-        for (const char* name :
-             {"NewBackgroundPicture", "RemoveBackgroundPicture", "ModifyBackgroundSize", "BackgroundColor", "Grid"})
-            show(name, true);
-        enable("Paste", true);
-    } else {
-        for (const char* name : {"NewBackgroundPicture", "BackgroundColor", "Grid", "Paste", "RemoveBackgroundPicture",
-                                 "ModifyBackgroundSize"})
-            show(name, false);
-        mainItem("Grid1", false);
-    }
-    if (devices > 0)
-        show("Copy", false);
-    if (backgroundShown) {
-        show("Grid", false);
-        mainItem("Grid1", false);
-    } else if (item("Grid")->isVisible()) {
-        mainItem("Grid1", true);
-    }
-    if (!background) {
-        enable("RemoveBackgroundPicture", false);
-        enable("ModifyBackgroundSize", false);
-        mainItem("Grid1", true);
-    } else if (backgroundShown) {
-        enable("RemoveBackgroundPicture", true);
-        enable("ModifyBackgroundSize", true);
-    } else {
-        enable("RemoveBackgroundPicture", false);
-        enable("ModifyBackgroundSize", false);
-        show("Grid", true);
+            PopupItem(std::to_string(size))->setChecked(size == height);
     }
     return true;
 }
@@ -1111,7 +1059,7 @@ bool TTopologyForm::BuildContextMenu()
 void RegisterMapWindows()
 {
     PaneFactory factory = GetPaneFactory();
-    factory.CreateTopologyWindow = [](TmainForm& main) -> TMapWindow* { return new TTopologyForm(main); };
+    factory.CreateTopologyWindow = [](MapWindowHost& main) -> TMapWindow* { return new TTopologyForm(main); };
     SetPaneFactory(std::move(factory));
 }
 

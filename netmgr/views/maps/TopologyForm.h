@@ -28,12 +28,10 @@ class TreeNode;
 
 namespace netmgr {
 
-class TmainForm;
-
 class TTopologyForm : public TMapWindow {
     Q_OBJECT
 public:
-    explicit TTopologyForm(TmainForm& main, QWidget* owner = nullptr);
+    explicit TTopologyForm(MapWindowHost& main, QWidget* owner = nullptr);
     ~TTopologyForm() override;
 
     // ---- components ----
@@ -214,7 +212,7 @@ private:
     void AddTextObject(plat::draw::TcdObject* templ);
     QImage ResolvePicture(const plat::draw::PictureRef& ref) const;
 
-    TmainForm& main_;
+    MapWindowHost& main_;
     // What the background and grid commands use of the main window.
     MapViewHost& view_;
     bool creatorsRestored_ = false;

@@ -57,7 +57,7 @@ void InstallTestPanes(std::function<void(RecordingDiscover*)> made)
     netmgr::RegisterViewPanes();
     netmgr::PaneFactory factory = netmgr::GetPaneFactory();
     if (!factory.CreateDiscover || made)
-        factory.CreateDiscover = [made](netmgr::TmainForm&) {
+        factory.CreateDiscover = [made](netmgr::DiscoveryHost&) {
             auto* engine = new RecordingDiscover;
             if (made)
                 made(engine);
