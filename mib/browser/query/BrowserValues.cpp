@@ -139,25 +139,25 @@ bool ConvertValueBySyntax(std::string& value, const std::string& text, int displ
 {
     switch (displayType) {
     case devlib::CV_TYPE_OID:
-        if (!IsOidText(text)) {
+        if (!cvsnmp::IsOidText(text)) {
             message = "Invalid [Object Identifier] format!";
             return false;
         }
         break;
     case devlib::CV_TYPE_IPADDRESS:
-        if (!IsIpAddressText(text)) {
+        if (!cvsnmp::IsIpAddressText(text)) {
             message = "Invalid [IP Address] format!";
             return false;
         }
         break;
     case devlib::CV_TYPE_MAC:
-        if (!IsMacAddressText(text)) {
+        if (!cvsnmp::IsMacAddressText(text)) {
             message = "Invalid [MAC Address] format!";
             return false;
         }
-        value = ReplaceAll(text, ".", "");
+        value = cvsnmp::ReplaceAll(text, ".", "");
         return true;
-    case devlib::CV_TYPE_BINARY: value = ReplaceAll(text, ".", ""); return true;
+    case devlib::CV_TYPE_BINARY: value = cvsnmp::ReplaceAll(text, ".", ""); return true;
     default: break;
     }
     value = text;
@@ -206,7 +206,7 @@ std::string AddIndexSuffix(const std::vector<snmpquery::QueryVar>& rows, int ind
             std::string part;
             for (std::size_t at = 0; at + 2 <= text.size(); at += 2) {
                 std::string decimal;
-                if (!HexByteToDecimal(text.substr(at, 2), decimal))
+                if (!cvsnmp::HexByteToDecimal(text.substr(at, 2), decimal))
                     break;
                 part += (part.empty() ? "" : ".") + decimal;
             }

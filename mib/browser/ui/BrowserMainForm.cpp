@@ -549,7 +549,7 @@ void TMainForm::OpenQueryWindow(int view)
     source.readEdit = Edit3;
     source.writeEdit = Edit4;
     source.baseFolder = plat::fromQ(QDir::currentPath());
-    Tbrowser_form* window = OpenBrowseResult(source, view);
+    snmpquery::Tbrowser_form* window = OpenBrowseResult(source, view);
     // The window goes with the main window.
     connect(this, &QObject::destroyed, window, &QObject::deleteLater);
     browser_form = window;

@@ -31,7 +31,7 @@
 #include <fstream>
 #include <vector>
 
-using namespace snmpquery;
+namespace snmpquery {
 
 namespace {
 
@@ -833,3 +833,5 @@ void Tbrowser_form::CloseWindow(plat::CloseAction& action)
     agent_.reset();
     action = plat::caFree;
 }
+
+} // namespace snmpquery

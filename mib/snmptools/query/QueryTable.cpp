@@ -467,7 +467,7 @@ bool CompilerFixedField(std::uint32_t access, bool combo)
 
 bool CompilerConvert(std::string& holder, const std::string& text, int type)
 {
-    return ConvertSetValue(holder, text, type);
+    return cvsnmp::ConvertSetValue(holder, text, type);
 }
 
 bool CompilerIndexAccepted(int type, bool combo, bool& other)
