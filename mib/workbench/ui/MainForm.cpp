@@ -225,21 +225,6 @@ void TMainForm::BuildMenus()
         if (rows[i].level > 0 && std::string_view(rows[i].caption) != "-")
             actions_[StripAmpersands(rows[i].caption)] = actions[i];
     connect(menuBar()->findChild<QMenu*>("Edit"), &QMenu::aboutToShow, this, [this] { EditMenuOpening(); });
-    QMenu* window = menuBar()->findChild<QMenu*>("Windows1");
-    // Below the commands, one entry per open child window (the active one ticked).
-    connect(window, &QMenu::aboutToShow, this, [this, window] {
-        for (QAction* a : window->actions())
-            if (a->property("childEntry").toBool())
-                window->removeAction(a), a->deleteLater();
-        plat::Form* active = plat::activeMdiChild(MdiArea);
-        for (plat::Form* f : childForms()) {
-            QAction* a = window->addAction(plat::toQ(f->caption()));
-            a->setProperty("childEntry", true);
-            a->setCheckable(true);
-            a->setChecked(f == active);
-            connect(a, &QAction::triggered, this, [this, tag = plat::tag(f)] { ShowTabWindow(tag); });
-        }
-    });
 }
 
 void TMainForm::BuildToolBars()
@@ -393,6 +378,17 @@ void TMainForm::BuildPanels()
     MdiArea = new QMdiArea(right);
     MdiArea->setObjectName("MdiArea");
     rl->addWidget(MdiArea, 1);
+    // Below the Window menu's commands, one entry per open child window (the active one ticked)
+    // that shows it with its tab.
+    plat::attachWindowMenu(menuBar()->findChild<QMenu*>("Windows1"), MdiArea,
+                           {.ownCommands = true,
+                            .numbered = false,
+                            .separator = false,
+                            .visibleOnly = false,
+                            .activate = [this](QMdiSubWindow* sub) {
+                                if (auto* form = qobject_cast<plat::Form*>(sub->widget()))
+                                    ShowTabWindow(plat::tag(form));
+                            }});
     connect(PageControl1, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0)
             ShowTabWindow(PageControl1->tabData(i).toInt());

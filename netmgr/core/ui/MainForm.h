@@ -359,8 +359,6 @@ public:
     void WritePaneColors();
     plat::TColor PaneColor(PaneColorTarget target) const;
     void SetPaneColor(PaneColorTarget target, plat::TColor color);
-    // The "Window" menu's list of the open MDI windows ("&1 caption", the active one checked).
-    void ListMdiWindows(QMenu* window);
     void Cascade1Click();
     void TileHorizontally1Click();
     void TileVertically1Click();
