@@ -12,6 +12,7 @@
 // that module. The source copy only takes its names once the modules are committed and both the
 // commits and the copy are on disk; the run reports success only then.
 #include "Compiler.h"
+#include "SyntaxTypes.h"
 
 #include <plat/Paths.h>
 #include <plat/db/Database.h>
@@ -24,14 +25,6 @@
 #include <vector>
 
 namespace mibc {
-
-// Mib_Syntax codes beyond the type codes 0..15.
-constexpr int kSyntaxNone = 16;
-constexpr int kSyntaxModuleIdentity = 17;
-constexpr int kSyntaxObjectGroup = 18;
-constexpr int kSyntaxNotificationGroup = 19;
-constexpr int kSyntaxModuleCompliance = 20;
-constexpr int kSyntaxNotification = 21;
 
 int StatusCode(const std::string& word);
 int AccessCode(const std::string& word);

@@ -4,6 +4,15 @@
 
 namespace mibc {
 
+// Mib_Syntax codes of the MIB database beyond the type codes (synINTEGER .. synSequence): nodes
+// without a syntax of their own.
+constexpr int kSyntaxNone = 16; // OBJECT IDENTIFIER assignments (subtrees)
+constexpr int kSyntaxModuleIdentity = 17;
+constexpr int kSyntaxObjectGroup = 18;
+constexpr int kSyntaxNotificationGroup = 19;
+constexpr int kSyntaxModuleCompliance = 20;
+constexpr int kSyntaxNotification = 21;
+
 // The value type a program gives each base syntax (TypeCode) of a MIB node: one column of types
 // per program, the grouping of the codes in one place. Refinements by the composed syntax (which
 // OCTET STRINGs are text or MAC addresses) are the program's own and come before this.

@@ -46,7 +46,7 @@ int walk(const char* database, const char* node, const std::string& community)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     maskell::InitSnmpTransport();
-    QueryContext ctx;
+    snmpquery::QueryContext ctx;
     ctx.db = plat::db::Database::open(database);
     ctx.selection = [node](std::string& module, std::string& selected) {
         module = kModule;
@@ -61,10 +61,10 @@ int walk(const char* database, const char* node, const std::string& community)
     ctx.dialect = &maskell::BrowserDialect();
     ctx.singleStatus = true;
     ctx.tableListingText = "List data...";
-    auto* w = new Tbrowser_form(nullptr, 1, std::move(ctx));
+    auto* w = new snmpquery::Tbrowser_form(nullptr, 1, std::move(ctx));
     w->showForm();
     // Waits as the program's event loop does, without polling.
-    while (w->queryState() == Tbrowser_form::Busy)
+    while (w->queryState() == snmpquery::Tbrowser_form::Busy)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const int rows = w->ListView1->items().count();
     for (int i = 0; i < rows; ++i) {

@@ -13,9 +13,9 @@ namespace {
 
 using plat::db::Query;
 
-constexpr int kTable = 14;
-constexpr int kEntry = 15;
-constexpr int kSubtree = 16;
+constexpr int kTable = mibc::synSequenceOf;
+constexpr int kEntry = mibc::synSequence;
+constexpr int kSubtree = mibc::kSyntaxNone;
 constexpr int kAccessForNotify = 1;
 
 // Ends the reading; the message (if any) is already recorded.
@@ -79,7 +79,7 @@ public:
         const int syntax = node.eof() ? -1 : Number(node, "Mib_Syntax");
         const std::string oid = node.eof() ? std::string() : Text(node, "OID");
         const std::string parent = node.eof() ? std::string() : Text(node, "Parent_OID");
-        if (syntax >= 0 && syntax <= 13) {
+        if (syntax >= mibc::synINTEGER && syntax <= mibc::synBITS) {
             AddTableRow r;
             r.oid = oid;
             r.name = Text(node, "Label");
@@ -151,7 +151,7 @@ private:
         size_t at = 0;
         for (q.first(); !q.eof(); q.next(), ++at) {
             const int syntax = Number(q, "Mib_Syntax");
-            if (syntax < 0 || syntax > 12)
+            if (syntax < mibc::synINTEGER || syntax > mibc::synUInteger32)
                 continue;
             AddTableRow r;
             r.oid = Text(q, "OID");
@@ -182,7 +182,7 @@ private:
     static bool Qualifies(Query& q)
     {
         const int syntax = Number(q, "Mib_Syntax");
-        if (syntax != 0 && syntax != 2)
+        if (syntax != mibc::synINTEGER && syntax != mibc::synOctetString)
             return false;
         const std::vector<std::string> lines = MemoLines(Text(q, "Sequence_Clause"));
         return lines.size() > 1 && !lines[0].empty() && std::isalpha(static_cast<unsigned char>(lines[0][0]));
@@ -278,35 +278,41 @@ uint8_t AddTableDisplayType(int mibSyntax, const std::string& composed, bool sin
     return uint8_t(BrowserTypeOf(mibSyntax));
 }
 
+const char* DisplayTypeHintName(int type)
+{
+    static constexpr struct {
+        int type;
+        const char* name;
+    } kHints[] = {
+        {0, "Universal"},
+        {devlib::CV_TYPE_BOOL, "Boolean"},
+        {devlib::CV_TYPE_INTEGER, "Integer"},
+        {3, "Bit String"},
+        {devlib::CV_TYPE_OCTETS, "Octet String"},
+        {5, "NULL"},
+        {devlib::CV_TYPE_OID, "Object Identifier"},
+        {devlib::CV_TYPE_UNSIGNED, "UInteger"},
+        {16, "Sequence"},
+        {17, "Set"},
+        {devlib::CV_TYPE_IPADDRESS, "IP Address"},
+        {devlib::CV_TYPE_COUNTER, "Counter"},
+        {devlib::CV_TYPE_GAUGE, "Gauge"},
+        {devlib::CV_TYPE_TIMETICKS, "Timeticks"},
+        {68, "Opaque"},
+        {devlib::CV_TYPE_MAC, "Mac Address"},
+        {devlib::CV_TYPE_BINARY, "Binary String"},
+        {128, "Bit8"},
+    };
+    for (const auto& h : kHints)
+        if (h.type == type)
+            return h.name;
+    return nullptr;
+}
+
 std::string SyntaxHint(uint8_t type)
 {
-    static const struct {
-        uint8_t type;
-        const char* hint;
-    } hints[] = {
-        {0, "SYNTAX:Universal"},
-        {1, "SYNTAX:Boolean"},
-        {2, "SYNTAX:Integer"},
-        {3, "SYNTAX:Bit String"},
-        {4, "SYNTAX:Octet String"},
-        {5, "SYNTAX:NULL"},
-        {6, "SYNTAX:Object Identifier"},
-        {7, "SYNTAX:UInteger"},
-        {16, "SYNTAX:Sequence"},
-        {17, "SYNTAX:Set"},
-        {64, "SYNTAX:IP Address"},
-        {65, "SYNTAX:Counter"},
-        {66, "SYNTAX:Gauge"},
-        {67, "SYNTAX:Timeticks"},
-        {68, "SYNTAX:Opaque"},
-        {69, "SYNTAX:Mac Address"},
-        {70, "SYNTAX:Binary String"},
-        {128, "SYNTAX:Bit8"},
-    };
-    for (const auto& h : hints)
-        if (h.type == type)
-            return h.hint;
-    return {};
+    const char* name = DisplayTypeHintName(type);
+    return name ? std::string("SYNTAX:") + name : std::string();
 }
 
 std::string NamedValueItem(const NamedValue& v)

@@ -53,7 +53,10 @@ int BrowserTypeOf(int mibSyntax);
 
 // Display type of an object row; Mib_Syntax 13 only counts for a selected single object.
 uint8_t AddTableDisplayType(int mibSyntax, const std::string& composedSyntax, bool singleObject);
-// The field's hint of a display type; empty for a type without one.
+// The name a field's hint gives a display type ("Integer", "Mac Address", ...); null for a type
+// without one.
+const char* DisplayTypeHintName(int displayType);
+// The field's hint of a display type ("SYNTAX:" and its name); empty for a type without one.
 std::string SyntaxHint(uint8_t displayType);
 // A choice box item: label "(" number ")".
 std::string NamedValueItem(const NamedValue& v);

@@ -35,13 +35,6 @@ constexpr CodeText kSyntaxTexts[] = {
     {64, "IP Address"},  {65, "Counter"},    {66, "Gauge"},           {67, "TimeTicks"}, {68, "Opaque"},
     {69, "MAC Address"}, {70, "Binary Str"}, {128, "Context"},        {192, "Private"}};
 
-// The tool tips of the set row dialog's fields.
-constexpr CodeText kHintTexts[] = {
-    {0, "Universal"},    {1, "Boolean"},           {2, "Integer"},  {3, "Bit String"}, {4, "Octet String"},
-    {5, "NULL"},         {6, "Object Identifier"}, {7, "UInteger"}, {16, "Sequence"},  {17, "Set"},
-    {64, "IP Address"},  {65, "Counter"},          {66, "Gauge"},   {67, "Timeticks"}, {68, "Opaque"},
-    {69, "Mac Address"}, {70, "Binary String"},    {128, "Bit8"}};
-
 int TypeOf(int mibSyntax, const std::string& composed, int access)
 {
     if (mibSyntax == mibc::synOctetString) {
@@ -78,7 +71,8 @@ std::string SyntaxText(int type)
 
 std::string HintText(int type)
 {
-    return CodeTextOf(kHintTexts, type, "Unkonwn DataType");
+    const char* name = DisplayTypeHintName(type);
+    return name ? name : "Unkonwn DataType";
 }
 
 bool Writable(std::uint32_t access)
@@ -139,25 +133,25 @@ bool ConvertValueBySyntax(std::string& value, const std::string& text, int displ
 {
     switch (displayType) {
     case devlib::CV_TYPE_OID:
-        if (!IsOidText(text)) {
+        if (!cvsnmp::IsOidText(text)) {
             message = "Invalid [Object Identifier] format!";
             return false;
         }
         break;
     case devlib::CV_TYPE_IPADDRESS:
-        if (!IsIpAddressText(text)) {
+        if (!cvsnmp::IsIpAddressText(text)) {
             message = "Invalid [IP Address] format!";
             return false;
         }
         break;
     case devlib::CV_TYPE_MAC:
-        if (!IsMacAddressText(text)) {
+        if (!cvsnmp::IsMacAddressText(text)) {
             message = "Invalid [MAC Address] format!";
             return false;
         }
-        value = ReplaceAll(text, ".", "");
+        value = cvsnmp::ReplaceAll(text, ".", "");
         return true;
-    case devlib::CV_TYPE_BINARY: value = ReplaceAll(text, ".", ""); return true;
+    case devlib::CV_TYPE_BINARY: value = cvsnmp::ReplaceAll(text, ".", ""); return true;
     default: break;
     }
     value = text;
@@ -206,7 +200,7 @@ std::string AddIndexSuffix(const std::vector<snmpquery::QueryVar>& rows, int ind
             std::string part;
             for (std::size_t at = 0; at + 2 <= text.size(); at += 2) {
                 std::string decimal;
-                if (!HexByteToDecimal(text.substr(at, 2), decimal))
+                if (!cvsnmp::HexByteToDecimal(text.substr(at, 2), decimal))
                     break;
                 part += (part.empty() ? "" : ".") + decimal;
             }

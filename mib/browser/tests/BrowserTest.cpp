@@ -411,7 +411,8 @@ TEST_F(Browser, MissingDatabaseShowsTheFirstRunDialog)
     const std::string path = mibdb::databasePaths().databasePath;
     const std::string moved = path + ".away";
     ASSERT_EQ(0, std::rename(path.c_str(), moved.c_str()));
-    responder->onModal([](QWidget& dialog) { static_cast<plat::Form&>(dialog).closeForm(); }, "TFirstTimeRunning");
+    responder->onModal([](QWidget& dialog) { static_cast<plat::Form&>(dialog).closeForm(); },
+                       "mibdb::TFirstTimeRunning");
     responder->answerMessage(plat::mrOk, "System stops running because database " + path + " not found.");
     maskell::TStartUp s;
     s.splashMs = 0;

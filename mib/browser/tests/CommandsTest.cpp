@@ -44,6 +44,8 @@
 
 #include <sys/stat.h>
 
+using namespace snmpquery;
+
 namespace {
 
 using kelvrin::TAbout_Form;

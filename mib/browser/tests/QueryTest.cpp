@@ -50,6 +50,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace snmpquery;
+
 namespace {
 
 using kelvrin::TMDIChild;

@@ -20,9 +20,9 @@ constexpr plat::TColor kListColor = 13352884;
 
 } // namespace
 
-Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int view)
+snmpquery::Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int view)
 {
-    QueryContext ctx;
+    snmpquery::QueryContext ctx;
     ctx.db = source.db;
     ctx.selection = source.selection;
     ctx.loadText = [](const std::string& key) { return kelvrin::ReadKeyValue(key, kelvrin::kCurrentValue); };
@@ -56,9 +56,9 @@ Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int view)
     ctx.checkCommunities = true;
     ctx.editableWriteCommunity = true;
     ctx.sendErrorsToStatus = true;
-    auto* window = new Tbrowser_form(nullptr, view, std::move(ctx));
+    auto* window = new snmpquery::Tbrowser_form(nullptr, view, std::move(ctx));
     // While the window is open, the add dialog's send failures go to its status line.
-    QPointer<Tbrowser_form> guarded(window);
+    QPointer<snmpquery::Tbrowser_form> guarded(window);
     SetSendErrorSink([guarded](const std::string& text) {
         if (!guarded)
             return false;

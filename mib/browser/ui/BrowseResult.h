@@ -7,7 +7,9 @@
 #include <string>
 
 class QLineEdit;
+namespace snmpquery {
 class Tbrowser_form;
+}
 
 namespace maskell {
 
@@ -25,6 +27,6 @@ struct BrowseResultSource {
 };
 
 // Creates the window for the selected node (view 0 Info, 1 Table View), shown and querying.
-Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int view);
+snmpquery::Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int view);
 
 } // namespace maskell

@@ -149,19 +149,6 @@ void TMainForm::BuildMenus()
     Module1 = items.at("Module1");
     CorvaneRIZOvaziler1 = items.at("CorvaneRIZOvaziler1");
     Windows1 = items.at("Windows1")->menu();
-    // The open windows follow the separator, one item each.
-    connect(Windows1, &QMenu::aboutToShow, this, [this] {
-        const QList<QAction*> all = Windows1->actions();
-        for (int i = static_cast<int>(all.size()) - 1; i >= 0 && !all[i]->isSeparator(); --i)
-            delete all[i];
-        int n = 0;
-        for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
-            QAction* a = Windows1->addAction(QString("&%1 %2").arg(++n).arg(w->windowTitle()));
-            a->setCheckable(true);
-            a->setChecked(w == MdiArea->activeSubWindow());
-            connect(a, &QAction::triggered, this, [this, w] { MdiArea->setActiveSubWindow(w); });
-        }
-    });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -287,6 +274,8 @@ void TMainForm::BuildPanels()
     MdiArea = new QMdiArea(right);
     MdiArea->setObjectName("MdiArea");
     MdiArea->setBackground(QColor(128, 128, 128));   // clBtnShadow
+    // The open windows follow the Window menu's separator, one item each ("&1 caption").
+    plat::attachWindowMenu(Windows1, MdiArea, {.ownCommands = true, .separator = false, .visibleOnly = false});
     Panel2 = new QWidget(right);
     Panel2->setObjectName("Panel2");
     auto* p2 = new QVBoxLayout(Panel2);
@@ -549,7 +538,7 @@ void TMainForm::OpenQueryWindow(int view)
     source.readEdit = Edit3;
     source.writeEdit = Edit4;
     source.baseFolder = plat::fromQ(QDir::currentPath());
-    Tbrowser_form* window = OpenBrowseResult(source, view);
+    snmpquery::Tbrowser_form* window = OpenBrowseResult(source, view);
     // The window goes with the main window.
     connect(this, &QObject::destroyed, window, &QObject::deleteLater);
     browser_form = window;

@@ -26,7 +26,9 @@ class QTextEdit;
 class QToolBar;
 class QToolButton;
 class TProgress_Form;
+namespace snmpquery {
 class Tbrowser_form;
+}
 
 namespace devlib {
 class CvEditConstraint;
@@ -87,7 +89,7 @@ public:
     QMenu* PopupMenu1 = nullptr; // the module list's commands (not attached)
     QAction* ViewModuleSource1 = nullptr;
     kelvrin::TForm_Find* Form_Find = nullptr;
-    QPointer<Tbrowser_form> browser_form; // the query window opened last
+    QPointer<snmpquery::Tbrowser_form> browser_form; // the query window opened last
 
     // The fonts and colours of the module list and of the MIB trees, for this run only.
     QFont moduleFont() const { return moduleFont_; }

@@ -35,7 +35,8 @@ std::optional<int> TStartUp::Start(const std::vector<std::string>& args)
     // The first run builds the database in the installation's folder only: without that setting
     // nothing is made beside the program.
     if (!plat::fileExists(paths.databasePath) &&
-        (!paths.fromSettings || !RunFirstTimeBuild(paths.databasePath) || !plat::fileExists(paths.databasePath))) {
+        (!paths.fromSettings || !mibdb::RunFirstTimeBuild(paths.databasePath) ||
+         !plat::fileExists(paths.databasePath))) {
         plat::ShowMessage("System stops running because database " + paths.databasePath + " not found.");
         return 1;
     }

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace mibdb {
+
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect geometry)
@@ -120,3 +122,5 @@ void TFirstTimeRunning::OKClick(QObject*)
     progress_ = nullptr;
     closeForm();
 }
+
+} // namespace mibdb

@@ -13,6 +13,8 @@ class QLabel;
 class QPushButton;
 class TProgress_Form;
 
+namespace mibdb {
+
 class TFirstTimeRunning : public plat::Form {
     Q_OBJECT
 public:
@@ -49,3 +51,5 @@ bool RunFirstTimeBuild(const std::string& databasePath);
 
 // Where the dialog goes on a screen of the given size.
 QPoint firstTimeRunningPlacement(int screenWidth, int screenHeight);
+
+} // namespace mibdb

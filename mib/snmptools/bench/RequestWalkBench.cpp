@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+using namespace cvsnmp;
+
 namespace {
 
 constexpr int kRows = 1000; // snmpsimd takes over a millisecond a request

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+namespace cvsnmp {
+
 namespace {
 
 const char* const kTemplates[] = {
@@ -533,3 +535,5 @@ void CvSNMPRequest2Edits::CollectFromControls()
             item.value = OptionValueToLabel(item.options, DecodePartialData(bytes, item.syntax));
     }
 }
+
+} // namespace cvsnmp

@@ -23,6 +23,8 @@ class ListView;
 class ListItem;
 } // namespace plat
 
+namespace cvsnmp {
+
 // Selects the combo box entry (in the list's order) whose label, else whose value, is `text`.
 void SelectOptionInComboBox(const CvOptionList& list, QComboBox* combo, const std::string& text);
 void SelectOptionInRadioGroup(const CvOptionList& list, QGroupBox* group, const std::string& text);
@@ -108,3 +110,5 @@ private:
     std::unique_ptr<CvEditConstraint> constraint_;
     bool rowState_ = false;
 };
+
+} // namespace cvsnmp

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace cvsnmp;
+
 namespace {
 
 const int kSyntaxes[] = {CV_SNMP_BOOLEAN,  CV_SNMP_INTEGER,   CV_SNMP_BIT_STR,    CV_SNMP_OCTET_STR, CV_SNMP_NULL,

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+namespace snmpquery {
+
 TOID_Express::TOID_Express(QWidget* owner, OidTableContext context) : plat::Form(owner), ctx_(std::move(context))
 {
     setObjectName("OID_Express");
@@ -66,3 +68,5 @@ std::string TOID_Express::text() const
 {
     return plat::fromQ(RichEdit1->toPlainText());
 }
+
+} // namespace snmpquery

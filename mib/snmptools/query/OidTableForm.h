@@ -12,6 +12,8 @@
 class QPlainTextEdit;
 namespace plat { class StatusBar; }
 
+namespace snmpquery {
+
 struct OidTableContext {
     plat::db::Database db;
     // The active tree window's module and selected node; false when there is none.
@@ -34,3 +36,5 @@ public:
 private:
     OidTableContext ctx_;
 };
+
+} // namespace snmpquery

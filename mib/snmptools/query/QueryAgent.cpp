@@ -2,7 +2,9 @@
 
 namespace snmpquery {
 
-CvSNMPQueryAgent::CvSNMPQueryAgent() : request_(std::make_unique<CvSNMPRequest>()) {}
+CvSNMPQueryAgent::CvSNMPQueryAgent(std::function<cvsnmp::CvSNMPDefaults()> defaults)
+    : defaults_(std::move(defaults)), request_(std::make_unique<cvsnmp::CvSNMPRequest>(defaults_()))
+{}
 
 CvSNMPQueryAgent::~CvSNMPQueryAgent() = default;
 
@@ -10,7 +12,7 @@ void CvSNMPQueryAgent::Prepare(const std::vector<QueryVar>& vars, ItemKind kind,
                                const QuerySettings& settings)
 {
     // A new request for every query: a reply still on its way belongs to the request before.
-    request_ = std::make_unique<CvSNMPRequest>();
+    request_ = std::make_unique<cvsnmp::CvSNMPRequest>(defaults_());
     request_->device.address = settings.agent;
     request_->security.readCommunity = settings.readCommunity;
     request_->security.writeCommunity = settings.writeCommunity;
@@ -30,7 +32,7 @@ void CvSNMPQueryAgent::Prepare(const std::vector<QueryVar>& vars, ItemKind kind,
         rows.push_back(row);
     }
     rows.push_back(CvSNMPVar{});
-    request_->varList = CvSNMPVarList(rows.data(), std::uint8_t(kind), keyCount);
+    request_->varList = cvsnmp::CvSNMPVarList(rows.data(), std::uint8_t(kind), keyCount);
     for (std::size_t i = 0; i < vars.size(); ++i)
         request_->varList.Item(int(i)).value = vars[i].value;
 }
@@ -40,13 +42,13 @@ void CvSNMPQueryAgent::Get(const std::vector<QueryVar>& vars, ItemKind kind, int
 {
     Prepare(vars, kind, keyCount, settings);
     done_ = std::move(done);
-    CvSNMPGet(*request_, &CvSNMPQueryAgent::Completion, this, true);
+    cvsnmp::CvSNMPGet(*request_, &CvSNMPQueryAgent::Completion, this, true);
 }
 
 void CvSNMPQueryAgent::Next(QueryDone done)
 {
     done_ = std::move(done);
-    CvSNMPGet(*request_, &CvSNMPQueryAgent::Completion, this, false);
+    cvsnmp::CvSNMPGet(*request_, &CvSNMPQueryAgent::Completion, this, false);
 }
 
 void CvSNMPQueryAgent::Set(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount,
@@ -54,7 +56,7 @@ void CvSNMPQueryAgent::Set(const std::vector<QueryVar>& vars, ItemKind kind, int
 {
     Prepare(vars, kind, keyCount, settings);
     done_ = std::move(done);
-    CvSNMPSet(*request_, &CvSNMPQueryAgent::Completion, this, false);
+    cvsnmp::CvSNMPSet(*request_, &CvSNMPQueryAgent::Completion, this, false);
 }
 
 int CvSNMPQueryAgent::attempts() const
@@ -64,15 +66,15 @@ int CvSNMPQueryAgent::attempts() const
 
 int CvSNMPQueryAgent::version() const
 {
-    return CvSNMPDefaultSecurity.version;
+    return defaults_().security.version;
 }
 
 int CvSNMPQueryAgent::port() const
 {
-    return CvSNMPDefaultDevice.port;
+    return defaults_().device.port;
 }
 
-void CvSNMPQueryAgent::Completion(QObject* owner, CvSNMPError* error, CvSNMPVarList* list)
+void CvSNMPQueryAgent::Completion(QObject* owner, cvsnmp::CvSNMPError* error, cvsnmp::CvSNMPVarList* list)
 {
     auto* self = qobject_cast<CvSNMPQueryAgent*>(owner);
     if (!self || !error)

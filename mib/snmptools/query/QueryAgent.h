@@ -66,12 +66,13 @@ public:
     virtual int port() const = 0;
 };
 
-// The MIB compiler's request layer: every request copies the default request settings, then
-// takes the agent address, communities and time-out given.
+// The MIB compiler's request layer: every request starts from the settings `defaults` gives when
+// it is made (the program's settings of the moment), then takes the agent address, communities
+// and time-out given.
 class CvSNMPQueryAgent : public QObject, public SnmpQueryAgent {
     Q_OBJECT
 public:
-    CvSNMPQueryAgent();
+    explicit CvSNMPQueryAgent(std::function<cvsnmp::CvSNMPDefaults()> defaults);
     ~CvSNMPQueryAgent() override;
     void Get(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount, const QuerySettings& settings,
              QueryDone done) override;
@@ -84,9 +85,10 @@ public:
 
 private:
     void Prepare(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount, const QuerySettings& settings);
-    static void Completion(QObject* owner, CvSNMPError* error, CvSNMPVarList* list);
+    static void Completion(QObject* owner, cvsnmp::CvSNMPError* error, cvsnmp::CvSNMPVarList* list);
 
-    std::unique_ptr<CvSNMPRequest> request_;
+    std::function<cvsnmp::CvSNMPDefaults()> defaults_;
+    std::unique_ptr<cvsnmp::CvSNMPRequest> request_;
     std::vector<QueryEntry> entries_;
     QueryDone done_;
 };

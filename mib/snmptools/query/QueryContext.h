@@ -13,6 +13,8 @@
 #include <string>
 
 // What the window asks of the program around it.
+namespace snmpquery {
+
 struct QueryContext {
     plat::db::Database db;
     // The active tree window's module and selected node; false when there is none.
@@ -53,3 +55,5 @@ struct QueryContext {
     // A Set that cannot be sent is told in the status bar (else in a message box).
     bool sendErrorsToStatus = false;
 };
+
+} // namespace snmpquery

@@ -32,7 +32,7 @@
 #include <fstream>
 #include <vector>
 
-using namespace snmpquery;
+namespace snmpquery {
 
 namespace {
 
@@ -849,3 +849,5 @@ void Tbrowser_form::CloseWindow(plat::CloseAction& action)
     agent_.reset();
     action = plat::caFree;
 }
+
+} // namespace snmpquery

@@ -33,6 +33,8 @@ class UpDown;
 struct NewListItem;
 } // namespace plat
 
+namespace snmpquery {
+
 class Tbrowser_form : public plat::Form, public snmpquery::SetFormHost {
     Q_OBJECT
 public:
@@ -135,3 +137,5 @@ private:
     std::vector<plat::NewListItem> pendingRows_;
     plat::ImageList* ImageList1 = nullptr;
 };
+
+} // namespace snmpquery

@@ -65,22 +65,22 @@ public:
         const int access = Number(q, "ACCESS");
         const std::string oid = Text(q, "OID");
         const std::string parent = Text(q, "Parent_OID");
-        if (syntax == 14 || syntax == 15) {
+        if (syntax == mibc::synSequenceOf || syntax == mibc::synSequence) {
             AddTableColumns(syntax, oid, {});
-        } else if (syntax == 16) {
+        } else if (syntax == mibc::kSyntaxNone) {
             AddGroupObjects(oid);
         } else if (access == 0) {
             AddTableColumns(syntax, parent, node);
         } else {
             AddObjectEntry(q);
         }
-        if (syntax == 14 || syntax == 15) {
+        if (syntax == mibc::synSequenceOf || syntax == mibc::synSequence) {
             t_.listKind = 1;
         } else {
             Query p(db_);
             Select(p, "OID = :v", parent);
             p.first();
-            t_.listKind = !p.eof() && Number(p, "MIB_Syntax") == 15 ? 1 : 0;
+            t_.listKind = !p.eof() && Number(p, "MIB_Syntax") == mibc::synSequence ? 1 : 0;
         }
     }
 
@@ -94,7 +94,7 @@ private:
 
     void AddTableColumns(int syntax, const std::string& oid, const std::string& columnName)
     {
-        const std::string entryOid = syntax == 14 ? oid + ".1" : oid;
+        const std::string entryOid = syntax == mibc::synSequenceOf ? oid + ".1" : oid;
         Query entry(db_);
         Select(entry, "OID = :v", entryOid);
         entry.first();
@@ -165,10 +165,11 @@ private:
         if (d_.indexPass && e.rawAccess == 0 && t_.indexCount == 1 && t_.entries.empty() &&
             e.syntax == CV_SNMP_DISPLAY_STR)
             e.access = CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY;
-        if (mibSyntax != 14 && mibSyntax != 16) {
+        if (mibSyntax != mibc::synSequenceOf && mibSyntax != mibc::kSyntaxNone) {
             const std::vector<std::string> lines = Lines(Text(q, "Sequence_Clause"));
             if (lines.size() >= 2 && !lines[0].empty() && std::isalpha(static_cast<unsigned char>(lines[0][0])) &&
-                int(t_.optionLists.size()) < kMaxOptionLists && (mibSyntax == 0 || mibSyntax == 2)) {
+                int(t_.optionLists.size()) < kMaxOptionLists &&
+                (mibSyntax == mibc::synINTEGER || mibSyntax == mibc::synOctetString)) {
                 auto list = std::make_unique<CvOptionList>();
                 std::string message;
                 if (!ParseNamedNumbers(lines, *list, message)) {
@@ -467,7 +468,7 @@ bool CompilerFixedField(std::uint32_t access, bool combo)
 
 bool CompilerConvert(std::string& holder, const std::string& text, int type)
 {
-    return ConvertSetValue(holder, text, type);
+    return cvsnmp::ConvertSetValue(holder, text, type);
 }
 
 bool CompilerIndexAccepted(int type, bool combo, bool& other)

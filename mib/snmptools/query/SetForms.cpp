@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-using namespace snmpquery;
+namespace snmpquery {
 
 namespace {
 
@@ -529,3 +529,5 @@ void TSet_Table::OnSetReply(const QueryReply& reply)
     SetBusy(false);
     closeForm();
 }
+
+} // namespace snmpquery

@@ -22,6 +22,8 @@ class QLineEdit;
 class QWidget;
 class TRpnButton;
 
+namespace snmpquery {
+
 class TSet_Form : public plat::Form {
     Q_OBJECT
 public:
@@ -108,3 +110,5 @@ private:
     qint64 sentAt_ = -1;
     std::unique_ptr<QElapsedTimer> clock_;
 };
+
+} // namespace snmpquery

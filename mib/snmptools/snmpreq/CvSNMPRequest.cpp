@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace cvsnmp {
+
 // ---- variable lists ----
 
 int CountVarRows(const CvSNMPVar* rows)
@@ -138,11 +140,11 @@ CvSNMPRequest::~CvSNMPRequest()
         s->request = nullptr;
 }
 
-void CvSNMPRequest::LoadDefaults()
+void CvSNMPRequest::LoadDefaults(const CvSNMPDefaults& defaults)
 {
-    device = CvSNMPDefaultDevice;
-    scope = CvSNMPDefaultScope;
-    security = CvSNMPDefaultSecurity;
+    device = defaults.device;
+    scope = defaults.scope;
+    security = defaults.security;
 }
 
 namespace {
@@ -310,7 +312,6 @@ void completion(int reason, snmppp::Snmp*, snmppp::Pdu& pdu, snmppp::SnmpTarget&
     s->callback(s->owner.data(), &error, &list);
 }
 
-
 std::unique_ptr<CvSNMPSend> newSend(CvSNMPCallback callback, QObject* owner, bool read)
 {
     auto s = std::make_unique<CvSNMPSend>();
@@ -399,3 +400,5 @@ void CvSNMPSet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, 
     }
     send(request, std::move(s), snmppp::sNMP_PDU_SET, pdu, *target);
 }
+
+} // namespace cvsnmp

@@ -14,12 +14,58 @@
 #include <string>
 #include <vector>
 
-// ---- option lists ----
-//
-// The request layer's option lists share their names with the device library's classes; they live
-// in a namespace of their own and are brought to the global scope below, so that generated
-// variable tables ("CvOption X_Option[]={ { 1,\"up\"},{ 0,NULL},};") compile as written.
+// The request layer lives in namespace cvsnmp (its option lists share their names with the device
+// library's classes). The codes below, and the names a variable table written out as source uses,
+// are at the global scope, so that such tables compile as written.
+
+// ---- codes of variable tables ----
+
+// Syntax type codes.
+constexpr int CV_SNMP_BOOLEAN = 1;
+constexpr int CV_SNMP_INTEGER = 2;
+constexpr int CV_SNMP_BIT_STR = 3;
+constexpr int CV_SNMP_OCTET_STR = 4;
+constexpr int CV_SNMP_NULL = 5;
+constexpr int CV_SNMP_OBJECT_ID = 6;
+constexpr int CV_SNMP_IPADDRESS = 64;
+constexpr int CV_SNMP_COUNTER = 65;
+constexpr int CV_SNMP_GAUGE = 66;
+constexpr int CV_SNMP_TIMETICKS = 67;
+constexpr int CV_SNMP_OPAQUE = 68;
+constexpr int CV_SNMP_NSAPADDR = 69;
+constexpr int CV_SNMP_COUNTER64 = 70;
+constexpr int CV_SNMP_UINTEGER = 71;
+constexpr int CV_SNMP_DOUBLE = 72;
+constexpr int CV_SNMP_MACADDRESS = 73;
+constexpr int CV_SNMP_DATETIME = 74;
+constexpr int CV_SNMP_DISPLAY_STR = 75;
+// Parts of a larger value (bound controls only).
+constexpr int CV_SNMP_P_BOOL8 = 193;
+constexpr int CV_SNMP_P_INT8 = 194;
+constexpr int CV_SNMP_P_UINT8 = 195;
+constexpr int CV_SNMP_P_BOOL16 = 196;
+constexpr int CV_SNMP_P_INT16 = 197;
+constexpr int CV_SNMP_P_UINT16 = 198;
+
+// Access flags.
+constexpr std::uint32_t CV_SNMP_NOTACCESS = 1;
+constexpr std::uint32_t CV_SNMP_READONLY = 2;
+constexpr std::uint32_t CV_SNMP_WRITEONLY = 4;
+constexpr std::uint32_t CV_SNMP_READWRITE = 6;
+constexpr std::uint32_t CV_SNMP_DERIVED = 8;
+constexpr std::uint32_t CV_SNMP_HIDDEN = 16;
+constexpr std::uint32_t CV_SNMP_INVALID = 32;
+constexpr std::uint32_t CV_SNMP_LASTKEY = 64; // the last index column is IMPLIED
+
+// Item types of a variable list.
+constexpr std::uint8_t SVT_SV = 0;  // scalars: OID + ".0"
+constexpr std::uint8_t MVT_SV = 1;  // OIDs used as they are
+constexpr std::uint8_t MVT_FMV = 2; // table columns
+constexpr std::uint8_t MVT_UMV = 3; // table columns
+
 namespace cvsnmp {
+
+// ---- option lists ----
 
 constexpr int CV_NUM_VALUE_OPTION = 1;
 constexpr int CV_STR_VALUE_OPTION = 2;
@@ -91,65 +137,6 @@ private:
     bool flag_;
     std::vector<std::string> rules_;
 };
-
-} // namespace cvsnmp
-
-using cvsnmp::CountOptionRows;
-using cvsnmp::CV_NUM_VALUE_OPTION;
-using cvsnmp::CV_STR_VALUE_OPTION;
-using cvsnmp::CvEditConstraint;
-using cvsnmp::CvOption;
-using cvsnmp::CvOptionList;
-using cvsnmp::FindOptionByLabel;
-using cvsnmp::FindOptionByValue;
-using cvsnmp::OptionAt;
-using cvsnmp::OptionLabelToValue;
-using cvsnmp::OptionValueToLabel;
-
-// ---- variable tables ----
-
-// Syntax type codes.
-constexpr int CV_SNMP_BOOLEAN = 1;
-constexpr int CV_SNMP_INTEGER = 2;
-constexpr int CV_SNMP_BIT_STR = 3;
-constexpr int CV_SNMP_OCTET_STR = 4;
-constexpr int CV_SNMP_NULL = 5;
-constexpr int CV_SNMP_OBJECT_ID = 6;
-constexpr int CV_SNMP_IPADDRESS = 64;
-constexpr int CV_SNMP_COUNTER = 65;
-constexpr int CV_SNMP_GAUGE = 66;
-constexpr int CV_SNMP_TIMETICKS = 67;
-constexpr int CV_SNMP_OPAQUE = 68;
-constexpr int CV_SNMP_NSAPADDR = 69;
-constexpr int CV_SNMP_COUNTER64 = 70;
-constexpr int CV_SNMP_UINTEGER = 71;
-constexpr int CV_SNMP_DOUBLE = 72;
-constexpr int CV_SNMP_MACADDRESS = 73;
-constexpr int CV_SNMP_DATETIME = 74;
-constexpr int CV_SNMP_DISPLAY_STR = 75;
-// Parts of a larger value (bound controls only).
-constexpr int CV_SNMP_P_BOOL8 = 193;
-constexpr int CV_SNMP_P_INT8 = 194;
-constexpr int CV_SNMP_P_UINT8 = 195;
-constexpr int CV_SNMP_P_BOOL16 = 196;
-constexpr int CV_SNMP_P_INT16 = 197;
-constexpr int CV_SNMP_P_UINT16 = 198;
-
-// Access flags.
-constexpr std::uint32_t CV_SNMP_NOTACCESS = 1;
-constexpr std::uint32_t CV_SNMP_READONLY = 2;
-constexpr std::uint32_t CV_SNMP_WRITEONLY = 4;
-constexpr std::uint32_t CV_SNMP_READWRITE = 6;
-constexpr std::uint32_t CV_SNMP_DERIVED = 8;
-constexpr std::uint32_t CV_SNMP_HIDDEN = 16;
-constexpr std::uint32_t CV_SNMP_INVALID = 32;
-constexpr std::uint32_t CV_SNMP_LASTKEY = 64;   // the last index column is IMPLIED
-
-// Item types of a variable list.
-constexpr std::uint8_t SVT_SV = 0;    // scalars: OID + ".0"
-constexpr std::uint8_t MVT_SV = 1;    // OIDs used as they are
-constexpr std::uint8_t MVT_FMV = 2;   // table columns
-constexpr std::uint8_t MVT_UMV = 3;   // table columns
 
 // One row of a static variable table; a table ends with a row whose OID is null.
 struct CvSNMPVar {
@@ -231,13 +218,15 @@ using CvSNMPCallback = void (*)(QObject* owner, CvSNMPError* error, CvSNMPVarLis
 
 class CvSNMPRequest {
 public:
-    CvSNMPRequest() { LoadDefaults(); }
+    // Empty settings, or the settings handed by the window that sends it.
+    CvSNMPRequest() = default;
+    explicit CvSNMPRequest(const CvSNMPDefaults& defaults) { LoadDefaults(defaults); }
     virtual ~CvSNMPRequest();
     CvSNMPRequest(const CvSNMPRequest&) = delete;
     CvSNMPRequest& operator=(const CvSNMPRequest&) = delete;
 
-    // Copies the default request settings.
-    void LoadDefaults();
+    // Takes the device, scope and security of the settings.
+    void LoadDefaults(const CvSNMPDefaults& defaults);
 
     // Replaces "$n" by item n's value in one pass over the text: numbers as they are, booleans as
     // 1 or 0, time ticks in hundredths, date-times as day counts; other syntaxes in double quotes
@@ -317,3 +306,20 @@ bool HexByteToDecimal(const std::string& text, std::string& decimal);
 bool ConvertSetValue(std::string& holder, const std::string& value, int syntax, std::string& message);
 std::string ReplaceAll(const std::string& source, const std::string& search, const std::string& replacement);
 void ClearVarTable(CvSNMPVar* rows, int n);
+
+} // namespace cvsnmp
+
+// Variable tables written out as source ("CvOption X_Option[]={ { 1,\"up\"},{ 0,NULL},};",
+// "CvSNMPVar X_Table[]={...};") compile as written: their names are brought to the global scope.
+using cvsnmp::CountOptionRows;
+using cvsnmp::CV_NUM_VALUE_OPTION;
+using cvsnmp::CV_STR_VALUE_OPTION;
+using cvsnmp::CvEditConstraint;
+using cvsnmp::CvOption;
+using cvsnmp::CvOptionList;
+using cvsnmp::CvSNMPVar;
+using cvsnmp::FindOptionByLabel;
+using cvsnmp::FindOptionByValue;
+using cvsnmp::OptionAt;
+using cvsnmp::OptionLabelToValue;
+using cvsnmp::OptionValueToLabel;

@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <map>
 
-CvSNMPDevice CvSNMPDefaultDevice;
-CvSNMPScope CvSNMPDefaultScope;
-CvSNMPSecurity CvSNMPDefaultSecurity;
+namespace cvsnmp {
 
 namespace {
 
@@ -197,7 +195,7 @@ CvSNMPErrorCode CvSNMPSecurityRefusal(const CvSNMPSecurity& security)
 
 snmppp::Snmp* CvSNMPGlobalSession() { return g_session; }
 
-void CvSNMPInitialize(const std::string& directory)
+CvSNMPDefaults CvSNMPInitialize(const std::string& directory)
 {
     int status = 0;
     // The session lives until the program ends; the pointer is kept even when it failed.
@@ -215,19 +213,19 @@ void CvSNMPInitialize(const std::string& directory)
         CvSNMPRaise(-508);
     snmppp::mpInit(g_session, kCvSNMPEngineId, boots + 1);
 
-    CvSNMPDefaultDevice = CvSNMPDevice{"127.0.0.1", 161};
-    CvSNMPDefaultScope = CvSNMPScope{};
-    CvSNMPSecurity sec;
-    sec.version = 0;
+    CvSNMPDefaults defaults;
+    defaults.device = CvSNMPDevice{"127.0.0.1", 161};
+    CvSNMPSecurity& sec = defaults.security;
+    sec.version = snmppp::version1;
     sec.readCommunity = plat::regReadString(plat::Hive::LocalMachine, kCvSNMPSettingsKey, "Read Community");
     sec.writeCommunity = plat::regReadString(plat::Hive::LocalMachine, kCvSNMPSettingsKey, "Write Community");
-    sec.securityModel = 1;
-    sec.securityLevel = 1;
-    sec.authProtocol = 1;
-    sec.privProtocol = 1;
-    CvSNMPDefaultSecurity = sec;
+    sec.securityModel = snmppp::SNMP_SECURITY_MODEL_V1;
+    sec.securityLevel = snmppp::SNMP_SECURITY_LEVEL_NOAUTH_NOPRIV;
+    sec.authProtocol = snmppp::SNMP_AUTHPROTOCOL_NONE;
+    sec.privProtocol = snmppp::SNMP_PRIVPROTOCOL_NONE;
 
     SnmpEventProcessor::instance().start();
+    return defaults;
 }
 
 // ---- SnmpEventProcessor ----
@@ -359,3 +357,5 @@ void SnmpEventProcessor::tick(int readySocket)
     }
     armTimer();
 }
+
+} // namespace cvsnmp

@@ -15,6 +15,8 @@
 class QTimer;
 class QSocketNotifier;
 
+namespace cvsnmp {
+
 // Agent address (IPv4 dotted text or DNS name) and UDP port.
 struct CvSNMPDevice {
     std::string address;
@@ -41,11 +43,12 @@ struct CvSNMPSecurity {
     std::int32_t privProtocol = 0;     // 1 none, 2 CBC-DES, 9 IDEA (not available)
 };
 
-// The default request settings: empty until CvSNMPInitialize succeeds, then the start values;
-// the main window and the SNMP configuration dialog assign the fields directly.
-extern CvSNMPDevice CvSNMPDefaultDevice;
-extern CvSNMPScope CvSNMPDefaultScope;
-extern CvSNMPSecurity CvSNMPDefaultSecurity;
+// The settings a request starts from: each window that sends requests is handed its own copy.
+struct CvSNMPDefaults {
+    CvSNMPDevice device;
+    CvSNMPScope scope;
+    CvSNMPSecurity security;
+};
 
 using CvSNMPErrorCode = std::int32_t;
 
@@ -73,7 +76,7 @@ CvSNMPErrorCode CvSNMPStatusToError(int status, std::string& text);
 // security level (-312 authentication, -313 privacy), or 0.
 CvSNMPErrorCode CvSNMPSecurityRefusal(const CvSNMPSecurity& security);
 
-// The communities CvSNMPInitialize puts into the default request settings are settings of the
+// The communities CvSNMPInitialize puts into the start settings it returns are settings of the
 // program: the string values "Read Community" and "Write Community" of this registry key (written
 // by the installation; a missing value gives an empty community).
 inline constexpr const char* kCvSNMPSettingsKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\SNMP Defaults";
@@ -87,10 +90,10 @@ inline constexpr const char* kCvSNMPBootCounterFile = "CvSNMP_PP_BootCounter";
 std::string CvSNMPBootFilePath(const std::string& directory);
 
 // Creates the global session, raises the stored boots count by one, initialises SNMPv3 with it,
-// sets the default request settings (communities from the settings above) and starts the event
-// pump. An empty directory means the per-user state folder, where the boots file is kept between
-// runs. Raises -506, -507 or -508; the defaults and the pump are then left as they were.
-void CvSNMPInitialize(const std::string& directory);
+// starts the event pump and returns the start settings of requests (127.0.0.1 port 161, SNMPv1,
+// communities from the settings above). An empty directory means the per-user state folder, where
+// the boots file is kept between runs. Raises -506, -507 or -508; the pump is then left as it was.
+CvSNMPDefaults CvSNMPInitialize(const std::string& directory);
 
 // The global session (null before CvSNMPInitialize; kept even when its creation failed).
 snmppp::Snmp* CvSNMPGlobalSession();
@@ -125,3 +128,5 @@ private:
     };
     std::map<int, Watch> notifiers_;
 };
+
+} // namespace cvsnmp

@@ -124,8 +124,6 @@ std::string OptionLabelToValue(const CvOptionList* list, const std::string& text
     return list ? OptionLabelToValue(*list, text) : text;
 }
 
-} // namespace cvsnmp
-
 // ---- name lists ----
 
 namespace {
@@ -296,3 +294,5 @@ void ClearVarTable(CvSNMPVar* rows, int n)
         rows[i].receivedOid = nullptr;
     }
 }
+
+} // namespace cvsnmp

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+namespace cvsnmp {
+
 namespace {
 
 constexpr const char* kNull = "(NULL)";
@@ -983,3 +985,5 @@ std::string ExtractPartialData(const std::string& bytes, int offset, int syntax)
         return {};
     return width == 0 ? bytes.substr(std::size_t(offset)) : bytes.substr(std::size_t(offset), std::size_t(width));
 }
+
+} // namespace cvsnmp

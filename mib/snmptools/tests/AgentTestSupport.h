@@ -71,7 +71,7 @@ inline int raisedCode(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const CvSNMPException& e) {
+    } catch (const cvsnmp::CvSNMPException& e) {
         return e.helpContext();
     }
     return 0;

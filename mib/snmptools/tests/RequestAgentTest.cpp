@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 using namespace snmppp;
+using namespace cvsnmp;
 
 namespace {
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace cvsnmp;
+
 namespace {
 
 CvOption kStatusRows[] = {{1, "up"}, {2, "down"}, {3, "testing"}, {0, nullptr}};

@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace snmppp;
+using namespace cvsnmp;
 
 namespace {
 

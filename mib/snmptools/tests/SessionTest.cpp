@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 using namespace snmppp;
+using namespace cvsnmp;
 
 namespace {
 
@@ -527,8 +528,9 @@ TEST_F(SnmpSession, StartsCountEngineBootsAndSetDefaults)
 {
     orvtest::TempDir dir;
     std::string file = CvSNMPBootFilePath(dir.path());
+    CvSNMPDefaults defaults;
     for (unsigned start = 1; start <= 2; ++start) {
-        CvSNMPInitialize(dir.path());
+        defaults = CvSNMPInitialize(dir.path());
         unsigned boots = 0;
         EXPECT_EQ(getBootCounter(file, kCvSNMPEngineId, boots), SNMPv3_OK);
         EXPECT_EQ(boots, start);
@@ -542,24 +544,24 @@ TEST_F(SnmpSession, StartsCountEngineBootsAndSetDefaults)
     // The empty directory means the per-user state folder, where the file stays between runs.
     EXPECT_TRUE(std::ifstream(CvSNMPBootFilePath(AgentEnvironment::stateDir->path())).good());
 
-    EXPECT_EQ(CvSNMPDefaultDevice.address, "127.0.0.1");
-    EXPECT_EQ(CvSNMPDefaultDevice.port, 161);
-    EXPECT_EQ(CvSNMPDefaultSecurity.readCommunity, "kestro");
-    EXPECT_EQ(CvSNMPDefaultSecurity.writeCommunity, "tamsone");
-    EXPECT_EQ(CvSNMPDefaultSecurity.securityLevel, 1);
-    EXPECT_EQ(CvSNMPDefaultSecurity.authProtocol, 1);
+    EXPECT_EQ(defaults.device.address, "127.0.0.1");
+    EXPECT_EQ(defaults.device.port, 161);
+    EXPECT_EQ(defaults.security.readCommunity, "kestro");
+    EXPECT_EQ(defaults.security.writeCommunity, "tamsone");
+    EXPECT_EQ(defaults.security.securityLevel, 1);
+    EXPECT_EQ(defaults.security.authProtocol, 1);
 
     // An entry without a count cannot be read: -507, and the defaults are left alone.
     dir.write("CvSNMP_PP_BootCounter", "4376534E4D505F50505F4170706C69636174696F6E\n");
-    CvSNMPDefaultDevice.address = "changed";
+    defaults.device.address = "changed";
     try {
-        CvSNMPInitialize(dir.path());
+        defaults = CvSNMPInitialize(dir.path());
         FAIL();
     } catch (const CvSNMPException& e) {
         EXPECT_EQ(e.helpContext(), -507);
         EXPECT_STREQ(e.what(), "(CvSNMP++) Error when loading SNMP engine boots counter!");
     }
-    EXPECT_EQ(CvSNMPDefaultDevice.address, "changed");
+    EXPECT_EQ(defaults.device.address, "changed");
     try {
         CvSNMPInitialize(dir.file("no/such/folder"));
         FAIL();

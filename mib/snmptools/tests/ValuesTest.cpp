@@ -9,6 +9,7 @@
 #include <fstream>
 
 using namespace snmppp;
+using namespace cvsnmp;
 
 TEST(SnmpValues, OidTextForms)
 {

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace snmpwalk {
+
 using namespace snmppp;
 
 namespace {
@@ -67,11 +69,11 @@ TWalk_Form::TWalk_Form(QWidget* owner, WalkContext context) : plat::Form(owner),
     });
     connect(BT_Close, &QPushButton::clicked, this, [this] { closeForm(); });
 
-    const int version = CvSNMPDefaultSecurity.version;
+    const int version = ctx_.snmp.security.version;
     ShowWalkStatus(1, version == 0 ? "Access Mode : SNMP V1"
                       : version == 1 ? "Access Mode : SNMP V2c"
                                      : "Access Mode : SNMP V3");
-    ShowWalkStatus(2, "Port : " + std::to_string(CvSNMPDefaultDevice.port));
+    ShowWalkStatus(2, "Port : " + std::to_string(ctx_.snmp.device.port));
     std::string module, node;
     if (ctx_.selection && ctx_.selection(module, node))
         setCaption(caption() + "    Node : " + node);
@@ -255,9 +257,9 @@ bool TWalk_Form::ResolveStart(Walk& walk)
 
 bool TWalk_Form::OpenSession(Walk& walk)
 {
-    const CvSNMPSecurity sec = CvSNMPDefaultSecurity;
-    const CvSNMPScope scope = CvSNMPDefaultScope;
-    walk.address.set_port(CvSNMPDefaultDevice.port);
+    const cvsnmp::CvSNMPSecurity& sec = ctx_.snmp.security;
+    const cvsnmp::CvSNMPScope& scope = ctx_.snmp.scope;
+    walk.address.set_port(ctx_.snmp.device.port);
 
     int status = 0;
     walk.session = std::make_unique<Snmp>(status);
@@ -289,9 +291,9 @@ bool TWalk_Form::OpenSession(Walk& walk)
     return true;
 }
 
-bool TWalk_Form::StartEngine(Snmp& session, const CvSNMPSecurity& sec)
+bool TWalk_Form::StartEngine(Snmp& session, const cvsnmp::CvSNMPSecurity& sec)
 {
-    const std::string bootFile = CvSNMPBootFilePath(snmpStateDir());
+    const std::string bootFile = cvsnmp::CvSNMPBootFilePath(snmpStateDir());
     unsigned boots = 0;
     const int got = getBootCounter(bootFile, kWalkEngineId, boots);
     if (got < SNMPv3_FILEOPEN_ERROR) {
@@ -423,3 +425,5 @@ void TWalk_Form::End(State state)
     walkRunning_ = false;
     BT_Stop->setEnabled(false);
 }
+
+} // namespace snmpwalk

@@ -2,8 +2,9 @@
 // The "Get Walk" window: walks the agent's objects below one MIB node with synchronous get-bulk
 // requests (GetNext for SNMPv1) on a session of its own, listing each object's OID and value,
 // until the subtree or the agent's MIB ends, the user presses Stop, or a request fails. The agent
-// address comes from the program's agent box, everything else from the request layer's default
-// settings; the start OID is the node's row in the module's object table.
+// address comes from the program's agent box, everything else from the request settings the
+// program hands it; the start OID is the node's row in the module's object table.
+#include <CvSNMPSession.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/db/Database.h>
@@ -14,17 +15,16 @@
 #include <vector>
 
 class QPushButton;
-struct CvSNMPSecurity;
-namespace snmppp {
-class Snmp;
-}
 namespace plat {
 class StatusBar;
 }
 
+namespace snmpwalk {
+
 // What the walk asks of the program around it.
 struct WalkContext {
     std::function<std::string()> agentText;   // the agent address box
+    cvsnmp::CvSNMPDefaults snmp;              // version, port, communities, SNMPv3 user and context
     // The active tree window's module and selected node; false when there is none.
     std::function<bool(std::string& module, std::string& node)> selection;
     plat::db::Database db;
@@ -67,7 +67,7 @@ private:
     struct Walk;
     bool ResolveStart(Walk& walk);
     bool OpenSession(Walk& walk);
-    bool StartEngine(snmppp::Snmp& session, const CvSNMPSecurity& sec);
+    bool StartEngine(snmppp::Snmp& session, const cvsnmp::CvSNMPSecurity& sec);
     void WalkAnswers(Walk& walk);
     // One request and its answer; false when the walk ended (or the window is gone).
     bool WalkOn(Walk& walk);
@@ -89,3 +89,5 @@ private:
     // Rows received that the list has not taken in yet: it takes them in a few at a time.
     std::vector<plat::NewListItem> pendingRows_;
 };
+
+} // namespace snmpwalk

@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+using namespace snmpwalk;
+
 namespace {
 
 constexpr const char* kBase = "1.3.6.1.4.1.99999";
@@ -39,10 +41,10 @@ int walk(const char* database, const char* node)
     char name[] = "getwalk";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    CvSNMPDefaultDevice.port = 161;
-    CvSNMPDefaultSecurity.version = 1;
-    CvSNMPDefaultSecurity.readCommunity = kCommunity;
     WalkContext ctx;
+    ctx.snmp.device.port = 161;
+    ctx.snmp.security.version = 1;
+    ctx.snmp.security.readCommunity = kCommunity;
     ctx.agentText = [] { return std::string("127.0.0.1"); };
     ctx.selection = [node](std::string& module, std::string& selected) {
         module = "BENCH-MIB";

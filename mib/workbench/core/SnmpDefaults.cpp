@@ -2,7 +2,6 @@
 
 #include "CompilerSettings.h"
 
-#include <CvSNMPSession.h>
 #include <plat/Rtl.h>
 
 namespace kelvrin {
@@ -16,33 +15,30 @@ int Number(const std::string& text)
 
 } // namespace
 
-void LoadSnmpDefaults(const SnmpDefaultTexts& t)
+cvsnmp::CvSNMPDefaults LoadSnmpDefaults(cvsnmp::CvSNMPDefaults d, const SnmpDefaultTexts& t)
 {
-    CvSNMPDefaultSecurity.securityName = t.user;
-    CvSNMPDefaultDevice.address = t.agent;
-    CvSNMPDefaultDevice.port = 161;
-    CvSNMPDefaultSecurity.readCommunity = t.readCommunity;
-    CvSNMPDefaultSecurity.writeCommunity = t.writeCommunity;
-    const int version = Number(t.version);
-    CvSNMPDefaultSecurity.version = version == 0 ? 0 : version == 1 ? 1 : 3;
+    d.security.securityName = t.user;
+    d.device.address = t.agent;
+    d.device.port = 161;
+    d.security.readCommunity = t.readCommunity;
+    d.security.writeCommunity = t.writeCommunity;
+    d.security.version = std::uint8_t(CodeOfRow(kVersionCodes, Number(t.version)));
     if (t.user.empty())
-        return;
+        return d;
     const std::optional<StoredUser> u = ReadUser(t.user);
     if (!u)
-        return;
-    CvSNMPDefaultSecurity.securityModel = 3;
-    CvSNMPDefaultSecurity.authPassword = u->authPassword;
-    CvSNMPDefaultSecurity.privPassword = u->privPassword;
-    CvSNMPDefaultScope.contextEngineId = u->contextEngineId;
+        return d;
+    d.security.securityModel = snmppp::SNMP_SECURITY_MODEL_USM;
+    d.security.authPassword = u->authPassword;
+    d.security.privPassword = u->privPassword;
+    d.scope.contextEngineId = u->contextEngineId;
     const int port = Number(u->port);
-    CvSNMPDefaultDevice.port = static_cast<std::uint16_t>(u->port.empty() || port <= 0 || port > 65535 ? 161 : port);
-    const int auth = Number(u->authProtocol);
-    CvSNMPDefaultSecurity.authProtocol = auth == 0 ? 1 : auth == 1 ? 2 : 3;
-    const int priv = Number(u->privProtocol);
-    CvSNMPDefaultSecurity.privProtocol = priv == 0 ? 1 : priv == 1 ? 2 : 9;
-    const int level = Number(u->securityLevel);
-    CvSNMPDefaultSecurity.securityLevel = level == 0 ? 1 : level == 1 ? 2 : 3;
-    CvSNMPDefaultScope.contextName = u->contextName;
+    d.device.port = static_cast<std::uint16_t>(u->port.empty() || port <= 0 || port > 65535 ? 161 : port);
+    d.security.authProtocol = CodeOfRow(kAuthProtocolCodes, Number(u->authProtocol));
+    d.security.privProtocol = CodeOfRow(kPrivProtocolCodes, Number(u->privProtocol));
+    d.security.securityLevel = CodeOfRow(kSecurityLevelCodes, Number(u->securityLevel));
+    d.scope.contextName = u->contextName;
+    return d;
 }
 
 } // namespace kelvrin

@@ -1,6 +1,9 @@
 #pragma once
-// The default settings of the SNMP request layer that every SNMP window of the compiler starts
-// from, filled at start-up from the main window's stored agent texts and the current SNMPv3 user.
+// The settings every SNMP window of the compiler starts from: the request layer's start settings
+// with the main window's stored agent texts and the current SNMPv3 user laid over them, and the
+// codes the rows of the "SNMP Configuration" dialog's lists stand for.
+#include <CvSNMPSession.h>
+
 #include <string>
 
 namespace kelvrin {
@@ -13,10 +16,27 @@ struct SnmpDefaultTexts {
     std::string user;             // the current SNMPv3 user ("" for none)
 };
 
-// Sets CvSNMPDefaultDevice, CvSNMPDefaultScope and CvSNMPDefaultSecurity. With a user, its stored
+// The dialog's lists (and a stored user's values) hold row indexes; these are the request layer's
+// codes of the rows, in list order. A row below or past a list stands for its last code.
+inline constexpr int kVersionCodes[] = {snmppp::version1, snmppp::version2c, snmppp::version3};
+inline constexpr int kSecurityLevelCodes[] = {snmppp::SNMP_SECURITY_LEVEL_NOAUTH_NOPRIV,
+                                              snmppp::SNMP_SECURITY_LEVEL_AUTH_NOPRIV,
+                                              snmppp::SNMP_SECURITY_LEVEL_AUTH_PRIV};
+inline constexpr int kAuthProtocolCodes[] = {snmppp::SNMP_AUTHPROTOCOL_NONE, snmppp::SNMP_AUTHPROTOCOL_HMACMD5,
+                                             snmppp::SNMP_AUTHPROTOCOL_HMACSHA};
+inline constexpr int kPrivProtocolCodes[] = {snmppp::SNMP_PRIVPROTOCOL_NONE, snmppp::SNMP_PRIVPROTOCOL_DES,
+                                             snmppp::SNMP_PRIVPROTOCOL_IDEA};
+
+template <std::size_t N>
+constexpr int CodeOfRow(const int (&codes)[N], int row)
+{
+    return row >= 0 && row < int(N) ? codes[row] : codes[N - 1];
+}
+
+// `start` (CvSNMPInitialize's settings) with the texts laid over it. With a user, its stored
 // values (CompilerSettings.h) set the security: model 3, passwords, context, port (161 when
 // empty), protocols and level. A version, port, protocol or level that is neither empty nor a
 // decimal number raises EConvertError ("'x' is not a valid integer value").
-void LoadSnmpDefaults(const SnmpDefaultTexts& texts);
+cvsnmp::CvSNMPDefaults LoadSnmpDefaults(cvsnmp::CvSNMPDefaults start, const SnmpDefaultTexts& texts);
 
 } // namespace kelvrin

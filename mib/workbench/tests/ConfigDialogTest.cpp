@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace kelvrin;
+using namespace cvsnmp;
 
 namespace {
 
@@ -130,16 +131,16 @@ TEST_F(ConfigDialog, EveryVersionAndUserIsTriedAndKept)
         EXPECT_EQ(plat::fromQ(main->Edit3->text()), "public");
         EXPECT_EQ(plat::fromQ(main->Edit4->text()), "private");
         // A restart loads the choice.
-        CvSNMPDefaultSecurity = {};
         main = std::make_unique<TMainForm>();
-        EXPECT_EQ(CvSNMPDefaultSecurity.version, c.version);
-        EXPECT_EQ(CvSNMPDefaultSecurity.readCommunity, "public");
+        const CvSNMPSecurity& loaded = main->snmpDefaults().security;
+        EXPECT_EQ(loaded.version, c.version);
+        EXPECT_EQ(loaded.readCommunity, "public");
         if (c.version == 3) {
-            EXPECT_EQ(CvSNMPDefaultSecurity.securityName, c.choice.user);
-            EXPECT_EQ(CvSNMPDefaultSecurity.authProtocol, c.authProtocol);
-            EXPECT_EQ(CvSNMPDefaultSecurity.privProtocol, c.privProtocol);
-            EXPECT_EQ(CvSNMPDefaultSecurity.securityLevel, c.level);
-            EXPECT_EQ(CvSNMPDefaultSecurity.authPassword, c.choice.authPassword);
+            EXPECT_EQ(loaded.securityName, c.choice.user);
+            EXPECT_EQ(loaded.authProtocol, c.authProtocol);
+            EXPECT_EQ(loaded.privProtocol, c.privProtocol);
+            EXPECT_EQ(loaded.securityLevel, c.level);
+            EXPECT_EQ(loaded.authPassword, c.choice.authPassword);
         }
         // The dialog opens at the stored version and user.
         responder.onModal([&](QWidget& d) {
@@ -179,7 +180,7 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     const std::string storedPriv =
         kelvrin::ReadKeyValue(std::string(kelvrin::kUserDataKey) + "\\md5des", "Priv Protocol");
     ASSERT_EQ(storedPriv, "1");
-    const CvSNMPSecurity before = CvSNMPDefaultSecurity;
+    const CvSNMPSecurity before = main->snmpDefaults().security;
     std::string idea;
     bool openAfterOk = false;
     responder.onModal([&](QWidget& d) {
@@ -195,8 +196,8 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     EXPECT_TRUE(openAfterOk);
     EXPECT_EQ(idea, "(SNMPv3USM) Unsupported PrivProtocol!");
     EXPECT_EQ(kelvrin::ReadKeyValue(std::string(kelvrin::kUserDataKey) + "\\md5des", "Priv Protocol"), storedPriv);
-    EXPECT_EQ(CvSNMPDefaultSecurity.privProtocol, before.privProtocol);
-    EXPECT_EQ(CvSNMPDefaultSecurity.version, before.version);
+    EXPECT_EQ(main->snmpDefaults().security.privProtocol, before.privProtocol);
+    EXPECT_EQ(main->snmpDefaults().security.version, before.version);
     int reopened = -1;
     responder.onModal(
         [&](QWidget& d) {

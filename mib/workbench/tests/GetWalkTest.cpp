@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 using namespace kelvrin;
+using namespace cvsnmp;
+using namespace snmpwalk;
 
 namespace {
 

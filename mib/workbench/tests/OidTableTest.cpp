@@ -25,6 +25,8 @@
 #include <dlfcn.h>
 
 using namespace kelvrin;
+using namespace cvsnmp;
+using namespace snmpquery;
 
 namespace {
 

@@ -35,6 +35,8 @@
 #include <sstream>
 
 using namespace kelvrin;
+using namespace cvsnmp;
+using namespace snmpquery;
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The compiler's settings on the per-user store: histories, the SNMPv3 user list, sealed passwords,
-// the hand-over values and the agent address rules.
+// the hand-over values, the agent address rules and the codes of the SNMP dialog's list rows.
 #include "Installation.h"
 
 #include <AgentAddress.h>
 #include <CompilerSettings.h>
+#include <SnmpDefaults.h>
 #include <plat/Registry.h>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,27 @@ TEST(AgentAddress, ValidAndInvalidTexts)
     EXPECT_EQ(FirstRefusedAddressChar("192.168"), -1);
     EXPECT_EQ(FirstRefusedAddressChar("192.x168"), 4);
     EXPECT_EQ(FirstRefusedAddressChar("10.0.0.1 "), 8);
+}
+
+TEST(SnmpDefaults, ListRowsStandForTheRequestLayersCodes)
+{
+    // The rows of each list in order, then a row below and one past the list: both the last code.
+    const struct {
+        const char* list;
+        int (*code)(int row);
+        int expected[5]; // rows 0, 1, 2, -1, 3
+    } lists[] = {
+        {"version", [](int r) { return CodeOfRow(kVersionCodes, r); }, {0, 1, 3, 3, 3}},
+        {"security level", [](int r) { return CodeOfRow(kSecurityLevelCodes, r); }, {1, 2, 3, 3, 3}},
+        {"authentication", [](int r) { return CodeOfRow(kAuthProtocolCodes, r); }, {1, 2, 3, 3, 3}},
+        {"privacy", [](int r) { return CodeOfRow(kPrivProtocolCodes, r); }, {1, 2, 9, 9, 9}},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.list);
+        const int rows[] = {0, 1, 2, -1, 3};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(l.code(rows[i]), l.expected[i]) << "row " << rows[i];
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 using namespace snmppp;
 
 using namespace kelvrin;
+using namespace cvsnmp;
 
 namespace {
 
@@ -37,13 +38,13 @@ void Record(int reason, Snmp*, Pdu& pdu, SnmpTarget&, void* data)
     r->pdu = pdu;
 }
 
-// A Get of sysUpTime.0 made only from the layer's default settings; "" when it was answered,
-// otherwise the layer's text of what went wrong.
-std::string GetWithDefaults()
+// A Get of sysUpTime.0 made only from the settings the main window loaded; "" when it was
+// answered, otherwise the layer's text of what went wrong.
+std::string GetWithDefaults(const CvSNMPDefaults& d)
 {
-    UdpAddress address(CvSNMPDefaultDevice.address.c_str());
-    address.set_port(CvSNMPDefaultDevice.port);
-    const CvSNMPSecurity& s = CvSNMPDefaultSecurity;
+    UdpAddress address(d.device.address.c_str());
+    address.set_port(d.device.port);
+    const CvSNMPSecurity& s = d.security;
     Pdu pdu;
     pdu += Vb(Oid(kSysUpTime));
     std::unique_ptr<SnmpTarget> target;
@@ -119,7 +120,7 @@ TEST(SnmpDefaults, StoredVersionsAndUsersReachTheAgent)
         TMainForm w;
         ++start;
         EXPECT_EQ(CvSNMPGlobalSession()->engineBoots(), static_cast<unsigned>(start));
-        EXPECT_EQ(GetWithDefaults(), c.expected);
+        EXPECT_EQ(GetWithDefaults(w.snmpDefaults()), c.expected);
     }
     unsigned boots = 0;
     ASSERT_EQ(getBootCounter(CvSNMPBootFilePath(plat::userDir()), kCvSNMPEngineId, boots), 0);

@@ -576,7 +576,7 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
 
     // The About box's place on the screen sizes of the table.
     EXPECT_EQ(aboutPlacement(800, 600), QPoint(126, 173));
-    EXPECT_EQ(firstTimeRunningPlacement(800, 600), QPoint(132, 183));
+    EXPECT_EQ(mibdb::firstTimeRunningPlacement(800, 600), QPoint(132, 183));
     EXPECT_EQ(aboutPlacement(1280, 1024), QPoint(256, 256));
     QPoint shownAt;
     responder.onModal([&](QWidget& f) {

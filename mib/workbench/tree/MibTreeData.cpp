@@ -1,6 +1,7 @@
 #include "MibTreeData.h"
 
 #include <DbWriter.h>
+#include <SyntaxTypes.h>
 #include <plat/db/Dataset.h>
 
 #include <fmt/format.h>
@@ -288,24 +289,25 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
             firstChild = StrField(q, "Label");
         for (; !q.eof(); q.next()) {
             const int c = IntField(q, "Mib_Syntax");
-            if (c != 3 && c != 14 && c != 15 && c != 16) {
+            if (c != mibc::synObjectIdentifier && c != mibc::synSequenceOf && c != mibc::synSequence &&
+                c != mibc::kSyntaxNone) {
                 infoFromChildren = true;
                 break;
             }
         }
     }
     pane.info = pane.tableView = false;
-    if (code == 14 || code == 15)
+    if (code == mibc::synSequenceOf || code == mibc::synSequence)
         pane.info = pane.tableView = true;
-    else if (code == 16)
+    else if (code == mibc::kSyntaxNone)
         pane.info = infoFromChildren;
     else
         pane.info = true;
     pane.selectedImage = ImageOfCode(code);
 
-    const bool group = code == 18 || code == 19;
-    const bool compliance = code == 20;
-    const bool notification = code == 21;
+    const bool group = code == mibc::kSyntaxObjectGroup || code == mibc::kSyntaxNotificationGroup;
+    const bool compliance = code == mibc::kSyntaxModuleCompliance;
+    const bool notification = code == mibc::kSyntaxNotification;
     const bool object = !group && !notification;   // objects and compliance statements
 
     std::string compStatus, compDescription;
@@ -336,11 +338,11 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
     if (compliance)
         ComplianceModules(db, module, label, w);
     const auto seqLines = SplitLines(sequence);
-    if (object && (code == 0 || code == 2) && !seqLines.empty())
+    if (object && (code == mibc::synINTEGER || code == mibc::synOctetString) && !seqLines.empty())
         w.numbered("Value list", seqLines, " : ");
-    if (object && code == 14)
+    if (object && code == mibc::synSequenceOf)
         w.numbered("Sequence", seqLines, ":");
-    if (object && code == 15) {
+    if (object && code == mibc::synSequence) {
         auto items = SplitItems(index);
         if (items.empty())
             items.push_back("INTEGER");
@@ -359,7 +361,7 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
     if (object && !compliance)
         w.field("First child", firstChild);
     if (group) {
-        w.put(code == 18 ? "Objects:" : "Notifications:", Colour::Navy);
+        w.put(code == mibc::kSyntaxObjectGroup ? "Objects:" : "Notifications:", Colour::Navy);
         int n = 0;
         for (const auto& l : seqLines)
             w.put(fmt::format("\t{}.{}\n", ++n, l), Colour::Highlight);
@@ -380,9 +382,9 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
         d.first();
         description = d.eof() ? std::string() : StrField(d, "Description");
     }
-    if (code == 16)
+    if (code == mibc::kSyntaxNone)
         return;
-    if (code == 17) {
+    if (code == mibc::kSyntaxModuleIdentity) {
         ModuleIdentity(description, ref, w);
         return;
     }
@@ -470,14 +472,14 @@ bool HasNoTree(const std::string& m)
 int ImageOfCode(int code)
 {
     switch (code) {
-    case 14: return ImgTable;
-    case 15: return ImgRow;
-    case 16: return ImgObjectId;
-    case 17: return ImgModuleIdentity;
-    case 18: return ImgObjectGroup;
-    case 19: return ImgNotificationGroup;
-    case 20: return ImgCompliance;
-    case 21: return ImgTrap;
+    case mibc::synSequenceOf: return ImgTable;
+    case mibc::synSequence: return ImgRow;
+    case mibc::kSyntaxNone: return ImgObjectId;
+    case mibc::kSyntaxModuleIdentity: return ImgModuleIdentity;
+    case mibc::kSyntaxObjectGroup: return ImgObjectGroup;
+    case mibc::kSyntaxNotificationGroup: return ImgNotificationGroup;
+    case mibc::kSyntaxModuleCompliance: return ImgCompliance;
+    case mibc::kSyntaxNotification: return ImgTrap;
     default: return ImgObject;
     }
 }
@@ -488,9 +490,9 @@ std::string BaseSyntaxText(int code, const std::string& firstChild)
         "Network Address", "IP Address", "Counter", "Gauge", "TimeTicks", "Opaque", "NSAP Address", "Counter64",
         "UInteger32", "", "", "Sequence", "Object Identifier", "Module Identity", "Object Group",
         "Notification Group", "Module Compliance", "Notification Type"};
-    if (code == 14)
+    if (code == mibc::synSequenceOf)
         return "Sequence Of " + firstChild;
-    if (code < 0 || code > 21)
+    if (code < mibc::synINTEGER || code > mibc::kSyntaxNotification)
         return {};
     return names[code];
 }
@@ -513,7 +515,7 @@ std::string DefinitionSyntaxName(int code)
     static const char* const names[] = {"INTEGER", "BIT_STRING", "OCTET STRING", "OBJECT IDENTIFIER",
         "NETWORK ADDRESS", "IpAddress", "COUNTER", "GAUGE", "TimeTicks", "Opaque", "NsapAddress", "Counter64",
         "UInteger32", "BITS", "SEQUENCE OF", "SEQUENCE"};
-    return code >= 0 && code <= 15 ? names[code] : "";
+    return code >= mibc::synINTEGER && code <= mibc::synSequence ? names[code] : "";
 }
 
 std::string Pane::plainText() const

@@ -159,7 +159,7 @@ TSplash_Form::TSplash_Form(QWidget* owner, const char* product) : plat::Form(own
 void TSplash_Form::FormShow(QObject*)
 {
     const QRect r = ScreenRect();
-    move(firstTimeRunningPlacement(r.width(), r.height()));
+    move(mibdb::firstTimeRunningPlacement(r.width(), r.height()));
 }
 
 } // namespace kelvrin

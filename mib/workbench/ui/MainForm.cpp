@@ -225,21 +225,6 @@ void TMainForm::BuildMenus()
         if (rows[i].level > 0 && std::string_view(rows[i].caption) != "-")
             actions_[StripAmpersands(rows[i].caption)] = actions[i];
     connect(menuBar()->findChild<QMenu*>("Edit"), &QMenu::aboutToShow, this, [this] { EditMenuOpening(); });
-    QMenu* window = menuBar()->findChild<QMenu*>("Windows1");
-    // Below the commands, one entry per open child window (the active one ticked).
-    connect(window, &QMenu::aboutToShow, this, [this, window] {
-        for (QAction* a : window->actions())
-            if (a->property("childEntry").toBool())
-                window->removeAction(a), a->deleteLater();
-        plat::Form* active = plat::activeMdiChild(MdiArea);
-        for (plat::Form* f : childForms()) {
-            QAction* a = window->addAction(plat::toQ(f->caption()));
-            a->setProperty("childEntry", true);
-            a->setCheckable(true);
-            a->setChecked(f == active);
-            connect(a, &QAction::triggered, this, [this, tag = plat::tag(f)] { ShowTabWindow(tag); });
-        }
-    });
 }
 
 void TMainForm::BuildToolBars()
@@ -393,6 +378,17 @@ void TMainForm::BuildPanels()
     MdiArea = new QMdiArea(right);
     MdiArea->setObjectName("MdiArea");
     rl->addWidget(MdiArea, 1);
+    // Below the Window menu's commands, one entry per open child window (the active one ticked)
+    // that shows it with its tab.
+    plat::attachWindowMenu(menuBar()->findChild<QMenu*>("Windows1"), MdiArea,
+                           {.ownCommands = true,
+                            .numbered = false,
+                            .separator = false,
+                            .visibleOnly = false,
+                            .activate = [this](QMdiSubWindow* sub) {
+                                if (auto* form = qobject_cast<plat::Form*>(sub->widget()))
+                                    ShowTabWindow(plat::tag(form));
+                            }});
     connect(PageControl1, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0)
             ShowTabWindow(PageControl1->tabData(i).toInt());
@@ -471,11 +467,12 @@ void TMainForm::FormCreate(QObject*)
     startFolder_ = kelvrin::ReadKeyValue(kelvrin::kFileDirectoryKey, kelvrin::kCurrentValue);
     if (startFolder_.empty())
         startFolder_ = CurrentDirectory();
-    CvSNMPInitialize("");
+    const cvsnmp::CvSNMPDefaults start = cvsnmp::CvSNMPInitialize("");
     LoadComboHistory(CB_IP, kelvrin::kAgentIpKey);
     LoadUserList(CB_UserName, kelvrin::kUserDataKey);
-    kelvrin::LoadSnmpDefaults({plat::fromQ(Edit1->text()), plat::fromQ(Edit3->text()), plat::fromQ(Edit4->text()),
-                               plat::fromQ(ED_Version->text()), plat::fromQ(CB_UserName->currentText())});
+    snmpDefaults_ = kelvrin::LoadSnmpDefaults(start, {plat::fromQ(Edit1->text()), plat::fromQ(Edit3->text()),
+                                                      plat::fromQ(Edit4->text()), plat::fromQ(ED_Version->text()),
+                                                      plat::fromQ(CB_UserName->currentText())});
     LoadSettings();
     firstPaint_ = true;
 }
@@ -1091,6 +1088,11 @@ void TMainForm::SetCommunities(const QString& read, const QString& write)
     Edit4->setText(write);
 }
 
+void TMainForm::SetSnmpDefaults(const cvsnmp::CvSNMPDefaults& defaults)
+{
+    snmpDefaults_ = defaults;
+}
+
 void TMainForm::ConfigurationButton()
 {
     if (!kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText()))) {
@@ -1195,25 +1197,26 @@ void TMainForm::GetWalkCommand(TMDIChild* tree)
 {
     if (!tree || !CheckAgentAddress())
         return;
-    WalkContext ctx;
+    snmpwalk::WalkContext ctx;
+    ctx.snmp = snmpDefaults_;
     ctx.agentText = [self = QPointer<TMainForm>(this)] {
         return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
     };
     ctx.selection = TreeSelection();
     ctx.db = db();
     // The walk window goes with its tree window, but never before its walk has returned.
-    auto* walk = new TWalk_Form(nullptr, std::move(ctx));
+    auto* walk = new snmpwalk::TWalk_Form(nullptr, std::move(ctx));
     connect(tree, &QObject::destroyed, walk, [walk] { walk->OwnerClosing(); });
     walk->showForm();
 }
 
 void TMainForm::OidTableCommand(TMDIChild* tree)
 {
-    OidTableContext ctx;
+    snmpquery::OidTableContext ctx;
     ctx.db = db();
     ctx.selection = TreeSelection();
     ctx.font = FontDialog3.font;
-    auto* window = new TOID_Express(nullptr, std::move(ctx));
+    auto* window = new snmpquery::TOID_Express(nullptr, std::move(ctx));
     // The window goes with its tree window.
     connect(tree, &QObject::destroyed, window, &QObject::deleteLater);
     window->showForm();
@@ -1228,7 +1231,7 @@ void TMainForm::InfoCommand(int mode)
     TMDIChild* tree = activeTree();
     if (!tree || !tree->MibTree->selected())
         return;
-    QueryContext ctx;
+    snmpquery::QueryContext ctx;
     ctx.db = db();
     ctx.selection = TreeSelection();
     ctx.loadText = [](const std::string& key) { return kelvrin::ReadKeyValue(key, kelvrin::kCurrentValue); };
@@ -1247,9 +1250,12 @@ void TMainForm::InfoCommand(int mode)
         if (!write.empty())
             self->Edit4->setText(plat::toQ(write));
     };
-    ctx.newAgent = [] { return std::make_unique<snmpquery::CvSNMPQueryAgent>(); };
+    ctx.newAgent = [self = QPointer<TMainForm>(this)] {
+        return std::make_unique<snmpquery::CvSNMPQueryAgent>(
+            [self] { return self ? self->snmpDefaults_ : cvsnmp::CvSNMPDefaults{}; });
+    };
     ctx.printFolder = mibdb::databasePaths().directory;
-    auto* window = new Tbrowser_form(nullptr, mode, std::move(ctx));
+    auto* window = new snmpquery::Tbrowser_form(nullptr, mode, std::move(ctx));
     // The window goes with the main window.
     connect(this, &QObject::destroyed, window, &QObject::deleteLater);
     browser_form = window;

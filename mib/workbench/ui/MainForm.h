@@ -33,8 +33,10 @@ class QSplitter;
 class QTabBar;
 class QToolBar;
 class QToolButton;
-class Tbrowser_form;
 class TProgress_Form;
+namespace snmpquery {
+class Tbrowser_form;
+}
 
 namespace plat {
 class ListView;
@@ -160,7 +162,7 @@ public:
     bool CheckAgentAddress();
     void InfoCommand(int mode);          // 0 Info, 1 Table View
     // The query window the last Info or Table View opened (null once it has gone).
-    QPointer<Tbrowser_form> browser_form;
+    QPointer<snmpquery::Tbrowser_form> browser_form;
     // The active child when it is a tree window, else null.
     TMDIChild* activeTree() const;
     // The tree search of the active tree window: open the dialog, search again.
@@ -178,6 +180,10 @@ public:
     // The agent address and communities the SNMP Configuration dialog reads and fills.
     QString agentAddress() const override;
     void SetCommunities(const QString& read, const QString& write) override;
+    // The request settings the SNMP windows start from: loaded at start-up, set by the SNMP
+    // Configuration dialog.
+    const cvsnmp::CvSNMPDefaults& snmpDefaults() const { return snmpDefaults_; }
+    void SetSnmpDefaults(const cvsnmp::CvSNMPDefaults& defaults) override;
     void ConfigurationButton();
     // "Browse Parameters" and the empty "Add Table Entry" form; no button or menu item runs them.
     void BrowseParametersCommand();
@@ -253,6 +259,7 @@ private:
     std::unique_ptr<mibc::Compiler> compiler_;
     plat::db::Database db_;
     std::string startFolder_;
+    cvsnmp::CvSNMPDefaults snmpDefaults_;
     std::string lastValidText_;
     int treeWindowCount_ = 0;
     int sourceWindowCount_ = 0;

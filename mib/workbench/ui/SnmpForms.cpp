@@ -4,6 +4,7 @@
 
 #include <CompilerSettings.h>
 #include <RpnButton.h>
+#include <SnmpDefaults.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
@@ -90,7 +91,7 @@ QPushButton* Button(QWidget* parent, const char* caption, const char* name, cons
 
 // The contact test's completion: the request layer calls it with the dialog as owner.
 struct ConfigReply {
-    static void Done(QObject* owner, CvSNMPError* error, CvSNMPVarList*)
+    static void Done(QObject* owner, cvsnmp::CvSNMPError* error, cvsnmp::CvSNMPVarList*)
     {
         if (auto* d = qobject_cast<TConfigForm*>(owner); d && error)
             d->OnContactReply(*error);
@@ -451,30 +452,27 @@ void TConfigForm::SetClick()
     const int level = std::max(CB_SecurityLevel->currentIndex(), 0);
     const int auth = std::max(CB_AuthProtocol->currentIndex(), 0);
     const int priv = std::max(CB_PrivProtocol->currentIndex(), 0);
-    CvSNMPSecurity chosen;
-    chosen.version = version == 0 ? 0 : version == 1 ? 1 : 3;
-    chosen.securityLevel = level == 0 ? 1 : level == 1 ? 2 : 3;
-    chosen.authProtocol = auth == 0 ? 1 : auth == 1 ? 2 : 3;
-    chosen.privProtocol = priv == 0 ? 1 : priv == 1 ? 2 : 9;
-    if (const CvSNMPErrorCode refused = CvSNMPSecurityRefusal(chosen)) {
-        ShowConfigStatus(0, CvSNMPErrorText(refused));
+    cvsnmp::CvSNMPDefaults chosen;
+    chosen.security.version = std::uint8_t(CodeOfRow(kVersionCodes, version));
+    chosen.security.securityLevel = CodeOfRow(kSecurityLevelCodes, level);
+    chosen.security.authProtocol = CodeOfRow(kAuthProtocolCodes, auth);
+    chosen.security.privProtocol = CodeOfRow(kPrivProtocolCodes, priv);
+    if (const cvsnmp::CvSNMPErrorCode refused = cvsnmp::CvSNMPSecurityRefusal(chosen.security)) {
+        ShowConfigStatus(0, cvsnmp::CvSNMPErrorText(refused));
         return;
     }
     address_ = Text(ED_IP);
-    CvSNMPDefaultDevice.address = address_;
-    CvSNMPDefaultDevice.port = static_cast<std::uint16_t>(StoredIndex(Text(ED_Port), 65536));
-    CvSNMPDefaultSecurity.version = chosen.version;
-    CvSNMPDefaultScope.contextName = Text(CB_ContextName);
-    CvSNMPDefaultScope.contextEngineId = Text(ED_ContextID);
-    CvSNMPDefaultSecurity.readCommunity = Text(CB_RComm);
-    CvSNMPDefaultSecurity.writeCommunity = Text(CB_WComm);
-    CvSNMPDefaultSecurity.securityModel = 3;
-    CvSNMPDefaultSecurity.securityLevel = chosen.securityLevel;
-    CvSNMPDefaultSecurity.securityName = Text(CB_UserName);
-    CvSNMPDefaultSecurity.authPassword = Text(ED_AuthPassword);
-    CvSNMPDefaultSecurity.privPassword = Text(ED_PrivPassword);
-    CvSNMPDefaultSecurity.authProtocol = chosen.authProtocol;
-    CvSNMPDefaultSecurity.privProtocol = chosen.privProtocol;
+    chosen.device.address = address_;
+    chosen.device.port = static_cast<std::uint16_t>(StoredIndex(Text(ED_Port), 65536));
+    chosen.scope.contextName = Text(CB_ContextName);
+    chosen.scope.contextEngineId = Text(ED_ContextID);
+    chosen.security.readCommunity = Text(CB_RComm);
+    chosen.security.writeCommunity = Text(CB_WComm);
+    chosen.security.securityModel = snmppp::SNMP_SECURITY_MODEL_USM;
+    chosen.security.securityName = Text(CB_UserName);
+    chosen.security.authPassword = Text(ED_AuthPassword);
+    chosen.security.privPassword = Text(ED_PrivPassword);
+    main_.SetSnmpDefaults(chosen);
 
     SaveUserName(CB_UserName, kelvrin::kUserDataKey);
     SaveUser(Text(CB_UserName));
@@ -488,13 +486,14 @@ void TConfigForm::SetClick()
     main_.ShowStatusText(0, "");
     try {
         // One second and no retry, whatever the edits hold.
-        contact_ = std::make_unique<CvSNMPRequest>();
+        contact_ = std::make_unique<cvsnmp::CvSNMPRequest>(chosen);
         contact_->timeout = 100;
         contact_->retries = 0;
-        const CvSNMPVar rows[] = {{"1.3.6.1.2.1.1.3", "System Uptime", CV_SNMP_TIMETICKS, CV_SNMP_READONLY}, {}};
-        contact_->varList = CvSNMPVarList(rows, SVT_SV, 0);
+        const cvsnmp::CvSNMPVar rows[] = {{"1.3.6.1.2.1.1.3", "System Uptime", CV_SNMP_TIMETICKS, CV_SNMP_READONLY},
+                                          {}};
+        contact_->varList = cvsnmp::CvSNMPVarList(rows, SVT_SV, 0);
         clock_.restart();
-        CvSNMPGet(*contact_, &ConfigReply::Done, this, true);
+        cvsnmp::CvSNMPGet(*contact_, &ConfigReply::Done, this, true);
     } catch (const std::exception& e) {
         ShowConfigStatus(0, e.what());
         contactState_ = Idle;
@@ -502,7 +501,7 @@ void TConfigForm::SetClick()
     closeForm();
 }
 
-void TConfigForm::OnContactReply(const CvSNMPError& error)
+void TConfigForm::OnContactReply(const cvsnmp::CvSNMPError& error)
 {
     try {
         const std::string text = error.code == 0 ? "SNMP agent : " + address_ + " contacted" : error.message;

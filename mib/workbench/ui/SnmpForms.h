@@ -80,13 +80,13 @@ private:
     // The typing checks: a refused change goes back to the text before it.
     void CheckNumber(QLineEdit* edit, bool port);
     void CheckAddress();
-    void OnContactReply(const CvSNMPError& error);
+    void OnContactReply(const cvsnmp::CvSNMPError& error);
     void CloseDialog(plat::CloseAction& action);
 
     ConfigFormHost& main_;
     int contactState_ = Idle;
     bool closing_ = false;
-    std::unique_ptr<CvSNMPRequest> contact_;
+    std::unique_ptr<cvsnmp::CvSNMPRequest> contact_;
     std::string address_;
     QElapsedTimer clock_;
     std::string lastPort_, lastTimeOut_, lastRetries_, lastIp_;

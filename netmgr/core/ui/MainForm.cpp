@@ -217,6 +217,12 @@ void TmainForm::BuildControls()
     Splitter1->setObjectName("Splitter1");
     MdiArea = new QMdiArea(Splitter1);
     MdiArea->setObjectName("MdiArea");
+    // The open MDI windows follow the Window menu's commands ("&1 caption", the active one checked).
+    plat::attachWindowMenu(items_.at("Window1")->menu(), MdiArea,
+                           {.ownCommands = true, .activate = [](QMdiSubWindow* sub) {
+                                if (auto* form = qobject_cast<plat::Form*>(sub->widget()))
+                                    form->showForm();
+                            }});
     BuildPages();
     across->setStretchFactor(0, 0);
     across->setStretchFactor(1, 1);
@@ -445,9 +451,6 @@ void TmainForm::BuildMenus()
                 });
     plat::buildMenu(bar, rows, &items_, plat::MenuChecks::ByHandler);
     ToolsMenu = items_.at("Tools1")->menu();
-    // The open MDI windows follow the commands, listed afresh whenever the menu opens.
-    QMenu* window = items_.at("Window1")->menu();
-    connect(window, &QMenu::aboutToShow, this, [this, window] { ListMdiWindows(window); });
 }
 
 void TmainForm::BuildToolBar()
@@ -1581,37 +1584,6 @@ void TmainForm::ReadPaneColors()
         if (!colors.Lines[line])
             break;   // fewer lines: the colours there are stay, the rest keep their defaults
         SetPaneColor(target, static_cast<plat::TColor>(static_cast<std::uint32_t>(*colors.Lines[line])));
-    }
-}
-
-void TmainForm::ListMdiWindows(QMenu* window)
-{
-    for (QAction* a : window->actions())
-        if (a->property("mdiWindowEntry").toBool()) {
-            window->removeAction(a);
-            a->deleteLater();
-        }
-    // In the order the windows were opened, as the platform's window menus list them.
-    std::vector<plat::Form*> children;
-    for (QMdiSubWindow* sub : MdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (auto* form = qobject_cast<plat::Form*>(sub->widget()); form && sub->isVisible())
-            children.push_back(form);
-    if (children.empty())
-        return;
-    plat::Form* active = plat::activeMdiChild(MdiArea);
-    QAction* separator = window->addSeparator();
-    separator->setProperty("mdiWindowEntry", true);
-    int number = 0;
-    for (plat::Form* child : children) {
-        QAction* a = window->addAction(plat::toQ(fmt::format("&{} {}", ++number, child->caption())));
-        a->setProperty("mdiWindowEntry", true);
-        a->setCheckable(true);
-        a->setChecked(child == active);
-        QPointer<plat::Form> target(child);
-        connect(a, &QAction::triggered, this, [target] {
-            if (target)
-                target->showForm();
-        });
     }
 }
 

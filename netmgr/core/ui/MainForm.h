@@ -406,8 +406,6 @@ private:
     void ReadPaneColors();
     void WritePaneColors();
     void SetPaneColor(PaneColorTarget target, plat::TColor color);
-    // The "Window" menu's list of the open MDI windows ("&1 caption", the active one checked).
-    void ListMdiWindows(QMenu* window);
     void TileHorizontally1Click();
     void TileVertically1Click();
     void MinimizeAll1Click();

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -58,27 +59,45 @@ void arrangeIcons(QMdiArea* area)
     }
 }
 
-void attachWindowMenu(QMenu* menu, QMdiArea* area)
+void attachWindowMenu(QMenu* menu, QMdiArea* area, WindowMenuStyle style)
 {
-    auto fill = [menu, area] {
-        menu->clear();
-        menu->addAction(QObject::tr("&Cascade"), area, &QMdiArea::cascadeSubWindows);
-        menu->addAction(QObject::tr("&Tile"), area, &QMdiArea::tileSubWindows);
-        menu->addAction(QObject::tr("&Arrange Icons"), area, [area] { arrangeIcons(area); });
+    auto fill = [menu, area, style] {
+        if (style.ownCommands) {
+            for (QAction* a : menu->actions())
+                if (a->property("windowMenuEntry").toBool()) {
+                    menu->removeAction(a);
+                    a->deleteLater();
+                }
+        } else {
+            menu->clear();
+            menu->addAction(QObject::tr("&Cascade"), area, &QMdiArea::cascadeSubWindows);
+            menu->addAction(QObject::tr("&Tile"), area, &QMdiArea::tileSubWindows);
+            menu->addAction(QObject::tr("&Arrange Icons"), area, [area] { arrangeIcons(area); });
+        }
         const QList<QMdiSubWindow*> list = area->subWindowList(QMdiArea::CreationOrder);
-        bool separator = false;
+        bool separator = !style.separator;
         int n = 1;
         for (QMdiSubWindow* w : list) {
-            if (!w->isVisible())
+            if (style.visibleOnly && !w->isVisible())
                 continue;
             if (!separator) {
-                menu->addSeparator();
+                menu->addSeparator()->setProperty("windowMenuEntry", true);
                 separator = true;
             }
-            QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+            const QString caption = w->widget() ? w->widget()->windowTitle() : w->windowTitle();
+            QAction* a = menu->addAction(style.numbered ? QStringLiteral("&%1 %2").arg(n++).arg(caption) : caption);
+            a->setProperty("windowMenuEntry", true);
             a->setCheckable(true);
             a->setChecked(w == area->activeSubWindow());
-            QObject::connect(a, &QAction::triggered, area, [area, w] { area->setActiveSubWindow(w); });
+            QPointer<QMdiSubWindow> target(w);
+            QObject::connect(a, &QAction::triggered, area, [area, target, activate = style.activate] {
+                if (!target)
+                    return;
+                if (activate)
+                    activate(target);
+                else
+                    area->setActiveSubWindow(target);
+            });
         }
     };
     QObject::connect(menu, &QMenu::aboutToShow, menu, fill);

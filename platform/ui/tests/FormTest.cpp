@@ -266,6 +266,65 @@ TEST_F(FormTest, MdiChildrenInZOrderAndActivation)
     EXPECT_EQ(area->subWindowList().size(), 3);
 }
 
+TEST_F(FormTest, WindowMenuAfterItsOwnCommands)
+{
+    Form frame;
+    auto* area = new QMdiArea(frame.client());
+    frame.setCentralWidget(area);
+    frame.resize(800, 600);
+    frame.showForm();
+    std::vector<Form*> kids;
+    for (const char* name : {"A", "B", "C"}) {
+        auto* child = new Form(&frame);
+        child->setCaption(name);
+        child->setMdiParent(area);
+        child->showForm();
+        kids.push_back(child);
+    }
+    kids[1]->OnClose = [](QObject*, CloseAction& act) { act = caHide; };
+    kids[1]->closeForm();
+    kids[0]->showForm();
+
+    const struct {
+        const char* name;
+        WindowMenuStyle style;
+        std::vector<std::string> texts; // after the menu's own "Cascade" and its separator
+    } cases[] = {
+        {"numbered, separator, visible only", {.ownCommands = true}, {"-", "&1 A", "&2 C"}},
+        {"captions alone, every child",
+         {.ownCommands = true, .numbered = false, .separator = false, .visibleOnly = false},
+         {"A", "B", "C"}},
+        {"numbered, every child",
+         {.ownCommands = true, .separator = false, .visibleOnly = false},
+         {"&1 A", "&2 B", "&3 C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu menu;
+        menu.addAction("&Cascade");
+        menu.addSeparator();
+        QMdiSubWindow* chosen = nullptr;
+        WindowMenuStyle style = c.style;
+        style.activate = [&chosen](QMdiSubWindow* sub) { chosen = sub; };
+        attachWindowMenu(&menu, area, style);
+        for (int open = 0; open < 2; ++open) { // listed afresh each time, never twice
+            Q_EMIT menu.aboutToShow();
+            const QList<QAction*> actions = menu.actions();
+            ASSERT_EQ(actions.size(), qsizetype(2 + c.texts.size()));
+            EXPECT_EQ(actions[0]->text().toStdString(), "&Cascade");
+            EXPECT_TRUE(actions[1]->isSeparator());
+            for (std::size_t i = 0; i < c.texts.size(); ++i) {
+                QAction* a = actions[qsizetype(2 + i)];
+                EXPECT_EQ(a->isSeparator() ? std::string("-") : a->text().toStdString(), c.texts[i]);
+                if (!a->isSeparator())
+                    EXPECT_EQ(a->isChecked(), a->text().endsWith("A"));
+            }
+        }
+        menu.actions().back()->trigger();
+        EXPECT_EQ(chosen, kids[2]->mdiSubWindow());
+    }
+}
+
 TEST_F(FormTest, ActivationAndPlacementOnFirstShow)
 {
     Form owner;

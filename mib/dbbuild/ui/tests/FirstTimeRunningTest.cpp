@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <optional>
 
+using namespace mibdb;
+
 namespace {
 
 class FirstRun : public ::testing::Test {
