@@ -1,12 +1,12 @@
 #include "DiscoverEngine.h"
 
 #include "AutoDiscover.h"
-#include "CvVadraControl.h"
-#include "MainForm.h"
 #include "PingControl.h"
 #include "PingTool.h"
 #include "SettingsDialogs.h"
 
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/discovery/probe/CvVadraControl.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>

@@ -1,7 +1,6 @@
 #include "WalkForm.h"
 
-#include <CvSNMPSession.h>
-#include <Snmp.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>
@@ -16,6 +15,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <Snmp.h>
 
 using namespace snmppp;
 

@@ -2,7 +2,7 @@
 
 #include "CompilerSettings.h"
 
-#include <CvSNMPSession.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
 #include <plat/Rtl.h>
 
 namespace kelvrin {

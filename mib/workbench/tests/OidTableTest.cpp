@@ -4,10 +4,10 @@
 #include "Installation.h"
 #include "KelvrinGui.h"
 
-#include <CvSNMPRequest.h>
-#include <MainForm.h>
-#include <OidTableForm.h>
-#include <TreeWindow.h>
+#include <mib/snmptools/query/OidTableForm.h>
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>

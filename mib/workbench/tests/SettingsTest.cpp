@@ -2,8 +2,8 @@
 // the hand-over values and the agent address rules.
 #include "Installation.h"
 
-#include <AgentAddress.h>
-#include <CompilerSettings.h>
+#include <mib/workbench/core/AgentAddress.h>
+#include <mib/workbench/core/CompilerSettings.h>
 #include <plat/Registry.h>
 
 #include <gtest/gtest.h>

@@ -2,11 +2,9 @@
 // snmpd, in the test's private network namespace) for every stored version and user.
 #include "Installation.h"
 
-#include <CompilerSettings.h>
-#include <CvSNMPSession.h>
-#include <MainForm.h>
-#include <Snmp.h>
-#include <SnmpStatus.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/ui/MainForm.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 
@@ -14,6 +12,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <Snmp.h>
+#include <SnmpStatus.h>
 
 using namespace snmppp;
 

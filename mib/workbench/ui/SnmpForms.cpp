@@ -2,8 +2,8 @@
 
 #include "RegistryControls.h"
 
-#include <CompilerSettings.h>
-#include <RpnButton.h>
+#include <mib/progress/RpnButton.h>
+#include <mib/workbench/core/CompilerSettings.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>

@@ -1,8 +1,8 @@
 #include "TopologyForm.h"
 
-#include <DrawToolForm.h>
-#include <MainForm.h>
-#include <TreeViewForm.h>
+#include <netmgr/core/ui/DrawToolForm.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/views/TreeViewForm.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>

@@ -1,6 +1,6 @@
 #include "MibTreeData.h"
 
-#include <DbWriter.h>
+#include <mib/compiler/DbWriter.h>
 #include <plat/db/Dataset.h>
 
 #include <fmt/format.h>
