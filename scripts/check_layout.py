@@ -84,7 +84,7 @@ class Checker:
                 self.by_spelling['/'.join(parts[parts.index('plat'):])] = h
             else:
                 self.by_spelling[h] = h
-                self.names.add(parts[-1])
+            self.names.add(parts[-1])
 
     def error(self, path, line, text):
         self.errors.append(f'{path}:{line}: {text}')
