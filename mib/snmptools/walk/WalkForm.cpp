@@ -5,6 +5,7 @@
 #include <plat/ListView.h>
 #include <plat/QtText.h>
 #include <plat/db/Dataset.h>
+#include <plat/snmppp/Snmp.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,8 +16,6 @@
 
 #include <algorithm>
 #include <memory>
-
-#include <Snmp.h>
 
 using namespace snmppp;
 

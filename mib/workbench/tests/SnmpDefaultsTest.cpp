@@ -6,15 +6,14 @@
 #include <mib/workbench/core/CompilerSettings.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <plat/Paths.h>
+#include <plat/snmppp/Snmp.h>
+#include <plat/snmppp/SnmpStatus.h>
 #include <plat/testing/GuiTest.h>
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <Snmp.h>
-#include <SnmpStatus.h>
 
 using namespace snmppp;
 
