@@ -144,7 +144,7 @@ TEST_F(OidTable, TableTextCompilesAndLoads)
     const std::string library = inst->tmp.path() + "/iftable.so";
     {
         std::ofstream out(source);
-        out << "#include \"CvSNMPRequest.h\"\n" << text << "\nextern \"C\" const CvSNMPVar* orvTable() { return ifTable_Table; }\n";
+        out << "#include <mib/snmptools/snmpreq/CvSNMPRequest.h>\n" << text << "\nextern \"C\" const CvSNMPVar* orvTable() { return ifTable_Table; }\n";
     }
     std::vector<std::string> cmd{"g++", "-std=c++20", "-fPIC", "-shared", "-o", library, source};
     std::istringstream dirs(ORV_SNMPREQ_INCLUDES);
