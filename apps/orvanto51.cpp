@@ -1,11 +1,10 @@
 // orvanto51: the network manager. One instance per user; the main window builds the domain tree
 // from the network database named by the registry's DatabasePath folder.
-#include "Defaults.h"
-#include "DiscoverEngine.h"
-#include "MainForm.h"
-#include "SnmpPdu.h"
-#include "TopologyForm.h"
-
+#include <devlib/core/SnmpPdu.h>
+#include <netmgr/core/ui/Defaults.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/views/maps/TopologyForm.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>

@@ -3,8 +3,8 @@
 // own PDU record and encodes it, or decodes the same octets into a fresh record, per call.
 // Figures are the median of alternating repetitions, the least beside it, in nanoseconds per
 // message.
-#include "CompareTable.h"
-#include "SnmpPdu.h"
+#include <bench/support/CompareTable.h>
+#include <devlib/core/SnmpPdu.h>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>

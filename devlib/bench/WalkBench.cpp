@@ -7,9 +7,9 @@
 // reads; the figure is the median of alternating runs, the least beside it. The cost per row is
 // what the long walk takes beyond a walk of a one-row subtree (sysDescr), so each side's program
 // start-up, the same for both walks, drops out of it.
-#include "CvSnmpControl.h"
-#include "ProcessWalk.h"
-#include "TestSupport.h"
+#include <bench/support/ProcessWalk.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
 

@@ -5,8 +5,8 @@
 // accepted text on failure. The rules take over the edits' OnChange and OnExit events and call
 // the edits' own handlers when the input is acceptable (a handler vetoes by setting Tag to -1).
 #include "CvControlProfile.h"
-#include "CvExpression.h"
 
+#include <devlib/core/CvExpression.h>
 #include <plat/Events.h>
 
 #include <QObject>

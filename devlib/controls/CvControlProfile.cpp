@@ -1,7 +1,8 @@
 #include "CvControlProfile.h"
 
 #include "CvConstraint.h"
-#include "CvSnmpControl.h"
+
+#include <devlib/core/CvSnmpControl.h>
 
 namespace devlib {
 

@@ -3,8 +3,8 @@
 // input rules, which rows get split edits, which rule each row gets and how expression results
 // are stored. A session's traits select a profile (CvSessionTraits::controls); without one the
 // controls behave as the library's.
-#include "CvExpression.h"
-#include "OidDescriptor.h"
+#include <devlib/core/CvExpression.h>
+#include <devlib/core/OidDescriptor.h>
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "CvOidRows.h"
 
 #include "CvControlProfile.h"
-#include "CvExpression.h"
 
+#include <devlib/core/CvExpression.h>
 #include <plat/ListView.h>
 #include <plat/Rtl.h>
 #include <plat/Text.h>

@@ -2,7 +2,7 @@
 // Plain functions over the rows of a descriptor table: which rows a list shows, filling a list
 // view from the rows' value texts and reading it back, the editor kind a row needs, values
 // computed from expressions over other rows, and row conditions.
-#include "OidDescriptor.h"
+#include <devlib/core/OidDescriptor.h>
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // The input controls bound to the rows of a descriptor table (the row editors of the list-view
 // and edits controls): binding and layout, input rules by display type, showing a row's value
 // text in its editors and taking it back.
-#include "OidDescriptor.h"
+#include <devlib/core/OidDescriptor.h>
 
 #include <cstdint>
 #include <string>

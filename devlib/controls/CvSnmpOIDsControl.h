@@ -6,10 +6,10 @@
 //
 // Modes: 1 scalar group (one Get), 2 table (GetNext walk), 3 table with a row limit.
 // States: 1 busy, 2 row received, 3 done, 4 failed.
-#include "CvExpression.h"
 #include "CvOidRows.h"
-#include "CvSnmpControl.h"
 
+#include <devlib/core/CvExpression.h>
+#include <devlib/core/CvSnmpControl.h>
 #include <plat/Events.h>
 
 #include <QWidget>

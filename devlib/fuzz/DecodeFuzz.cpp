@@ -1,5 +1,5 @@
 // Feeds arbitrary datagrams to the answer decoder and the request-id peek.
-#include "SnmpPdu.h"
+#include <devlib/core/SnmpPdu.h>
 
 #include <cstddef>
 #include <cstdint>

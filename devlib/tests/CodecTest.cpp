@@ -1,5 +1,5 @@
 // The SNMPv1 codec against hand-made octets.
-#include "SnmpPdu.h"
+#include <devlib/core/SnmpPdu.h>
 
 #include <gtest/gtest.h>
 

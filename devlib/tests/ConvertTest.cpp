@@ -1,8 +1,8 @@
 // Number lists, option lists, binary strings, text conversions, status texts and expressions.
-#include "CvConvert.h"
-#include "CvExpression.h"
-#include "CvStatus.h"
-#include "OidDescriptor.h"
+#include <devlib/core/CvConvert.h>
+#include <devlib/core/CvExpression.h>
+#include <devlib/core/CvStatus.h>
+#include <devlib/core/OidDescriptor.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Descriptor tables: selection, chunks, answer values, index values and Set values.
-#include "OidDescriptor.h"
+#include <devlib/core/OidDescriptor.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The network manager's additions: run-time descriptor lists and the INI reader.
-#include "CvSnmpOIDList.h"
-#include "TestSupport.h"
+#include <devlib/core/CvSnmpOIDList.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // The session and the transport on the wire, inside a private network namespace: against
 // Net-SNMP's snmpd, and against a scripted agent on another loopback address for the cases an
 // agent can't be made to produce (silence, forged senders, chosen answers).
-#include "CvSnmpControl.h"
 #include "EventPump.h"
-#include "SnmpTransport.h"
-#include "TestSupport.h"
 #include "UdpPeer.h"
+
+#include <devlib/core/CvSnmpControl.h>
+#include <devlib/core/SnmpTransport.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 // The transport's exported functions on the wire, inside a private network namespace.
-#include "CvStatus.h"
 #include "EventPump.h"
-#include "SnmpTransport.h"
-#include "TestSupport.h"
 #include "UdpPeer.h"
 
+#include <devlib/core/CvStatus.h>
+#include <devlib/core/SnmpTransport.h>
 #include <plat/MessageWindow.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
 

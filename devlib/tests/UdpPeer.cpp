@@ -1,6 +1,6 @@
 #include "UdpPeer.h"
 
-#include "SnmpPdu.h"
+#include <devlib/core/SnmpPdu.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 // The MIB browser.
-#include "BrowserStartUp.h"
+#include <mib/browser/ui/BrowserStartUp.h>
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 #include "Checks.h"
 #include "OidTree.h"
 
-#include <MibSchema.h>
+#include <mib/dbbuild/MibSchema.h>
 #include <plat/Paths.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>

@@ -2,11 +2,11 @@
 // of "/I", "/R" and "/W"; started by the switch modules. Exit status 1 when "/T" names no form.
 #include "Mainform.h"
 
-#include <CvSnmpControl.h>
-#include <ModuleCommandLine.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/common/ModuleCommandLine.h>
 #include <plat/Fonts.h>
-#include <plat/Session.h>
 #include <plat/Pictures.h>
+#include <plat/Session.h>
 
 #include <QApplication>
 

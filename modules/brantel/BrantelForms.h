@@ -3,7 +3,7 @@
 // handlers where a form checks its input or drives its buttons.
 #include "SwitchPorts.h"
 
-#include <SettingsForm.h>
+#include <modules/common/SettingsForm.h>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "BrantelTables.h"
 
-#include <OidText.h>
+#include <devlib/core/OidText.h>
 
 namespace brantel {
 

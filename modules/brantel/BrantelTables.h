@@ -1,8 +1,8 @@
 #pragma once
 // Descriptor tables of Brantel: the common settings of the maker's switches (agent MIB and common
 // switch MIB), and the VSM-7422 objects its IP configuration and trap forms share.
-#include <ModuleTables.h>
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/ModuleTables.h>
 
 #include <vector>
 

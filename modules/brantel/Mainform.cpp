@@ -3,8 +3,8 @@
 #include "BrantelForms.h"
 #include "BrantelTables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvStatus.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/core/CvStatus.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/WindowDirectory.h>

@@ -5,8 +5,8 @@
 // findable by its title "CorvaneCreatorForm": asked to close, it ends the open form and the program.
 #include "SwitchPorts.h"
 
-#include <CvConvert.h>
-#include <ModuleCommandLine.h>
+#include <devlib/core/CvConvert.h>
+#include <modules/common/ModuleCommandLine.h>
 #include <plat/Form.h>
 
 #include <memory>

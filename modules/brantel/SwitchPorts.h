@@ -1,7 +1,7 @@
 #pragma once
 // What the settings forms know of the switch they show: its address (for their captions) and the
 // port lists learnt at start-up. The hidden main window holds them and hands them to the form.
-#include <CvConvert.h>
+#include <devlib/core/CvConvert.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "DomainForms.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 

@@ -1,9 +1,9 @@
 #include "FormDescription.h"
 #include "PortMap.h"
 
-#include <CvOidRows.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>

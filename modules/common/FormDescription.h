@@ -4,7 +4,7 @@
 // BuildForm makes the widgets (each named as the form design names it), creates and binds the
 // OID-bound controls, and wires the standard buttons; what a form does beyond that goes in its
 // own handlers, which find the widgets and controls through the BuiltForm.
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 #include <cstdint>
 #include <functional>

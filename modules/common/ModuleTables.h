@@ -1,7 +1,7 @@
 #pragma once
 // The descriptor tables of a module program as a list, so that the simulated switches can be
 // checked against every object the program asks for.
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 namespace modules {
 

@@ -1,7 +1,7 @@
 #include "OrderedWrite.h"
 
-#include <CvConvert.h>
-#include <CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/core/CvConvert.h>
 
 #include <cctype>
 

@@ -4,7 +4,7 @@
 // below the old falling one); the writer sends the group's rows one Set per row in the order
 // given, from copies of the rows' values made for each write, so the group's own table (shared
 // with other windows) keeps its rows and value texts in their places.
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "PortStatistics.h"
 
-#include <CvSnmpOIDsChartControl.h>
+#include <devlib/controls/CvSnmpOIDsChartControl.h>
 #include <plat/Controls.h>
 
 #include <QChart>

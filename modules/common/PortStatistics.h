@@ -3,7 +3,7 @@
 // control and drawn as changes per second on one tab sheet per chart, with the history length,
 // the poll interval and a 3D look chosen at the right. A form of the family is data: its table,
 // charts, captions and choices; the module gives the port's title and instance.
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 #include <plat/Color.h>
 #include <plat/Form.h>
 

@@ -1,6 +1,6 @@
 #include "SettingsForm.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 
 #include <QPlainTextEdit>

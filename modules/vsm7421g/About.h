@@ -1,6 +1,6 @@
 #pragma once
 // The about box of the VSM-7421G module, created hidden at start-up and shown by Help > About.
-#include <AboutBox.h>
+#include <modules/common/AboutBox.h>
 
 namespace vsm7421g {
 

@@ -2,7 +2,7 @@
 
 #include "Tables.h"
 
-#include <CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
 
 namespace vsm7421g {
 

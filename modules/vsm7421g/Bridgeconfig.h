@@ -3,7 +3,7 @@
 // the switch in hundredths), the per-port priority and the per-port STP state, on three pages.
 #include "SwitchSettingsForm.h"
 
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 namespace vsm7421g {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The Configuration menu's settings forms: their menu items and their descriptor tables.
-#include <ModuleTables.h>
+#include <modules/common/ModuleTables.h>
 
 #include <vector>
 

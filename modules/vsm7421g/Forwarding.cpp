@@ -2,7 +2,7 @@
 
 #include "Tables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 
 #include <QAction>

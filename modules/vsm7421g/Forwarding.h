@@ -4,7 +4,7 @@
 // for one VLAN through their list control and `ST_VLANID`.
 #include "SwitchSettingsForm.h"
 
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 namespace plat {
 class Panel;

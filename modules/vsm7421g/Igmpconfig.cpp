@@ -2,7 +2,7 @@
 
 #include "Tables.h"
 
-#include <CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
 
 #include <QAction>
 #include <QLabel>

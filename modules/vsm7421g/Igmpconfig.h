@@ -3,7 +3,7 @@
 // their port maps, the query counters, and in the VLAN modes the age-out timer per VLAN.
 #include "SwitchSettingsForm.h"
 
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 namespace vsm7421g {
 

@@ -3,7 +3,7 @@
 // form (at most four receivers).
 #include "SwitchSettingsForm.h"
 
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 namespace devlib {
 class CvSnmpOIDsVisualControl;

@@ -3,7 +3,7 @@
 // of one domain's member MAC addresses that "Member..." opens for the selected domain.
 #include "SwitchSettingsForm.h"
 
-#include <DomainForms.h>
+#include <modules/common/DomainForms.h>
 
 namespace vsm7421g {
 

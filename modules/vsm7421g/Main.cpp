@@ -5,13 +5,13 @@
 #include "Panel.h"
 #include "Pictures.h"
 #include "Portconfig.h"
-#include "SwitchLogic.h"
 #include "Tables.h"
 
-#include <CvSnmpOIDsControl.h>
-#include <CvSnmpOIDsLedsControl.h>
-#include <CvTimer.h>
-#include <ModuleStart.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvTimer.h>
+#include <modules/common/ModuleStart.h>
+#include <modules/vsm7421g/logic/SwitchLogic.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Menus.h>

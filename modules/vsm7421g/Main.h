@@ -4,9 +4,9 @@
 // switch-wide commands (clear counters, save, reset).
 #include "SwitchWindow.h"
 
-#include <CvConvert.h>
-#include <ModuleCommandLine.h>
-#include <OidDescriptor.h>
+#include <devlib/core/CvConvert.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/ModuleCommandLine.h>
 #include <plat/Form.h>
 
 #include <cstdint>

@@ -2,11 +2,11 @@
 
 #include "Pictures.h"
 #include "Portconfig.h"
-#include "SwitchLogic.h"
 #include "Tables.h"
 
-#include <CvSnmpOIDsLedsControl.h>
-#include <CvTimer.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvTimer.h>
+#include <modules/vsm7421g/logic/SwitchLogic.h>
 #include <plat/Color.h>
 #include <plat/Controls.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The front panel of the VSM-7421G: the chassis picture, one speed button per port, and the LEDs
 // that follow the switch's LED objects. It keeps the port the user selected.
-#include <OidDescriptor.h>
-#include <PortButton.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/PortButton.h>
 #include <plat/Form.h>
 
 #include <QToolButton>

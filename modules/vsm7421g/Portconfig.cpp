@@ -1,11 +1,11 @@
 #include "Portconfig.h"
 
 #include "Portctrl.h"
-#include "SwitchLogic.h"
 #include "Tables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/vsm7421g/logic/SwitchLogic.h>
 #include <plat/Controls.h>
 
 #include <QPushButton>

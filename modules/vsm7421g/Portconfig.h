@@ -1,8 +1,8 @@
 #pragma once
 // The port configuration form: the switch's ports with their type, link, speed and control
 // settings; "Control..." opens the port control form for the selected row.
-#include <FormDescription.h>
-#include <PortButton.h>
+#include <modules/common/FormDescription.h>
+#include <modules/common/PortButton.h>
 #include <plat/Form.h>
 
 namespace devlib {

@@ -1,10 +1,10 @@
 #include "Portctrl.h"
 
-#include "SwitchLogic.h"
 #include "Tables.h"
 
-#include <CvSnmpSVIOIDsEditsControl.h>
-#include <OrderedWrite.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/common/OrderedWrite.h>
+#include <modules/vsm7421g/logic/SwitchLogic.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Events.h>

@@ -1,8 +1,8 @@
 #pragma once
 // The port control form: one port's settings, written in the order the switch accepts the storm
 // thresholds; the port lock only while the switch-wide address table lock is off.
-#include <FormDescription.h>
-#include <OrderedWrite.h>
+#include <modules/common/FormDescription.h>
+#include <modules/common/OrderedWrite.h>
 #include <plat/Form.h>
 
 #include <memory>

@@ -1,7 +1,8 @@
 #include "Portstatistics.h"
 
-#include "SwitchLogic.h"
 #include "VlanTables.h"
+
+#include <modules/vsm7421g/logic/SwitchLogic.h>
 
 namespace vsm7421g {
 

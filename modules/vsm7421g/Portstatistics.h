@@ -1,7 +1,7 @@
 #pragma once
 // The port statistics charts: traffic, packet and error counters of the port selected on the
 // front panel, polled and drawn as changes per second (the family's form in PortStatistics.h).
-#include <PortStatistics.h>
+#include <modules/common/PortStatistics.h>
 
 namespace vsm7421g {
 

@@ -1,10 +1,10 @@
 #include "Portvlan.h"
 
-#include "SwitchLogic.h"
 #include "VlanForms.h"
 #include "VlanTables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/vsm7421g/logic/SwitchLogic.h>
 
 #include <QCheckBox>
 #include <QTabWidget>

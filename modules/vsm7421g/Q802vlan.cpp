@@ -3,8 +3,8 @@
 #include "VlanForms.h"
 #include "VlanTables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <plat/ListView.h>
 
 #include <QCheckBox>

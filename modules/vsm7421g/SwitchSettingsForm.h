@@ -4,11 +4,11 @@
 // port choices (without "All Port") as a label table.
 #include "SwitchWindow.h"
 
-#include <CvConvert.h>
-#include <CvSnmpOIDsControl.h>
-#include <FormDescription.h>
-#include <FormInstance.h>
-#include <SettingsForm.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/core/CvConvert.h>
+#include <modules/common/FormDescription.h>
+#include <modules/common/FormInstance.h>
+#include <modules/common/SettingsForm.h>
 
 #include <cstdint>
 #include <type_traits>

@@ -3,7 +3,7 @@
 // them, the agent's address, the menu items a form enables, and the VLAN mode's follow-up. The
 // main window hands itself, as this, to each form it opens; a form opened without one (null)
 // shows every port box and leaves the main window alone.
-#include <CvConvert.h>
+#include <devlib/core/CvConvert.h>
 
 #include <cstdint>
 #include <string>

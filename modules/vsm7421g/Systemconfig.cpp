@@ -2,9 +2,9 @@
 
 #include "Tables.h"
 
-#include <CvSnmpOIDsControl.h>
-#include <SnmpPdu.h>
-#include <SystemEditors.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/core/SnmpPdu.h>
+#include <modules/common/SystemEditors.h>
 
 #include <QComboBox>
 #include <QPushButton>

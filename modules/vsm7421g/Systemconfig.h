@@ -3,7 +3,7 @@
 // trap enables on five pages), with the MIB capability list and the download settings it opens.
 #include "SwitchSettingsForm.h"
 
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 class QComboBox;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Descriptor tables of the VSM-7421G that more than one form binds: a read through any control
 // bound to a table changes the value texts every other control of that table sees.
-#include <ModuleTables.h>
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/ModuleTables.h>
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "Trunkingconfig.h"
 
-#include "MirrorLogic.h"
 #include "Tables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/vsm7421g/logic/MirrorLogic.h>
 
 #include <QComboBox>
 

@@ -4,7 +4,7 @@
 // destination now).
 #include "SwitchSettingsForm.h"
 
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 class QComboBox;
 

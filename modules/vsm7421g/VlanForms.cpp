@@ -1,10 +1,10 @@
 #include "VlanForms.h"
 
 #include "Forwarding.h"
-#include "SwitchLogic.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <PortMap.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/common/PortMap.h>
+#include <modules/vsm7421g/logic/SwitchLogic.h>
 #include <plat/Controls.h>
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "VlanTables.h"
 
-#include <OidText.h>
+#include <devlib/core/OidText.h>
 
 namespace vsm7421g {
 

@@ -2,8 +2,8 @@
 // Descriptor tables of the VLAN and port statistics forms: MAC-based broadcast domains and their
 // members, the 802.1Q VLANs with their GMRP and GVRP settings and static multicast entries, the
 // port-based VLANs, and the counters of one port.
-#include <ModuleTables.h>
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/ModuleTables.h>
 
 #include <vector>
 

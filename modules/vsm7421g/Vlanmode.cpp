@@ -2,8 +2,8 @@
 
 #include "Tables.h"
 
-#include <CvConstraint.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 
 #include <QComboBox>
 #include <QLineEdit>

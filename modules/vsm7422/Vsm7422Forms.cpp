@@ -3,9 +3,9 @@
 #include "Vsm7422PanelFormUnit.h"
 #include "Vsm7422Tables.h"
 
-#include <CvConvert.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/core/CvConvert.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>

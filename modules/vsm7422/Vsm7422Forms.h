@@ -5,8 +5,8 @@
 // beyond binding their tables is in their handlers.
 #include "SwitchWindow.h"
 
-#include <FormDescription.h>
-#include <SettingsForm.h>
+#include <modules/common/FormDescription.h>
+#include <modules/common/SettingsForm.h>
 #include <plat/Form.h>
 
 #include <QObject>

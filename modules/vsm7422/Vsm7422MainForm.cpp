@@ -5,8 +5,8 @@
 #include "Vsm7422Tables.h"
 #include "aboutVSM7422.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvStatus.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/core/CvStatus.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>

@@ -4,7 +4,7 @@
 // model's own forms and of the programs that show the switch's common settings and MIB groups.
 #include "SwitchWindow.h"
 
-#include <ModuleCommandLine.h>
+#include <modules/common/ModuleCommandLine.h>
 #include <plat/Form.h>
 
 #include <map>

@@ -3,9 +3,9 @@
 #include "Vsm7422Pictures.h"
 #include "Vsm7422Tables.h"
 
-#include <CvSnmpOIDsControl.h>
-#include <CvSnmpOIDsLedsControl.h>
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 

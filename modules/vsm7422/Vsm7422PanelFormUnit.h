@@ -2,7 +2,7 @@
 // The front panel of the VSM-7422: the picture, a button per port, the LEDs that follow the
 // switch's LED status string every 3000 ms, and the slot in which the installed slot module's own
 // panel is shown (found in the ENTITY-MIB physical table when the panel is created).
-#include <PortButton.h>
+#include <modules/common/PortButton.h>
 #include <plat/Color.h>
 #include <plat/Form.h>
 

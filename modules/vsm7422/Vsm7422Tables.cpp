@@ -1,6 +1,6 @@
 #include "Vsm7422Tables.h"
 
-#include <OidText.h>
+#include <devlib/core/OidText.h>
 
 namespace vsm7422 {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Descriptor tables of the VSM-7422 module. A table's rows carry the values its controls last
 // read, so two instances of one form share what they show of it.
-#include <CvSnmpOIDsLedsControl.h>
-#include <ModuleTables.h>
-#include <OidDescriptor.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/ModuleTables.h>
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // window.
 #include "Vsm7422MainForm.h"
 
-#include <CvSnmpControl.h>
-#include <ModuleStart.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/common/ModuleStart.h>
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The about box of the VSM-9000 module, opened modally by Help > About.
-#include <AboutBox.h>
+#include <modules/common/AboutBox.h>
 
 namespace vsm9000 {
 

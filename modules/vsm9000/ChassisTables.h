@@ -1,8 +1,8 @@
 #pragma once
 // The descriptor tables of the chassis view and of the main window's commands, and the module
 // kinds the chassis can hold.
-#include <ModuleTables.h>
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/ModuleTables.h>
 
 #include <string>
 #include <vector>

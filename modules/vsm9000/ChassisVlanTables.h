@@ -1,7 +1,7 @@
 #pragma once
 // The descriptor tables of the chassis's VLAN, forwarding and filtering forms.
-#include <ModuleTables.h>
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/ModuleTables.h>
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // it was read (slots, ports, port lists and speeds), the port selected on the view, the save and
 // reset commands, and the few things it does for them. The main window hands itself, as this, to
 // each form and panel it opens; a form opened without one (null) works without the chassis.
-#include <CvConvert.h>
-#include <PortButton.h>
-#include <PortMap.h>
+#include <devlib/core/CvConvert.h>
+#include <modules/common/PortButton.h>
+#include <modules/common/PortMap.h>
 
 #include <array>
 #include <cstdint>

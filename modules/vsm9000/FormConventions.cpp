@@ -2,9 +2,9 @@
 
 #include "ChassisTables.h"
 
-#include <CvOidRows.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <FormDescription.h>
+#include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/common/FormDescription.h>
 #include <plat/Controls.h>
 
 #include <QLabel>

@@ -6,10 +6,10 @@
 // laid out under a list into a header or a page of their own.
 #include "ChassisWindow.h"
 
-#include <FormDescription.h>
-#include <FormInstance.h>
-#include <PortMap.h>
-#include <SettingsForm.h>
+#include <modules/common/FormDescription.h>
+#include <modules/common/FormInstance.h>
+#include <modules/common/PortMap.h>
+#include <modules/common/SettingsForm.h>
 #include <plat/Form.h>
 
 #include <QPointer>

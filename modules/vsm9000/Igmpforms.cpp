@@ -2,8 +2,8 @@
 
 #include "FormConventions.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <PortMap.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/common/PortMap.h>
 #include <plat/Dialogs.h>
 
 #include <QCheckBox>

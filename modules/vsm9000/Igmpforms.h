@@ -4,8 +4,8 @@
 // with their member ports on the chassis grid.
 #include "ChassisWindow.h"
 
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 #include <vector>
 

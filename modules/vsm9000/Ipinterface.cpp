@@ -2,7 +2,7 @@
 
 #include "FormConventions.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Dialogs.h>
 
 namespace vsm9000 {

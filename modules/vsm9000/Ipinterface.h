@@ -1,8 +1,8 @@
 #pragma once
 // The IP interface form: the agent's IP interfaces, and the address, netmask and default router
 // of the selected one.
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 namespace vsm9000 {
 

@@ -2,7 +2,7 @@
 
 #include "ChassisVlanTables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Dialogs.h>
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // of one domain's member MAC addresses that "Member..." opens over it for the selected domain.
 #include "FormConventions.h"
 
-#include <DomainForms.h>
+#include <modules/common/DomainForms.h>
 
 namespace vsm9000 {
 

@@ -2,14 +2,12 @@
 
 #include "About.h"
 #include "ChassisTables.h"
-#include "CvSnmpDevicePanelStacker.h"
 #include "FormConventions.h"
 #include "Igmpforms.h"
 #include "Ipinterface.h"
 #include "MacFilter.h"
 #include "MacVlanForms.h"
 #include "MibCapability.h"
-#include "OlderProfile.h"
 #include "Panels.h"
 #include "PortBaseDefaultEntry.h"
 #include "PortBaseStaticEntry.h"
@@ -26,10 +24,12 @@
 #include "VlanMode.h"
 #include "Vlanport.h"
 
-#include <CvSnmpOIDsControl.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvTimer.h>
-#include <ModuleStart.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvTimer.h>
+#include <devlib/profile/CvSnmpDevicePanelStacker.h>
+#include <devlib/profile/OlderProfile.h>
+#include <modules/common/ModuleStart.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Menus.h>

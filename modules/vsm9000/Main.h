@@ -3,12 +3,12 @@
 // slot, under the chassis top panel) with its LED polling and its recovery when the chassis stops
 // answering, the hidden trunk list of the trunk-free ports, and the menus.
 #include "ChassisWindow.h"
-#include "CvSnmpControl.h"
 
-#include <CvConvert.h>
-#include <ModuleCommandLine.h>
-#include <PortButton.h>
-#include <PortMap.h>
+#include <devlib/core/CvConvert.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/common/ModuleCommandLine.h>
+#include <modules/common/PortButton.h>
+#include <modules/common/PortMap.h>
 #include <plat/Form.h>
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "MibCapability.h"
 
-#include <CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
 
 namespace vsm9000 {
 

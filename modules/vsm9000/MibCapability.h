@@ -1,7 +1,7 @@
 #pragma once
 // The MIB capability form: the MIBs the agent supports, read-only.
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 namespace vsm9000 {
 

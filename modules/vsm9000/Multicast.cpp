@@ -4,7 +4,7 @@
 #include "PortForm.h"
 #include "Q802Tables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/ListView.h>
 
 namespace vsm9000 {

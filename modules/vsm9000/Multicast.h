@@ -4,7 +4,7 @@
 // deletes an entry.
 #include "ChassisWindow.h"
 
-#include <SettingsForm.h>
+#include <modules/common/SettingsForm.h>
 
 namespace vsm9000 {
 

@@ -4,9 +4,9 @@
 // empty slot. Every panel but the empty slot has an LED control, which the stacker reads.
 #include "ChassisTables.h"
 #include "ChassisWindow.h"
-#include "CvSnmpOIDsLedsControl.h"
 
-#include <PortButton.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <modules/common/PortButton.h>
 #include <plat/Form.h>
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "Q802forwarding.h"
 #include "Q802macfilter.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 
 namespace vsm9000 {

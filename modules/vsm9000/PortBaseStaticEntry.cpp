@@ -4,9 +4,9 @@
 #include "ChassisVlanTables.h"
 #include "PortBaseDefaultEntry.h"
 
-#include <CvConvert.h>
-#include <CvOidRows.h>
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/core/CvConvert.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 

@@ -1,7 +1,7 @@
 #include "PortControl.h"
 
-#include <CvConvert.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/core/CvConvert.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 

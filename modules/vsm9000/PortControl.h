@@ -4,9 +4,9 @@
 // thresholds) and the port's spanning tree state. The port information form owns it and opens
 // it for the port of its selected line; the storm thresholds go out in the order the switch
 // accepts.
-#include <OidDescriptor.h>
-#include <OrderedWrite.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/OrderedWrite.h>
+#include <modules/common/SettingsForm.h>
 
 #include <memory>
 

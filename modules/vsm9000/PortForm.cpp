@@ -2,7 +2,7 @@
 
 #include "ChassisWindow.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 
 #include <QCheckBox>

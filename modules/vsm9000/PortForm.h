@@ -3,8 +3,8 @@
 // port p is 16 (k - 1) + p) on the slot panels `Panel3` .. `Panel10`, shown for the chassis that
 // hold a module and the ports it has. A form that edits port bit maps embeds one per bit-map
 // column and hands the boxes, in order, to its list control's editor of that row.
-#include <FormDescription.h>
-#include <PortMap.h>
+#include <modules/common/FormDescription.h>
+#include <modules/common/PortMap.h>
 #include <plat/Form.h>
 
 #include <vector>

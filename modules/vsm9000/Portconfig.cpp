@@ -2,9 +2,9 @@
 
 #include "PortControl.h"
 
-#include <CvOidRows.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 #include <plat/Events.h>
 

@@ -4,8 +4,8 @@
 // port's line "Control.." opens the port control form for that port.
 #include "ChassisWindow.h"
 
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 namespace devlib {
 class CvSnmpOIDsListviewControl;

@@ -3,8 +3,8 @@
 // selected on the chassis view, polled and drawn as rates per second.
 #include "ChassisWindow.h"
 
-#include <OidDescriptor.h>
-#include <PortStatistics.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/PortStatistics.h>
 
 namespace vsm9000 {
 

@@ -1,7 +1,7 @@
 #include "Q802Tables.h"
 
-#include <CvConvert.h>
-#include <OidText.h>
+#include <devlib/core/CvConvert.h>
+#include <devlib/core/OidText.h>
 
 namespace vsm9000 {
 

@@ -2,7 +2,7 @@
 // The descriptor tables of the chassis's IEEE 802.1Q forms: the VLANs with their port maps, the
 // GARP settings (GMRP switch-wide and per port, GVRP per port), the static multicast entries, and
 // the static forwarding and MAC filter entries of one VLAN.
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 
 namespace devlib {
 class CvOptionList;

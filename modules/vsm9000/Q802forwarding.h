@@ -4,7 +4,7 @@
 // fills `ST_VLANID`, filters the list to that VLAN and reads it.
 #include "ChassisWindow.h"
 
-#include <SettingsForm.h>
+#include <modules/common/SettingsForm.h>
 
 namespace plat {
 class StaticText;

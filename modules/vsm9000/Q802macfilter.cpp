@@ -3,7 +3,7 @@
 #include "FormConventions.h"
 #include "Q802Tables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 

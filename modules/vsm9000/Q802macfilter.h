@@ -2,7 +2,7 @@
 // The MAC filter entries of one VLAN (frames to or from the address are dropped). A VLAN form
 // owns it and shows it through its link, which fills `ST_VLANID`, filters the list to that VLAN
 // and reads it.
-#include <SettingsForm.h>
+#include <modules/common/SettingsForm.h>
 
 class QCheckBox;
 

@@ -1,6 +1,6 @@
 #include "STPPortSet.h"
 
-#include <CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
 #include <plat/Dialogs.h>
 
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 // back as read. Ports are named as on the chassis view.
 #include "ChassisWindow.h"
 
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 namespace vsm9000 {
 

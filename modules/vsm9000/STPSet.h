@@ -1,8 +1,8 @@
 #pragma once
 // The spanning tree's bridge-wide parameters: on or off, maximum age, hello time and forward
 // delay (held by the switch in hundredths of a second, shown in seconds) and bridge priority.
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 namespace vsm9000 {
 

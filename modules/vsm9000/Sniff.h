@@ -4,8 +4,8 @@
 // pair goes out after both ends have been moved to two spare ports.
 #include "ChassisWindow.h"
 
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "FormConventions.h"
 
-#include <CvSnmpOIDsControl.h>
-#include <SystemEditors.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <modules/common/SystemEditors.h>
 #include <plat/Dialogs.h>
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // The system configuration form of the chassis: the system group, agent and serial port, device
 // information, switch controls, trap enables and file server settings on six pages; Refresh and
 // Set act on the page in front.
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 class QComboBox;
 

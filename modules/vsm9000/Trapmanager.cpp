@@ -3,9 +3,9 @@
 #include "FormConventions.h"
 #include "Systemconfig.h"
 
-#include <CvOidRows.h>
-#include <CvSnmpOIDsControl.h>
-#include <SystemEditors.h>
+#include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <modules/common/SystemEditors.h>
 #include <plat/Dialogs.h>
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
 // The trap receiver form (at most four receivers: add or change one, disable one) and the trap
 // enable form it opens.
-#include <OidDescriptor.h>
-#include <SettingsForm.h>
+#include <devlib/core/OidDescriptor.h>
+#include <modules/common/SettingsForm.h>
 
 namespace vsm9000 {
 

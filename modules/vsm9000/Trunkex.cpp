@@ -1,8 +1,8 @@
 #include "Trunkex.h"
 
-#include <CvConvert.h>
-#include <CvOidRows.h>
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/core/CvConvert.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>

@@ -5,7 +5,7 @@
 // port is edited as a port of the slot; the Sets go out in the order the chassis needs.
 #include "ChassisWindow.h"
 
-#include <OidDescriptor.h>
+#include <devlib/core/OidDescriptor.h>
 #include <plat/Form.h>
 
 #include <array>

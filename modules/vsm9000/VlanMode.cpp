@@ -2,7 +2,7 @@
 
 #include "ChassisTables.h"
 
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/MessageWindow.h>

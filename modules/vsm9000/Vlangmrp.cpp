@@ -4,8 +4,8 @@
 #include "Multicast.h"
 #include "Q802Tables.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Controls.h>
 
 #include <QPushButton>

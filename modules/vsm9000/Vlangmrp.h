@@ -4,7 +4,7 @@
 // static multicast entries.
 #include "ChassisWindow.h"
 
-#include <SettingsForm.h>
+#include <modules/common/SettingsForm.h>
 
 namespace devlib {
 class CvSnmpSVIOIDsEditsControl;

@@ -7,7 +7,7 @@
 #include "Q802macfilter.h"
 #include "Vlangmrp.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 

@@ -4,7 +4,7 @@
 // forwarding and MAC filter entries, and the GARP port settings.
 #include "ChassisWindow.h"
 
-#include <SettingsForm.h>
+#include <modules/common/SettingsForm.h>
 
 #include <vector>
 

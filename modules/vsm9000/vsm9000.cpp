@@ -2,8 +2,8 @@
 // the chassis's address and communities ("/I", "/N", "/R", "/W").
 #include "Main.h"
 
-#include <CvSnmpControl.h>
-#include <ModuleStart.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/common/ModuleStart.h>
 
 int main(int argc, char** argv)
 {

@@ -1,11 +1,11 @@
 #include "AutoDiscover.h"
 
-#include "CvConstraint.h"
-#include "CvRowEditors.h"
-#include "NetAddress.h"
 #include "PingControl.h"
 #include "SettingsDialogs.h"
 
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/controls/CvRowEditors.h>
+#include <netmgr/core/data/NetAddress.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>

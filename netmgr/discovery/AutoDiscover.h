@@ -4,10 +4,10 @@
 // writes its progress into the memo (and into discover_message.log while "Log On" is checked) and
 // keeps the devices found, which Save puts into the domain tree under their subnet and company
 // domains. The engine's repolling is off while the dialog is open.
-#include "CompanyInfo.h"
-#include "CvSnmpControl.h"
 #include "DiscoverEngine.h"
 
+#include <devlib/core/CvSnmpControl.h>
+#include <netmgr/core/data/CompanyInfo.h>
 #include <plat/Form.h>
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "PingControl.h"
 
-#include "CvVadraControl.h"
-
+#include <netmgr/discovery/probe/CvVadraControl.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>

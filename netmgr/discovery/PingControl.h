@@ -2,7 +2,7 @@
 // The ICMP echo control on a form: a hidden control that sends from the target and data-length
 // edits and, under the default handling, lists replies in a bound list view, writes progress texts
 // into a bound list box or memo and the reply count into a counter label.
-#include "IcmpEchoControl.h"
+#include <netmgr/discovery/probe/IcmpEchoControl.h>
 
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "PingTool.h"
 
-#include "CvConstraint.h"
 #include "PingControl.h"
 #include "SettingsDialogs.h"
 
+#include <devlib/controls/CvConstraint.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Menus.h>

@@ -1,7 +1,6 @@
 #include "SettingsDialogs.h"
 
-#include "CvConstraint.h"
-
+#include <devlib/controls/CvConstraint.h>
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>

@@ -2,7 +2,7 @@
 // and trap mail as the receiver's host, and the factory the main window creates the receiver with.
 #include "TrapReceiver.h"
 
-#include <MainForm.h>
+#include <netmgr/core/ui/MainForm.h>
 
 namespace netmgr {
 

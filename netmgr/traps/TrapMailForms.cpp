@@ -4,8 +4,8 @@
 
 #include "TrapTexts.h"
 
-#include <MainForm.h>
-#include <SmallDialogs.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/SmallDialogs.h>
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>

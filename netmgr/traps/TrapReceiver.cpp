@@ -1,9 +1,9 @@
 #include "TrapReceiver.h"
 
-#include <Snmp.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
+#include <plat/snmppp/Snmp.h>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>

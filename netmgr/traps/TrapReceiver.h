@@ -8,7 +8,7 @@
 #include "TrapModules.h"
 #include "TrapTexts.h"
 
-#include <Panes.h>
+#include <netmgr/core/ui/Panes.h>
 #include <plat/MessageWindow.h>
 
 #include <QPointer>

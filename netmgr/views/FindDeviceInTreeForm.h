@@ -4,8 +4,8 @@
 // closed. Result rows keep the identity of their node, never the node: the node may be deleted
 // while the dialog is open.
 #include "PaneHost.h"
-#include "PaneLogic.h"
 
+#include <netmgr/views/logic/PaneLogic.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 

@@ -5,8 +5,8 @@
 #include "StatisticsForms.h"
 #include "TreeViewForm.h"
 
-#include <DrawToolForm.h>
-#include <MainForm.h>
+#include <netmgr/core/ui/DrawToolForm.h>
+#include <netmgr/core/ui/MainForm.h>
 #include <plat/Mdi.h>
 #include <plat/TreeView.h>
 

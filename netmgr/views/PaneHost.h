@@ -3,9 +3,8 @@
 // window: its windows, menus and status bar, its notion of the current node and domain, and the
 // commands they start. The main window derives from this (or keeps one) and overrides the hooks;
 // the state members are plain values the panes read and write.
-#include "CNode.h"
-#include "NetworkDatabase.h"
-
+#include <netmgr/core/data/CNode.h>
+#include <netmgr/core/data/NetworkDatabase.h>
 #include <plat/ListView.h>
 
 #include <QPointer>

@@ -3,8 +3,8 @@
 // Information") and of one domain ("Basic Information"), as a list of counts and pie or bar
 // charts. The counts are taken once, when the window is created; closing a window frees it.
 #include "PaneHost.h"
-#include "PaneLogic.h"
 
+#include <netmgr/views/logic/PaneLogic.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 

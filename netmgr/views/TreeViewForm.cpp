@@ -1,9 +1,8 @@
 #include "TreeViewForm.h"
 
-#include "PaneLogic.h"
-
-#include <CompanyInfo.h>
-#include <NodeIcons.h>
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/data/NodeIcons.h>
+#include <netmgr/views/logic/PaneLogic.h>
 #include <plat/Dialogs.h>
 
 #include <QDateTime>

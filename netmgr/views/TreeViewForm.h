@@ -4,10 +4,10 @@
 // records its nodes show.
 #include "PaneHost.h"
 #include "PaneLinks.h"
-#include "PaneLogic.h"
 
-#include <NetworkDatabase.h>
-#include <Panes.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/Panes.h>
+#include <netmgr/views/logic/PaneLogic.h>
 #include <plat/Form.h>
 #include <plat/TreeView.h>
 

@@ -1,14 +1,13 @@
 // A device form as the modules build it, offscreen: an edits control and a list view read from
 // Net-SNMP's snmpd, an LED panel polling LED bytes served by snmpsimd, and a chart of the
 // loopback's octet counters while traffic runs. The form is grabbed to a PNG.
-#include "CvSnmpOIDsChartControl.h"
-#include "CvSnmpOIDsLedsControl.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "TestSupport.h"
-
+#include <devlib/controls/CvSnmpOIDsChartControl.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
+#include <tests/support/TestSupport.h>
 
 #include <QChart>
 #include <QChartView>

@@ -1,8 +1,7 @@
 // Row functions, row editors and input rules without an agent: conditions, "$" references,
 // expressions, instance texts, and what the editors show and give back.
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>

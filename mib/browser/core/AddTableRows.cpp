@@ -1,7 +1,7 @@
 #include "AddTableRows.h"
 
-#include <OidDescriptor.h>
-#include <SyntaxTypes.h>
+#include <devlib/core/OidDescriptor.h>
+#include <mib/compiler/SyntaxTypes.h>
 #include <plat/Text.h>
 #include <plat/db/Dataset.h>
 

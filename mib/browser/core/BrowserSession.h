@@ -5,10 +5,10 @@
 // starts or stops the transport (the main window does, once), an answer that does not decode
 // shows only the box of the step where it stopped, and closing a window waits for its requests no
 // longer than the library's bound.
-#include <CvSnmpControl.h>
-#include <CvStatus.h>
-#include <OlderProfile.h>
-#include <SnmpPdu.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <devlib/core/CvStatus.h>
+#include <devlib/core/SnmpPdu.h>
+#include <devlib/profile/OlderProfile.h>
 
 #include <memory>
 

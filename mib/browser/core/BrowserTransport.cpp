@@ -1,6 +1,6 @@
 #include "BrowserTransport.h"
 
-#include <SnmpTransport.h>
+#include <devlib/core/SnmpTransport.h>
 
 namespace maskell {
 

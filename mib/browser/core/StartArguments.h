@@ -2,7 +2,7 @@
 // What the MIB browser starts from, without widgets: the network manager's command line (agent
 // address, read and write community, module-list file), the module-list file, the module list
 // matched against the MIB database's catalogue, and the agent address split into four octets.
-#include <DbWriter.h>
+#include <mib/compiler/DbWriter.h>
 
 #include <array>
 #include <string>

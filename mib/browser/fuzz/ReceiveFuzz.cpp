@@ -2,8 +2,8 @@
 // rows of one table: the answer decode with its failure box text, the status of an agent error
 // with its row, the values written into the rows by display type, the index rows decoded from the
 // instance, and the status text.
-#include <BrowserSession.h>
-#include <SnmpPdu.h>
+#include <devlib/core/SnmpPdu.h>
+#include <mib/browser/core/BrowserSession.h>
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "BrowserValues.h"
 
-#include <BrowserSession.h>
+#include <mib/browser/core/BrowserSession.h>
 
 #include <stdexcept>
 

@@ -2,8 +2,8 @@
 // The MIB browser's SNMP layer under the shared query window and set dialogs: its SNMPv1 session
 // (the device library's older session) sending the window's rows as descriptor rows. A query
 // window makes one session; the set dialogs it opens send through the same one.
-#include <CvSnmpControl.h>
-#include <QueryAgent.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <mib/snmptools/query/QueryAgent.h>
 
 #include <deque>
 #include <list>

@@ -1,8 +1,8 @@
 #include "BrowserValues.h"
 
-#include <AddTableRows.h>
-#include <CvSNMPRequest.h>
-#include <SyntaxTypes.h>
+#include <mib/browser/core/AddTableRows.h>
+#include <mib/compiler/SyntaxTypes.h>
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
 #include <plat/Dialogs.h>
 
 namespace maskell {

@@ -3,9 +3,9 @@
 // result that carries an error, the check of a value typed for a Set by its display type, the
 // reset of descriptor rows, the instance suffix of a new table row built from its index columns,
 // and the query window's rules for the browser's display types and access codes.
-#include <OidDescriptor.h>
-#include <QueryAgent.h>
-#include <QueryTable.h>
+#include <devlib/core/OidDescriptor.h>
+#include <mib/snmptools/query/QueryAgent.h>
+#include <mib/snmptools/query/QueryTable.h>
 
 #include <string>
 #include <vector>

@@ -1,17 +1,17 @@
 // The MIB browser offscreen, on a fresh MIB database with IF-MIB and its imports compiled: the
 // start from the network manager's command line and from the histories, the agent fields' typing
 // rules, the single instance, the missing database, and the tree windows with their descriptions.
-#include <BrowserMainForm.h>
-#include <BrowserStartUp.h>
-#include <CompilerSettings.h>
-#include <DatabasePaths.h>
-#include <FindDialog.h>
-#include <FirstTimeRunning.h>
-#include <Installation.h>
-#include <RegistryControls.h>
-#include <StartArguments.h>
-#include <StoreFixture.h>
-#include <TreeWindow.h>
+#include <mib/browser/core/StartArguments.h>
+#include <mib/browser/ui/BrowserMainForm.h>
+#include <mib/browser/ui/BrowserStartUp.h>
+#include <mib/compiler/tests/StoreFixture.h>
+#include <mib/dbbuild/DatabasePaths.h>
+#include <mib/dbbuild/ui/FirstTimeRunning.h>
+#include <mib/tree/FindDialog.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/tests/Installation.h>
+#include <mib/workbench/ui/RegistryControls.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>

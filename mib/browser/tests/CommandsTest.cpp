@@ -1,17 +1,16 @@
 // The MIB browser's add-table-entry dialog, its main window commands and its source viewer,
 // offscreen, on a fresh MIB database (SNMPv2-MIB, IF-MIB, SNMP-NOTIFICATION-MIB and a small test
 // module of index forms), against Net-SNMP's snmpd inside the test's private network namespace.
-#include <AddTableForm.h>
-#include <AddTableRows.h>
-#include <BrowserMainForm.h>
-#include <CompilerSettings.h>
-#include <DatabasePaths.h>
-#include <Installation.h>
-#include <SnmpForms.h>
-#include <SourceViewer.h>
-#include <StoreFixture.h>
-#include <TestSupport.h>
-#include <TreeWindow.h>
+#include <mib/browser/core/AddTableRows.h>
+#include <mib/browser/ui/AddTableForm.h>
+#include <mib/browser/ui/BrowserMainForm.h>
+#include <mib/browser/ui/SourceViewer.h>
+#include <mib/compiler/tests/StoreFixture.h>
+#include <mib/dbbuild/DatabasePaths.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/tests/Installation.h>
+#include <mib/workbench/ui/SnmpForms.h>
 #include <plat/Events.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
@@ -21,6 +20,7 @@
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QApplication>

@@ -3,18 +3,18 @@
 // communities): Info and Table View, Stop, the reply and time-out texts, the poll timer with its
 // up-down behind a slow relay, Save and Print, Set Value and Set Table read back with snmpget; and
 // the browser's status texts, value checks and instance suffixes without a window.
-#include <AddTableForm.h>
-#include <BrowserMainForm.h>
-#include <BrowserValues.h>
-#include <CompilerSettings.h>
-#include <Installation.h>
-#include <ListReport.h>
-#include <PrintedWords.h>
-#include <QueryForm.h>
-#include <RpnButton.h>
-#include <SetForms.h>
-#include <StoreFixture.h>
-#include <TreeWindow.h>
+#include <mib/browser/query/BrowserValues.h>
+#include <mib/browser/ui/AddTableForm.h>
+#include <mib/browser/ui/BrowserMainForm.h>
+#include <mib/compiler/tests/StoreFixture.h>
+#include <mib/progress/RpnButton.h>
+#include <mib/snmptools/query/QueryForm.h>
+#include <mib/snmptools/query/SetForms.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/tests/Installation.h>
+#include <mib/workbench/tests/ListReport.h>
+#include <mib/workbench/tests/PrintedWords.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>

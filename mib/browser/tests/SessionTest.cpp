@@ -1,14 +1,13 @@
 // The browser's SNMPv1 session on the wire, inside a private network namespace: against Net-SNMP's
 // snmpd, and against a scripted agent for silence, relayed answers and crafted answers.
-#include "TestSupport.h"
-#include "UdpPeer.h"
-
-#include <BrowserSession.h>
-#include <BrowserTransport.h>
-#include <SnmpTransport.h>
+#include <devlib/core/SnmpTransport.h>
+#include <devlib/tests/UdpPeer.h>
+#include <mib/browser/core/BrowserSession.h>
+#include <mib/browser/core/BrowserTransport.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #include "AddTableForm.h"
 
-#include "BrowserSession.h"
-#include "BrowserValues.h"
-
+#include <mib/browser/core/BrowserSession.h>
+#include <mib/browser/query/BrowserValues.h>
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>

@@ -3,8 +3,8 @@
 // box for an enumerated column), one per index that is not a column, and Add, which sends one
 // SNMPv1 Set of the enabled writable columns at the instance the index fields make, over a
 // session of the dialog's own. Its answer is shown in a message box; the dialog stays open.
-#include <AddTableRows.h>
-#include <CvSnmpControl.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <mib/browser/core/AddTableRows.h>
 #include <plat/Form.h>
 #include <plat/db/Database.h>
 

@@ -2,10 +2,10 @@
 
 #include "AddTableForm.h"
 
-#include <BrowserQueryAgent.h>
-#include <BrowserValues.h>
-#include <CompilerSettings.h>
-#include <QueryForm.h>
+#include <mib/browser/query/BrowserQueryAgent.h>
+#include <mib/browser/query/BrowserValues.h>
+#include <mib/snmptools/query/QueryForm.h>
+#include <mib/workbench/core/CompilerSettings.h>
 #include <plat/QtText.h>
 
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 #include "BrowserStartUp.h"
 
 #include "BrowserMainForm.h"
-#include "StartArguments.h"
 
-#include <AboutForm.h>
-#include <DatabasePaths.h>
-#include <FirstTimeRunning.h>
-#include <ProgressForm.h>
+#include <mib/browser/core/StartArguments.h>
+#include <mib/dbbuild/DatabasePaths.h>
+#include <mib/dbbuild/ui/FirstTimeRunning.h>
+#include <mib/progress/ProgressForm.h>
+#include <mib/workbench/ui/AboutForm.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>

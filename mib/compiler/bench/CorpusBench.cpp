@@ -7,8 +7,8 @@
 // least beside it, by wall time and by processor time (user and system) alike.
 //
 //   build-rel/bench/mibc_corpus_bench [runs]      (MIB_CORPUS=folder to use another corpus)
-#include "ProcessWalk.h"
-#include "StoreFixture.h"
+#include <bench/support/ProcessWalk.h>
+#include <mib/compiler/tests/StoreFixture.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -9,10 +9,9 @@
 // no peer; its figures are the median of the repetitions, the least beside it.
 //
 //   build-rel/bench/mibc_many_modules_bench [repetitions [small large]]
-#include "CompareTable.h"
-#include "StoreFixture.h"
-
-#include <MibSchema.h>
+#include <bench/support/CompareTable.h>
+#include <mib/compiler/tests/StoreFixture.h>
+#include <mib/dbbuild/MibSchema.h>
 #include <plat/db/Dataset.h>
 
 #include <sqlite3.h>

@@ -1,6 +1,5 @@
 // Feeds arbitrary bytes to the import scanner, the lexer and the parser as one MIB source file.
-#include "Compiler.h"
-
+#include <mib/compiler/Compiler.h>
 #include <plat/Paths.h>
 
 #include <cstdint>

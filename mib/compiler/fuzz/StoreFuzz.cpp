@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes as one MIB source file through the whole compile: module checks, the
 // naming pass and the storing of every module into a MIB database built once per process.
-#include "DbWriter.h"
-
-#include <BuildDatabase.h>
+#include <mib/compiler/DbWriter.h>
+#include <mib/dbbuild/BuildDatabase.h>
 #include <plat/Paths.h>
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // Whole-module checks and the naming pass over the finished tree.
-#include "Checks.h"
-#include "OidTree.h"
 #include "RecordingUi.h"
-#include "TestSupport.h"
+
+#include <mib/compiler/Checks.h>
+#include <mib/compiler/OidTree.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // data/frontend_refused.txt with their first diagnostic, so that any change of behaviour shows.
 // MIBC_UPDATE_REFUSED=1 rewrites that list from the current results.
 #include "RecordingUi.h"
-#include "TestSupport.h"
+
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

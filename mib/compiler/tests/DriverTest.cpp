@@ -1,6 +1,7 @@
 // Input files: import resolution into slots, the file loop, and how a run ends.
 #include "RecordingUi.h"
-#include "TestSupport.h"
+
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

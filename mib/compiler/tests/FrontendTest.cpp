@@ -1,6 +1,7 @@
 // The first diagnostic of small module texts, exactly as listed ("@" stands for the file path).
 #include "RecordingUi.h"
-#include "TestSupport.h"
+
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The model the parser builds from modules that compile.
-#include "OidTree.h"
 #include "RecordingUi.h"
-#include "TestSupport.h"
+
+#include <mib/compiler/OidTree.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A CompilerUi that records everything the engine lists, and helpers to compile module texts.
-#include "Compiler.h"
+#include <mib/compiler/Compiler.h>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include <BuildDatabase.h>
+#include <mib/dbbuild/BuildDatabase.h>
 
 #include <cstdlib>
 #include <stdexcept>

@@ -1,9 +1,10 @@
 #pragma once
 // A fresh MIB database in a temporary folder (with its SMIDB source folder), the corpus of test
 // modules indexed by module name, and a compile of one corpus module into the database.
-#include "DbWriter.h"
 #include "RecordingUi.h"
-#include "TestSupport.h"
+
+#include <mib/compiler/DbWriter.h>
+#include <tests/support/TestSupport.h>
 
 #include <map>
 #include <string>

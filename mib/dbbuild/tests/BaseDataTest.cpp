@@ -1,6 +1,6 @@
 // The locale table and the stored form of the base modules' multi-line descriptions.
-#include "BaseModules.h"
-#include "DaoLocale.h"
+#include <mib/dbbuild/BaseModules.h>
+#include <mib/dbbuild/DaoLocale.h>
 
 #include <gtest/gtest.h>
 

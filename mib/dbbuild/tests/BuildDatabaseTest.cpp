@@ -1,11 +1,10 @@
 // The built MIB database, read back with SQLite's own API: tables, columns, indexes, base rows,
 // and the build's refusals and recovery.
-#include "BuildDatabase.h"
-#include "DaoLocale.h"
-
-#include <TestSupport.h>
+#include <mib/dbbuild/BuildDatabase.h>
+#include <mib/dbbuild/DaoLocale.h>
 #include <plat/Paths.h>
 #include <plat/db/Dataset.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,10 +1,9 @@
 // Database paths from the registry, and the first-run flag written to the per-user store.
-#include "DatabasePaths.h"
-
-#include <TestSupport.h>
+#include <mib/dbbuild/DatabasePaths.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/db/Database.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // mibdbinit DATABASE: the installation's build of the MIB database. When no file exists at the
 // path it creates the database with every table and the base modules; an existing file is kept.
-#include "BuildDatabase.h"
+#include <mib/dbbuild/BuildDatabase.h>
 
 #include <cstdio>
 #include <exception>

@@ -1,9 +1,8 @@
 #include "FirstTimeRunning.h"
 
-#include "BuildDatabase.h"
-#include "ProgressForm.h"
-#include "RpnGauge.h"
-
+#include <mib/dbbuild/BuildDatabase.h>
+#include <mib/progress/ProgressForm.h>
+#include <mib/progress/RpnGauge.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>

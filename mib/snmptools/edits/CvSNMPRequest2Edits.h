@@ -7,7 +7,7 @@
 // Control kinds: QLabel (label and static text), QCheckBox, QComboBox, a QGroupBox of
 // QRadioButtons (radio group, entries in creation order), QLineEdit (edit). Report controls:
 // QPlainTextEdit (memo), plat::StatusBar, plat::StatusPanel.
-#include "CvSNMPRequest.h"
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
 
 #include <functional>
 #include <memory>

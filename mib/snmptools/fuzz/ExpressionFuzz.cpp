@@ -2,8 +2,7 @@
 // instances: no crash, no hang, and every failure is one of the layer's own errors.
 //
 // Input: the first byte chooses a syntax, the rest is the text (and the bytes) to read.
-#include "CvSNMPRequest.h"
-
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
 #include <plat/Rtl.h>
 
 #include <cstdint>

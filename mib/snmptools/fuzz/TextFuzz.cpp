@@ -1,8 +1,7 @@
 // The text readers of the request layer's values and the engine-boots file reader: no crash, and
 // whatever reads as valid reads back the same from its own printed form.
-#include "Snmp.h"
-
 #include <plat/Paths.h>
+#include <plat/snmppp/Snmp.h>
 
 #include <cstdint>
 #include <cstdlib>

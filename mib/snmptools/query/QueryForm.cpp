@@ -2,7 +2,7 @@
 
 #include "SetForms.h"
 
-#include <RpnButton.h>
+#include <mib/progress/RpnButton.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ImageList.h>

@@ -1,7 +1,7 @@
 #include "QueryTable.h"
 
-#include <CvSNMPRequest2Edits.h>
-#include <SyntaxTypes.h>
+#include <mib/compiler/SyntaxTypes.h>
+#include <mib/snmptools/edits/CvSNMPRequest2Edits.h>
 #include <plat/db/Dataset.h>
 
 #include <cctype>

@@ -4,7 +4,7 @@
 // type code, access flags and the labels of its named numbers; the texts the windows show for
 // type codes, access values and received values; and the tab-separated report of a list. No
 // widgets: the forms of QueryForm.h and SetForms.h show what this builds.
-#include <CvSNMPRequest.h>
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
 #include <plat/db/Database.h>
 
 #include <cstdint>

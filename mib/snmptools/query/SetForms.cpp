@@ -1,7 +1,7 @@
 #include "SetForms.h"
 
-#include <CvSNMPRequest2Edits.h>
-#include <RpnButton.h>
+#include <mib/progress/RpnButton.h>
+#include <mib/snmptools/edits/CvSNMPRequest2Edits.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 

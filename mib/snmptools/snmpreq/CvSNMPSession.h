@@ -5,7 +5,7 @@
 //
 // Every error of the layer is raised as CvSNMPException: the code's text as message, the code as
 // help context.
-#include "Snmp.h"
+#include <plat/snmppp/Snmp.h>
 
 #include <cstdint>
 #include <map>

@@ -2,8 +2,8 @@
 // What the request layer's tests share: a Qt application with the per-user folder in a temporary
 // place and one agent for all tests of a program, a wait that runs Qt's event loop (and with it
 // the layer's event pump), and the code of a raised layer error.
-#include "CvSNMPSession.h"
-#include "TestSupport.h"
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,8 +2,9 @@
 // scalar Gets, table walks with continuations, Sets with formulas and read-back, agent errors, and
 // answers that come from an address the request did not go to.
 #include "AgentTestSupport.h"
-#include "CvSNMPRequest.h"
-#include "TestSupport.h"
+
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
 // Requests joined to controls, offscreen: report lines, list view rows, and values shown in and
 // collected from bound controls (whole values, byte parts and single bits).
 #include "AgentTestSupport.h"
-#include "CvSNMPRequest2Edits.h"
 
+#include <mib/snmptools/edits/CvSNMPRequest2Edits.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>

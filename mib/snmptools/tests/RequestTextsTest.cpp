@@ -2,8 +2,8 @@
 // option labels, table instances, formulas, conditions, bytes of bound controls and the checks of
 // values typed for a Set.
 #include "AgentTestSupport.h"
-#include "CvSNMPRequest.h"
 
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
 #include <plat/Rtl.h>
 
 #include <gtest/gtest.h>

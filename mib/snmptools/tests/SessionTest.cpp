@@ -1,9 +1,9 @@
 // The request layer's session against Net-SNMP's agent on loopback (private network namespace).
 #include "AgentTestSupport.h"
-#include "CvSNMPSession.h"
-#include "TestSupport.h"
 
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
 #include <plat/Registry.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

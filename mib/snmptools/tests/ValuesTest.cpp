@@ -1,6 +1,6 @@
 // Text forms of the value classes, the status tables and the engine-boots file.
-#include "CvSNMPSession.h"
-#include "TestSupport.h"
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
+#include <tests/support/TestSupport.h>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>

@@ -1,11 +1,11 @@
 #include "WalkForm.h"
 
-#include <CvSNMPSession.h>
-#include <Snmp.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>
 #include <plat/db/Dataset.h>
+#include <plat/snmppp/Snmp.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

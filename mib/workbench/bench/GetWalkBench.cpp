@@ -6,13 +6,12 @@
 // drops out of it. The walk asks for ten objects a request, as
 // snmpbulkwalk -Cr10 does, and goes on at once when an answer is listed: it pays no timer tick
 // per answer.
-#include "ProcessWalk.h"
-#include "TestSupport.h"
-
-#include <CvSNMPSession.h>
-#include <WalkForm.h>
+#include <bench/support/ProcessWalk.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
+#include <mib/snmptools/walk/WalkForm.h>
 #include <plat/ListView.h>
 #include <plat/db/Database.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 #include "Installation.h"
 #include "KelvrinGui.h"
 
-#include <CompilerSettings.h>
-#include <CvSNMPSession.h>
-#include <MainForm.h>
-#include <RpnButton.h>
-#include <SnmpForms.h>
+#include <mib/progress/RpnButton.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/ui/MainForm.h>
+#include <mib/workbench/ui/SnmpForms.h>
 #include <plat/Controls.h>
 #include <plat/QtText.h>
 #include <plat/testing/GuiTest.h>

@@ -4,9 +4,9 @@
 #include "Installation.h"
 #include "KelvrinGui.h"
 
-#include <MainForm.h>
-#include <TreeWindow.h>
-#include <WalkForm.h>
+#include <mib/snmptools/walk/WalkForm.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>

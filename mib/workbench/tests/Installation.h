@@ -1,7 +1,7 @@
 #pragma once
 // A private installation for one test: per-user store, runtime folder and root in a temporary
 // folder, and a fresh MIB database (with its SMIDB folder) that the compiler's settings point at.
-#include <StoreFixture.h>
+#include <mib/compiler/tests/StoreFixture.h>
 
 #include <memory>
 #include <string>

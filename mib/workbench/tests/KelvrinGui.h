@@ -2,12 +2,11 @@
 // What the MIB compiler's window tests share beside the installation: the agent with the two
 // SNMPv3 users the default settings name, event processing until a condition holds, and a tree
 // window with a node selected.
-#include "TestSupport.h"
-
-#include <MainForm.h>
-#include <TreeWindow.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/ui/MainForm.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

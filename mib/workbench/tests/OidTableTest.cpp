@@ -4,10 +4,10 @@
 #include "Installation.h"
 #include "KelvrinGui.h"
 
-#include <CvSNMPRequest.h>
-#include <MainForm.h>
-#include <OidTableForm.h>
-#include <TreeWindow.h>
+#include <mib/snmptools/query/OidTableForm.h>
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>
@@ -146,7 +146,7 @@ TEST_F(OidTable, TableTextCompilesAndLoads)
     const std::string library = inst->tmp.path() + "/iftable.so";
     {
         std::ofstream out(source);
-        out << "#include \"CvSNMPRequest.h\"\n" << text << "\nextern \"C\" const CvSNMPVar* orvTable() { return ifTable_Table; }\n";
+        out << "#include <mib/snmptools/snmpreq/CvSNMPRequest.h>\n" << text << "\nextern \"C\" const CvSNMPVar* orvTable() { return ifTable_Table; }\n";
     }
     std::vector<std::string> cmd{"g++", "-std=c++20", "-fPIC", "-shared", "-o", library, source};
     std::istringstream dirs(ORV_SNMPREQ_INCLUDES);

@@ -2,7 +2,7 @@
 // The words of a printed PDF with their boxes as poppler's pdftotext -bbox gives them, in points:
 // the height of a word's box is its font's size times the font's line height (ascent + descent),
 // so tests see how large the text is on paper.
-#include <TestSupport.h>
+#include <tests/support/TestSupport.h>
 
 #include <QFont>
 #include <QPainter>

@@ -8,12 +8,12 @@
 #include "ListReport.h"
 #include "PrintedWords.h"
 
-#include <CompilerSettings.h>
-#include <MainForm.h>
-#include <QueryForm.h>
-#include <RpnButton.h>
-#include <SetForms.h>
-#include <TreeWindow.h>
+#include <mib/progress/RpnButton.h>
+#include <mib/snmptools/query/QueryForm.h>
+#include <mib/snmptools/query/SetForms.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>

@@ -2,12 +2,12 @@
 // snmpd, in the test's private network namespace) for every stored version and user.
 #include "Installation.h"
 
-#include <CompilerSettings.h>
-#include <CvSNMPSession.h>
-#include <MainForm.h>
-#include <Snmp.h>
-#include <SnmpStatus.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/ui/MainForm.h>
 #include <plat/Paths.h>
+#include <plat/snmppp/Snmp.h>
+#include <plat/snmppp/SnmpStatus.h>
 #include <plat/testing/GuiTest.h>
 
 #include <QElapsedTimer>

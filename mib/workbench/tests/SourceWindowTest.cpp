@@ -3,11 +3,11 @@
 // unsaved changes, printing and the print preview.
 #include "Installation.h"
 
-#include <ChildWindows.h>
-#include <GotoLine.h>
-#include <MainForm.h>
-#include <StartUp.h>
-#include <TreeWindow.h>
+#include <mib/tree/TreeWindow.h>
+#include <mib/workbench/ui/ChildWindows.h>
+#include <mib/workbench/ui/GotoLine.h>
+#include <mib/workbench/ui/MainForm.h>
+#include <mib/workbench/ui/StartUp.h>
 #include <plat/Controls.h>
 #include <plat/FindText.h>
 #include <plat/ListView.h>

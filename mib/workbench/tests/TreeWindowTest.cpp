@@ -4,15 +4,15 @@
 #include "Installation.h"
 #include "PrintedWords.h"
 
-#include <AboutForm.h>
-#include <ChildWindows.h>
-#include <CompilerSettings.h>
-#include <FindDialog.h>
-#include <MainForm.h>
-#include <MibTreeData.h>
-#include <PrintTree.h>
-#include <ProgressForm.h>
-#include <StartUp.h>
+#include <mib/progress/ProgressForm.h>
+#include <mib/tree/FindDialog.h>
+#include <mib/tree/MibTreeData.h>
+#include <mib/tree/PrintTree.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/ui/AboutForm.h>
+#include <mib/workbench/ui/ChildWindows.h>
+#include <mib/workbench/ui/MainForm.h>
+#include <mib/workbench/ui/StartUp.h>
 #include <plat/Fonts.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>

@@ -2,15 +2,15 @@
 // compiles with their questions, the module list, removal, tabs and the small controls.
 #include "Installation.h"
 
-#include <AboutForm.h>
-#include <ChildWindows.h>
-#include <CompilerSettings.h>
-#include <DatabasePaths.h>
-#include <FirstTimeRunning.h>
-#include <MainForm.h>
-#include <ModuleEditForm.h>
-#include <RpnButton.h>
-#include <StartUp.h>
+#include <mib/dbbuild/DatabasePaths.h>
+#include <mib/dbbuild/ui/FirstTimeRunning.h>
+#include <mib/progress/RpnButton.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/ui/AboutForm.h>
+#include <mib/workbench/ui/ChildWindows.h>
+#include <mib/workbench/ui/MainForm.h>
+#include <mib/workbench/ui/ModuleEditForm.h>
+#include <mib/workbench/ui/StartUp.h>
 #include <plat/Controls.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>

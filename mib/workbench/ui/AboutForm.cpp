@@ -1,7 +1,7 @@
 #include "AboutForm.h"
 
-#include <FirstTimeRunning.h>
-#include <RpnButton.h>
+#include <mib/dbbuild/ui/FirstTimeRunning.h>
+#include <mib/progress/RpnButton.h>
 #include <plat/Fonts.h>
 
 #include <QEvent>

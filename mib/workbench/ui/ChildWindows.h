@@ -5,7 +5,7 @@
 #include "SourceMessages.h"
 #include "SourceWindowHost.h"
 
-#include <TreeWindow.h>
+#include <mib/tree/TreeWindow.h>
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
 #include <plat/SourcePrint.h>

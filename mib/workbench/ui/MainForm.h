@@ -6,8 +6,8 @@
 #include "RegistryControls.h"
 #include "SourceWindowHost.h"
 
-#include <Compiler.h>
-#include <CompilerUi.h>
+#include <mib/compiler/Compiler.h>
+#include <mib/compiler/CompilerUi.h>
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>

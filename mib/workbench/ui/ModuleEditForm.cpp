@@ -1,6 +1,6 @@
 #include "ModuleEditForm.h"
 
-#include <RpnButton.h>
+#include <mib/progress/RpnButton.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/QtText.h>

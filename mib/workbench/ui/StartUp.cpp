@@ -5,9 +5,9 @@
 #include "ModuleEditForm.h"
 #include "SnmpForms.h"
 
-#include <CompilerSettings.h>
-#include <DatabasePaths.h>
-#include <ProgressForm.h>
+#include <mib/dbbuild/DatabasePaths.h>
+#include <mib/progress/ProgressForm.h>
+#include <mib/workbench/core/CompilerSettings.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>

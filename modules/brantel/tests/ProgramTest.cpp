@@ -1,7 +1,6 @@
 // The Brantel program: the form named by /T, the wrong name, and the close request of vsm7422.
-#include "TestSupport.h"
-
 #include <plat/WindowDirectory.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

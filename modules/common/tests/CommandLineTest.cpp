@@ -1,7 +1,7 @@
 // The switch modules' command line: where a switch counts, what its value is, and when the
 // agent arguments are complete.
-#include "ModuleCommandLine.h"
-#include "ModuleStart.h"
+#include <modules/common/ModuleCommandLine.h>
+#include <modules/common/ModuleStart.h>
 
 #include <gtest/gtest.h>
 

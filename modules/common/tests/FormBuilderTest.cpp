@@ -1,14 +1,13 @@
 // A data-described form against a real agent: the builder makes the named widgets, the first read
 // shows the agent's values, Set writes what was typed (read back with snmpget), and a table with
 // a row limit refuses a new row beyond it without a request.
-#include "CvSnmpOIDsControl.h"
-#include "FormDescription.h"
-#include "TestSupport.h"
-
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <modules/common/FormDescription.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
+#include <tests/support/TestSupport.h>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,14 +3,13 @@
 // a button that writes (Set, Delete, Remove ...). A form whose list gives the row writes nothing
 // while no line is selected, and the selected line's row only once one is; a form that takes the
 // row from an editor of its own writes the row that editor names.
-#include "TestSupport.h"
-
-#include <CvOidRows.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <SettingsForm.h>
+#include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/common/SettingsForm.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/testing/EventPump.h>
+#include <tests/support/TestSupport.h>
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,8 +1,7 @@
 // A minimal switch module on the shared start-up: it probes the agent's system description and
 // shows it in its window; a failed probe ends the program with exit status 1.
-#include "ModuleStart.h"
-
-#include <CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <modules/common/ModuleStart.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 

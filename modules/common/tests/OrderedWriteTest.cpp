@@ -1,5 +1,5 @@
 // The order of a port's storm threshold writes.
-#include "OrderedWrite.h"
+#include <modules/common/OrderedWrite.h>
 
 #include <gtest/gtest.h>
 

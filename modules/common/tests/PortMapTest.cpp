@@ -1,8 +1,7 @@
 // Port bit maps: bit order, the check-box groups of the three switch families, and that boxes
 // hidden for missing ports keep their bits through a write.
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "PortMap.h"
-
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/common/PortMap.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 

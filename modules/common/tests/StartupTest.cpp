@@ -1,7 +1,7 @@
 // Start-up of a module program built on the shared start-up, run as its own process against the
 // simulated switch: communities leave the process table, a second start for the same title
 // raises the first window, another address opens a second one, and the failures exit with 1.
-#include "TestSupport.h"
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

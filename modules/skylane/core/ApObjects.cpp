@@ -1,6 +1,6 @@
 #include "ApObjects.h"
 
-#include <OidText.h>
+#include <devlib/core/OidText.h>
 
 #include <algorithm>
 

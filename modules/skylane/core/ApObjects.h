@@ -2,8 +2,8 @@
 // The access point's private objects (enterprise 410, subtree .1), their value labels, the
 // descriptor tables the windows bind to OID-bound controls, and the layouts of the structured
 // octet strings. Every object is a scalar read and written at instance ".0".
-#include "CvConvert.h"
-#include "OidDescriptor.h"
+#include <devlib/core/CvConvert.h>
+#include <devlib/core/OidDescriptor.h>
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The session traits of the access point utility: the status texts of its requests and the
 // status-line templates of its controls come from SnmpMessageTable, so snmp_err.txt replaces them.
-#include "CvSnmpControl.h"
+#include <devlib/core/CvSnmpControl.h>
 
 namespace skylane {
 

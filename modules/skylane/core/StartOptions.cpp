@@ -1,6 +1,6 @@
 #include "StartOptions.h"
 
-#include "CvSnmpOIDList.h"
+#include <devlib/core/CvSnmpOIDList.h>
 
 #include <cstring>
 

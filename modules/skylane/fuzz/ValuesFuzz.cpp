@@ -1,8 +1,8 @@
 // The access point's structured values and the message and option file loaders over any bytes.
 // The first byte picks the decoder; the rest is the value or the file's content.
-#include "ApObjects.h"
-#include "CvConvert.h"
-#include "MessageTables.h"
+#include <devlib/core/CvConvert.h>
+#include <modules/skylane/core/ApObjects.h>
+#include <modules/skylane/core/MessageTables.h>
 
 #include <cstdint>
 #include <cstdio>

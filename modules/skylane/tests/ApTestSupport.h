@@ -2,16 +2,15 @@
 // What the access point tests share: the simulated access point (simswitch with the "simap" data,
 // answering at 127.0.0.2 and, after an address change and a System Reset, at 127.0.0.3), its
 // request log read back as PDUs, a program folder, and user-like helpers for the main window.
-#include "CvSnmpControl.h"
-#include "MainForm.h"
-#include "MessageTables.h"
-#include "StartOptions.h"
-#include "TestSupport.h"
-
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/skylane/core/MessageTables.h>
+#include <modules/skylane/core/StartOptions.h>
+#include <modules/skylane/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/QtText.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QChildEvent>

@@ -1,11 +1,11 @@
 // The access point utility's widget-free parts: the command line, the title rule, the message
 // tables and their files, the object tables and the structured values.
-#include "ApObjects.h"
-#include "CvConvert.h"
-#include "MessageTables.h"
-#include "SessionTexts.h"
-#include "StartOptions.h"
-#include "TestSupport.h"
+#include <devlib/core/CvConvert.h>
+#include <modules/skylane/core/ApObjects.h>
+#include <modules/skylane/core/MessageTables.h>
+#include <modules/skylane/core/SessionTexts.h>
+#include <modules/skylane/core/StartOptions.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // The Skylane program started with the four switches: how it ends when the system ends it.
-#include "TestSupport.h"
-
 #include <plat/WindowDirectory.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

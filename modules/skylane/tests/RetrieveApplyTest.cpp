@@ -2,9 +2,9 @@
 // regulatory domains, Apply's order and values as the access point's log shows them, the move to
 // a new address, Load Default and the status texts of a time-out.
 #include "ApTestSupport.h"
-#include "AssignIPForm.h"
-#include "StartUp.h"
 
+#include <modules/skylane/ui/AssignIPForm.h>
+#include <modules/skylane/ui/StartUp.h>
 #include <plat/Controls.h>
 #include <plat/testing/TextFit.h>
 

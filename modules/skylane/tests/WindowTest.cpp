@@ -1,21 +1,20 @@
 // The start dialog and the main window, driven offscreen; the main window reads an agent that
 // lacks the access point's objects (snmpd in the test's private network namespace).
-#include "AssignIPForm.h"
-#include "CvConstraint.h"
-#include "CvSnmpControl.h"
-#include "IniAppearance.h"
-#include "MainForm.h"
-#include "MessageTables.h"
-#include "SiteSurveyForm.h"
-#include "SnmpPdu.h"
-#include "StartOptions.h"
-#include "TestSupport.h"
-
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <devlib/core/SnmpPdu.h>
+#include <modules/skylane/core/MessageTables.h>
+#include <modules/skylane/core/StartOptions.h>
+#include <modules/skylane/ui/AssignIPForm.h>
+#include <modules/skylane/ui/IniAppearance.h>
+#include <modules/skylane/ui/MainForm.h>
+#include <modules/skylane/ui/SiteSurveyForm.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "AdvancedForm.h"
 
-#include "ApObjects.h"
-#include "CvConstraint.h"
-#include "CvConvert.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
 #include "IniAppearance.h"
-#include "MessageTables.h"
 
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/core/CvConvert.h>
+#include <modules/skylane/core/ApObjects.h>
+#include <modules/skylane/core/MessageTables.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 

@@ -1,8 +1,7 @@
 #include "IniAppearance.h"
 
-#include "CvConvert.h"
-#include "CvSnmpOIDList.h"
-
+#include <devlib/core/CvConvert.h>
+#include <devlib/core/CvSnmpOIDList.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>

@@ -1,19 +1,19 @@
 #include "MainForm.h"
 
 #include "AdvancedForm.h"
-#include "ApObjects.h"
-#include "CvConstraint.h"
-#include "CvRowEditors.h"
-#include "CvSnmpControl.h"
-#include "CvSnmpOIDsControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
 #include "IniAppearance.h"
-#include "MessageTables.h"
-#include "SessionTexts.h"
 #include "SiteSurveyForm.h"
-#include "StartOptions.h"
 
-#include <FormDescription.h>
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/controls/CvRowEditors.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/common/FormDescription.h>
+#include <modules/skylane/core/ApObjects.h>
+#include <modules/skylane/core/MessageTables.h>
+#include <modules/skylane/core/SessionTexts.h>
+#include <modules/skylane/core/StartOptions.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>

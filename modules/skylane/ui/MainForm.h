@@ -3,8 +3,8 @@
 // read of every group behind a progress window, and Apply, which writes the changed groups in a
 // fixed order ending with a System Reset.
 #include "ChildFormHost.h"
-#include "CvConvert.h"
 
+#include <devlib/core/CvConvert.h>
 #include <plat/Form.h>
 #include <plat/WindowDirectory.h>
 

@@ -1,10 +1,10 @@
 // The Encryption page of the main window: WEP type, active key, authentication, and the four keys,
 // typed in hexadecimal or derived from a pass phrase. Keys are never shown as read: after every
 // read the edits hold zero bytes, and only completely entered keys are written.
-#include "ApObjects.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
 #include "MainForm.h"
 
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/skylane/core/ApObjects.h>
 #include <plat/Controls.h>
 #include <plat/QtText.h>
 

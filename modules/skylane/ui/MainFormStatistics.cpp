@@ -1,10 +1,10 @@
 // The Statistic page of the main window: the Ethernet and wireless packet counters, read every
 // 3000 ms while they are on screen, and the stations associated with the access point.
-#include "ApObjects.h"
-#include "CvConvert.h"
-#include "CvSnmpOIDsControl.h"
 #include "MainForm.h"
 
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/core/CvConvert.h>
+#include <modules/skylane/core/ApObjects.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>

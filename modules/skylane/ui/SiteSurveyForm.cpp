@@ -1,9 +1,9 @@
 #include "SiteSurveyForm.h"
 
-#include "CvConvert.h"
-#include "CvSnmpOIDsControl.h"
 #include "IniAppearance.h"
 
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/core/CvConvert.h>
 #include <plat/ListView.h>
 
 #include <QHBoxLayout>

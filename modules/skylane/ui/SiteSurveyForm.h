@@ -2,9 +2,9 @@
 // The site survey and link quality windows: while one is open the access point is switched to
 // "AP Client" so that it scans, and the access points it hears are listed; closing puts the
 // bridge mode read at opening back.
-#include "ApObjects.h"
 #include "ChildFormHost.h"
 
+#include <modules/skylane/core/ApObjects.h>
 #include <plat/Form.h>
 
 #include <optional>

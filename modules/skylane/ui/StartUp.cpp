@@ -1,12 +1,12 @@
 #include "StartUp.h"
 
 #include "AssignIPForm.h"
-#include "CvSnmpControl.h"
 #include "IniAppearance.h"
 #include "MainForm.h"
-#include "MessageTables.h"
-#include "StartOptions.h"
 
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/skylane/core/MessageTables.h>
+#include <modules/skylane/core/StartOptions.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>

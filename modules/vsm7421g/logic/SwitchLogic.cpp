@@ -1,6 +1,6 @@
 #include "SwitchLogic.h"
 
-#include <CvConvert.h>
+#include <devlib/core/CvConvert.h>
 
 namespace vsm7421g {
 

@@ -1,20 +1,20 @@
 // The settings forms of the Configuration menu against the simulated switch: each form opened
 // from the running main window shows the agent's values, writes what it carries in the order the
 // switch needs, refuses bad typed values without sending anything, and shows the agent's refusals.
-#include "../../common/tests/ListFormCases.h"
-#include "Bridgeconfig.h"
-#include "Forwarding.h"
-#include "Igmpconfig.h"
-#include "Ipconfig.h"
-#include "Main.h"
-#include "MirrorLogic.h"
-#include "Panel.h"
 #include "SwitchFixture.h"
-#include "Systemconfig.h"
-#include "Trunkingconfig.h"
 
-#include <CvConstraint.h>
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/common/tests/ListFormCases.h>
+#include <modules/vsm7421g/Bridgeconfig.h>
+#include <modules/vsm7421g/Forwarding.h>
+#include <modules/vsm7421g/Igmpconfig.h>
+#include <modules/vsm7421g/Ipconfig.h>
+#include <modules/vsm7421g/Main.h>
+#include <modules/vsm7421g/Panel.h>
+#include <modules/vsm7421g/Systemconfig.h>
+#include <modules/vsm7421g/Trunkingconfig.h>
+#include <modules/vsm7421g/logic/MirrorLogic.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>

@@ -1,6 +1,6 @@
 // The module's rules without windows: port numbering of the port table's rows and the VLAN menu
 // states per mode.
-#include "SwitchLogic.h"
+#include <modules/vsm7421g/logic/SwitchLogic.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The main window against the simulated switch: start-up and the front panel, the VLAN menus,
 // the LED polls, and the switch-wide commands (save, reset, clear counters).
-#include "About.h"
-#include "Main.h"
-#include "Panel.h"
-#include "Portconfig.h"
 #include "SwitchFixture.h"
 
-#include <CvSnmpOIDsLedsControl.h>
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/vsm7421g/About.h>
+#include <modules/vsm7421g/Main.h>
+#include <modules/vsm7421g/Panel.h>
+#include <modules/vsm7421g/Portconfig.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>

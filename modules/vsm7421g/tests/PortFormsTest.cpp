@@ -1,14 +1,14 @@
 // The port configuration and port control forms against the simulated switch: the list of the
 // agent's ports, the link to one port's control form, its Set of all rows, the order of the storm
 // threshold writes, the threshold checks, and the port lock under the switch-wide lock.
-#include "Main.h"
-#include "Panel.h"
-#include "Portconfig.h"
-#include "Portctrl.h"
 #include "SwitchFixture.h"
 
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/vsm7421g/Main.h>
+#include <modules/vsm7421g/Panel.h>
+#include <modules/vsm7421g/Portconfig.h>
+#include <modules/vsm7421g/Portctrl.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>

@@ -1,6 +1,6 @@
 // The vsm7421g program as the network manager starts it from an installation: the program
 // registered for the agent's sysObjectID, one window per switch, and the failed starts.
-#include "TestSupport.h"
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The port statistics charts against the simulated switch under the manual clock: the selected
 // port's instance and title, per-second rates across a counter wrap, the history settings, a
 // failed poll, and closing while an answer is outstanding.
-#include "Main.h"
-#include "Panel.h"
-#include "Portstatistics.h"
 #include "VlanFixture.h"
 
-#include <CvSnmpOIDsChartControl.h>
+#include <devlib/controls/CvSnmpOIDsChartControl.h>
+#include <modules/vsm7421g/Main.h>
+#include <modules/vsm7421g/Panel.h>
+#include <modules/vsm7421g/Portstatistics.h>
 #include <plat/Controls.h>
 #include <plat/MessageWindow.h>
 #include <plat/Rtl.h>

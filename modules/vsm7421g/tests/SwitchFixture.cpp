@@ -1,9 +1,8 @@
 #include "SwitchFixture.h"
 
-#include "Main.h"
-
-#include <CvSnmpControl.h>
-#include <ModuleCommandLine.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/common/ModuleCommandLine.h>
+#include <modules/vsm7421g/Main.h>
 #include <plat/testing/GuiTest.h>
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // The fixture of the module's GUI tests: a simulated VSM-7421G (base ports and slot 1) on
 // loopback, the module's main window opened on it as the network manager's command line gives
 // it, and helpers to read the agent's request log.
-#include "TestSupport.h"
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "VlanFixture.h"
 
-#include "Main.h"
-
+#include <modules/vsm7421g/Main.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>

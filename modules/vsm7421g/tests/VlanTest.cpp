@@ -1,19 +1,19 @@
 // The VLAN forms against the simulated switch: every form's first reads and values, the writes of
 // each writing form read back with snmpget, the VLAN mode change with its restart and the menus,
 // the port bit maps, and the input rules that refuse and send nothing.
-#include "../../common/tests/ListFormCases.h"
-#include "Forwarding.h"
-#include "Macvlan.h"
-#include "Main.h"
-#include "Portstatistics.h"
-#include "Portvlan.h"
-#include "Q802vlan.h"
 #include "VlanFixture.h"
-#include "Vlanmode.h"
 
-#include <CvSnmpOIDsChartControl.h>
-#include <CvSnmpOIDsListviewControl.h>
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpOIDsChartControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/common/tests/ListFormCases.h>
+#include <modules/vsm7421g/Forwarding.h>
+#include <modules/vsm7421g/Macvlan.h>
+#include <modules/vsm7421g/Main.h>
+#include <modules/vsm7421g/Portstatistics.h>
+#include <modules/vsm7421g/Portvlan.h>
+#include <modules/vsm7421g/Q802vlan.h>
+#include <modules/vsm7421g/Vlanmode.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>

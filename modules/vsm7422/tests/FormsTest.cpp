@@ -1,11 +1,11 @@
 // The model's own forms against the simulated switch: each form's first reads and the values it
 // shows, its Set (read back with snmpget), its input rules and what differs between the forms.
-#include "../../common/tests/ListFormCases.h"
 #include "Vsm7422Fixture.h"
-#include "Vsm7422Forms.h"
-#include "Vsm7422MainForm.h"
 
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/common/tests/ListFormCases.h>
+#include <modules/vsm7422/Vsm7422Forms.h>
+#include <modules/vsm7422/Vsm7422MainForm.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>

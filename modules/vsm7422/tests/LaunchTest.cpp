@@ -1,13 +1,12 @@
 // Starting the programs of the menu items: the registry values of the installations decide where
 // each program lies; stub programs record the arguments they were started with.
-#include "TestSupport.h"
-#include "Vsm7422MainForm.h"
-
-#include <CvSnmpControl.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/vsm7422/Vsm7422MainForm.h>
 #include <plat/Controls.h>
 #include <plat/Registry.h>
 #include <plat/WindowDirectory.h>
 #include <plat/testing/GuiTest.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 

@@ -1,14 +1,14 @@
 // The main window against the simulated switch: start-up, the front panel with its slot module and
 // LEDs, save and reset with their time-out, the status texts, and closing with Brantel running.
 #include "Vsm7422Fixture.h"
-#include "Vsm7422Forms.h"
-#include "Vsm7422MainForm.h"
-#include "Vsm7422PanelFormUnit.h"
-#include "Vsm7422Tables.h"
-#include "aboutVSM7422.h"
 
-#include <CvSnmpOIDsLedsControl.h>
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/vsm7422/Vsm7422Forms.h>
+#include <modules/vsm7422/Vsm7422MainForm.h>
+#include <modules/vsm7422/Vsm7422PanelFormUnit.h>
+#include <modules/vsm7422/Vsm7422Tables.h>
+#include <modules/vsm7422/aboutVSM7422.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>

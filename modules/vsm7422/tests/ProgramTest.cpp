@@ -1,5 +1,5 @@
 // The vsm7422 program as the network manager starts it from an installation.
-#include "TestSupport.h"
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

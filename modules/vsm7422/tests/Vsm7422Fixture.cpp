@@ -1,10 +1,9 @@
 #include "Vsm7422Fixture.h"
 
-#include "Vsm7422MainForm.h"
-#include "Vsm7422PanelFormUnit.h"
-
-#include <CvSnmpControl.h>
-#include <ModuleCommandLine.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/common/ModuleCommandLine.h>
+#include <modules/vsm7422/Vsm7422MainForm.h>
+#include <modules/vsm7422/Vsm7422PanelFormUnit.h>
 #include <plat/testing/GuiTest.h>
 
 #include <cstdlib>

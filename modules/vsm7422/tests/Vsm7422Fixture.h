@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the module's GUI tests: a simulated VSM-7422 with the 1000TX slot module on
 // loopback and the main window opened on it as the network manager's command line gives it.
-#include "TestSupport.h"
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // The chassis module's main window on the simulated chassis (a Tx module in Slot1, an Sx module
 // in Slot4, unless a test sets up others before it opens), offscreen, in the test's private
 // network namespace.
-#include "Main.h"
-#include "TestSupport.h"
+#include <modules/vsm9000/Main.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

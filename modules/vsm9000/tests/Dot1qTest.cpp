@@ -3,23 +3,23 @@
 // pickers, the VLAN's forwarding and MAC filter tables, the GARP port settings and the static
 // multicast entries; each write read back on the agent's side. The first reads also against plain
 // snmpsimd serving the same data.
-#include "../../common/tests/ListFormCases.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "Main.h"
 #include "MonitorFixture.h"
-#include "Multicast.h"
-#include "PortForm.h"
-#include "Q802forwarding.h"
-#include "Q802macfilter.h"
-#include "TestSupport.h"
-#include "Vlangmrp.h"
-#include "Vlanport.h"
 
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/common/tests/ListFormCases.h>
+#include <modules/vsm9000/Main.h>
+#include <modules/vsm9000/Multicast.h>
+#include <modules/vsm9000/PortForm.h>
+#include <modules/vsm9000/Q802forwarding.h>
+#include <modules/vsm9000/Q802macfilter.h>
+#include <modules/vsm9000/Vlangmrp.h>
+#include <modules/vsm9000/Vlanport.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,25 +2,25 @@
 // capability forms, opened from the running main window (chassis view polling) against the
 // simulated chassis in a private network namespace, offscreen; each write is checked on the
 // agent's side.
-#include "../../common/tests/ListFormCases.h"
 #include "ChassisFixture.h"
-#include "CvSnmpDevicePanelStacker.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "Main.h"
-#include "MibCapability.h"
-#include "Panels.h"
-#include "PortControl.h"
-#include "Portconfig.h"
-#include "STPPortSet.h"
-#include "STPSet.h"
-#include "TestSupport.h"
-#include "Trunkex.h"
 
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/profile/CvSnmpDevicePanelStacker.h>
+#include <modules/common/tests/ListFormCases.h>
+#include <modules/vsm9000/Main.h>
+#include <modules/vsm9000/MibCapability.h>
+#include <modules/vsm9000/Panels.h>
+#include <modules/vsm9000/PortControl.h>
+#include <modules/vsm9000/Portconfig.h>
+#include <modules/vsm9000/STPPortSet.h>
+#include <modules/vsm9000/STPSet.h>
+#include <modules/vsm9000/Trunkex.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The IGMP forms on the simulated chassis: the switch-wide settings, the control table's VLAN ID
 // by the VLAN mode, the query information and the current groups on the chassis grid.
-#include "Igmpforms.h"
-#include "Main.h"
 #include "MonitorFixture.h"
 
-#include <CvConstraint.h>
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/vsm9000/Igmpforms.h>
+#include <modules/vsm9000/Main.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 

@@ -1,20 +1,20 @@
 // The VSM-9000 main window on the simulated chassis (a Tx module in slot 1, an Sx module in slot
 // 4), offscreen, in a private network namespace: start-up and the column of panels, the LEDs on
 // the platform clock, selection, the collapse and rebuild, the trunk-free ports, the menus.
-#include "About.h"
 #include "ChassisFixture.h"
-#include "CvSnmpDevicePanelStacker.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "Main.h"
-#include "Panels.h"
-#include "PortForm.h"
-#include "TestSupport.h"
 
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/profile/CvSnmpDevicePanelStacker.h>
+#include <modules/vsm9000/About.h>
+#include <modules/vsm9000/Main.h>
+#include <modules/vsm9000/Panels.h>
+#include <modules/vsm9000/PortForm.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The port mirroring form on the simulated chassis (Tx in slot 1, Sx in slot 4; trunk groups 1
 // and 2 enabled with Slot1 Port1, Port2 and Port9): the bandwidth and same-port checks, the spare
 // pair written first, one request per row.
-#include "Main.h"
 #include "MonitorFixture.h"
-#include "Sniff.h"
 
-#include <CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/vsm9000/Main.h>
+#include <modules/vsm9000/Sniff.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 

@@ -1,10 +1,9 @@
 #include "MonitorFixture.h"
 
-#include "CvSnmpDevicePanelStacker.h"
-#include "Main.h"
-#include "Panels.h"
-#include "SettingsForm.h"
-
+#include <devlib/profile/CvSnmpDevicePanelStacker.h>
+#include <modules/common/SettingsForm.h>
+#include <modules/vsm9000/Main.h>
+#include <modules/vsm9000/Panels.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>

@@ -1,12 +1,12 @@
 // The Monitor commands' chart forms against the simulated chassis under the manual clock: the
 // selected port's title and instance, the first point, the history settings and which form
 // writes status lines.
-#include "CvSnmpDevicePanelStacker.h"
-#include "Main.h"
 #include "MonitorFixture.h"
-#include "Portstatistics.h"
 
-#include <CvSnmpOIDsChartControl.h>
+#include <devlib/controls/CvSnmpOIDsChartControl.h>
+#include <devlib/profile/CvSnmpDevicePanelStacker.h>
+#include <modules/vsm9000/Main.h>
+#include <modules/vsm9000/Portstatistics.h>
 #include <plat/Controls.h>
 #include <plat/testing/GuiTest.h>
 

@@ -2,21 +2,20 @@
 // texts, status line and Set box, the session against the simulated chassis and against crafted
 // answers, the older edit rules, row editors, conversions, LEDs and chart, offscreen, in a private
 // network namespace.
-#include "CvSnmpOIDsChartControl.h"
-#include "CvSnmpOIDsLedsControl.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "OlderProfile.h"
-#include "SnmpTransport.h"
-#include "TestSupport.h"
-#include "UdpPeer.h"
-
+#include <devlib/controls/CvSnmpOIDsChartControl.h>
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/core/SnmpTransport.h>
+#include <devlib/profile/OlderProfile.h>
+#include <devlib/tests/UdpPeer.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/Rtl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QChart>

@@ -1,7 +1,7 @@
 // The vsm9000 program as the network manager starts it from an installation: the program
 // registered for the chassis's sysObjectID, one window per chassis, and a start without its
 // address.
-#include "TestSupport.h"
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

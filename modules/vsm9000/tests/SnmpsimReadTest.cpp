@@ -1,12 +1,12 @@
 // Every form of the chassis's configuration and monitor menus against plain snmpsimd serving the
 // simulated chassis's data file: its first read shows the file's values.
-#include "Igmpforms.h"
-#include "Main.h"
 #include "MonitorFixture.h"
 
-#include <CvSnmpOIDsChartControl.h>
-#include <PortStatistics.h>
-#include <SettingsForm.h>
+#include <devlib/controls/CvSnmpOIDsChartControl.h>
+#include <modules/common/PortStatistics.h>
+#include <modules/common/SettingsForm.h>
+#include <modules/vsm9000/Igmpforms.h>
+#include <modules/vsm9000/Main.h>
 #include <plat/testing/GuiTest.h>
 
 #include <QWidget>

@@ -1,15 +1,14 @@
 // The chassis view's panel stacker: order and geometry of the column, and the LED polling of all
 // panels from one timer on the platform clock, against the simulated chassis in a private network
 // namespace.
-#include "CvSnmpDevicePanelStacker.h"
-#include "OlderProfile.h"
-#include "TestSupport.h"
-
+#include <devlib/profile/CvSnmpDevicePanelStacker.h>
+#include <devlib/profile/OlderProfile.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The system configuration, IP interface and trap receiver forms on the simulated chassis: the
 // first reads, the writes checked on the agent, the empty-field checks and the receiver limit.
-#include "../../common/tests/ListFormCases.h"
-#include "Igmpforms.h"
-#include "Ipinterface.h"
-#include "Main.h"
 #include "MonitorFixture.h"
-#include "Systemconfig.h"
-#include "Trapmanager.h"
 
-#include <CvSnmpOIDsControl.h>
-#include <SettingsForm.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <modules/common/SettingsForm.h>
+#include <modules/common/tests/ListFormCases.h>
+#include <modules/vsm9000/Igmpforms.h>
+#include <modules/vsm9000/Ipinterface.h>
+#include <modules/vsm9000/Main.h>
+#include <modules/vsm9000/Systemconfig.h>
+#include <modules/vsm9000/Trapmanager.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>

@@ -2,26 +2,26 @@
 // each form opened from the running main window's menu with the chassis put into the VLAN mode
 // the form needs, its first reads and values, its writes read back from the agent, the VLAN mode
 // change with its pause and wait box on the platform clock, and the inputs that are refused.
-#include "../../common/tests/ListFormCases.h"
 #include "ChassisFixture.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "MacFilter.h"
-#include "MacVlanForms.h"
-#include "Main.h"
-#include "PortBaseDefaultEntry.h"
-#include "PortBaseStaticEntry.h"
-#include "Q802forwarding.h"
-#include "Q802macfilter.h"
-#include "StaticForward.h"
-#include "TestSupport.h"
-#include "VlanMode.h"
 
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/common/tests/ListFormCases.h>
+#include <modules/vsm9000/MacFilter.h>
+#include <modules/vsm9000/MacVlanForms.h>
+#include <modules/vsm9000/Main.h>
+#include <modules/vsm9000/PortBaseDefaultEntry.h>
+#include <modules/vsm9000/PortBaseStaticEntry.h>
+#include <modules/vsm9000/Q802forwarding.h>
+#include <modules/vsm9000/Q802macfilter.h>
+#include <modules/vsm9000/StaticForward.h>
+#include <modules/vsm9000/VlanMode.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,10 @@
 // loading domains and devices into model records, for 10,000 devices in 200 subnets; and one save
 // that stores 10,000 new devices (goal: under 1 s), also beside the sqlite3 shell running the same
 // inserts from a script (goal: at most 4 times its time). The figures end in one table with their goals.
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
-#include "NodeIcons.h"
-
-#include <GoalTable.h>
+#include <bench/support/GoalTable.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/data/NodeIcons.h>
 #include <plat/db/Dataset.h>
 
 #include <QImage>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the readers of the network manager's small text inputs: lines of the
 // company table, module descriptions of the registry and stored address texts.
-#include "CompanyInfo.h"
-#include "ModuleRegistry.h"
-#include "NetAddress.h"
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/data/ModuleRegistry.h>
+#include <netmgr/core/data/NetAddress.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,6 @@
-#include "CompanyInfo.h"
-
-#include <TestSupport.h>
+#include <netmgr/core/data/CompanyInfo.h>
 #include <plat/Registry.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

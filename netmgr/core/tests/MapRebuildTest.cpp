@@ -1,5 +1,5 @@
-#include "MapRebuild.h"
-#include "NetAddress.h"
+#include <netmgr/core/data/MapRebuild.h>
+#include <netmgr/core/data/NetAddress.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-#include "CNode.h"
-#include "ModuleRegistry.h"
-#include "NetAddress.h"
-#include "NodeIcons.h"
-#include "NodeTree.h"
-
-#include <TestSupport.h>
+#include <netmgr/core/data/CNode.h>
+#include <netmgr/core/data/ModuleRegistry.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NodeIcons.h>
+#include <netmgr/core/data/NodeTree.h>
 #include <plat/Registry.h>
+#include <tests/support/TestSupport.h>
 
 #include <QImage>
 

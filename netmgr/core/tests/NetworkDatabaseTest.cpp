@@ -1,14 +1,13 @@
-#include "ManagerPassword.h"
-#include "ManagerSnmpUser.h"
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
-#include "NodeIcons.h"
-#include "TopologyStore.h"
-
-#include <TestSupport.h>
+#include <netmgr/core/data/ManagerPassword.h>
+#include <netmgr/core/data/ManagerSnmpUser.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/data/NodeIcons.h>
+#include <netmgr/core/data/TopologyStore.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/db/Dataset.h>
+#include <tests/support/TestSupport.h>
 
 #include <QImage>
 

@@ -1,8 +1,7 @@
 // ViewColor.ini: the four pane colours read and written back.
-#include "ViewColors.h"
-
-#include <TestSupport.h>
+#include <netmgr/core/data/ViewColors.h>
 #include <plat/Paths.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // progress dialog, and the start-up dialog rebuilds the fixed domains (with a first discovery when
 // the user asks for one).
 #include "MainForm.h"
-#include "NetworkDatabase.h"
 #include "SmallDialogs.h"
 
+#include <netmgr/core/data/NetworkDatabase.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Mdi.h>

@@ -1,13 +1,13 @@
 // The domain tree editing commands of the main window: new subdomain, properties, copy, paste,
 // delete, rename, the placement of new devices in their subnet and company domains, and the save.
 #include "MainForm.h"
-#include "NetAddress.h"
 #include "NodeDialogs.h"
-#include "PaneLogic.h"
 #include "SaveToDBForm.h"
 #include "SmallDialogs.h"
 #include "TopologyDialogs.h"
 
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/views/logic/PaneLogic.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/TreeView.h>

@@ -2,18 +2,18 @@
 // The network manager's MDI main window: menus, tool bar, the tree pane's panel, the drawing tool
 // bar's panel, the "Messages" and "Traps" pages and the status bar; the shared state of the panes,
 // dialogs and topology windows; start-up (first activation) and the close with its save question.
-#include "CNode.h"
-#include "CompanyInfo.h"
 #include "FormHosts.h"
-#include "MenuRules.h"
-#include "NetworkDatabase.h"
-#include "NodeIcons.h"
-#include "NodeTree.h"
 #include "Panes.h"
-#include "ShapeRecord.h"
-#include "TrapMail.h"
-#include "ViewColors.h"
 
+#include <netmgr/core/data/CNode.h>
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/data/NodeIcons.h>
+#include <netmgr/core/data/NodeTree.h>
+#include <netmgr/core/data/ShapeRecord.h>
+#include <netmgr/core/data/ViewColors.h>
+#include <netmgr/traps/TrapMail.h>
+#include <netmgr/views/logic/MenuRules.h>
 #include <plat/Color.h>
 #include <plat/Form.h>
 #include <plat/Menus.h>

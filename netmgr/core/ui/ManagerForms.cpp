@@ -1,9 +1,9 @@
 #include "ManagerForms.h"
 
 #include "FormHosts.h"
-#include "ManagerPassword.h"
-#include "ManagerSnmpUser.h"
 
+#include <netmgr/core/data/ManagerPassword.h>
+#include <netmgr/core/data/ManagerSnmpUser.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 #include <plat/Rtl.h>

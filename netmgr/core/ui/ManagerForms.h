@@ -2,8 +2,7 @@
 // The manager forms over ManagerInfoTab: the manager of the current node (and the identity the
 // node is given), and the browse-and-edit form of the whole table. Login passwords are kept as
 // salted hashes and SNMPv3 passwords sealed: neither is ever shown; typing one sets a new one.
-#include "CNode.h"
-
+#include <netmgr/core/data/CNode.h>
 #include <plat/Form.h>
 #include <plat/db/Dataset.h>
 

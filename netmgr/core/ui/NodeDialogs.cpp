@@ -1,10 +1,10 @@
 #include "NodeDialogs.h"
 
 #include "FormHosts.h"
-#include "NetAddress.h"
-#include "PaneLogic.h"
 #include "SmallDialogs.h"
 
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/views/logic/PaneLogic.h>
 #include <plat/Dialogs.h>
 #include <plat/ImageList.h>
 #include <plat/ListView.h>

@@ -3,8 +3,7 @@
 // its module-type chooser. They change only the in-memory model (the tree pane's nodes and their
 // CNode records); the save writes what they made. The device dialog also writes the device's
 // module-list file (the MIB modules to show in the MIB browser).
-#include "CNode.h"
-
+#include <netmgr/core/data/CNode.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 

@@ -2,9 +2,8 @@
 // What the main window needs of the tree pane, the list pane and the discovery engine, as abstract
 // classes. The panes' library (netmgr_views) and the discovery library derive the real ones and
 // install factories; the main window calls nothing else of them, so each side builds on its own.
-#include "CNode.h"
-#include "TopologyStore.h"
-
+#include <netmgr/core/data/CNode.h>
+#include <netmgr/core/data/TopologyStore.h>
 #include <plat/Form.h>
 
 #include <cstdint>

@@ -2,12 +2,12 @@
 // the MIB compiler, browser and creator, telnet, the web browser, and the user's tools of
 // NewMenu.ini. Every start hands the program one argument list: nothing passes through a shell,
 // and nothing is split again on the way.
-#include "CvSnmpOIDList.h"
 #include "Defaults.h"
 #include "MainForm.h"
-#include "NetAddress.h"
-#include "NetmgrSettings.h"
 
+#include <devlib/core/CvSnmpOIDList.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetmgrSettings.h>
 #include <plat/Dialogs.h>
 #include <plat/IniFile.h>
 #include <plat/Paths.h>

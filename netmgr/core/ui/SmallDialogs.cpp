@@ -1,8 +1,8 @@
 #include "SmallDialogs.h"
 
 #include "FormHosts.h"
-#include "MenuRules.h"
 
+#include <netmgr/views/logic/MenuRules.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>

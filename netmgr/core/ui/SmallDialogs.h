@@ -3,8 +3,7 @@
 // new-database question, About, a one-button message box, a Yes/No question, and the start-up
 // dialog. The callers create them, show them (mostly modally) and read the answer from members of
 // the main window.
-#include "CNode.h"
-
+#include <netmgr/core/data/CNode.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 

@@ -1,10 +1,10 @@
 #include "TopologyDialogs.h"
 
 #include "FormHosts.h"
-#include "MenuRules.h"
-#include "NodeIcons.h"
 #include "Panes.h"
 
+#include <netmgr/core/data/NodeIcons.h>
+#include <netmgr/views/logic/MenuRules.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>

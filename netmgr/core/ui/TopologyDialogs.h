@@ -2,8 +2,7 @@
 // The two naming dialogs of the domain tree: New Topology (a topology node under "Topology") and
 // Modify Alias Name (renames a device, domain or topology). A name must differ from the name of
 // every node of the tree; names are at most 24 characters.
-#include "CNode.h"
-
+#include <netmgr/core/data/CNode.h>
 #include <plat/Form.h>
 
 #include <string>

@@ -10,19 +10,18 @@
 // expire one request per 20 ms tick. Each run's bound is that wait: per batch the time-out plus
 // 20 ms per request of the batch; the engine's sweep waits for each of its echoes in turn. Goal:
 // each of our runs within 10 % of its bound.
-#include "GoalTable.h"
-
-#include <AutoDiscover.h>
-#include <DiscoverEngine.h>
-#include <DiscoveryAddress.h>
-#include <MainForm.h>
-#include <NetworkDatabase.h>
-#include <Panes.h>
-#include <TestSupport.h>
+#include <bench/support/GoalTable.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/Panes.h>
+#include <netmgr/discovery/AutoDiscover.h>
+#include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/discovery/probe/DiscoveryAddress.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QCoreApplication>

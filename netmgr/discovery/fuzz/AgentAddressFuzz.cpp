@@ -1,6 +1,6 @@
 // Addresses agents report for themselves (the first ipAdEntAddr of a sweep's answer, a special
 // device's address object): the check, and the directed broadcast of what passes.
-#include "DiscoveryAddress.h"
+#include <netmgr/discovery/probe/DiscoveryAddress.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Datagrams read from an ICMP socket: the echo reply check with and without the IP header.
-#include "IcmpEcho.h"
+#include <netmgr/discovery/probe/IcmpEcho.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Vadra replies from the network: the header checks and the attribute decoder over a table of
 // every value type and over the discovery table.
-#include "VadraWire.h"
+#include <netmgr/discovery/probe/VadraWire.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the check of a device's address.
 #include "DiscoveryAddress.h"
 
-#include "NetAddress.h"
+#include <netmgr/core/data/NetAddress.h>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

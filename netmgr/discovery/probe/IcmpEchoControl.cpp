@@ -1,8 +1,8 @@
 #include "IcmpEchoControl.h"
 
-#include "CvConvert.h"
 #include "IcmpEcho.h"
 
+#include <devlib/core/CvConvert.h>
 #include <plat/Rtl.h>
 
 #include <QCoreApplication>

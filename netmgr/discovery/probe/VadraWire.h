@@ -2,7 +2,7 @@
 // The Vadra protocol as the maker's devices speak it: requests broadcast to UDP port 64512,
 // protected by an MD5 digest over the request and a password; request and reply bodies are
 // attribute lists described by request tables.
-#include "CvConvert.h"
+#include <devlib/core/CvConvert.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,15 +1,15 @@
 // The discovery windows driven as a user drives them, on the probes' test network: the community
 // and repolling settings and the ping tool.
-#include "CompanyInfo.h"
-#include "DiscoverEngine.h"
 #include "EngineSupport.h"
-#include "MainForm.h"
-#include "PingControl.h"
-#include "PingTool.h"
 #include "ProbeSupport.h"
-#include "SettingsDialogs.h"
-#include "TestInstallation.h"
 
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/discovery/PingControl.h>
+#include <netmgr/discovery/PingTool.h>
+#include <netmgr/discovery/SettingsDialogs.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>

@@ -1,18 +1,18 @@
 // The Discover dialog driven as a user drives it, against the discovery peers of the private test
 // network: range and broadcast runs by SNMP and ICMP, the input checks, the log, and Save putting
 // the devices found into the domain tree.
-#include "AutoDiscover.h"
-#include "CompanyInfo.h"
-#include "DiscoverEngine.h"
 #include "DiscoveryPeers.h"
 #include "EngineSupport.h"
-#include "MainForm.h"
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
-#include "PingControl.h"
 #include "ProbeSupport.h"
-#include "TestInstallation.h"
 
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/discovery/AutoDiscover.h>
+#include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/discovery/PingControl.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/TreeView.h>

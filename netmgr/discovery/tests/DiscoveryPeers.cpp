@@ -1,8 +1,8 @@
 #include "DiscoveryPeers.h"
 
-#include "CompanyInfo.h"
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 // sysObjectID (their first ipAdEntAddr is their own address), snmpsimd on .14 serving the data
 // given, the Vadra responder on .15; .16 only answers echoes. What the tests read back with sqlite3.
 #include "ProbeSupport.h"
-#include "TestSupport.h"
+
+#include <tests/support/TestSupport.h>
 
 #include <map>
 #include <memory>

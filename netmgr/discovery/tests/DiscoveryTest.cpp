@@ -2,15 +2,15 @@
 // loopback without 127.0.0.1, so their first ipAdEntAddr is their own), snmpsimd on .14 serving the
 // special-search objects, 802.1X's SystemControl and a RADIUS server address, the Vadra responder on
 // .15 and a host that only answers echoes on .16.
-#include "DiscoverEngine.h"
 #include "DiscoveryPeers.h"
 #include "EngineSupport.h"
-#include "MainForm.h"
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
 #include "ProbeSupport.h"
-#include "TestInstallation.h"
 
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/discovery/DiscoverEngine.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>

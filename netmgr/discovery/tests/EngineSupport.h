@@ -1,10 +1,10 @@
 #pragma once
 // The main window with the discovery engine, started as a user starts it, for the engine's tests.
-#include "DiscoverEngine.h"
-#include "MainForm.h"
 #include "ProbeSupport.h"
-#include "TestInstallation.h"
 
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/discovery/DiscoverEngine.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>

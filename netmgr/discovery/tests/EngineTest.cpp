@@ -1,15 +1,15 @@
 // The discovery engine in the main window: reachability repolling on the platform's manual clock
 // against the hosts of the private test network, the message pane rule and message.log.
-#include "DiscoverEngine.h"
 #include "EngineSupport.h"
-#include "MainForm.h"
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
-#include "PingControl.h"
-#include "PingTool.h"
 #include "ProbeSupport.h"
-#include "TestInstallation.h"
 
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/discovery/PingControl.h>
+#include <netmgr/discovery/PingTool.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>

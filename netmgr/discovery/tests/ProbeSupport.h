@@ -1,9 +1,8 @@
 #pragma once
 // The probes' test network: 192.168.77.0/24 on the bridge orvbr0, this process at .1, hosts .11 to
 // .13 that answer broadcast echoes, the limited broadcast routed to the bridge; message pumping.
-#include "TestSupport.h"
-
-#include <EventPump.h>
+#include <devlib/tests/EventPump.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The ICMP echo control against the hosts of a private test network: results of host, free and
 // broadcast targets, the default handling on a form, the echo as it goes on the wire, foreign
 // datagrams, and the three socket kinds (raw, the kernel's datagram ICMP socket, none).
-#include "IcmpEcho.h"
-#include "PingControl.h"
 #include "ProbeSupport.h"
 
+#include <netmgr/discovery/PingControl.h>
+#include <netmgr/discovery/probe/IcmpEcho.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 

@@ -1,10 +1,10 @@
 // The Vadra client against Vadra responders in the hosts of the private test network: discovery
 // by three devices, bad replies and statuses, get and set over every value type, sequence numbers,
 // time-outs, error texts and the close wait of the owning form.
-#include "CvVadraControl.h"
-#include "PingControl.h"
 #include "ProbeSupport.h"
 
+#include <netmgr/discovery/PingControl.h>
+#include <netmgr/discovery/probe/CvVadraControl.h>
 #include <plat/Form.h>
 
 #include <gtest/gtest.h>

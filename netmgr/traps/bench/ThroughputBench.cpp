@@ -3,12 +3,11 @@
 // loaded; new-trap notices counted) and to Net-SNMP's snmptrapd (-f -Lf FILE; lines counted). Each
 // receiver's figure is the highest rate at which it lost nothing. Goal: the main window lossless at
 // twice snmptrapd's rate (the "shortfall" figure, 2 x snmptrapd / main window, at most 1).
-#include "GoalTable.h"
-#include "TrapReceiver.h"
-
-#include <MainForm.h>
-#include <NetworkDatabase.h>
-#include <TestInstallation.h>
+#include <bench/support/GoalTable.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/traps/TrapReceiver.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the trap view settings reader: what it reads must be written and read
 // back unchanged.
-#include "TrapTexts.h"
+#include <netmgr/traps/TrapTexts.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the trap definition file reader; every module it accepts must be written
 // and read back as the same module.
-#include "TrapModules.h"
+#include <netmgr/traps/TrapModules.h>
 
 #include <cstddef>
 #include <cstdint>

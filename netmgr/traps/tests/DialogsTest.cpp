@@ -1,6 +1,5 @@
 // The trap colour dialog, the filter dialog's edits and lists, and the alias rule of the editor.
-#include "TrapForms.h"
-
+#include <netmgr/traps/TrapForms.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 

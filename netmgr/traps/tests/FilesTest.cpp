@@ -1,10 +1,9 @@
 // Trap definition files (reader, writer, saving a file of several modules), the trap texts and
 // trap.ini, without a network.
-#include "TrapModules.h"
-#include "TrapTexts.h"
-
-#include <TestSupport.h>
+#include <netmgr/traps/TrapModules.h>
+#include <netmgr/traps/TrapTexts.h>
 #include <plat/Paths.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 // The trap mail dialogs offscreen, driven as a user drives them.
-#include "TrapMailForms.h"
-
-#include <MainForm.h>
-#include <SmallDialogs.h>
-#include <TestInstallation.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/SmallDialogs.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/traps/TrapMailForms.h>
 #include <plat/Controls.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>

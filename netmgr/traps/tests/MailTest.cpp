@@ -1,9 +1,8 @@
 // Trap alarm mail: the rules file, matching, the schedule's decision, Mail.ini, and the sender
 // against aiosmtpd on loopback in the test's private network namespace.
-#include "TrapMail.h"
-
-#include <TestSupport.h>
+#include <netmgr/traps/TrapMail.h>
 #include <plat/Paths.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

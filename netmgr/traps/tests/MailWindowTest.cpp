@@ -1,17 +1,17 @@
 // Trap alarm mail in the main window: traps from Net-SNMP's snmptrap in a host of the private test
 // network (10.77.0.2) become mail lines, and the timers send them to aiosmtpd on loopback.
 #include "TrapHostTest.h"
-#include "TrapReceiver.h"
 
-#include <MainForm.h>
-#include <TestInstallation.h>
-#include <TestSupport.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/traps/TrapReceiver.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/Rtl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QListWidget>
 

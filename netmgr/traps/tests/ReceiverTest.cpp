@@ -1,16 +1,16 @@
 // The trap receiver in the main window against Net-SNMP's snmptrap and snmpinform, run in a host of
 // the private test network (10.77.0.2; this process is 10.77.0.1 and holds UDP port 162).
-#include "TrapForms.h"
 #include "TrapHostTest.h"
-#include "TrapReceiver.h"
 
-#include <MainForm.h>
-#include <TestInstallation.h>
-#include <TestSupport.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/traps/TrapForms.h>
+#include <netmgr/traps/TrapReceiver.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,9 +1,8 @@
 // The tree pane's share of the network manager's start-up: 10,000 device records in 200 subnets
 // hung on the tree with their progress texts (the database read is measured by the core's bench).
-#include "TreeViewForm.h"
-
-#include <GoalTable.h>
-#include <NodeIcons.h>
+#include <bench/support/GoalTable.h>
+#include <netmgr/core/data/NodeIcons.h>
+#include <netmgr/views/TreeViewForm.h>
 #include <plat/ImageList.h>
 
 #include <QApplication>

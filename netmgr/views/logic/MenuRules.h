@@ -3,7 +3,7 @@
 // what is selected: the node the update is for, the tree pane's selection, the panes and the
 // clipboard go in; a {shown, enabled} change per item comes out. No widgets here: the main window
 // gathers the facts, runs the rules and applies what they set.
-#include "CNode.h"
+#include <netmgr/core/data/CNode.h>
 
 #include <map>
 #include <optional>

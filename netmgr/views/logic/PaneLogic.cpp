@@ -1,7 +1,6 @@
 #include "PaneLogic.h"
 
-#include "NetAddress.h"
-
+#include <netmgr/core/data/NetAddress.h>
 #include <plat/Rtl.h>
 
 #include <fmt/format.h>

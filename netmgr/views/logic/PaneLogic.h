@@ -1,8 +1,8 @@
 #pragma once
 // Rules of the domain tree and list panes that need only the node records: the tree is given as
 // its nodes in index order (pre-order) with their levels (root 0). No widgets here.
-#include "CNode.h"
-#include "NodeTree.h"
+#include <netmgr/core/data/CNode.h>
+#include <netmgr/core/data/NodeTree.h>
 
 #include <cstdint>
 #include <optional>

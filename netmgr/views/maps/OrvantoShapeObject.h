@@ -4,8 +4,7 @@
 // point that links attach to and a label, tied to the object's record (OrvantoShapeObjectData).
 // Records refer to drawing objects by (creator number, object number), so they find the same
 // objects again when a stored drawing is loaded.
-#include "ShapeRecord.h"
-
+#include <netmgr/core/data/ShapeRecord.h>
 #include <plat/draw/Drawbox.h>
 
 #include <QObject>

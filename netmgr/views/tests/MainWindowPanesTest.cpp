@@ -1,18 +1,17 @@
 // The panes inside the network manager's main window: its start-up fills the tree pane from the
 // network database, a click fills the list pane, and a statistics window opens beside it.
-#include "ListViewForm.h"
-#include "StatisticsForms.h"
-#include "TreeViewForm.h"
-
-#include <Defaults.h>
-#include <MainForm.h>
-#include <TestInstallation.h>
-#include <TestSupport.h>
+#include <netmgr/core/ui/Defaults.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/views/ListViewForm.h>
+#include <netmgr/views/StatisticsForms.h>
+#include <netmgr/views/TreeViewForm.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QApplication>

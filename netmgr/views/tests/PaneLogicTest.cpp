@@ -1,6 +1,5 @@
-#include "PaneLogic.h"
-
-#include <TestSupport.h>
+#include <netmgr/views/logic/PaneLogic.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

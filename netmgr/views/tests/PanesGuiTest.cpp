@@ -1,17 +1,16 @@
-#include "FindDeviceInTreeForm.h"
-#include "ListViewForm.h"
-#include "StatisticsForms.h"
-#include "TreeViewForm.h"
-
-#include <CompanyInfo.h>
-#include <NetAddress.h>
-#include <NetworkDatabase.h>
-#include <NodeIcons.h>
-#include <TestSupport.h>
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/data/NodeIcons.h>
+#include <netmgr/views/FindDeviceInTreeForm.h>
+#include <netmgr/views/ListViewForm.h>
+#include <netmgr/views/StatisticsForms.h>
+#include <netmgr/views/TreeViewForm.h>
 #include <plat/ImageList.h>
 #include <plat/Mdi.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCheckBox>
 #include <QComboBox>

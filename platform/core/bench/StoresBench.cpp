@@ -2,7 +2,7 @@
 // file (a trap mail rules list) by its number of sections. Each size is read whole and every key
 // or section looked up once; the growth figures compare the time per key or section of the large
 // file with that of the small one, so 1.0 is linear.
-#include <GoalTable.h>
+#include <bench/support/GoalTable.h>
 #include <plat/IniFile.h>
 #include <plat/Registry.h>
 

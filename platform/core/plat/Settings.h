@@ -4,7 +4,7 @@
 // value, or a value of another type, reads as the default. A store that cannot be read is reported
 // once per store and problem (through the reporter, standard error by default) and then reads as
 // empty, so a damaged file never passes silently and never stops a program.
-#include <plat/Registry.h>
+#include "Registry.h"
 
 #include <cstdint>
 #include <functional>

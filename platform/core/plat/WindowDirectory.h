@@ -7,7 +7,7 @@
 // handle a numbered message. Both sides check that the peer runs under the same user id
 // (SO_PEERCRED); a peer of another user is refused. Registration needs a running Qt event loop in
 // the registering thread for requests to be answered.
-#include <plat/MessageWindow.h>
+#include "MessageWindow.h"
 
 #include <cstdint>
 #include <functional>

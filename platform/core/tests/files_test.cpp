@@ -1,11 +1,10 @@
 // INI files, paths and process start.
-#include "TestSupport.h"
-
 #include <plat/IniFile.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/Process.h>
 #include <plat/Registry.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

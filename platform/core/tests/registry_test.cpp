@@ -1,9 +1,8 @@
-#include "TestSupport.h"
-
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/SecretBox.h>
 #include <plat/Settings.h>
+#include <tests/support/TestSupport.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 // The window directory across processes: find by title, raise, WM_CLOSE, hand-over, peer checks.
-#include "TestSupport.h"
-
 #include <plat/Paths.h>
 #include <plat/WindowDirectory.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

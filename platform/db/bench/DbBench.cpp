@@ -1,5 +1,5 @@
 // Writing a compiled module's rows and looking labels up, as the MIB compiler does.
-#include <GoalTable.h>
+#include <bench/support/GoalTable.h>
 #include <plat/db/Dataset.h>
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,8 @@
 // Database files: opening bad ones, creating the network database, aliases.
-#include "TestSupport.h"
-
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 #include <plat/db/NetworkSchema.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,10 +1,9 @@
 // The suite's SQL statements run on SQLite: bracketed names, Delete * From, StrComp, the MetaBase
 // indexes, stored row order, bound values and refused names.
-#include "TestSupport.h"
-
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 #include <plat/db/Sql.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

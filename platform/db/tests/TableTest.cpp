@@ -1,10 +1,9 @@
 // Tables and queries on a scratch database: look-ups, editing, transactions, text widths, blobs,
 // templates, master-detail links and cached updates.
-#include "TestSupport.h"
-
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 #include <plat/db/NetworkSchema.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 // Used as they are from Qt: QLineEdit (edit), QPlainTextEdit (memo), QComboBox, QCheckBox,
 // QRadioButton, QPushButton (button), QToolButton (speed button), QLabel (label), QProgressBar,
 // QTabWidget (page control), QGroupBox, QScrollArea (scroll box), QMenu, QToolBar, QTimer.
-#include <plat/Color.h>
-#include <plat/Events.h>
+#include "Color.h"
+#include "Events.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -5,8 +5,8 @@
 // Without an installed hook a real dialog is shown, except on the offscreen platform, where a
 // message box is answered with its default button (and written to stderr) so that nothing waits
 // for a person who is not there.
-#include <plat/Color.h>
-#include <plat/ModalResult.h>
+#include "Color.h"
+#include "ModalResult.h"
 
 #include <QFont>
 

@@ -16,8 +16,8 @@
 // Components chain themselves into OnClose with hookClose: each hook first calls the handler that
 // was there before, so the last hook installed is entered first and the form's own handler runs
 // before every hook's own work.
-#include <plat/Events.h>
-#include <plat/ModalResult.h>
+#include "Events.h"
+#include "ModalResult.h"
 
 #include <QMainWindow>
 

@@ -6,9 +6,9 @@
 // The list is read-only for the user (no editing in place). Items are owned by the list; their
 // data pointer is not. OnSelectItem reports every change of selection, by the user or by code,
 // except the ones that deleting items causes (a deleted item is gone, no neighbour gets selected).
-#include <plat/Color.h>
-#include <plat/Events.h>
-#include <plat/ImageList.h>
+#include "Color.h"
+#include "Events.h"
+#include "ImageList.h"
 
 #include <QPointer>
 #include <QWidget>

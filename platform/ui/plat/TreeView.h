@@ -4,8 +4,8 @@
 // next sibling), which stays right after any insert, delete, move or sort.
 //
 // Nodes are owned by the tree; deleting a node frees it and its children, never their data.
-#include <plat/Events.h>
-#include <plat/ImageList.h>
+#include "Events.h"
+#include "ImageList.h"
 
 #include <QPointer>
 #include <QTreeWidget>

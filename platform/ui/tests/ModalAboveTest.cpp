@@ -2,12 +2,11 @@
 // flags: a question asked from a stay-on-top modal window is the active window, stays on top with
 // it and is owned by it. Run offscreen, and again in a child on a real X server (Xvfb), where the
 // window at a point is the server's answer.
-#include "TestSupport.h"
-
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 // The install step's picture renderer and the picture table it reads.
-#include <TestSupport.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
 #include <plat/testing/GuiTest.h>
+#include <tests/support/TestSupport.h>
 
 #include <QColor>
 #include <QGuiApplication>

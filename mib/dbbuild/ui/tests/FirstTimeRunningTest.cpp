@@ -1,13 +1,12 @@
 // The first-run dialog driven as a user would: its texts, OK, the progress window, and what the
 // build leaves behind.
-#include "FirstTimeRunning.h"
-#include "ProgressForm.h"
-#include "RpnGauge.h"
-
-#include <TestSupport.h>
+#include <mib/dbbuild/ui/FirstTimeRunning.h>
+#include <mib/progress/ProgressForm.h>
+#include <mib/progress/RpnGauge.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 #include <QGuiApplication>

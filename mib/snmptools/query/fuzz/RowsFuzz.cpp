@@ -1,8 +1,8 @@
 // The readers of the MIB database's row texts the query window and the OID Table window take in:
 // INDEX clauses, named-number lines and received values shown as cells. No crash, and a label
 // table that reads back gives the lines it came from.
-#include "OidTableSource.h"
-#include "QueryTable.h"
+#include <mib/snmptools/query/OidTableSource.h>
+#include <mib/snmptools/query/QueryTable.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The variable table of a MIB node read from a module's object table: type codes and access
 // flags, INDEX clauses with IMPLIED items and items of other tables, named numbers and their
 // faults, and the value texts of the list cells.
-#include <QueryTable.h>
-#include <TestSupport.h>
+#include <mib/snmptools/query/QueryTable.h>
 #include <plat/db/Database.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

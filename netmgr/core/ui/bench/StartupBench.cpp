@@ -4,10 +4,9 @@
 // moment its report of the shown tree arrives; the peak memory is the process's largest resident
 // size. Each run must have built one tree node per domain and per device of each domain.
 // Goals: 100,000 devices in 2,000 subnets shown in under 2 s with under 400 MB.
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
-
-#include <GoalTable.h>
+#include <bench/support/GoalTable.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/db/Dataset.h>

@@ -1,16 +1,16 @@
 // System > "&Clear Database": the network thrown away and the fixed domains rebuilt as on a first
 // run, or, when the emptying fails, nothing lost.
-#include "MainForm.h"
 #include "TestInstallation.h"
 
-#include <NetworkDatabase.h>
-#include <TestSupport.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/Paths.h>
 #include <plat/TreeView.h>
 #include <plat/db/Dataset.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 

@@ -1,22 +1,22 @@
 // Editing the domain tree in the network manager's main window with the real panes, as a user
 // does it: new devices and domains through their dialogs, copy, paste, delete, properties, the
 // manager form, and the save in one step, read back from the database file by its own reader.
-#include "ListViewForm.h"
-#include "TreeViewForm.h"
+#include "TestInstallation.h"
 
-#include <Defaults.h>
-#include <MainForm.h>
-#include <NetAddress.h>
-#include <NetmgrSettings.h>
-#include <NodeDialogs.h>
-#include <SmallDialogs.h>
-#include <TestInstallation.h>
-#include <TestSupport.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetmgrSettings.h>
+#include <netmgr/core/ui/Defaults.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/NodeDialogs.h>
+#include <netmgr/core/ui/SmallDialogs.h>
+#include <netmgr/views/ListViewForm.h>
+#include <netmgr/views/TreeViewForm.h>
 #include <plat/Paths.h>
 #include <plat/TreeView.h>
 #include <plat/db/Dataset.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAbstractButton>
 #include <QApplication>

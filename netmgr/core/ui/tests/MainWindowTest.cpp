@@ -1,12 +1,11 @@
 // The main window driven as a user would, offscreen, on network databases in a private
 // installation (its own root, registry stores and runtime folder).
-#include "Defaults.h"
-#include "MainForm.h"
-#include "NetAddress.h"
-#include "SmallDialogs.h"
 #include "TestInstallation.h"
 
-#include <TestSupport.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/ui/Defaults.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/SmallDialogs.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
@@ -17,6 +16,7 @@
 #include <plat/db/Database.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,17 +2,17 @@
 // tool bar's buttons and the node icons come from bin/Icons/, a picture the user replaced shows as
 // replaced, an unreadable one as its letter picture with the message. The window is also grabbed
 // in a real X server (Xvfb) when one is installed.
-#include "DrawToolForm.h"
-#include "MainForm.h"
 #include "TestInstallation.h"
 
-#include <NetworkDatabase.h>
-#include <TestSupport.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/DrawToolForm.h>
+#include <netmgr/core/ui/MainForm.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
 #include <plat/db/Database.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QImage>

@@ -1,15 +1,15 @@
 // System > "Print": panes and map windows as pictures, the message and trap lists as text, all to
 // the PDF file ORV_PRINT_PDF names.
-#include "MainForm.h"
 #include "TestInstallation.h"
 
-#include <TestSupport.h>
+#include <netmgr/core/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QListWidget>

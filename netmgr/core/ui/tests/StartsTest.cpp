@@ -1,14 +1,14 @@
 // Starting programs from the main window: device modules, MIB viewers, the MIB tools, telnet, the
 // web browser and the user's tools. Every program here is a recording script that writes its
 // arguments one per line, so the test sees exactly the argument list each start hands over.
-#include "MainForm.h"
 #include "TestInstallation.h"
 
-#include <TestSupport.h>
+#include <netmgr/core/ui/MainForm.h>
 #include <plat/Paths.h>
 #include <plat/Settings.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QListWidget>

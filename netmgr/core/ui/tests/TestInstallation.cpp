@@ -1,10 +1,9 @@
 #include "TestInstallation.h"
 
-#include "Defaults.h"
-#include "MainForm.h"
-
-#include <NetAddress.h>
-#include <NetworkDatabase.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/Defaults.h>
+#include <netmgr/core/ui/MainForm.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/TreeView.h>

@@ -3,9 +3,9 @@
 // a network database made by the schema step. The environment points at it while it lives.
 #pragma once
 
-#include <Panes.h>
-#include <TestSupport.h>
+#include <netmgr/core/ui/Panes.h>
 #include <plat/db/Database.h>
+#include <tests/support/TestSupport.h>
 
 #include <functional>
 #include <memory>

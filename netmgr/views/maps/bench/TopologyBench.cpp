@@ -2,11 +2,10 @@
 // transaction, its picture folder checked) and its reopening up to the first paint of the map,
 // each beside the sqlite3 shell storing and reading the same two blobs with writefile/readfile in
 // one run. Goals: the save at most 5 times, the reopening at most 20 times the shell's time.
-#include "TopologyForm.h"
-
-#include <GoalTable.h>
-#include <MainForm.h>
-#include <TestInstallation.h>
+#include <bench/support/GoalTable.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/views/maps/TopologyForm.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 

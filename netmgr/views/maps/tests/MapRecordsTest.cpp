@@ -1,7 +1,6 @@
 // Map objects and their stored records: the 80-byte record, the record lists, restoring a map from
 // its drawing and records, label placement, and a picture of a map.
-#include "OrvantoShapeObject.h"
-
+#include <netmgr/views/maps/OrvantoShapeObject.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>

@@ -3,8 +3,8 @@
 // background and the View menu's "Topology View" commands.
 #include "MapsFixture.h"
 
-#include <MapDialogs.h>
-#include <MapScaleForm.h>
+#include <netmgr/core/ui/MapScaleForm.h>
+#include <netmgr/views/maps/MapDialogs.h>
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -2,22 +2,21 @@
 // The topology map windows inside the network manager's main window with its real panes: an
 // installation with domains and devices, the main window started (and started again) on it, and
 // what a user does on the tree, the list pane and a map.
-#include "TopologyForm.h"
-
-#include <DrawToolForm.h>
-#include <ListViewForm.h>
-#include <MainForm.h>
-#include <NetAddress.h>
-#include <TestInstallation.h>
-#include <TestSupport.h>
-#include <TopologyDialogs.h>
-#include <TreeViewForm.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/ui/DrawToolForm.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/TopologyDialogs.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/views/ListViewForm.h>
+#include <netmgr/views/TreeViewForm.h>
+#include <netmgr/views/maps/TopologyForm.h>
 #include <plat/Events.h>
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -5,8 +5,8 @@
 // A Database is a cheap handle on one connection: copies share the connection, and the tables and
 // queries made on it keep it alive. Each connection runs at most one transaction at a time.
 // Errors are thrown as DbError (see Error.h).
-#include <plat/db/Error.h>
-#include <plat/db/Value.h>
+#include "Error.h"
+#include "Value.h"
 
 #include <functional>
 #include <memory>

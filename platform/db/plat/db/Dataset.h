@@ -10,8 +10,8 @@
 //   t.append(); t.fieldByName("MapID").setAsInteger(6); t.post();
 //
 // Errors are thrown as DbError (see Error.h).
-#include <plat/db/Database.h>
-#include <plat/db/Value.h>
+#include "Database.h"
+#include "Value.h"
 
 #include <cstdint>
 #include <functional>

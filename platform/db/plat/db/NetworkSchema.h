@@ -1,6 +1,6 @@
 #pragma once
 // The network database (NodeInfoDB.mdb): its eight tables and their creation.
-#include <plat/db/Database.h>
+#include "Database.h"
 
 #include <string>
 #include <vector>

@@ -16,7 +16,7 @@
 // the lowest free number is taken). Objects are owned by the drawing box: deleted or removed ones
 // stay allocated until the drawing is cleared or loaded again, so a pointer kept by a caller never
 // points to another object; Contains() tells whether it is still in a layer.
-#include <plat/draw/DrawingData.h>
+#include "DrawingData.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsView>

@@ -4,7 +4,7 @@
 // and visibility. Geometry is in whole drawing units. The byte form is versioned and little-endian
 // and depends on nothing but these values, so a drawing loaded and saved again gives the same
 // bytes. No widgets.
-#include <plat/draw/RecordList.h>
+#include "RecordList.h"
 
 #include <cstdint>
 #include <span>

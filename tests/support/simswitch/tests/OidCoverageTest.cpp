@@ -1,14 +1,13 @@
 // Every object a module program asks for is in its model's data: each OID of each descriptor
 // table goes to the simulated switch (a Get of ".0" for scalars, a Get of the object named
 // itself, a GetNext inside the column for tables), and an OID the data lacks fails the test.
-#include "TestSupport.h"
-
-#include <BrantelTables.h>
-#include <ChassisTables.h>
-#include <ChassisVlanTables.h>
-#include <ModuleTables.h>
-#include <Tables.h>
-#include <Vsm7422Tables.h>
+#include <modules/brantel/BrantelTables.h>
+#include <modules/common/ModuleTables.h>
+#include <modules/vsm7421g/Tables.h>
+#include <modules/vsm7422/Vsm7422Tables.h>
+#include <modules/vsm9000/ChassisTables.h>
+#include <modules/vsm9000/ChassisVlanTables.h>
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The simulated switch, checked with Net-SNMP's tools and against snmpsimd serving the same data:
 // every model walks alike, Sets are kept in order, rows come and go, and the rules and faults act
 // as configured.
-#include "TestSupport.h"
+#include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TreeWindow.h"
 
-#include <ProgressForm.h>
-#include <RpnGauge.h>
+#include <mib/progress/ProgressForm.h>
+#include <mib/progress/RpnGauge.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/ImageList.h>

@@ -1,6 +1,5 @@
-#include "Snmp.h"
-
 #include <plat/Paths.h>
+#include <plat/snmppp/Snmp.h>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>

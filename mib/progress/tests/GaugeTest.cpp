@@ -1,7 +1,6 @@
 // The flat gauge's range rules and painting, and the progress window around it.
-#include "ProgressForm.h"
-#include "RpnGauge.h"
-
+#include <mib/progress/ProgressForm.h>
+#include <mib/progress/RpnGauge.h>
 #include <plat/testing/GuiTest.h>
 
 #include <QApplication>

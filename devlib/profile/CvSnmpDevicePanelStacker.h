@@ -2,8 +2,8 @@
 // The chassis view's column of panel forms: the stacker keeps the panels sorted by key (the slot),
 // places them one below the other with 2-pixel gaps in a container, and reads and blinks all their
 // LED controls from one poll timer and one blink timer (the older LED controls have none).
-#include "CvSnmpOIDsLedsControl.h"
-#include "CvTimer.h"
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvTimer.h>
 
 #include <QObject>
 #include <QPointer>

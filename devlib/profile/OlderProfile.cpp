@@ -1,9 +1,8 @@
 #include "OlderProfile.h"
 
-#include "CvConstraint.h"
-#include "CvConvert.h"
-#include "CvRowEditors.h"
-
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/controls/CvRowEditors.h>
+#include <devlib/core/CvConvert.h>
 #include <plat/Dialogs.h>
 #include <plat/Rtl.h>
 #include <plat/Text.h>

@@ -3,8 +3,8 @@
 // status codes and texts, status line and Set confirmation, the boxes its receive path shows for
 // answers that do not decode, its index decoding, and its controls' edit rules, row editors and
 // expression results. A program selects it by creating its session with OlderSessionTraits().
-#include "CvControlProfile.h"
-#include "CvSnmpControl.h"
+#include <devlib/controls/CvControlProfile.h>
+#include <devlib/core/CvSnmpControl.h>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
-#include "SnmpValues.h"
-
 #include <plat/Text.h>
+#include <plat/snmppp/SnmpValues.h>
 
 #include <fmt/format.h>
 
