@@ -34,15 +34,9 @@ NOT_PRODUCT = {'tests', 'bench', 'fuzz', 'testing', 'support'}
 # through a small interface of its own. An entry that no longer includes the header is an error
 # too, so the list only shrinks.
 KNOWN_MAIN_WINDOW_USERS = {
-    'netmgr/discovery/DiscoverEngine.cpp',
-    'netmgr/discovery/DiscoverSweeps.cpp',
-    'netmgr/discovery/FoundDevices.cpp',
-    'netmgr/discovery/SearchProbes.cpp',
     'netmgr/traps/MainWindowTraps.cpp',
     'netmgr/traps/TrapMailForms.cpp',
     'netmgr/views/MainWindowPanes.cpp',
-    'netmgr/views/maps/TopologyEditing.cpp',
-    'netmgr/views/maps/TopologyForm.cpp',
 }
 
 

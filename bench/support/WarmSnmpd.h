@@ -2,7 +2,8 @@
 // Net-SNMP's snmpd for the table walks, in the benchmark's private network namespace: its ifTable
 // made long by veth pairs, and warmed before any walk is timed.
 #include "ProcessWalk.h"
-#include "TestSupport.h"
+
+#include <tests/support/TestSupport.h>
 
 #include <chrono>
 #include <cstdio>

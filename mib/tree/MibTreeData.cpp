@@ -1,7 +1,7 @@
 #include "MibTreeData.h"
 
-#include <DbWriter.h>
-#include <SyntaxTypes.h>
+#include <mib/compiler/DbWriter.h>
+#include <mib/compiler/SyntaxTypes.h>
 #include <plat/db/Dataset.h>
 
 #include <fmt/format.h>

@@ -1,11 +1,11 @@
 #include "DiscoverEngine.h"
 
 #include "AutoDiscover.h"
-#include "CvVadraControl.h"
 #include "PingControl.h"
 #include "PingTool.h"
 #include "SettingsDialogs.h"
 
+#include <netmgr/discovery/probe/CvVadraControl.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>

@@ -5,14 +5,14 @@
 // of the devices of the "Ethernet" subtree current (a 30 s tick shows the changes seen since the
 // last tick and pings the devices in batches of 50), repolls a domain's devices on request, and
 // writes the message pane's and message.log's lines.
-#include "CompanyInfo.h"
-#include "CvSnmpControl.h"
-#include "DiscoveryAddress.h"
 #include "DiscoverySettings.h"
-#include "FormHosts.h"
-#include "Panes.h"
-#include "VadraWire.h"
 
+#include <devlib/core/CvSnmpControl.h>
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/ui/FormHosts.h>
+#include <netmgr/core/ui/Panes.h>
+#include <netmgr/discovery/probe/DiscoveryAddress.h>
+#include <netmgr/discovery/probe/VadraWire.h>
 #include <plat/MessageWindow.h>
 
 #include <cstdint>

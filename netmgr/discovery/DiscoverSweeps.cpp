@@ -1,11 +1,11 @@
 // The engine's sweeps: the Vadra broadcast, ICMP echoes and SNMP GetNexts to the limited and the
 // classful directed broadcasts, the SNMP probes of the echo answerers, the first-run discovery and
 // the poll of one device.
-#include "CvVadraControl.h"
 #include "DiscoverEngine.h"
-#include "NetAddress.h"
 #include "PingControl.h"
 
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/discovery/probe/CvVadraControl.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Rtl.h>

@@ -2,10 +2,10 @@
 // IPDeviceSysInfoTab, later into the domain tree under their subnet and company domains; the
 // "Repolling Now" of one device; the default communities.
 #include "DiscoverEngine.h"
-#include "NetAddress.h"
-#include "NetworkDatabase.h"
 #include "PingControl.h"
 
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>

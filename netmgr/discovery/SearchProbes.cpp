@@ -1,8 +1,8 @@
 // The special device search (objects named by VtSearch.ini, asked by broadcast), and the 802.1X
 // and IAS probes that mark switches with port authentication and their RADIUS servers.
 #include "DiscoverEngine.h"
-#include "NetAddress.h"
 
+#include <netmgr/core/data/NetAddress.h>
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
 #include <plat/db/Dataset.h>

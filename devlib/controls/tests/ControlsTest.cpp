@@ -1,17 +1,16 @@
 // The OID-bound controls on real forms, offscreen, against Net-SNMP's snmpd in a private network
 // namespace: what a user sees after reads and writes, the input rules, and closing while a
 // request is pending.
-#include "CvSnmpOIDsLedsControl.h"
-#include "CvSnmpOIDsListviewControl.h"
-#include "CvSnmpSVIOIDsEditsControl.h"
-#include "SnmpTransport.h"
-#include "TestSupport.h"
-
+#include <devlib/controls/CvSnmpOIDsLedsControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/core/SnmpTransport.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,17 +8,16 @@
 // walk takes beyond a walk of a short table (hrStorageTable's few rows, or a one-row table), so
 // each side's start-up drops out of it. The Table View asks for the next row as soon as a row is
 // listed: the walk pays no timer tick per answer.
-#include "ProcessWalk.h"
-#include "TestSupport.h"
-#include "WalkTable.h"
-#include "WarmSnmpd.h"
-
-#include <BrowserQueryAgent.h>
-#include <BrowserTransport.h>
-#include <BrowserValues.h>
-#include <QueryForm.h>
+#include <bench/support/ProcessWalk.h>
+#include <bench/support/WalkTable.h>
+#include <bench/support/WarmSnmpd.h>
+#include <mib/browser/core/BrowserTransport.h>
+#include <mib/browser/query/BrowserQueryAgent.h>
+#include <mib/browser/query/BrowserValues.h>
+#include <mib/snmptools/query/QueryForm.h>
 #include <plat/ListView.h>
 #include <plat/db/Database.h>
+#include <tests/support/TestSupport.h>
 
 #include <QApplication>
 

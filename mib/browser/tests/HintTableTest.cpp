@@ -1,7 +1,7 @@
 // The display types' names in the hints of the set dialogs' fields and in the query window's
 // tool tips: one table for both.
-#include <AddTableRows.h>
-#include <BrowserValues.h>
+#include <mib/browser/core/AddTableRows.h>
+#include <mib/browser/query/BrowserValues.h>
 
 #include <gtest/gtest.h>
 

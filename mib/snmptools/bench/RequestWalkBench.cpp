@@ -9,11 +9,11 @@
 // beside it. The cost per row is what the long walk takes beyond a walk of a short table
 // (hrStorageTable's few rows, or a one-row table), so each side's start-up drops out of it. The
 // walk must pay no timer tick per answer.
-#include "CvSNMPRequest.h"
-#include "ProcessWalk.h"
-#include "TestSupport.h"
-#include "WalkTable.h"
-#include "WarmSnmpd.h"
+#include <bench/support/ProcessWalk.h>
+#include <bench/support/WalkTable.h>
+#include <bench/support/WarmSnmpd.h>
+#include <mib/snmptools/snmpreq/CvSNMPRequest.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 // until the subtree or the agent's MIB ends, the user presses Stop, or a request fails. The agent
 // address comes from the program's agent box, everything else from the request settings the
 // program hands it; the start OID is the node's row in the module's object table.
-#include <CvSNMPSession.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/db/Database.h>

@@ -2,7 +2,7 @@
 // The settings every SNMP window of the compiler starts from: the request layer's start settings
 // with the main window's stored agent texts and the current SNMPv3 user laid over them, and the
 // codes the rows of the "SNMP Configuration" dialog's lists stand for.
-#include <CvSNMPSession.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // the hand-over values, the agent address rules and the codes of the SNMP dialog's list rows.
 #include "Installation.h"
 
-#include <AgentAddress.h>
-#include <CompilerSettings.h>
-#include <SnmpDefaults.h>
+#include <mib/workbench/core/AgentAddress.h>
+#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/workbench/core/SnmpDefaults.h>
 #include <plat/Registry.h>
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // What the "SNMP Configuration" dialog asks of the main window: the agent address it shows, the
 // community fields it fills, the request settings it sets and the status line it reports the
 // contact test in.
-#include <CvSNMPSession.h>
+#include <mib/snmptools/snmpreq/CvSNMPSession.h>
 
 #include <QString>
 

@@ -1,18 +1,17 @@
 // Brantel's forms against the simulated VSM-7422: the port lists of the start, each form's first
 // reads and values, its writes read back with snmpget, and the checks of its input.
-#include "../../common/tests/ListFormCases.h"
-#include "BrantelForms.h"
-#include "Mainform.h"
-#include "TestSupport.h"
-
-#include <CvSnmpControl.h>
-#include <CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/core/CvSnmpControl.h>
+#include <modules/brantel/BrantelForms.h>
+#include <modules/brantel/Mainform.h>
+#include <modules/common/tests/ListFormCases.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/Rtl.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <tests/support/TestSupport.h>
 
 #include <QCheckBox>
 #include <QComboBox>

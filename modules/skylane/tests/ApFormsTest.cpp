@@ -1,10 +1,10 @@
 // The Encryption and Statistic pages, the advanced form and the site survey and link quality
 // windows against the simulated access point; what is written is read back from its log.
-#include "AdvancedForm.h"
 #include "ApTestSupport.h"
-#include "CvSnmpOIDsControl.h"
-#include "SiteSurveyForm.h"
 
+#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <modules/skylane/ui/AdvancedForm.h>
+#include <modules/skylane/ui/SiteSurveyForm.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 

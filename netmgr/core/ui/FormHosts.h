@@ -3,10 +3,10 @@
 // of the main window, one small class for each. The main window implements them and hands itself
 // over when it creates one of them, so their code depends on these calls only and can be read and
 // tested on its own.
-#include "NetworkDatabase.h"
-#include "NodeTree.h"
-#include "ShapeRecord.h"
-#include "TopologyStore.h"
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/data/NodeTree.h>
+#include <netmgr/core/data/ShapeRecord.h>
+#include <netmgr/core/data/TopologyStore.h>
 
 #include <QPointer>
 

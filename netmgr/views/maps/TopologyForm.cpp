@@ -1,10 +1,10 @@
 #include "TopologyForm.h"
 
-#include <DrawToolForm.h>
-#include <MapMenuRules.h>
-#include <MenuRules.h>
-#include <NodeIcons.h>
-#include <TreeViewForm.h>
+#include <netmgr/core/data/NodeIcons.h>
+#include <netmgr/core/ui/DrawToolForm.h>
+#include <netmgr/views/TreeViewForm.h>
+#include <netmgr/views/logic/MapMenuRules.h>
+#include <netmgr/views/logic/MenuRules.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
