@@ -470,10 +470,11 @@ void TMainForm::OperationalModeRule()
 
 bool TMainForm::RetrieveAll(const std::string& caption, const std::string& prompt)
 {
-    QElapsedTimer clock;
-    clock.start();
     auto* progress = new TProgressForm(this, caption, prompt);
     progress->showForm();
+    // The progress window stays up at least its minimum from the moment it shows.
+    QElapsedTimer clock;
+    clock.start();
     bool complete = true;
     const std::function<bool()> reads[] = {[this] { return ReadSystemInfo(); }, [this] { return ReadIPConfig(); },
                                            [this] { return ReadAssociatedStations(); },
