@@ -1,6 +1,9 @@
 // The MIB browser offscreen, on a fresh MIB database with IF-MIB and its imports compiled: the
 // start from the network manager's command line and from the histories, the agent fields' typing
 // rules, the single instance, the missing database, and the tree windows with their descriptions.
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/ui/RegistryControls.h>
 #include <mib/browser/core/StartArguments.h>
 #include <mib/browser/ui/BrowserMainForm.h>
 #include <mib/browser/ui/BrowserStartUp.h>
@@ -9,9 +12,6 @@
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
 #include <mib/tree/FindDialog.h>
 #include <mib/tree/TreeWindow.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/tests/Installation.h>
-#include <mib/workbench/ui/RegistryControls.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>

@@ -1,6 +1,9 @@
 // The MIB browser's add-table-entry dialog, its main window commands and its source viewer,
 // offscreen, on a fresh MIB database (SNMPv2-MIB, IF-MIB, SNMP-NOTIFICATION-MIB and a small test
 // module of index forms), against Net-SNMP's snmpd inside the test's private network namespace.
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/browser/core/AddTableRows.h>
 #include <mib/browser/ui/AddTableForm.h>
 #include <mib/browser/ui/BrowserMainForm.h>
@@ -8,9 +11,6 @@
 #include <mib/compiler/tests/StoreFixture.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/tree/TreeWindow.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/tests/Installation.h>
-#include <mib/workbench/ui/SnmpForms.h>
 #include <plat/Events.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>

@@ -3,6 +3,10 @@
 // communities): Info and Table View, Stop, the reply and time-out texts, the poll timer with its
 // up-down behind a slow relay, Save and Print, Set Value and Set Table read back with snmpget; and
 // the browser's status texts, value checks and instance suffixes without a window.
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ListReport.h>
+#include <mib/appwindows/testing/PrintedWords.h>
 #include <mib/browser/query/BrowserValues.h>
 #include <mib/browser/ui/AddTableForm.h>
 #include <mib/browser/ui/BrowserMainForm.h>
@@ -11,10 +15,6 @@
 #include <mib/snmptools/query/QueryForm.h>
 #include <mib/snmptools/query/SetForms.h>
 #include <mib/tree/TreeWindow.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/tests/Installation.h>
-#include <mib/workbench/tests/ListReport.h>
-#include <mib/workbench/tests/PrintedWords.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>

@@ -2,10 +2,10 @@
 
 #include "AddTableForm.h"
 
+#include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/browser/query/BrowserQueryAgent.h>
 #include <mib/browser/query/BrowserValues.h>
 #include <mib/snmptools/query/QueryForm.h>
-#include <mib/workbench/core/CompilerSettings.h>
 #include <plat/QtText.h>
 
 #include <QLineEdit>

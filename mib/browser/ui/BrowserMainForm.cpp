@@ -5,6 +5,11 @@
 #include "SourceViewer.h"
 
 #include <devlib/controls/CvConstraint.h>
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/ui/AboutForm.h>
+#include <mib/appwindows/ui/ChildWindows.h>
+#include <mib/appwindows/ui/RegistryControls.h>
+#include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/browser/core/BrowserTransport.h>
 #include <mib/browser/core/StartArguments.h>
 #include <mib/compiler/DbWriter.h>
@@ -14,11 +19,6 @@
 #include <mib/tree/FindDialog.h>
 #include <mib/tree/MibTreeData.h>
 #include <mib/tree/TreeWindow.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/ui/AboutForm.h>
-#include <mib/workbench/ui/ChildWindows.h>
-#include <mib/workbench/ui/RegistryControls.h>
-#include <mib/workbench/ui/SnmpForms.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/ImageList.h>

@@ -2,11 +2,11 @@
 
 #include "BrowserMainForm.h"
 
+#include <mib/appwindows/ui/AboutForm.h>
 #include <mib/browser/core/StartArguments.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
 #include <mib/progress/ProgressForm.h>
-#include <mib/workbench/ui/AboutForm.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>

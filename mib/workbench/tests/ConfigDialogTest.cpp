@@ -1,14 +1,14 @@
 // "SNMP Configuration" and "Browse Parameters" against Net-SNMP's snmpd in the test's private
 // network namespace: each version and SNMPv3 user tried at once and loaded again after a restart,
 // the agent's USM refusals, a silent agent, the typing checks, Delete User, and the histories.
-#include "Installation.h"
 #include "KelvrinGui.h"
 
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/progress/RpnButton.h>
 #include <mib/snmptools/snmpreq/CvSNMPSession.h>
-#include <mib/workbench/core/CompilerSettings.h>
 #include <mib/workbench/ui/MainForm.h>
-#include <mib/workbench/ui/SnmpForms.h>
 #include <plat/Controls.h>
 #include <plat/QtText.h>
 #include <plat/testing/GuiTest.h>

@@ -1,9 +1,9 @@
 // "Get Walk" from a tree window of SNMPv2-MIB against Net-SNMP's snmpd in the test's private
 // network namespace: each version and SNMPv3 user of the default settings, the end of the
 // subtree, a scalar, Close and Stop during the walk, and a silent agent.
-#include "Installation.h"
 #include "KelvrinGui.h"
 
+#include <mib/appwindows/testing/Installation.h>
 #include <mib/snmptools/walk/WalkForm.h>
 #include <mib/tree/TreeWindow.h>
 #include <mib/workbench/ui/MainForm.h>

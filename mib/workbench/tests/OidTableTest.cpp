@@ -1,9 +1,9 @@
 // "OID Table" of a tree window: the source text of a node's variable table, for a table, a group
 // and an enumerated scalar; the text compiled with g++ and loaded into this program yields the
 // rows and option labels through the request layer's variable lists.
-#include "Installation.h"
 #include "KelvrinGui.h"
 
+#include <mib/appwindows/testing/Installation.h>
 #include <mib/snmptools/query/OidTableForm.h>
 #include <mib/snmptools/snmpreq/CvSNMPRequest.h>
 #include <mib/tree/TreeWindow.h>

@@ -3,16 +3,16 @@
 // the listed objects with their syntax, access and labelled values, a table walk, Stop, the poll
 // timer, Save and Print, and the Set, Set Table and Add Entry dialogs read back with snmpget and
 // snmpwalk.
-#include "Installation.h"
 #include "KelvrinGui.h"
-#include "ListReport.h"
-#include "PrintedWords.h"
 
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/ListReport.h>
+#include <mib/appwindows/testing/PrintedWords.h>
 #include <mib/progress/RpnButton.h>
 #include <mib/snmptools/query/QueryForm.h>
 #include <mib/snmptools/query/SetForms.h>
 #include <mib/tree/TreeWindow.h>
-#include <mib/workbench/core/CompilerSettings.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>

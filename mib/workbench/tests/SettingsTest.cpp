@@ -1,10 +1,9 @@
 // The compiler's settings on the per-user store: histories, the SNMPv3 user list, sealed passwords,
 // the hand-over values, the agent address rules and the codes of the SNMP dialog's list rows.
-#include "Installation.h"
-
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/core/SnmpDefaults.h>
+#include <mib/appwindows/testing/Installation.h>
 #include <mib/workbench/core/AgentAddress.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/core/SnmpDefaults.h>
 #include <plat/Registry.h>
 
 #include <gtest/gtest.h>

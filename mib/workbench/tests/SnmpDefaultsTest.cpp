@@ -1,9 +1,8 @@
 // The default SNMP settings the main window loads at start-up reach a real agent (Net-SNMP's
 // snmpd, in the test's private network namespace) for every stored version and user.
-#include "Installation.h"
-
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/Installation.h>
 #include <mib/snmptools/snmpreq/CvSNMPSession.h>
-#include <mib/workbench/core/CompilerSettings.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <plat/Paths.h>
 #include <plat/snmppp/Snmp.h>

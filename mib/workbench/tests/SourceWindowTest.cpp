@@ -1,11 +1,10 @@
 // The source window of a MIB file, offscreen, driven through the main window's commands: the error
 // line, the status line, searching, go-to-line, the Edit and View menus, saving, closing with
 // unsaved changes, printing and the print preview.
-#include "Installation.h"
-
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/ui/ChildWindows.h>
+#include <mib/appwindows/ui/GotoLine.h>
 #include <mib/tree/TreeWindow.h>
-#include <mib/workbench/ui/ChildWindows.h>
-#include <mib/workbench/ui/GotoLine.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <mib/workbench/ui/StartUp.h>
 #include <plat/Controls.h>

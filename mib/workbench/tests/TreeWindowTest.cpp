@@ -1,16 +1,15 @@
 // The tree window of a stored module, offscreen, on a fresh MIB database with SNMPv2-MIB,
 // IANAifType-MIB, IF-MIB and a small module of SMIv1 traps compiled: the tree, the property pane,
 // the compliance numbering, the context menu's rules, the tree search and tree printing.
-#include "Installation.h"
-#include "PrintedWords.h"
-
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/testing/PrintedWords.h>
+#include <mib/appwindows/ui/AboutForm.h>
+#include <mib/appwindows/ui/ChildWindows.h>
 #include <mib/progress/ProgressForm.h>
 #include <mib/tree/FindDialog.h>
 #include <mib/tree/MibTreeData.h>
 #include <mib/tree/PrintTree.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/ui/AboutForm.h>
-#include <mib/workbench/ui/ChildWindows.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <mib/workbench/ui/StartUp.h>
 #include <plat/Fonts.h>

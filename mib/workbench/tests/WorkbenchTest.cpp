@@ -1,13 +1,12 @@
 // Kelvrin driven as a user drives it, offscreen, on a fresh MIB database: start-up and hand-over,
 // compiles with their questions, the module list, removal, tabs and the small controls.
-#include "Installation.h"
-
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/appwindows/ui/AboutForm.h>
+#include <mib/appwindows/ui/ChildWindows.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
 #include <mib/progress/RpnButton.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/ui/AboutForm.h>
-#include <mib/workbench/ui/ChildWindows.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <mib/workbench/ui/ModuleEditForm.h>
 #include <mib/workbench/ui/StartUp.h>

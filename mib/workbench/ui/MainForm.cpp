@@ -1,11 +1,13 @@
 #include "MainForm.h"
 
-#include "AboutForm.h"
-#include "ChildWindows.h"
 #include "ModuleEditForm.h"
-#include "RegistryControls.h"
-#include "SnmpForms.h"
 
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/core/SnmpDefaults.h>
+#include <mib/appwindows/ui/AboutForm.h>
+#include <mib/appwindows/ui/ChildWindows.h>
+#include <mib/appwindows/ui/RegistryControls.h>
+#include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/compiler/DbWriter.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/progress/ProgressForm.h>
@@ -15,8 +17,6 @@
 #include <mib/snmptools/walk/WalkForm.h>
 #include <mib/tree/FindDialog.h>
 #include <mib/workbench/core/AgentAddress.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/core/SnmpDefaults.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Events.h>

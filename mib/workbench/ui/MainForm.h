@@ -2,10 +2,9 @@
 // The MIB compiler's main window: the module list (every module of the MIB database), the
 // compiler's output list, the tabs of the open tree and source windows, the agent address box,
 // and the commands that compile, remove and open modules.
-#include "ConfigFormHost.h"
-#include "RegistryControls.h"
-#include "SourceWindowHost.h"
-
+#include <mib/appwindows/ui/ConfigFormHost.h>
+#include <mib/appwindows/ui/RegistryControls.h>
+#include <mib/appwindows/ui/SourceWindowHost.h>
 #include <mib/compiler/Compiler.h>
 #include <mib/compiler/CompilerUi.h>
 #include <plat/Color.h>

@@ -1,13 +1,13 @@
 #include "StartUp.h"
 
-#include "AboutForm.h"
 #include "MainForm.h"
 #include "ModuleEditForm.h"
-#include "SnmpForms.h"
 
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/ui/AboutForm.h>
+#include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/progress/ProgressForm.h>
-#include <mib/workbench/core/CompilerSettings.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>

@@ -2,9 +2,9 @@
 
 #include "RegistryControls.h"
 
+#include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/core/SnmpDefaults.h>
 #include <mib/progress/RpnButton.h>
-#include <mib/workbench/core/CompilerSettings.h>
-#include <mib/workbench/core/SnmpDefaults.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>

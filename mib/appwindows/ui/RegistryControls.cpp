@@ -1,6 +1,6 @@
 #include "RegistryControls.h"
 
-#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/appwindows/core/CompilerSettings.h>
 #include <plat/Fonts.h>
 #include <plat/QtText.h>
 

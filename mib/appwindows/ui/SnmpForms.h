@@ -5,8 +5,8 @@
 // histories), and the small "Add Table Entry" and "Confirm" forms.
 #include "ConfigFormHost.h"
 
+#include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/snmptools/snmpreq/CvSNMPRequest.h>
-#include <mib/workbench/core/CompilerSettings.h>
 #include <plat/Form.h>
 
 #include <QElapsedTimer>

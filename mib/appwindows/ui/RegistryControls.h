@@ -1,7 +1,7 @@
 #pragma once
 // The compiler's settings bound to the controls that show them: histories in combo boxes, texts
 // in edits, the SNMPv3 user list, and the fonts and colours of the three views.
-#include <mib/workbench/core/CompilerSettings.h>
+#include <mib/appwindows/core/CompilerSettings.h>
 #include <plat/Color.h>
 
 #include <QFont>

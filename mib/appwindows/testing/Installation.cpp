@@ -1,7 +1,7 @@
 #include "Installation.h"
 
+#include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/dbbuild/DatabasePaths.h>
-#include <mib/workbench/core/CompilerSettings.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/WindowDirectory.h>
