@@ -6,6 +6,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <utility>
 
 namespace devlib {
 
@@ -389,9 +390,14 @@ void CvSnmpControl::OnSnmpResponse(plat::WParam wParam, plat::LParam lParam)
         // When nothing waits under that id (already fetched) the notification is dropped.
         _OVSnmpReceive(id, SnmpReceiveCallback);
         break;
-    case CVSNMP_E_PARSE:
+    case CVSNMP_E_PARSE: {
+        // The answer names its sender: for a broadcast it is not the agent the request went to.
+        sockaddr_in from{};
+        if (SnmpTakeMalformedSender(id, &from))
+            malformedSender_ = IpBytesToText(reinterpret_cast<const uint8_t*>(&from.sin_addr.s_addr));
         window_->send(CVM_SNMPRESULT, static_cast<plat::WParam>(traits_.parseErrorStatus), static_cast<uint32_t>(id));
         break;
+    }
     case CVSNMP_E_TIMEOUT:
         window_->send(CVM_SNMPRESULT, CVSNMP_TIMEOUT, static_cast<uint32_t>(id));
         break;
@@ -420,6 +426,8 @@ void CvSnmpControl::Deliver(const RequestData& rd, CvSnmpError& result, OidDescr
 
 void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
 {
+    // Taken at once: the handler called below may run other requests' results.
+    const std::string malformedSender = std::exchange(malformedSender_, {});
     const auto status = static_cast<int32_t>(wParam);
     const SnmpPdu* pdu = status == 0 ? reinterpret_cast<const SnmpPdu*>(lParam) : nullptr;
     const uint32_t id = pdu ? static_cast<uint32_t>(pdu->requestId) : static_cast<uint32_t>(lParam);
@@ -444,7 +452,7 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
         result.status = status;
         result.row = 0;
         result.end = 1;
-        result.agent = rd.agent;
+        result.agent = malformedSender.empty() ? rd.agent : malformedSender;
         Deliver(rd, result, table);
         Finish(rd, countDown);
         return;

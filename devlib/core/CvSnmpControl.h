@@ -152,6 +152,7 @@ private:
     SnmpPduBuilder builder_;
     int outstanding_ = 0;
     uint8_t broadcast_ = 0;
+    std::string malformedSender_; // while a malformed answer is reported: who sent it
 };
 
 // The program's session and the defaults of its OID-bound controls.

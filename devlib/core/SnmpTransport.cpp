@@ -47,6 +47,8 @@ struct Transport {
     size_t trapBytes = 0;
     uint64_t trapsDropped = 0;
     SnmpPdu trapScratch;            // every received trap is decoded here first
+    // Senders of answers that did not decode, oldest first, until their owners take them.
+    std::deque<std::pair<int32_t, sockaddr_in>> malformed;
     uint8_t buffer[kMaxDatagramSize];
 };
 
@@ -213,6 +215,16 @@ void reportDecodeFailure(SnmpDecodeStep step)
         g_decodeFailureReport(step);
 }
 
+// Keeps the sender of an answer to `id` that did not decode, for its owner to take when it hears of
+// it; the oldest goes first when owners leave them.
+void keepMalformedSender(int32_t id, const sockaddr_in& from)
+{
+    Transport& t = T();
+    if (t.malformed.size() >= kMaxQueuedAnswers)
+        t.malformed.pop_front();
+    t.malformed.emplace_back(id, from);
+}
+
 bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
 {
     return from.sin_addr.s_addr == agent.sin_addr.s_addr && from.sin_port == htons(kAgentPort);
@@ -258,8 +270,10 @@ void receiveAnswer()
         SnmpDecodeStep step = SnmpDecodeStep::None;
         if (DecodeSnmpResponse(&answer, t.buffer, size_t(n), &step) != 0) {
             reportDecodeFailure(step);
-            if (windowExists(owner))
+            if (windowExists(owner)) {
+                keepMalformedSender(id, from);
                 tellOwner(owner, CVSNMP_E_PARSE, id);
+            }
             return;   // the broadcast stays open for the other agents
         }
         if (!windowExists(owner)) {
@@ -280,8 +294,10 @@ void receiveAnswer()
         // The report may show boxes and so process messages: the request has left the list, and
         // its owner hears of it once they are closed.
         reportDecodeFailure(step);
-        if (windowExists(owner))
+        if (windowExists(owner)) {
+            keepMalformedSender(id, from);
             tellOwner(owner, CVSNMP_E_PARSE, id);
+        }
         return;
     }
     if (windowExists(owner))
@@ -359,6 +375,7 @@ void destroyWindow()
     t.trapRefCount = 0;
     t.pending.clear();
     t.traps.clear();
+    t.malformed.clear();
     t.trapBytes = 0;
     t.window.reset();
 }
@@ -609,6 +626,19 @@ void SnmpSetDecodeFailureReport(SnmpDecodeFailureFn report)
 SnmpDecodeFailureFn SnmpDecodeFailureReport()
 {
     return g_decodeFailureReport;
+}
+
+bool SnmpTakeMalformedSender(int32_t requestId, sockaddr_in* sender)
+{
+    auto& malformed = T().malformed;
+    auto it =
+        std::find_if(malformed.begin(), malformed.end(), [requestId](const auto& m) { return m.first == requestId; });
+    if (it == malformed.end())
+        return false;
+    if (sender)
+        *sender = it->second;
+    malformed.erase(it);
+    return true;
 }
 
 }  // namespace devlib

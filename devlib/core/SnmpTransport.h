@@ -60,6 +60,10 @@ using SnmpDecodeFailureFn = void (*)(SnmpDecodeStep step);
 void SnmpSetDecodeFailureReport(SnmpDecodeFailureFn report);
 SnmpDecodeFailureFn SnmpDecodeFailureReport();
 
+// The sender of the oldest answer to `requestId` that did not decode and whose owner has not yet
+// taken it (the owner is told with CVSNMP_E_PARSE); false when none is kept.
+bool SnmpTakeMalformedSender(int32_t requestId, sockaddr_in* sender);
+
 // The id table: every request sent and not yet ended (answered, timed out, failed or freed with
 // its session's pending requests) with its owner window.
 void SnmpIdTableRemove(uint32_t requestId);

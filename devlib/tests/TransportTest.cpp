@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 #include <arpa/inet.h>
@@ -86,6 +87,35 @@ Bytes asResponse(Bytes request)
     at += 2 + request[at + 1];     // community
     request[at] = 0xA2;
     return request;
+}
+
+Bytes tlv(uint8_t tag, const Bytes& content)
+{
+    Bytes out{tag, uint8_t(content.size())}; // every part here is shorter than 128 bytes
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A hand-made v1 GetResponse to `id` whose one varbind, sysName.0, has the value `tag` `value`.
+Bytes v1Response(int32_t id, uint8_t tag, const Bytes& value)
+{
+    Bytes idBytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        if (!idBytes.empty() || (id >> shift) != 0 || shift == 0)
+            idBytes.push_back(uint8_t(id >> shift));
+    if (idBytes.front() & 0x80)
+        idBytes.insert(idBytes.begin(), 0);
+    const Bytes varbind = tlv(0x30, cat({tlv(0x06, {0x2B, 6, 1, 2, 1, 1, 5, 0}), tlv(tag, value)}));
+    const Bytes pdu = tlv(0xA2, cat({tlv(0x02, idBytes), tlv(0x02, {0}), tlv(0x02, {0}), tlv(0x30, varbind)}));
+    return tlv(0x30, cat({tlv(0x02, {0}), tlv(0x04, {'p', 'u', 'b', 'l', 'i', 'c'}), pdu}));
 }
 
 class TransportTest : public ::testing::Test {
@@ -173,6 +203,41 @@ TEST_F(TransportTest, AnswersAreFetchedOnceAndBadOnesReported)
     EXPECT_EQ(0u, SnmpPendingCount());
     pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(2u, owner.got.size());
+    // Its sender is kept for the owner, once.
+    sockaddr_in sender{};
+    ASSERT_TRUE(SnmpTakeMalformedSender(bad, &sender));
+    EXPECT_STREQ("127.0.0.2", inet_ntoa(sender.sin_addr));
+    EXPECT_FALSE(SnmpTakeMalformedSender(bad, &sender));
+}
+
+TEST_F(TransportTest, MalformedAnswersToABroadcastNameTheirSenders)
+{
+    UdpPeer asked("127.0.0.2");
+    UdpPeer other("127.0.0.3");
+    Owner owner;
+    const int32_t id = sendGet(owner.handle(), 5000, kBroadcastRequest);
+    sockaddr_in from{};
+    ASSERT_TRUE(asked.receive(500, &from));
+    // Values of sizes their types never have: a 6-byte Counter32, a NULL with contents.
+    other.sendTo(v1Response(id, 0x41, {1, 2, 3, 4, 5, 6}), from);
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 1; }, std::chrono::seconds(2)));
+    asked.sendTo(v1Response(id, 0x05, {0}), from);
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(2)));
+    for (const Message& m : owner.got) {
+        EXPECT_EQ(uintptr_t(CVSNMP_E_PARSE), m.wParam);
+        EXPECT_EQ(id, int32_t(m.lParam));
+    }
+    sockaddr_in sender{};
+    ASSERT_TRUE(SnmpTakeMalformedSender(id, &sender));
+    EXPECT_STREQ("127.0.0.3", inet_ntoa(sender.sin_addr));
+    ASSERT_TRUE(SnmpTakeMalformedSender(id, &sender));
+    EXPECT_STREQ("127.0.0.2", inet_ntoa(sender.sin_addr));
+    EXPECT_FALSE(SnmpTakeMalformedSender(id, &sender));
+
+    // The broadcast stays open: a well-formed answer after them is taken.
+    asked.sendTo(v1Response(id, 0x04, {'s', 'w', '1'}), from);
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 3; }, std::chrono::seconds(2)));
+    EXPECT_EQ(0u, owner.got[2].wParam);
 }
 
 TEST_F(TransportTest, TrapFiltersAndTraps)

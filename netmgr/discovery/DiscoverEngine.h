@@ -141,10 +141,11 @@ bool RowAnswered(const devlib::OidDescriptor& row);
 // for System Description"). Each row must hold the object it asked for, as a value of the object's
 // type, except sysServices, which an agent need not serve (a GetNext then answers the object after
 // it, and the device has sysServices 0). An answer with a status (a value its row cannot take, too
-// few values) gives its status text, or the type of the value when that was not the row's.
+// few values) gives its status text, or the type of the value when that was not the row's; one
+// the codec could not decode is a "malformed answer".
 std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table);
 // True for the statuses of an answer that came but whose values the rows could not take (a value
-// its row cannot show, too few values).
+// its row cannot show, too few values, a datagram that does not decode).
 bool FaultyAnswer(int32_t status);
 // The values of a system group table for a list row, of an answer RefusedSystemAnswer takes.
 std::vector<std::string> AnswerValues(const devlib::OidDescriptor* table);

@@ -107,6 +107,8 @@ std::string WrongType(const devlib::OidDescriptor& row)
 
 std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table)
 {
+    if (result.status == devlib::CVSNMP_PARSE_ERROR)
+        return "malformed answer";
     if (result.status != 0) {
         // A value its row could not show: of another type, or of its type and a size it never has.
         if (result.status == devlib::CVSNMP_BAD_VALUE_TYPE && table && result.row >= 0 &&
@@ -149,7 +151,8 @@ std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib:
 
 bool FaultyAnswer(int32_t status)
 {
-    return status == devlib::CVSNMP_BAD_VALUE_TYPE || status == devlib::CVSNMP_EMPTY_PACKET;
+    return status == devlib::CVSNMP_BAD_VALUE_TYPE || status == devlib::CVSNMP_EMPTY_PACKET ||
+           status == devlib::CVSNMP_PARSE_ERROR;
 }
 
 std::vector<std::string> AnswerValues(const devlib::OidDescriptor* table)

@@ -378,4 +378,10 @@ TEST(SystemAnswer, TakenWhenEveryRowIsItsObjectOfItsTypeAndSysServicesMayBeAbsen
     EXPECT_EQ("1.3.6.1.2.1.1.2.0 as Counter32 for System Object ID", RefusedSystemAnswer(bad, table));
     table[2].answeredType = SNMP_TAG_OID;
     EXPECT_EQ("Bad value type in field(System Object ID)", RefusedSystemAnswer(bad, table));
+    // An answer the codec refuses is refused as malformed, whatever its rows still hold.
+    CvSnmpError malformed;
+    malformed.status = CVSNMP_PARSE_ERROR;
+    malformed.message = "SNMP Parse error!";
+    EXPECT_TRUE(FaultyAnswer(malformed.status));
+    EXPECT_EQ("malformed answer", RefusedSystemAnswer(malformed, table));
 }
