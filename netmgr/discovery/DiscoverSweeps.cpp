@@ -373,13 +373,13 @@ std::string TF_DiscoverEngine::FindProbeTarget(uint32_t requestId) const
 
 void TF_DiscoverEngine::OnProbeAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
-    if (FaultyAnswer(result.status)) {
+    // A refused answer ends its probe as an answer does: nothing of it is stored.
+    const bool faulty = FaultyAnswer(result.status);
+    if (faulty)
         RefuseAnswer(result.agent, RefusedSystemAnswer(result, table));
+    else if (result.status != 0 && result.status != devlib::CVSNMP_TIMEOUT)
         return;
-    }
-    if (result.status != 0 && result.status != devlib::CVSNMP_TIMEOUT)
-        return;
-    if (result.status == 0) {
+    if (!faulty && result.status == 0) {
         const std::string address = FindProbeTarget(result.requestId);
         bool listed = false;
         for (const SnmpRow& r : ListView2)
