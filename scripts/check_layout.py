@@ -30,16 +30,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 MAIN_WINDOW = re.compile(r'^(main|\w*mainform)\.h(pp)?$', re.I)
 NOT_PRODUCT = {'tests', 'bench', 'fuzz', 'testing', 'support'}
 
-# Files of the network manager that still reach its main window's class directly; each is to see it
-# through a small interface of its own. An entry that no longer includes the header is an error
-# too, so the list only shrinks.
-KNOWN_MAIN_WINDOW_USERS = {
-    'netmgr/traps/MainWindowTraps.cpp',
-    'netmgr/traps/TrapMailForms.cpp',
-    'netmgr/views/MainWindowPanes.cpp',
-}
-
-
 def subsystem(path):
     """The subsystem folder a file belongs to ('' for the programs' start files in apps/)."""
     parts = path.split('/')
@@ -93,7 +83,6 @@ class Checker:
         return None
 
     def check_includes(self):
-        main_window_users = set()
         for f in self.sources:
             here = os.path.dirname(f)
             with open(os.path.join(self.root, f), encoding='utf-8', errors='replace') as fh:
@@ -138,14 +127,8 @@ class Checker:
                 if MAIN_WINDOW.match(os.path.basename(target)) and is_product(f):
                     mine, theirs = subsystem(f), subsystem(target)
                     if mine and mine != theirs:
-                        if f in KNOWN_MAIN_WINDOW_USERS:
-                            main_window_users.add(f)
-                        else:
-                            self.error(f, n, f'includes {theirs}\'s main window ({target}); see the main window '
+                        self.error(f, n, f'includes {theirs}\'s main window ({target}); see the main window '
                                        'through a small interface of its own')
-        for f in sorted(KNOWN_MAIN_WINDOW_USERS - main_window_users):
-            self.error(f, 0, 'no longer includes another subsystem\'s main window: remove it from '
-                       'KNOWN_MAIN_WINDOW_USERS in scripts/check_layout.py')
 
     def check_cmake(self):
         lists = [f for f in self.files if os.path.basename(f) == 'CMakeLists.txt']

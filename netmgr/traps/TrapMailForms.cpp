@@ -1,10 +1,8 @@
-// The main window's side of trap alarm mail that needs the trap record or the dialogs: matching new
-// traps, the SMTP settings dialog.
+// The trap mail dialogs: the SMTP settings with a test mail, the alarm rules and times.
 #include "TrapMailForms.h"
 
 #include "TrapTexts.h"
 
-#include <netmgr/core/ui/MainForm.h>
 #include <netmgr/core/ui/SmallDialogs.h>
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
@@ -25,25 +23,6 @@
 #include <QVBoxLayout>
 
 namespace netmgr {
-
-void TmainForm::OnNewTrap(const CTrapData& record)
-{
-    const std::string time = plat::FormatDateTime("hh:nn:ss", plat::Now());
-    for (auto& line : trapmail::matchTrap(TrapMailAlarmList, record.OidText, record.SourceIp, record.TrapType, time))
-        AppendMailLine(line);
-}
-
-void TmainForm::TrapMailSMTPSetting1Click()
-{
-    TSMTPSettingForm form(nullptr, *this);
-    form.showModal();
-}
-
-void TmainForm::TrapMailSetting1Click()
-{
-    TTrapMailSetingForm form(nullptr, *this);
-    form.showModal();
-}
 
 void ShowMailMessage(QWidget* owner, const std::string& text, const char* caption)
 {
@@ -77,7 +56,7 @@ QPushButton* MailButton(const char* name, const char* text)
 
 } // namespace
 
-TSMTPSettingForm::TSMTPSettingForm(QWidget* owner, TmainForm& main) : plat::Form(owner), main_(main)
+TSMTPSettingForm::TSMTPSettingForm(QWidget* owner, TrapMailHost& main) : plat::Form(owner), main_(main)
 {
     setObjectName("SMTPSettingForm");
     setCaption("Trap Mail SMTP Setting ");
@@ -135,7 +114,7 @@ void TSMTPSettingForm::FormCreate()
     BitBtn1->setEnabled(false);
     Button1->setEnabled(true);
     trapmail::SmtpSettings s = trapmail::dialogDefaults();
-    if (!trapmail::readSmtpSettings(main_.ResourcePath + trapmail::kMailIniName, s, trapmail::dialogDefaults())) {
+    if (!trapmail::readSmtpSettings(main_.ResourcePath() + trapmail::kMailIniName, s, trapmail::dialogDefaults())) {
         ShowMailMessage(this, "'" + s.serverPortText + "' is not a valid integer value");
         return;
     }
@@ -184,11 +163,11 @@ void TSMTPSettingForm::BitBtn1Click()
     s.personalEmail = text(Email);
     s.trapEmail = text(TrapMailEdit);
     s.ccEmail = text(CCMailEdit);
-    if (!trapmail::writeSmtpSettings(main_.ResourcePath + trapmail::kMailIniName, s)) {
+    if (!trapmail::writeSmtpSettings(main_.ResourcePath() + trapmail::kMailIniName, s)) {
         ShowMailMessage(this, "Can not initial smtp information.");
         return;
     }
-    main_.Smtp = s;
+    main_.SetSmtp(s);
     Button1->setEnabled(true);
     BitBtn1->setEnabled(false);
 }
@@ -196,7 +175,7 @@ void TSMTPSettingForm::BitBtn1Click()
 void TSMTPSettingForm::Button1Click()
 {
     // Waits for a send that is running; the dialog stays usable meanwhile.
-    TmainForm& main = main_;
+    TrapMailHost& main = main_;
     main.SendTrapMail("Mail function test mail ", "Test Messages", true,
                       [&main] { main.SetStatusText(0, "Mail Test Finished."); });
 }
@@ -248,7 +227,7 @@ void RemoveRow(QTreeWidget* list, QPushButton* remove)
 
 } // namespace
 
-TTrapMailSetingForm::TTrapMailSetingForm(QWidget* owner, TmainForm& main) : plat::Form(owner), main_(main)
+TTrapMailSetingForm::TTrapMailSetingForm(QWidget* owner, TrapMailHost& main) : plat::Form(owner), main_(main)
 {
     setObjectName("TrapMailSetingForm");
     setCaption("Trap Mail Setting ");
@@ -382,7 +361,7 @@ void TTrapMailSetingForm::Message(const std::string& text, QWidget* focus, const
 
 void TTrapMailSetingForm::FormCreate()
 {
-    const std::string path = main_.ResourcePath + trapmail::kTrapMailListName;
+    const std::string path = main_.ResourcePath() + trapmail::kTrapMailListName;
     std::string text;
     if (plat::fileExists(path) && !plat::readFile(path, text)) {
         Message("Can not initial trap mail list information.");
@@ -492,14 +471,14 @@ void TTrapMailSetingForm::BitBtn1Click()
     c.interval = AlarmItervalCB->isChecked();
     c.schedule = AlarmScheduleCB->isChecked();
     c.intervalText = EditText(Edit1);
-    if (!plat::writeFileAtomic(main_.ResourcePath + trapmail::kTrapMailListName, trapmail::buildTrapMailList(c))) {
+    if (!plat::writeFileAtomic(main_.ResourcePath() + trapmail::kTrapMailListName, trapmail::buildTrapMailList(c))) {
         Message("Can not initial trap mail list information.");
         return;
     }
     if (!c.interval)
-        main_.IntervalMailOn = false;
+        main_.StopIntervalMail();
     if (!c.schedule)
-        main_.ScheduleMailOn = false;
+        main_.StopScheduleMail();
     main_.ReadTrapMailList();
     setModalResult(plat::mrOk);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The trap mail dialogs: the SMTP settings with a test mail.
+#include "TrapHost.h"
 #include "TrapMail.h"
 
 #include <plat/Form.h>
@@ -15,14 +16,12 @@ class QTreeWidget;
 
 namespace netmgr {
 
-class TmainForm;
-
 // "Trap Mail SMTP Setting ": Mail.ini's nine settings; "Set" saves them, "Mail Test" sends the
 // pending body with a test closing line.
 class TSMTPSettingForm : public plat::Form {
     Q_OBJECT
 public:
-    TSMTPSettingForm(QWidget* owner, TmainForm& main);
+    TSMTPSettingForm(QWidget* owner, TrapMailHost& main);
     QLineEdit* SMTPServer = nullptr;
     QLineEdit* SMTPPort = nullptr;
     QComboBox* cboAuthType = nullptr;
@@ -40,7 +39,7 @@ public:
     void Button1Click();
 
 private:
-    TmainForm& main_;
+    TrapMailHost& main_;
 };
 
 // "Trap Mail Setting ": the alarm rules, the interval and the daily times; "OK" writes
@@ -48,7 +47,7 @@ private:
 class TTrapMailSetingForm : public plat::Form {
     Q_OBJECT
 public:
-    TTrapMailSetingForm(QWidget* owner, TmainForm& main);
+    TTrapMailSetingForm(QWidget* owner, TrapMailHost& main);
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* IPEdit = nullptr;
     QComboBox* AlarmCBox = nullptr;
@@ -82,7 +81,7 @@ public:
 private:
     void Message(const std::string& text, QWidget* focus = nullptr, const char* caption = "Confirm");
     void ScheduleTicked(bool on);
-    TmainForm& main_;
+    TrapMailHost& main_;
 };
 
 // A message of the trap mail dialogs (one "Yes" button).

@@ -172,9 +172,9 @@ public:
     void* CallbackOwner = nullptr;
 };
 
-// Factories the program installs before the main window is created: the panes' library installs the
-// tree and list panes, the discovery library the engine, the traps library the trap receiver (none
-// without it) and the maps' library the map windows. The main window is made only with the first three.
+// Factories the program installs before the main window is created: netmgr_mainwindow_hosts installs
+// the tree and list panes and the trap receiver (none without it), the discovery library the engine
+// and the maps' library the map windows. The main window is made only with the first three.
 struct PaneFactory {
     std::function<TTreePane*(TmainForm&)> CreateTreePane;
     std::function<TListPane*(TmainForm&)> CreateListPane;
@@ -186,10 +186,10 @@ struct PaneFactory {
 void SetPaneFactory(PaneFactory factory);
 const PaneFactory& GetPaneFactory();
 
-// Defined by the panes' library: installs its tree and list panes. A program that links netmgr_views
-// calls it once before creating the main window.
+// Defined by netmgr_mainwindow_hosts (MainWindowPanes.cpp): installs the panes' library's tree and
+// list panes. A program that links it calls it once before creating the main window.
 void RegisterViewPanes();
-// Defined by the traps library: installs the trap receiver.
+// Defined by netmgr_mainwindow_hosts (MainWindowTraps.cpp): installs the trap receiver.
 void RegisterTraps();
 
 } // namespace netmgr

@@ -1,5 +1,6 @@
 // The trap mail dialogs offscreen, driven as a user drives them.
 #include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/MainWindowTraps.h>
 #include <netmgr/core/ui/SmallDialogs.h>
 #include <netmgr/core/ui/tests/TestInstallation.h>
 #include <netmgr/traps/TrapMailForms.h>
@@ -32,6 +33,7 @@ protected:
         form_ = std::make_unique<netmgr::TmainForm>(inst_.db);
         form_->showForm();
         form_->FormActivate();
+        host_ = std::make_unique<netmgr::MainWindowMailHost>(*form_);
     }
     // Queues a TMessageForm answer that records its text.
     void ExpectMessage(plat::testing::ScriptedResponder& r)
@@ -45,12 +47,14 @@ protected:
     }
     netmgrtest::Installation inst_;
     std::unique_ptr<netmgr::TmainForm> form_;
+    // The main window as the dialogs see it.
+    std::unique_ptr<netmgr::MainWindowMailHost> host_;
     std::vector<std::string> messages_;
 };
 
 TEST_F(TrapMailDialogsTest, SmtpSettingsRequiredFieldsAndMailIni)
 {
-    netmgr::TSMTPSettingForm dialog(nullptr, *form_);
+    netmgr::TSMTPSettingForm dialog(nullptr, *host_);
     EXPECT_EQ(dialog.caption(), "Trap Mail SMTP Setting ");
     EXPECT_FALSE(dialog.BitBtn1->isEnabled());
     EXPECT_TRUE(dialog.Button1->isEnabled());
@@ -104,7 +108,7 @@ TEST_F(TrapMailDialogsTest, SmtpSettingsRequiredFieldsAndMailIni)
     EXPECT_EQ(form_->Smtp.authType, 1);
 
     // Opened again, the dialog shows what was set (the port as a number).
-    netmgr::TSMTPSettingForm again(nullptr, *form_);
+    netmgr::TSMTPSettingForm again(nullptr, *host_);
     EXPECT_EQ(again.SMTPPort->text().toStdString(), "25");
     EXPECT_EQ(again.edtPassword->text().toStdString(), "   ");
     EXPECT_EQ(again.cboAuthType->currentIndex(), 1);
@@ -115,7 +119,7 @@ TEST_F(TrapMailDialogsTest, RulesDialogInputsMessagesAndFile)
 {
     inst_.root.write("conf/Resources/TrapMailList.ini",
                      "[IP-10.0.0.9-All]\nIP Address=10.0.0.9\nAlarm Level=All\nAlarm Message=kept\n");
-    netmgr::TTrapMailSetingForm d(nullptr, *form_);
+    netmgr::TTrapMailSetingForm d(nullptr, *host_);
     EXPECT_EQ(d.caption(), "Trap Mail Setting ");
     ASSERT_EQ(d.ListView1->topLevelItemCount(), 1);
     EXPECT_EQ(d.ListView1->topLevelItem(0)->text(1), "All");
@@ -213,7 +217,7 @@ TEST_F(TrapMailDialogsTest, RulesDialogInputsMessagesAndFile)
     EXPECT_FALSE(form_->IntervalMailOn);
 
     // Neither box ticked: Disabled, no times.
-    netmgr::TTrapMailSetingForm off(nullptr, *form_);
+    netmgr::TTrapMailSetingForm off(nullptr, *host_);
     EXPECT_FALSE(off.AlarmItervalCB->isChecked());
     off.AlarmScheduleCB->setChecked(false);
     EXPECT_FALSE(off.Edit2->isEnabled());

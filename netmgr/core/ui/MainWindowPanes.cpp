@@ -1,12 +1,12 @@
 // The tree and list panes inside the network manager's main window: the main window's state,
 // menus, image lists and commands as the panes' host, and the factories it creates the panes with.
-#include "FindDeviceInTreeForm.h"
-#include "ListViewForm.h"
-#include "StatisticsForms.h"
-#include "TreeViewForm.h"
+#include "DrawToolForm.h"
+#include "MainForm.h"
 
-#include <netmgr/core/ui/DrawToolForm.h>
-#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/views/FindDeviceInTreeForm.h>
+#include <netmgr/views/ListViewForm.h>
+#include <netmgr/views/StatisticsForms.h>
+#include <netmgr/views/TreeViewForm.h>
 #include <plat/Mdi.h>
 #include <plat/TreeView.h>
 
