@@ -199,9 +199,9 @@ TEST_F(DiscoverDialogTest, SnmpRangeRunListsTheAgentsAndSaveUpdatesTheTree)
             EXPECT_EQ(std::to_string(i + 1), rows[i][0]);
             found[rows[i][1]] = rows[i][2];
         }
-        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Test agent 11"},
-                                                      {Addr(12), "Test agent 12"},
-                                                      {Addr(13), "Test agent 13"},
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), AgentDescr(11)},
+                                                      {Addr(12), AgentDescr(12)},
+                                                      {Addr(13), AgentDescr(13)},
                                                       {Addr(14), "Simulated agent"}}),
                   found);
         EXPECT_EQ("4", d.ST_Count->text().toStdString());
@@ -244,7 +244,7 @@ TEST_F(DiscoverDialogTest, SnmpRangeRunListsTheAgentsAndSaveUpdatesTheTree)
     EXPECT_EQ(alias, c->GetAliasName());
     EXPECT_EQ(1, c->GetSupport1X());
     EXPECT_EQ("192.168.77.12", c->GetIASAddress());
-    EXPECT_EQ("agent11", c->GetSysName());
+    EXPECT_EQ(AgentName(11), c->GetSysName());
     EXPECT_EQ("kestro", c->GetReadComm());
     EXPECT_EQ(netmgr::NodeChanged, c->GetChangeState());
     EXPECT_EQ(0u, core.count("General"));
@@ -616,8 +616,8 @@ protected:
             cfg.listen = "udp:161";
             cfg.roCommunity = "kestro";
             cfg.rwCommunity = "tamsone";
-            cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
-                              "sysDescr Test agent " + std::to_string(n), "sysServices 72"};
+            cfg.extraLines = {"sysName " + AgentName(n), "sysObjectID " + kObjectIDs.at(n),
+                              "sysDescr " + AgentDescr(n), "sysServices 72"};
             agents_.push_back(std::make_unique<orvtest::Snmpd>(cfg, network_->hosts.at(size_t(n - 11))));
         }
         for (auto [host, address] : {std::pair{11, "127.0.0.1"}, {12, kOtherHost}}) {
@@ -696,7 +696,7 @@ TEST_F(ClaimedAddressTest, FirstStartStoresEachAgentUnderItsSender)
     EXPECT_EQ(0, r_.pending());
     const auto general = Sqlite(inst_.root.path() + "/db/NodeInfoDB.mdb",
                                 "select AliasName, coalesce(DeviceName,'') from GeneralInfoTab");
-    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "agent11"}, {Addr(12), "agent12"}}), general);
+    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), AgentName(11)}, {Addr(12), AgentName(12)}}), general);
     EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12)}), TreeDevices());
     EXPECT_FALSE(TreeHasNode("127.0.0.0"));
     EXPECT_TRUE(TreeHasNode("192.168.77.0"));
@@ -717,7 +717,7 @@ TEST_F(ClaimedAddressTest, DiscoverDialogListsAndSavesEachAgentUnderItsSender)
             out[row.at(1)] = row.at(2);
         return out;
     };
-    const std::map<std::string, std::string> agents{{Addr(11), "Test agent 11"}, {Addr(12), "Test agent 12"}};
+    const std::map<std::string, std::string> agents{{Addr(11), AgentDescr(11)}, {Addr(12), AgentDescr(12)}};
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         d.RB_Broadcast->setChecked(true);
         ASSERT_TRUE(clickButton(d, "Start"));
@@ -761,8 +761,8 @@ protected:
             cfg.listen = "udp:161";
             cfg.roCommunity = "kestro";
             cfg.rwCommunity = "tamsone";
-            cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
-                              "sysDescr Test agent " + std::to_string(n)};
+            cfg.extraLines = {"sysName " + AgentName(n), "sysObjectID " + kObjectIDs.at(n),
+                              "sysDescr " + AgentDescr(n)};
             agents_.push_back(std::make_unique<orvtest::Snmpd>(cfg, network_->hosts.at(size_t(n - 11))));
         }
         data_ = new orvtest::TempDir;
@@ -832,7 +832,7 @@ protected:
             const auto nodes = DeviceNodes(*form_, n);
             ASSERT_FALSE(nodes.empty()) << n;
             for (const auto& [domain, node] : nodes) {
-                EXPECT_EQ("agent" + std::to_string(n), node->GetSysName()) << n << " " << domain;
+                EXPECT_EQ(AgentName(n), node->GetSysName()) << n << " " << domain;
                 EXPECT_EQ(0, node->GetSysServices()) << n << " " << domain;
                 EXPECT_EQ(0, node->GetDeviceRole()) << n << " " << domain;
             }
@@ -860,10 +860,10 @@ TEST_F(DefaultAgentTest, FirstStartStoresBothAgentsWithSysServicesZero)
     form_ = StartMainWindow(inst_.db, r_);
     EXPECT_EQ(0, r_.pending());
     const std::string db = inst_.root.path() + "/db/NodeInfoDB.mdb";
-    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "agent11|0"}, {Addr(12), "agent12|0"}}),
+    EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), AgentName(11) + "|0"}, {Addr(12), AgentName(12) + "|0"}}),
               Sqlite(db, "select AliasName, coalesce(DeviceName,'') || '|' || coalesce(DeviceRole,'') "
                          "from GeneralInfoTab"));
-    EXPECT_EQ((std::map<std::string, std::string>{{"agent11", "0|Test agent 11"}, {"agent12", "0|Test agent 12"}}),
+    EXPECT_EQ((std::map<std::string, std::string>{{AgentName(11), "0|" + AgentDescr(11)}, {AgentName(12), "0|" + AgentDescr(12)}}),
               Sqlite(db, "select sysName, sysService || '|' || sysDescr from IPDeviceSysInfoTab"));
     ExpectTreeHoldsBothAgentsOnly();
     const auto lines = PaneLines(form_->msgList);
@@ -932,7 +932,7 @@ TEST_F(DefaultAgentTest, DialogTakesNoValueFromAnotherAnswerAndTheRangeAsksSysSe
         typeText(d.ED_SRead, "kestro");
         ASSERT_TRUE(clickButton(d, "Start"));
         ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
-        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Test agent 11"}, {Addr(12), "Test agent 12"}}),
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), AgentDescr(11)}, {Addr(12), AgentDescr(12)}}),
                   listed(d));
         EXPECT_EQ("2", d.ST_Count->text().toStdString());
         const auto memo = d.MemoLines();

@@ -20,6 +20,19 @@ std::string Addr(int n)
 const char* const kCompanies = "1.3.6.1.4.1.32473\tCorvane\t7\n1.3.6.1.4.1.8072\tNetSnmp\t9\n";
 const std::map<int, std::string> kObjectIDs = {
     {11, "1.3.6.1.4.1.32473.10.36"}, {12, "1.3.6.1.4.1.8072.3.2.10"}, {13, "1.3.6.1.4.1.32473.20.1"}};
+const char* const kAgentLocation = "Building 2, Floor 3, Server Room B, Rack 07, Unit 12";
+const char* const kAgentContact = "Network Operations Centre <noc-oncall@example.org>";
+
+std::string AgentName(int n)
+{
+    return "dist-sw-bldg2-floor3-rack07-agent" + std::to_string(n);
+}
+
+std::string AgentDescr(int n)
+{
+    return "Linux agent" + std::to_string(n) + " 5.15.0-91-generic #101-Ubuntu SMP Tue Nov 14 13:30:08 UTC 2023 x86_64";
+}
+
 const char* const kSimData = "1.0.8802.1.1.1.1.1.1.0|2|1\n"
                              "1.3.6.1.4.1.32473.10.1.0|4|Skylane access point\n"
                              "1.3.6.1.4.1.32473.10.2.0|64|192.168.77.14\n"
@@ -33,8 +46,8 @@ Peers::Peers(const ProbeNetwork& net, const std::string& simData,
         cfg.listen = "udp:161";
         cfg.roCommunity = "kestro";
         cfg.rwCommunity = "tamsone";
-        cfg.extraLines = {"sysName agent" + std::to_string(n), "sysObjectID " + kObjectIDs.at(n),
-                          "sysDescr Test agent " + std::to_string(n), "sysLocation lab", "sysContact ops"};
+        cfg.extraLines = {"sysName " + AgentName(n), "sysObjectID " + kObjectIDs.at(n), "sysDescr " + AgentDescr(n),
+                          std::string("sysLocation ") + kAgentLocation, std::string("sysContact ") + kAgentContact};
         cfg.extraLines.insert(cfg.extraLines.end(), agentLines.begin(), agentLines.end());
         agents.push_back(std::make_unique<orvtest::Snmpd>(cfg, net.hosts.at(size_t(n - 11))));
     }

@@ -25,6 +25,12 @@ std::string Addr(int n);
 extern const char* const kCompanies;
 // The sysObjectID of each agent.
 extern const std::map<int, std::string> kObjectIDs;
+// The agent of .n about itself, as long as real devices' values: a 35-character sysName, an
+// 84-character sysDescr like a Linux host's, a sysLocation and a sysContact of 50 characters.
+std::string AgentName(int n);
+std::string AgentDescr(int n);
+extern const char* const kAgentLocation;
+extern const char* const kAgentContact;
 // The simulator's default data: the special-search objects, 802.1X's SystemControl and a RADIUS
 // server address, and no system group.
 extern const char* const kSimData;

@@ -101,7 +101,7 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
     std::map<std::string, std::string> general;
     auto at = [&](int n) { return general[std::to_string(*netmgr::ParseAddress(Addr(n)))]; };
     // The last 802.1X and IAS answers come in after the window shows.
-    const std::string support1X = "|1|agent12|1.3.6.1.4.1.8072.3.2.10|9|0|||1|192.168.77.12";
+    const std::string support1X = "|1|" + AgentName(12) + "|1.3.6.1.4.1.8072.3.2.10|9|0|||1|192.168.77.12";
     const std::string ias = "|1|Wireless AP|1.3.6.1.4.1.32473.10.2.0|7|3|1|192.168.77.12||192.168.77.14";
     pumpUntil(
         [&] {
@@ -114,9 +114,9 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
         30s);
     EXPECT_EQ("3232255243", std::to_string(*netmgr::ParseAddress(Addr(11))));
     // The agents serve no sysServices (Net-SNMP's default): their role is 0.
-    EXPECT_EQ("|1|agent11|1.3.6.1.4.1.32473.10.36|7|0||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
+    EXPECT_EQ("|1|" + AgentName(11) + "|1.3.6.1.4.1.32473.10.36|7|0||||192.168.77.11", at(11)) << ::testing::PrintToString(general);
     EXPECT_EQ(support1X, at(12));
-    EXPECT_EQ("|1|agent13|1.3.6.1.4.1.32473.20.1|7|0||||192.168.77.13", at(13));
+    EXPECT_EQ("|1|" + AgentName(13) + "|1.3.6.1.4.1.32473.20.1|7|0||||192.168.77.13", at(13));
     if (!GetParam())
         EXPECT_EQ(ias, at(14));
     EXPECT_EQ("0011223344AA|||||||||192.168.77.15", at(15));
@@ -126,8 +126,9 @@ TEST_P(FirstRunTest, WritesEveryKindOfDeviceIntoTheDatabase)
         return;
 
     auto sys = Sqlite(db, "select cast(IP as integer), sysName, sysObjectID, sysContact, sysLocation, sysService, "
-                          "ReadComm, WriteComm, Version, length(sysDescr) > 0 from IPDeviceSysInfoTab");
-    EXPECT_EQ("agent11|1.3.6.1.4.1.32473.10.36|ops|lab|0|kestro|tamsone|1|1",
+                          "ReadComm, WriteComm, Version, sysDescr from IPDeviceSysInfoTab");
+    EXPECT_EQ(AgentName(11) + "|1.3.6.1.4.1.32473.10.36|" + kAgentContact + "|" + kAgentLocation +
+                  "|0|kestro|tamsone|1|" + AgentDescr(11),
               sys[std::to_string(*netmgr::ParseAddress(Addr(11)))])
         << ::testing::PrintToString(sys);
     EXPECT_EQ(4u, sys.size());
@@ -188,7 +189,7 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     EXPECT_EQ("192.168.77.12", core->GetIASAddress());
     EXPECT_EQ("own", core->GetReadComm());
     EXPECT_EQ("tamsone", core->GetWriteComm());
-    EXPECT_EQ("agent11", core->GetSysName());
+    EXPECT_EQ(AgentName(11), core->GetSysName());
     EXPECT_EQ(netmgr::NodeChanged, core->GetChangeState());
     // Its company changed: it left "General" for a new "Corvane" domain.
     EXPECT_EQ(nullptr, device(11, "General"));
@@ -221,7 +222,7 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     EXPECT_EQ(core, tree->selected()->data());
     ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > kSweepDone; }, 5s));
     EXPECT_EQ(core, device(11, "192.168.77.0"));
-    EXPECT_EQ("agent11", core->GetSysName());
+    EXPECT_EQ(AgentName(11), core->GetSysName());
     EXPECT_EQ(alias, core->GetAliasName());
 
     // A silent device polled by a device dialog (placeholder flag set) shows "Unknown" values and is
@@ -239,7 +240,7 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
         silent = device(13, "192.168.77.0");
         ASSERT_NE(nullptr, silent);
         EXPECT_FALSE(silent->GetAlive());
-        EXPECT_EQ(placeholder ? "Unknown" : "agent13", silent->GetSysName());
+        EXPECT_EQ(placeholder ? "Unknown" : AgentName(13), silent->GetSysName());
         if (placeholder)
             EXPECT_EQ("NULL", silent->GetSysDescr());
     }

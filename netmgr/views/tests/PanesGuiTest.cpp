@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 #include <QtCharts/QBarSet>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -781,4 +783,45 @@ TEST_F(PanesTest, MainWindowPictureWithTreeListAndStatistics)
     const QRect row = tree->treeView->visualItemRect(item("Net10")->qtItem())
                           .translated(region(tree->treeView->viewport()).topLeft());
     EXPECT_TRUE(colours(row).count(tree->treeView->palette().color(QPalette::Highlight).rgb()));
+}
+
+TEST_F(PanesTest, IconCaptionsOfLongNamesStayWhole)
+{
+    // A company and a device with names as long as real ones.
+    const std::string company = "Corvane Technology Corporation International";
+    const std::string device = "dist-sw-bldg2-floor3-rack07-agent11";
+    NetworkFixture net;
+    net.db.execute("update MapTab set MapName=:Name where MapID=8", {{"Name", company}});
+    net.db.execute("update GeneralInfoTab set AliasName=:Name where DeviceID=1", {{"Name", device}});
+    host.style = plat::vsIcon;
+    load(net);
+    for (const std::string& domain : {std::string("Root"), company}) {
+        SCOPED_TRACE(domain);
+        click(item(domain));
+        ASSERT_TRUE(host.ListView);
+        plat::testing::processEvents(50);
+        QListView* view = host.ListView->listView->iconView();
+        ASSERT_EQ(host.ListView->listView->viewStyle(), plat::vsIcon);
+        std::string name = domain;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        ASSERT_TRUE(plat::testing::grabToPng(*view, plat::testing::outputDir() + "/list-icons-" + name + ".png"));
+        // Each caption's lines, as the item's delegate breaks them, fit its cell under the icon.
+        const QFontMetrics metrics(view->font());
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QString caption = index.data(Qt::DisplayRole).toString();
+            const QRect cell = view->visualRect(index);
+            const int room = cell.width() - 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            // Words wider than the cell break anywhere, the others at blanks.
+            QStringList words = caption.split(' ');
+            for (QString& word : words)
+                if (metrics.horizontalAdvance(word) > room)
+                    word = word.split(QString()).join(QChar(0x200B));
+            const QRect text = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                    words.join(' '));
+            EXPECT_LE(view->iconSize().height() + text.height(), cell.height()) << caption.toStdString();
+        }
+    }
 }

@@ -213,6 +213,9 @@ private:
         int image = -1;
     };
     void applyColumns();
+    // Large-icon cells as tall as the tallest caption needs.
+    void fitIconGrid();
+    void scheduleIconGridFit();
     void beginRemoval(int first, int last);
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -229,6 +232,7 @@ private:
     bool multiSelect_ = false;
     bool gridLines_ = false;
     bool removing_ = false;
+    bool iconGridFitPending_ = false;
     // Image lists may go before the list; then they count as none.
     QPointer<ImageList> largeImages_;
     QPointer<ImageList> smallImages_;

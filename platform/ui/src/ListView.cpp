@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -146,6 +147,31 @@ private:
 
 namespace {
 
+// The text with break opportunities inside each word wider than `room`.
+QString BreakWideWords(const QString& text, const QFontMetrics& metrics, int room)
+{
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (metrics.horizontalAdvance(word) <= room)
+            continue;
+        QString breakable;
+        for (int i = 0; i < word.size(); ++i) {
+            if (i > 0 && !word[i].isLowSurrogate() && !word[i].isMark())
+                breakable += QChar(0x200B); // a break opportunity of no width
+            breakable += word[i];
+        }
+        word = breakable;
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// Room for a caption in a cell of `width` pixels.
+int CaptionRoom(const QWidget* view, int width)
+{
+    const QStyle* style = view ? view->style() : QApplication::style();
+    return width - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+}
+
 // Captions under large icons break as the class library's list view breaks them: at blanks, and
 // inside a word too wide for the cell by itself ("CompanyGroup" goes on over a second line),
 // never cut short with an ellipsis.
@@ -160,24 +186,10 @@ protected:
         if (!(option->features & QStyleOptionViewItem::WrapText) ||
             option->decorationPosition != QStyleOptionViewItem::Top || option->text.isEmpty())
             return;
-        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
-        const int room = option->rect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        const int room = CaptionRoom(option->widget, option->rect.width());
         if (room <= 0)
             return;
-        const QFontMetrics metrics(option->font);
-        QStringList words = option->text.split(QLatin1Char(' '));
-        for (QString& word : words) {
-            if (metrics.horizontalAdvance(word) <= room)
-                continue;
-            QString breakable;
-            for (int i = 0; i < word.size(); ++i) {
-                if (i > 0 && !word[i].isLowSurrogate() && !word[i].isMark())
-                    breakable += QChar(0x200B); // a break opportunity of no width
-                breakable += word[i];
-            }
-            word = breakable;
-        }
-        option->text = words.join(QLatin1Char(' '));
+        option->text = BreakWideWords(option->text, QFontMetrics(option->font), room);
     }
 };
 
@@ -420,6 +432,11 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
 
     stack_->addWidget(icons_);
     stack_->addWidget(report_);
+    // The cells under large icons grow with the tallest caption, measured once the changes are in.
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListView::scheduleIconGridFit);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &ListView::scheduleIconGridFit);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ListView::scheduleIconGridFit);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &ListView::scheduleIconGridFit);
     setMultiSelect(false);
     setViewStyle(vsIcon);
     // Drops are offered to OnDragOver, which decides.
@@ -586,6 +603,38 @@ void ListView::setShowColumnHeaders(bool on)
     report_->setHeaderHidden(!on);
 }
 
+void ListView::scheduleIconGridFit()
+{
+    if (style_ != vsIcon || iconGridFitPending_)
+        return;
+    iconGridFitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        iconGridFitPending_ = false;
+        fitIconGrid();
+    });
+}
+
+void ListView::fitIconGrid()
+{
+    if (style_ != vsIcon)
+        return;
+    const QSize icon = icons_->iconSize();
+    const int width = largeImages_ ? largeImages_->width() + 48 : 80;
+    int height = largeImages_ ? largeImages_->height() + 36 : 64;
+    const int room = CaptionRoom(icons_, width);
+    if (room > 0 && icons_->wordWrap()) {
+        const QFontMetrics metrics(icons_->font());
+        for (int row = 0; row < model_->rowCount(QModelIndex()); ++row) {
+            const QString text = model_->index(row, 0).data(Qt::DisplayRole).toString();
+            const QRect box = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                   BreakWideWords(text, metrics, room));
+            height = std::max(height, icon.height() + box.height() + 8);
+        }
+    }
+    if (icons_->gridSize() != QSize(width, height))
+        icons_->setGridSize(QSize(width, height));
+}
+
 void ListView::setViewStyle(ViewStyle style)
 {
     style_ = style;
@@ -597,8 +646,8 @@ void ListView::setViewStyle(ViewStyle style)
         icons_->setViewMode(QListView::IconMode);
         icons_->setFlow(QListView::LeftToRight);
         icons_->setWrapping(true);
-        icons_->setGridSize(QSize(largeImages_ ? largeImages_->width() + 48 : 80, largeImages_ ? largeImages_->height() + 36 : 64));
         icons_->setIconSize(largeImages_ ? QSize(largeImages_->width(), largeImages_->height()) : QSize(32, 32));
+        fitIconGrid();
         stack_->setCurrentWidget(icons_);
         break;
     case vsSmallIcon:

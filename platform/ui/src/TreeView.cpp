@@ -5,6 +5,7 @@
 #include <plat/TreeView.h>
 
 #include <QDragMoveEvent>
+#include <QHeaderView>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -445,6 +446,10 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent), nodes_(this)
 {
     setColumnCount(1);
     setHeaderHidden(true);
+    // A node's text is never cut: the column is as wide as its widest shown text and a horizontal
+    // scroll bar reaches what is past the pane's edge.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Drops are offered to OnDragOver, which decides.
