@@ -215,7 +215,11 @@ TEST_F(DiscoverDialogTest, SnmpRangeRunListsTheAgentsAndSaveUpdatesTheTree)
         EXPECT_TRUE(!d.RequestAddresses || d.RequestAddresses->empty());
         // Sorting by a column: texts, without regard to case.
         d.ListView1->OnColumnClick(d.ListView1, 2);
-        EXPECT_EQ("Simulated agent", Rows(d.ListView1)[0][2]);
+        std::vector<std::string> byDescription;
+        for (const auto& row : Rows(d.ListView1))
+            byDescription.push_back(row[2]);
+        EXPECT_EQ((std::vector<std::string>{AgentDescr(11), AgentDescr(12), AgentDescr(13), "Simulated agent"}),
+                  byDescription);
         d.ListView1->OnColumnClick(d.ListView1, 0);
 
         // No changes nothing; Yes puts the devices into the tree.
