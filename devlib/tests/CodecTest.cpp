@@ -1,4 +1,6 @@
 // The SNMPv1 codec against hand-made octets.
+#include "Ber.h"
+
 #include <devlib/core/SnmpPdu.h>
 
 #include <gtest/gtest.h>
@@ -10,33 +12,9 @@ using namespace devlib;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes tlv(uint8_t tag, const Bytes& body)
-{
-    Bytes out{tag};
-    size_t n = body.size();
-    if (n < 128) {
-        out.push_back(uint8_t(n));
-    } else if (n < 256) {
-        out.push_back(0x81);
-        out.push_back(uint8_t(n));
-    } else {
-        out.push_back(0x82);
-        out.push_back(uint8_t(n >> 8));
-        out.push_back(uint8_t(n));
-    }
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using devlibtest::Bytes;
+using devlibtest::cat;
+using devlibtest::tlv;
 
 const Bytes kPublic{'p', 'u', 'b', 'l', 'i', 'c'};
 

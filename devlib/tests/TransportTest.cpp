@@ -1,4 +1,5 @@
 // The transport's exported functions on the wire, inside a private network namespace.
+#include "Ber.h"
 #include "EventPump.h"
 #include "UdpPeer.h"
 
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 
 #include <arpa/inet.h>
@@ -29,7 +29,9 @@ using devlibtest::pumpUntil;
 using devlibtest::pumpFor;
 
 using Clock = std::chrono::steady_clock;
-using Bytes = std::vector<uint8_t>;
+using devlibtest::Bytes;
+using devlibtest::cat;
+using devlibtest::tlv;
 
 void ensureApp()
 {
@@ -87,21 +89,6 @@ Bytes asResponse(Bytes request)
     at += 2 + request[at + 1];     // community
     request[at] = 0xA2;
     return request;
-}
-
-Bytes tlv(uint8_t tag, const Bytes& content)
-{
-    Bytes out{tag, uint8_t(content.size())}; // every part here is shorter than 128 bytes
-    out.insert(out.end(), content.begin(), content.end());
-    return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 // A hand-made v1 GetResponse to `id` whose one varbind, sysName.0, has the value `tag` `value`.
