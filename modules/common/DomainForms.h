@@ -4,6 +4,7 @@
 // modally over it with the members of the selected domain. The switches differ in their tables,
 // captions and names only.
 #include "FormDescription.h"
+#include "FormInstance.h"
 
 #include <plat/Form.h>
 
@@ -40,7 +41,7 @@ BuiltForm BuildDomainMemberForm(plat::Form* form, const DomainFormsSpec& spec);
 BuiltForm BuildDomainForm(plat::Form* form, const DomainFormsSpec& spec, plat::Form* memberForm,
                           const BuiltForm& member);
 
-// The two forms; a module makes its own of each, named as it names them.
+// The two forms' common parts; TMACVLANForm and TMACVLANMemberForm below complete them.
 class TDomainMemberForm : public plat::Form {
 public:
     BuiltForm Built;
@@ -61,6 +62,30 @@ protected:
     TDomainForm(QWidget* owner, const char* name);
     // Builds the form with its member form (owned by this form) and reads the domains.
     void build(const DomainFormsSpec& spec, TDomainMemberForm* memberForm);
+};
+
+// A module's two forms, "MACVLANForm" and "MACVLANMemberForm". `Switch` gives the module's spec
+// (`static DomainFormsSpec Spec()`) and its instance pointers (`static TMACVLANForm<Switch>*& Form()`,
+// `static TMACVLANMemberForm<Switch>*& MemberForm()`).
+template <typename Switch>
+class TMACVLANMemberForm : public TDomainMemberForm {
+public:
+    explicit TMACVLANMemberForm(QWidget* owner) : TDomainMemberForm(owner, "MACVLANMemberForm", Switch::Spec()) {}
+
+private:
+    InstanceOf<TMACVLANMemberForm> instance_{Switch::MemberForm(), this};
+};
+
+template <typename Switch>
+class TMACVLANForm : public TDomainForm {
+public:
+    explicit TMACVLANForm(QWidget* owner) : TDomainForm(owner, "MACVLANForm")
+    {
+        build(Switch::Spec(), new TMACVLANMemberForm<Switch>(this));
+    }
+
+private:
+    InstanceOf<TMACVLANForm> instance_{Switch::Form(), this};
 };
 
 } // namespace modules

@@ -7,9 +7,7 @@ namespace vsm7421g {
 TMACVLANForm* MACVLANForm = nullptr;
 TMACVLANMemberForm* MACVLANMemberForm = nullptr;
 
-namespace {
-
-modules::DomainFormsSpec domainForms()
+modules::DomainFormsSpec MacVlanForms::Spec()
 {
     modules::DomainFormsSpec spec;
     spec.domains = MacVlanDomainOIDs;
@@ -20,17 +18,6 @@ modules::DomainFormsSpec domainForms()
     spec.domainsStatus = "Broadcast Domains";
     spec.membersStatus = "Member of Broadcast Domains";
     return spec;
-}
-
-} // namespace
-
-TMACVLANMemberForm::TMACVLANMemberForm(QWidget* owner)
-    : modules::TDomainMemberForm(owner, "MACVLANMemberForm", domainForms())
-{}
-
-TMACVLANForm::TMACVLANForm(QWidget* owner) : modules::TDomainForm(owner, "MACVLANForm")
-{
-    build(domainForms(), new TMACVLANMemberForm(this));
 }
 
 } // namespace vsm7421g

@@ -7,9 +7,7 @@ namespace vsm9000 {
 TMACVLANForm* MACVLANForm = nullptr;
 TMACVLANMemberForm* MACVLANMemberForm = nullptr;
 
-namespace {
-
-modules::DomainFormsSpec domainForms()
+modules::DomainFormsSpec MacVlanForms::Spec()
 {
     modules::DomainFormsSpec spec;
     spec.domains = ChassisMacVlanDomainOIDs;
@@ -24,17 +22,6 @@ modules::DomainFormsSpec domainForms()
     spec.membersWidth = 448;
     spec.membersHeight = 330;
     return spec;
-}
-
-} // namespace
-
-TMACVLANMemberForm::TMACVLANMemberForm(QWidget* owner)
-    : modules::TDomainMemberForm(owner, "MACVLANMemberForm", domainForms())
-{}
-
-TMACVLANForm::TMACVLANForm(QWidget* owner) : modules::TDomainForm(owner, "MACVLANForm")
-{
-    build(domainForms(), new TMACVLANMemberForm(this));
 }
 
 } // namespace vsm9000
