@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace kelvrin {
+namespace appwindows {
 namespace {
 
 // Runs `work` on the opened (created when missing) key; a store that cannot be opened or written
@@ -279,4 +279,4 @@ std::string ReadOidTableCode()
     return plat::regReadString(plat::Hive::LocalMachine, kOidTableKey, kOidTableCodeValue, kOidTableCodeDefault);
 }
 
-} // namespace kelvrin
+} // namespace appwindows

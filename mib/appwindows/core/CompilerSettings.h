@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvrin {
+namespace appwindows {
 
 inline constexpr const char* kCompilerKey = "\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\";
 
@@ -113,4 +113,4 @@ std::string ReadHomePage();
 // The access code of "OID Table" (the installation's setting; the default when it is missing).
 std::string ReadOidTableCode();
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -4,7 +4,7 @@
 
 #include <plat/Rtl.h>
 
-namespace kelvrin {
+namespace appwindows {
 namespace {
 
 // An empty text counts as 0.
@@ -41,4 +41,4 @@ cvsnmp::CvSNMPDefaults LoadSnmpDefaults(cvsnmp::CvSNMPDefaults d, const SnmpDefa
     return d;
 }
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace kelvrin {
+namespace appwindows {
 
 struct SnmpDefaultTexts {
     std::string agent;            // the accepted agent address
@@ -39,4 +39,4 @@ constexpr int CodeOfRow(const int (&codes)[N], int row)
 // decimal number raises EConvertError ("'x' is not a valid integer value").
 cvsnmp::CvSNMPDefaults LoadSnmpDefaults(cvsnmp::CvSNMPDefaults start, const SnmpDefaultTexts& texts);
 
-} // namespace kelvrin
+} // namespace appwindows

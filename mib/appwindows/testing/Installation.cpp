@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-namespace kelvrintest {
+namespace appwindows::testing {
 
 Installation::Installation()
 {
@@ -37,18 +37,18 @@ std::string Installation::mib(const std::string& name)
 
 void StoreSnmpSettings(const SnmpSettings& s)
 {
-    kelvrin::WriteKeyValue(kelvrin::kAgentIpKey, "0", "127.0.0.1");
-    kelvrin::WriteKeyValue(kelvrin::kReadCommunityKey, "0", s.community);
-    kelvrin::WriteKeyValue(kelvrin::kUserDataKey, kelvrin::kVersionValue, s.version);
-    kelvrin::WriteKeyValue(kelvrin::kUserDataKey, kelvrin::kUserValue, s.user);
+    appwindows::WriteKeyValue(appwindows::kAgentIpKey, "0", "127.0.0.1");
+    appwindows::WriteKeyValue(appwindows::kReadCommunityKey, "0", s.community);
+    appwindows::WriteKeyValue(appwindows::kUserDataKey, appwindows::kVersionValue, s.version);
+    appwindows::WriteKeyValue(appwindows::kUserDataKey, appwindows::kUserValue, s.user);
     if (!*s.user)
         return;
-    const std::string key = std::string(kelvrin::kUserDataKey) + "\\" + s.user;
-    kelvrin::WriteKeyValue(key, "Auth Protocol", s.authProtocol);
-    kelvrin::WriteKeyValue(key, "Priv Protocol", "1");
-    kelvrin::WriteKeyValue(key, "Security Level", "2");
-    kelvrin::WriteUserPassword(s.user, kelvrin::kAuthPasswordValue, s.authPassword);
-    kelvrin::WriteUserPassword(s.user, kelvrin::kPrivPasswordValue, s.privPassword);
+    const std::string key = std::string(appwindows::kUserDataKey) + "\\" + s.user;
+    appwindows::WriteKeyValue(key, "Auth Protocol", s.authProtocol);
+    appwindows::WriteKeyValue(key, "Priv Protocol", "1");
+    appwindows::WriteKeyValue(key, "Security Level", "2");
+    appwindows::WriteUserPassword(s.user, appwindows::kAuthPasswordValue, s.authPassword);
+    appwindows::WriteUserPassword(s.user, appwindows::kPrivPasswordValue, s.privPassword);
 }
 
 std::string Installation::userStore() const
@@ -102,4 +102,4 @@ std::size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
-} // namespace kelvrintest
+} // namespace appwindows::testing

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace kelvrintest {
+namespace appwindows::testing {
 
 class Installation {
 public:
@@ -59,4 +59,4 @@ struct SnmpSettings {
 };
 void StoreSnmpSettings(const SnmpSettings& s);
 
-} // namespace kelvrintest
+} // namespace appwindows::testing

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace kelvrintest {
+namespace appwindows::testing {
 
 inline std::string ListReport(const plat::ListView& list)
 {
@@ -24,4 +24,4 @@ inline std::string ListReport(const plat::ListView& list)
     return report;
 }
 
-} // namespace kelvrintest
+} // namespace appwindows::testing

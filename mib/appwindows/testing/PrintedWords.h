@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvrintest {
+namespace appwindows::testing {
 
 struct PrintedWord {
     std::string text;
@@ -58,4 +58,4 @@ inline double ReferenceHeight(const QFont& font, double points, const std::strin
     return PrintedHeight(pdf, "Reference");
 }
 
-} // namespace kelvrintest
+} // namespace appwindows::testing

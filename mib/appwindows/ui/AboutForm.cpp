@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace kelvrin {
+namespace appwindows {
 
 namespace {
 
@@ -162,4 +162,4 @@ void TSplash_Form::FormShow(QObject*)
     move(mibdb::firstTimeRunningPlacement(r.width(), r.height()));
 }
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -12,7 +12,7 @@
 class QLabel;
 class TRpnButton;
 
-namespace kelvrin {
+namespace appwindows {
 
 inline constexpr const char* kAboutCaption = "About Corvane MIB Compiler";
 
@@ -51,4 +51,4 @@ private:
     void FormShow(QObject* sender);
 };
 
-} // namespace kelvrin
+} // namespace appwindows

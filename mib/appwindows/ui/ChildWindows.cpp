@@ -25,7 +25,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace kelvrin {
+namespace appwindows {
 
 namespace {
 
@@ -391,4 +391,4 @@ std::optional<std::string> AskSourceSaveName(QWidget* parent, const std::string&
     return plat::fileDialog(parent, r);
 }
 
-} // namespace kelvrin
+} // namespace appwindows

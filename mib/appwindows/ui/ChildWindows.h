@@ -23,7 +23,7 @@ class Printer;
 class SourceEdit;
 }
 
-namespace kelvrin {
+namespace appwindows {
 
 class TGoto_Line_Form;
 
@@ -99,4 +99,4 @@ private:
     QMenu* popupOwner_ = nullptr;
 };
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace kelvrin {
+namespace appwindows {
 
 class ConfigFormHost {
 public:
@@ -24,4 +24,4 @@ public:
     virtual void ShowStatusText(int panel, const std::string& text) = 0;
 };
 
-} // namespace kelvrin
+} // namespace appwindows

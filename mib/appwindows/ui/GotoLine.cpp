@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace kelvrin {
+namespace appwindows {
 
 TGoto_Line_Form::TGoto_Line_Form(QWidget* owner, int lineCount, plat::WindowHandle target)
     : plat::Form(owner), lineCount_(lineCount), target_(target)
@@ -86,4 +86,4 @@ void TGoto_Line_Form::btn_goClick()
         closeForm();
 }
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -9,7 +9,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace kelvrin {
+namespace appwindows {
 
 class TGoto_Line_Form : public plat::Form {
     Q_OBJECT
@@ -33,4 +33,4 @@ private:
     bool reverting_ = false;
 };
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -7,39 +7,39 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace kelvrin {
+namespace appwindows {
 
 void LoadControlText(QLineEdit* edit, const std::string& subKey)
 {
-    edit->setText(plat::toQ(kelvrin::ReadKeyValue(subKey, kelvrin::kCurrentValue)));
+    edit->setText(plat::toQ(appwindows::ReadKeyValue(subKey, appwindows::kCurrentValue)));
 }
 
 void SaveControlText(QLineEdit* edit, const std::string& subKey)
 {
-    kelvrin::WriteKeyValue(subKey, kelvrin::kCurrentValue, plat::fromQ(edit->text()));
+    appwindows::WriteKeyValue(subKey, appwindows::kCurrentValue, plat::fromQ(edit->text()));
 }
 
 void LoadEditValue(QLineEdit* edit, const std::string& subKey, const std::string& value)
 {
-    edit->setText(plat::toQ(kelvrin::ReadKeyValue(subKey, value)));
+    edit->setText(plat::toQ(appwindows::ReadKeyValue(subKey, value)));
 }
 
 void SaveEditValue(QLineEdit* edit, const std::string& subKey, const std::string& value)
 {
-    kelvrin::WriteKeyValue(subKey, value, plat::fromQ(edit->text()));
+    appwindows::WriteKeyValue(subKey, value, plat::fromQ(edit->text()));
 }
 
-void LoadComboHistory(QComboBox* combo, const std::string& subKey, kelvrin::HistoryLimits limits)
+void LoadComboHistory(QComboBox* combo, const std::string& subKey, appwindows::HistoryLimits limits)
 {
     combo->clear();
-    for (const std::string& t : kelvrin::ReadHistory(subKey, limits))
+    for (const std::string& t : appwindows::ReadHistory(subKey, limits))
         combo->addItem(plat::toQ(t));
-    combo->setEditText(plat::toQ(kelvrin::ReadKeyValue(subKey, kelvrin::kCurrentValue)));
+    combo->setEditText(plat::toQ(appwindows::ReadKeyValue(subKey, appwindows::kCurrentValue)));
 }
 
 namespace {
 
-void ApplyChange(QComboBox* combo, const kelvrin::HistoryChange& change, const QString& text)
+void ApplyChange(QComboBox* combo, const appwindows::HistoryChange& change, const QString& text)
 {
     if (!change.added)
         return;
@@ -53,29 +53,29 @@ void ApplyChange(QComboBox* combo, const kelvrin::HistoryChange& change, const Q
 
 } // namespace
 
-void SaveComboHistory(QComboBox* combo, const std::string& subKey, kelvrin::HistoryLimits limits)
+void SaveComboHistory(QComboBox* combo, const std::string& subKey, appwindows::HistoryLimits limits)
 {
     const QString text = combo->currentText();
-    ApplyChange(combo, kelvrin::SaveHistory(subKey, plat::fromQ(text), limits), text);
+    ApplyChange(combo, appwindows::SaveHistory(subKey, plat::fromQ(text), limits), text);
 }
 
 void LoadUserList(QComboBox* combo, const std::string& subKey)
 {
     combo->clear();
-    for (const std::string& n : kelvrin::ReadUserNames(subKey))
+    for (const std::string& n : appwindows::ReadUserNames(subKey))
         combo->addItem(plat::toQ(n));
-    combo->setEditText(plat::toQ(kelvrin::ReadKeyValue(subKey, kelvrin::kUserValue)));
+    combo->setEditText(plat::toQ(appwindows::ReadKeyValue(subKey, appwindows::kUserValue)));
 }
 
 void SaveUserName(QComboBox* combo, const std::string& subKey)
 {
     const QString text = combo->currentText();
-    ApplyChange(combo, kelvrin::SaveUserName(subKey, plat::fromQ(text)), text);
+    ApplyChange(combo, appwindows::SaveUserName(subKey, plat::fromQ(text)), text);
 }
 
 bool LoadFontSetting(TFontChoice& dialog, const std::string& view)
 {
-    const std::optional<kelvrin::StoredFont> f = kelvrin::ReadFontSetting(view);
+    const std::optional<appwindows::StoredFont> f = appwindows::ReadFontSetting(view);
     if (!f)
         return false;
     // A design name ("MS Sans Serif") resolves as the forms' fonts do; a font the user picked is kept.
@@ -95,7 +95,7 @@ bool LoadFontSetting(TFontChoice& dialog, const std::string& view)
 void SaveFontSetting(const TFontChoice& dialog, const std::string& view)
 {
     const QFont& font = dialog.font;
-    kelvrin::StoredFont f;
+    appwindows::StoredFont f;
     f.charset = 1;   // the default character set
     f.color = static_cast<std::int32_t>(dialog.color);
     const int points = font.pointSize() > 0 ? font.pointSize() : font.pixelSize() * 72 / 96;
@@ -107,12 +107,12 @@ void SaveFontSetting(const TFontChoice& dialog, const std::string& view)
     f.italic = font.italic();
     f.underline = font.underline();
     f.strikeOut = font.strikeOut();
-    kelvrin::WriteFontSetting(view, f);
+    appwindows::WriteFontSetting(view, f);
 }
 
 bool LoadColorSetting(plat::TColor& color, const std::string& view)
 {
-    const std::optional<std::int32_t> c = kelvrin::ReadColorSetting(view);
+    const std::optional<std::int32_t> c = appwindows::ReadColorSetting(view);
     if (!c)
         return false;
     color = static_cast<plat::TColor>(*c);
@@ -121,7 +121,7 @@ bool LoadColorSetting(plat::TColor& color, const std::string& view)
 
 void SaveColorSetting(plat::TColor color, const std::string& view)
 {
-    kelvrin::WriteColorSetting(view, static_cast<std::int32_t>(color));
+    appwindows::WriteColorSetting(view, static_cast<std::int32_t>(color));
 }
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -11,7 +11,7 @@
 class QComboBox;
 class QLineEdit;
 
-namespace kelvrin {
+namespace appwindows {
 
 // A font dialog's current choice (the font and its colour).
 struct TFontChoice {
@@ -26,8 +26,8 @@ void LoadEditValue(QLineEdit* edit, const std::string& subKey, const std::string
 void SaveEditValue(QLineEdit* edit, const std::string& subKey, const std::string& value);
 
 // A history: the list shows entries "1" to "19", the text is value "0".
-void LoadComboHistory(QComboBox* combo, const std::string& subKey, kelvrin::HistoryLimits limits = {});
-void SaveComboHistory(QComboBox* combo, const std::string& subKey, kelvrin::HistoryLimits limits = {});
+void LoadComboHistory(QComboBox* combo, const std::string& subKey, appwindows::HistoryLimits limits = {});
+void SaveComboHistory(QComboBox* combo, const std::string& subKey, appwindows::HistoryLimits limits = {});
 
 // The SNMPv3 users under "User Data": the list holds the user names, the text the current user.
 void LoadUserList(QComboBox* combo, const std::string& subKey);
@@ -39,4 +39,4 @@ void SaveFontSetting(const TFontChoice& dialog, const std::string& view);
 bool LoadColorSetting(plat::TColor& color, const std::string& view);
 void SaveColorSetting(plat::TColor color, const std::string& view);
 
-} // namespace kelvrin
+} // namespace appwindows

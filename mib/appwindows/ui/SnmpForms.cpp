@@ -21,7 +21,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace kelvrin {
+namespace appwindows {
 
 namespace {
 
@@ -199,8 +199,9 @@ TConfigForm::TConfigForm(QWidget* owner, ConfigFormHost& main) : plat::Form(owne
             ShowConfigStatus(0, "");
             ShowConfigStatus(1, "");
         });
-    const std::pair<QComboBox*, const char*> histories[] = {
-        {CB_RComm, kelvrin::kReadCommunityKey}, {CB_WComm, kelvrin::kWriteCommunityKey}, {CB_ContextName, kContextNameKey}};
+    const std::pair<QComboBox*, const char*> histories[] = {{CB_RComm, appwindows::kReadCommunityKey},
+                                                            {CB_WComm, appwindows::kWriteCommunityKey},
+                                                            {CB_ContextName, kContextNameKey}};
     for (const auto& h : histories) {
         QComboBox* combo = h.first;
         const std::string key = h.second;
@@ -219,11 +220,11 @@ TConfigForm::TConfigForm(QWidget* owner, ConfigFormHost& main) : plat::Form(owne
     CB_PrivProtocol->setCurrentIndex(0);
     CB_SecurityLevel->setCurrentIndex(0);
     EnablingRules();
-    LoadUserList(CB_UserName, kelvrin::kUserDataKey);
+    LoadUserList(CB_UserName, appwindows::kUserDataKey);
     LoadUser(Text(CB_UserName));
-    LoadEditValue(ED_TimeOut, kelvrin::kUserDataKey, "TimeOut");
-    LoadEditValue(ED_Retries, kelvrin::kUserDataKey, "Retry");
-    LoadEditValue(ED_Version, kelvrin::kUserDataKey, kelvrin::kVersionValue);
+    LoadEditValue(ED_TimeOut, appwindows::kUserDataKey, "TimeOut");
+    LoadEditValue(ED_Retries, appwindows::kUserDataKey, "Retry");
+    LoadEditValue(ED_Version, appwindows::kUserDataKey, appwindows::kVersionValue);
     if (ED_TimeOut->text().isEmpty())
         ED_TimeOut->setText("2");
     if (ED_Retries->text().isEmpty())
@@ -266,8 +267,8 @@ void TConfigForm::FormShow()
     ED_IP->setText(main_.agentAddress());
     CheckAddress();
     LoadComboHistory(CB_ContextName, kContextNameKey);
-    LoadComboHistory(CB_RComm, kelvrin::kReadCommunityKey);
-    LoadComboHistory(CB_WComm, kelvrin::kWriteCommunityKey);
+    LoadComboHistory(CB_RComm, appwindows::kReadCommunityKey);
+    LoadComboHistory(CB_WComm, appwindows::kWriteCommunityKey);
 }
 
 void TConfigForm::EnablingRules()
@@ -383,7 +384,7 @@ void TConfigForm::LoadUser(const std::string& name)
 {
     if (name.empty())
         return;
-    const std::optional<kelvrin::StoredUser> u = kelvrin::ReadUser(name);
+    const std::optional<appwindows::StoredUser> u = appwindows::ReadUser(name);
     if (!u)
         return;
     ED_AuthPassword->setText(plat::toQ(u->authPassword));
@@ -403,7 +404,7 @@ void TConfigForm::SaveUser(const std::string& name)
 {
     if (name.empty())
         return;
-    kelvrin::StoredUser u;
+    appwindows::StoredUser u;
     u.authPassword = Text(ED_AuthPassword);
     u.privPassword = Text(ED_PrivPassword);
     u.contextEngineId = Text(ED_ContextID);
@@ -412,7 +413,7 @@ void TConfigForm::SaveUser(const std::string& name)
     u.privProtocol = std::to_string(CB_PrivProtocol->currentIndex());
     u.securityLevel = std::to_string(CB_SecurityLevel->currentIndex());
     u.contextName = Text(CB_ContextName);
-    kelvrin::WriteUser(name, u);
+    appwindows::WriteUser(name, u);
 }
 
 void TConfigForm::UserChosen()
@@ -425,7 +426,7 @@ void TConfigForm::UserEntered()
 {
     if (Text(CB_UserName).empty())
         return;
-    SaveUserName(CB_UserName, kelvrin::kUserDataKey);
+    SaveUserName(CB_UserName, appwindows::kUserDataKey);
     LoadUser(Text(CB_UserName));
     SetVersionIndex(2);
 }
@@ -436,8 +437,8 @@ void TConfigForm::SetClick()
         return;
     main_.SetCommunities(CB_RComm->currentText(), CB_WComm->currentText());
     SaveComboHistory(CB_ContextName, kContextNameKey);
-    SaveComboHistory(CB_RComm, kelvrin::kReadCommunityKey);
-    SaveComboHistory(CB_WComm, kelvrin::kWriteCommunityKey);
+    SaveComboHistory(CB_RComm, appwindows::kReadCommunityKey);
+    SaveComboHistory(CB_WComm, appwindows::kWriteCommunityKey);
     const std::pair<QLineEdit*, const char*> required[] = {{ED_Port, "Warning : Port is invalid!"},
                                                             {ED_TimeOut, "Warning : Time Out is invalid!"},
                                                             {ED_Retries, "Warning : Retry is invalid!"}};
@@ -474,12 +475,12 @@ void TConfigForm::SetClick()
     chosen.security.privPassword = Text(ED_PrivPassword);
     main_.SetSnmpDefaults(chosen);
 
-    SaveUserName(CB_UserName, kelvrin::kUserDataKey);
+    SaveUserName(CB_UserName, appwindows::kUserDataKey);
     SaveUser(Text(CB_UserName));
-    SaveEditValue(ED_TimeOut, kelvrin::kUserDataKey, "TimeOut");
-    SaveEditValue(ED_Retries, kelvrin::kUserDataKey, "Retry");
+    SaveEditValue(ED_TimeOut, appwindows::kUserDataKey, "TimeOut");
+    SaveEditValue(ED_Retries, appwindows::kUserDataKey, "Retry");
     ED_Version->setText(QString::number(std::max(version, 0)));
-    SaveEditValue(ED_Version, kelvrin::kUserDataKey, kelvrin::kVersionValue);
+    SaveEditValue(ED_Version, appwindows::kUserDataKey, appwindows::kVersionValue);
 
     contactState_ = Running;
     ShowConfigStatus(0, "Try to contact remote agent : " + address_ + " ...");
@@ -533,7 +534,7 @@ void TConfigForm::DeleteClick()
     const int at = CB_UserName->findText(plat::toQ(user), Qt::MatchExactly);
     if (at >= 0) {
         CB_UserName->removeItem(at);
-        kelvrin::DeleteUser(user);
+        appwindows::DeleteUser(user);
     }
     CB_UserName->setEditText("");
     ED_ContextID->clear();
@@ -561,7 +562,7 @@ void TConfigForm::CloseDialog(plat::CloseAction& action)
 
 // ---- Browse Parameters ----
 
-TSet_SNMP_Params::TSet_SNMP_Params(QWidget* owner, AgentEdits edits, kelvrin::HistoryLimits limits)
+TSet_SNMP_Params::TSet_SNMP_Params(QWidget* owner, AgentEdits edits, appwindows::HistoryLimits limits)
     : plat::Form(owner), edits_(edits), limits_(limits)
 {
     setObjectName("Set_SNMP_Params");
@@ -597,9 +598,9 @@ TSet_SNMP_Params::TSet_SNMP_Params(QWidget* owner, AgentEdits edits, kelvrin::Hi
     Cancel_RpnButton->setGeometry(160, 169, 105, 25);
     Set_RpnButton->OnClick = [this](QObject*) { OkClick(); };
     Cancel_RpnButton->OnClick = [this](QObject*) { setModalResult(plat::mrCancel); };
-    LoadComboHistory(CB_Agent_IP, kelvrin::kAgentIpKey, limits_);
-    LoadComboHistory(CB_Read_Comm_Str, kelvrin::kReadCommunityKey, limits_);
-    LoadComboHistory(CB_Write_Comm_Str, kelvrin::kWriteCommunityKey, limits_);
+    LoadComboHistory(CB_Agent_IP, appwindows::kAgentIpKey, limits_);
+    LoadComboHistory(CB_Read_Comm_Str, appwindows::kReadCommunityKey, limits_);
+    LoadComboHistory(CB_Write_Comm_Str, appwindows::kWriteCommunityKey, limits_);
     doCreate();
 }
 
@@ -613,9 +614,9 @@ void TSet_SNMP_Params::OkClick()
     edits_.address->setText(CB_Agent_IP->currentText());
     edits_.readCommunity->setText(CB_Read_Comm_Str->currentText());
     edits_.writeCommunity->setText(CB_Write_Comm_Str->currentText());
-    SaveComboHistory(CB_Agent_IP, kelvrin::kAgentIpKey, limits_);
-    SaveComboHistory(CB_Read_Comm_Str, kelvrin::kReadCommunityKey, limits_);
-    SaveComboHistory(CB_Write_Comm_Str, kelvrin::kWriteCommunityKey, limits_);
+    SaveComboHistory(CB_Agent_IP, appwindows::kAgentIpKey, limits_);
+    SaveComboHistory(CB_Read_Comm_Str, appwindows::kReadCommunityKey, limits_);
+    SaveComboHistory(CB_Write_Comm_Str, appwindows::kWriteCommunityKey, limits_);
     setModalResult(plat::mrOk);
 }
 
@@ -656,4 +657,4 @@ TForm_Message::TForm_Message(QWidget* owner) : plat::Form(owner)
     doCreate();
 }
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -24,7 +24,7 @@ class QRadioButton;
 class TRpnButton;
 namespace plat { class StatusBar; }
 
-namespace kelvrin {
+namespace appwindows {
 
 class TConfigForm : public plat::Form {
     Q_OBJECT
@@ -104,7 +104,7 @@ public:
         QLineEdit* writeCommunity = nullptr;
     };
     // `limits`: how many entries the histories show (the MIB browser shows nine).
-    TSet_SNMP_Params(QWidget* owner, AgentEdits edits, kelvrin::HistoryLimits limits = {});
+    TSet_SNMP_Params(QWidget* owner, AgentEdits edits, appwindows::HistoryLimits limits = {});
 
     QComboBox* CB_Agent_IP = nullptr;
     QComboBox* CB_Read_Comm_Str = nullptr;
@@ -116,7 +116,7 @@ public:
 
 private:
     AgentEdits edits_;
-    kelvrin::HistoryLimits limits_;
+    appwindows::HistoryLimits limits_;
 };
 
 // The compiler's empty "Add Table Entry" form.
@@ -137,4 +137,4 @@ public:
     QPushButton* Button3 = nullptr;
 };
 
-} // namespace kelvrin
+} // namespace appwindows

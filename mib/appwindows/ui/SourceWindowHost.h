@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kelvrin {
+namespace appwindows {
 
 class TMIB_Source_Form;
 
@@ -33,4 +33,4 @@ public:
     virtual void SetCloseReply(int reply) = 0;
 };
 
-} // namespace kelvrin
+} // namespace appwindows

@@ -41,11 +41,11 @@
 
 namespace {
 
-using kelvrin::LoadComboHistory;
-using kelvrin::SaveComboHistory;
+using appwindows::LoadComboHistory;
+using appwindows::SaveComboHistory;
+using appwindows::testing::Installation;
 using kelvrin::TForm_Find;
 using kelvrin::TMDIChild;
-using kelvrintest::Installation;
 using maskell::TMainForm;
 namespace pt = plat::testing;
 
@@ -208,9 +208,9 @@ TEST_F(Browser, OnlyAnAddressOrAMissingListFile)
 
 TEST_F(Browser, HistoryStartAndTheParameterCheck)
 {
-    kelvrin::WriteKeyValue("Agent_IP", "0", "192.168.7.9");
-    kelvrin::WriteKeyValue("Read Community String", "0", "rd");
-    kelvrin::WriteKeyValue("Write Community String", "0", "wr");
+    appwindows::WriteKeyValue("Agent_IP", "0", "192.168.7.9");
+    appwindows::WriteKeyValue("Read Community String", "0", "rd");
+    appwindows::WriteKeyValue("Write Community String", "0", "wr");
     TMainForm w({});
     EXPECT_EQ("192.168.7.9", Text(w.Edit1));
     EXPECT_EQ("9", Text(w.Edit5));
@@ -226,7 +226,7 @@ TEST_F(Browser, HistoryStartAndTheParameterCheck)
     // A complete set is stored as the current history values.
     pt::typeText(w.Edit3, "other");
     EXPECT_TRUE(w.CheckBrowseParameters());
-    EXPECT_EQ("other", kelvrin::ReadKeyValue("Read Community String", "0"));
+    EXPECT_EQ("other", appwindows::ReadKeyValue("Read Community String", "0"));
     // An empty field: the message, and the empty community comes back from the history.
     w.Edit4->clear();
     w.Edit6->clear();
@@ -427,19 +427,19 @@ TEST_F(Browser, MissingDatabaseShowsTheFirstRunDialog)
 TEST(MaskellStart, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply)
 {
     pt::ensureApplication();
-    using kelvrintest::SpoiledStore;
+    using appwindows::testing::SpoiledStore;
     for (SpoiledStore how : {SpoiledStore::FolderOpenToOthers, SpoiledStore::Damaged}) {
-        kelvrintest::Installation inst;
-        const std::string problem = kelvrintest::SpoilUserStore(inst, how);
+        appwindows::testing::Installation inst;
+        const std::string problem = appwindows::testing::SpoilUserStore(inst, how);
         SCOPED_TRACE(problem);
-        const kelvrintest::ProgramEnd end =
-            kelvrintest::RunUntilWindowThenTerminate(inst, MASKELL_PATH, maskell::kApplicationTitle);
+        const appwindows::testing::ProgramEnd end =
+            appwindows::testing::RunUntilWindowThenTerminate(inst, MASKELL_PATH, maskell::kApplicationTitle);
         ::chmod(inst.tmp.file("user").c_str(), 0700);
         EXPECT_TRUE(end.windowShown) << end.err;
         EXPECT_EQ(end.status, 0) << end.err;
-        EXPECT_EQ(kelvrintest::Count(end.err, "message box answered with its default button: " + problem), 1u)
+        EXPECT_EQ(appwindows::testing::Count(end.err, "message box answered with its default button: " + problem), 1u)
             << end.err;
-        EXPECT_EQ(kelvrintest::Count(end.err, "message box"), 1u) << end.err;
+        EXPECT_EQ(appwindows::testing::Count(end.err, "message box"), 1u) << end.err;
         EXPECT_FALSE(plat::fileExists(inst.tmp.file("root/bin/smidb.mdb")));
     }
 }
@@ -448,7 +448,7 @@ TEST(MaskellStart, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply
 TEST(MaskellStart, DamagedDatabaseIsNamedAndNotOpened)
 {
     pt::ensureApplication();
-    kelvrintest::Installation inst;
+    appwindows::testing::Installation inst;
     const std::string path = inst.databasePath();
     inst.fresh->db.close();
     {
@@ -467,7 +467,7 @@ TEST(MaskellStart, DamagedDatabaseIsNamedAndNotOpened)
     EXPECT_NE(r.err.find("message box answered with its default button: The MIB database " + path + " is damaged: "),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(kelvrintest::Count(r.err, "message box"), 1u) << r.err;
+    EXPECT_EQ(appwindows::testing::Count(r.err, "message box"), 1u) << r.err;
 }
 
 // The first instance, counting how often a second start raises it.
@@ -504,34 +504,34 @@ TEST_F(Browser, HistoriesKeepNineValues)
 {
     const std::string key = "Agent_IP";
     for (int i = 1; i <= 11; ++i)
-        kelvrin::WriteKeyValue(key, std::to_string(i), "");
+        appwindows::WriteKeyValue(key, std::to_string(i), "");
     QComboBox combo;
     combo.setEditable(true);
     auto save = [&](const std::string& text) {
         combo.setEditText(plat::toQ(text));
-        SaveComboHistory(&combo, key, kelvrin::kBrowserHistory);
+        SaveComboHistory(&combo, key, appwindows::kBrowserHistory);
     };
     save("10.0.0.1");
-    EXPECT_EQ("10.0.0.1", kelvrin::ReadKeyValue(key, "0"));
-    EXPECT_EQ("10.0.0.1", kelvrin::ReadKeyValue(key, "1"));
+    EXPECT_EQ("10.0.0.1", appwindows::ReadKeyValue(key, "0"));
+    EXPECT_EQ("10.0.0.1", appwindows::ReadKeyValue(key, "1"));
     for (int i = 2; i <= 9; ++i)
         save("10.0.0." + std::to_string(i));
     // Full: a tenth text takes the place of "1", and so does every further one.
     save("10.0.0.10");
-    EXPECT_EQ("10.0.0.10", kelvrin::ReadKeyValue(key, "1"));
-    EXPECT_EQ("", kelvrin::ReadKeyValue(key, "10"));
+    EXPECT_EQ("10.0.0.10", appwindows::ReadKeyValue(key, "1"));
+    EXPECT_EQ("", appwindows::ReadKeyValue(key, "10"));
     save("10.0.0.11");
-    EXPECT_EQ("10.0.0.11", kelvrin::ReadKeyValue(key, "1"));
-    EXPECT_EQ("10.0.0.2", kelvrin::ReadKeyValue(key, "2"));
+    EXPECT_EQ("10.0.0.11", appwindows::ReadKeyValue(key, "1"));
+    EXPECT_EQ("10.0.0.2", appwindows::ReadKeyValue(key, "2"));
     // Case counts; a stored text only becomes the current value.
     save("10.0.0.2");
-    EXPECT_EQ("10.0.0.2", kelvrin::ReadKeyValue(key, "0"));
-    EXPECT_EQ("10.0.0.11", kelvrin::ReadKeyValue(key, "1"));
+    EXPECT_EQ("10.0.0.2", appwindows::ReadKeyValue(key, "0"));
+    EXPECT_EQ("10.0.0.11", appwindows::ReadKeyValue(key, "1"));
     // Ten values stored by the MIB compiler: the new text goes to "11".
-    kelvrin::WriteKeyValue(key, "10", "10.0.0.99");
+    appwindows::WriteKeyValue(key, "10", "10.0.0.99");
     save("10.0.0.12");
-    EXPECT_EQ("10.0.0.12", kelvrin::ReadKeyValue(key, "11"));
-    LoadComboHistory(&combo, key, kelvrin::kBrowserHistory);
+    EXPECT_EQ("10.0.0.12", appwindows::ReadKeyValue(key, "11"));
+    LoadComboHistory(&combo, key, appwindows::kBrowserHistory);
     EXPECT_EQ(9, combo.count());
     EXPECT_EQ("10.0.0.12", plat::fromQ(combo.currentText()));
 }

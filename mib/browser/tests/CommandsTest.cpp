@@ -48,10 +48,10 @@ using namespace snmpquery;
 
 namespace {
 
-using kelvrin::TAbout_Form;
+using appwindows::TAbout_Form;
+using appwindows::TSet_SNMP_Params;
+using appwindows::testing::Installation;
 using kelvrin::TMDIChild;
-using kelvrin::TSet_SNMP_Params;
-using kelvrintest::Installation;
 using maskell::TAddTable;
 using maskell::TMainForm;
 namespace pt = plat::testing;
@@ -403,7 +403,7 @@ std::string StandIn(orvtest::TempDir& dir, const std::string& name, const std::s
 
 TEST_F(Commands, ProgramStartsAndTheWebSite)
 {
-    const std::string compilerKey = kelvrin::kCompilerExePathKey;
+    const std::string compilerKey = appwindows::kCompilerExePathKey;
     // Not installed: the message, and the key is left behind.
     responder->answerMessage(plat::mrOk, " Your system does not install Corvane MIB Compiler!!");
     w->CorvaneRIZOvaziler1->trigger();
@@ -436,7 +436,7 @@ TEST_F(Commands, ProgramStartsAndTheWebSite)
 
     // The web site: the installation's home page through the browser command.
     const std::string page = dir.file("page");
-    plat::regWriteString(plat::Hive::LocalMachine, kelvrin::kHomePageKey, kelvrin::kHomePageValue,
+    plat::regWriteString(plat::Hive::LocalMachine, appwindows::kHomePageKey, appwindows::kHomePageValue,
                          "https://www.corvane.example/; rm -rf x");
     plat::regWriteString(plat::Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\Commands", "Browser",
                          StandIn(dir, "browser", page) + " %1");
@@ -693,7 +693,7 @@ TEST_F(Commands, AboutOpenPrintAndBrowseParameters)
     w->SNMPParameters1Click();
     EXPECT_EQ("10.9.8.7", plat::fromQ(w->Edit1->text()));
     EXPECT_EQ("w1", plat::fromQ(w->Edit4->text()));
-    EXPECT_EQ("r1", kelvrin::ReadKeyValue(kelvrin::kReadCommunityKey, "0"));
+    EXPECT_EQ("r1", appwindows::ReadKeyValue(appwindows::kReadCommunityKey, "0"));
 }
 
 } // namespace

@@ -54,8 +54,8 @@ using namespace snmpquery;
 
 namespace {
 
+using appwindows::testing::Installation;
 using kelvrin::TMDIChild;
-using kelvrintest::Installation;
 using maskell::TMainForm;
 namespace pt = plat::testing;
 using snmpquery::QueryVar;
@@ -326,7 +326,7 @@ TEST_F(BrowseResult, TableViewWalksIfTableSavesAndPrints)
     EXPECT_EQ(Row("1")->subItem(phys - 1), "(Zero Length)");
     EXPECT_TRUE(pt::grabToPng(*w, pt::outputDir() + "/maskell-table.png"));
 
-    const std::string expected = kelvrintest::ListReport(*w->ListView1);
+    const std::string expected = appwindows::testing::ListReport(*w->ListView1);
     const std::string saved = inst->tmp.path() + "/iftable.txt";
     responder->answerFile(saved);
     w->ButtonSaveClick();
@@ -339,9 +339,9 @@ TEST_F(BrowseResult, TableViewWalksIfTableSavesAndPrints)
     EXPECT_NE(text.find("up(1)"), std::string::npos) << text;
     // The words have the window's size on paper: 11 pixels on the screen are 8.25 points.
     ASSERT_EQ(w->font().pixelSize(), 11);
-    const double reference = kelvrintest::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
+    const double reference = appwindows::testing::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
     ASSERT_GT(reference, 0);
-    EXPECT_NEAR(kelvrintest::PrintedHeight(pdf, "ifDescr"), reference, reference * 0.1);
+    EXPECT_NEAR(appwindows::testing::PrintedHeight(pdf, "ifDescr"), reference, reference * 0.1);
     // Print leaves its text in the browser's base folder.
     EXPECT_EQ(orvtest::fileText(plat::fromQ(QDir::currentPath()) + "/temp.txt"), expected);
 }
@@ -436,7 +436,7 @@ TEST_F(BrowseResult, SetValueWithAnEditedWriteCommunity)
     EXPECT_EQ(w->status(3), "Set OK");
     EXPECT_NE(Snmp("snmpget", {"1.3.6.1.2.1.1.4.0"}).find("\"ops-browser\""), std::string::npos);
     // The community typed is the current one: stored, in the main window and in the query window.
-    EXPECT_EQ(kelvrin::ReadKeyValue("Write Community String", "0"), "private2");
+    EXPECT_EQ(appwindows::ReadKeyValue("Write Community String", "0"), "private2");
     EXPECT_EQ(plat::fromQ(main->Edit4->text()), "private2");
     EXPECT_EQ(plat::fromQ(w->Write_Comm_Str->text()), "private2");
 

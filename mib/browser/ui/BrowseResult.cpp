@@ -25,9 +25,9 @@ snmpquery::Tbrowser_form* OpenBrowseResult(const BrowseResultSource& source, int
     snmpquery::QueryContext ctx;
     ctx.db = source.db;
     ctx.selection = source.selection;
-    ctx.loadText = [](const std::string& key) { return kelvrin::ReadKeyValue(key, kelvrin::kCurrentValue); };
+    ctx.loadText = [](const std::string& key) { return appwindows::ReadKeyValue(key, appwindows::kCurrentValue); };
     ctx.saveText = [](const std::string& key, const std::string& text) {
-        kelvrin::WriteKeyValue(key, kelvrin::kCurrentValue, text);
+        appwindows::WriteKeyValue(key, appwindows::kCurrentValue, text);
     };
     ctx.mainFields = [agent = QPointer<QLineEdit>(source.agentEdit), read = QPointer<QLineEdit>(source.readEdit),
                       write = QPointer<QLineEdit>(source.writeEdit)](const std::string& a, const std::string& r,

@@ -57,11 +57,11 @@
 
 namespace maskell {
 
-using kelvrin::AskSourceSaveName;
+using appwindows::AskSourceSaveName;
+using appwindows::LoadControlText;
+using appwindows::SaveControlText;
+using appwindows::TAbout_Form;
 using kelvrin::FindInModuleTree;
-using kelvrin::LoadControlText;
-using kelvrin::SaveControlText;
-using kelvrin::TAbout_Form;
 using kelvrin::TForm_Find;
 using kelvrin::TMDIChild;
 using kelvrin::TreeWindowHandlers;
@@ -690,7 +690,7 @@ void TMainForm::SpeedButton11Click()
 
 void TMainForm::SNMPParameters1Click()
 {
-    kelvrin::TSet_SNMP_Params dialog(this, {Edit1, Edit3, Edit4}, kelvrin::kBrowserHistory);
+    appwindows::TSet_SNMP_Params dialog(this, {Edit1, Edit3, Edit4}, appwindows::kBrowserHistory);
     dialog.showModal();
 }
 
@@ -703,7 +703,7 @@ void TMainForm::StartTool(const char* key, const char* missing)
         plat::Registry reg;
         if (!reg.openKey(key, true))
             return;
-        path = reg.readString(kelvrin::kExecutePathValue);
+        path = reg.readString(appwindows::kExecutePathValue);
     } catch (const std::exception&) {
         return; // a key that can be neither opened nor created: nothing to start
     }
@@ -720,17 +720,17 @@ void TMainForm::StartTool(const char* key, const char* missing)
 
 void TMainForm::CorvaneRIZOvaziler1Click()
 {
-    StartTool(kelvrin::kCompilerExePathKey, " Your system does not install Corvane MIB Compiler!!");
+    StartTool(appwindows::kCompilerExePathKey, " Your system does not install Corvane MIB Compiler!!");
 }
 
 void TMainForm::CorvaneMIBCreator1Click()
 {
-    StartTool(kelvrin::kCreatorExePathKey, " Your system does not install Corvane MIB Creator!!");
+    StartTool(appwindows::kCreatorExePathKey, " Your system does not install Corvane MIB Creator!!");
 }
 
 void TMainForm::CorvaneWebSite1Click()
 {
-    const std::string home = kelvrin::ReadHomePage();
+    const std::string home = appwindows::ReadHomePage();
     if (home.empty())
         return;
     std::string error;

@@ -33,8 +33,10 @@ class Tbrowser_form;
 namespace devlib {
 class CvEditConstraint;
 }
-namespace kelvrin {
+namespace appwindows {
 class TAbout_Form;
+} // namespace appwindows
+namespace kelvrin {
 class TForm_Find;
 class TMDIChild;
 } // namespace kelvrin
@@ -173,7 +175,7 @@ private:
     bool restoring_ = false;
     int treeWindowCount_ = 0;
     plat::db::Database db_;
-    kelvrin::TAbout_Form* about_ = nullptr;
+    appwindows::TAbout_Form* about_ = nullptr;
     QFont moduleFont_, treeFont_;
     plat::TColor moduleColour_ = 13611160;
     plat::TColor treeColour_ = plat::clWhite;

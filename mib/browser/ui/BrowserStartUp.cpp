@@ -47,7 +47,7 @@ std::optional<int> TStartUp::Start(const std::vector<std::string>& args)
         plat::ShowMessage(error);
         return 1;
     }
-    auto* splash = new kelvrin::TSplash_Form(nullptr, kApplicationTitle);
+    auto* splash = new appwindows::TSplash_Form(nullptr, kApplicationTitle);
     plat::setApplicationTitle(kApplicationTitle);
     splash->showForm();
     splash->repaint();

@@ -25,10 +25,12 @@
 
 using namespace kelvrin;
 using namespace cvsnmp;
+using appwindows::TConfigForm;
+using appwindows::TSet_SNMP_Params;
 
 namespace {
 
-using kelvrintest::Installation;
+using appwindows::testing::Installation;
 
 struct Choice {
     int version;
@@ -48,7 +50,7 @@ protected:
         orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
         cfg.users.push_back({"shaonly", "SHA", "shaonlypass", "", ""});
         agent = new orvtest::Snmpd(cfg);
-        kelvrintest::StoreSnmpSettings({"1", "public", "", "", "", ""});
+        appwindows::testing::StoreSnmpSettings({"1", "public", "", "", "", ""});
     }
     static void TearDownTestSuite()
     {
@@ -178,7 +180,7 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     // CBC_IDEA is refused on OK: the dialog stays open with the text in its own status line, and
     // neither the user's stored choice nor the request settings take it.
     const std::string storedPriv =
-        kelvrin::ReadKeyValue(std::string(kelvrin::kUserDataKey) + "\\md5des", "Priv Protocol");
+        appwindows::ReadKeyValue(std::string(appwindows::kUserDataKey) + "\\md5des", "Priv Protocol");
     ASSERT_EQ(storedPriv, "1");
     const CvSNMPSecurity before = main->snmpDefaults().security;
     std::string idea;
@@ -195,7 +197,8 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     main->ConfigurationButton();
     EXPECT_TRUE(openAfterOk);
     EXPECT_EQ(idea, "(SNMPv3USM) Unsupported PrivProtocol!");
-    EXPECT_EQ(kelvrin::ReadKeyValue(std::string(kelvrin::kUserDataKey) + "\\md5des", "Priv Protocol"), storedPriv);
+    EXPECT_EQ(appwindows::ReadKeyValue(std::string(appwindows::kUserDataKey) + "\\md5des", "Priv Protocol"),
+              storedPriv);
     EXPECT_EQ(main->snmpDefaults().security.privProtocol, before.privProtocol);
     EXPECT_EQ(main->snmpDefaults().security.version, before.version);
     int reopened = -1;
@@ -222,7 +225,7 @@ TEST_F(ConfigDialog, RefusalsAndSilence)
     EXPECT_EQ(shown.second, "(SNMPClass) SNMP request timed out!");
     EXPECT_GE(ms, 900);
     EXPECT_LT(ms, 10000);   // far below the 255 seconds typed
-    EXPECT_EQ(kelvrin::ReadKeyValue(kelvrin::kUserDataKey, "TimeOut"), "255");
+    EXPECT_EQ(appwindows::ReadKeyValue(appwindows::kUserDataKey, "TimeOut"), "255");
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 }
 
@@ -284,7 +287,7 @@ TEST_F(ConfigDialog, TypingEnablingAndDeleteUser)
         c.BT_Exit->click();
     }, "ConfigForm");
     main->ConfigurationButton();
-    EXPECT_FALSE(kelvrin::ReadUser("shades") && !kelvrin::ReadUser("shades")->authPassword.empty());
+    EXPECT_FALSE(appwindows::ReadUser("shades") && !appwindows::ReadUser("shades")->authPassword.empty());
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 
     // An address the main window does not take opens nothing.
@@ -296,7 +299,7 @@ TEST_F(ConfigDialog, TypingEnablingAndDeleteUser)
 
 TEST_F(ConfigDialog, BrowseParameters)
 {
-    kelvrin::WriteKeyValue(kelvrin::kAgentIpKey, "0", "127.0.0.1");
+    appwindows::WriteKeyValue(appwindows::kAgentIpKey, "0", "127.0.0.1");
     responder.answerMessage(plat::mrOk, "Parameter(s) should not be empty.");
     responder.onModal([](QWidget& d) {
         auto& b = static_cast<TSet_SNMP_Params&>(d);
@@ -313,9 +316,9 @@ TEST_F(ConfigDialog, BrowseParameters)
     EXPECT_EQ(plat::fromQ(main->Edit1->text()), "10.1.2.3");
     EXPECT_EQ(plat::fromQ(main->Edit3->text()), "readme");
     EXPECT_EQ(plat::fromQ(main->Edit4->text()), "writeme");
-    EXPECT_EQ(kelvrin::ReadKeyValue(kelvrin::kAgentIpKey, "0"), "10.1.2.3");
-    EXPECT_EQ(kelvrin::ReadKeyValue(kelvrin::kReadCommunityKey, "0"), "readme");
-    const auto history = kelvrin::ReadHistory(kelvrin::kWriteCommunityKey);
+    EXPECT_EQ(appwindows::ReadKeyValue(appwindows::kAgentIpKey, "0"), "10.1.2.3");
+    EXPECT_EQ(appwindows::ReadKeyValue(appwindows::kReadCommunityKey, "0"), "readme");
+    const auto history = appwindows::ReadHistory(appwindows::kWriteCommunityKey);
     EXPECT_NE(std::find(history.begin(), history.end(), "writeme"), history.end());
 
     // Cancel writes nothing.
@@ -326,7 +329,7 @@ TEST_F(ConfigDialog, BrowseParameters)
     }, "Set_SNMP_Params");
     main->BrowseParametersCommand();
     EXPECT_EQ(plat::fromQ(main->Edit1->text()), "10.1.2.3");
-    EXPECT_EQ(kelvrin::ReadKeyValue(kelvrin::kAgentIpKey, "0"), "10.1.2.3");
+    EXPECT_EQ(appwindows::ReadKeyValue(appwindows::kAgentIpKey, "0"), "10.1.2.3");
     EXPECT_TRUE(responder.unexpected().empty()) << responder.unexpected().front();
 }
 

@@ -31,12 +31,12 @@ using namespace snmpwalk;
 
 namespace {
 
-using kelvrintest::Installation;
+using appwindows::testing::Installation;
 
 using kelvrintest::PumpUntil;
 
-using Settings = kelvrintest::SnmpSettings;
-using kelvrintest::StoreSnmpSettings;
+using Settings = appwindows::testing::SnmpSettings;
+using appwindows::testing::StoreSnmpSettings;
 
 class GetWalk : public ::testing::Test {
 protected:
@@ -187,7 +187,7 @@ TEST_F(GetWalk, WalkEndedWithoutAMessageListsEveryObject)
 {
     // SNMPv1 past the last object the community sees: the agent answers noSuchName and the walk
     // ends as finished without a message, its list holding every object received.
-    kelvrintest::StoreSnmpSettings({"0", "limited", "", "", "", ""});
+    appwindows::testing::StoreSnmpSettings({"0", "limited", "", "", "", ""});
     Run r = Start("snmp");
     ASSERT_TRUE(r.walk);
     EXPECT_EQ(r.walk->walkState(), TWalk_Form::Finished);

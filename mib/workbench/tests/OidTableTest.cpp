@@ -30,7 +30,7 @@ using namespace snmpquery;
 
 namespace {
 
-using kelvrintest::Installation;
+using appwindows::testing::Installation;
 
 class OidTable : public ::testing::Test {
 protected:

@@ -40,8 +40,8 @@ using namespace snmpquery;
 
 namespace {
 
-using kelvrintest::Installation;
-using Settings = kelvrintest::SnmpSettings;
+using appwindows::testing::Installation;
+using Settings = appwindows::testing::SnmpSettings;
 
 using kelvrintest::PumpUntil;
 
@@ -68,7 +68,7 @@ protected:
         // The Info view asks the whole system group in one Get: the agent serves sysServices too.
         cfg.extraLines = {"syslocation machine room", "sysdescr Orvanto test agent", "sysServices 72"};
         agent = new orvtest::Snmpd(cfg);
-        kelvrintest::StoreSnmpSettings(kV2c);
+        appwindows::testing::StoreSnmpSettings(kV2c);
         TMainForm w;
         for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB", "SNMP-FRAMEWORK-MIB", "SNMP-TARGET-MIB",
                               "SNMP-NOTIFICATION-MIB"})
@@ -82,9 +82,9 @@ protected:
 
     void Use(const Settings& s)
     {
-        kelvrintest::StoreSnmpSettings(s);
-        kelvrin::WriteKeyValue(kelvrin::kWriteCommunityKey, "0", "private");
-        kelvrin::WriteKeyValue(kelvrin::kUserDataKey, "TimeOut", "1");
+        appwindows::testing::StoreSnmpSettings(s);
+        appwindows::WriteKeyValue(appwindows::kWriteCommunityKey, "0", "private");
+        appwindows::WriteKeyValue(appwindows::kUserDataKey, "TimeOut", "1");
     }
 
     // A main window with the module's tree open, `node` selected and the query window of `view`
@@ -191,9 +191,9 @@ TEST_F(QueryWindow, PrintedInfoHasOneLinePerRow)
     }
     // On paper the words have the window's size: its 11 pixels are 8.25 points on the screen.
     ASSERT_EQ(w->font().pixelSize(), 11);
-    const double reference = kelvrintest::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
+    const double reference = appwindows::testing::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
     ASSERT_GT(reference, 0);
-    EXPECT_NEAR(kelvrintest::PrintedHeight(pdf, "sysDescr"), reference, reference * 0.1);
+    EXPECT_NEAR(appwindows::testing::PrintedHeight(pdf, "sysDescr"), reference, reference * 0.1);
     w->closeForm();
 }
 
@@ -270,7 +270,7 @@ TEST_F(QueryWindow, TableViewWalksIfTableSavesAndPrints)
     plat::testing::grabToPng(*w, plat::testing::outputDir() + "/kelvrin-query-table.png");
 
     // Save: the report as tab-separated text.
-    const std::string expected = kelvrintest::ListReport(*w->ListView1);
+    const std::string expected = appwindows::testing::ListReport(*w->ListView1);
     EXPECT_EQ(expected.substr(0, 17), "\nifIndex\tifDescr\t");
     const std::string saved = inst->tmp.path() + "/iftable.txt";
     responder.answerFile(saved);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace appwindows;
 using namespace kelvrin;
 
 namespace {
@@ -19,7 +20,7 @@ std::string Value(const std::string& subKey, const std::string& name)
 
 TEST(CompilerSettings, HistoryKeepsNineteenEntriesAndOverwritesTheFirstWhenFull)
 {
-    kelvrintest::Installation inst;
+    appwindows::testing::Installation inst;
     for (int i = 1; i <= 18; ++i)
         SaveHistory(kAgentIpKey, "10.0.0." + std::to_string(i));
     // The 19th new text becomes entry "19"; the next one overwrites entry "1" and "19" stays.
@@ -44,7 +45,7 @@ TEST(CompilerSettings, HistoryKeepsNineteenEntriesAndOverwritesTheFirstWhenFull)
 
 TEST(CompilerSettings, HistoryWithAGapCountsOnlyTheEntriesPresent)
 {
-    kelvrintest::Installation inst;
+    appwindows::testing::Installation inst;
     WriteKeyValue(kReadCommunityKey, "1", "one");
     WriteKeyValue(kReadCommunityKey, "3", "three");
     EXPECT_EQ(ReadHistory(kReadCommunityKey), (std::vector<std::string>{"one", "three"}));
@@ -60,7 +61,7 @@ TEST(CompilerSettings, HistoryWithAGapCountsOnlyTheEntriesPresent)
 
 TEST(CompilerSettings, NineteenUsersLoseTheFirstWithItsPasswords)
 {
-    kelvrintest::Installation inst;
+    appwindows::testing::Installation inst;
     for (int i = 1; i <= 19; ++i)
         SaveUserName(kUserDataKey, "user" + std::to_string(i));
     WriteUserPassword("user1", kAuthPasswordValue, "first-secret-1");
@@ -96,7 +97,7 @@ TEST(CompilerSettings, NineteenUsersLoseTheFirstWithItsPasswords)
 
 TEST(CompilerSettings, HandOverValuesAndFonts)
 {
-    kelvrintest::Installation inst;
+    appwindows::testing::Installation inst;
     std::string file = "x", option = "y";
     ReadHandOverValues(file, option);
     EXPECT_EQ(file, "");

@@ -97,13 +97,13 @@ struct Case {
 TEST(SnmpDefaults, StoredVersionsAndUsersReachTheAgent)
 {
     plat::testing::ensureApplication();
-    kelvrintest::Installation inst;
+    appwindows::testing::Installation inst;
     orvtest::SnmpdConfig cfg;
     cfg.users = {{"md5des", "MD5", "md5password", "DES", "despassword"},
                  {"shades", "SHA", "shapassword", "DES", "shaprivpass"}};
     orvtest::Snmpd agent(cfg);
 
-    kelvrin::WriteKeyValue(kelvrin::kWriteCommunityKey, "0", "private");
+    appwindows::WriteKeyValue(appwindows::kWriteCommunityKey, "0", "private");
     const Case cases[] = {
         {"0", "", "", "", "", ""},
         {"1", "", "", "", "", ""},
@@ -114,7 +114,8 @@ TEST(SnmpDefaults, StoredVersionsAndUsersReachTheAgent)
     int start = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("version ") + c.version + " user " + c.user + " " + c.authPassword);
-        kelvrintest::StoreSnmpSettings({c.version, "public", c.user, c.authProtocol, c.authPassword, c.privPassword});
+        appwindows::testing::StoreSnmpSettings(
+            {c.version, "public", c.user, c.authProtocol, c.authPassword, c.privPassword});
         // Every start counts the engine's boots on from the per-user state folder.
         TMainForm w;
         ++start;

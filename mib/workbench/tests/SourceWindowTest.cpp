@@ -42,10 +42,14 @@
 #include <vector>
 
 using namespace kelvrin;
+using appwindows::SourceWindowHost;
+using appwindows::SRC_GOTO_LINE;
+using appwindows::TGoto_Line_Form;
+using appwindows::TMIB_Source_Form;
 
 namespace {
 
-using kelvrintest::Installation;
+using appwindows::testing::Installation;
 using plat::testing::ScriptedResponder;
 
 std::string Lines(int count, const std::string& word = "line")

@@ -40,7 +40,7 @@ using namespace kelvrin;
 
 namespace {
 
-using kelvrintest::Installation;
+using appwindows::testing::Installation;
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -170,14 +170,15 @@ TEST_F(TreeWindow, IfMibTreeAndPane)
     w->PreparePopup(Qt::RightButton);
     EXPECT_TRUE(w->OIDTable1->isVisible());
     // The code is the installation's setting: another one moves the item to that text.
-    plat::regWriteString(plat::Hive::LocalMachine, kelvrin::kOidTableKey, kelvrin::kOidTableCodeValue, "10.9.8.7");
+    plat::regWriteString(plat::Hive::LocalMachine, appwindows::kOidTableKey, appwindows::kOidTableCodeValue,
+                         "10.9.8.7");
     w->PreparePopup(Qt::RightButton);
     EXPECT_FALSE(w->OIDTable1->isVisible());
     main->CB_IP->setEditText("10.9.8.7");
     w->PreparePopup(Qt::RightButton);
     EXPECT_TRUE(w->OIDTable1->isVisible());
-    plat::regWriteString(plat::Hive::LocalMachine, kelvrin::kOidTableKey, kelvrin::kOidTableCodeValue,
-                         kelvrin::kOidTableCodeDefault);
+    plat::regWriteString(plat::Hive::LocalMachine, appwindows::kOidTableKey, appwindows::kOidTableCodeValue,
+                         appwindows::kOidTableCodeDefault);
     main->CB_IP->setEditText("127.0.0.1");
     w->MibTree->setSelected(Find(*w, "ifIndex"));
     w->PreparePopup(Qt::RightButton);
@@ -523,9 +524,9 @@ TEST_F(TreeWindow, PrintingTheTree)
     const QFont font = w->MibTree->font();
     const double points = std::round(plat::Printer::pageFont(font).pointSizeF());
     ASSERT_GE(points, 6);
-    const double reference = kelvrintest::ReferenceHeight(font, points, inst->tmp.path());
+    const double reference = appwindows::testing::ReferenceHeight(font, points, inst->tmp.path());
     ASSERT_GT(reference, 0);
-    EXPECT_NEAR(kelvrintest::PrintedHeight(windowPdf, "ifTable"), reference, reference * 0.1);
+    EXPECT_NEAR(appwindows::testing::PrintedHeight(windowPdf, "ifTable"), reference, reference * 0.1);
 }
 
 } // namespace

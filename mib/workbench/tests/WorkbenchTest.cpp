@@ -41,7 +41,10 @@
 
 #include <sys/stat.h>
 
-using kelvrintest::Installation;
+using appwindows::aboutPlacement;
+using appwindows::kAboutCaption;
+using appwindows::TAbout_Form;
+using appwindows::testing::Installation;
 using plat::testing::ScriptedResponder;
 
 using namespace kelvrin;
@@ -122,7 +125,7 @@ protected:
         return inst.q("SELECT count(*) FROM MetaBase WHERE Module_Name = '" + m + "'");
     }
 
-    kelvrintest::Installation inst;
+    appwindows::testing::Installation inst;
     ScriptedResponder responder;
     plat::SingleInstance single{kAboutCaption};
     TKelvrinStartUp startUp;
@@ -130,7 +133,7 @@ protected:
 
 TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
 {
-    kelvrintest::Installation inst;
+    appwindows::testing::Installation inst;
     plat::regWriteString(plat::Hive::LocalMachine, mibdb::kExePathKey, mibdb::kExePathValue, inst.tmp.file("none"));
     const orvtest::RunResult r = orvtest::run({kelvrinProgram, Installation::mib("IF-MIB"), "-c"});
     EXPECT_EQ(r.exitCode, 1);
@@ -149,19 +152,19 @@ TEST(KelvrinStart, WithoutDatabaseOnlyTheMessageAndStatusOne)
 // cleanly. Nothing is made beside the program.
 TEST(KelvrinStart, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply)
 {
-    using kelvrintest::SpoiledStore;
+    using appwindows::testing::SpoiledStore;
     for (SpoiledStore how : {SpoiledStore::FolderOpenToOthers, SpoiledStore::Damaged}) {
-        kelvrintest::Installation inst;
-        const std::string problem = kelvrintest::SpoilUserStore(inst, how);
+        appwindows::testing::Installation inst;
+        const std::string problem = appwindows::testing::SpoilUserStore(inst, how);
         SCOPED_TRACE(problem);
-        const kelvrintest::ProgramEnd end =
-            kelvrintest::RunUntilWindowThenTerminate(inst, kelvrinProgram, kAboutCaption);
+        const appwindows::testing::ProgramEnd end =
+            appwindows::testing::RunUntilWindowThenTerminate(inst, kelvrinProgram, kAboutCaption);
         ::chmod(inst.tmp.file("user").c_str(), 0700);
         EXPECT_TRUE(end.windowShown) << end.err;
         EXPECT_EQ(end.status, 0) << end.err;
-        EXPECT_EQ(kelvrintest::Count(end.err, "message box answered with its default button: " + problem), 1u)
+        EXPECT_EQ(appwindows::testing::Count(end.err, "message box answered with its default button: " + problem), 1u)
             << end.err;
-        EXPECT_EQ(kelvrintest::Count(end.err, "message box"), 1u) << end.err;
+        EXPECT_EQ(appwindows::testing::Count(end.err, "message box"), 1u) << end.err;
         EXPECT_FALSE(plat::fileExists(inst.tmp.file("root/bin/smidb.mdb")));
     }
 }
@@ -201,7 +204,7 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(Stored("IANAifType-MIB"), "1\n") << "compiled before the second start ended";
     std::string file, option;
-    kelvrin::ReadHandOverValues(file, option);
+    appwindows::ReadHandOverValues(file, option);
     EXPECT_EQ(file, plat::cleanPath(Installation::mib("IANAifType-MIB")));
     EXPECT_EQ(option, "-c");
 
@@ -215,7 +218,7 @@ TEST_F(Workbench, CommandLineCompileAtFirstPaintAndHandOverFromASecondStart)
     ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 60000));
     bare.join();
     EXPECT_EQ(second.exitCode, 0) << second.err;
-    kelvrin::ReadHandOverValues(file, option);
+    appwindows::ReadHandOverValues(file, option);
     EXPECT_EQ(file + option, "");
     EXPECT_EQ(w.outputLines().size(), before);
 
@@ -293,7 +296,7 @@ TEST_F(Workbench, HandOverDuringAQuestionWaitsWithoutPollingAndEndsAfterItsCompi
         });
         std::string file, option;
         PumpUntil([&] {
-            kelvrin::ReadHandOverValues(file, option);
+            appwindows::ReadHandOverValues(file, option);
             return file == Installation::mib("RFC1213-MIB");
         });
         Wait(500); // the hand-over itself arrives
@@ -392,7 +395,7 @@ TEST_F(Workbench, ASecondStartWhoseRequestIsNotTakenFails)
         EXPECT_EQ(box.received, (std::vector<std::string>{file, "-c"}));
         // The stored hand-over values are written all the same.
         std::string storedFile, option;
-        kelvrin::ReadHandOverValues(storedFile, option);
+        appwindows::ReadHandOverValues(storedFile, option);
         EXPECT_EQ(storedFile + " " + option, file + " -c");
     }
     // The first instance holds its place but shows no window at all.
@@ -561,7 +564,7 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     EXPECT_EQ(plat::fromQ(w.Edit1->text()), "192.168");
 
     // Info with an address that is not one: the warning, and empty communities come back from the store.
-    kelvrin::WriteKeyValue(kelvrin::kReadCommunityKey, "0", "public");
+    appwindows::WriteKeyValue(appwindows::kReadCommunityKey, "0", "public");
     w.Edit3->clear();
     w.CB_IP->setEditText("300.1.1.1");
     responder.answerMessage(plat::mrOk, "Warning : IP Address is invalid!");
@@ -570,7 +573,7 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     EXPECT_EQ(plat::fromQ(w.Edit3->text()), "public");
     w.CB_IP->setEditText("10.0.0.1");
     w.AgentAddressEnter();
-    EXPECT_EQ(kelvrin::ReadHistory(kelvrin::kAgentIpKey), std::vector<std::string>{"10.0.0.1"});
+    EXPECT_EQ(appwindows::ReadHistory(appwindows::kAgentIpKey), std::vector<std::string>{"10.0.0.1"});
     EXPECT_EQ(w.CB_IP->count(), 1);
 
     // The About box's place on the screen sizes of the table.
@@ -604,10 +607,10 @@ TEST_F(Workbench, TabsAddressBoxAboutAndClosing)
     EXPECT_FALSE(w.closeForm());
     EXPECT_EQ(responder.messages().back().caption, "Confirm");
     EXPECT_EQ(w.childForms().size(), 4u);
-    EXPECT_FALSE(kelvrin::ReadFontSetting("Module")) << "fonts are saved only when the window closes";
+    EXPECT_FALSE(appwindows::ReadFontSetting("Module")) << "fonts are saved only when the window closes";
     responder.answerMessage(plat::mrYes, "Close MIB Compiler ?");
     EXPECT_TRUE(w.closeForm());
-    EXPECT_TRUE(kelvrin::ReadFontSetting("Module"));
+    EXPECT_TRUE(appwindows::ReadFontSetting("Module"));
 }
 
 TEST_F(Workbench, WindowMenuMaximisedChildrenAndColourDialogs)

@@ -62,6 +62,24 @@
 
 namespace kelvrin {
 
+using appwindows::AskSourceSaveName;
+using appwindows::LoadColorSetting;
+using appwindows::LoadComboHistory;
+using appwindows::LoadControlText;
+using appwindows::LoadEditValue;
+using appwindows::LoadFontSetting;
+using appwindows::LoadUserList;
+using appwindows::SaveColorSetting;
+using appwindows::SaveComboHistory;
+using appwindows::SaveControlText;
+using appwindows::SaveFontSetting;
+using appwindows::TAbout_Form;
+using appwindows::TAddTable;
+using appwindows::TConfigForm;
+using appwindows::TFontChoice;
+using appwindows::TMIB_Source_Form;
+using appwindows::TSet_SNMP_Params;
+
 namespace {
 
 std::string StripAmpersands(const std::string& text)
@@ -126,7 +144,7 @@ void TMainForm::setCompanions(TProgress_Form* progress, TModule_Edit_Form* modul
         moduleEdit_->initialDir = startFolder_;
     if (about_) {
         about_->OnWebAddress = [this] { VisitWebSite(); };
-        const std::string home = kelvrin::ReadHomePage();
+        const std::string home = appwindows::ReadHomePage();
         if (!home.empty())
             about_->SetWebAddress(home);
     }
@@ -458,21 +476,21 @@ void TMainForm::FormCreate(QObject*)
 {
     closingDone_ = false;
     LoadModuleList();
-    LoadControlText(Edit1, kelvrin::kAgentIpKey);
-    LoadControlText(Edit3, kelvrin::kReadCommunityKey);
-    LoadControlText(Edit4, kelvrin::kWriteCommunityKey);
-    LoadEditValue(ED_Version, kelvrin::kUserDataKey, kelvrin::kVersionValue);
+    LoadControlText(Edit1, appwindows::kAgentIpKey);
+    LoadControlText(Edit3, appwindows::kReadCommunityKey);
+    LoadControlText(Edit4, appwindows::kWriteCommunityKey);
+    LoadEditValue(ED_Version, appwindows::kUserDataKey, appwindows::kVersionValue);
     if (ED_Version->text().isEmpty())
         ED_Version->setText("0");
-    startFolder_ = kelvrin::ReadKeyValue(kelvrin::kFileDirectoryKey, kelvrin::kCurrentValue);
+    startFolder_ = appwindows::ReadKeyValue(appwindows::kFileDirectoryKey, appwindows::kCurrentValue);
     if (startFolder_.empty())
         startFolder_ = CurrentDirectory();
     const cvsnmp::CvSNMPDefaults start = cvsnmp::CvSNMPInitialize("");
-    LoadComboHistory(CB_IP, kelvrin::kAgentIpKey);
-    LoadUserList(CB_UserName, kelvrin::kUserDataKey);
-    snmpDefaults_ = kelvrin::LoadSnmpDefaults(start, {plat::fromQ(Edit1->text()), plat::fromQ(Edit3->text()),
-                                                      plat::fromQ(Edit4->text()), plat::fromQ(ED_Version->text()),
-                                                      plat::fromQ(CB_UserName->currentText())});
+    LoadComboHistory(CB_IP, appwindows::kAgentIpKey);
+    LoadUserList(CB_UserName, appwindows::kUserDataKey);
+    snmpDefaults_ = appwindows::LoadSnmpDefaults(start, {plat::fromQ(Edit1->text()), plat::fromQ(Edit3->text()),
+                                                         plat::fromQ(Edit4->text()), plat::fromQ(ED_Version->text()),
+                                                         plat::fromQ(CB_UserName->currentText())});
     LoadSettings();
     firstPaint_ = true;
 }
@@ -716,7 +734,7 @@ void TMainForm::CreateMDIChild(const std::string& moduleName, int treeFlag)
         action("tool:Collapse tree")->setEnabled(collapse);
     };
     h.agentAddress = [this] { return plat::fromQ(CB_IP->currentText()); };
-    h.oidTableCode = [] { return kelvrin::ReadOidTableCode(); };
+    h.oidTableCode = [] { return appwindows::ReadOidTableCode(); };
     h.info = [this] { InfoCommand(0); };
     h.tableView = [this] { InfoCommand(1); };
     h.nodePropertyShown = [this] { return action("tool:Node Property")->isChecked(); };
@@ -773,7 +791,7 @@ void TMainForm::CreateMIB_SRC_Form(const std::string& path, int line)
     if (line > 0) {
         plat::messageBox(fmt::format("Compile failed, error in line: {}", line), "Compiler", plat::MsgIcon::None,
                          plat::MsgButtons::Ok);
-        src->messages.post(SRC_SELECT_ERROR_LINE);
+        src->messages.post(appwindows::SRC_SELECT_ERROR_LINE);
     }
 }
 
@@ -1028,7 +1046,7 @@ void TMainForm::OpenStoredSource()
 
 void TMainForm::StartMibBrowser()
 {
-    const std::string program = kelvrin::ReadBrowserProgram();
+    const std::string program = appwindows::ReadBrowserProgram();
     if (program.empty()) {
         plat::ShowMessage(" Your system does not install Corvane MIB Browser !!");
         return;
@@ -1038,7 +1056,7 @@ void TMainForm::StartMibBrowser()
 
 void TMainForm::VisitWebSite()
 {
-    const std::string home = kelvrin::ReadHomePage();
+    const std::string home = appwindows::ReadHomePage();
     if (!home.empty())
         plat::startCommand(plat::Command::Browser, home);
 }
@@ -1074,7 +1092,7 @@ void TMainForm::AgentAddressEnter()
         plat::ShowMessage("Warning : IP Address is invalid!");
         return;
     }
-    SaveComboHistory(CB_IP, kelvrin::kAgentIpKey);
+    SaveComboHistory(CB_IP, appwindows::kAgentIpKey);
 }
 
 QString TMainForm::agentAddress() const
@@ -1123,14 +1141,15 @@ void TMainForm::AddTableCommand()
 bool TMainForm::CheckAgentAddress()
 {
     if (kelvrin::IsValidAgentAddress(plat::fromQ(CB_IP->currentText()))) {
-        SaveControlText(Edit1, kelvrin::kAgentIpKey);
-        SaveControlText(Edit3, kelvrin::kReadCommunityKey);
-        SaveControlText(Edit4, kelvrin::kWriteCommunityKey);
+        SaveControlText(Edit1, appwindows::kAgentIpKey);
+        SaveControlText(Edit3, appwindows::kReadCommunityKey);
+        SaveControlText(Edit4, appwindows::kWriteCommunityKey);
         return true;
     }
     plat::ShowMessage("Warning : IP Address is invalid!");
-    const std::pair<QLineEdit*, const char*> fields[] = {
-        {Edit1, kelvrin::kAgentIpKey}, {Edit3, kelvrin::kReadCommunityKey}, {Edit4, kelvrin::kWriteCommunityKey}};
+    const std::pair<QLineEdit*, const char*> fields[] = {{Edit1, appwindows::kAgentIpKey},
+                                                         {Edit3, appwindows::kReadCommunityKey},
+                                                         {Edit4, appwindows::kWriteCommunityKey}};
     for (const auto& [edit, key] : fields)
         if (edit->text().isEmpty())
             LoadControlText(edit, key);
@@ -1226,7 +1245,7 @@ void TMainForm::InfoCommand(int mode)
 {
     if (!CheckAgentAddress())
         return;
-    SaveComboHistory(CB_IP, kelvrin::kAgentIpKey);
+    SaveComboHistory(CB_IP, appwindows::kAgentIpKey);
     StatusBar1->panel(0)->setText("");
     TMDIChild* tree = activeTree();
     if (!tree || !tree->MibTree->selected())
@@ -1234,11 +1253,11 @@ void TMainForm::InfoCommand(int mode)
     snmpquery::QueryContext ctx;
     ctx.db = db();
     ctx.selection = TreeSelection();
-    ctx.loadText = [](const std::string& key) { return kelvrin::ReadKeyValue(key, kelvrin::kCurrentValue); };
+    ctx.loadText = [](const std::string& key) { return appwindows::ReadKeyValue(key, appwindows::kCurrentValue); };
     ctx.saveText = [](const std::string& key, const std::string& text) {
-        kelvrin::WriteKeyValue(key, kelvrin::kCurrentValue, text);
+        appwindows::WriteKeyValue(key, appwindows::kCurrentValue, text);
     };
-    ctx.timeoutText = [] { return kelvrin::ReadKeyValue(kelvrin::kUserDataKey, "TimeOut"); };
+    ctx.timeoutText = [] { return appwindows::ReadKeyValue(appwindows::kUserDataKey, "TimeOut"); };
     ctx.mainFields = [self = QPointer<TMainForm>(this)](const std::string& agent, const std::string& read,
                                                        const std::string& write) {
         if (!self)
@@ -1298,7 +1317,7 @@ void TMainForm::CarryOutRequest(const std::string& file, const std::string& opti
 void TMainForm::ReadHandOver(std::function<void()> done)
 {
     std::string file, option;
-    kelvrin::ReadHandOverValues(file, option);
+    appwindows::ReadHandOverValues(file, option);
     RunRequest(file, option, std::move(done));
 }
 

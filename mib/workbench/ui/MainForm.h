@@ -42,18 +42,24 @@ class ListView;
 class StatusBar;
 }
 
+namespace appwindows {
+class TAbout_Form;
+class TMIB_Source_Form;
+} // namespace appwindows
+
 namespace kelvrin {
 
-class TAbout_Form;
 class TForm_Find;
 class TMDIChild;
-class TMIB_Source_Form;
 class TModule_Edit_Form;
 
 // The compiler's hand-over message: a second start asks the running one to act on its arguments.
 inline constexpr unsigned CompilerHandOver = 0x81F5;
 
-class TMainForm : public plat::Form, public mibc::CompilerUi, public SourceWindowHost, public ConfigFormHost {
+class TMainForm : public plat::Form,
+                  public mibc::CompilerUi,
+                  public appwindows::SourceWindowHost,
+                  public appwindows::ConfigFormHost {
     Q_OBJECT
 public:
     // `args`: the program's command line after its name (file, option), acted on at first paint.
@@ -61,7 +67,7 @@ public:
     ~TMainForm() override;
 
     // The windows created with the main window at start-up.
-    void setCompanions(TProgress_Form* progress, TModule_Edit_Form* moduleEdit, TAbout_Form* about);
+    void setCompanions(TProgress_Form* progress, TModule_Edit_Form* moduleEdit, appwindows::TAbout_Form* about);
 
     // ---- components ----
     QWidget* Panel1 = nullptr;
@@ -84,7 +90,7 @@ public:
     QLineEdit* Edit4 = nullptr;    // write community
     QLineEdit* ED_Version = nullptr;
     QComboBox* CB_UserName = nullptr;
-    TFontChoice FontDialog1, FontDialog2, FontDialog3;      // module list, trees and output, sources
+    appwindows::TFontChoice FontDialog1, FontDialog2, FontDialog3; // module list, trees and output, sources
     plat::TColor ColorDialog1 = 13611160, ColorDialog2 = plat::clSilver, ColorDialog3 = plat::clWindow;
     // Each colour dialog's custom colours, white until the user changes them.
     plat::CustomColors CustomColors[3];
@@ -118,7 +124,7 @@ public:
 
     // ---- source windows ----
     // The active child when it is a source window, else null.
-    TMIB_Source_Form* activeSource() const;
+    appwindows::TMIB_Source_Form* activeSource() const;
     // Enables or disables what acts on a source window: "&Save", "Save As...", "&Print...",
     // "Print Preview", their buttons, "Find..." and "Go to Line...".
     void SourceCommands(bool enabled) override;
@@ -130,7 +136,7 @@ public:
     // Appends "*" to the caption of the active tab (a source window's first change).
     void MarkActiveTabModified() override;
     // Writes the window's text to its file; false (after the error message) when it cannot be written.
-    bool SaveSourceWindow(TMIB_Source_Form& src) override;
+    bool SaveSourceWindow(appwindows::TMIB_Source_Form& src) override;
     void SaveCommand();
     void SaveAsCommand();
     void PrintPreviewCommand();
@@ -140,7 +146,7 @@ public:
 
     // ---- edit and view ----
     void EditMenuOpening();
-    void EditCommand(void (TMIB_Source_Form::*operation)());
+    void EditCommand(void (appwindows::TMIB_Source_Form::*operation)());
     // View "Set ... Font..." (0 module, 1 tree, 2 file) and "Set ... Color...".
     void SetFontCommand(int which);
     void SetColorCommand(int which);
@@ -254,7 +260,7 @@ private:
     std::map<std::string, QAction*> actions_;
     TProgress_Form* progress_ = nullptr;
     TModule_Edit_Form* moduleEdit_ = nullptr;
-    TAbout_Form* about_ = nullptr;
+    appwindows::TAbout_Form* about_ = nullptr;
     std::unique_ptr<mibc::Compiler> compiler_;
     plat::db::Database db_;
     std::string startFolder_;

@@ -23,6 +23,11 @@
 
 namespace kelvrin {
 
+using appwindows::kAboutCaption;
+using appwindows::TAbout_Form;
+using appwindows::TForm_Message;
+using appwindows::TSplash_Form;
+
 namespace {
 
 // The hand-over waits as long as a compile may take.
@@ -117,7 +122,7 @@ bool HandOverToRunningInstance(const std::vector<std::string>& args, std::string
     const std::string option = args.size() > 1 ? args[1] : std::string();
     if (!file.empty() && file.front() != '/')
         file = plat::cleanPath(plat::fromQ(QDir::currentPath()) + "/" + file);
-    kelvrin::WriteHandOver(file, option);
+    appwindows::WriteHandOver(file, option);
     std::string why;
     const std::optional<plat::RemoteWindow> w = plat::findWindow(kAboutCaption, &why);
     std::optional<plat::LResult> result;

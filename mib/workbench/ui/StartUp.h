@@ -10,10 +10,13 @@
 
 class TProgress_Form;
 
-namespace kelvrin {
-
+namespace appwindows {
 class TAbout_Form;
 class TForm_Message;
+} // namespace appwindows
+
+namespace kelvrin {
+
 class TMainForm;
 class TModule_Edit_Form;
 
@@ -30,8 +33,8 @@ public:
     TMainForm* MainForm = nullptr;
     TProgress_Form* Progress = nullptr;
     TModule_Edit_Form* ModuleEdit = nullptr;
-    TAbout_Form* About = nullptr;
-    TForm_Message* Form_Message = nullptr;   // "Confirm": made with the other forms, never shown
+    appwindows::TAbout_Form* About = nullptr;
+    appwindows::TForm_Message* Form_Message = nullptr; // "Confirm": made with the other forms, never shown
 
     // The About box as other programs reach it.
     void raise() override;
