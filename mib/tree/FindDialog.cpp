@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace kelvrin {
+namespace mibtree {
 
 TForm_Find::TForm_Find(QWidget* owner) : plat::Form(owner)
 {
@@ -136,4 +136,4 @@ void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& 
         dialog.closeForm();
 }
 
-} // namespace kelvrin
+} // namespace mibtree

@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 namespace plat { class TreeView; }
 
-namespace kelvrin {
+namespace mibtree {
 
 class TMDIChild;
 
@@ -65,4 +65,4 @@ bool FindLabelMatches(const std::string& label, const std::string& text, bool ma
 void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction,
                       bool matchCase, bool wholeWord, bool closeAfterUpMiss = false);
 
-} // namespace kelvrin
+} // namespace mibtree

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace kelvrin {
+namespace mibtree {
 
 int TPrintTree::TextHeight(const std::string&) const
 {
@@ -121,4 +121,4 @@ void TPrintTree::Print()
     pages_.clear();
 }
 
-} // namespace kelvrin
+} // namespace mibtree

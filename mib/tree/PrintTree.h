@@ -16,7 +16,7 @@
 class QPainter;
 namespace plat { class TreeView; class TreeNode; }
 
-namespace kelvrin {
+namespace mibtree {
 
 class TPrintTree {
 public:
@@ -65,4 +65,4 @@ private:
     int pageWidth_ = 0;
 };
 
-} // namespace kelvrin
+} // namespace mibtree

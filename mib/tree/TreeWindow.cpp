@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace kelvrin {
+namespace mibtree {
 
 namespace {
 
@@ -388,4 +388,4 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* event)
     return plat::Form::eventFilter(watched, event);
 }
 
-} // namespace kelvrin
+} // namespace mibtree

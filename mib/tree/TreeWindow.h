@@ -19,7 +19,7 @@ class QSplitter;
 class QTextEdit;
 namespace plat { class TreeView; class TreeNode; class ImageList; }
 
-namespace kelvrin {
+namespace mibtree {
 
 struct TreeWindowHandlers {
     std::function<void(bool info, bool tableView)> enableInfoTable;
@@ -98,4 +98,4 @@ private:
     plat::TreeNode* lastClicked_ = nullptr;   // the node the pane describes (browser variant)
 };
 
-} // namespace kelvrin
+} // namespace mibtree

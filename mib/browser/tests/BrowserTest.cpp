@@ -44,8 +44,8 @@ namespace {
 using appwindows::LoadComboHistory;
 using appwindows::SaveComboHistory;
 using appwindows::testing::Installation;
-using kelvrin::TForm_Find;
-using kelvrin::TMDIChild;
+using mibtree::TForm_Find;
+using mibtree::TMDIChild;
 using maskell::TMainForm;
 namespace pt = plat::testing;
 

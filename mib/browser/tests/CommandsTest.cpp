@@ -51,7 +51,7 @@ namespace {
 using appwindows::TAbout_Form;
 using appwindows::TSet_SNMP_Params;
 using appwindows::testing::Installation;
-using kelvrin::TMDIChild;
+using mibtree::TMDIChild;
 using maskell::TAddTable;
 using maskell::TMainForm;
 namespace pt = plat::testing;

@@ -55,7 +55,7 @@ using namespace snmpquery;
 namespace {
 
 using appwindows::testing::Installation;
-using kelvrin::TMDIChild;
+using mibtree::TMDIChild;
 using maskell::TMainForm;
 namespace pt = plat::testing;
 using snmpquery::QueryVar;

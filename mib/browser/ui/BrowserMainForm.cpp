@@ -61,10 +61,10 @@ using appwindows::AskSourceSaveName;
 using appwindows::LoadControlText;
 using appwindows::SaveControlText;
 using appwindows::TAbout_Form;
-using kelvrin::FindInModuleTree;
-using kelvrin::TForm_Find;
-using kelvrin::TMDIChild;
-using kelvrin::TreeWindowHandlers;
+using mibtree::FindInModuleTree;
+using mibtree::TForm_Find;
+using mibtree::TMDIChild;
+using mibtree::TreeWindowHandlers;
 
 namespace {
 

@@ -36,10 +36,10 @@ class CvEditConstraint;
 namespace appwindows {
 class TAbout_Form;
 } // namespace appwindows
-namespace kelvrin {
+namespace mibtree {
 class TForm_Find;
 class TMDIChild;
-} // namespace kelvrin
+} // namespace mibtree
 namespace plat {
 class ListView;
 class TreeNode;
@@ -90,7 +90,7 @@ public:
     QMenu* Windows1 = nullptr;
     QMenu* PopupMenu1 = nullptr; // the module list's commands (not attached)
     QAction* ViewModuleSource1 = nullptr;
-    kelvrin::TForm_Find* Form_Find = nullptr;
+    mibtree::TForm_Find* Form_Find = nullptr;
     QPointer<snmpquery::Tbrowser_form> browser_form; // the query window opened last
 
     // The fonts and colours of the module list and of the MIB trees, for this run only.
@@ -142,9 +142,9 @@ public:
     void SNMPParameters1Click(); // the Browse Parameters dialog
 
     // The active child when it is a tree window, else null.
-    kelvrin::TMDIChild* activeTree() const;
+    mibtree::TMDIChild* activeTree() const;
     plat::TreeNode* selectedTreeNode() const;
-    std::vector<kelvrin::TMDIChild*> treeWindows() const;
+    std::vector<mibtree::TMDIChild*> treeWindows() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -35,13 +35,13 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
 }
 
 // Opens the module's tree window and selects `node` (none when the tree has no such node).
-inline kelvrin::TMDIChild* OpenTreeAt(kelvrin::TMainForm& main, const std::string& module, const std::string& node)
+inline mibtree::TMDIChild* OpenTreeAt(kelvrin::TMainForm& main, const std::string& module, const std::string& node)
 {
     main.CreateMDIChild(module, 1);
-    kelvrin::TMDIChild* tree = main.activeTree();
+    mibtree::TMDIChild* tree = main.activeTree();
     if (!tree)
         for (plat::Form* f : main.childForms())
-            tree = qobject_cast<kelvrin::TMDIChild*>(f);
+            tree = qobject_cast<mibtree::TMDIChild*>(f);
     if (!tree)
         return nullptr;
     const auto hits = tree->MibTree->findItems(plat::toQ(node), Qt::MatchExactly | Qt::MatchRecursive);

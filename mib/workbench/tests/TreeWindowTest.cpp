@@ -37,6 +37,7 @@
 #include <fstream>
 
 using namespace kelvrin;
+using namespace mibtree;
 
 namespace {
 

@@ -79,6 +79,7 @@ using appwindows::TConfigForm;
 using appwindows::TFontChoice;
 using appwindows::TMIB_Source_Form;
 using appwindows::TSet_SNMP_Params;
+using mibtree::TreeWindowHandlers;
 
 namespace {
 

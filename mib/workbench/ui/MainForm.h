@@ -47,10 +47,15 @@ class TAbout_Form;
 class TMIB_Source_Form;
 } // namespace appwindows
 
-namespace kelvrin {
-
+namespace mibtree {
 class TForm_Find;
 class TMDIChild;
+} // namespace mibtree
+
+namespace kelvrin {
+
+using mibtree::TForm_Find;
+using mibtree::TMDIChild;
 class TModule_Edit_Form;
 
 // The compiler's hand-over message: a second start asks the running one to act on its arguments.
