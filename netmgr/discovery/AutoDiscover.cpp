@@ -48,6 +48,9 @@ constexpr int kMaxTimeout = 10000;
 // Rows of the system group (the range table; the broadcast table after its first row).
 constexpr int kDescrRow = 0;
 constexpr int kObjectIdRow = 1;
+constexpr int kServicesRow = 6;
+// The error status of an SNMPv1 answer that names an object the agent does not serve.
+constexpr int32_t kNoSuchName = 2;
 
 std::string Text(const QLineEdit* edit)
 {
@@ -131,6 +134,7 @@ void TForm_AutoDiscover::SetUpTables()
         {"1.3.6.1.2.1.1.7.0", "sysServices", 2, 1},        {}};
     std::copy(std::begin(kAddressAndSystemGroup), std::end(kAddressAndSystemGroup), broadcastTable_);
     std::copy(std::begin(range), std::end(range), rangeTable_);
+    std::copy(std::begin(range), std::begin(range) + kServicesRow, rangeWithoutServicesTable_);
 }
 
 void TForm_AutoDiscover::BuildAddressInputs(QVBoxLayout* left)
@@ -325,6 +329,7 @@ void TForm_AutoDiscover::FormCreate()
     SnmpControl = std::make_unique<devlib::CvSnmpControl>();
     SnmpControl->RegisterTable(broadcastTable_);
     SnmpControl->RegisterTable(rangeTable_);
+    SnmpControl->RegisterTable(rangeWithoutServicesTable_);
     SnmpControl->SetAgent(kLimitedBroadcast, Text(ED_SRead), Text(ED_SWrite));
     SnmpControl->SetTimeout(kMinTimeout);
     SnmpControl->SetBroadcast(1);
@@ -753,20 +758,7 @@ void TForm_AutoDiscover::SnmpRangeSearch(uint32_t from, uint32_t to)
             RequestAddresses = std::make_unique<std::list<ASNMPExList>>();
         const std::string address = netmgr::FormatAddress(a);
         ED_FIP->setText(plat::toQ(address));
-        SnmpControl->SetAgent(address, Text(ED_SRead), Text(ED_SWrite));
-        endedSinceSend_ = false;
-        uint32_t id = 0;
-        const int32_t sent = SnmpControl->SendRequest(
-            rangeTable_, "", "", "", devlib::SNMP_PDU_GET,
-            [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnRangeSnmpAnswer(r, t); }, -1, &id);
-        if (sent >= 0) {
-            RequestAddresses->push_back({address, id});
-            PendingDeadlines.push_back({address, plat::tickCount64() + static_cast<uint64_t>(timeoutMs_)});
-            ++Outstanding;
-            ED_Wait->setText(QString::number(Outstanding));
-        } else {
-            SendFailed("SNMP request to " + address + " not sent (" + std::to_string(sent) + ")");
-        }
+        SendRangeGet(address, rangeTable_);
         BT_Stop->setEnabled(true);
         Message("SNMP Search : " + address, true);
         if (!Running)
@@ -776,6 +768,44 @@ void TForm_AutoDiscover::SnmpRangeSearch(uint32_t from, uint32_t to)
         if (a == to)
             return;
     }
+}
+
+bool TForm_AutoDiscover::SendRangeGet(const std::string& address, devlib::OidDescriptor* table)
+{
+    if (!RequestAddresses)
+        RequestAddresses = std::make_unique<std::list<ASNMPExList>>();
+    SnmpControl->SetAgent(address, Text(ED_SRead), Text(ED_SWrite));
+    endedSinceSend_ = false;
+    uint32_t id = 0;
+    const int32_t sent = SnmpControl->SendRequest(
+        table, "", "", "", devlib::SNMP_PDU_GET,
+        [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnRangeSnmpAnswer(r, t); }, -1, &id);
+    if (sent < 0) {
+        SendFailed("SNMP request to " + address + " not sent (" + std::to_string(sent) + ")");
+        return false;
+    }
+    RequestAddresses->push_back({address, id});
+    PendingDeadlines.push_back({address, plat::tickCount64() + static_cast<uint64_t>(timeoutMs_)});
+    ++Outstanding;
+    ED_Wait->setText(QString::number(Outstanding));
+    return true;
+}
+
+std::string TForm_AutoDiscover::EndRequest(uint32_t requestId)
+{
+    if (!RequestAddresses)
+        return "0";
+    const auto e = std::find_if(RequestAddresses->begin(), RequestAddresses->end(),
+                                [&](const ASNMPExList& r) { return r.RequestId == requestId; });
+    if (e == RequestAddresses->end())
+        return "0";
+    const std::string address = e->Address;
+    RequestAddresses->erase(e);
+    const auto p = std::find_if(PendingDeadlines.begin(), PendingDeadlines.end(),
+                                [&](const ASNMPList& d) { return d.Address == address; });
+    if (p != PendingDeadlines.end())
+        PendingDeadlines.erase(p);
+    return address;
 }
 
 // ---- results ----------------------------------------------------------------------------------------
@@ -894,26 +924,24 @@ void TForm_AutoDiscover::OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result
 void TForm_AutoDiscover::OnRangeSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
     if (result.status == devlib::CVSNMP_TIMEOUT) {
-        // The request has ended: its bookkeeping goes.
-        if (RequestAddresses) {
-            std::string address;
-            RequestAddresses->remove_if([&](const ASNMPExList& e) {
-                if (e.RequestId != result.requestId)
-                    return false;
-                address = e.Address;
-                return true;
-            });
-            auto p = std::find_if(PendingDeadlines.begin(), PendingDeadlines.end(),
-                                  [&](const ASNMPList& d) { return d.Address == address; });
-            if (p != PendingDeadlines.end())
-                PendingDeadlines.erase(p);
-        }
+        EndRequest(result.requestId);
         RequestTimedOut();
         return;
     }
-    if (!table || Refused(result, table) || result.status != 0 || OtherObjectID(table))
+    // The agent has answered: whatever the answer, the request needs no more bookkeeping (its
+    // time-out still comes and is counted). A second answer to it finds no address.
+    const std::string address = EndRequest(result.requestId);
+    if (!table)
         return;
-    const std::string address = FindRequestAddress(result.requestId);
+    if (result.status == kNoSuchName && result.row == kServicesRow && table == rangeTable_) {
+        // An agent need not serve sysServices, and one that does not fails the whole Get: the rest
+        // of the group is asked again without it, and sysServices is 0.
+        if (address != "0" && Running)
+            SendRangeGet(address, rangeWithoutServicesTable_);
+        return;
+    }
+    if (Refused(result, table) || result.status != 0 || OtherObjectID(table))
+        return;
     const auto ip = netmgr::ParseAddress(address);
     if (address == "0" || !ip || IsListed(address))
         return;

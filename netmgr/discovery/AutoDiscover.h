@@ -186,6 +186,12 @@ private:
     bool OtherObjectID(const devlib::OidDescriptor* system) const;
     // An agent's answer: counted, listed, kept.
     void SnmpDeviceFound(const devlib::OidDescriptor* system, const std::string& address, uint32_t ip);
+    // Sends one range Get of the table to the address and keeps its bookkeeping; false when the
+    // control could not send it.
+    bool SendRangeGet(const std::string& address, devlib::OidDescriptor* table);
+    // An answer has come or the time-out has passed: the request's entries of `RequestAddresses`
+    // and `PendingDeadlines` go. Returns its address, "0" for a request not in the list.
+    std::string EndRequest(uint32_t requestId);
     // Processes messages until nothing of the batch is out; false when the run was stopped.
     bool Drain();
     // The steps of the constructor: the request tables, the address inputs, the option groups, the
@@ -217,6 +223,8 @@ private:
     netmgr::CCompanyChain companies_;
     devlib::OidDescriptor broadcastTable_[9];
     devlib::OidDescriptor rangeTable_[8];
+    // The range table without its last row, asked of an agent that serves no sysServices.
+    devlib::OidDescriptor rangeWithoutServicesTable_[7];
     std::vector<std::string> savedTexts_;
     std::vector<std::string> memo_;
     bool freeing_ = false;

@@ -136,13 +136,14 @@ bool WholeAnswer(const devlib::OidDescriptor* table);
 // what an earlier answer left there, so a row counts only within an answer checked as a whole.
 bool RowAnswered(const devlib::OidDescriptor& row);
 // For an answer to a request of the system group (`table`: the sweep, probe, broadcast or range
-// table, its last row sysServices): empty when a device can be recorded from it, else what is
-// wrong with it ("1.3.6.1.2.1.2.2.1.10.1 for System Description", "1.3.6.1.2.1.1.1.0 as INTEGER
-// for System Description"). Each row must hold the object it asked for, as a value of the object's
-// type, except sysServices, which an agent need not serve (a GetNext then answers the object after
-// it, and the device has sysServices 0). An answer with a status (a value its row cannot take, too
-// few values) gives its status text, or the type of the value when that was not the row's; one
-// the codec could not decode is a "malformed answer".
+// table, its last row sysServices, or the range table without sysServices): empty when a device
+// can be recorded from it, else what is wrong with it ("1.3.6.1.2.1.2.2.1.10.1 for System
+// Description", "1.3.6.1.2.1.1.1.0 as INTEGER for System Description"). Each row must hold the
+// object it asked for, as a value of the object's type, except sysServices, which an agent need
+// not serve (a GetNext then answers the object after it, and the device has sysServices 0). An
+// answer with a status (a value its row cannot take, too few values) gives its status text, or the
+// type of the value when that was not the row's; one the codec could not decode is a "malformed
+// answer".
 std::string RefusedSystemAnswer(const devlib::CvSnmpError& result, const devlib::OidDescriptor* table);
 // True for the statuses of an answer that came but whose values the rows could not take (a value
 // its row cannot show, too few values, a datagram that does not decode).
@@ -199,9 +200,9 @@ public:
     // Places a device under the top domains `tops` (tree nodes of the domains under the root).
     void PlaceDevice(std::unique_ptr<netmgr::CNode> device, Placing placing, const std::vector<plat::TreeNode*>& tops);
     // A found-device record of kind 2 from a system group table whose first row is `first`, of an
-    // answer RefusedSystemAnswer takes (sysServices 0 when the agent serves none); false when a
-    // row does not hold its object as a value of its type, or a value cannot be read (a
-    // sysServices that is no number).
+    // answer RefusedSystemAnswer takes (sysServices 0 when the agent serves none, or when the
+    // table ends before it); false when a row does not hold its object as a value of its type, or
+    // a value cannot be read (a sysServices that is no number).
     static bool RecordFromTable(const devlib::OidDescriptor* first, uint32_t address, DataList& record);
     // The address of a device that answered a broadcast: the sender of the answer, never the
     // address the agent claims for itself (Linux agents name 127.0.0.1 first, others may name a

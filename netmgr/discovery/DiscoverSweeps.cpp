@@ -195,10 +195,14 @@ bool TF_DiscoverEngine::RecordFromTable(const devlib::OidDescriptor* rows, uint3
 {
     auto value = [&](int i) { return rows[i].value ? *rows[i].value : std::string(); };
     record = DataList{};
-    // Every row holds its object, of its type; sysServices may be absent.
+    // Every row holds its object, of its type; sysServices may be absent, or not asked (the table
+    // ends before it).
     for (int i = 0; i < 7; ++i) {
-        if (!rows[i].oid)
-            return false;
+        if (!rows[i].oid) {
+            if (i < 6)
+                return false;
+            break;
+        }
         if (RowAnswered(rows[i]) ? !devlib::AnsweredInType(rows[i]) : i < 6)
             return false;
     }

@@ -907,7 +907,7 @@ TEST_F(DefaultAgentTest, EngineSweepAndRepollingTakeSysServicesZero)
     ExpectTreeHoldsBothAgentsOnly();
 }
 
-TEST_F(DefaultAgentTest, DialogTakesNoValueFromAnotherAnswerAndTheRangeAsksSysServices)
+TEST_F(DefaultAgentTest, DialogBroadcastTakesNoValueFromAnotherAnswer)
 {
     SeedDomains();
     form_ = StartMainWindow(inst_.db, r_);
@@ -947,16 +947,45 @@ TEST_F(DefaultAgentTest, DialogTakesNoValueFromAnotherAnswerAndTheRangeAsksSysSe
         clickButton(d, "Save");
     });
     ExpectTreeHoldsBothAgentsOnly();
+    EXPECT_EQ(0, r_.pending());
+}
 
-    // A range Gets sysServices.0, which the agents do not serve, and the simulator serves none of
-    // the objects asked: nothing is found.
+// A range Gets the system group with sysServices.0, which the agents do not serve: their answer
+// names it with noSuchName, and they are asked again without it. The simulator serves none of the
+// objects asked. Every answer ends its request's bookkeeping before the request's time-out.
+TEST_F(DefaultAgentTest, DialogRangeListsAgentsWithoutSysServicesAndEndsEachRequestOnItsAnswer)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         TypeRange(d, Addr(11), Addr(13));
-        RunAndDrain(d);
-        EXPECT_EQ(0, d.ListView1->items().count());
-        EXPECT_EQ("0", d.ST_Count->text().toStdString());
-        EXPECT_TRUE(HasLine(d.MemoLines(), "Can't Found Device !  at ")) << ::testing::PrintToString(d.MemoLines());
-        EXPECT_FALSE(d.BT_Save->isEnabled());
+        typeText(d.ED_Timeout, "5000");
+        ASSERT_TRUE(clickButton(d, "Start"));
+        const auto answered = [&] { return d.ListView1->items().count() == 2 && d.RequestAddresses->empty(); };
+        ASSERT_TRUE(pumpUntil(answered, 4s)) << ::testing::PrintToString(d.MemoLines());
+        // Three Gets and two without sysServices, none timed out yet.
+        EXPECT_EQ(5, d.Outstanding);
+        EXPECT_TRUE(d.PendingDeadlines.empty());
+        ASSERT_TRUE(
+            pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
+        // Rows are numbered in the order the agents answered.
+        std::map<std::string, std::string> listed;
+        for (const auto& row : Rows(d.ListView1))
+            listed[row.at(1)] = row.at(2);
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), AgentDescr(11)}, {Addr(12), AgentDescr(12)}}), listed);
+        EXPECT_EQ("2", d.ST_Count->text().toStdString());
+        const auto memo = d.MemoLines();
+        for (int n : {11, 12})
+            EXPECT_EQ(1, std::count_if(memo.begin(), memo.end(),
+                                       [&](const std::string& l) {
+                                           return l.rfind("Found Device ! IP = " + Addr(n) + " at ", 0) == 0;
+                                       }))
+                << n;
+        EXPECT_FALSE(HasLine(memo, "Can't Found Device !")) << ::testing::PrintToString(memo);
+        EXPECT_TRUE(d.BT_Save->isEnabled());
+        EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_range_default_agents.png"));
+        r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+        clickButton(d, "Save");
     });
     ExpectTreeHoldsBothAgentsOnly();
     EXPECT_EQ(0, r_.pending());
@@ -1142,11 +1171,25 @@ TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
         ExpectRefused(d.MemoLines(), "Found Device ! IP = ", {12, 13, 14, 15, 16, 17, 18});
         EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_wrong_types.png"));
     });
-    // A range asks the system group only, by Get: .18 is taken there.
+    // A range asks the system group only, by Get: .18 is taken there. A refused answer ends its
+    // request's bookkeeping as a taken one does, before the request's time-out.
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         typeText(d.ED_SRead, "kestro");
         TypeRange(d, Addr(11), Addr(18));
-        RunAndDrain(d);
+        typeText(d.ED_Timeout, "5000");
+        ASSERT_TRUE(clickButton(d, "Start"));
+        const auto refusals = [&] {
+            const auto memo = d.MemoLines();
+            return std::count_if(memo.begin(), memo.end(),
+                                 [](const std::string& l) { return l.rfind("answer from ", 0) == 0; });
+        };
+        ASSERT_TRUE(pumpUntil([&] { return d.ListView1->items().count() == 2 && refusals() == 6; }, 4s))
+            << ::testing::PrintToString(d.MemoLines());
+        EXPECT_EQ(8, d.Outstanding);
+        EXPECT_TRUE(d.RequestAddresses->empty());
+        EXPECT_TRUE(d.PendingDeadlines.empty());
+        ASSERT_TRUE(
+            pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
         EXPECT_EQ(
             (std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}, {Addr(18), "Simulated agent 18"}}),
             listed(d));
