@@ -157,6 +157,11 @@ struct Row {
                 old = std::move(v);
                 return;
             }
+        add(name, std::move(v));
+    }
+    // Appends a column the row does not have yet (a row being built from nothing).
+    void add(std::string_view name, Value v)
+    {
         if (cols.empty())
             cols.reserve(16);   // an object row has up to 13 columns
         cols.emplace_back(name, std::move(v));
@@ -174,13 +179,7 @@ public:
     RowInsert(Database& db, const std::string& table, const ModuleStore::Layout& layout)
         : db_(db), table_(table), layout_(layout)
     {
-        std::string sql = "INSERT INTO " + plat::db::quoteIdentifier(table) + " (";
-        for (size_t k = 0; k < layout.fields.size(); ++k)
-            sql += (k ? ", " : "") + plat::db::quoteIdentifier(layout.fields[k].name);
-        sql += ") VALUES (";
-        for (size_t k = 0; k < layout.fields.size(); ++k)
-            sql += k ? ", ?" : "?";
-        sql += ")";
+        const std::string sql = "INSERT INTO " + plat::db::quoteIdentifier(table) + layout.insertColumns;
         if (sqlite3_prepare_v3(db.handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                &st_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st_);
@@ -193,16 +192,15 @@ public:
 
     void add(const Row& row)
     {
-        for (const auto& [name, v] : row.cols) {
-            const auto at = layout_.position.find(name);
-            if (at == layout_.position.end())
-                throw plat::db::DbError(fmt::format("cannot add a row to {}: no field {}", table_, name));
-            const int k = static_cast<int>(at->second) + 1;
+        for (size_t c = 0; c < row.cols.size(); ++c) {
+            const auto& [name, v] = row.cols[c];
+            const size_t position = positionOf(c, name);
+            const int k = static_cast<int>(position) + 1;
             if (v.isText()) {
                 // A text longer than its field is cut to the field's width, as an assignment to
                 // the field would; the row is still written.
                 size_t size = v.text().size();
-                const int width = layout_.textWidths[at->second];
+                const int width = layout_.textWidths[position];
                 if (width > 0 && size > static_cast<size_t>(width))
                     size = static_cast<size_t>(width);
                 sqlite3_bind_text64(st_, k, v.text().data(), size, SQLITE_STATIC, SQLITE_UTF8);
@@ -224,10 +222,26 @@ public:
     }
 
 private:
+    // The field position of a row's c-th column. The rows of a table mostly set the same columns
+    // in the same order, so the position found for the last row's c-th column is tried first.
+    size_t positionOf(size_t c, const std::string& name)
+    {
+        if (c < recent_.size() && recent_[c].first == name)
+            return recent_[c].second;
+        const auto at = layout_.position.find(name);
+        if (at == layout_.position.end())
+            throw plat::db::DbError(fmt::format("cannot add a row to {}: no field {}", table_, name));
+        if (c >= recent_.size())
+            recent_.resize(c + 1);
+        recent_[c] = {name, at->second};
+        return at->second;
+    }
+
     Database& db_;
     std::string table_;
     const ModuleStore::Layout& layout_;
     sqlite3_stmt* st_ = nullptr;
+    std::vector<std::pair<std::string, size_t>> recent_;
 };
 
 namespace modulerows {
@@ -260,21 +274,22 @@ using modulerows::ObjectRows;
 
 namespace {
 
+// Appends the syntax columns of a node to a row being built, which has none of them yet.
 void SetSyntaxClauses(Row& row, const SmiNode* n)
 {
     if (!n->syntax) {
-        row.set("Mib_Syntax", kSyntaxNone);
+        row.add("Mib_Syntax", kSyntaxNone);
         return;
     }
-    row.set("Mib_Syntax", n->syntax->code);
+    row.add("Mib_Syntax", n->syntax->code);
     if (n->syntax->code == synSequenceOf) {
         const std::string seq = SequenceElementsText(n->syntax->elementType);
         if (!seq.empty())
-            row.set("Sequence_Clause", seq);
+            row.add("Sequence_Clause", seq);
     } else if (n->syntax->code == synSequence) {
         const std::string idx = IndexItemsText(n->index);
         if (!idx.empty())
-            row.set("Index_Clause", idx);
+            row.add("Index_Clause", idx);
     }
 }
 
@@ -282,30 +297,30 @@ Row NodeRow(const SmiNode* n, const std::string& oid)
 {
     Row row;
     const std::string& name = Text(n->name);
-    row.set("OID", oid);
-    row.set("Label", name.empty() ? "NULL(oid:" + oid + ")" : name);
-    row.set("Parent_OID", ParentOidText(oid));
-    row.set("Description", n->description);
-    row.set("MIB_Module_Name", Text(n->module ? n->module->name : nullptr));
+    row.add("OID", oid);
+    row.add("Label", name.empty() ? "NULL(oid:" + oid + ")" : name);
+    row.add("Parent_OID", ParentOidText(oid));
+    row.add("Description", n->description);
+    row.add("MIB_Module_Name", Text(n->module ? n->module->name : nullptr));
     if (n->flags & nfLeaf) {
-        row.set("ref", n->reference);
-        row.set("Status", StatusCode(Text(n->status)));
-        row.set("Access", AccessCode(Text(n->access)));
-        row.set("Mib_Syntax", n->syntax ? n->syntax->code : kSyntaxNone);
+        row.add("ref", n->reference);
+        row.add("Status", StatusCode(Text(n->status)));
+        row.add("Access", AccessCode(Text(n->access)));
+        row.add("Mib_Syntax", n->syntax ? n->syntax->code : kSyntaxNone);
         std::string composed;
         if (n->syntax)
             composed = n->syntax->name ? n->syntax->name->text
                                        : Text(n->syntax->parent ? n->syntax->parent->name : nullptr);
-        row.set("Composed_Syntax", composed);
+        row.add("Composed_Syntax", composed);
         const std::string constraint = ConstraintMemo(n->syntax);
         if (!constraint.empty())
-            row.set("Sequence_Clause", constraint);
+            row.add("Sequence_Clause", constraint);
         return row;
     }
     if (n->status && !n->status->text.empty())
-        row.set("Status", StatusCode(n->status->text));
+        row.add("Status", StatusCode(n->status->text));
     if (n->access && !n->access->text.empty())
-        row.set("Access", AccessCode(n->access->text));
+        row.add("Access", AccessCode(n->access->text));
     SetSyntaxClauses(row, n);
     return row;
 }
@@ -329,15 +344,15 @@ void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notif
             return;
         Row row;
         const std::string name = AncestorLabel(n);
-        row.set("OID", oid);
-        row.set("Label", name);
-        row.set("Parent_OID", name == "iso" ? std::string("NULL") : ParentOidText(oid));
-        row.set("Description", n->description);
-        row.set("MIB_Module_Name", Text(n->module ? n->module->name : nullptr));
+        row.add("OID", oid);
+        row.add("Label", name);
+        row.add("Parent_OID", name == "iso" ? std::string("NULL") : ParentOidText(oid));
+        row.add("Description", n->description);
+        row.add("MIB_Module_Name", Text(n->module ? n->module->name : nullptr));
         if (!notification)
             SetSyntaxClauses(row, n);
         else if (n->name == notification)
-            row.set("Mib_Syntax", kSyntaxNotification);
+            row.add("Mib_Syntax", kSyntaxNotification);
         rows.add(std::move(row), oid, name, n);
     }
 }
@@ -711,10 +726,16 @@ const ModuleStore::Layout& ModuleStore::layout(const std::string& table)
     if (it == layouts_.end()) {
         Layout l;
         l.fields = db_.fieldDefs(table);
+        l.insertColumns = " (";
         for (const auto& def : l.fields) {
+            l.insertColumns += (l.textWidths.empty() ? "" : ", ") + plat::db::quoteIdentifier(def.name);
             l.position.emplace(def.name, l.textWidths.size());
             l.textWidths.push_back(def.type == plat::db::FieldType::String && def.size > 0 ? def.size : 0);
         }
+        l.insertColumns += ") VALUES (";
+        for (size_t k = 0; k < l.fields.size(); ++k)
+            l.insertColumns += k ? ", ?" : "?";
+        l.insertColumns += ")";
         it = layouts_.emplace(table, std::move(l)).first;
     }
     return it->second;

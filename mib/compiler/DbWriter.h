@@ -84,6 +84,7 @@ public:
         std::vector<plat::db::FieldDef> fields;
         std::unordered_map<std::string, size_t> position;
         std::vector<int> textWidths;
+        std::string insertColumns; // " (a, b) VALUES (?, ?)": an INSERT's text after the table name
     };
 
 private:

@@ -309,6 +309,12 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
         throw DbError(fmt::format("Cannot open database file {}: {}", path, std::strerror(errno)));
     if (!S_ISREG(st.st_mode)) throw DbError(fmt::format("Cannot open database file {}: not a file", path));
 
+    // SQLite counts every allocation it makes under one lock for the whole process; nothing here
+    // reads those counts, so the library is set up without them before its first connection.
+    // (Once the library is in use the setting is refused, and it keeps counting: no harm done.)
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+
     auto impl = std::make_shared<Database::Impl>();
     impl->path = path;
     // A connection is only ever used by the thread that opened it: it takes no mutex of its own.
