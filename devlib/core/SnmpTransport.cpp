@@ -89,11 +89,14 @@ void tellOwner(intptr_t owner, uintptr_t wParam, int32_t id)
 
 // The time-out scan is a single-shot timer armed for the earliest moment it has work: the first
 // deadline of a waiting request, or, while an answer or a trap is held for its window, a check
-// every kTrapKeepMs that the window is still there. Under a test's manual clock the scan polls
+// every kHeldCheckMs that the window is still there. Under a test's manual clock the scan polls
 // every kSnmpTimerPeriod of real time instead, as the clock it compares with moves in jumps.
 // scanDue is the moment the armed timer fires (0 when it polls or is off); a due moment later
 // than that needs no new arming: the earlier pass arms the timer again.
 uint64_t g_scanDue = 0;
+// How often what is held for a window (an answer or a trap not yet fetched) is checked for a
+// window that has gone.
+constexpr uint64_t kHeldCheckMs = 250;
 
 void armScanAt(uint64_t due)
 {
@@ -238,12 +241,12 @@ void scanTimeouts()
     // nothing left the program sleeps until its next request.
     uint64_t due = 0;
     for (const SnmpPendingRequest& p : list) {
-        const uint64_t at = p.answered ? now + kTrapKeepMs : expiryOf(p);
+        const uint64_t at = p.answered ? now + kHeldCheckMs : expiryOf(p);
         if (due == 0 || at < due)
             due = at;
     }
-    if (!t.traps.empty() && (due == 0 || now + kTrapKeepMs < due))
-        due = now + kTrapKeepMs;
+    if (!t.traps.empty() && (due == 0 || now + kHeldCheckMs < due))
+        due = now + kHeldCheckMs;
     if (due == 0) {
         stopScan();
     } else if (!plat::manualClockEnabled() || g_scanDue != 0) {
@@ -389,7 +392,7 @@ void receiveTrap()
     const int32_t id = stored.id;
     t.traps.push_back(std::move(stored));
     // A held trap whose window goes before fetching it is freed by the scan.
-    armScanAt(plat::tickCount64() + kTrapKeepMs);
+    armScanAt(plat::tickCount64() + kHeldCheckMs);
     post(f->window, CVM_SNMPTRAP, 0, id);
 }
 
