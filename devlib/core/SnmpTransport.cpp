@@ -250,7 +250,7 @@ void scanTimeouts()
     if (due == 0) {
         stopScan();
     } else if (!plat::manualClockEnabled() || g_scanDue != 0) {
-        g_scanDue = 0;   // the timer that fired is armed again for the next pass
+        g_scanDue = 0; // the timer that fired is armed again for the next pass
         armScanAt(due);
     }
     // The owners are told once the scan is done: their handlers may send or end requests.

@@ -410,7 +410,7 @@ TEST_F(TransportTest, TimeOutsWakeTheTransportOnlyAtTheirDeadlines)
     pumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(afterLast, timers.count);
     EXPECT_EQ(2u, owner.got.size());
-    EXPECT_TRUE(agent.receive(100).has_value());   // each request went out once
+    EXPECT_TRUE(agent.receive(100).has_value()); // each request went out once
     EXPECT_TRUE(agent.receive(100).has_value());
     EXPECT_FALSE(agent.receive(100).has_value());
 }

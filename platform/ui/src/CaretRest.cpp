@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <algorithm>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStyleHints>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -46,11 +46,8 @@ protected:
         case QEvent::MouseMove:
         case QEvent::Wheel:
         case QEvent::InputMethod:
-        case QEvent::TouchBegin:
-            input();
-            break;
-        default:
-            break;
+        case QEvent::TouchBegin: input(); break;
+        default: break;
         }
         return false;
     }

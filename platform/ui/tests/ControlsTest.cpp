@@ -24,8 +24,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyleHints>
 #include <QSplitter>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolBar>
 
