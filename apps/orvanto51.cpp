@@ -5,6 +5,7 @@
 #include <netmgr/core/ui/MainForm.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <netmgr/views/maps/TopologyForm.h>
+#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::restCaretWhenIdle();
     plat::handleSessionEnd();
     plat::useProgramIcon();
     plat::setApplicationTitle(netmgr::ApplicationTitle);

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace devlib {
@@ -549,6 +551,12 @@ bool CvSnmpControl::WaitIdle(uint32_t limitMs)
     if (window_->dispatching())
         return outstanding_ == 0;
     const uint64_t start = plat::tickCount64();
+    // The transport wakes the loop at each request's deadline; this timer wakes it at the limit.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    if (limitMs)
+        limit.start(static_cast<int>(std::min<uint32_t>(limitMs, std::numeric_limits<int>::max())));
     while (outstanding_ > 0) {
         if (limitMs && plat::tickCount64() - start >= limitMs)
             return false;
@@ -558,8 +566,8 @@ bool CvSnmpControl::WaitIdle(uint32_t limitMs)
             QCoreApplication::sendPostedEvents();
             return outstanding_ == 0;
         }
-        // While a request waits the transport's 20 ms scan wakes the loop, so this never sleeps
-        // past a deadline. An answer is delivered on the pass that reads it; one that came while
+        // While a request waits the transport's scan wakes the loop at its deadline, so this never
+        // sleeps past it. An answer is delivered on the pass that reads it; one that came while
         // the transport's window was busy is posted, and delivered here too.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();

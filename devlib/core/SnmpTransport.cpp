@@ -4,6 +4,7 @@
 
 #include <plat/MessageWindow.h>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <map>
@@ -86,12 +87,49 @@ void tellOwner(intptr_t owner, uintptr_t wParam, int32_t id)
     plat::MessageWindow::deliver(static_cast<plat::WindowHandle>(owner), CVM_SNMPREPLY, wParam, id);
 }
 
-// The time-out scan runs only while a request waits or a trap is held for its window.
-void startScan()
+// The time-out scan is a single-shot timer armed for the earliest moment it has work: the first
+// deadline of a waiting request, or, while an answer or a trap is held for its window, a check
+// every kHeldCheckMs that the window is still there. Under a test's manual clock the scan polls
+// every kSnmpTimerPeriod of real time instead, as the clock it compares with moves in jumps.
+// scanDue is the moment the armed timer fires (0 when it polls or is off); a due moment later
+// than that needs no new arming: the earlier pass arms the timer again.
+uint64_t g_scanDue = 0;
+// How often what is held for a window (an answer or a trap not yet fetched) is checked for a
+// window that has gone.
+constexpr uint64_t kHeldCheckMs = 250;
+
+void armScanAt(uint64_t due)
 {
     Transport& t = T();
-    if (t.window && !t.window->timerActive(CV_SNMP_TIMER))
-        t.window->setRealTimer(CV_SNMP_TIMER, kSnmpTimerPeriod);
+    if (!t.window)
+        return;
+    if (plat::manualClockEnabled()) {
+        if (!t.window->timerActive(CV_SNMP_TIMER) || g_scanDue != 0) {
+            t.window->setRealTimer(CV_SNMP_TIMER, kSnmpTimerPeriod);
+            g_scanDue = 0;
+        }
+        return;
+    }
+    if (t.window->timerActive(CV_SNMP_TIMER) && g_scanDue != 0 && g_scanDue <= due)
+        return;
+    const uint64_t now = plat::tickCount64();
+    const uint64_t wait = due > now ? due - now : 1;
+    g_scanDue = now + wait;
+    t.window->setRealTimer(CV_SNMP_TIMER, static_cast<unsigned>(std::min<uint64_t>(wait, UINT32_MAX / 2)));
+}
+
+// A request is over when the tick count is greater than its deadline.
+uint64_t expiryOf(const SnmpPendingRequest& p)
+{
+    return p.deadline + 1;
+}
+
+void stopScan()
+{
+    Transport& t = T();
+    g_scanDue = 0;
+    if (t.window)
+        t.window->killTimer(CV_SNMP_TIMER);
 }
 
 void closeSocket(int& fd)
@@ -199,9 +237,22 @@ void scanTimeouts()
         }
     }
     removeOrphanTraps();
-    // Nothing waits and no trap is held for its window: the program sleeps until its next request.
-    if (list.empty() && t.traps.empty() && t.window)
-        t.window->killTimer(CV_SNMP_TIMER);
+    // The next pass: the earliest deadline still waiting, or the check of what is held. With
+    // nothing left the program sleeps until its next request.
+    uint64_t due = 0;
+    for (const SnmpPendingRequest& p : list) {
+        const uint64_t at = p.answered ? now + kHeldCheckMs : expiryOf(p);
+        if (due == 0 || at < due)
+            due = at;
+    }
+    if (!t.traps.empty() && (due == 0 || now + kHeldCheckMs < due))
+        due = now + kHeldCheckMs;
+    if (due == 0) {
+        stopScan();
+    } else if (!plat::manualClockEnabled() || g_scanDue != 0) {
+        g_scanDue = 0; // the timer that fired is armed again for the next pass
+        armScanAt(due);
+    }
     // The owners are told once the scan is done: their handlers may send or end requests.
     for (const Expired& e : expired)
         tellOwner(e.owner, CVSNMP_E_TIMEOUT, e.id);
@@ -341,7 +392,7 @@ void receiveTrap()
     const int32_t id = stored.id;
     t.traps.push_back(std::move(stored));
     // A held trap whose window goes before fetching it is freed by the scan.
-    startScan();
+    armScanAt(plat::tickCount64() + kHeldCheckMs);
     post(f->window, CVM_SNMPTRAP, 0, id);
 }
 
@@ -377,6 +428,7 @@ void destroyWindow()
     t.traps.clear();
     t.malformed.clear();
     t.trapBytes = 0;
+    g_scanDue = 0;
     t.window.reset();
 }
 
@@ -457,8 +509,9 @@ int32_t _OVSnmpSend(const SnmpRequestHeader* header, SnmpPdu* pdu)
     entry.pdu.agent = to;
     entry.datagram.assign(t.buffer, t.buffer + length);
     entry.deadline = plat::tickCount64() + header->timeout;
+    const uint64_t expiry = expiryOf(entry);
     t.pending.push_back(std::move(entry));
-    startScan();
+    armScanAt(expiry);
     return 0;
 }
 
@@ -475,6 +528,9 @@ int32_t _OVSnmpReceive(int32_t requestId, SnmpReceiveFn callback)
         SnmpPdu answer = std::move(it->answers.front());
         it->answers.pop_front();
         it->answered = !it->answers.empty();
+        // Fetched: the broadcast waits for its deadline again.
+        if (!it->answered)
+            armScanAt(expiryOf(*it));
         if (callback)
             callback(&answer, &*it);
         return 0;

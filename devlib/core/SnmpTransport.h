@@ -1,9 +1,10 @@
 #pragma once
 // The UDP transport of the device library: the functions exported by every program that links
 // it. One request socket per process, a list of pending requests with deadlines, and one hidden
-// message window that handles socket readiness and, while a request waits, a 20 ms time-out scan,
-// and tells each request's owner window about its answer or its time-out on the pass that finds
-// it (after the owner's running handler returns, never inside it). No threads, no retransmission.
+// message window that handles socket readiness and runs the time-out scan on a single-shot timer
+// armed for the earliest deadline of a waiting request (no timer while nothing waits). Each
+// request's owner window hears of its answer or its time-out on the pass that finds it (after the
+// owner's running handler returns, never inside it). No threads, no retransmission.
 #include "SnmpPdu.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ constexpr uint32_t CVM_TRAPSOCKET = 1026;   // trap socket readable (hidden wind
 constexpr uint32_t CVM_SNMPREPLY = 1624;    // to a request's owner: wParam 0 / 139 / 4203, lParam request id
 constexpr uint32_t CVM_SNMPTRAP = 1625;     // to a trap filter's window: wParam 0, lParam id of the stored trap
 constexpr uintptr_t CV_SNMP_TIMER = 258;
-constexpr unsigned kSnmpTimerPeriod = 20;
+constexpr unsigned kSnmpTimerPeriod = 20; // the scan's period under a test's manual clock
 constexpr uint16_t kAgentPort = 161;
 constexpr uint16_t kTrapPort = 162;
 constexpr uint32_t kTrapKeepMs = 3000;

@@ -344,3 +344,60 @@ TEST_F(TransportTest, UnfetchedTrapsAreBoundedAndTheOldestGoFirst)
     EXPECT_EQ(0u, SnmpTrapQueue().bytes);
     _OVSnmpTrapDone(ownerHandle);
 }
+
+namespace {
+
+// Counts the timer events the message windows of the process get (the transport's hidden window
+// is the only one here with a timer).
+struct WindowTimerCount : QObject {
+    int count = 0;
+    WindowTimerCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~WindowTimerCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (e->type() == QEvent::Timer && qobject_cast<plat::MessageWindow*>(receiver))
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// Requests to an agent that never answers: each time-out comes once, after its own deadline, with
+// the time-out code, and the transport wakes for the deadlines only, not every few milliseconds.
+TEST_F(TransportTest, TimeOutsWakeTheTransportOnlyAtTheirDeadlines)
+{
+    UdpPeer agent("127.0.0.2");
+    ASSERT_TRUE(agent.bound());
+    Owner owner;
+    WindowTimerCount timers;
+    const auto start = Clock::now();
+    // The later deadline goes out first: the earlier one must not wait for it.
+    const int32_t late = sendGet(owner.handle(), 900);
+    const int32_t early = sendGet(owner.handle(), 400);
+    ASSERT_TRUE(pumpUntil([&] { return !owner.got.empty(); }, std::chrono::seconds(10)));
+    const auto firstAt = Clock::now() - start;
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(10)));
+    const auto secondAt = Clock::now() - start;
+
+    EXPECT_EQ(early, owner.got[0].lParam);
+    EXPECT_EQ(late, owner.got[1].lParam);
+    for (const Message& m : owner.got) {
+        EXPECT_EQ(CVM_SNMPREPLY, m.msg);
+        EXPECT_EQ(uintptr_t(CVSNMP_E_TIMEOUT), m.wParam);
+    }
+    EXPECT_GE(firstAt, std::chrono::milliseconds(400));
+    EXPECT_GE(secondAt, std::chrono::milliseconds(900));
+    EXPECT_EQ(0u, SnmpPendingCount());
+    // One pass per deadline, and a spare one for a timer that fires a little early.
+    EXPECT_LE(timers.count, 4);
+
+    // Nothing waits: the transport sleeps.
+    const int afterLast = timers.count;
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(afterLast, timers.count);
+    EXPECT_EQ(2u, owner.got.size());
+    EXPECT_TRUE(agent.receive(100).has_value()); // each request went out once
+    EXPECT_TRUE(agent.receive(100).has_value());
+    EXPECT_FALSE(agent.receive(100).has_value());
+}

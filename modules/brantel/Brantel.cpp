@@ -4,6 +4,7 @@
 
 #include <devlib/core/CvSnmpControl.h>
 #include <modules/common/ModuleCommandLine.h>
+#include <plat/CaretRest.h>
 #include <plat/Fonts.h>
 #include <plat/Pictures.h>
 #include <plat/Session.h>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         std::fill(s.begin(), s.end(), '\0');
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::restCaretWhenIdle();
     plat::handleSessionEnd();
     plat::useProgramIcon();
     int status = 0;

@@ -1,5 +1,6 @@
 #include "ModuleStart.h"
 
+#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Form.h>
@@ -88,6 +89,7 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
 
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::restCaretWhenIdle();
     plat::handleSessionEnd();
     if (program.applicationTitle)
         plat::setApplicationTitle(program.applicationTitle);

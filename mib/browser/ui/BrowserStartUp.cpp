@@ -7,6 +7,7 @@
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
 #include <mib/progress/ProgressForm.h>
+#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
@@ -96,6 +97,7 @@ int MaskellMain(int argc, char** argv)
     HideCommunities(argc, argv);
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::restCaretWhenIdle();
     plat::handleSessionEnd();
     // A settings store that cannot be used is named once, with its file or folder.
     plat::setRegistryReporter(

@@ -203,11 +203,16 @@ void Tbrowser_form::BuildControls()
     paintTimer_ = new QTimer(this);
     paintTimer_->setInterval(kPaintIntervalMs);
     connect(paintTimer_, &QTimer::timeout, this, [this] {
+        // A tick with no new row stops the timer: a query waiting for a silent agent does not
+        // wake the program; the next row starts it again.
+        const bool rows = !pendingRows_.empty();
         ShowRows();
         QWidget* list = ListView1->view();
         list->setUpdatesEnabled(true);
         list->repaint();
         list->setUpdatesEnabled(false);
+        if (!rows)
+            paintTimer_->stop();
     });
     PopupMenu1 = new QMenu(this);
     const plat::MenuEntry popupRows[] = {
@@ -352,6 +357,7 @@ void Tbrowser_form::EnableCommands(bool on)
     if (on)
         ShowRows();
     ListView1->view()->setUpdatesEnabled(on);
+    paintRows_ = !on;
     if (on) {
         paintTimer_->stop();
         FitColumns();
@@ -501,6 +507,8 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
         if (!rowListed) {
             pendingRows_.push_back(std::move(row));
             rowListed = true;
+            if (paintRows_ && !paintTimer_->isActive())
+                paintTimer_->start();
         }
         if (stopRequested_) {
             ShowStatus(3, ctx_.interruptedText);

@@ -134,6 +134,7 @@ private:
     int queriesSent_ = 0;
     std::string statusText_;       // the single status text
     QTimer* paintTimer_ = nullptr; // shows the rows of a running query a few times a second
+    bool paintRows_ = false;       // a query runs: rows that come are shown by the paint timer
     std::vector<plat::NewListItem> pendingRows_;
     plat::ImageList* ImageList1 = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <plat/Registry.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -261,8 +262,8 @@ void SnmpEventProcessor::start()
             timer_ = nullptr;
             notifiers_.clear();
         });
-        timer_->setInterval(20);
-        timer_->setSingleShot(false);
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_, &QTimer::timeout, [this] { tick(); });
         snmppp::SNMPSetSocketsChangedHook([this] { watchSockets(); });
     }
@@ -284,16 +285,24 @@ bool SnmpEventProcessor::active() const
     return timer_ && started_;
 }
 
-// The 20 ms timer (retries and time-outs) runs only while a request waits: an idle program sleeps.
+// The timer is single-shot, armed for the next retry or time-out of the requests waiting (none
+// while nothing waits: an idle program sleeps). One armed sooner than needed is left as it is: its
+// tick arms it again.
 void SnmpEventProcessor::armTimer()
 {
     if (!timer_)
         return;
-    const bool want = started_ && !busy_ && snmppp::SNMPHasPendingRequests();
-    if (want && !timer_->isActive())
-        timer_->start();
-    else if (!want && timer_->isActive())
-        timer_->stop();
+    const int ms = started_ && !busy_ ? snmppp::SNMPNextEventMs() : -1;
+    if (ms < 0) {
+        if (timer_->isActive())
+            timer_->stop();
+        return;
+    }
+    const qint64 due = QDeadlineTimer::current().deadline() + ms;
+    if (timer_->isActive() && armedDue_ <= due)
+        return;
+    armedDue_ = due;
+    timer_->start(ms);
 }
 
 // Keeps one read notifier per socket of the requests waiting. The notifier of a socket that waits

@@ -1,5 +1,5 @@
 #pragma once
-// The request layer's shared session: the one global SNMP session, the 20 ms event pump that runs
+// The request layer's shared session: the one global SNMP session, the event pump that runs
 // the completion callbacks, the default request settings every new request copies, the SNMPv3
 // engine-boots file, and the layer's error codes with their texts.
 //
@@ -99,7 +99,7 @@ CvSNMPDefaults CvSNMPInitialize(const std::string& directory);
 snmppp::Snmp* CvSNMPGlobalSession();
 
 // The event pump: handles SNMP replies as soon as a request's socket is readable, on that pass,
-// and retries and time-outs on a 20 ms timer that runs only while a request waits, running the
+// and retries and time-outs on a single-shot timer armed for the next one due, running the
 // completion callbacks. It never nests: the timer and the socket watch are off while the callbacks
 // run, so an answer that comes meanwhile is handled after they return.
 class SnmpEventProcessor {
@@ -118,6 +118,7 @@ private:
     void enableWatch(bool on);
     void armTimer();
     QTimer* timer_ = nullptr;
+    std::int64_t armedDue_ = 0; // when the armed timer fires (QDeadlineTimer's clock, ms)
     bool started_ = false;
     bool busy_ = false;
     // A socket's read watch; one whose socket waits for no answer is kept switched off, so a walk

@@ -439,6 +439,20 @@ private:
     bool bound_ = false;
 };
 
+// Counts the ticks of the layer's timer: the one timer the application object owns here.
+struct LayerTimerCount : QObject {
+    int count = 0;
+    LayerTimerCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LayerTimerCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (e->type() == QEvent::Timer && qobject_cast<QTimer*>(receiver) &&
+            receiver->parent() == QCoreApplication::instance())
+            ++count;
+        return false;
+    }
+};
+
 TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
 {
     SilentAgent silent("127.0.0.2");
@@ -464,6 +478,7 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(20);
+        LayerTimerCount layerTicks;
         Outcome& o = outcomes().emplace_back();
         Pdu p = onePdu(kSysDescr, SNMP_SECURITY_LEVEL_AUTH_PRIV);
         QElapsedTimer clock;
@@ -478,6 +493,8 @@ TEST_F(SnmpSession, SilentAgentTimesOutWhileTimersKeepRunning)
         EXPECT_GE(elapsed, 900);
         EXPECT_LE(elapsed, 2000);
         EXPECT_GE(ticks, int(elapsed / 20) / 2);   // the 20 ms timer kept firing all along
+        // The layer itself wakes for the retry and the time-out (and the probe's), not every 20 ms.
+        EXPECT_LE(layerTicks.count, 8);
         runUntil([] { return false; }, 100);
         EXPECT_EQ(o.calls, 1);
     }

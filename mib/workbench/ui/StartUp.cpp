@@ -8,6 +8,7 @@
 #include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/progress/ProgressForm.h>
+#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
@@ -141,6 +142,7 @@ int KelvrinMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::restCaretWhenIdle();
     plat::handleSessionEnd();
     // A settings store that cannot be used is named once, with its file or folder.
     plat::setRegistryReporter(

@@ -7,6 +7,7 @@
 #include <devlib/core/CvSnmpControl.h>
 #include <modules/skylane/core/MessageTables.h>
 #include <modules/skylane/core/StartOptions.h>
+#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Paths.h>
@@ -65,6 +66,7 @@ int run(int argc, char** argv)
     const int switches = ScanCommandLine(argc, argv, SnmpData);
     QApplication app(argc, argv);
     plat::useFormFonts();
+    plat::restCaretWhenIdle();
     plat::handleSessionEnd();
     plat::useProgramIcon();
     ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);

@@ -389,8 +389,6 @@ int bindToPeer(Request& r)
     peer.sin_port = htons(r.target->get_address().get_port());
     if (::connect(t->sock, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0)
         return SNMP_CLASS_TL_FAILED;
-    if (!r.sync)
-        socketsChanged();
     return 0;
 }
 
@@ -423,8 +421,6 @@ int openRequestSession(Request& r)
         if (g_idle.sess && g_idle.key == r.reuseKey) {
             r.sess = std::exchange(g_idle.sess, nullptr);
             g_idle.key.clear();
-            if (!r.sync)
-                socketsChanged();
             return 0;
         }
     } else {
@@ -554,6 +550,9 @@ int sendAs(Request& r, netsnmp_pdu* p, Stage stage)
         return st ? st : SNMP_CLASS_TL_FAILED;
     }
     r.stage = stage;
+    // Told once the request is out, so that a watcher sees its socket and its time-out.
+    if (!r.sync)
+        socketsChanged();
     return 0;
 }
 
@@ -979,6 +978,45 @@ int SNMPProcessPendingEvents(int readySocket)
         ++ran;
     }
     return ran;
+}
+
+int SNMPNextEventMs()
+{
+    if (!completed().empty())
+        return 0;
+    bool waiting = false;
+    bool haveTimeout = false;
+    timeval earliest{0, 0};
+    netsnmp_large_fd_set fds;
+    netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
+    for (auto& [token, r] : requests()) {
+        if (r->sync || r->stage == Stage::Done)
+            continue;
+        waiting = true;
+        if (r->sendAfterProbe) {
+            haveTimeout = true;
+            earliest = timeval{0, 0};
+            break;
+        }
+        if (!r->sess)
+            continue;
+        int nfds = 0;
+        int block = 1;
+        timeval t{0, 0};
+        snmp_sess_select_info2(r->sess, &nfds, &fds, &t, &block);
+        if (!block && (!haveTimeout || timercmp(&t, &earliest, <))) {
+            earliest = t;
+            haveTimeout = true;
+        }
+    }
+    netsnmp_large_fd_set_cleanup(&fds);
+    if (!waiting)
+        return -1;
+    if (!haveTimeout)
+        return 100; // Net-SNMP named no time-out: look again soon
+    const long long ms = static_cast<long long>(earliest.tv_sec) * 1000 + (earliest.tv_usec + 999) / 1000;
+    // Net-SNMP ends a request only once its moment has passed: never sooner than 1 ms.
+    return static_cast<int>(std::clamp<long long>(ms, 1, 24LL * 3600 * 1000));
 }
 
 bool SNMPHasPendingRequests()

@@ -1,3 +1,4 @@
+#include <plat/CaretRest.h>
 #include <plat/Color.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolBar>
 
@@ -395,4 +397,60 @@ TEST_F(ControlsTest, MdiFrameWithReportListAndTreeGrabsToPng)
             if (img.pixelColor(x, y).lightness() < 80)
                 ++dark;
     EXPECT_GT(dark, 50) << "no text drawn in the list's first column";
+}
+
+namespace {
+
+// Counts the timer events that the objects of one widget (the widget and its children) get.
+struct TimerCount : QObject {
+    QObject* watched;
+    int count = 0;
+    explicit TimerCount(QObject* w) : watched(w) { QApplication::instance()->installEventFilter(this); }
+    ~TimerCount() override { QApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (e->type() == QEvent::Timer && (receiver == watched || receiver->parent() == watched))
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// A focused edit box's caret stops blinking once no input has come for a while, stays shown,
+// and blinks again from the next key.
+TEST_F(ControlsTest, TheCaretRestsWhenNoInputComes)
+{
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    ASSERT_GE(flashTime, 2) << "the platform's caret blinks";
+    Form form;
+    auto* edit = new QLineEdit(form.client());
+    form.showForm();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+    plat::testing::processEvents(10);
+    ASSERT_TRUE(edit->hasFocus());
+
+    // Long enough for a few blinks (each half of the flash time).
+    restCaretWhenIdle(2 * flashTime);
+    {
+        TimerCount blinks(edit);
+        ASSERT_TRUE(plat::testing::processEventsUntil(
+            [] { return QGuiApplication::styleHints()->cursorFlashTime() == 0; }, std::chrono::seconds(20)));
+        EXPECT_GT(blinks.count, 0) << "it blinked until then";
+    }
+    {
+        TimerCount blinks(edit);
+        plat::testing::processEventsFor(std::chrono::milliseconds(3 * flashTime));
+        EXPECT_EQ(0, blinks.count) << "resting: no timer runs for it";
+    }
+    {
+        TimerCount blinks(edit);
+        QTest::keyClick(edit, Qt::Key_A);
+        EXPECT_EQ(edit->text(), "a");
+        EXPECT_EQ(flashTime, QGuiApplication::styleHints()->cursorFlashTime());
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return blinks.count > 0; }, std::chrono::seconds(20)));
+    }
+    restCaretWhenIdle(kCaretRestMs);
 }

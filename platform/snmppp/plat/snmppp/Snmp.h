@@ -142,6 +142,9 @@ private:
 int SNMPProcessPendingEvents(int readySocket = -1);
 // True while an asynchronous request waits for its answer, retry or time-out.
 bool SNMPHasPendingRequests();
+// Milliseconds until SNMPProcessPendingEvents() has a retry, a time-out or a completed request to
+// handle (0: one is due now); -1 when no asynchronous request waits.
+int SNMPNextEventMs();
 
 // The sockets of the asynchronous requests still waiting: a caller that watches them for reading
 // can call SNMPProcessPendingEvents() as soon as an answer is there. Each socket is connected to
