@@ -376,17 +376,12 @@ SmiToken Compiler::NextReplayedToken()
     line = r.line;
     input_.pos = r.end;
     const std::string& source = input_.text();
-    SmiToken t;
-    t.line = r.line;
     if (r.kind == TokenStream::kName) {
-        SmiName* n = StreamName(s, r.at, source);
-        t.name = n;
-        t.kind = n->code < 0 ? -n->code : tkIdentifier;
-    } else {
-        t.kind = r.kind;
-        t.text.assign(r.copied ? s.texts : source, r.at, r.size);
+        SmiName* n = s.generation == nameGeneration_ && s.names[r.at] ? s.names[r.at] : StreamName(s, r.at, source);
+        return SmiToken{n->code < 0 ? -n->code : tkIdentifier, r.line, n, {}};
     }
-    return t;
+    const char* text = (r.copied ? s.texts.data() : source.data()) + r.at;
+    return SmiToken{r.kind, r.line, nullptr, std::string(text, r.size)};
 }
 
 SmiName* Compiler::StreamName(TokenStream& s, uint32_t word, const std::string& source)
@@ -496,13 +491,9 @@ std::shared_ptr<Compiler::TokenStream> Compiler::LexWholeFile(const std::shared_
         }
     } catch (const LexProbeFailed&) {}
     line = savedLine;
-    if (!whole)
-        return nullptr;
-    s->tokens.shrink_to_fit();
-    s->words.shrink_to_fit();
-    s->names.shrink_to_fit();
-    s->texts.shrink_to_fit();
-    return s;
+    // The vectors keep their spare room: copying them to a tighter fit costs more than the room,
+    // whose untouched pages take no memory.
+    return whole ? s : nullptr;
 }
 
 void Compiler::RecordToken(const SmiToken& token)

@@ -348,12 +348,7 @@ bool Compiler::AcceptAsName(SmiToken& token, int mask) const
 
 SmiToken Compiler::MakeToken(int kind, std::string text, SmiName* name) const
 {
-    SmiToken t;
-    t.kind = kind;
-    t.line = line;
-    t.text = std::move(text);
-    t.name = name;
-    return t;
+    return SmiToken{kind, line, name, std::move(text)};
 }
 
 void Compiler::UngetToken(const SmiToken& token)
