@@ -491,9 +491,14 @@ std::shared_ptr<Compiler::TokenStream> Compiler::LexWholeFile(const std::shared_
         }
     } catch (const LexProbeFailed&) {}
     line = savedLine;
-    // The vectors keep their spare room: copying them to a tighter fit costs more than the room,
-    // whose untouched pages take no memory.
-    return whole ? s : nullptr;
+    if (!whole)
+        return nullptr;
+    // Kept in the cache, whose budget counts what the stream holds.
+    s->tokens.shrink_to_fit();
+    s->words.shrink_to_fit();
+    s->names.shrink_to_fit();
+    s->texts.shrink_to_fit();
+    return s;
 }
 
 void Compiler::RecordToken(const SmiToken& token)
