@@ -415,6 +415,19 @@ private:
     };
     SmiToken NextReplayedToken();
     void RecordToken(const SmiToken& token);
+    // Adds a token just lexed from `in` to a stream whose words are marked with `stamp`; false when
+    // the stream would outgrow its 32-bit places.
+    bool AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token);
+    uint32_t NewRecordingStamp();
+    // The whole of a file's text lexed as the parser lexes it, for the import scan to read and the
+    // parse to replay; nullptr when a token would read differently in the import scan (a word
+    // started by an underscore) or the text holds an error, which the scan then meets where it
+    // always has.
+    std::shared_ptr<TokenStream> LexWholeFile(const std::shared_ptr<const std::string>& text);
+    // The name of a stream's word in this compile's name table.
+    SmiName* StreamName(TokenStream& s, uint32_t word, const std::string& source);
+    struct LexProbeFailed {};
+    bool lexProbe_ = false; // LexWholeFile is reading: an error or a skipped underscore ends it quietly
     // Replays the kept tokens of the file just opened, or records them as it is lexed.
     void StartTokenStream(const std::string& path);
     // The raw text is about to be read: a replay goes on by lexing from where it stands, and a
@@ -425,7 +438,8 @@ private:
     std::unique_ptr<TokenStream> recording_;
     // By name serial: the recording's stamp in the upper half, the word's index in the lower.
     std::vector<uint64_t> recordedWords_;
-    uint32_t recordingStamp_ = 0;
+    uint32_t recordingStamp_ = 0; // the stamp of `recording_`
+    uint32_t stampCounter_ = 0;
     std::string recordingPath_;
     uint64_t nameGeneration_ = 1;   // changes whenever the name table is emptied
 

@@ -344,11 +344,20 @@ void Compiler::StartTokenStream(const std::string& path)
         return;
     }
     recording_ = std::make_unique<TokenStream>();
-    if (++recordingStamp_ == 0) {
-        recordedWords_.clear();
-        recordingStamp_ = 1;
-    }
+    recording_->generation = nameGeneration_;
+    recordingStamp_ = NewRecordingStamp();
     recordingPath_ = path;
+}
+
+uint32_t Compiler::NewRecordingStamp()
+{
+    static_assert(sizeof(recordingStamp_) == 4);
+    // Stamps of this one counter mark the words of every stream being made, so no two share one.
+    if (++stampCounter_ == 0) {
+        recordedWords_.clear();
+        stampCounter_ = 1;
+    }
+    return stampCounter_;
 }
 
 void Compiler::LeaveTokenStream()
@@ -367,25 +376,26 @@ SmiToken Compiler::NextReplayedToken()
     line = r.line;
     input_.pos = r.end;
     const std::string& source = input_.text();
-    SmiToken t;
-    t.line = r.line;
     if (r.kind == TokenStream::kName) {
-        if (s.generation != nameGeneration_) {
-            s.names.assign(s.words.size(), nullptr);
-            s.generation = nameGeneration_;
-        }
-        SmiName*& n = s.names[r.at];
-        if (!n) {
-            const TokenStream::Span& w = s.words[r.at];
-            n = InternName(std::string_view(w.copied ? s.texts : source).substr(w.at, w.size));
-        }
-        t.name = n;
-        t.kind = n->code < 0 ? -n->code : tkIdentifier;
-    } else {
-        t.kind = r.kind;
-        t.text.assign(r.copied ? s.texts : source, r.at, r.size);
+        SmiName* n = s.generation == nameGeneration_ && s.names[r.at] ? s.names[r.at] : StreamName(s, r.at, source);
+        return SmiToken{n->code < 0 ? -n->code : tkIdentifier, r.line, n, {}};
     }
-    return t;
+    const char* text = (r.copied ? s.texts.data() : source.data()) + r.at;
+    return SmiToken{r.kind, r.line, nullptr, std::string(text, r.size)};
+}
+
+SmiName* Compiler::StreamName(TokenStream& s, uint32_t word, const std::string& source)
+{
+    if (s.generation != nameGeneration_) {
+        s.names.assign(s.words.size(), nullptr);
+        s.generation = nameGeneration_;
+    }
+    SmiName*& n = s.names[word];
+    if (!n) {
+        const TokenStream::Span& w = s.words[word];
+        n = InternName(std::string_view(w.copied ? s.texts : source).substr(w.at, w.size));
+    }
+    return n;
 }
 
 namespace {
@@ -407,24 +417,21 @@ bool StandsInSource(std::string_view source, size_t end, int kind, std::string_v
 
 } // namespace
 
-void Compiler::RecordToken(const SmiToken& token)
+bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token)
 {
-    TokenStream& s = *recording_;
     constexpr size_t kLimit = UINT32_MAX;
-    const std::string& source = input_.text();
-    if (input_.pos > kLimit || source.size() > kLimit || s.texts.size() + token.text.size() > kLimit ||
-        s.words.size() >= kLimit) {
-        recording_.reset();
-        return;
-    }
+    const std::string& source = in.text();
+    if (in.pos > kLimit || source.size() > kLimit || s.texts.size() + token.text.size() > kLimit ||
+        s.words.size() >= kLimit)
+        return false;
     if (s.tokens.empty())
         s.tokens.reserve(source.size() / 16 + 16);
     TokenStream::Token r{};
     r.line = token.line;
-    r.end = static_cast<uint32_t>(input_.pos);
+    r.end = static_cast<uint32_t>(in.pos);
     // The text kept by its place in the source, or else copied.
     auto keep = [&](std::string_view text, int kind, uint32_t& at, bool& copied) {
-        if (StandsInSource(source, input_.pos, kind, text, at))
+        if (StandsInSource(source, in.pos, kind, text, at))
             return;
         copied = true;
         at = static_cast<uint32_t>(s.texts.size());
@@ -435,12 +442,15 @@ void Compiler::RecordToken(const SmiToken& token)
         if (serial >= recordedWords_.size())
             recordedWords_.resize(std::max<size_t>(serial + 1, recordedWords_.size() * 2), 0);
         uint64_t& word = recordedWords_[serial];
-        if (word >> 32 != recordingStamp_) {
-            word = uint64_t(recordingStamp_) << 32 | s.words.size();
+        if (word >> 32 != stamp) {
+            word = uint64_t(stamp) << 32 | s.words.size();
             TokenStream::Span w;
             w.size = static_cast<uint32_t>(token.name->text.size());
             keep(token.name->text, tkIdentifier, w.at, w.copied);
             s.words.push_back(w);
+            // The name is known already in the compile the stream is made in.
+            if (s.generation == nameGeneration_)
+                s.names.push_back(token.name);
         }
         r.kind = TokenStream::kName;
         r.at = static_cast<uint32_t>(word);
@@ -450,6 +460,53 @@ void Compiler::RecordToken(const SmiToken& token)
         keep(token.text, token.kind, r.at, r.copied);
     }
     s.tokens.push_back(r);
+    return true;
+}
+
+std::shared_ptr<Compiler::TokenStream> Compiler::LexWholeFile(const std::shared_ptr<const std::string>& text)
+{
+    auto s = std::make_shared<TokenStream>();
+    s->generation = nameGeneration_;
+    const uint32_t stamp = NewRecordingStamp();
+    InputFile file;
+    file.shared = text;
+    file.open = true;
+    const int savedLine = line;
+    line = 1;
+    struct Probing {
+        bool& flag;
+        ~Probing() { flag = false; }
+    } probing{lexProbe_};
+    lexProbe_ = true;
+    bool whole = false;
+    try {
+        for (;;) {
+            const SmiToken t = Lex(file, false);
+            if (!AppendToken(*s, stamp, file, t))
+                break;
+            if (t.kind == tkEndOfFile) {
+                whole = true;
+                break;
+            }
+        }
+    } catch (const LexProbeFailed&) {}
+    line = savedLine;
+    if (!whole)
+        return nullptr;
+    // Kept in the cache, whose budget counts what the stream holds.
+    s->tokens.shrink_to_fit();
+    s->words.shrink_to_fit();
+    s->names.shrink_to_fit();
+    s->texts.shrink_to_fit();
+    return s;
+}
+
+void Compiler::RecordToken(const SmiToken& token)
+{
+    if (!AppendToken(*recording_, recordingStamp_, input_, token)) {
+        recording_.reset();
+        return;
+    }
     if (token.kind != tkEndOfFile)
         return;
     // The whole file was read: its tokens are kept while the cache holds the text they came from.
@@ -459,6 +516,7 @@ void Compiler::RecordToken(const SmiToken& token)
         return;
     kept->tokens.shrink_to_fit();
     kept->words.shrink_to_fit();
+    kept->names.shrink_to_fit();
     kept->texts.shrink_to_fit();
     const size_t bytes = kept->bytes();
     if (cachedBytes_ + bytes > kMaxCachedSourceBytes)
@@ -505,9 +563,19 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
     // tokens are replayed, with the lines they stood on.
     std::shared_ptr<const std::string> text;
     std::shared_ptr<const std::vector<ImportToken>> replay;
+    // A file read for the first time is lexed once, as the parser lexes it: the scan reads those
+    // tokens and the parse replays them.
+    std::shared_ptr<TokenStream> stream;
     if (CachedSource* e = CachedEntry(path)) {
         text = e->text;
         replay = e->imports;
+        if (!replay && pushback_.empty()) {
+            stream = e->tokens;
+            if (!stream && (stream = LexWholeFile(text)) && cachedBytes_ + stream->bytes() <= kMaxCachedSourceBytes) {
+                cachedBytes_ += stream->bytes();
+                e->tokens = stream;
+            }
+        }
     } else {
         text = uncached_ ? std::move(uncached_) : ReadSource(path);
     }
@@ -523,6 +591,7 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
     std::vector<ImportToken> recorded;
     bool recording = !replay && pushback_.empty();
     size_t replayAt = 0;
+    size_t streamAt = 0;
     struct Token {
         int kind;
         const std::string* text; // identifiers
@@ -535,6 +604,21 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
             return {r.kind, &r.text};
         }
         const bool pushed = !pushback_.empty();
+        if (stream && !pushed) {
+            const TokenStream::Token& r = stream->tokens[std::min(streamAt++, stream->tokens.size() - 1)];
+            line = r.line;
+            int kind = r.kind;
+            const std::string* name = nullptr;
+            if (r.kind == TokenStream::kName) {
+                SmiName* n = StreamName(*stream, r.at, *text);
+                kind = n->code < 0 ? -n->code : tkIdentifier;
+                if (kind == tkIdentifier)
+                    name = &n->text;
+            }
+            if (recording && (always || KeptForReplay(kind)))
+                recorded.push_back({kind, line, name ? *name : std::string()});
+            return {kind, name};
+        }
         importScan_ = true;
         struct Scanning {
             bool& flag;

@@ -120,6 +120,8 @@ std::string Compiler::Position(int atLine) const
 
 void Compiler::Abort(const std::string& text, int sourceLine)
 {
+    if (lexProbe_)
+        throw LexProbeFailed{};
     CloseInput();
     OutputCompileStatus(text, kOutputError);
     ui.openSourceAt(currentPath, sourceLine);
@@ -346,12 +348,7 @@ bool Compiler::AcceptAsName(SmiToken& token, int mask) const
 
 SmiToken Compiler::MakeToken(int kind, std::string text, SmiName* name) const
 {
-    SmiToken t;
-    t.kind = kind;
-    t.line = line;
-    t.text = std::move(text);
-    t.name = name;
-    return t;
+    return SmiToken{kind, line, name, std::move(text)};
 }
 
 void Compiler::UngetToken(const SmiToken& token)
@@ -408,6 +405,8 @@ void Compiler::RewindLookahead(size_t mark)
 
 void Compiler::LexError(bool closeInput, std::string_view a, std::string_view b)
 {
+    if (lexProbe_)
+        throw LexProbeFailed{};
     if (!closeInput) {
         OutputCompileStatus(fmt::format("{}:{}: {} {} {}\n", currentPath, line, a, b, ""), kOutputError);
         ui.openSourceAt(currentPath, line);
@@ -473,8 +472,15 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
             return MakeToken(tkNumber, std::move(digits), nullptr);
         }
         switch (c) {
-        case ' ': case '\t': case '\f': case '\r': case '_':
+        case '_':
+            // The import scan's lexer reads a word here.
+            if (lexProbe_)
+                throw LexProbeFailed{};
             continue;
+        case ' ':
+        case '\t':
+        case '\f':
+        case '\r': continue;
         case '\n':
             ++line;
             continue;

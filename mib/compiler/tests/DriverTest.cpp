@@ -233,6 +233,55 @@ TEST(FrontendDriver, KeptTokensOfAnImportedFileCompileAsLexedAndAChangedFileIsPa
     }
 }
 
+// Sets a file's times an hour ahead: a file whose time is that near is one the compiler never keeps.
+void Ahead(const std::string& path)
+{
+    const timespec hourAhead{std::time(nullptr) + 3600, 0};
+    const timespec times[2] = {hourAhead, hourAhead};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST(FrontendDriver, FileLexedOnceForScanAndParseCompilesAsOneLexedTwice)
+{
+    // A file the compiler keeps is lexed once, its tokens read by the import scan and replayed by
+    // the parse; one it does not keep is scanned and parsed by two lexers. Both must come out the
+    // same, where the two lexers differ and where an error or warning falls between the scans.
+    struct Case {
+        const char* what;
+        std::string b;
+    };
+    const std::string head = "B DEFINITIONS ::= BEGIN\nIMPORTS dRoot FROM D;\n";
+    const std::string tail = "bRoot OBJECT IDENTIFIER ::= { iso 3 66 }\nEND\n";
+    const Case cases[] = {
+        {"plain", head + "-- a \"comment\"\nbText OBJECT IDENTIFIER ::= { bRoot 1 }\n" + tail},
+        {"illegal character after the imports", head + "a:b\n" + tail},
+        {"error in a string's line count", head + "x \"one\n\"\"two\"\" ::= 'FF'H\n" + tail},
+        {"word led by an underscore in the imports", "B DEFINITIONS ::= BEGIN\nIMPORTS dRoot FROM _D;\n" + tail},
+        {"word led by an underscore in the body", head + "_bX OBJECT IDENTIFIER ::= { bRoot 2 }\n" + tail},
+        {"directive with a raw line", "B\n--DEFAULT get-function a:b\nDEFINITIONS ::= BEGIN\n" + tail},
+        {"import cycle and a late error", "B DEFINITIONS ::= BEGIN\nIMPORTS aRoot FROM A;\n" + tail + "?\n"},
+        {"end of file in a string", head + tail + "\"open\n"},
+    };
+    for (const Case& k : cases) {
+        Project p;
+        p.add("D", Module("D", {}, "DWarn ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"d\" SYNTAX INTEGER\n"));
+        p.add("B", k.b);
+        p.add("A", Module("A", {"B"}));
+        for (const auto& [m, path] : p.files)
+            Ahead(path);
+        KeptRuns lexedTwice(p);
+        for (const auto& [m, path] : p.files)
+            Ahead(path);
+        const KeptRuns::Run twice = lexedTwice("A");
+        KeptRuns lexedOnce(p);
+        const KeptRuns::Run once = lexedOnce("A");
+        EXPECT_EQ(once.ok, twice.ok) << k.what;
+        EXPECT_EQ(once.slots, twice.slots) << k.what;
+        EXPECT_EQ(once.text, twice.text) << k.what;
+        EXPECT_EQ(lexedOnce("A").text, twice.text) << k.what;
+    }
+}
+
 TEST(FrontendDriver, CancelledLocatorAbandonsTheCompile)
 {
     Project p;
