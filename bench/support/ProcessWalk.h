@@ -108,7 +108,9 @@ inline std::string selfExe()
 }
 
 // One side of a walk comparison: a long walk and a short one (whose time is the side's start-up).
-// Per round, the long walk's cost per row beyond the short walk, by wall and by processor time.
+// Per round, the long walk's cost per row beyond the short walk of the same round, by wall and by
+// processor time. A round whose short walk took longer than its long one (the start-up's noise
+// outweighed the rows) counts as no cost, never as a negative one, and is counted in `noisyRounds`.
 struct WalkSide {
     WalkSide(std::vector<std::string> longArgs, std::vector<std::string> shortArgs)
         : longWalk(std::move(longArgs)), shortWalk(std::move(shortArgs))
@@ -117,6 +119,7 @@ struct WalkSide {
     long longRows = 0, shortRows = 0;
     long longRequests = 0, shortRequests = 0;           // datagrams / 2 of the last round
     Samples longWall, shortWall, wallPerRow, cpuPerRow; // seconds; microseconds per row
+    int noisyRounds = 0;
 };
 
 // Times every side's walks `repetitions` times after a first round that warms the agent; the sides
@@ -141,8 +144,14 @@ inline bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPe
             const double rows = double(side.longRows - side.shortRows);
             side.longWall.add(l.wall);
             side.shortWall.add(s.wall);
-            side.wallPerRow.add((l.wall - s.wall) * 1e6 / rows);
-            side.cpuPerRow.add((l.cpu - s.cpu) * 1e6 / rows);
+            auto beyond = [&side](double longer, double shorter) {
+                if (longer >= shorter)
+                    return longer - shorter;
+                ++side.noisyRounds;
+                return 0.0;
+            };
+            side.wallPerRow.add(beyond(l.wall, s.wall) * 1e6 / rows);
+            side.cpuPerRow.add(beyond(l.cpu, s.cpu) * 1e6 / rows);
         }
     }
     return true;
@@ -164,7 +173,7 @@ inline int printWalkTable(const std::string& title, const std::string& ours, con
         s.add(double(n));
         return s;
     };
-    return printCompareTable(
+    const int over = printCompareTable(
         title, ours, peer,
         {{"short walk with start-up, wall (ms)", ms(o.shortWall), ms(t.shortWall), 0},
          {"walk of " + std::to_string(o.longRows) + " " + row + "s, wall (ms)", ms(o.longWall), ms(t.longWall), 0},
@@ -172,6 +181,12 @@ inline int printWalkTable(const std::string& title, const std::string& ours, con
          {"requests of the short walk", count(o.shortRequests), count(t.shortRequests), 0},
          {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, cpuGoal},
          {"per " + row + ", wall (us)", o.wallPerRow, t.wallPerRow, goal}});
+    for (const auto& [name, side] : {std::pair<const std::string&, const WalkSide&>{ours, o}, {peer, t}})
+        if (side.noisyRounds > 0)
+            std::printf("%s: %d figures of a round whose short walk took longer than its long one, counted as 0\n",
+                        name.c_str(), side.noisyRounds);
+    std::fflush(stdout);
+    return over;
 }
 
 } // namespace orvbench

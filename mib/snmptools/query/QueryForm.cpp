@@ -41,6 +41,8 @@ constexpr const char* kReadKey = "Read Community String";
 constexpr const char* kWriteKey = "Write Community String";
 constexpr int kWaitMarginMs = 1000;
 constexpr int kPaintIntervalMs = 250;
+// Measured texts kept for the column widths of later queries (a polled table lists the same ones).
+constexpr std::size_t kMeasuredTextsKept = 4096;
 
 QLineEdit* AddEdit(QToolBar* bar, const char* label, const char* name, int width)
 {
@@ -199,7 +201,8 @@ void Tbrowser_form::BuildControls()
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
     // While a query runs the list takes in its rows and is drawn a few times a second, not once
-    // per reply: a walk goes on as soon as a row is received.
+    // per reply: a walk goes on as soon as a row is received. Rows landing below the visible page
+    // draw only the scroll bar.
     paintTimer_ = new QTimer(this);
     paintTimer_->setInterval(kPaintIntervalMs);
     connect(paintTimer_, &QTimer::timeout, this, [this] {
@@ -207,10 +210,7 @@ void Tbrowser_form::BuildControls()
         // wake the program; the next row starts it again.
         const bool rows = !pendingRows_.empty();
         ShowRows();
-        QWidget* list = ListView1->view();
-        list->setUpdatesEnabled(true);
-        list->repaint();
-        list->setUpdatesEnabled(false);
+        ListView1->paintHeld();
         if (!rows)
             paintTimer_->stop();
     });
@@ -356,7 +356,7 @@ void Tbrowser_form::EnableCommands(bool on)
 {
     if (on)
         ShowRows();
-    ListView1->view()->setUpdatesEnabled(on);
+    ListView1->setPaintsHeld(!on);
     paintRows_ = !on;
     if (on) {
         paintTimer_->stop();
@@ -383,6 +383,17 @@ void Tbrowser_form::FitColumns()
             return false;
         return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= ' ' && ch < 127; });
     };
+    const std::string font = plat::fromQ(ListView1->font().toString());
+    if (font != textWidthsFont_ || textWidths_.size() > kMeasuredTextsKept) {
+        textWidths_.clear();
+        textWidthsFont_ = font;
+    }
+    auto measure = [&](const std::string& text) {
+        auto [it, added] = textWidths_.try_emplace(text, 0);
+        if (added)
+            it->second = fm.horizontalAdvance(plat::toQ(text));
+        return it->second;
+    };
     for (int c = 0; c < ListView1->columnCount(); ++c) {
         int width = ListView1->columnWidth(c);
         for (int i = 0; i < ListView1->items().count() && i < 500; ++i) {
@@ -393,7 +404,7 @@ void Tbrowser_form::FitColumns()
                                                                          : std::string();
             if (width >= 400 || cannotWiden(text, width))
                 continue;
-            width = std::max(width, std::min(fm.horizontalAdvance(plat::toQ(text)) + 16, 400));
+            width = std::max(width, std::min(measure(text) + 16, 400));
         }
         ListView1->setColumnWidth(c, width);
     }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -136,6 +137,10 @@ private:
     QTimer* paintTimer_ = nullptr; // shows the rows of a running query a few times a second
     bool paintRows_ = false;       // a query runs: rows that come are shown by the paint timer
     std::vector<plat::NewListItem> pendingRows_;
+    // Texts measured for the column widths (pixels), in the font named by textWidthsFont_: a
+    // text listed again, on this query or a later one, is not measured again.
+    std::unordered_map<std::string, int> textWidths_;
+    std::string textWidthsFont_;
     plat::ImageList* ImageList1 = nullptr;
 };
 

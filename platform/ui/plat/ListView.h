@@ -175,6 +175,14 @@ public:
     // Draws every item again (after OnItemColors' answers changed).
     void repaintItems();
 
+    // While rows arrive in bursts: the report page (rows and header) is drawn only by paintHeld(),
+    // the scroll bars stay live. Releasing draws the page again.
+    void setPaintsHeld(bool on);
+    bool paintsHeld() const { return paintsHeld_; }
+    // Draws the held page when something on it changed since it was last drawn: rows added below
+    // the visible page change only the scroll bar, so they draw nothing here.
+    void paintHeld();
+
     // Sorting: reorders the items (stable).
     void customSort(const ListCompareEvent& compare);
     // By caption (OnCompare when set).
@@ -217,6 +225,9 @@ private:
     void fitIconGrid();
     void scheduleIconGridFit();
     void beginRemoval(int first, int last);
+    // Rows about to be inserted at `first`: the held page needs drawing unless they land below it.
+    void noteInsert(int first);
+    void markPageChanged() { pageChanged_ = true; }
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -233,6 +244,8 @@ private:
     bool gridLines_ = false;
     bool removing_ = false;
     bool iconGridFitPending_ = false;
+    bool paintsHeld_ = false;
+    bool pageChanged_ = false;
     // Image lists may go before the list; then they count as none.
     QPointer<ImageList> largeImages_;
     QPointer<ImageList> smallImages_;

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOption>
@@ -97,7 +98,11 @@ public:
     }
     void beginAddColumn(int column) { beginInsertColumns({}, column, column); }
     void endAddColumn() { endInsertColumns(); }
-    void beginInsert(int first, int last) { beginInsertRows({}, first, last); }
+    void beginInsert(int first, int last)
+    {
+        view_->noteInsert(first);
+        beginInsertRows({}, first, last);
+    }
     void endInsert() { endInsertRows(); }
     void beginRemove(int first, int last) { beginRemoveRows({}, first, last); }
     void endRemove() { endRemoveRows(); }
@@ -443,6 +448,20 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
     setAutoDrag(false);
 
     connect(selection_, &QItemSelectionModel::selectionChanged, this, &ListView::selectionChanged);
+    // What changes the held page besides rows added after it.
+    connect(model_, &QAbstractItemModel::dataChanged, this, &ListView::markPageChanged);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &ListView::markPageChanged);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ListView::markPageChanged);
+    connect(model_, &QAbstractItemModel::columnsInserted, this, &ListView::markPageChanged);
+    connect(model_, &QAbstractItemModel::columnsRemoved, this, &ListView::markPageChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListView::markPageChanged);
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, &ListView::markPageChanged);
+    connect(selection_, &QItemSelectionModel::selectionChanged, this, &ListView::markPageChanged);
+    connect(selection_, &QItemSelectionModel::currentChanged, this, &ListView::markPageChanged);
+    connect(report_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ListView::markPageChanged);
+    connect(report_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ListView::markPageChanged);
+    connect(report_->header(), &QHeaderView::sectionResized, this, &ListView::markPageChanged);
+    connect(report_->header(), &QHeaderView::sectionMoved, this, &ListView::markPageChanged);
     connect(report_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (OnColumnClick) {
             ColumnClickEvent h = OnColumnClick;
@@ -791,6 +810,40 @@ void ListView::repaintItems()
     model_->allChanged();
 }
 
+void ListView::setPaintsHeld(bool on)
+{
+    if (on == paintsHeld_)
+        return;
+    paintsHeld_ = on;
+    pageChanged_ = on;
+    // Enabling updates again draws both whole.
+    report_->viewport()->setUpdatesEnabled(!on);
+    report_->header()->viewport()->setUpdatesEnabled(!on);
+}
+
+void ListView::paintHeld()
+{
+    if (!paintsHeld_ || !pageChanged_)
+        return;
+    pageChanged_ = false;
+    for (QWidget* w : {report_->header()->viewport(), report_->viewport()}) {
+        w->setUpdatesEnabled(true);
+        w->repaint();
+        w->setUpdatesEnabled(false);
+    }
+}
+
+void ListView::noteInsert(int first)
+{
+    if (!paintsHeld_ || pageChanged_)
+        return;
+    // Rows added after the last one land below the page when a row already covers its bottom line.
+    const bool below = style_ == vsReport && report_->isVisible() && first == items_.count() &&
+                       report_->indexAt(QPoint(0, report_->viewport()->height() - 1)).isValid();
+    if (!below)
+        pageChanged_ = true;
+}
+
 void ListView::customSort(const ListCompareEvent& compare)
 {
     if (!compare || items_.count() < 2)
@@ -861,6 +914,35 @@ void ListView::selectionChanged(const QItemSelection& selected, const QItemSelec
 
 bool ListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (paintsHeld_ && (watched == report_ || watched == report_->viewport())) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::EnabledChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate: pageChanged_ = true; break;
+        default: break;
+        }
+    }
     if ((watched == report_ || watched == icons_) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         KeyEvent h = event->type() == QEvent::KeyPress ? OnKeyDown : OnKeyUp;

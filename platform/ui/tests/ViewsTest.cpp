@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -159,6 +160,85 @@ TEST_F(ViewsTest, ItemsAddedAtOnceFollowTheListInOneInsertion)
     // An item added at once changes like any other.
     lv.items().item(2)->setSubItem(0, "three");
     EXPECT_EQ(shownRows(lv)[2], (std::vector<std::string>{"1.3.6.3", "three"}));
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewsTest, HeldPaintsDrawThePageOnlyWhenItChanged)
+{
+    ListView lv;
+    lv.setViewStyle(vsReport);
+    lv.addColumn("Index", 60);
+    lv.addColumn("Value", 100);
+    lv.resize(300, 200);
+    lv.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lv));
+    QWidget* page = lv.reportView()->viewport();
+    QScrollBar* bar = lv.reportView()->verticalScrollBar();
+    PaintCounter counter(page);
+    auto rows = [](int from, int n) {
+        std::vector<NewListItem> out;
+        for (int i = from; i < from + n; ++i)
+            out.push_back({std::to_string(i), {"value " + std::to_string(i)}});
+        return out;
+    };
+    auto paintsOfTick = [&] {
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        lv.paintHeld();
+        QCoreApplication::processEvents();
+        return counter.paints;
+    };
+
+    lv.setPaintsHeld(true);
+    EXPECT_GT(paintsOfTick(), 0) << "the page is drawn once held";
+    EXPECT_EQ(paintsOfTick(), 0) << "nothing changed";
+    // The first rows land on the page, and so do the ones that fill it.
+    lv.items().addItems(rows(0, 3));
+    EXPECT_GT(paintsOfTick(), 0);
+    lv.items().addItems(rows(3, 100));
+    EXPECT_GT(paintsOfTick(), 0);
+    paintsOfTick(); // the scroll bar that came narrowed the page
+    EXPECT_EQ(paintsOfTick(), 0);
+    // Rows below a full page move the scroll bar alone.
+    const int range = bar->maximum();
+    lv.items().addItems(rows(103, 100));
+    EXPECT_EQ(paintsOfTick(), 0);
+    EXPECT_GT(bar->maximum(), range);
+    EXPECT_EQ(lv.items().count(), 203);
+    // What the user does on the page is drawn at the next tick.
+    bar->setValue(bar->maximum());
+    EXPECT_GT(paintsOfTick(), 0);
+    lv.items().item(200)->setSubItem(0, "changed");
+    EXPECT_GT(paintsOfTick(), 0);
+    lv.setSelected(lv.items().item(201));
+    EXPECT_GT(paintsOfTick(), 0);
+    EXPECT_EQ(paintsOfTick(), 0);
+    // Released, the list draws as it changes.
+    lv.setPaintsHeld(false);
+    counter.paints = 0;
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    counter.paints = 0;
+    lv.items().item(202)->setSubItem(0, "again");
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
 }
 
 TEST_F(ViewsTest, MultiSelectWalksTheSelectedItemsInOrder)
