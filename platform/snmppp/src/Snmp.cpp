@@ -743,6 +743,19 @@ void continueAfterProbe(Request& r)
     }
 }
 
+// Adds a session's sockets to `fds` and, where Net-SNMP has a retry or time-out due for it, keeps
+// the earliest such moment in `earliest`.
+void addSessionWait(Request* r, netsnmp_large_fd_set& fds, int& nfds, timeval& earliest, bool& haveTimeout)
+{
+    int block = 1;
+    timeval t{0, 0};
+    snmp_sess_select_info2(r->sess, &nfds, &fds, &t, &block);
+    if (!block && (!haveTimeout || timercmp(&t, &earliest, <))) {
+        earliest = t;
+        haveTimeout = true;
+    }
+}
+
 // Lets Net-SNMP read what arrived and handle due time-outs for the given requests. With `wait`,
 // blocks until something arrives or the next retry or time-out is due.
 // A known `readySocket` (>= 0, without `wait`) is read without a select.
@@ -764,13 +777,7 @@ void pump(const std::vector<Request*>& list, bool wait, int readySocket = -1)
         for (Request* r : list) {
             if (!r->sess || r->stage == Stage::Done)
                 continue;
-            int block = 1;
-            timeval t{0, 0};
-            snmp_sess_select_info2(r->sess, &nfds, &fds, &t, &block);
-            if (!block && (!haveTimeout || timercmp(&t, &earliest, <))) {
-                earliest = t;
-                haveTimeout = true;
-            }
+            addSessionWait(r, fds, nfds, earliest, haveTimeout);
         }
         if (wait)
             tv = haveTimeout ? earliest : timeval{0, 100000};
@@ -1001,13 +1008,7 @@ int SNMPNextEventMs()
         if (!r->sess)
             continue;
         int nfds = 0;
-        int block = 1;
-        timeval t{0, 0};
-        snmp_sess_select_info2(r->sess, &nfds, &fds, &t, &block);
-        if (!block && (!haveTimeout || timercmp(&t, &earliest, <))) {
-            earliest = t;
-            haveTimeout = true;
-        }
+        addSessionWait(r.get(), fds, nfds, earliest, haveTimeout);
     }
     netsnmp_large_fd_set_cleanup(&fds);
     if (!waiting)
