@@ -92,6 +92,15 @@ std::vector<std::string> Addresses(TForm_AutoDiscover& d)
     return out;
 }
 
+// The dialog's listed addresses with the description beside each.
+std::map<std::string, std::string> Descriptions(TForm_AutoDiscover& d)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& row : Rows(d.ListView1))
+        out[row.at(1)] = row.at(2);
+    return out;
+}
+
 bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
@@ -715,18 +724,12 @@ TEST_F(ClaimedAddressTest, DiscoverDialogListsAndSavesEachAgentUnderItsSender)
 {
     SeedCoreDevice(inst_.db);
     form_ = StartMainWindow(inst_.db, r_);
-    const auto listed = [](TForm_AutoDiscover& d) {
-        std::map<std::string, std::string> out;
-        for (const auto& row : Rows(d.ListView1))
-            out[row.at(1)] = row.at(2);
-        return out;
-    };
     const std::map<std::string, std::string> agents{{Addr(11), AgentDescr(11)}, {Addr(12), AgentDescr(12)}};
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         d.RB_Broadcast->setChecked(true);
         ASSERT_TRUE(clickButton(d, "Start"));
         ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
-        EXPECT_EQ(agents, listed(d));
+        EXPECT_EQ(agents, Descriptions(d));
         EXPECT_EQ("2", d.ST_Count->text().toStdString());
         EXPECT_EQ(expectedClaims_, Claims()) << ::testing::PrintToString(PaneLines(form_->msgList));
         r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
@@ -739,7 +742,7 @@ TEST_F(ClaimedAddressTest, DiscoverDialogListsAndSavesEachAgentUnderItsSender)
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         TypeRange(d, Addr(1), Addr(20));
         RunAndDrain(d);
-        EXPECT_EQ(agents, listed(d));
+        EXPECT_EQ(agents, Descriptions(d));
         r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
         clickButton(d, "Save");
     });
@@ -911,19 +914,13 @@ TEST_F(DefaultAgentTest, DialogBroadcastTakesNoValueFromAnotherAnswer)
 {
     SeedDomains();
     form_ = StartMainWindow(inst_.db, r_);
-    const auto listed = [](TForm_AutoDiscover& d) {
-        std::map<std::string, std::string> out;
-        for (const auto& row : Rows(d.ListView1))
-            out[row.at(1)] = row.at(2);
-        return out;
-    };
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         d.RB_Broadcast->setChecked(true);
         // Only the simulator answers "svc", with sysServices 72.
         typeText(d.ED_SRead, "svc");
         ASSERT_TRUE(clickButton(d, "Start"));
         ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
-        EXPECT_EQ((std::map<std::string, std::string>{{Addr(13), "Simulated agent"}}), listed(d));
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(13), "Simulated agent"}}), Descriptions(d));
         const auto foundLines = [&](int n) {
             const auto memo = d.MemoLines();
             return std::count_if(memo.begin(), memo.end(), [&](const std::string& l) {
@@ -937,7 +934,7 @@ TEST_F(DefaultAgentTest, DialogBroadcastTakesNoValueFromAnotherAnswer)
         ASSERT_TRUE(clickButton(d, "Start"));
         ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
         EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), AgentDescr(11)}, {Addr(12), AgentDescr(12)}}),
-                  listed(d));
+                  Descriptions(d));
         EXPECT_EQ("2", d.ST_Count->text().toStdString());
         const auto memo = d.MemoLines();
         EXPECT_EQ(1, std::count(memo.begin(), memo.end(), kRefused)) << ::testing::PrintToString(memo);
@@ -1155,19 +1152,13 @@ TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
     int next = 0;
     netmgr::RebuildMaps(inst_.db, none, next);
     form_ = StartMainWindow(inst_.db, r_);
-    const auto listed = [](TForm_AutoDiscover& d) {
-        std::map<std::string, std::string> out;
-        for (const auto& row : Rows(d.ListView1))
-            out[row.at(1)] = row.at(2);
-        return out;
-    };
     OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
         d.RB_Broadcast->setChecked(true);
         typeText(d.ED_SRead, "kestro");
         ASSERT_TRUE(clickButton(d, "Start"));
         // The echo and the GetNext have ended: every answer has come.
         ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 10s));
-        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}}), listed(d));
+        EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}}), Descriptions(d));
         ExpectRefused(d.MemoLines(), "Found Device ! IP = ", {12, 13, 14, 15, 16, 17, 18});
         EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_wrong_types.png"));
     });
@@ -1192,7 +1183,7 @@ TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
             pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
         EXPECT_EQ(
             (std::map<std::string, std::string>{{Addr(11), "Simulated agent 11"}, {Addr(18), "Simulated agent 18"}}),
-            listed(d));
+            Descriptions(d));
         ExpectRefused(d.MemoLines(), "Found Device ! IP = ", {12, 13, 14, 15, 16, 17});
         r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
         clickButton(d, "Save");
