@@ -26,6 +26,8 @@ namespace {
 constexpr const char* kWalkEngineId = "snmpWalk";
 constexpr qint64 kEventsInterval = 50;   // ms
 constexpr qint64 kRowsInterval = 250;    // ms
+constexpr int kValueColumn = 1;
+constexpr int kWidestValueColumn = 4096; // px: a value beyond it (a long octet string) is shown cut
 
 // Inside the subtree: the start OID is a prefix of the binding's OID by whole sub-identifiers.
 bool InSubtree(const Oid& start, const Oid& oid)
@@ -136,9 +138,30 @@ void TWalk_Form::ShowRows()
 {
     if (pendingRows_.empty())
         return;
+    WidenValueColumn();
     ListView1->items().addItems(std::move(pendingRows_));
     pendingRows_.clear();
     StatusBar1->panel(0)->setText("Count : " + std::to_string(ListView1->items().count()));
+}
+
+void TWalk_Form::WidenValueColumn()
+{
+    // Measuring a text is costly: a value too short to widen the column even were each of its
+    // bytes the font's widest character is passed over.
+    const int start = ListView1->columnWidth(kValueColumn);
+    int width = start;
+    const int padding = ListView1->widthForText(std::string());
+    const int widest = ListView1->reportView()->fontMetrics().maxWidth();
+    for (const plat::NewListItem& row : pendingRows_) {
+        if (row.subItems.empty() || width >= kWidestValueColumn)
+            continue;
+        const std::string& value = row.subItems.front();
+        if (padding + static_cast<int>(std::min<size_t>(value.size(), kWidestValueColumn)) * widest <= width)
+            continue;
+        width = std::max(width, std::min(ListView1->widthForText(value), kWidestValueColumn));
+    }
+    if (width != start)
+        ListView1->setColumnWidth(kValueColumn, width);
 }
 
 void TWalk_Form::Fail()

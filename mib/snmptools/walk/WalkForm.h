@@ -59,6 +59,9 @@ private:
     void ShowWalkStatus(int panel, const std::string& text);
     // Lists the rows received since the list last took some in, and their count.
     void ShowRows();
+    // Widens the Value column to the longest value among the rows about to be listed, so each
+    // is seen whole (the list scrolls sideways).
+    void WidenValueColumn();
     bool LookupStartOid(const std::string& node, std::string& oid);
     void Fail();
 

@@ -38,6 +38,9 @@ using kelvrintest::PumpUntil;
 using Settings = appwindows::testing::SnmpSettings;
 using appwindows::testing::StoreSnmpSettings;
 
+constexpr const char* kSysDescr = "Linux edge-router-07.branch.example.net 6.1.0-28-amd64 #1 SMP PREEMPT_DYNAMIC "
+                                  "Debian 6.1.119-1 (2024-11-22) x86_64";
+
 class GetWalk : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -46,8 +49,10 @@ protected:
         inst = new Installation;
         orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
         // A community that sees only the system and snmp groups.
+        // A system description as long as a router's.
         cfg.extraLines = {"view sysSnmp included .1.3.6.1.2.1.1", "view sysSnmp included .1.3.6.1.2.1.11",
-                          "rocommunity limited default -V sysSnmp", "sysServices 72"};
+                          "rocommunity limited default -V sysSnmp", "sysServices 72",
+                          std::string("sysDescr ") + kSysDescr};
         agent = new orvtest::Snmpd(cfg);
         StoreSnmpSettings({"1", "public", "", "", "", ""});
         TMainForm w;
@@ -138,6 +143,10 @@ TEST_F(GetWalk, EveryVersionAndUserWalksTheSystemGroup)
         for (const std::string& o : oids)
             EXPECT_EQ(o.rfind("1.3.6.1.2.1.1.", 0), 0u) << o;
         EXPECT_EQ(w.ListView1->items().item(6)->subItem(0), "72");   // sysServices
+        // The Value column has widened to show the long description whole.
+        EXPECT_EQ(w.ListView1->items().item(0)->subItem(0), kSysDescr);
+        EXPECT_GT(w.ListView1->widthForText(kSysDescr), 480);
+        EXPECT_GE(w.ListView1->columnWidth(1), w.ListView1->widthForText(kSysDescr));
         // v1 asks one object a request and one more to see the end; the others ten a request.
         const size_t requests = c.settings.version[0] == '0' ? oids.size() + 1 : oids.size() / 10 + 1;
         EXPECT_EQ(Panel(w, 3), EndText(oids.size(), requests));
