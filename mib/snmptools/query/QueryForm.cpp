@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTimer>
 #include <QToolBar>
@@ -43,6 +44,9 @@ constexpr int kWaitMarginMs = 1000;
 constexpr int kPaintIntervalMs = 250;
 // Measured texts kept for the column widths of later queries (a polled table lists the same ones).
 constexpr std::size_t kMeasuredTextsKept = 4096;
+// A column widens to show its longest text whole, up to this width (px): a longer text (a long
+// octet string) is shown cut.
+constexpr int kWidestColumn = 4096;
 
 QLineEdit* AddEdit(QToolBar* bar, const char* label, const char* name, int width)
 {
@@ -402,9 +406,9 @@ void Tbrowser_form::FitColumns()
             const std::string text = c == 0                              ? item->caption()
                                      : std::size_t(c - 1) < cells.size() ? cells[std::size_t(c - 1)]
                                                                          : std::string();
-            if (width >= 400 || cannotWiden(text, width))
+            if (width >= kWidestColumn || cannotWiden(text, width))
                 continue;
-            width = std::max(width, std::min(measure(text) + 16, 400));
+            width = std::max(width, std::min(measure(text) + 16, kWidestColumn));
         }
         ListView1->setColumnWidth(c, width);
     }
@@ -821,7 +825,8 @@ void Tbrowser_form::ButtonPrintClick()
         stops.push_back(at);
     }
     option.setTabArray(stops);
-    // Lines wider than the page go on over the next lines, as in the print of a text pane.
+    // Lines wider than the page go on over the next lines, as in the print of a text pane; they go
+    // on under the column where they broke, so the first column holds only the rows' names.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const qreal width = printer.pageWidth();
     qreal y = 0;
@@ -829,13 +834,29 @@ void Tbrowser_form::ButtonPrintClick()
     while (from <= text.size()) {
         std::size_t end = text.find('\n', from);
         const QString line = plat::toQ(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-        const qreal height = std::max<qreal>(p.fontMetrics().height(),
-                                             p.boundingRect(QRectF(0, 0, width, 1e7), line, option).height());
+        QTextLayout layout(line, p.font(), p.device());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0, indent = 0;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width - indent);
+            l.setPosition(QPointF(indent, height));
+            height += l.height();
+            if (l.lineNumber() == 0) {
+                const int broke = l.textStart() + l.textLength();
+                const int field = line.lastIndexOf('\t', broke - 1) + 1;
+                indent = field > 0 && field < broke ? l.cursorToX(field) : 0;
+                if (width - indent < width / 4)
+                    indent = 0;
+            }
+        }
+        layout.endLayout();
+        height = std::max<qreal>(p.fontMetrics().height(), height);
         if (y > 0 && y + height > printer.pageHeight()) {
             printer.newPage();
             y = 0;
         }
-        p.drawText(QRectF(0, y, width, height), line, option);
+        layout.draw(&p, QPointF(0, y));
         y += height;
         if (end == std::string::npos)
             break;

@@ -66,7 +66,10 @@ protected:
         orvtest::SnmpdConfig cfg = kelvrintest::AgentWithUsers();
         // A location given in the configuration cannot be set by SNMP.
         // The Info view asks the whole system group in one Get: the agent serves sysServices too.
-        cfg.extraLines = {"syslocation machine room", "sysdescr Orvanto test agent", "sysServices 72"};
+        cfg.extraLines = {"syslocation machine room",
+                          "sysdescr Linux edge-router-07.branch.example.net 6.1.0-28-amd64 #1 SMP PREEMPT_DYNAMIC "
+                          "Debian 6.1.119-1 (2024-11-22) x86_64",
+                          "sysServices 72"};
         agent = new orvtest::Snmpd(cfg);
         appwindows::testing::StoreSnmpSettings(kV2c);
         TMainForm w;
@@ -164,7 +167,7 @@ TEST_F(QueryWindow, InfoListsTheSystemGroupInEveryVersion)
     EXPECT_TRUE(responder.unexpected().empty());
 }
 
-TEST_F(QueryWindow, PrintedInfoHasOneLinePerRow)
+TEST_F(QueryWindow, PrintedInfoStartsEachRowAtTheMargin)
 {
     Use(kV2c);
     Tbrowser_form* w = Open("SNMPv2-MIB", "system", 0);
@@ -179,12 +182,28 @@ TEST_F(QueryWindow, PrintedInfoHasOneLinePerRow)
     for (std::string line; std::getline(printed, line);)
         if (line.find_first_not_of(" \f") != std::string::npos)
             lines.push_back(line);
-    ASSERT_EQ(lines.size(), std::size_t(rows) + 1) << ::testing::PrintToString(lines);
+    ASSERT_FALSE(lines.empty());
     for (const char* column : {"Name", "OID", "Syntax", "Access", "Value"})
         EXPECT_NE(lines[0].find(column), std::string::npos) << lines[0];
+    // A row too wide for the page (the long system description) goes on under the column where it
+    // broke: a line at the left margin starts a row.
+    const std::size_t margin = lines[0].find_first_not_of(' '), valueColumn = lines[0].find("Value");
+    std::vector<std::string> printedRows;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t at = lines[i].find_first_not_of(' ');
+        if (at == margin) {
+            printedRows.push_back(lines[i]);
+            continue;
+        }
+        ASSERT_FALSE(printedRows.empty()) << lines[i];
+        EXPECT_NEAR(double(at), double(valueColumn), 1.0) << lines[i];
+        printedRows.back() += " " + lines[i].substr(at);
+    }
+    ASSERT_EQ(printedRows.size(), std::size_t(rows)) << ::testing::PrintToString(lines);
+    EXPECT_GT(lines.size(), printedRows.size() + 1) << "no row went on over a second line";
     for (int i = 0; i < rows; ++i) {
         plat::ListItem* row = w->ListView1->items().item(i);
-        const std::string& line = lines[std::size_t(i) + 1];
+        const std::string& line = printedRows[std::size_t(i)];
         EXPECT_EQ(line.find(row->caption()), line.find_first_not_of(' ')) << line;
         EXPECT_NE(line.find(row->subItem(0)), std::string::npos) << line;
         EXPECT_NE(line.find(row->subItem(3)), std::string::npos) << line;
