@@ -388,9 +388,10 @@ private:
     // text it stands in (the stream is replayed over that same text) unless it differs from it
     // (a string with a doubled quote, the end of the file): that one is copied into `texts`. Each
     // token also keeps where the lexer stopped after it, so a read of the raw text can go on from
-    // there.
+    // there. A token takes 12 bytes: a stream is kept for every file the cache holds.
     struct TokenStream {
-        static constexpr int16_t kName = -1;
+        static constexpr int kName = 0xFF;
+        static constexpr uint32_t kMaxLine = (uint32_t(1) << 23) - 1;
         // A stretch of the file's text, or of `texts` when `copied`.
         struct Span {
             uint32_t at = 0;
@@ -398,20 +399,24 @@ private:
             bool copied = false;
         };
         struct Token {
-            int16_t kind;       // kName for an identifier or keyword
-            bool copied;        // the text is in `texts` (not a name)
-            int32_t line;
-            uint32_t at;        // the index of a name's spelling, or where the text starts
-            uint32_t size;      // the text's length
-            uint32_t end;       // the input position after the token
+            uint32_t head;  // line << 9 | copied << 8 | kind (kName for an identifier or keyword)
+            uint32_t end;   // the input position after the token
+            uint32_t value; // a name's word index; a text's length, or its index in `copies` when copied
+            int kind() const { return static_cast<int>(head & 0xFF); }
+            bool copied() const { return (head >> 8) & 1; }
+            int line() const { return static_cast<int>(head >> 9); }
         };
         std::vector<Token> tokens;
         std::vector<Span> words;
+        std::vector<Span> copies; // the copied texts of tokens, each in `texts`
         std::string texts;
         // The names of `words` in the compile whose name table is `generation` (null until read).
         std::vector<SmiName*> names;
         uint64_t generation = 0;
         size_t bytes() const;
+        void clear();
+        // A stream holding this one's tokens in storage of their exact size.
+        std::unique_ptr<TokenStream> exactCopy() const;
     };
     SmiToken NextReplayedToken();
     void RecordToken(const SmiToken& token);
@@ -436,6 +441,9 @@ private:
     std::shared_ptr<TokenStream> replay_;
     size_t replayAt_ = 0;
     std::unique_ptr<TokenStream> recording_;
+    // Where LexWholeFile gathers a file's tokens before they are copied out at their exact size:
+    // kept from one file to the next, so that a file's lexing grows no arrays.
+    TokenStream lexScratch_;
     // By name serial: the recording's stamp in the upper half, the word's index in the lower.
     std::vector<uint64_t> recordedWords_;
     uint32_t recordingStamp_ = 0; // the stamp of `recording_`
@@ -462,12 +470,16 @@ private:
         std::shared_ptr<const std::string> text;
         std::shared_ptr<const std::vector<ImportToken>> imports;
         std::shared_ptr<TokenStream> tokens;
+        bool unlexable = false;    // LexWholeFile gave up on the text
         uint64_t checkedRun = 0;   // the compile run that last found the file unchanged
         size_t bytes() const { return text->size() + (tokens ? tokens->bytes() : 0); }
     };
     // The entry of a source file, read now unless its cached text is still current; nullptr when
     // the file cannot be read or is not kept (a text read but not kept is left in uncached_).
     CachedSource* CachedEntry(const std::string& path);
+    // The kept tokens of a cached file, lexed whole now when none are kept yet; nullptr when the
+    // file does not lex whole.
+    std::shared_ptr<TokenStream> KeptTokens(CachedSource& e);
     std::shared_ptr<std::string> uncached_;
     // A file found unchanged once in a compile run is taken as it was for the rest of the run.
     uint64_t runSerial_ = 0;
