@@ -340,6 +340,26 @@ private:
     SmiNode* ParseOidValue(SmiNode* reuse);
     SmiNode* WellKnownArc(SmiNode* parent, SmiName* name, SmiNode* reuse);
     static void MergeRange(std::vector<SmiRange>& list, SmiRange range);
+    std::vector<SmiNamedNumber> namedNumberScratch_; // ParseNamedNumbers' list while it is read
+    // The first place of each key met in a list being read: open addressing over a power-of-two
+    // array kept from one list to the next.
+    class FirstPlaces {
+    public:
+        static constexpr size_t npos = SIZE_MAX;
+        void clear();
+        size_t find(uint64_t key) const;
+        void insert(uint64_t key, size_t at); // a key already held keeps its first place
+
+    private:
+        struct Slot {
+            uint64_t key = 0;
+            uint64_t at = 0; // the place + 1; 0 for an empty slot
+        };
+        size_t slotOf(uint64_t key) const;
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
+    };
+    FirstPlaces namedNumberNames_, namedNumberValues_;
 
     // Default values (Defval.cpp)
     void ParseDefval(SmiName* object, SmiType* syntax);
@@ -422,7 +442,9 @@ private:
     void RecordToken(const SmiToken& token);
     // Adds a token just lexed from `in` to a stream whose words are marked with `stamp`; false when
     // the stream would outgrow its 32-bit places.
-    bool AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token);
+    // `text` is the token's text; `inSource` tells that it stands in the input where it ends.
+    bool AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token, std::string_view text,
+                     bool inSource);
     uint32_t NewRecordingStamp();
     // The whole of a file's text lexed as the parser lexes it, for the import scan to read and the
     // parse to replay; nullptr when a token would read differently in the import scan (a word
@@ -433,6 +455,11 @@ private:
     SmiName* StreamName(TokenStream& s, uint32_t word, const std::string& source);
     struct LexProbeFailed {};
     bool lexProbe_ = false; // LexWholeFile is reading: an error or a skipped underscore ends it quietly
+    // Set by the lexer for LexWholeFile: the string just read stands in the input as it is, from
+    // lexInPlaceAt_ for lexInPlaceSize_ characters, and its token carries no text of its own.
+    bool lexInPlace_ = false;
+    size_t lexInPlaceAt_ = 0;
+    size_t lexInPlaceSize_ = 0;
     // Replays the kept tokens of the file just opened, or records them as it is lexed.
     void StartTokenStream(const std::string& path);
     // The raw text is about to be read: a replay goes on by lexing from where it stands, and a

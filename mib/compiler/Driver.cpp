@@ -473,11 +473,12 @@ bool StandsInSource(std::string_view source, size_t end, int kind, std::string_v
 
 } // namespace
 
-bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token)
+bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token,
+                           std::string_view text, bool inSource)
 {
     constexpr size_t kLimit = UINT32_MAX;
     const std::string& source = in.text();
-    if (in.pos > kLimit || source.size() > kLimit || s.texts.size() + token.text.size() > kLimit ||
+    if (in.pos > kLimit || source.size() > kLimit || s.texts.size() + text.size() > kLimit ||
         s.words.size() >= kLimit || s.copies.size() >= kLimit || token.line < 0 ||
         static_cast<uint32_t>(token.line) > TokenStream::kMaxLine || (!token.name && token.kind >= TokenStream::kName))
         return false;
@@ -514,8 +515,11 @@ bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, 
     } else {
         kind = static_cast<uint32_t>(token.kind);
         TokenStream::Span c;
-        c.size = static_cast<uint32_t>(token.text.size());
-        keep(token.text, token.kind, c.at, c.copied);
+        c.size = static_cast<uint32_t>(text.size());
+        if (inSource)
+            c.at = static_cast<uint32_t>(in.pos - TextTail(token.kind) - text.size());
+        else
+            keep(text, token.kind, c.at, c.copied);
         if (c.copied) {
             copied = 1;
             r.value = static_cast<uint32_t>(s.copies.size());
@@ -548,8 +552,11 @@ std::shared_ptr<Compiler::TokenStream> Compiler::LexWholeFile(const std::shared_
     bool whole = false;
     try {
         for (;;) {
+            lexInPlace_ = false;
             const SmiToken t = Lex(file, false);
-            if (!AppendToken(s, stamp, file, t))
+            const std::string_view tokenText =
+                lexInPlace_ ? std::string_view(*text).substr(lexInPlaceAt_, lexInPlaceSize_) : std::string_view(t.text);
+            if (!AppendToken(s, stamp, file, t, tokenText, lexInPlace_))
                 break;
             if (t.kind == tkEndOfFile) {
                 whole = true;
@@ -571,7 +578,7 @@ std::shared_ptr<Compiler::TokenStream> Compiler::LexWholeFile(const std::shared_
 
 void Compiler::RecordToken(const SmiToken& token)
 {
-    if (!AppendToken(*recording_, recordingStamp_, input_, token)) {
+    if (!AppendToken(*recording_, recordingStamp_, input_, token, token.text, false)) {
         recording_.reset();
         return;
     }

@@ -489,6 +489,10 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
             const std::string& text = in.text();
             // The import scan looks at no string's text.
             const bool keep = !(importMode && importScan_);
+            // LexWholeFile keeps a string that stands in the text as it is by its place there: its
+            // text is made only once a doubled quote shows that it differs.
+            bool inPlace = lexProbe_ && keep && !importMode;
+            const size_t start = in.pos;
             std::string s;
             for (;;) {
                 const char* from = text.data() + in.pos;
@@ -497,22 +501,31 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
                 const char* to = quote ? quote : end;
                 for (const char* nl = from; (nl = static_cast<const char*>(std::memchr(nl, '\n', to - nl))); ++nl)
                     ++line;
-                if (keep)
+                if (keep && !inPlace)
                     s.append(from, to);
                 in.pos = static_cast<size_t>(to - text.data());
                 if (!quote)
                     SmiError("unexpected end-of-file", "", "");
                 ++in.pos;
                 if (in.pos < text.size() && text[in.pos] == '"') {
-                    ++in.pos;
-                    if (keep)
+                    if (inPlace) {
+                        s.assign(text.data() + start, in.pos - start);
+                        inPlace = false;
+                    } else if (keep) {
                         s.push_back('"');
+                    }
+                    ++in.pos;
                     continue;
                 }
                 break;
             }
             if (importMode)
                 s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+            if (inPlace) {
+                lexInPlace_ = true;
+                lexInPlaceAt_ = start;
+                lexInPlaceSize_ = in.pos - 1 - start;
+            }
             return MakeToken(tkQuotedString, std::move(s), nullptr);
         }
         case '\'': {
