@@ -442,9 +442,13 @@ private:
     void RecordToken(const SmiToken& token);
     // Adds a token just lexed from `in` to a stream whose words are marked with `stamp`; false when
     // the stream would outgrow its 32-bit places.
-    // `text` is the token's text; `inSource` tells that it stands in the input where it ends.
-    bool AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token, std::string_view text,
-                     bool inSource);
+    bool AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token);
+    // The index in `s` of the word of `name`, read from the source up to `end`; added when new.
+    uint32_t StreamWord(TokenStream& s, uint32_t stamp, SmiName* name, std::string_view source, size_t end);
+    // The parser's lexer over a whole text, into `s`: the same tokens, lines and places. False as
+    // soon as the lexer would report an error or pass over an underscore (the import scan's lexer
+    // reads a word there), or a place outgrows the stream's fields.
+    bool LexIntoStream(std::string_view text, TokenStream& s, uint32_t stamp);
     uint32_t NewRecordingStamp();
     // The whole of a file's text lexed as the parser lexes it, for the import scan to read and the
     // parse to replay; nullptr when a token would read differently in the import scan (a word
@@ -453,13 +457,6 @@ private:
     std::shared_ptr<TokenStream> LexWholeFile(const std::shared_ptr<const std::string>& text);
     // The name of a stream's word in this compile's name table.
     SmiName* StreamName(TokenStream& s, uint32_t word, const std::string& source);
-    struct LexProbeFailed {};
-    bool lexProbe_ = false; // LexWholeFile is reading: an error or a skipped underscore ends it quietly
-    // Set by the lexer for LexWholeFile: the string just read stands in the input as it is, from
-    // lexInPlaceAt_ for lexInPlaceSize_ characters, and its token carries no text of its own.
-    bool lexInPlace_ = false;
-    size_t lexInPlaceAt_ = 0;
-    size_t lexInPlaceSize_ = 0;
     // Replays the kept tokens of the file just opened, or records them as it is lexed.
     void StartTokenStream(const std::string& path);
     // The raw text is about to be read: a replay goes on by lexing from where it stands, and a

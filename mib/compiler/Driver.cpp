@@ -473,12 +473,11 @@ bool StandsInSource(std::string_view source, size_t end, int kind, std::string_v
 
 } // namespace
 
-bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token,
-                           std::string_view text, bool inSource)
+bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token)
 {
     constexpr size_t kLimit = UINT32_MAX;
     const std::string& source = in.text();
-    if (in.pos > kLimit || source.size() > kLimit || s.texts.size() + text.size() > kLimit ||
+    if (in.pos > kLimit || source.size() > kLimit || s.texts.size() + token.text.size() > kLimit ||
         s.words.size() >= kLimit || s.copies.size() >= kLimit || token.line < 0 ||
         static_cast<uint32_t>(token.line) > TokenStream::kMaxLine || (!token.name && token.kind >= TokenStream::kName))
         return false;
@@ -496,30 +495,13 @@ bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, 
     };
     uint32_t kind = 0, copied = 0;
     if (token.name) {
-        const uint32_t serial = token.name->serial;
-        if (serial >= recordedWords_.size())
-            recordedWords_.resize(std::max<size_t>(serial + 1, recordedWords_.size() * 2), 0);
-        uint64_t& word = recordedWords_[serial];
-        if (word >> 32 != stamp) {
-            word = uint64_t(stamp) << 32 | s.words.size();
-            TokenStream::Span w;
-            w.size = static_cast<uint32_t>(token.name->text.size());
-            keep(token.name->text, tkIdentifier, w.at, w.copied);
-            s.words.push_back(w);
-            // The name is known already in the compile the stream is made in.
-            if (s.generation == nameGeneration_)
-                s.names.push_back(token.name);
-        }
         kind = TokenStream::kName;
-        r.value = static_cast<uint32_t>(word);
+        r.value = StreamWord(s, stamp, token.name, source, in.pos);
     } else {
         kind = static_cast<uint32_t>(token.kind);
         TokenStream::Span c;
-        c.size = static_cast<uint32_t>(text.size());
-        if (inSource)
-            c.at = static_cast<uint32_t>(in.pos - TextTail(token.kind) - text.size());
-        else
-            keep(text, token.kind, c.at, c.copied);
+        c.size = static_cast<uint32_t>(token.text.size());
+        keep(token.text, token.kind, c.at, c.copied);
         if (c.copied) {
             copied = 1;
             r.value = static_cast<uint32_t>(s.copies.size());
@@ -533,38 +515,36 @@ bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, 
     return true;
 }
 
+uint32_t Compiler::StreamWord(TokenStream& s, uint32_t stamp, SmiName* name, std::string_view source, size_t end)
+{
+    const uint32_t serial = name->serial;
+    if (serial >= recordedWords_.size())
+        recordedWords_.resize(std::max<size_t>(serial + 1, recordedWords_.size() * 2), 0);
+    uint64_t& word = recordedWords_[serial];
+    if (word >> 32 != stamp) {
+        word = uint64_t(stamp) << 32 | s.words.size();
+        TokenStream::Span w;
+        w.size = static_cast<uint32_t>(name->text.size());
+        if (!StandsInSource(source, end, tkIdentifier, name->text, w.at)) {
+            w.copied = true;
+            w.at = static_cast<uint32_t>(s.texts.size());
+            s.texts.append(name->text);
+        }
+        s.words.push_back(w);
+        // The name is known already in the compile the stream is made in.
+        if (s.generation == nameGeneration_)
+            s.names.push_back(name);
+    }
+    return static_cast<uint32_t>(word);
+}
+
 std::shared_ptr<Compiler::TokenStream> Compiler::LexWholeFile(const std::shared_ptr<const std::string>& text)
 {
     TokenStream& s = lexScratch_;
     s.clear();
     s.generation = nameGeneration_;
     const uint32_t stamp = NewRecordingStamp();
-    InputFile file;
-    file.shared = text;
-    file.open = true;
-    const int savedLine = line;
-    line = 1;
-    struct Probing {
-        bool& flag;
-        ~Probing() { flag = false; }
-    } probing{lexProbe_};
-    lexProbe_ = true;
-    bool whole = false;
-    try {
-        for (;;) {
-            lexInPlace_ = false;
-            const SmiToken t = Lex(file, false);
-            const std::string_view tokenText =
-                lexInPlace_ ? std::string_view(*text).substr(lexInPlaceAt_, lexInPlaceSize_) : std::string_view(t.text);
-            if (!AppendToken(s, stamp, file, t, tokenText, lexInPlace_))
-                break;
-            if (t.kind == tkEndOfFile) {
-                whole = true;
-                break;
-            }
-        }
-    } catch (const LexProbeFailed&) {}
-    line = savedLine;
+    const bool whole = LexIntoStream(*text, s, stamp);
     // Kept in the cache, whose budget counts what the stream holds: copied out at its exact size.
     std::shared_ptr<TokenStream> kept;
     if (whole)
@@ -578,7 +558,7 @@ std::shared_ptr<Compiler::TokenStream> Compiler::LexWholeFile(const std::shared_
 
 void Compiler::RecordToken(const SmiToken& token)
 {
-    if (!AppendToken(*recording_, recordingStamp_, input_, token, token.text, false)) {
+    if (!AppendToken(*recording_, recordingStamp_, input_, token)) {
         recording_.reset();
         return;
     }
