@@ -479,7 +479,8 @@ bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, 
     const std::string& source = in.text();
     if (in.pos > kLimit || source.size() > kLimit || s.texts.size() + token.text.size() > kLimit ||
         s.words.size() >= kLimit || s.copies.size() >= kLimit || token.line < 0 ||
-        static_cast<uint32_t>(token.line) > TokenStream::kMaxLine || (!token.name && token.kind >= TokenStream::kName))
+        static_cast<uint32_t>(token.line) > TokenStream::kMaxLine ||
+        (!token.name && (token.kind < 0 || token.kind >= TokenStream::kName)))
         return false;
     if (s.tokens.capacity() == 0)
         s.tokens.reserve(source.size() / 24 + 16);
