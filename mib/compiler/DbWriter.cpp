@@ -992,9 +992,16 @@ void ModuleStore::CollectObjectRows(StoredModule& sm, const SmiModule* mod, Modu
                     top = n, rootOid = it.oid;
             }
     const std::vector<TreeItem>& nodes = run_.nodesOf[M];
+    // Room for the module's rows and a few ancestors, so the look-ups are not rebuilt as they grow.
+    const size_t expected = nodes.size() + 16;
+    objects.rows.reserve(expected);
+    objects.byOid.reserve(expected);
+    objects.byLabel.reserve(expected);
+    objects.nodes.reserve(expected);
     int visited = 0;
     c_.ui.beginProgress(M, static_cast<int>(nodes.size()));
     std::vector<const SmiNode*> written;
+    written.reserve(nodes.size());
     for (const TreeItem& it : nodes) {
         c_.ui.stepProgress(visited++);
         Row row = NodeRow(it.node, it.oid);
