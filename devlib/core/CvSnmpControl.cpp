@@ -69,14 +69,14 @@ size_t countParts(const std::string& dotted)
     return dotted.empty() ? 0 : size_t(std::count(dotted.begin(), dotted.end(), '.')) + 1;
 }
 
-std::string requestName(const OidDescriptor& row, const std::string& index, const std::string& subIndex)
+// The name a row is asked under, into `name` (whose room the rows of a request share).
+void requestName(std::string& name, const OidDescriptor& row, const std::string& index, const std::string& subIndex)
 {
-    std::string name = row.oid ? row.oid : "";
+    name.assign(row.oid ? row.oid : "");
     if (!index.empty())
-        name += "." + index;
+        name.append(1, '.').append(index);
     if (!subIndex.empty())
-        name += "." + subIndex;
-    return name;
+        name.append(1, '.').append(subIndex);
 }
 
 } // namespace
@@ -140,17 +140,19 @@ bool CvSnmpControl::SetAgent(const std::string& agent, const std::string& readCo
     uint8_t ip[4];
     if (!IsDottedQuad(agent, ip)) {
         std::fill(agent_, agent_ + 4, 0);
+        agentText_ = IpBytesToText(agent_);
         agentValid_ = false;
         return false;
     }
     std::copy(ip, ip + 4, agent_);
+    agentText_ = IpBytesToText(agent_);
     agentValid_ = true;
     return true;
 }
 
 std::string CvSnmpControl::AgentText() const
 {
-    return IpBytesToText(agent_);
+    return agentText_;
 }
 
 void CvSnmpControl::RegisterTable(OidDescriptor* table)
@@ -186,9 +188,10 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
 {
     if (!table)
         return CVSNMP_NO_OID;
-    const std::string saved = DescribeRowSelection(table, "");
-    SelectDescriptorRows(table, selection);
+    // The rows selected before are kept only where they are given back.
     const bool restore = !selection.empty() && !keepSelection;
+    const std::string saved = restore ? DescribeRowSelection(table, "") : std::string();
+    SelectDescriptorRows(table, selection);
     auto giveBack = [&] {
         if (restore)
             RestoreSelection(table, saved);
@@ -213,7 +216,7 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
         rd.index = index;
         rd.subIndex = subIndex;
         rd.selection = selection;
-        rd.agent = AgentText();
+        rd.agent = agentText_;
         rd.callback = std::move(callback);
         rd.decoder = std::move(decoder);
         rd.savedSelection = saved;
@@ -246,11 +249,14 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
     if (built) {
         SnmpPduCreate(&builder_, agent_, static_cast<uint16_t>(n), isSet ? SNMP_PDU_SET : pduType);
         SnmpPduSetCommunity(&builder_, (isSet ? writeCommunity_ : readCommunity_).c_str());
+        std::vector<uint32_t> name;
+        name.reserve(kMaxSubIds);
+        std::string text;
         for (OidDescriptor* r = table; built && r->oid; ++r) {
             if (!IsCarriedRow(*r, pduType))
                 continue;
-            std::vector<uint32_t> name;
-            if (!OidTextToSubids(requestName(*r, index, subIndex), name)) {
+            requestName(text, *r, index, subIndex);
+            if (!OidTextToSubids(text, name)) {
                 built = false;
             } else if (isSet) {
                 built = AddSetVarBind(builder_, *r, name, traits_.types);
@@ -437,8 +443,8 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
     auto it = std::find_if(requests_.begin(), requests_.end(), [&](const RequestData& r) { return r.requestId == id; });
     if (it == requests_.end())
         return;
-    const RequestData rd = *it;
     const bool ends = !broadcast_ || status == CVSNMP_TIMEOUT;
+    const RequestData rd = ends ? std::move(*it) : *it;
     if (ends)
         requests_.erase(it);
     // With the broadcast flag a request stays open until its time-out; it is counted down then.
@@ -460,7 +466,9 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
         return;
     }
 
-    result.agent = IpBytesToText(reinterpret_cast<const uint8_t*>(&pdu->agent.sin_addr.s_addr));
+    // Deliver drops the sender of a session whose results do not carry it.
+    if (traits_.resultsCarryAgent)
+        result.agent = IpBytesToText(reinterpret_cast<const uint8_t*>(&pdu->agent.sin_addr.s_addr));
     if (pdu->errorStatus != 0) {
         result.status = pdu->errorStatus;
         result.row = RowOfVarBindIndex(table, rd.pduType, pdu->errorIndex);

@@ -141,6 +141,7 @@ private:
     CvStatusTextEvent statusTextEvent_;
     CvCloseHandler savedClose_;
     uint8_t agent_[4] = {0, 0, 0, 0};
+    std::string agentText_ = "0.0.0.0"; // agent_ as text, made when it is set
     bool agentValid_ = true;
     std::string readCommunity_;
     std::string writeCommunity_;

@@ -750,10 +750,18 @@ std::string SubidsToText(const uint32_t* subids, size_t count)
 {
     std::string s;
     s.reserve(count * 4);
+    char digits[10]; // a 32-bit number has at most 10
     for (size_t i = 0; i < count; ++i) {
         if (i)
             s += '.';
-        s += std::to_string(subids[i]);
+        uint32_t v = subids[i];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        do {
+            *--p = char('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        s.append(p, end);
     }
     return s;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 
 namespace devlib {
 
@@ -32,7 +33,9 @@ constexpr size_t kMaxStoredTraps = 10000;
 struct SnmpPendingRequest {
     SnmpRequestHeader header;
     SnmpPdu pdu;                    // request copy without value memory; the answer is decoded into it
-    std::deque<SnmpPdu> answers;    // broadcast requests: every answer in arrival order until fetched
+    // Broadcast requests: every answer in arrival order until fetched (a list: an ordinary request,
+    // which never holds one, allocates nothing for it).
+    std::list<SnmpPdu> answers;
     std::vector<uint8_t> datagram;  // the encoded request
     uint64_t deadline = 0;          // monotonic ms
     bool answered = false;

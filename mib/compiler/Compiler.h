@@ -340,6 +340,26 @@ private:
     SmiNode* ParseOidValue(SmiNode* reuse);
     SmiNode* WellKnownArc(SmiNode* parent, SmiName* name, SmiNode* reuse);
     static void MergeRange(std::vector<SmiRange>& list, SmiRange range);
+    std::vector<SmiNamedNumber> namedNumberScratch_; // ParseNamedNumbers' list while it is read
+    // The first place of each key met in a list being read: open addressing over a power-of-two
+    // array kept from one list to the next.
+    class FirstPlaces {
+    public:
+        static constexpr size_t npos = SIZE_MAX;
+        void clear();
+        size_t find(uint64_t key) const;
+        void insert(uint64_t key, size_t at); // a key already held keeps its first place
+
+    private:
+        struct Slot {
+            uint64_t key = 0;
+            uint64_t at = 0; // the place + 1; 0 for an empty slot
+        };
+        size_t slotOf(uint64_t key) const;
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
+    };
+    FirstPlaces namedNumberNames_, namedNumberValues_;
 
     // Default values (Defval.cpp)
     void ParseDefval(SmiName* object, SmiType* syntax);
@@ -388,9 +408,10 @@ private:
     // text it stands in (the stream is replayed over that same text) unless it differs from it
     // (a string with a doubled quote, the end of the file): that one is copied into `texts`. Each
     // token also keeps where the lexer stopped after it, so a read of the raw text can go on from
-    // there.
+    // there. A token takes 12 bytes: a stream is kept for every file the cache holds.
     struct TokenStream {
-        static constexpr int16_t kName = -1;
+        static constexpr int kName = 0xFF;
+        static constexpr uint32_t kMaxLine = (uint32_t(1) << 23) - 1;
         // A stretch of the file's text, or of `texts` when `copied`.
         struct Span {
             uint32_t at = 0;
@@ -398,26 +419,36 @@ private:
             bool copied = false;
         };
         struct Token {
-            int16_t kind;       // kName for an identifier or keyword
-            bool copied;        // the text is in `texts` (not a name)
-            int32_t line;
-            uint32_t at;        // the index of a name's spelling, or where the text starts
-            uint32_t size;      // the text's length
-            uint32_t end;       // the input position after the token
+            uint32_t head;  // line << 9 | copied << 8 | kind (kName for an identifier or keyword)
+            uint32_t end;   // the input position after the token
+            uint32_t value; // a name's word index; a text's length, or its index in `copies` when copied
+            int kind() const { return static_cast<int>(head & 0xFF); }
+            bool copied() const { return (head >> 8) & 1; }
+            int line() const { return static_cast<int>(head >> 9); }
         };
         std::vector<Token> tokens;
         std::vector<Span> words;
+        std::vector<Span> copies; // the copied texts of tokens, each in `texts`
         std::string texts;
         // The names of `words` in the compile whose name table is `generation` (null until read).
         std::vector<SmiName*> names;
         uint64_t generation = 0;
         size_t bytes() const;
+        void clear();
+        // A stream holding this one's tokens in storage of their exact size.
+        std::unique_ptr<TokenStream> exactCopy() const;
     };
     SmiToken NextReplayedToken();
     void RecordToken(const SmiToken& token);
     // Adds a token just lexed from `in` to a stream whose words are marked with `stamp`; false when
     // the stream would outgrow its 32-bit places.
     bool AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token);
+    // The index in `s` of the word of `name`, read from the source up to `end`; added when new.
+    uint32_t StreamWord(TokenStream& s, uint32_t stamp, SmiName* name, std::string_view source, size_t end);
+    // The parser's lexer over a whole text, into `s`: the same tokens, lines and places. False as
+    // soon as the lexer would report an error or pass over an underscore (the import scan's lexer
+    // reads a word there), or a place outgrows the stream's fields.
+    bool LexIntoStream(std::string_view text, TokenStream& s, uint32_t stamp);
     uint32_t NewRecordingStamp();
     // The whole of a file's text lexed as the parser lexes it, for the import scan to read and the
     // parse to replay; nullptr when a token would read differently in the import scan (a word
@@ -426,8 +457,6 @@ private:
     std::shared_ptr<TokenStream> LexWholeFile(const std::shared_ptr<const std::string>& text);
     // The name of a stream's word in this compile's name table.
     SmiName* StreamName(TokenStream& s, uint32_t word, const std::string& source);
-    struct LexProbeFailed {};
-    bool lexProbe_ = false; // LexWholeFile is reading: an error or a skipped underscore ends it quietly
     // Replays the kept tokens of the file just opened, or records them as it is lexed.
     void StartTokenStream(const std::string& path);
     // The raw text is about to be read: a replay goes on by lexing from where it stands, and a
@@ -436,6 +465,9 @@ private:
     std::shared_ptr<TokenStream> replay_;
     size_t replayAt_ = 0;
     std::unique_ptr<TokenStream> recording_;
+    // Where LexWholeFile gathers a file's tokens before they are copied out at their exact size:
+    // kept from one file to the next, so that a file's lexing grows no arrays.
+    TokenStream lexScratch_;
     // By name serial: the recording's stamp in the upper half, the word's index in the lower.
     std::vector<uint64_t> recordedWords_;
     uint32_t recordingStamp_ = 0; // the stamp of `recording_`
@@ -462,12 +494,16 @@ private:
         std::shared_ptr<const std::string> text;
         std::shared_ptr<const std::vector<ImportToken>> imports;
         std::shared_ptr<TokenStream> tokens;
+        bool unlexable = false;    // LexWholeFile gave up on the text
         uint64_t checkedRun = 0;   // the compile run that last found the file unchanged
         size_t bytes() const { return text->size() + (tokens ? tokens->bytes() : 0); }
     };
     // The entry of a source file, read now unless its cached text is still current; nullptr when
     // the file cannot be read or is not kept (a text read but not kept is left in uncached_).
     CachedSource* CachedEntry(const std::string& path);
+    // The kept tokens of a cached file, lexed whole now when none are kept yet; nullptr when the
+    // file does not lex whole.
+    std::shared_ptr<TokenStream> KeptTokens(CachedSource& e);
     std::shared_ptr<std::string> uncached_;
     // A file found unchanged once in a compile run is taken as it was for the rest of the run.
     uint64_t runSerial_ = 0;

@@ -192,10 +192,12 @@ public:
 
     void add(const Row& row)
     {
+        ++serial_;
         for (size_t c = 0; c < row.cols.size(); ++c) {
             const auto& [name, v] = row.cols[c];
             const size_t position = positionOf(c, name);
             const int k = static_cast<int>(position) + 1;
+            boundIn_[position] = serial_;
             if (v.isText()) {
                 // A text longer than its field is cut to the field's width, as an assignment to
                 // the field would; the row is still written.
@@ -214,9 +216,15 @@ public:
                 throw plat::db::DbError(fmt::format("unexpected value for {} in {}", name, table_));
             }
         }
+        // A field the row before set and this one does not goes back to null: its text was bound
+        // without a copy and belongs to that row.
+        for (size_t p = 0; p < boundIn_.size(); ++p)
+            if (boundIn_[p] == serial_ - 1) {
+                sqlite3_bind_null(st_, static_cast<int>(p) + 1);
+                boundIn_[p] = 0;
+            }
         const int rc = sqlite3_step(st_);
         sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);   // the row's texts were bound without a copy
         if (rc != SQLITE_DONE)
             throw plat::db::DbError(fmt::format("cannot add a row to {}: {}", table_, sqlite3_errmsg(db_.handle())));
     }
@@ -242,6 +250,9 @@ private:
     const ModuleStore::Layout& layout_;
     sqlite3_stmt* st_ = nullptr;
     std::vector<std::pair<std::string, size_t>> recent_;
+    // The row (by serial number, from 2) that last bound each field; 0: the field is null.
+    std::vector<unsigned> boundIn_ = std::vector<unsigned>(layout_.fields.size(), 0);
+    unsigned serial_ = 1;
 };
 
 namespace modulerows {
@@ -588,11 +599,13 @@ ModuleStore::ModuleStore(Compiler& compiler, Database db, std::string sourceFold
     : c_(compiler), db_(std::move(db)), sourceFolder_(std::move(sourceFolder))
 {
     // Every new module table makes SQLite read its whole schema once more: the file is mapped, so
-    // those reads are not copies. The page cache holds the schema of a few thousand modules and
-    // the pages a store is writing; a larger one only keeps every page a long run has touched,
-    // and each page it grows by is fresh memory the system has to hand out.
+    // those reads are not copies. The page cache needs the pages a module's transaction writes
+    // and the few it rewrites every time (the file's header, the schema's last page, the
+    // catalogue's); the rest of the schema comes from the map. A larger cache only keeps every
+    // page a long run has touched, and each page it grows by is fresh memory the system has to
+    // hand out.
     if (db_.connected())
-        sqlite3_exec(db_.handle(), "PRAGMA cache_size = -8192; PRAGMA mmap_size = 268435456", nullptr, nullptr,
+        sqlite3_exec(db_.handle(), "PRAGMA cache_size = -2048; PRAGMA mmap_size = 268435456", nullptr, nullptr,
                      nullptr);
 }
 
@@ -979,9 +992,16 @@ void ModuleStore::CollectObjectRows(StoredModule& sm, const SmiModule* mod, Modu
                     top = n, rootOid = it.oid;
             }
     const std::vector<TreeItem>& nodes = run_.nodesOf[M];
+    // Room for the module's rows and a few ancestors, so the look-ups are not rebuilt as they grow.
+    const size_t expected = nodes.size() + 16;
+    objects.rows.reserve(expected);
+    objects.byOid.reserve(expected);
+    objects.byLabel.reserve(expected);
+    objects.nodes.reserve(expected);
     int visited = 0;
     c_.ui.beginProgress(M, static_cast<int>(nodes.size()));
     std::vector<const SmiNode*> written;
+    written.reserve(nodes.size());
     for (const TreeItem& it : nodes) {
         c_.ui.stepProgress(visited++);
         Row row = NodeRow(it.node, it.oid);

@@ -73,6 +73,16 @@ int64_t Nanoseconds(const timespec& t)
 // The cache of sources is emptied once it would hold more than this.
 constexpr size_t kMaxCachedSourceBytes = size_t(64) << 20;
 
+// Where a token's text ends before the input position after the token: a string's text stops
+// before its closing quote, a binary or hexadecimal string's before the quote and letter.
+size_t TextTail(int kind)
+{
+    return kind == tkQuotedString ? 1 : kind == tkBinString || kind == tkHexString ? 2 : 0;
+}
+
+// The lexing arrays kept for the next file are let go once they have grown past this.
+constexpr size_t kMaxKeptScratchBytes = size_t(4) << 20;
+
 // The tokens of an import scan that are kept for replaying it (with the one after FROM, whatever
 // it is); DEFINITIONS carries the module name the scan had taken for it.
 bool KeptForReplay(int kind)
@@ -329,8 +339,47 @@ std::shared_ptr<const std::string> Compiler::ReadSource(const std::string& path)
 
 size_t Compiler::TokenStream::bytes() const
 {
-    return tokens.capacity() * sizeof(Token) + texts.capacity() + words.capacity() * sizeof(Span) +
-           names.capacity() * sizeof(SmiName*);
+    return tokens.capacity() * sizeof(Token) + texts.capacity() +
+           (words.capacity() + copies.capacity()) * sizeof(Span) + names.capacity() * sizeof(SmiName*);
+}
+
+void Compiler::TokenStream::clear()
+{
+    tokens.clear();
+    words.clear();
+    copies.clear();
+    texts.clear();
+    names.clear();
+    generation = 0;
+}
+
+std::unique_ptr<Compiler::TokenStream> Compiler::TokenStream::exactCopy() const
+{
+    auto c = std::make_unique<TokenStream>();
+    c->tokens.assign(tokens.begin(), tokens.end());
+    c->words.assign(words.begin(), words.end());
+    c->copies.assign(copies.begin(), copies.end());
+    c->texts = std::string(texts);
+    c->names.assign(names.begin(), names.end());
+    c->generation = generation;
+    return c;
+}
+
+std::shared_ptr<Compiler::TokenStream> Compiler::KeptTokens(CachedSource& e)
+{
+    if (e.tokens || e.unlexable)
+        return e.tokens;
+    std::shared_ptr<TokenStream> stream = LexWholeFile(e.text);
+    if (!stream) {
+        e.unlexable = true;
+        return nullptr;
+    }
+    // Kept while the cache's budget allows; otherwise read by this one reader only.
+    if (cachedBytes_ + stream->bytes() <= kMaxCachedSourceBytes) {
+        cachedBytes_ += stream->bytes();
+        e.tokens = stream;
+    }
+    return stream;
 }
 
 void Compiler::StartTokenStream(const std::string& path)
@@ -338,8 +387,10 @@ void Compiler::StartTokenStream(const std::string& path)
     auto it = sources_.find(path);
     if (it == sources_.end() || it->second.text != input_.shared)
         return;
-    if (it->second.tokens) {
-        replay_ = it->second.tokens;
+    // A file read for the first time is lexed whole once and replayed from then on; one that would
+    // not lex whole is read by the lexer, recording what it reads.
+    if (std::shared_ptr<TokenStream> kept = KeptTokens(it->second)) {
+        replay_ = std::move(kept);
         replayAt_ = 0;
         return;
     }
@@ -373,15 +424,20 @@ SmiToken Compiler::NextReplayedToken()
     const TokenStream::Token& r = s.tokens[std::min(replayAt_, s.tokens.size() - 1)];
     if (replayAt_ < s.tokens.size())
         ++replayAt_;
-    line = r.line;
+    const int kind = r.kind();
+    line = r.line();
     input_.pos = r.end;
     const std::string& source = input_.text();
-    if (r.kind == TokenStream::kName) {
-        SmiName* n = s.generation == nameGeneration_ && s.names[r.at] ? s.names[r.at] : StreamName(s, r.at, source);
-        return SmiToken{n->code < 0 ? -n->code : tkIdentifier, r.line, n, {}};
+    if (kind == TokenStream::kName) {
+        SmiName* n =
+            s.generation == nameGeneration_ && s.names[r.value] ? s.names[r.value] : StreamName(s, r.value, source);
+        return SmiToken{n->code < 0 ? -n->code : tkIdentifier, line, n, {}};
     }
-    const char* text = (r.copied ? s.texts.data() : source.data()) + r.at;
-    return SmiToken{r.kind, r.line, nullptr, std::string(text, r.size)};
+    if (r.copied()) {
+        const TokenStream::Span& c = s.copies[r.value];
+        return SmiToken{kind, line, nullptr, std::string(s.texts.data() + c.at, c.size)};
+    }
+    return SmiToken{kind, line, nullptr, std::string(source.data() + (r.end - TextTail(kind) - r.value), r.value)};
 }
 
 SmiName* Compiler::StreamName(TokenStream& s, uint32_t word, const std::string& source)
@@ -405,7 +461,7 @@ namespace {
 // quote and letter); false when the source there differs from it.
 bool StandsInSource(std::string_view source, size_t end, int kind, std::string_view text, uint32_t& at)
 {
-    const size_t tail = kind == tkQuotedString ? 1 : kind == tkBinString || kind == tkHexString ? 2 : 0;
+    const size_t tail = TextTail(kind);
     if (end > source.size() || end < tail + text.size())
         return false;
     const size_t from = end - tail - text.size();
@@ -422,12 +478,13 @@ bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, 
     constexpr size_t kLimit = UINT32_MAX;
     const std::string& source = in.text();
     if (in.pos > kLimit || source.size() > kLimit || s.texts.size() + token.text.size() > kLimit ||
-        s.words.size() >= kLimit)
+        s.words.size() >= kLimit || s.copies.size() >= kLimit || token.line < 0 ||
+        static_cast<uint32_t>(token.line) > TokenStream::kMaxLine ||
+        (!token.name && (token.kind < 0 || token.kind >= TokenStream::kName)))
         return false;
-    if (s.tokens.empty())
-        s.tokens.reserve(source.size() / 16 + 16);
+    if (s.tokens.capacity() == 0)
+        s.tokens.reserve(source.size() / 24 + 16);
     TokenStream::Token r{};
-    r.line = token.line;
     r.end = static_cast<uint32_t>(in.pos);
     // The text kept by its place in the source, or else copied.
     auto keep = [&](std::string_view text, int kind, uint32_t& at, bool& copied) {
@@ -437,68 +494,67 @@ bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, 
         at = static_cast<uint32_t>(s.texts.size());
         s.texts.append(text);
     };
+    uint32_t kind = 0, copied = 0;
     if (token.name) {
-        const uint32_t serial = token.name->serial;
-        if (serial >= recordedWords_.size())
-            recordedWords_.resize(std::max<size_t>(serial + 1, recordedWords_.size() * 2), 0);
-        uint64_t& word = recordedWords_[serial];
-        if (word >> 32 != stamp) {
-            word = uint64_t(stamp) << 32 | s.words.size();
-            TokenStream::Span w;
-            w.size = static_cast<uint32_t>(token.name->text.size());
-            keep(token.name->text, tkIdentifier, w.at, w.copied);
-            s.words.push_back(w);
-            // The name is known already in the compile the stream is made in.
-            if (s.generation == nameGeneration_)
-                s.names.push_back(token.name);
-        }
-        r.kind = TokenStream::kName;
-        r.at = static_cast<uint32_t>(word);
+        kind = TokenStream::kName;
+        r.value = StreamWord(s, stamp, token.name, source, in.pos);
     } else {
-        r.kind = static_cast<int16_t>(token.kind);
-        r.size = static_cast<uint32_t>(token.text.size());
-        keep(token.text, token.kind, r.at, r.copied);
+        kind = static_cast<uint32_t>(token.kind);
+        TokenStream::Span c;
+        c.size = static_cast<uint32_t>(token.text.size());
+        keep(token.text, token.kind, c.at, c.copied);
+        if (c.copied) {
+            copied = 1;
+            r.value = static_cast<uint32_t>(s.copies.size());
+            s.copies.push_back(c);
+        } else {
+            r.value = c.size;
+        }
     }
+    r.head = static_cast<uint32_t>(token.line) << 9 | copied << 8 | kind;
     s.tokens.push_back(r);
     return true;
 }
 
+uint32_t Compiler::StreamWord(TokenStream& s, uint32_t stamp, SmiName* name, std::string_view source, size_t end)
+{
+    const uint32_t serial = name->serial;
+    if (serial >= recordedWords_.size())
+        recordedWords_.resize(std::max<size_t>(serial + 1, recordedWords_.size() * 2), 0);
+    uint64_t& word = recordedWords_[serial];
+    if (word >> 32 != stamp) {
+        word = uint64_t(stamp) << 32 | s.words.size();
+        TokenStream::Span w;
+        w.size = static_cast<uint32_t>(name->text.size());
+        if (!StandsInSource(source, end, tkIdentifier, name->text, w.at)) {
+            w.copied = true;
+            w.at = static_cast<uint32_t>(s.texts.size());
+            s.texts.append(name->text);
+        }
+        s.words.push_back(w);
+        // The name is known already in the compile the stream is made in.
+        if (s.generation == nameGeneration_)
+            s.names.push_back(name);
+    }
+    return static_cast<uint32_t>(word);
+}
+
 std::shared_ptr<Compiler::TokenStream> Compiler::LexWholeFile(const std::shared_ptr<const std::string>& text)
 {
-    auto s = std::make_shared<TokenStream>();
-    s->generation = nameGeneration_;
+    TokenStream& s = lexScratch_;
+    s.clear();
+    s.generation = nameGeneration_;
     const uint32_t stamp = NewRecordingStamp();
-    InputFile file;
-    file.shared = text;
-    file.open = true;
-    const int savedLine = line;
-    line = 1;
-    struct Probing {
-        bool& flag;
-        ~Probing() { flag = false; }
-    } probing{lexProbe_};
-    lexProbe_ = true;
-    bool whole = false;
-    try {
-        for (;;) {
-            const SmiToken t = Lex(file, false);
-            if (!AppendToken(*s, stamp, file, t))
-                break;
-            if (t.kind == tkEndOfFile) {
-                whole = true;
-                break;
-            }
-        }
-    } catch (const LexProbeFailed&) {}
-    line = savedLine;
-    if (!whole)
-        return nullptr;
-    // Kept in the cache, whose budget counts what the stream holds.
-    s->tokens.shrink_to_fit();
-    s->words.shrink_to_fit();
-    s->names.shrink_to_fit();
-    s->texts.shrink_to_fit();
-    return s;
+    const bool whole = LexIntoStream(*text, s, stamp);
+    // Kept in the cache, whose budget counts what the stream holds: copied out at its exact size.
+    std::shared_ptr<TokenStream> kept;
+    if (whole)
+        kept = s.exactCopy();
+    if (s.bytes() > kMaxKeptScratchBytes)
+        s = TokenStream{};
+    else
+        s.clear();
+    return kept;
 }
 
 void Compiler::RecordToken(const SmiToken& token)
@@ -510,14 +566,11 @@ void Compiler::RecordToken(const SmiToken& token)
     if (token.kind != tkEndOfFile)
         return;
     // The whole file was read: its tokens are kept while the cache holds the text they came from.
-    std::shared_ptr<TokenStream> kept(std::move(recording_));
+    const std::unique_ptr<TokenStream> recorded(std::move(recording_));
     auto it = sources_.find(recordingPath_);
     if (it == sources_.end() || it->second.text != input_.shared || it->second.tokens)
         return;
-    kept->tokens.shrink_to_fit();
-    kept->words.shrink_to_fit();
-    kept->names.shrink_to_fit();
-    kept->texts.shrink_to_fit();
+    std::shared_ptr<TokenStream> kept = recorded->exactCopy();
     const size_t bytes = kept->bytes();
     if (cachedBytes_ + bytes > kMaxCachedSourceBytes)
         return;
@@ -569,13 +622,8 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
     if (CachedSource* e = CachedEntry(path)) {
         text = e->text;
         replay = e->imports;
-        if (!replay && pushback_.empty()) {
-            stream = e->tokens;
-            if (!stream && (stream = LexWholeFile(text)) && cachedBytes_ + stream->bytes() <= kMaxCachedSourceBytes) {
-                cachedBytes_ += stream->bytes();
-                e->tokens = stream;
-            }
-        }
+        if (!replay && pushback_.empty())
+            stream = KeptTokens(*e);
     } else {
         text = uncached_ ? std::move(uncached_) : ReadSource(path);
     }
@@ -606,11 +654,11 @@ bool Compiler::ResolveImports(const std::string& path, const ModuleLocator& loca
         const bool pushed = !pushback_.empty();
         if (stream && !pushed) {
             const TokenStream::Token& r = stream->tokens[std::min(streamAt++, stream->tokens.size() - 1)];
-            line = r.line;
-            int kind = r.kind;
+            line = r.line();
+            int kind = r.kind();
             const std::string* name = nullptr;
-            if (r.kind == TokenStream::kName) {
-                SmiName* n = StreamName(*stream, r.at, *text);
+            if (kind == TokenStream::kName) {
+                SmiName* n = StreamName(*stream, r.value, *text);
                 kind = n->code < 0 ? -n->code : tkIdentifier;
                 if (kind == tkIdentifier)
                     name = &n->text;

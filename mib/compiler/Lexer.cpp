@@ -120,8 +120,6 @@ std::string Compiler::Position(int atLine) const
 
 void Compiler::Abort(const std::string& text, int sourceLine)
 {
-    if (lexProbe_)
-        throw LexProbeFailed{};
     CloseInput();
     OutputCompileStatus(text, kOutputError);
     ui.openSourceAt(currentPath, sourceLine);
@@ -405,8 +403,6 @@ void Compiler::RewindLookahead(size_t mark)
 
 void Compiler::LexError(bool closeInput, std::string_view a, std::string_view b)
 {
-    if (lexProbe_)
-        throw LexProbeFailed{};
     if (!closeInput) {
         OutputCompileStatus(fmt::format("{}:{}: {} {} {}\n", currentPath, line, a, b, ""), kOutputError);
         ui.openSourceAt(currentPath, line);
@@ -472,11 +468,7 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
             return MakeToken(tkNumber, std::move(digits), nullptr);
         }
         switch (c) {
-        case '_':
-            // The import scan's lexer reads a word here.
-            if (lexProbe_)
-                throw LexProbeFailed{};
-            continue;
+        case '_': continue;
         case ' ':
         case '\t':
         case '\f':
@@ -595,6 +587,188 @@ SmiToken Compiler::Lex(InputFile& in, bool importMode)
             std::string ch(1, static_cast<char>(c));
             SmiErrorHere({"illegal character \"", ch, "\"."});
         }
+        }
+    }
+}
+
+bool Compiler::LexIntoStream(std::string_view text, TokenStream& s, uint32_t stamp)
+{
+    // Each case reads as Lex does; where Lex would report an error, this gives up.
+    const size_t n = text.size();
+    if (n > UINT32_MAX - 64)
+        return false;
+    const char* const p = text.data();
+    if (s.tokens.capacity() == 0)
+        s.tokens.reserve(n / 24 + 16);
+    uint32_t ln = 1;
+    size_t pos = 0;
+    auto push = [&](int kind, size_t end, size_t value, uint32_t copied) {
+        s.tokens.push_back(TokenStream::Token{ln << 9 | copied << 8 | static_cast<uint32_t>(kind),
+                                              static_cast<uint32_t>(end), static_cast<uint32_t>(value)});
+    };
+    // A text that differs from the source, kept in `texts`.
+    auto pushCopied = [&](int kind, size_t end, std::string_view copy) {
+        TokenStream::Span c;
+        c.at = static_cast<uint32_t>(s.texts.size());
+        c.size = static_cast<uint32_t>(copy.size());
+        c.copied = true;
+        s.texts.append(copy);
+        push(kind, end, s.copies.size(), 1);
+        s.copies.push_back(c);
+    };
+    auto pushName = [&](SmiName* name, size_t end) {
+        push(TokenStream::kName, end, StreamWord(s, stamp, name, text, end), 0);
+    };
+    auto next = [&]() -> int { return pos < n ? static_cast<unsigned char>(p[pos++]) : -1; };
+    for (;;) {
+        for (uint8_t k; pos < n && (k = CharClass(p[pos]) & (kBlank | kLineEnd)); ++pos)
+            ln += k == kLineEnd;
+        if (ln > TokenStream::kMaxLine)
+            return false;
+        if (pos >= n) {
+            pushCopied(tkEndOfFile, pos, "end-of-file");
+            return true;
+        }
+        const size_t start = pos;
+        const int c = static_cast<unsigned char>(p[pos++]);
+        if (IsLetter(c)) {
+            size_t at = pos;
+            while (at < n && (CharClass(p[at]) & kWord))
+                ++at;
+            const std::string_view word(p + start, at - start);
+            if (word.size() > kMaxTokenChars || word.find("--") != std::string_view::npos || word.back() == '-')
+                return false;
+            pos = at;
+            pushName(InternName(word), pos);
+            continue;
+        }
+        if (IsDigit(c)) {
+            while (pos < n && IsDigit(p[pos])) {
+                if (pos - start >= kMaxTokenChars)
+                    return false;
+                ++pos;
+            }
+            if (pos - start >= 2 && p[start] == '0')
+                return false;
+            push(tkNumber, pos, pos - start, 0);
+            continue;
+        }
+        switch (c) {
+        case '"': {
+            // The text runs from after the opening quote; it is made only where a doubled quote
+            // makes it differ from the source.
+            std::string copy;
+            bool copied = false;
+            size_t from = pos;
+            for (;;) {
+                const char* quote = static_cast<const char*>(std::memchr(p + from, '"', n - from));
+                const size_t to = quote ? static_cast<size_t>(quote - p) : n;
+                for (const char* nl = p + from; (nl = static_cast<const char*>(std::memchr(nl, '\n', p + to - nl)));
+                     ++nl)
+                    ++ln;
+                if (!quote)
+                    return false;
+                if (copied)
+                    copy.append(p + from, to - from);
+                if (to + 1 < n && p[to + 1] == '"') {
+                    if (!copied) {
+                        copy.assign(p + start + 1, to + 1 - (start + 1));
+                        copied = true;
+                    } else {
+                        copy.push_back('"');
+                    }
+                    from = to + 2;
+                    continue;
+                }
+                pos = to + 1;
+                break;
+            }
+            if (ln > TokenStream::kMaxLine)
+                return false;
+            if (copied)
+                pushCopied(tkQuotedString, pos, copy);
+            else
+                push(tkQuotedString, pos, pos - 1 - (start + 1), 0);
+            continue;
+        }
+        case '\'': {
+            size_t digits = 0;
+            for (int d; (d = next()) != '\'';) {
+                if (d == '\n' || !IsHexDigit(d) || digits >= kMaxTokenChars)
+                    return false;
+                ++digits;
+            }
+            const int letter = next();
+            if (letter == 'B' || letter == 'b') {
+                for (size_t i = start + 1; i < start + 1 + digits; ++i)
+                    if (p[i] != '0' && p[i] != '1')
+                        return false;
+                push(tkBinString, pos, digits, 0);
+            } else if (letter == 'H' || letter == 'h') {
+                push(tkHexString, pos, digits, 0);
+            } else {
+                return false;
+            }
+            continue;
+        }
+        case '(': push(tkLParen, pos, 1, 0); continue;
+        case ')': push(tkRParen, pos, 1, 0); continue;
+        case ',': push(tkComma, pos, 1, 0); continue;
+        case ';': push(tkSemicolon, pos, 1, 0); continue;
+        case '{': push(tkLBrace, pos, 1, 0); continue;
+        case '}': push(tkRBrace, pos, 1, 0); continue;
+        case '|': push(tkBar, pos, 1, 0); continue;
+        case '.':
+            if (pos < n && p[pos] == '.') {
+                ++pos;
+                push(tkDotDot, pos, 2, 0);
+            } else {
+                push(tkDot, pos, 1, 0);
+            }
+            continue;
+        case ':':
+            if (next() == ':' && next() == '=') {
+                push(tkAssign, pos, 3, 0);
+                continue;
+            }
+            return false;
+        case '-': {
+            if (pos >= n || p[pos] != '-') {
+                push(tkMinus, pos, 1, 0);
+                continue;
+            }
+            ++pos;
+            int d = next();
+            const char* word = d == 'D' ? "DEFAULT" : d == 'E' ? "EXCLUDE" : d == 'F' ? "FORCE-INCLUDE" : nullptr;
+            bool directive = false;
+            if (word) {
+                size_t i = 0;
+                while (d == static_cast<unsigned char>(word[i])) {
+                    ++i;
+                    if (word[i] == '\0') {
+                        directive = true;
+                        break;
+                    }
+                    d = next();
+                }
+            }
+            if (directive) {
+                pushName(LookupName(word), pos);
+                continue;
+            }
+            // An ordinary comment: it runs to the end of the line.
+            if (d >= 0 && d != '\n') {
+                const size_t eol = text.find('\n', pos);
+                pos = eol == std::string_view::npos ? n : eol + 1;
+                d = eol == std::string_view::npos ? -1 : '\n';
+            }
+            if (d == '\n')
+                ++ln;
+            continue;
+        }
+        default:
+            // An underscore (skipped here, a word to the import scan) or a character Lex refuses.
+            return false;
         }
     }
 }

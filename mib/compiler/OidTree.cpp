@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace mibc {
@@ -16,11 +18,11 @@ void Preorder(SmiNode* root, F&& visit)
         SmiNode* n = stack.back();
         stack.pop_back();
         visit(n);
-        std::vector<SmiNode*> children;
+        // The children go on the stack last to first, so that the first is visited next.
+        const size_t first = stack.size();
         for (SmiNode* ch = n->child; ch; ch = ch->next)
-            children.push_back(ch);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
+            stack.push_back(ch);
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
     }
 }
 

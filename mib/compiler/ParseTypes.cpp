@@ -3,7 +3,6 @@
 #include "OidTree.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace mibc {
 
@@ -326,16 +325,77 @@ SmiType* Compiler::ParseType(bool& forward, int context)
     return type;
 }
 
+void Compiler::FirstPlaces::clear()
+{
+    if (count_ != 0)
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+    count_ = 0;
+}
+
+size_t Compiler::FirstPlaces::slotOf(uint64_t key) const
+{
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 32;
+    const size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(h) & mask;
+    while (slots_[i].at != 0 && slots_[i].key != key)
+        i = (i + 1) & mask;
+    return i;
+}
+
+size_t Compiler::FirstPlaces::find(uint64_t key) const
+{
+    if (slots_.empty())
+        return npos;
+    const Slot& s = slots_[slotOf(key)];
+    return s.at == 0 ? npos : static_cast<size_t>(s.at - 1);
+}
+
+void Compiler::FirstPlaces::insert(uint64_t key, size_t at)
+{
+    // At most half full.
+    if ((count_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.at != 0)
+                slots_[slotOf(s.key)] = s;
+    }
+    Slot& s = slots_[slotOf(key)];
+    if (s.at != 0)
+        return;
+    s = {key, static_cast<uint64_t>(at) + 1};
+    ++count_;
+}
+
 void Compiler::ParseNamedNumbers(SmiType* type, const SmiName* typeName)
 {
     // A copy of an enumerated type carries the enumeration it narrows.
     const std::vector<SmiNamedNumber> base = std::move(type->namedNumbers);
     type->namedNumbers.clear();
+    // The list is gathered in storage kept from one list to the next and given to the type at its
+    // exact size; an error leaves the type with the items read before it.
+    std::vector<SmiNamedNumber>& list = namedNumberScratch_;
+    list.clear();
+    struct Handover {
+        std::vector<SmiNamedNumber>& from;
+        std::vector<SmiNamedNumber>& to;
+        bool done = false;
+        ~Handover()
+        {
+            if (!done)
+                to.swap(from);
+            from.clear();
+        }
+    } handover{list, type->namedNumbers};
     // The names and values met so far, by their first position, once the list is long enough for
     // a search of it to cost more than keeping them (enumerations of hundreds of items exist).
     constexpr size_t kIndexFrom = 32;
-    std::unordered_map<const SmiName*, size_t> nameAt;
-    std::unordered_map<int32_t, size_t> valueAt;
+    FirstPlaces& nameAt = namedNumberNames_;
+    FirstPlaces& valueAt = namedNumberValues_;
+    bool indexed = false;
+    const auto nameKey = [](const SmiName* n) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n)); };
+    const auto valueKey = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v)); };
     for (;;) {
         SmiToken t = GetToken();
         if (!AcceptAsName(t, 16))
@@ -345,7 +405,6 @@ void Compiler::ParseNamedNumbers(SmiType* type, const SmiName* typeName)
         SmiToken p = ExpectToken(tkLParen, "left-parenthesis");
         int32_t value = ParseInteger();
         p = ExpectToken(tkRParen, "right-parenthesis");
-        std::vector<SmiNamedNumber>& list = type->namedNumbers;
         if (list.size() < kIndexFrom) {
             for (const auto& nn : list) {
                 if (nn.name == t.name)
@@ -354,40 +413,47 @@ void Compiler::ParseNamedNumbers(SmiType* type, const SmiName* typeName)
                     SmiErrorHere({"\"", t.name->text, "\" has the same value as \"", nn.name->text, "\"."});
             }
         } else {
-            if (nameAt.empty())
+            if (!indexed) {
+                nameAt.clear();
+                valueAt.clear();
                 for (size_t i = 0; i < list.size(); ++i) {
-                    nameAt.emplace(list[i].name, i);
-                    valueAt.emplace(list[i].value, i);
+                    nameAt.insert(nameKey(list[i].name), i);
+                    valueAt.insert(valueKey(list[i].value), i);
                 }
+                indexed = true;
+            }
             // The first item in the list that has either the name or the value is the one reported.
-            const auto byName = nameAt.find(t.name);
-            const auto byValue = valueAt.find(value);
-            const size_t nameIndex = byName == nameAt.end() ? list.size() : byName->second;
-            const size_t valueIndex = byValue == valueAt.end() ? list.size() : byValue->second;
+            const size_t byName = nameAt.find(nameKey(t.name));
+            const size_t byValue = valueAt.find(valueKey(value));
+            const size_t nameIndex = byName == FirstPlaces::npos ? list.size() : byName;
+            const size_t valueIndex = byValue == FirstPlaces::npos ? list.size() : byValue;
             if (nameIndex < list.size() && nameIndex <= valueIndex)
                 SmiError("named numbers must have distinct names and values", "", "");
             if (valueIndex < list.size())
                 SmiErrorHere({"\"", t.name->text, "\" has the same value as \"", list[valueIndex].name->text, "\"."});
-            nameAt.emplace(t.name, list.size());
-            valueAt.emplace(value, list.size());
+            nameAt.insert(nameKey(t.name), list.size());
+            valueAt.insert(valueKey(value), list.size());
         }
         if (!base.empty() && std::none_of(base.begin(), base.end(), [&](const SmiNamedNumber& nn) {
                 return nn.name == t.name && nn.value == value;
             }))
             SmiErrorHere({"named number ", t.name->text, "(", std::to_string(value), ") is not in the enumeration of ",
                           typeName->text, "."});
-        type->namedNumbers.push_back({t.name, value});
+        list.push_back({t.name, value});
         p = GetToken();
         if (p.kind != tkComma) {
             UngetToken(p);
             break;
         }
     }
+    type->namedNumbers.assign(list.begin(), list.end());
+    handover.done = true;
 }
 
 void Compiler::ParseNamedBits(SmiType* type)
 {
-    const std::vector<SmiNamedNumber> inherited = type->namedNumbers;
+    // The type's list is replaced only once the new one is read whole.
+    const std::vector<SmiNamedNumber>& inherited = type->namedNumbers;
     std::vector<SmiNamedNumber> bits;
     for (;;) {
         SmiToken t = GetToken();
@@ -434,7 +500,7 @@ void Compiler::ParseNamedBits(SmiType* type)
             break;
         }
     }
-    type->namedNumbers = bits;
+    type->namedNumbers = std::move(bits);
 }
 
 void Compiler::MergeRange(std::vector<SmiRange>& list, SmiRange range)

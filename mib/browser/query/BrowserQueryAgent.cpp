@@ -140,6 +140,7 @@ void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t
     reply.finished = result.end != 0;
     bool first = true;
     nextInstance_.clear();
+    reply.vars.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const OidDescriptor& r = rows_->table[i];
         QueryVar v;

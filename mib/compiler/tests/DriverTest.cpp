@@ -148,6 +148,15 @@ struct KeptRuns {
               c.root()->methods[mfGetFunction]};
         for (const auto& e : ui.entries)
             r.text += e.path + ":" + std::to_string(e.line) + " " + e.text + "\n";
+        // The texts and lists the types were read with.
+        for (const SmiType* t : c.types) {
+            r.text += (t->name ? t->name->text : "-") + " \"" + t->description + "\"";
+            for (const SmiNamedNumber& nn : t->namedNumbers)
+                r.text += " " + nn.name->text + "(" + std::to_string(nn.value) + ")";
+            for (const SmiRange& range : t->valueRanges)
+                r.text += " " + std::to_string(range.low) + ".." + std::to_string(range.high);
+            r.text += "\n";
+        }
         if (SmiNode* n = leafAt.empty() ? nullptr : NodeAt(c, leafAt))
             r.leaf = n->name ? n->name->text : "";
         c.FinishCompile();
@@ -261,6 +270,13 @@ TEST(FrontendDriver, FileLexedOnceForScanAndParseCompilesAsOneLexedTwice)
         {"directive with a raw line", "B\n--DEFAULT get-function a:b\nDEFINITIONS ::= BEGIN\n" + tail},
         {"import cycle and a late error", "B DEFINITIONS ::= BEGIN\nIMPORTS aRoot FROM A;\n" + tail + "?\n"},
         {"end of file in a string", head + tail + "\"open\n"},
+        {"doubled quotes and ranges",
+         head +
+             "BT ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"say \"\"hi\"\"\nnow\"\"\"\"\" "
+             "SYNTAX INTEGER (-1..'0F'h | 9)\nBB ::= BITS { a(0), b(1) }\n" +
+             tail},
+        {"signed binary string", head + "BI ::= INTEGER (-'0101'B..7)\n" + tail},
+        {"directive spelled in part, comment ending the file", head + "--DEFAUL x\n--EXCLUDEd\n" + tail + "-- last"},
     };
     for (const Case& k : cases) {
         Project p;

@@ -329,7 +329,8 @@ void Tbrowser_form::ShowStatus(int panel, const std::string& text)
     if (panel == 3 && OnStatus)
         OnStatus(text);
     if (ctx_.singleStatus) {
-        if (panel == 3) {
+        // A walk shows the same text on every row: the bar is set only when it changes.
+        if (panel == 3 && text != statusText_) {
             statusText_ = text;
             StatusBar->setSimpleText(text);
         }

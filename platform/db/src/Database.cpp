@@ -622,11 +622,17 @@ void Database::createTable(const std::string& table, const std::vector<FieldDef>
                            const std::vector<std::string>& primaryKey)
 {
     if (fields.empty()) throw DbError(fmt::format("Table {} needs at least one field", table));
-    std::string sql = fmt::format("CREATE TABLE {} (", quoteIdentifier(table));
+    // Built by appending: a compile makes several tables for every module it stores.
+    std::string sql = "CREATE TABLE ";
+    sql.reserve(64 + fields.size() * 40);
+    sql += quoteIdentifier(table);
+    sql += " (";
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
         if (i) sql += ", ";
-        sql += fmt::format("{} {}", quoteIdentifier(f.name), declaredType(f));
+        sql += quoteIdentifier(f.name);
+        sql += ' ';
+        sql += declaredType(f);
         if (f.type == FieldType::String || f.type == FieldType::Memo) sql += " COLLATE NOCASE";
         if (f.required) sql += " NOT NULL";
     }

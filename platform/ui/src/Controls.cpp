@@ -274,7 +274,12 @@ std::string StatusPanel::text() const
 
 void StatusPanel::setText(const std::string& text)
 {
-    whole_ = toQ(text);
+    // A query sets the same text on every reply: measuring it again would change nothing (a new
+    // width or font fits it again on its own).
+    QString whole = toQ(text);
+    if (whole == whole_)
+        return;
+    whole_ = std::move(whole);
     showFitted();
 }
 
@@ -282,6 +287,13 @@ void StatusPanel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     showFitted();
+}
+
+void StatusPanel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        showFitted();
 }
 
 void StatusPanel::showFitted()

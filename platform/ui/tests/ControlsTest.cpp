@@ -235,6 +235,24 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     last->setText(line);
     EXPECT_EQ(last->QLabel::text().toStdString(), line);
     EXPECT_TRUE(last->toolTip().isEmpty());
+    // The same text set again stays as it is shown; a font too large for it fits it again (cut,
+    // whole in the tool tip), and the font before shows it whole once more.
+    last->setText(line);
+    EXPECT_EQ(last->QLabel::text().toStdString(), line);
+    const QFont before = last->font();
+    QFont large = before;
+    if (before.pointSizeF() > 0)
+        large.setPointSizeF(before.pointSizeF() * 4);
+    else
+        large.setPixelSize(before.pixelSize() * 4);
+    last->setFont(large);
+    EXPECT_TRUE(last->QLabel::text().contains(QChar(0x2026))) << last->QLabel::text().toStdString();
+    EXPECT_EQ(last->toolTip().toStdString(), line);
+    last->setText(line);
+    EXPECT_EQ(last->toolTip().toStdString(), line);
+    last->setFont(before);
+    EXPECT_EQ(last->QLabel::text().toStdString(), line);
+    EXPECT_TRUE(last->toolTip().isEmpty());
     last->setText({}); // (the closing window checks its texts)
 }
 
