@@ -595,6 +595,8 @@ bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std
     return true;
 }
 
+const char* const kModuleStoreSettings = "PRAGMA cache_size = -2048; PRAGMA mmap_size = 268435456";
+
 ModuleStore::ModuleStore(Compiler& compiler, Database db, std::string sourceFolder)
     : c_(compiler), db_(std::move(db)), sourceFolder_(std::move(sourceFolder))
 {
@@ -605,8 +607,7 @@ ModuleStore::ModuleStore(Compiler& compiler, Database db, std::string sourceFold
     // page a long run has touched, and each page it grows by is fresh memory the system has to
     // hand out.
     if (db_.connected())
-        sqlite3_exec(db_.handle(), "PRAGMA cache_size = -2048; PRAGMA mmap_size = 268435456", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db_.handle(), kModuleStoreSettings, nullptr, nullptr, nullptr);
 }
 
 namespace {

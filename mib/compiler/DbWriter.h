@@ -55,6 +55,9 @@ std::string ReadStoredSourceName(plat::db::Database& db, const std::string& modu
 bool RemoveStoredModule(plat::db::Database& db, const std::string& sourceFolder, const std::string& moduleName,
                         std::string* error = nullptr);
 
+// The settings the module store gives its connection (page cache and file map).
+extern const char* const kModuleStoreSettings;
+
 class ModuleStore {
 public:
     // sourceFolder: the folder of stored sources ("<database directory>/SMIDB/"); it must exist.

@@ -10,6 +10,7 @@
 //
 //   build-rel/bench/mibc_many_modules_bench [repetitions [small large]]
 #include <bench/support/CompareTable.h>
+#include <mib/compiler/DbWriter.h>
 #include <mib/compiler/tests/StoreFixture.h>
 #include <mib/dbbuild/MibSchema.h>
 #include <plat/db/Dataset.h>
@@ -63,8 +64,7 @@ double BareTables(int count)
 {
     mibctest::FreshDatabase fresh;
     // The store's own connection settings (a schema of thousands of tables kept in memory).
-    sqlite3_exec(fresh.db.handle(), "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(fresh.db.handle(), mibc::kModuleStoreSettings, nullptr, nullptr, nullptr);
     const auto objects = fresh.db.fieldDefs(mibdb::kWorkingDatabase.name);
     const auto definitions = fresh.db.fieldDefs(mibdb::kTrapSample.name);
     const auto start = std::chrono::steady_clock::now();
@@ -115,7 +115,13 @@ int main(int argc, char** argv)
     }
     std::printf("per-module time, %d / %d: %.2f (goal: at most 1.5, i.e. linear)\n", counts[1], counts[0],
                 perModule[1] / perModule[0]);
-    std::printf("SQLite's table creation alone, %d / %d: %.2f; the rest of the store: %.2f\n", counts[1], counts[0],
-                bare[1] / bare[0], (perModule[1] - bare[1]) / (perModule[0] - bare[0]));
+    // The rest is a difference of two noisy medians: where the tables alone took as long as the
+    // whole store, it has no ratio to show.
+    const double rest[2] = {perModule[0] - bare[0], perModule[1] - bare[1]};
+    std::printf("SQLite's table creation alone, %d / %d: %.2f; ", counts[1], counts[0], bare[1] / bare[0]);
+    if (rest[0] > 0 && rest[1] > 0)
+        std::printf("the rest of the store: %.2f\n", rest[1] / rest[0]);
+    else
+        std::printf("the rest of the store: none to compare (the tables alone took as long as the store)\n");
     return perModule[1] / perModule[0] <= 1.5 ? 0 : 3;   // 3: the goal not met
 }
