@@ -435,6 +435,9 @@ private:
         uint64_t generation = 0;
         size_t bytes() const;
         void clear();
+        // The span of a token's text ending before `end` in `source`: by its place there, or else
+        // copied into `texts`.
+        Span keep(std::string_view source, size_t end, int kind, std::string_view text);
         // A stream holding this one's tokens in storage of their exact size.
         std::unique_ptr<TokenStream> exactCopy() const;
     };

@@ -473,6 +473,19 @@ bool StandsInSource(std::string_view source, size_t end, int kind, std::string_v
 
 } // namespace
 
+Compiler::TokenStream::Span Compiler::TokenStream::keep(std::string_view source, size_t end, int kind,
+                                                        std::string_view text)
+{
+    Span span;
+    span.size = static_cast<uint32_t>(text.size());
+    if (!StandsInSource(source, end, kind, text, span.at)) {
+        span.copied = true;
+        span.at = static_cast<uint32_t>(texts.size());
+        texts.append(text);
+    }
+    return span;
+}
+
 bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, const SmiToken& token)
 {
     constexpr size_t kLimit = UINT32_MAX;
@@ -486,23 +499,13 @@ bool Compiler::AppendToken(TokenStream& s, uint32_t stamp, const InputFile& in, 
         s.tokens.reserve(source.size() / 24 + 16);
     TokenStream::Token r{};
     r.end = static_cast<uint32_t>(in.pos);
-    // The text kept by its place in the source, or else copied.
-    auto keep = [&](std::string_view text, int kind, uint32_t& at, bool& copied) {
-        if (StandsInSource(source, in.pos, kind, text, at))
-            return;
-        copied = true;
-        at = static_cast<uint32_t>(s.texts.size());
-        s.texts.append(text);
-    };
     uint32_t kind = 0, copied = 0;
     if (token.name) {
         kind = TokenStream::kName;
         r.value = StreamWord(s, stamp, token.name, source, in.pos);
     } else {
         kind = static_cast<uint32_t>(token.kind);
-        TokenStream::Span c;
-        c.size = static_cast<uint32_t>(token.text.size());
-        keep(token.text, token.kind, c.at, c.copied);
+        const TokenStream::Span c = s.keep(source, in.pos, token.kind, token.text);
         if (c.copied) {
             copied = 1;
             r.value = static_cast<uint32_t>(s.copies.size());
@@ -524,14 +527,7 @@ uint32_t Compiler::StreamWord(TokenStream& s, uint32_t stamp, SmiName* name, std
     uint64_t& word = recordedWords_[serial];
     if (word >> 32 != stamp) {
         word = uint64_t(stamp) << 32 | s.words.size();
-        TokenStream::Span w;
-        w.size = static_cast<uint32_t>(name->text.size());
-        if (!StandsInSource(source, end, tkIdentifier, name->text, w.at)) {
-            w.copied = true;
-            w.at = static_cast<uint32_t>(s.texts.size());
-            s.texts.append(name->text);
-        }
-        s.words.push_back(w);
+        s.words.push_back(s.keep(source, end, tkIdentifier, name->text));
         // The name is known already in the compile the stream is made in.
         if (s.generation == nameGeneration_)
             s.names.push_back(name);
