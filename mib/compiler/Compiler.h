@@ -6,6 +6,8 @@
 #include "CompilerUi.h"
 #include "SmiModel.h"
 
+#include <plat/Memory.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -241,6 +243,12 @@ public:
     } wk{};
 
 private:
+    // A compile session's cached sources, kept tokens and records grow to tens of megabytes (the
+    // 262 files of the test corpus: 25 MB). The heap is made ready for them once, when the compiler
+    // is made, so that they take a page fault per huge page rather than per page.
+    static constexpr size_t kHeapRoom = size_t(32) << 20;
+    plat::HeapReservation heapRoom_{kHeapRoom};
+
     struct PoolItemBase {
         virtual ~PoolItemBase() = default;
     };

@@ -842,6 +842,49 @@ const std::vector<CatalogueEntry>& ModuleStore::catalogue()
     return catalogue_;
 }
 
+namespace {
+
+// Hands a source's text to `put` with CR LF line ends, the form the stored copies keep, a piece
+// of about 64 KB at a time, so that a large file is never copied whole. False when `put` fails.
+template <class Put>
+bool PutWithCrLf(std::string_view source, Put&& put)
+{
+    constexpr size_t kPiece = 64 * 1024;
+    std::string piece;
+    piece.reserve(kPiece + 2);
+    size_t start = 0;
+    while (start < source.size()) {
+        const size_t end = source.find('\n', start);
+        size_t stop = end == std::string_view::npos ? source.size() : end;
+        if (stop > start && source[stop - 1] == '\r')
+            --stop;
+        piece.append(source, start, stop - start);
+        piece += "\r\n";
+        if (piece.size() >= kPiece) {
+            if (!put(std::string_view(piece)))
+                return false;
+            piece.clear();
+        }
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return piece.empty() || put(std::string_view(piece));
+}
+
+std::string WithCrLf(std::string_view source)
+{
+    std::string copy;
+    copy.reserve(source.size() + source.size() / 16);
+    PutWithCrLf(source, [&copy](std::string_view piece) {
+        copy.append(piece);
+        return true;
+    });
+    return copy;
+}
+
+} // namespace
+
 bool ModuleStore::PlaceSourceCopies()
 {
     if (!run_.copy)
@@ -870,7 +913,7 @@ bool ModuleStore::PlaceSourceCopies()
                 if (!placed)
                     std::remove(linkPath.c_str());
             } else {
-                placed = plat::writeFileAtomic(finalPath, run_.sourceCopy);
+                placed = plat::writeFileAtomic(finalPath, WithCrLf(*run_.source));
             }
         }
         if (!placed)
@@ -889,29 +932,6 @@ struct ModuleStore::ModuleRows {
     std::vector<Row> compliances, complianceModules, complianceComponents;
 };
 
-namespace {
-
-// A source's text with CR LF line ends, the form the stored copies keep.
-std::string WithCrLf(const std::string& source)
-{
-    std::string copy;
-    copy.reserve(source.size() + source.size() / 16);
-    size_t start = 0;
-    while (start < source.size()) {
-        size_t end = source.find('\n', start);
-        size_t stop = end == std::string::npos ? source.size() : end;
-        if (stop > start && source[stop - 1] == '\r')
-            --stop;
-        copy.append(source, start, stop - start);
-        copy += "\r\n";
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return copy;
-}
-
-} // namespace
 
 bool ModuleStore::SaveModule(size_t index)
 {
@@ -958,7 +978,7 @@ std::string ModuleStore::WriteSourceCopy(const std::string& M)
         const std::shared_ptr<const std::string> text = c_.ReadSource(mainPath);
         if (!text)
             throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
-        run_.sourceCopy = WithCrLf(*text);
+        run_.source = text;
         run_.sourceRead = true;
     }
     const std::string finalPath = sourceFolder_ + "/" + SourceCopyName(M);
@@ -968,7 +988,7 @@ std::string ModuleStore::WriteSourceCopy(const std::string& M)
     // run (PlaceSourceCopies).
     if (!run_.copy) {
         auto copy = std::make_unique<plat::PendingFile>(finalPath);
-        if (!copy->write(run_.sourceCopy))
+        if (!PutWithCrLf(*run_.source, [&copy](std::string_view piece) { return copy->write(piece); }))
             throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
         plat::PendingFile* file = copy.get();
         run_.copyFlushed.done = Flusher::shared().run([file] { return file->sync(); });

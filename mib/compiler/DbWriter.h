@@ -115,7 +115,7 @@ private:
         std::unordered_map<std::string, SmiModule*> modules;                 // first module of each name
         std::unordered_map<std::string, std::vector<TreeItem>> nodesOf;       // module name -> its nodes, preorder
         std::unordered_map<std::string, std::vector<TreeItem>> named;         // root name -> nodes so named, preorder
-        std::string sourceCopy;      // the main file's text with CR LF line ends, read once
+        std::shared_ptr<const std::string> source; // the main file's text, read once
         bool sourceRead = false;
         // The copy of the main file, written by the first module stored, and its flush to disk,
         // which runs beside the rest of the run (declared after the file: waited for before it goes).

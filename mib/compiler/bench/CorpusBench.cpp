@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -70,8 +71,11 @@ int main(int argc, char** argv)
 
     orvbench::Samples wall, cpu, lintWall, lintCpu, dumpWall, dumpCpu;
     long stored = 0;
+    // Every run's database is kept until the end: removing one run's files just before the next
+    // would charge the file system's clean-up of the one to the other.
+    std::vector<std::unique_ptr<mibctest::FreshDatabase>> databases;
     for (int i = 0; i < runs; ++i) {
-        mibctest::FreshDatabase fresh;
+        mibctest::FreshDatabase& fresh = *databases.emplace_back(std::make_unique<mibctest::FreshDatabase>());
         fresh.db.close();
         std::vector<std::string> compile{exe, "--store", fresh.path, fresh.sourceFolder};
         compile.insert(compile.end(), files.begin(), files.end());

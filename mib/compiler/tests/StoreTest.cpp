@@ -381,3 +381,60 @@ END
 }
 
 } // namespace
+
+namespace {
+
+// The text with every line ended by CR LF: a line already so ended keeps its one CR, and a last
+// line without an end gets one.
+std::string EveryLineCrLf(const std::string& text)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        std::string lineText = text.substr(start, (last ? text.size() : end) - start);
+        if (!lineText.empty() && lineText.back() == '\r')
+            lineText.pop_back();
+        out += lineText + "\r\n";
+        if (last)
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(ModuleStore, SourceCopyIsTheWholeFileWithCrLfLineEnds)
+{
+    // A file several times larger than a write (277 KB, LF ends) and a small one with mixed line
+    // ends and no end after its last line.
+    Store s;
+    const std::string large = s.corpus.at("VDSL2-LINE-MIB");
+    const std::string mixed = s.fresh.dir.file("MIXED-MIB.my");
+    {
+        std::ofstream out(mixed, std::ios::binary);
+        out << "MIXED-MIB DEFINITIONS ::= BEGIN\r\n"
+               "IMPORTS enterprises FROM RFC1155-SMI;\n"
+               "mixed OBJECT IDENTIFIER ::= { enterprises 99 }\r\n"
+               "\n"
+               "END";
+    }
+    for (const auto& [file, module] : {std::pair{large, "VDSL2-LINE-MIB"}, std::pair{mixed, "MIXED-MIB"}}) {
+        SCOPED_TRACE(module);
+        ASSERT_TRUE(s.compile(file)) << s.ui.firstError();
+        const std::string copy = ReadWhole(s.fresh.sourceFolder + "/" + module + ".mib");
+        const std::string expected = EveryLineCrLf(ReadWhole(file));
+        EXPECT_EQ(copy.size(), expected.size());
+        const size_t same = static_cast<size_t>(
+            std::mismatch(copy.begin(), copy.end(), expected.begin(), expected.end()).first - copy.begin());
+        EXPECT_EQ(same, expected.size()) << "the copy differs from byte " << same;
+    }
+}
