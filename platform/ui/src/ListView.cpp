@@ -218,6 +218,44 @@ private:
     const bool* on_;
 };
 
+// A scroll bar that is drawn again only when a change of its range or steps shows: while a long
+// list fills, every batch of rows moves the range, but once the slider is at its least length
+// (or the rows land below a slider that stays put) nothing it shows changes.
+class SteadyScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if ((change == SliderRangeChange || change == SliderStepsChange) && drawn_ && look() == drawnLook_)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        drawnLook_ = look();
+        drawn_ = true;
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    struct Look {
+        QRect slider;
+        bool atMinimum = false, atMaximum = false, empty = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum(), minimum() == maximum()};
+    }
+    Look drawnLook_;
+    bool drawn_ = false;
+};
+
 } // namespace
 
 // ---- ListItem ----
@@ -418,6 +456,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(this)
     report_->setRootIsDecorated(false);
     report_->setItemsExpandable(false);
     report_->setUniformRowHeights(true);
+    report_->setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, report_));
     report_->setSelectionBehavior(QAbstractItemView::SelectRows);
     report_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     report_->setItemDelegate(new GridDelegate(&gridLines_, report_));

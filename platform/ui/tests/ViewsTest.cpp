@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -239,6 +241,56 @@ TEST_F(ViewsTest, HeldPaintsDrawThePageOnlyWhenItChanged)
     lv.items().item(202)->setSubItem(0, "again");
     QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
+}
+
+TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
+{
+    ListView lv;
+    lv.setViewStyle(vsReport);
+    lv.addColumn("Index", 60);
+    lv.addColumn("Value", 100);
+    lv.resize(300, 200);
+    lv.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lv));
+    QScrollBar* bar = lv.reportView()->verticalScrollBar();
+    PaintCounter counter(bar);
+    auto rows = [](int from, int n) {
+        std::vector<NewListItem> out;
+        for (int i = from; i < from + n; ++i)
+            out.push_back({std::to_string(i), {"value " + std::to_string(i)}});
+        return out;
+    };
+    // Lets the view lay its rows out and draw what it has to.
+    auto settle = [] { QTest::qWait(20); };
+    auto paintsOf = [&](const std::function<void()>& change) {
+        settle();
+        counter.paints = 0;
+        change();
+        settle();
+        return counter.paints;
+    };
+    // The bar as the window shows it.
+    auto shown = [&] {
+        return lv.screen()->grabWindow(lv.winId()).toImage().copy(QRect(bar->mapTo(&lv, QPoint(0, 0)), bar->size()));
+    };
+
+    lv.items().addItems(rows(0, 20));
+    settle();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GT(paintsOf([&] { lv.items().addItems(rows(20, 10)); }), 0) << "the slider got shorter";
+    // Thousands of rows on: the slider has its least length and stays at the top.
+    lv.items().addItems(rows(30, 3000));
+    settle();
+    const QImage before = shown();
+    EXPECT_EQ(paintsOf([&] { lv.items().addItems(rows(3030, 500)); }), 0) << "nothing the bar shows changed";
+    EXPECT_GT(bar->maximum(), 3000);
+    // What the window shows is what the bar draws now.
+    bar->repaint();
+    EXPECT_EQ(shown(), before);
+    // Moving the slider, and rows that move it off the end, draw it again.
+    EXPECT_GT(paintsOf([&] { bar->setValue(bar->maximum()); }), 0);
+    EXPECT_GT(paintsOf([&] { lv.items().addItems(rows(3530, 1000)); }), 0);
+    EXPECT_LT(bar->value(), bar->maximum());
 }
 
 TEST_F(ViewsTest, MultiSelectWalksTheSelectedItemsInOrder)
