@@ -932,7 +932,6 @@ struct ModuleStore::ModuleRows {
     std::vector<Row> compliances, complianceModules, complianceComponents;
 };
 
-
 bool ModuleStore::SaveModule(size_t index)
 {
     StoredModule& sm = c_.stored[index];
@@ -971,7 +970,7 @@ bool ModuleStore::MayStore(const std::string& M)
 
 std::string ModuleStore::WriteSourceCopy(const std::string& M)
 {
-    if (!run_.sourceRead) {
+    if (!run_.source) {
         const std::string mainPath = c_.mainIndex >= 0 && static_cast<size_t>(c_.mainIndex) < c_.inputSlots.size()
                                          ? c_.inputSlots[c_.mainIndex].path
                                          : "";
@@ -979,7 +978,6 @@ std::string ModuleStore::WriteSourceCopy(const std::string& M)
         if (!text)
             throw std::runtime_error(fmt::format("cannot read the source file \"{}\"", mainPath));
         run_.source = text;
-        run_.sourceRead = true;
     }
     const std::string finalPath = sourceFolder_ + "/" + SourceCopyName(M);
     // The file's copy is written once, by the first module stored (before its transaction, so that

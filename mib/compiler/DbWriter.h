@@ -116,7 +116,6 @@ private:
         std::unordered_map<std::string, std::vector<TreeItem>> nodesOf;       // module name -> its nodes, preorder
         std::unordered_map<std::string, std::vector<TreeItem>> named;         // root name -> nodes so named, preorder
         std::shared_ptr<const std::string> source; // the main file's text, read once
-        bool sourceRead = false;
         // The copy of the main file, written by the first module stored, and its flush to disk,
         // which runs beside the rest of the run (declared after the file: waited for before it goes).
         std::unique_ptr<plat::PendingFile> copy;
