@@ -180,26 +180,35 @@ protected:
     }
 };
 
-} // namespace
-
-TEST_F(ViewsTest, HeldPaintsDrawThePageOnlyWhenItChanged)
+// A report list of two columns, shown at 300 x 200.
+void ShowReportList(ListView& lv)
 {
-    ListView lv;
     lv.setViewStyle(vsReport);
     lv.addColumn("Index", 60);
     lv.addColumn("Value", 100);
     lv.resize(300, 200);
     lv.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lv));
+}
+
+// Rows numbered `from` on, each with a value.
+std::vector<NewListItem> rows(int from, int n)
+{
+    std::vector<NewListItem> out;
+    for (int i = from; i < from + n; ++i)
+        out.push_back({std::to_string(i), {"value " + std::to_string(i)}});
+    return out;
+}
+
+} // namespace
+
+TEST_F(ViewsTest, HeldPaintsDrawThePageOnlyWhenItChanged)
+{
+    ListView lv;
+    ASSERT_NO_FATAL_FAILURE(ShowReportList(lv));
     QWidget* page = lv.reportView()->viewport();
     QScrollBar* bar = lv.reportView()->verticalScrollBar();
     PaintCounter counter(page);
-    auto rows = [](int from, int n) {
-        std::vector<NewListItem> out;
-        for (int i = from; i < from + n; ++i)
-            out.push_back({std::to_string(i), {"value " + std::to_string(i)}});
-        return out;
-    };
     auto paintsOfTick = [&] {
         QCoreApplication::processEvents();
         counter.paints = 0;
@@ -246,20 +255,9 @@ TEST_F(ViewsTest, HeldPaintsDrawThePageOnlyWhenItChanged)
 TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
 {
     ListView lv;
-    lv.setViewStyle(vsReport);
-    lv.addColumn("Index", 60);
-    lv.addColumn("Value", 100);
-    lv.resize(300, 200);
-    lv.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lv));
+    ASSERT_NO_FATAL_FAILURE(ShowReportList(lv));
     QScrollBar* bar = lv.reportView()->verticalScrollBar();
     PaintCounter counter(bar);
-    auto rows = [](int from, int n) {
-        std::vector<NewListItem> out;
-        for (int i = from; i < from + n; ++i)
-            out.push_back({std::to_string(i), {"value " + std::to_string(i)}});
-        return out;
-    };
     // Lets the view lay its rows out and draw what it has to.
     auto settle = [] { QTest::qWait(20); };
     auto paintsOf = [&](const std::function<void()>& change) {
