@@ -5,11 +5,9 @@
 #include <netmgr/core/ui/MainForm.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <netmgr/views/maps/TopologyForm.h>
-#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
-#include <plat/Fonts.h>
 #include <plat/Paths.h>
-#include <plat/Pictures.h>
+#include <plat/ProgramStart.h>
 #include <plat/Registry.h>
 #include <plat/Session.h>
 #include <plat/Settings.h>
@@ -72,22 +70,10 @@ std::string ReadDatabaseFolder()
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The start of the network manager after the suite's: one instance, the network database, the
+// main window.
+int Run(std::chrono::steady_clock::time_point started)
 {
-    const auto started = std::chrono::steady_clock::now();
-    QApplication app(argc, argv);
-    plat::useFormFonts();
-    plat::restCaretWhenIdle();
-    plat::handleSessionEnd();
-    plat::useProgramIcon();
-    plat::setApplicationTitle(netmgr::ApplicationTitle);
-    // A settings store that cannot be used is named once, with its file and line.
-    plat::setRegistryReporter([](const std::string& problem) {
-        plat::messageBox(problem, netmgr::ApplicationTitle, plat::MsgIcon::Error);
-    });
-
     plat::SingleInstance instance(netmgr::ApplicationTitle);
     if (!instance.acquire())
         return 0;
@@ -117,7 +103,7 @@ int main(int argc, char** argv)
     discovery::RegisterDiscoveryEngine();
 
     auto* window = new netmgr::TmainForm(std::move(database));
-    // SIGTERM and the end of the desktop session: the pending trap mail is kept at once; the
+    // SIGINT, SIGHUP, SIGTERM and the end of the desktop session: the pending trap mail is kept at once; the
     // window and its databases close as after the last window (what is not saved stays unsaved).
     QPointer<netmgr::TmainForm> keeping(window);
     plat::handleSessionEnd([keeping] {
@@ -131,7 +117,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvanto51: %s\n", e.what());
     }
-    QObject::connect(window, &QObject::destroyed, &app, &QApplication::quit);
+    QObject::connect(window, &QObject::destroyed, qApp, &QApplication::quit);
     window->setAttribute(Qt::WA_QuitOnClose, true);
     window->showForm();
     QTimer::singleShot(0, window, [window, started] {
@@ -149,8 +135,19 @@ int main(int argc, char** argv)
         if (std::getenv("ORV_QUIT_AFTER_START"))
             QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
     });
-    app.exec();
+    plat::execMainLoop();
     registration.reset();
     delete window;
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto started = std::chrono::steady_clock::now();
+    plat::ProgramStart start;
+    start.title = netmgr::ApplicationTitle;
+    start.storeProblemCaption = netmgr::ApplicationTitle;
+    return plat::runProgram(argc, argv, start, [started](std::vector<std::string>&) { return Run(started); });
 }

@@ -21,7 +21,8 @@ import os
 import re
 import sys
 
-SOURCE_DIRS = ('platform', 'devlib', 'netmgr', 'modules', 'mib', 'apps', 'tests/support', 'bench', 'fuzz')
+SOURCE_DIRS = ('platform', 'devlib', 'netmgr', 'modules', 'mib', 'apps', 'tests/support', 'tests/programs', 'bench',
+               'fuzz')
 EXTS = ('.h', '.hpp', '.cpp', '.cc', '.cxx', '.c')
 PROGRAMS = ('netmgr', 'mib', 'modules')
 # What each lower level must not reach.

@@ -5,6 +5,7 @@
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
+#include <plat/MessageWindow.h>
 #include <plat/Rtl.h>
 #include <plat/Text.h>
 
@@ -86,23 +87,6 @@ const std::string* answeredInstance(const OidDescriptor* table)
     return nullptr;
 }
 
-// Handles events as they come, asleep in the event loop between them, until `done` holds or the
-// deadline passes; true when `done` held.
-bool sleepBetweenEvents(Clock::time_point deadline, const std::function<bool()>& done)
-{
-    QTimer wake; // ends the sleep at the deadline
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    while (!done()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        wake.start(int(std::min<int64_t>(left, std::numeric_limits<int>::max())));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Calls `onShow` each time the watched form is shown.
 class ShowWatch : public QObject {
 public:
@@ -126,7 +110,7 @@ void CvProcessMessages(uint32_t ms)
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (ms > 0)
-        sleepBetweenEvents(Clock::now() + std::chrono::milliseconds(ms), [] { return false; });
+        plat::waitForEvents(Clock::now() + std::chrono::milliseconds(ms), [] { return false; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -477,10 +461,10 @@ int32_t CvSnmpOIDsControl::Wait(uint8_t pump, uint8_t limit)
             Clock::now() + std::chrono::milliseconds(limit ? CV_WAIT_LIMIT_MS : CV_WAIT_UNLIMITED_BOUND_MS);
         QPointer<CvSnmpOIDsControl> self(this);
         // A close of the form begun while this waits ends the wait; the close's own wait, begun
-        // after it, waits for what is outstanding.
+        // after it, waits for what is outstanding. A program asked to end waits for nothing.
         const uint32_t closes = closes_;
-        sleepBetweenEvents(deadline, [&] { return !self || Idle() || closes_ != closes; });
-        if (!self || (!Idle() && closes_ != closes))
+        plat::waitForEvents(deadline, [&] { return !self || Idle() || closes_ != closes; });
+        if (!self || (!Idle() && (closes_ != closes || plat::sessionEnding())))
             return CV_STATE_FAILED;
     }
     return state_;

@@ -112,9 +112,9 @@ public:
     void Apply(uint8_t collect, uint8_t reread, uint8_t storeAnswer);
     // With pump set, processes messages until the control is idle (at most 30 s with limit set);
     // returns the state. Asleep in the event loop between messages. A close of the control's form
-    // (the user's, or every window's when the program is ended) ends the wait once the close has
-    // waited for what was outstanding; a wait that ends so before the control is idle returns
-    // CV_STATE_FAILED.
+    // (the user's) ends the wait once the close has waited for what was outstanding; a program
+    // asked to end (plat::sessionEnding) ends it at once. A wait that ends so before the control
+    // is idle returns CV_STATE_FAILED.
     int32_t Wait(uint8_t pump, uint8_t limit);
     uint32_t GetCount() const { return received_; }
     static void MakeInstanceSuffix(const OidDescriptor* table, int firstRow, int count, std::string& out);

@@ -566,7 +566,8 @@ bool CvSnmpControl::WaitIdle(uint32_t limitMs)
     if (limitMs)
         limit.start(static_cast<int>(std::min<uint32_t>(limitMs, std::numeric_limits<int>::max())));
     while (outstanding_ > 0) {
-        if (limitMs && plat::tickCount64() - start >= limitMs)
+        // A program asked to end waits for no answer.
+        if ((limitMs && plat::tickCount64() - start >= limitMs) || plat::sessionEnding())
             return false;
         // Once the transport has stopped nothing can end the requests still outstanding (and no
         // timer would wake the loop).

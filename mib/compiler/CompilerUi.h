@@ -31,6 +31,10 @@ public:
     virtual void beginProgress(const std::string& caption, int maximum) {}
     virtual void stepProgress(int position) {}
     virtual void endProgress() {}
+
+    // True when the compile is to stop at its next step (the program is ending): the module being
+    // parsed or stored is given up, those stored before it stay.
+    virtual bool stopRequested() { return false; }
 };
 
 // Shows nothing: for runs where only the outcome counts (fuzzing, timing a corpus).

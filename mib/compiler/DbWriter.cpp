@@ -1022,6 +1022,8 @@ void ModuleStore::CollectObjectRows(StoredModule& sm, const SmiModule* mod, Modu
     std::vector<const SmiNode*> written;
     written.reserve(nodes.size());
     for (const TreeItem& it : nodes) {
+        if (c_.ui.stopRequested())
+            throw std::runtime_error("the compile was stopped");
         c_.ui.stepProgress(visited++);
         Row row = NodeRow(it.node, it.oid);
         row.set("MIB_Module_Name", M);

@@ -208,6 +208,11 @@ void Compiler::ParseModule()
             break;
         if (t.kind == tkEndOfFile)
             SmiErrorHere({"Unexpected end-of-file"});
+        // The program is ending: the compile stops here, nothing of it is stored.
+        if (ui.stopRequested()) {
+            CloseInput();
+            throw CompileAbort{};
+        }
         UngetToken(t);
         ParseAssignment();
         m->flags |= mfHasAssignment;

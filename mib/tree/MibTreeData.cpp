@@ -113,9 +113,11 @@ struct Loader {
     const LoadProgress& progress;
     std::set<std::string> path;
 
+    bool stopped() const { return progress.stop && progress.stop(); }
+
     void children(Node& parent, const std::string& oid)
     {
-        if (oid.empty() || !path.insert(oid).second)
+        if (oid.empty() || stopped() || !path.insert(oid).second)
             return;
         struct Child { std::string label, oid; int code; };
         std::vector<Child> rows;

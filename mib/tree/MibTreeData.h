@@ -38,12 +38,14 @@ int ImageOfCode(int code);
 
 // Builds the four roots of module `module` into `roots`. With treeFlag 0 the OID tree is left
 // out. progress is told the row count of the object table first (max) and then once per node
-// added below the top level. Children come in stored row order and are found by the OID of their
-// parent's row; an OID met twice on one path is not followed again. Throws plat::db::DbError on
-// database failures, `roots` then holding what was read until then.
+// added below the top level; once its `stop` holds (the program is ending), no more rows are
+// read and `roots` holds what was read until then. Children come in stored row order and are
+// found by the OID of their parent's row; an OID met twice on one path is not followed again.
+// Throws plat::db::DbError on database failures, `roots` then holding what was read until then.
 struct LoadProgress {
     std::function<void(int max)> start;
     std::function<void()> step;
+    std::function<bool()> stop;
 };
 void LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag, std::vector<Node>& roots,
                     const LoadProgress& progress = {});

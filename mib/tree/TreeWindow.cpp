@@ -6,6 +6,7 @@
 #include <plat/Fonts.h>
 #include <plat/ImageList.h>
 #include <plat/Menus.h>
+#include <plat/MessageWindow.h>
 #include <plat/Pictures.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>
@@ -204,6 +205,7 @@ void TMDIChild::BuildTree()
         lp.step = [&] {
             if (progress) SetProgress(progress, ++done);
         };
+        lp.stop = [] { return plat::sessionEnding(); };
     }
     // A failing statement ends the reading; the window keeps what was read and says why.
     std::vector<mibtree::Node> roots;

@@ -4,32 +4,14 @@
 
 #include <devlib/core/CvSnmpControl.h>
 #include <modules/common/ModuleCommandLine.h>
-#include <plat/CaretRest.h>
-#include <plat/Fonts.h>
-#include <plat/Pictures.h>
-#include <plat/Session.h>
-
-#include <QApplication>
+#include <modules/common/ModuleStart.h>
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> list;
-    for (int i = 1; i < argc; ++i)
-        list.emplace_back(argv[i]);
-    const modules::ModuleArguments args = modules::ReadModuleArguments(list);
-    modules::HideCommunities(argc, argv);
-    for (std::string& s : list)
-        std::fill(s.begin(), s.end(), '\0');
-    QApplication app(argc, argv);
-    plat::useFormFonts();
-    plat::restCaretWhenIdle();
-    plat::handleSessionEnd();
-    plat::useProgramIcon();
-    int status = 0;
-    {
-        brantel::TMain_Form main(args);
-        status = main.Dispatch() ? 0 : 1;
-    }
+    const int status = plat::runProgram(argc, argv, modules::ModuleProgramStart(), [](std::vector<std::string>& list) {
+        brantel::TMain_Form main(modules::ReadModuleArguments(list));
+        return main.Dispatch() ? 0 : 1;
+    });
     devlib::DestroySnmpSession();
     return status;
 }

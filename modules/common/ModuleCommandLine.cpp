@@ -1,7 +1,5 @@
 #include "ModuleCommandLine.h"
 
-#include <cstring>
-
 namespace modules {
 
 const char* const kOnlyFromManagerMessage = "This module is only used in the Orvanto or HP-Openview.";
@@ -41,15 +39,6 @@ ModuleArguments ReadModuleArguments(const std::vector<std::string>& args)
 bool HasAgentArguments(const ModuleArguments& a)
 {
     return !a.address.empty() && !a.readCommunity.empty() && !a.writeCommunity.empty();
-}
-
-void HideCommunities(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        char* arg = argv[i];
-        if (arg && arg[0] == '/' && (arg[1] == 'R' || arg[1] == 'W'))
-            std::memset(arg + 2, '*', std::strlen(arg + 2));
-    }
 }
 
 }  // namespace modules

@@ -25,8 +25,4 @@ bool HasAgentArguments(const ModuleArguments& a);
 // The message of a module started without its address or communities.
 extern const char* const kOnlyFromManagerMessage;
 
-// Overwrites the values of the community switches in the program's own argument memory, so that
-// no other process reads them from the process table once the program has them.
-void HideCommunities(int argc, char** argv);
-
 }  // namespace modules

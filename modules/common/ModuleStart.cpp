@@ -1,13 +1,10 @@
 #include "ModuleStart.h"
 
-#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
-#include <plat/Fonts.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>
-#include <plat/Pictures.h>
 #include <plat/Process.h>
-#include <plat/Session.h>
+#include <plat/ProgramStart.h>
 #include <plat/WindowDirectory.h>
 
 #include <QApplication>
@@ -76,52 +73,50 @@ std::string ModuleTitle(const ModuleArguments& args, const char* defaultName)
     return name + " : " + args.address;
 }
 
+plat::ProgramStart ModuleProgramStart()
+{
+    plat::ProgramStart start;
+    start.secrets = plat::switchSecrets({"/R", "/W"});
+    return start;
+}
+
 int RunModule(int argc, char** argv, const ModuleProgram& program)
 {
     const auto started = std::chrono::steady_clock::now();
-    std::vector<std::string> list;
-    for (int i = 1; i < argc; ++i)
-        list.emplace_back(argv[i]);
-    const ModuleArguments args = ReadModuleArguments(list);
-    HideCommunities(argc, argv);
-    for (std::string& s : list)
-        std::fill(s.begin(), s.end(), '\0');
-
-    QApplication app(argc, argv);
-    plat::useFormFonts();
-    plat::restCaretWhenIdle();
-    plat::handleSessionEnd();
+    plat::ProgramStart start = ModuleProgramStart();
     if (program.applicationTitle)
-        plat::setApplicationTitle(program.applicationTitle);
-    plat::useProgramIcon();
-    if (program.requireAgent && !HasAgentArguments(args)) {
-        plat::ShowMessage(kOnlyFromManagerMessage);
-        return 1;
-    }
-    const std::string title = ModuleTitle(args, program.defaultName);
-    std::unique_ptr<plat::SingleInstance> instance;
-    if (program.singleInstance) {
-        instance = std::make_unique<plat::SingleInstance>(title);
-        if (!instance->acquire())
-            return 0;
-    }
-    plat::Form* window = program.createMainWindow ? program.createMainWindow(args, title) : nullptr;
-    if (!window)
-        return 1;
-    MainWindowEndpoint endpoint(window);
-    std::unique_ptr<plat::WindowRegistration> registration;
-    try {
-        registration = plat::registerWindow(title, endpoint);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
-    }
-    QObject::connect(window, &QObject::destroyed, &app, &QApplication::quit);
-    window->setAttribute(Qt::WA_QuitOnClose, true);
-    reportStart(window, started);
-    app.exec();
-    registration.reset();
-    delete window;
-    return 0;
+        start.title = program.applicationTitle;
+    return plat::runProgram(argc, argv, start, [&](std::vector<std::string>& list) {
+        const ModuleArguments args = ReadModuleArguments(list);
+        if (program.requireAgent && !HasAgentArguments(args)) {
+            plat::ShowMessage(kOnlyFromManagerMessage);
+            return 1;
+        }
+        const std::string title = ModuleTitle(args, program.defaultName);
+        std::unique_ptr<plat::SingleInstance> instance;
+        if (program.singleInstance) {
+            instance = std::make_unique<plat::SingleInstance>(title);
+            if (!instance->acquire())
+                return 0;
+        }
+        plat::Form* window = program.createMainWindow ? program.createMainWindow(args, title) : nullptr;
+        if (!window)
+            return 1;
+        MainWindowEndpoint endpoint(window);
+        std::unique_ptr<plat::WindowRegistration> registration;
+        try {
+            registration = plat::registerWindow(title, endpoint);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
+        }
+        QObject::connect(window, &QObject::destroyed, qApp, &QApplication::quit);
+        window->setAttribute(Qt::WA_QuitOnClose, true);
+        reportStart(window, started);
+        plat::execMainLoop();
+        registration.reset();
+        delete window;
+        return 0;
+    });
 }
 
 void OpenHelpFile(const std::string& path)

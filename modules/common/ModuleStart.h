@@ -3,6 +3,8 @@
 // the start-up report of the tests, and the message loop.
 #include "ModuleCommandLine.h"
 
+#include <plat/ProgramStart.h>
+
 #include <functional>
 #include <string>
 
@@ -25,8 +27,11 @@ struct ModuleProgram {
 // The window title: name (the default when empty) + " : " + address.
 std::string ModuleTitle(const ModuleArguments& args, const char* defaultName);
 
-// Runs the program; returns its exit status. The community values in argv are overwritten
-// once read.
+// The suite's start as the switch modules and Brantel make it: the values of the community
+// switches ("/R", "/W") are overwritten in the argument memory at once.
+plat::ProgramStart ModuleProgramStart();
+
+// Runs the program; returns its exit status.
 int RunModule(int argc, char** argv, const ModuleProgram& program);
 
 // Opens the help file of a program; a missing file gets "Cannot find the help file " + path + ".".

@@ -11,6 +11,7 @@
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Menus.h>
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/Process.h>
 #include <plat/Registry.h>
@@ -314,12 +315,11 @@ void TMain_Form::FormClose()
             found = true;
             plat::closeWindow(w);
         }
-        if (!found || std::chrono::steady_clock::now() >= deadline)
+        if (!found || std::chrono::steady_clock::now() >= deadline || plat::sessionEnding())
             return;
         // Give the windows time to go before they are looked for again.
-        const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (std::chrono::steady_clock::now() < pause && std::chrono::steady_clock::now() < deadline)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        plat::waitForEvents(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(200)),
+                            [] { return false; });
     }
 }
 

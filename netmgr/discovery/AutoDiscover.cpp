@@ -679,13 +679,13 @@ bool TForm_AutoDiscover::Drain()
 {
     QPointer<TForm_AutoDiscover> self(this);
     while (self && Outstanding > 0) {
-        if (!Running)
+        if (!Running || plat::sessionEnding())
             return false;
         // The controls' 20 ms timers wake the loop.
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();
     }
-    return self && Running;
+    return self && Running && !plat::sessionEnding();
 }
 
 bool TForm_AutoDiscover::SendEcho(const std::string& address)

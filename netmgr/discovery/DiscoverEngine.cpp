@@ -9,12 +9,12 @@
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
 #include <plat/Rtl.h>
 #include <plat/TreeView.h>
 
-#include <QCoreApplication>
 #include <QListWidget>
 
 #include <algorithm>
@@ -409,10 +409,10 @@ void TF_DiscoverEngine::RepollDomain()
     for (int i = 0; i < domain->count(); ++i) {
         if ((i + 1) % kRepollBatch == 0) {
             // A pause of one second before every 50th device, the window kept alive.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while (std::chrono::steady_clock::now() < end)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::seconds(1), [] { return false; });
         }
+        if (plat::sessionEnding())
+            break;
         plat::TreeNode* child = domain->item(i);
         netmgr::CNode* c = netmgr::RecordOf(child);
         if (c && c->IsDevice()) {

@@ -8,6 +8,7 @@
 #include <netmgr/discovery/probe/CvVadraControl.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
+#include <plat/MessageWindow.h>
 #include <plat/Rtl.h>
 #include <plat/TreeView.h>
 
@@ -177,8 +178,9 @@ void TF_DiscoverEngine::Message(const std::string& pane, const std::string& logg
 
 void TF_DiscoverEngine::PumpWhile(const std::function<bool()>& busy)
 {
-    // The engine's one-second timer wakes the loop, so no wait outlasts its condition by more.
-    while (busy()) {
+    // The engine's one-second timer wakes the loop, so no wait outlasts its condition by more. A
+    // program asked to end waits no longer.
+    while (busy() && !plat::sessionEnding()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();
     }
@@ -245,7 +247,7 @@ void TF_DiscoverEngine::RunFirstDiscovery()
 void TF_DiscoverEngine::WaitForDiscovery()
 {
     const uint64_t deadline = plat::tickCount64() + kDiscoveryWaitMs;
-    while (SweepState < kSweepDone || SweepRunning) {
+    while ((SweepState < kSweepDone || SweepRunning) && !plat::sessionEnding()) {
         if (plat::tickCount64() >= deadline) {
             plat::messageBox("Discover is too long to repsond, please check your network link");
             return;
@@ -321,7 +323,7 @@ void TF_DiscoverEngine::IcmpSweep()
     };
     echo();
     int n = 0;
-    for (Edit1 = GetDirectedBroadcast(n); Edit1 != "0"; Edit1 = GetDirectedBroadcast(++n))
+    for (Edit1 = GetDirectedBroadcast(n); Edit1 != "0" && !plat::sessionEnding(); Edit1 = GetDirectedBroadcast(++n))
         echo();
     sweepPing_->ClearOptions(kPingProgressOption);
     RepollingEnabled = repolling;
@@ -335,6 +337,9 @@ void TF_DiscoverEngine::ProbeIcmpResults()
     probeRunActive_ = true;
     probesOutstanding_ = 0;
     for (const std::string& address : IcmpAddresses()) {
+        // A program asked to end sends nothing more.
+        if (plat::sessionEnding())
+            break;
         bool answered = false;
         for (const SnmpRow& r : ListView2)
             answered = answered || SameAddress(r.IP, address);
@@ -443,7 +448,8 @@ void TF_DiscoverEngine::SnmpSweep()
     SweepState = kSweepLimited;
     PumpWhile([this] { return SweepState == kSweepLimited; });
     int n = 0;
-    for (std::string target = GetDirectedBroadcast(n); target != "0"; target = GetDirectedBroadcast(++n)) {
+    for (std::string target = GetDirectedBroadcast(n); target != "0" && !plat::sessionEnding();
+         target = GetDirectedBroadcast(++n)) {
         TargetAnswers = 0;
         if (send(target) < 0) {
             // Not sent: the step ends as its time-out would.

@@ -63,6 +63,15 @@ RunResult run(const std::vector<std::string>& argv,
               std::chrono::milliseconds timeout = std::chrono::seconds(20),
               const std::string& input = {});
 
+// How a process ended on a signal: its exit code (128 plus the signal that ended it; -1 when it
+// had not ended in time and was stopped), the time from the signal to its end and the processor
+// time (user and system) it used meanwhile.
+struct SignalEnd {
+    int status = -1;
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
 // A child process that runs until stop() or destruction (SIGTERM, then SIGKILL).
 class Process {
 public:
@@ -79,6 +88,8 @@ public:
     // Sends SIGTERM to the process alone and waits up to `wait` for it to end: its exit code, 128
     // plus the signal that ended it, or -1 when it did not end in time (it is then stopped).
     int terminate(std::chrono::milliseconds wait);
+    // Sends `signal` to the process alone and waits up to `wait` for it to end.
+    SignalEnd endBySignal(int signal, std::chrono::milliseconds wait);
     // Sends SIGSTOP / SIGCONT (a frozen agent receives but never answers).
     void pause();
     void resume();

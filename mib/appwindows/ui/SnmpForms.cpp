@@ -7,6 +7,7 @@
 #include <mib/progress/RpnButton.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
+#include <plat/MessageWindow.h>
 #include <plat/QtText.h>
 
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 namespace appwindows {
 
@@ -555,8 +558,8 @@ void TConfigForm::CloseDialog(plat::CloseAction& action)
         return;
     closing_ = true;
     // The contact test's answer or time-out is waited for, never longer than its second.
-    while (contactState_ == Running && clock_.elapsed() < kContactWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(kContactWaitMs - clock_.elapsed()),
+                        [this] { return contactState_ != Running; });
     (void)action;
 }
 

@@ -2,7 +2,6 @@
 
 #include <plat/Text.h>
 
-#include <cstring>
 #include <fstream>
 
 namespace maskell {
@@ -35,11 +34,9 @@ StartArguments ReadStartArguments(const std::vector<std::string>& args)
     return a;
 }
 
-void HideCommunities(int argc, char** argv)
+std::optional<std::size_t> CommunitySecrets(int index, const char*)
 {
-    for (int i = 2; i <= 3 && i < argc; ++i)
-        if (argv[i])
-            std::memset(argv[i], '*', std::strlen(argv[i]));
+    return index == 2 || index == 3 ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
 std::vector<std::string> ReadModuleListFile(const std::string& path)

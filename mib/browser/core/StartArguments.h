@@ -5,6 +5,8 @@
 #include <mib/compiler/DbWriter.h>
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,9 @@ struct StartArguments {
 };
 StartArguments ReadStartArguments(const std::vector<std::string>& args);
 
-// Overwrites the two communities (arguments 2 and 3) in the process's argument memory, so that
-// they no longer show in the process list once read.
-void HideCommunities(int argc, char** argv);
+// Where the secret of an argument begins: the two communities (arguments 2 and 3) are secrets
+// whole, the program start overwrites them in the process's argument memory.
+std::optional<std::size_t> CommunitySecrets(int index, const char* arg);
 
 // The lines of the list file (none when it is missing or unreadable), then "RFC1213-MIB".
 std::vector<std::string> ReadModuleListFile(const std::string& path);

@@ -7,19 +7,16 @@
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
 #include <mib/progress/ProgressForm.h>
-#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
-#include <plat/Fonts.h>
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
-#include <plat/Pictures.h>
+#include <plat/ProgramStart.h>
 #include <plat/Registry.h>
-#include <plat/Session.h>
 
 #include <QApplication>
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace maskell {
 
@@ -52,8 +49,13 @@ std::optional<int> TStartUp::Start(const std::vector<std::string>& args)
     plat::setApplicationTitle(kApplicationTitle);
     splash->showForm();
     splash->repaint();
-    // The splash stays without the window loop running, as long as its time says.
-    std::this_thread::sleep_for(std::chrono::milliseconds(splashMs));
+    // The splash stays as long as its time says, the program handling its events meanwhile; a
+    // program asked to end ends here.
+    plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(splashMs), [] { return false; });
+    if (plat::sessionEnding()) {
+        delete splash;
+        return 0;
+    }
     try {
         MainForm = new TMainForm(args);
         Progress = new TProgress_Form();
@@ -91,34 +93,22 @@ void TStartUp::close()
 
 int MaskellMain(int argc, char** argv)
 {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(argv[i]);
-    HideCommunities(argc, argv);
-    QApplication app(argc, argv);
-    plat::useFormFonts();
-    plat::restCaretWhenIdle();
-    plat::handleSessionEnd();
-    // A settings store that cannot be used is named once, with its file or folder.
-    plat::setRegistryReporter(
-        [](const std::string& problem) { plat::messageBox(problem, kApplicationTitle, plat::MsgIcon::Error); });
-    plat::useProgramIcon();
-    plat::SingleInstance single(kApplicationTitle);
-    if (!single.acquire()) {
-        for (std::string& s : args)
-            std::fill(s.begin(), s.end(), '\0');
-        return 0;
-    }
-    TStartUp startUp;
-    if (std::optional<int> status = startUp.Start(args))
-        return *status;
-    for (std::string& s : args)
-        std::fill(s.begin(), s.end(), '\0');
-    startUp.MainForm->hookClose(startUp.MainForm, [](QObject*, plat::CloseAction& action) {
-        if (action != plat::caNone)
-            QCoreApplication::quit();
+    plat::ProgramStart start;
+    start.storeProblemCaption = kApplicationTitle;
+    start.secrets = CommunitySecrets;
+    return plat::runProgram(argc, argv, start, [](std::vector<std::string>& args) {
+        plat::SingleInstance single(kApplicationTitle);
+        if (!single.acquire())
+            return 0;
+        TStartUp startUp;
+        if (std::optional<int> status = startUp.Start(args))
+            return *status;
+        startUp.MainForm->hookClose(startUp.MainForm, [](QObject*, plat::CloseAction& action) {
+            if (action != plat::caNone)
+                QCoreApplication::quit();
+        });
+        return plat::execMainLoop();
     });
-    return app.exec();
 }
 
 } // namespace maskell

@@ -8,13 +8,13 @@
 #include <plat/ImageList.h>
 #include <plat/ListView.h>
 #include <plat/Menus.h>
+#include <plat/MessageWindow.h>
 #include <plat/Printer.h>
 #include <plat/QtText.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -878,12 +879,9 @@ void Tbrowser_form::CloseWindow(plat::CloseAction& action)
     if (state_ == Busy) {
         // The reply (or its time-out) is waited for, but never longer than a reply can take.
         hide();
-        QElapsedTimer waited;
-        waited.start();
-        const int limit = ReplyWaitMs();
         QPointer<Tbrowser_form> self(this);
-        while (self && state_ == Busy && waited.elapsed() < limit)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs()),
+                            [&] { return !self || state_ != Busy; });
         if (!self)
             return;
     }

@@ -24,6 +24,7 @@
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
 #include <plat/Menus.h>
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/Printer.h>
 #include <plat/Process.h>
@@ -1386,6 +1387,11 @@ void TMainForm::endProgress()
 {
     if (progress_)
         progress_->hide();
+}
+
+bool TMainForm::stopRequested()
+{
+    return plat::sessionEnding();
 }
 
 std::vector<std::string> TMainForm::outputLines() const

@@ -214,6 +214,7 @@ public:
     void beginProgress(const std::string& caption, int maximum) override;
     void stepProgress(int position) override;
     void endProgress() override;
+    bool stopRequested() override;
     std::vector<std::string> outputLines() const;
 
     // ---- view ----

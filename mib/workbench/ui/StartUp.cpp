@@ -8,14 +8,11 @@
 #include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/dbbuild/DatabasePaths.h>
 #include <mib/progress/ProgressForm.h>
-#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
-#include <plat/Fonts.h>
 #include <plat/Paths.h>
-#include <plat/Pictures.h>
+#include <plat/ProgramStart.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
-#include <plat/Session.h>
 
 #include <QApplication>
 #include <QDir>
@@ -140,34 +137,27 @@ bool HandOverToRunningInstance(const std::vector<std::string>& args, std::string
 
 int KelvrinMain(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    plat::useFormFonts();
-    plat::restCaretWhenIdle();
-    plat::handleSessionEnd();
-    // A settings store that cannot be used is named once, with its file or folder.
-    plat::setRegistryReporter(
-        [](const std::string& problem) { plat::messageBox(problem, "Corvane MIB Compiler", plat::MsgIcon::Error); });
-    plat::useProgramIcon();
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(argv[i]);
-    plat::SingleInstance single(kAboutCaption);
-    if (!single.acquire()) {
-        std::string error;
-        if (HandOverToRunningInstance(args, &error))
-            return 0;
-        // A script must see that its request was not carried out.
-        std::fprintf(stderr, "Kelvrin: %s; the request was not carried out\n", error.c_str());
-        return 2;
-    }
-    TKelvrinStartUp startUp;
-    if (std::optional<int> status = startUp.Start(args))
-        return *status;
-    startUp.MainForm->hookClose(startUp.MainForm, [](QObject*, plat::CloseAction& action) {
-        if (action != plat::caNone)
-            QCoreApplication::quit();
+    plat::ProgramStart start;
+    start.storeProblemCaption = "Corvane MIB Compiler";
+    return plat::runProgram(argc, argv, start, [](std::vector<std::string>& args) {
+        plat::SingleInstance single(kAboutCaption);
+        if (!single.acquire()) {
+            std::string error;
+            if (HandOverToRunningInstance(args, &error))
+                return 0;
+            // A script must see that its request was not carried out.
+            std::fprintf(stderr, "Kelvrin: %s; the request was not carried out\n", error.c_str());
+            return 2;
+        }
+        TKelvrinStartUp startUp;
+        if (std::optional<int> status = startUp.Start(args))
+            return *status;
+        startUp.MainForm->hookClose(startUp.MainForm, [](QObject*, plat::CloseAction& action) {
+            if (action != plat::caNone)
+                QCoreApplication::quit();
+        });
+        return plat::execMainLoop();
     });
-    return app.exec();
 }
 
 } // namespace kelvrin

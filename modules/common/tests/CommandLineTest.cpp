@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using namespace modules;
 
 namespace {
@@ -50,15 +48,18 @@ TEST(ModuleCommandLine, TitleAndTableSwitch)
     EXPECT_EQ("Edge : 10.0.0.5", ModuleTitle(ReadModuleArguments({"/NEdge", "/I10.0.0.5"}), "VSM9000"));
 }
 
+// The start copies the arguments whole and overwrites the communities in the argument memory,
+// switches and lengths kept; only a switch at the start of an argument holds one.
 TEST(ModuleCommandLine, CommunitiesAreOverwrittenInArgumentMemory)
 {
-    char prog[] = "vsm7421g", addr[] = "/I10.0.0.5", read[] = "/Rsecret1", write[] = "/Wsecret2";
-    char* argv[] = {prog, addr, read, write, nullptr};
-    HideCommunities(4, argv);
+    char prog[] = "vsm7421g", addr[] = "/I10.0.0.5", read[] = "/Rsecret1", write[] = "/Wsecret2", late[] = "x/Rno";
+    char* argv[] = {prog, addr, read, write, late, nullptr};
+    const std::vector<std::string> args = plat::takeArguments(5, argv, ModuleProgramStart().secrets);
+    EXPECT_EQ((std::vector<std::string>{"/I10.0.0.5", "/Rsecret1", "/Wsecret2", "x/Rno"}), args);
     EXPECT_STREQ("/I10.0.0.5", argv[1]);
-    EXPECT_EQ(nullptr, std::strstr(argv[2], "secret1"));
-    EXPECT_EQ(nullptr, std::strstr(argv[3], "secret2"));
-    EXPECT_EQ(std::strlen("/Rsecret1"), std::strlen(argv[2]));
+    EXPECT_STREQ("/R*******", argv[2]);
+    EXPECT_STREQ("/W*******", argv[3]);
+    EXPECT_STREQ("x/Rno", argv[4]);
 }
 
 }  // namespace

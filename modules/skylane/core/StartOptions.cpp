@@ -2,8 +2,6 @@
 
 #include <devlib/core/CvSnmpOIDList.h>
 
-#include <cstring>
-
 namespace skylane {
 
 TSnmpData SnmpData;
@@ -26,15 +24,15 @@ StartSwitch ClassifyArgument(const char* arg, size_t* valueStart)
     return kind;
 }
 
-int ScanCommandLine(int argc, char** argv, TSnmpData& data)
+int ScanCommandLine(const std::vector<std::string>& args, TSnmpData& data)
 {
     int count = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (const std::string& arg : args) {
         size_t start = 0;
-        const StartSwitch kind = ClassifyArgument(argv[i], &start);
+        const StartSwitch kind = ClassifyArgument(arg.c_str(), &start);
         if (kind == StartSwitch::None)
             continue;
-        char* value = argv[i] + start;
+        const std::string value = arg.substr(start);
         switch (kind) {
         case StartSwitch::Address: data.agentAddress = value; break;
         case StartSwitch::Name: data.deviceName = value; break;
@@ -42,8 +40,6 @@ int ScanCommandLine(int argc, char** argv, TSnmpData& data)
         case StartSwitch::Write: data.writeCommunity = value; break;
         case StartSwitch::None: break;
         }
-        if (kind == StartSwitch::Read || kind == StartSwitch::Write)
-            std::memset(value, 'x', std::strlen(value));   // no community left in the process's arguments
         ++count;
     }
     return count;

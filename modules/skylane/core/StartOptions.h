@@ -32,9 +32,8 @@ enum class StartSwitch { None, Address, Name, Read, Write };
 StartSwitch ClassifyArgument(const char* arg, size_t* valueStart);
 
 // Scans the arguments after the program name into `data`; returns the number of arguments that
-// carried a switch (a repeated switch replaces the value and counts again). Community values are
-// overwritten in the argument memory once copied.
-int ScanCommandLine(int argc, char** argv, TSnmpData& data);
+// carried a switch (a repeated switch replaces the value and counts again).
+int ScanCommandLine(const std::vector<std::string>& args, TSnmpData& data);
 
 // The INI "Name" when set, else the device name (or "Wireless AP") followed by " SNMP Utility".
 std::string BuildTitle(const std::string& iniName, const std::string& deviceName);

@@ -94,11 +94,7 @@ TEST(SkylaneStart, ThreeSwitchesShowTheStartDialogsOwnTexts)
     ProgramDir program;
     SnmpData = {};
     SysIniInfo = {};
-    std::vector<std::string> args{"Skylane", "/I10.0.0.9", "/Rpublic", "/Wprivate"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    const int switches = ScanCommandLine(int(argv.size()), argv.data(), SnmpData);
+    const int switches = ScanCommandLine({"/I10.0.0.9", "/Rpublic", "/Wprivate"}, SnmpData);
     ASSERT_EQ(switches, 3);
     ReadSysIniInfo(program.ini(), SnmpData.deviceName, SysIniInfo);
 

@@ -5,15 +5,12 @@
 #include "MainForm.h"
 
 #include <devlib/core/CvSnmpControl.h>
+#include <modules/common/ModuleStart.h>
 #include <modules/skylane/core/MessageTables.h>
 #include <modules/skylane/core/StartOptions.h>
-#include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
-#include <plat/Fonts.h>
 #include <plat/Paths.h>
-#include <plat/Pictures.h>
 #include <plat/QtText.h>
-#include <plat/Session.h>
 #include <plat/WindowDirectory.h>
 
 #include <QApplication>
@@ -55,7 +52,7 @@ bool AssignAgent(int switches, const std::string& iniPath, const std::string& pr
 
 namespace {
 
-int run(int argc, char** argv)
+int run(std::vector<std::string>& args)
 {
     std::string dir = plat::programDir();
     if (dir.empty() || dir.back() != '/')
@@ -63,12 +60,7 @@ int run(int argc, char** argv)
     const std::string iniPath = dir + programBaseName() + ".ini";
     LoadMessageFiles(dir);
 
-    const int switches = ScanCommandLine(argc, argv, SnmpData);
-    QApplication app(argc, argv);
-    plat::useFormFonts();
-    plat::restCaretWhenIdle();
-    plat::handleSessionEnd();
-    plat::useProgramIcon();
+    const int switches = ScanCommandLine(args, SnmpData);
     ReadSysIniInfo(iniPath, SnmpData.deviceName, SysIniInfo);
     plat::setApplicationTitle(SysIniInfo.title);
 
@@ -85,7 +77,7 @@ int run(int argc, char** argv)
     // one of its own reads runs (the end of the session) must not delete it under that read.
     auto mainForm = std::make_unique<TMainForm>(dir, iniPath);
     mainForm->showForm();
-    QApplication::exec();
+    plat::execMainLoop();
     mainForm.reset();
     devlib::DestroySnmpSession();
     return 0;
@@ -96,7 +88,7 @@ int run(int argc, char** argv)
 int SkylaneMain(int argc, char** argv)
 {
     try {
-        return run(argc, argv);
+        return plat::runProgram(argc, argv, modules::ModuleProgramStart(), run);
     } catch (const std::exception& e) {
         if (QApplication::instance())
             plat::ShowMessage(e.what());

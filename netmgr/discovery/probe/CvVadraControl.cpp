@@ -1,5 +1,7 @@
 #include "CvVadraControl.h"
 
+#include <plat/MessageWindow.h>
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -213,7 +215,7 @@ bool CvVadraControl::CloseWait(uint32_t limitMs)
     const uint64_t start = plat::tickCount64();
     bool idle = true;
     while (outstanding_ > 0) {
-        if (plat::tickCount64() - start >= limitMs) {
+        if (plat::tickCount64() - start >= limitMs || plat::sessionEnding()) {
             idle = false;
             break;
         }

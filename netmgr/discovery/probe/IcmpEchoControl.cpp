@@ -3,6 +3,7 @@
 #include "IcmpEcho.h"
 
 #include <devlib/core/CvConvert.h>
+#include <plat/MessageWindow.h>
 #include <plat/Rtl.h>
 
 #include <QCoreApplication>
@@ -197,7 +198,8 @@ void IcmpEchoControl::SendFailed(int state, const std::string& text)
 
 int IcmpEchoControl::Wait()
 {
-    while (state_ == kPingStateWaiting) {
+    // A program asked to end waits for no echo.
+    while (state_ == kPingStateWaiting && !plat::sessionEnding()) {
         // The 20 ms expiry timer wakes the loop, so this never sleeps past a deadline.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();

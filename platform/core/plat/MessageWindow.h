@@ -11,6 +11,7 @@
 // lParam = event | (error << 16), the event being one of the FD_ bits below.
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -142,6 +143,19 @@ void advanceClock(std::uint64_t ms);
 
 // Handles every pending event of the calling thread once (Application->ProcessMessages).
 void processMessages();
+
+// True once the program has been asked to end: SIGINT, SIGHUP or SIGTERM taken in, the desktop
+// session ending (plat/Session.h), or the start check's end after the first window. From then on
+// the program's own waits (answers, reads, pauses) end at once instead of at their limits, and
+// long work stops at its next step.
+bool sessionEnding();
+// Marks the program asked to end. Safe inside a signal handler.
+void markSessionEnding();
+
+// Handles the calling thread's events as they come, asleep between them, until `done` holds,
+// `deadline` passes or the program is asked to end; true when `done` held. Only events and the
+// deadline wake it: it never polls.
+bool waitForEvents(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done);
 
 // True when this process chose Qt's own event dispatcher itself (the user had not set QT_NO_GLIB):
 // the programs it starts then get its environment without that setting.

@@ -5,11 +5,13 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -445,6 +447,42 @@ void processMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
+}
+
+namespace {
+
+// Set from a signal handler: a lock-free flag, nothing else.
+std::atomic<bool> endAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+} // namespace
+
+bool sessionEnding()
+{
+    return endAsked.load(std::memory_order_relaxed);
+}
+
+void markSessionEnding()
+{
+    endAsked.store(true, std::memory_order_relaxed);
+}
+
+bool waitForEvents(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done)
+{
+    QTimer wake; // ends the sleep at the deadline
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!done()) {
+        if (sessionEnding())
+            return false;
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        wake.start(int(std::min<std::int64_t>(left, std::numeric_limits<int>::max())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 } // namespace plat

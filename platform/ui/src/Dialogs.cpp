@@ -1,6 +1,6 @@
 #include <plat/Dialogs.h>
+#include <plat/MessageWindow.h>
 #include <plat/QtText.h>
-#include <plat/Session.h>
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
+#include <plat/MessageWindow.h>
 #include <plat/QtText.h>
-#include <plat/Session.h>
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -58,9 +58,10 @@ void handOnMaximised(QMdiArea* area)
 }
 
 // ORV_FIRST_WINDOW_EXIT (for checking that a program starts): the first time the program waits for
-// input with a window shown, each shown top-level window is printed on stderr as
-// "first window: <class> "<title>"" (a message box with " text "<text>""), and the program's event
-// loops end as if closed; later waits end at once too, so the program runs on to its end.
+// input with a window shown (a splash screen takes no input), each shown top-level window is
+// printed on stderr as "first window: <class> "<title>"" (a message box with " text "<text>""),
+// the program is marked asked to end and its event loops end as if closed; later waits end at
+// once too, so the program runs on to its end.
 void watchFirstWindow()
 {
     if (!qEnvironmentVariableIsSet("ORV_FIRST_WINDOW_EXIT") ||
@@ -74,7 +75,8 @@ void watchFirstWindow()
         if (!*reported) {
             bool any = false;
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+                if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup ||
+                    w->windowType() == Qt::SplashScreen)
                     continue;
                 QByteArray line = QByteArray("first window: ") + w->metaObject()->className() + " \"" +
                                   w->windowTitle().toUtf8() + "\"";
@@ -87,6 +89,7 @@ void watchFirstWindow()
                 return;
             std::fflush(stderr);
             *reported = true;
+            markSessionEnding();
         }
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

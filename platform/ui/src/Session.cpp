@@ -1,3 +1,4 @@
+#include <plat/MessageWindow.h>
 #include <plat/Session.h>
 
 #include <QApplication>
@@ -6,7 +7,6 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -19,7 +19,7 @@ namespace plat {
 namespace {
 
 int signalFds[2] = {-1, -1};
-std::atomic<bool> ending{false};
+bool ended = false;
 
 std::function<void()>& keeper()
 {
@@ -33,10 +33,12 @@ void runKeep()
         keep();
 }
 
-// Only async-signal-safe calls here: one byte into the socket, errno left as it was.
-extern "C" void onTerminate(int)
+// Only async-signal-safe calls here: a lock-free flag, one byte into the socket, errno left as it
+// was.
+extern "C" void onEndSignal(int)
 {
     const int saved = errno;
+    markSessionEnding();
     const char byte = 1;
     [[maybe_unused]] auto n = ::write(signalFds[0], &byte, 1);
     errno = saved;
@@ -44,15 +46,17 @@ extern "C" void onTerminate(int)
 
 } // namespace
 
-bool sessionEnding()
+bool sessionEnded()
 {
-    return ending.load();
+    return ended;
 }
 
 void endSessionNow()
 {
-    if (ending.exchange(true))
+    markSessionEnding();
+    if (ended)
         return;
+    ended = true;
     runKeep();
     // The windows close as the user would close them, their questions answered with what changes
     // nothing; then every event loop ends, the nested ones of dialogs too (a close that was
@@ -69,7 +73,7 @@ void handleSessionEnd(std::function<void()> keep)
     if (app == nullptr || signalFds[0] >= 0)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalFds) != 0) {
-        std::perror("SIGTERM is not handled: socketpair");
+        std::perror("SIGINT, SIGHUP and SIGTERM are not handled: socketpair");
         return;
     }
     auto* notifier = new QSocketNotifier(signalFds[1], QSocketNotifier::Read, app);
@@ -79,10 +83,11 @@ void handleSessionEnd(std::function<void()> keep)
         endSessionNow();
     });
     struct sigaction sa {};
-    sa.sa_handler = onTerminate;
+    sa.sa_handler = onEndSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
+    for (int signal : {SIGINT, SIGHUP, SIGTERM})
+        ::sigaction(signal, &sa, nullptr);
     if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
         // The user logs out: keep what must not be lost now, the session manager may end the
         // program without waiting.

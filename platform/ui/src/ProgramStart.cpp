@@ -1,0 +1,70 @@
+#include <plat/CaretRest.h>
+#include <plat/Dialogs.h>
+#include <plat/Fonts.h>
+#include <plat/Pictures.h>
+#include <plat/ProgramStart.h>
+#include <plat/Registry.h>
+#include <plat/Session.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat {
+
+SecretFinder switchSecrets(std::vector<std::string> switches)
+{
+    return [switches = std::move(switches)](int, const char* arg) -> std::optional<std::size_t> {
+        for (const std::string& s : switches)
+            if (std::strncmp(arg, s.c_str(), s.size()) == 0)
+                return s.size();
+        return std::nullopt;
+    };
+}
+
+std::vector<std::string> takeArguments(int argc, char** argv, const SecretFinder& secrets)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        args.emplace_back(argv[i]);
+        const std::size_t length = std::strlen(argv[i]);
+        if (!secrets)
+            continue;
+        if (const std::optional<std::size_t> at = secrets(i, argv[i]); at && *at < length)
+            std::memset(argv[i] + *at, '*', length - *at);
+    }
+    return args;
+}
+
+int runProgram(int argc, char** argv, const ProgramStart& start,
+               const std::function<int(std::vector<std::string>& args)>& body)
+{
+    std::vector<std::string> args = takeArguments(argc, argv, start.secrets);
+    QApplication app(argc, argv);
+    useFormFonts();
+    restCaretWhenIdle();
+    handleSessionEnd();
+    useProgramIcon();
+    if (!start.title.empty())
+        setApplicationTitle(start.title);
+    if (!start.storeProblemCaption.empty())
+        setRegistryReporter([caption = start.storeProblemCaption](const std::string& problem) {
+            messageBox(problem, caption, MsgIcon::Error);
+        });
+    const int status = body(args);
+    for (std::string& s : args)
+        std::fill(s.begin(), s.end(), '\0');
+    return status;
+}
+
+int execMainLoop()
+{
+    if (sessionEnded())
+        return 0;
+    return QApplication::exec();
+}
+
+} // namespace plat
