@@ -2,6 +2,7 @@
 
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/Process.h>
 #include <plat/ProgramStart.h>
@@ -100,8 +101,10 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
                 return 0;
         }
         plat::Form* window = program.createMainWindow ? program.createMainWindow(args, title) : nullptr;
+        // A start-up that failed ends with status 1; one the program was asked to end during
+        // ended as asked.
         if (!window)
-            return 1;
+            return plat::sessionEnding() ? 0 : 1;
         MainWindowEndpoint endpoint(window);
         std::unique_ptr<plat::WindowRegistration> registration;
         try {

@@ -209,7 +209,7 @@ public:
 };
 
 // A program started as a user starts it and brought to its work, with the peers it works with.
-struct Run {
+struct WorkingProgram {
     std::vector<std::string> argv; // how it is started (again, for the next start)
     std::string log;
     std::unique_ptr<orvtest::TestNetwork> network;
@@ -232,7 +232,7 @@ std::unique_ptr<orvtest::SimSwitch> SlowAgent(const std::string& model, const st
 }
 
 // The switch modules, Brantel and Skylane: in their first read of the switch.
-void StartFirstRead(Run& run, const Installation& inst, const std::string& program)
+void StartFirstRead(WorkingProgram& run, const Installation& inst, const std::string& program)
 {
     // The access point answers at the address its data holds.
     const bool ap = program == "Skylane";
@@ -254,7 +254,7 @@ void StartFirstRead(Run& run, const Installation& inst, const std::string& progr
 
 // vsm9000: its LED panel read a Counter64, which the device library does not take: the box
 // "unknown type!" is open and waits for the user.
-void StartWithBoxOpen(Run& run, const Installation& inst)
+void StartWithBoxOpen(WorkingProgram& run, const Installation& inst)
 {
     run.agent = std::make_unique<orvtest::SimSwitch>("vsm9000");
     if (run.agent->control("set " + kChassisLeds + " 70 5") != "ok")
@@ -273,7 +273,7 @@ void StartWithBoxOpen(Run& run, const Installation& inst)
 }
 
 // Kelvrin compiling a module of 20,000 objects given on its command line, then loading its tree.
-void StartCompile(Run& run, const Installation& inst)
+void StartCompile(WorkingProgram& run, const Installation& inst)
 {
     const std::string mib = inst.file("BIG-MIB.my");
     {
@@ -292,7 +292,7 @@ void StartCompile(Run& run, const Installation& inst)
 }
 
 // Maskell during its splash.
-void StartSplash(Run& run, const Installation& inst)
+void StartSplash(WorkingProgram& run, const Installation& inst)
 {
     run.argv = {inst.bin("Maskell")};
     run.process = orvtest::Process(run.argv, run.log);
@@ -302,7 +302,7 @@ void StartSplash(Run& run, const Installation& inst)
 
 // orvanto51 on a new installation: "Create a New Database" answered with Return (its "Yes"), so
 // the first discovery runs, over a bridge to an agent in another namespace.
-void StartDiscovery(Run& run, const Installation& inst)
+void StartDiscovery(WorkingProgram& run, const Installation& inst)
 {
     run.network = std::make_unique<orvtest::TestNetwork>();
     const std::string host = run.network->addHost(2);
@@ -332,9 +332,9 @@ void StartDiscovery(Run& run, const Installation& inst)
     run.working = "discovery";
 }
 
-Run StartWorking(const std::string& program, const Installation& inst, const std::string& log)
+WorkingProgram StartWorking(const std::string& program, const Installation& inst, const std::string& log)
 {
-    Run run;
+    WorkingProgram run;
     run.log = log;
     if (program == "orvanto51")
         StartDiscovery(run, inst);
@@ -377,7 +377,7 @@ TEST_P(ProgramEnd, EndsAtOnceKeepsWhatItHoldsAndStartsCleanAgain)
     orvtest::ProgramFolders folders;
     Installation inst;
     const std::string log = inst.file("run.log");
-    Run run = StartWorking(c.program, inst, log);
+    WorkingProgram run = StartWorking(c.program, inst, log);
     ASSERT_TRUE(run.process.running()) << orvtest::fileText(log);
     // The communities it was started with are no longer in its argument memory.
     const int pid = run.process.pid();

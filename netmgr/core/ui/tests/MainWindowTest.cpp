@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -944,9 +945,12 @@ TEST(Orvanto51Program, DamagedNetworkDatabaseIsNamedAndNotOpened)
     EXPECT_TRUE(after == before) << "the damaged file is left as it was";
 }
 
-// SIGTERM ends the program cleanly (status 0) and keeps the trap mail lines it has not sent; the
-// next start shows them and its first send carries each line once.
-TEST(Orvanto51Program, SigtermKeepsUnsentTrapMailForTheNextStart)
+// SIGINT (Ctrl-C), SIGHUP (the terminal closed) and SIGTERM each end the program cleanly (status
+// 0) and keep the trap mail lines it has not sent; the next start shows them and its first send
+// carries each line once.
+class Orvanto51SignalEnd : public ::testing::TestWithParam<int> {};
+
+TEST_P(Orvanto51SignalEnd, KeepsUnsentTrapMailForTheNextStart)
 {
     constexpr int kSmtpPort = 2531;
     Installation inst;
@@ -972,7 +976,7 @@ TEST(Orvanto51Program, SigtermKeepsUnsentTrapMailForTheNextStart)
                                 "5", "127.0.0.1", "300", "1.3.6.1.4.1.32473.7"},
                                std::chrono::seconds(60));
     ASSERT_EQ(inform.exitCode, 0) << inform.err;
-    EXPECT_EQ(first.terminate(std::chrono::seconds(30)), 0) << ReadAll(log);
+    EXPECT_EQ(first.endBySignal(GetParam(), std::chrono::seconds(30)).status, 0) << ReadAll(log);
     std::string text;
     ASSERT_TRUE(plat::readFile(kept, text)) << ReadAll(log);
     EXPECT_EQ(Count(text, "Device-127.0.0.1  "), 1u) << text;
@@ -996,6 +1000,11 @@ TEST(Orvanto51Program, SigtermKeepsUnsentTrapMailForTheNextStart)
     EXPECT_EQ(Count(server.messages()[0], "watched"), 1u) << server.messages()[0];
     EXPECT_FALSE(plat::fileExists(kept));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orvanto51Program, Orvanto51SignalEnd, ::testing::Values(SIGINT, SIGHUP, SIGTERM), [](const auto& info) {
+        return std::string(info.param == SIGINT ? "Sigint" : info.param == SIGHUP ? "Sighup" : "Sigterm");
+    });
 
 TEST(MainWindowClose, CompanionWindowsAreAskedToCloseWithoutHoldingTheCloseUp)
 {
