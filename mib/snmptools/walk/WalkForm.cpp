@@ -3,6 +3,7 @@
 #include <mib/snmptools/snmpreq/CvSNMPSession.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
+#include <plat/MessageWindow.h>
 #include <plat/QtText.h>
 #include <plat/db/Dataset.h>
 #include <plat/snmppp/Snmp.h>
@@ -96,7 +97,8 @@ TWalk_Form::TWalk_Form(QWidget* owner, WalkContext context) : plat::Form(owner),
         }, Qt::QueuedConnection);
     };
     OnClose = [this](QObject*, plat::CloseAction& action) {
-        if (walkRunning_) {
+        // A program asked to end stops the walk itself.
+        if (walkRunning_ && !plat::sessionEnding()) {
             ShowWalkStatus(3, "Process is running, please click Stop button first!");
             action = plat::caNone;
             return;
@@ -356,7 +358,7 @@ bool TWalk_Form::WalkOn(Walk& walk)
     }
     if (!HandleEvents(walk))
         return false;
-    if (!walkRunning_) {
+    if (!walkRunning_ || plat::sessionEnding()) {
         walkState_ = Stopped;
         BT_Stop->setEnabled(false);
         return false;

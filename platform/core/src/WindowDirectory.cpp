@@ -1,3 +1,4 @@
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/WindowDirectory.h>
 
@@ -329,6 +330,9 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
             return fail(fmt::format("\"{}\" did not answer", w.title));
         pollfd p{fd, POLLIN, 0};
         int rc = ::poll(&p, 1, static_cast<int>(left.count()));
+        // A signal that asks the program to end ends the wait.
+        if (rc < 0 && errno == EINTR && sessionEnding())
+            return fail(fmt::format("the program was asked to end while \"{}\" had the request", w.title));
         if (rc < 0 && errno == EINTR)
             continue;
         if (rc <= 0)
@@ -511,7 +515,7 @@ bool SingleInstance::acquire(const std::vector<std::string>& args)
     // Another instance holds the lock; its window may still be coming up.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::optional<RemoteWindow> w;
-    while (!(w = findWindow(title_)) && std::chrono::steady_clock::now() < deadline)
+    while (!(w = findWindow(title_)) && std::chrono::steady_clock::now() < deadline && !sessionEnding())
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (w) {
         if (!args.empty())
