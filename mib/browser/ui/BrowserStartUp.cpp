@@ -13,8 +13,6 @@
 #include <plat/ProgramStart.h>
 #include <plat/Registry.h>
 
-#include <QApplication>
-
 #include <chrono>
 #include <cstdio>
 
@@ -103,11 +101,7 @@ int MaskellMain(int argc, char** argv)
         TStartUp startUp;
         if (std::optional<int> status = startUp.Start(args))
             return *status;
-        startUp.MainForm->hookClose(startUp.MainForm, [](QObject*, plat::CloseAction& action) {
-            if (action != plat::caNone)
-                QCoreApplication::quit();
-        });
-        return plat::execMainLoop();
+        return plat::execMainLoop(*startUp.MainForm);
     });
 }
 

@@ -14,7 +14,6 @@
 #include <plat/QtText.h>
 #include <plat/Registry.h>
 
-#include <QApplication>
 #include <QDir>
 
 #include <cstdio>
@@ -152,11 +151,7 @@ int KelvrinMain(int argc, char** argv)
         TKelvrinStartUp startUp;
         if (std::optional<int> status = startUp.Start(args))
             return *status;
-        startUp.MainForm->hookClose(startUp.MainForm, [](QObject*, plat::CloseAction& action) {
-            if (action != plat::caNone)
-                QCoreApplication::quit();
-        });
-        return plat::execMainLoop();
+        return plat::execMainLoop(*startUp.MainForm);
     });
 }
 

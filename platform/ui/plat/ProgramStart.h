@@ -37,8 +37,13 @@ std::vector<std::string> takeArguments(int argc, char** argv, const SecretFinder
 int runProgram(int argc, char** argv, const ProgramStart& start,
                const std::function<int(std::vector<std::string>& args)>& body);
 
+class Form;
+
 // The program's main event loop, until its last window has gone or it is asked to end; 0 at once
 // when it was ended before the loop could run (during its start).
 int execMainLoop();
+// The same for a program that ends with its main window: a close of `main` that is not refused
+// ends the loop.
+int execMainLoop(Form& main);
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
+#include <plat/Form.h>
 #include <plat/Pictures.h>
 #include <plat/ProgramStart.h>
 #include <plat/Registry.h>
@@ -65,6 +66,15 @@ int execMainLoop()
     if (sessionEnded())
         return 0;
     return QApplication::exec();
+}
+
+int execMainLoop(Form& main)
+{
+    main.hookClose(&main, [](QObject*, CloseAction& action) {
+        if (action != caNone)
+            QCoreApplication::quit();
+    });
+    return execMainLoop();
 }
 
 } // namespace plat
