@@ -39,13 +39,8 @@ std::string StrField(Query& q, const char* name)
     return f.isNull() ? std::string() : f.asString();
 }
 
-std::string LTrim(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    return s.substr(i);
-}
+// The blanks a line of a clause or a description is shown without.
+constexpr std::string_view kBlanks = " \t";
 
 std::vector<std::string> SplitItems(const std::string& text)
 {
@@ -91,7 +86,7 @@ struct Writer {
         put(cap + "\t", Colour::Navy);
         for (size_t i = 0; i < items.size(); ++i) {
             put(i == 0 ? std::string("1. ") : fmt::format("\t{}. ", i + 1), Colour::Navy);
-            put(LTrim(items[i]), Colour::Green);
+            put(std::string(plat::trimmedLeft(items[i], kBlanks)), Colour::Green);
             end(Colour::Green);
         }
     }
@@ -102,7 +97,7 @@ struct Writer {
             return;
         put("Description", Colour::Navy);
         for (const auto& l : lines) {
-            put("\t" + LTrim(l), Colour::Teal);
+            put("\t" + std::string(plat::trimmedLeft(l, kBlanks)), Colour::Teal);
             end(Colour::Teal);
         }
     }
@@ -220,7 +215,7 @@ void ModuleIdentity(const std::string& description, const std::string& ref, Writ
                 w.end(c);
                 continue;
             }
-            w.put((lead ? "\t" : "") + LTrim(lines[i]), c);
+            w.put((lead ? "\t" : "") + std::string(plat::trimmedLeft(lines[i], kBlanks)), c);
             w.end(c);
         }
         (void)tab;
@@ -243,7 +238,7 @@ void ModuleIdentity(const std::string& description, const std::string& ref, Writ
         w.put("\n     Descriptiion", Colour::Navy);
         size_t j = i + 2;
         for (; j < refs.size() && refs[j] != kSeparator; ++j) {
-            w.put("\t" + LTrim(refs[j]), Colour::Teal);
+            w.put("\t" + std::string(plat::trimmedLeft(refs[j], kBlanks)), Colour::Teal);
             w.end(Colour::Teal);
         }
         w.end(Colour::Teal);
