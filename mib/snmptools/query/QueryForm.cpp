@@ -58,9 +58,9 @@ QLineEdit* AddEdit(QToolBar* bar, const char* label, const char* name, int width
     return e;
 }
 
-TRpnButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* caption, const char* name)
+mibprogress::TRpnButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* caption, const char* name)
 {
-    auto* b = new TRpnButton(parent);
+    auto* b = new mibprogress::TRpnButton(parent);
     b->setObjectName(name);
     b->SetCaption(caption);
     b->setFixedSize(89, 25);

@@ -25,7 +25,9 @@ class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QTimer;
+namespace mibprogress {
 class TRpnButton;
+}
 namespace plat {
 class ListView;
 class StatusBar;
@@ -57,11 +59,11 @@ public:
     QLineEdit* Write_Comm_Str = nullptr;
     plat::ListView* ListView1 = nullptr;
     plat::StatusBar* StatusBar = nullptr;
-    TRpnButton* RpnButton_Query = nullptr;
-    TRpnButton* RpnButton_Set = nullptr;
-    TRpnButton* RpnButton_Add = nullptr;
-    TRpnButton* RpnButton_Stop = nullptr;
-    TRpnButton* RB_Close = nullptr;
+    mibprogress::TRpnButton* RpnButton_Query = nullptr;
+    mibprogress::TRpnButton* RpnButton_Set = nullptr;
+    mibprogress::TRpnButton* RpnButton_Add = nullptr;
+    mibprogress::TRpnButton* RpnButton_Stop = nullptr;
+    mibprogress::TRpnButton* RB_Close = nullptr;
     QAction* ButtonSave = nullptr;
     QAction* ButtonPrint = nullptr;
     QMenu* PopupMenu1 = nullptr;

@@ -40,9 +40,10 @@ QLineEdit* GroupEdit(QWidget* parent, const char* caption, const char* groupName
     return e;
 }
 
-TRpnButton* DialogButton(QWidget* parent, const char* caption, const char* name, int left, int top, int width)
+mibprogress::TRpnButton* DialogButton(QWidget* parent, const char* caption, const char* name, int left, int top,
+                                      int width)
 {
-    auto* b = new TRpnButton(parent);
+    auto* b = new mibprogress::TRpnButton(parent);
     b->setObjectName(name);
     b->SetCaption(caption);
     b->SetNormalColor(10724259);

@@ -20,7 +20,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
+namespace mibprogress {
 class TRpnButton;
+}
 
 namespace snmpquery {
 
@@ -39,8 +41,8 @@ public:
     QLineEdit* ED_Read_Comm_Str = nullptr;
     QLineEdit* ED_Write_Comm_Str = nullptr;
     QComboBox* ComboBox1 = nullptr;          // the value to set
-    TRpnButton* RpnButton1 = nullptr;        // Set
-    TRpnButton* RpnButton2 = nullptr;        // Cancel
+    mibprogress::TRpnButton* RpnButton1 = nullptr; // Set
+    mibprogress::TRpnButton* RpnButton2 = nullptr; // Cancel
 
     // The object to set: its entry with the instance's OID.
     snmpquery::QueryVar Row;
@@ -74,8 +76,8 @@ public:
     QComboBox* combo(int column) const;
     QCheckBox* check(int column) const;
     QLabel* label(int column) const;
-    TRpnButton* FirstButton = nullptr;    // "Set All" / "Add All"
-    TRpnButton* SecondButton = nullptr;   // "Set Checked" / "Add Checked"
+    mibprogress::TRpnButton* FirstButton = nullptr;  // "Set All" / "Add All"
+    mibprogress::TRpnButton* SecondButton = nullptr; // "Set Checked" / "Add Checked"
 
     void SetAllClick();
     void SetCheckedClick();

@@ -137,7 +137,7 @@ TMainForm::~TMainForm()
     delete Form_Find;
 }
 
-void TMainForm::setCompanions(TProgress_Form* progress, TModule_Edit_Form* moduleEdit, TAbout_Form* about)
+void TMainForm::setCompanions(mibprogress::TProgress_Form* progress, TModule_Edit_Form* moduleEdit, TAbout_Form* about)
 {
     progress_ = progress;
     moduleEdit_ = moduleEdit;
@@ -1374,13 +1374,13 @@ void TMainForm::clearOutput()
 void TMainForm::beginProgress(const std::string& caption, int maximum)
 {
     if (progress_)
-        BeginProgress(progress_, caption, maximum);
+        mibprogress::BeginProgress(progress_, caption, maximum);
 }
 
 void TMainForm::stepProgress(int position)
 {
     if (progress_)
-        SetProgress(progress_, position);
+        mibprogress::SetProgress(progress_, position);
 }
 
 void TMainForm::endProgress()
