@@ -430,15 +430,10 @@ std::unique_ptr<SnmpQueryAgent> Tbrowser_form::NewAgent() const
     return ctx_.newAgent ? ctx_.newAgent() : nullptr;
 }
 
-int Tbrowser_form::ReplyWaitMs() const
+int Tbrowser_form::ReplyWaitMs(const QuerySettings& sent) const
 {
-    int seconds = 2;
-    try {
-        seconds = EditNumber(Time_Out);
-    } catch (const std::exception&) {
-    }
     const int attempts = agent_ ? agent_->attempts() : 1;
-    return std::max(seconds, 0) * 1000 * attempts + kWaitMarginMs;
+    return std::max(sent.timeout / 100, 0) * 1000 * attempts + kWaitMarginMs;
 }
 
 std::vector<QueryVar> Tbrowser_form::Variables() const
@@ -460,6 +455,7 @@ void Tbrowser_form::SendQuery()
     stopRequested_ = false;
     try {
         const QuerySettings settings = Settings();
+        replyWaitMs_ = ReplyWaitMs(settings);
         const ItemKind kind = table_.listKind == 1 ? ItemKind::Columns
                               : viewFlag_ == 1      ? ItemKind::AsListed
                                                     : ItemKind::Scalars;
@@ -880,7 +876,7 @@ void Tbrowser_form::CloseWindow(plat::CloseAction& action)
         hide();
         QElapsedTimer waited;
         waited.start();
-        const int limit = ReplyWaitMs();
+        const int limit = replyWaitMs_;
         QPointer<Tbrowser_form> self(this);
         while (self && state_ == Busy && waited.elapsed() < limit)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

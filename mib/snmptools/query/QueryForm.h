@@ -105,8 +105,8 @@ public:
     const QueryContext& context() const override { return ctx_; }
     // The SNMP version of the window's requests (0 v1, 1 v2c, 3 v3).
     int agentVersion() const override { return agent_ ? agent_->version() : 0; }
-    // How long a reply may take at most, in ms.
-    int ReplyWaitMs() const override;
+    // How long a reply to a request sent with these settings may take at most, in ms.
+    int ReplyWaitMs(const snmpquery::QuerySettings& sent) const override;
     // The cell texts of the selected row (column 0 is the caption), empty when none.
     std::vector<std::string> SelectedCells() const override;
     void SetWriteCommunity(const QString& text) override;
@@ -132,6 +132,7 @@ private:
     snmpquery::QueryTable table_;
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     int state_ = Done;
+    int replyWaitMs_ = 0; // of the query in flight
     bool stopRequested_ = false;
     bool closing_ = false;
     int queriesSent_ = 0;

@@ -56,6 +56,7 @@ private:
     snmpquery::SetFormHost& query_;
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     qint64 sentAt_ = -1;
+    int replyWaitMs_ = 0; // of the request in flight
     std::unique_ptr<QElapsedTimer> clock_;
 };
 
@@ -110,6 +111,7 @@ private:
     std::vector<Column> columns_;
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     qint64 sentAt_ = -1;
+    int replyWaitMs_ = 0; // of the request in flight
     std::unique_ptr<QElapsedTimer> clock_;
 };
 

@@ -543,6 +543,8 @@ Table::~Table()
         if (active() && state_ != DatasetState::Browse) cancel();
         close();
     } catch (...) {
+        // A destructor throws nothing: a table that cannot be closed cleanly is let go as it is,
+        // its unposted edit dropped, as a cancel would drop it.
     }
     if (master_) master_->unregisterDetail(this);
 }
