@@ -14,6 +14,15 @@
 3. No product file (tests, benchmarks, fuzz targets and test helpers aside) includes the
    main-window header (MainForm.h, Main.h, ...MainForm.h) of another subsystem (netmgr/core,
    netmgr/discovery, ..., modules/vsm9000, mib/workbench, mib/browser, ...).
+4. No empty catch block anywhere: a failure is returned or said, and a catch that must swallow one
+   says why in a comment inside it.
+5. Every library is in a namespace: no class, struct, union, enum or function of a library's file
+   (products and test-support libraries; tests, benchmarks, fuzz targets and the files holding a
+   program's main aside) is defined outside a named namespace (an out-of-line definition of a
+   namespaced one, by its qualified name, is fine).
+6. No private trim helpers: trimming is plat::Trim (plat/Rtl.h, the class library's rule) and
+   plat::trimmed / plat::trimmedLeft (plat/Text.h); no other file defines a function named like
+   trim, trimmed, LTrim, TrimBlanks, ...
 
 Prints each finding as "path:line: text" and exits with 1 when there is any.
 """
@@ -30,6 +39,14 @@ BELOW = {'platform': ('devlib', 'apps') + PROGRAMS, 'devlib': ('apps',) + PROGRA
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 MAIN_WINDOW = re.compile(r'^(main|\w*mainform)\.h(pp)?$', re.I)
 NOT_PRODUCT = {'tests', 'bench', 'fuzz', 'testing', 'support'}
+NOT_LIBRARY = {'tests', 'bench', 'fuzz'}
+# A program's file: a test, a benchmark, a fuzz target or a main.
+PROGRAM = re.compile(r'\b(TEST|TEST_F|TEST_P|TYPED_TEST|BENCHMARK|BENCHMARK_F|LLVMFuzzerTestOneInput)\s*\(|'
+                     r'\bint\s+main\s*\(')
+EMPTY_CATCH = re.compile(r'\bcatch\s*\((?:[^()]|\([^()]*\))*\)\s*\{\s*\}')
+TRIM_NAME = re.compile(r'(?i)^(l|r)?trim(med)?(left|right)?(blanks|spaces|whitespace|ws)?$')
+# Where the trim functions live.
+TRIM_HOMES = ('platform/core/plat/Text.h', 'platform/rtl/src/Rtl.cpp')
 
 def subsystem(path):
     """The subsystem folder a file belongs to ('' for the programs' start files in apps/)."""
@@ -43,6 +60,129 @@ def subsystem(path):
 
 def is_product(path):
     return not (set(path.split('/')[:-1]) & NOT_PRODUCT) and not path.startswith(('bench/', 'fuzz/', 'tests/'))
+
+
+def is_library(path):
+    """Whether a file belongs to a library: products and test-support libraries, not tests,
+    benchmarks or fuzz targets (tests/support/ is the shared test-support library)."""
+    parts = path.split('/')[:-1]
+    if parts[:2] == ['tests', 'support']:
+        parts = parts[2:]
+    elif parts and parts[0] in ('tests', 'bench', 'fuzz'):
+        return False
+    return not set(parts) & NOT_LIBRARY
+
+
+def masked(text, comment_char):
+    """TEXT with the contents of string and character literals blanked and every character of a
+    comment replaced by COMMENT_CHAR; line ends stay, so line numbers and positions hold."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith('//', i):
+            j = text.find('\n', i)
+            j = n if j < 0 else j
+            out.append(comment_char * (j - i))
+            i = j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            out.append(''.join(ch if ch == '\n' else comment_char for ch in text[i:j]))
+            i = j
+        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')
+                                                        or text[i - 1] in 'L8uU'):
+            m = re.compile(r'R"([^()\\ ]{0,16})\(').match(text, i)
+            if not m:
+                out.append(c)
+                i += 1
+                continue
+            end = text.find(')' + m.group(1) + '"', m.end())
+            end = n if end < 0 else end + len(m.group(1)) + 2
+            out.append('R"' + ''.join(ch if ch == '\n' else ' ' for ch in text[i + 2:end - 1]) + text[end - 1:end])
+            i = end
+        elif c == '"' or (c == "'" and not (i > 0 and text[i - 1].isdigit() and i + 1 < n and text[i + 1].isalnum())):
+            j = i + 1
+            while j < n and text[j] != c and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            j = min(j, n - 1)
+            out.append(c + ' ' * (j - i - 1) + text[j])
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+
+def code_of(text):
+    """The code of a file: literals blanked, comments and preprocessor lines made blanks."""
+    lines, cont = [], False
+    for line in masked(text, ' ').split('\n'):
+        if cont or line.lstrip().startswith('#'):
+            cont = line.rstrip().endswith('\\')
+            line = ' ' * len(line)
+        lines.append(line)
+    return '\n'.join(lines)
+
+
+def outside_namespaces(code):
+    """(line, what) of each class, struct, union, enum or function that CODE defines outside a
+    named namespace (an anonymous namespace of a source file and extern "C" blocks are looked into
+    no further: their names are the file's own or a C interface's)."""
+    found, stack, start = [], [], 0
+    for i, ch in enumerate(code):
+        if ch == '{':
+            kind = 'other'
+            if all(k == 'extern' for k in stack):
+                head = code[start:i].strip()
+                kind = 'definition'
+                if re.search(r'\bnamespace\s+[\w:]+\s*$', head):
+                    kind = 'namespace'
+                elif re.search(r'\bnamespace\s*$', head):
+                    kind = 'anonymous'
+                elif re.search(r'\bextern\s+"\s*"\s*$', head):
+                    kind = 'extern'
+                elif not head or head.endswith(('=', ',', '(')):
+                    kind = 'other'
+                else:
+                    t = re.search(r'\b(class|struct|union|enum)\s+(?:class\s+|struct\s+)?([\w:]+)', head)
+                    if t and '(' not in head[:t.start()]:
+                        if '::' not in t.group(2):
+                            found.append((code.count('\n', 0, i) + 1, f'{t.group(1)} {t.group(2)}'))
+                    elif '(' in head:
+                        f = re.search(r'((?:[\w~]+\s*::\s*)*[\w~]+(?:\s*operator\s*[^\s(]+)?)\s*$',
+                                      head[:head.index('(')])
+                        name = f.group(1) if f else ''
+                        if name and '::' not in name and name not in ('main', 'LLVMFuzzerTestOneInput'):
+                            found.append((code.count('\n', 0, i) + 1, f'function {name}'))
+            stack.append(kind)
+            start = i + 1
+        elif ch == '}':
+            if stack:
+                stack.pop()
+            start = i + 1
+        elif ch == ';':
+            start = i + 1
+    return found
+
+
+def trim_definitions(code):
+    """(line, name) of each function or lambda CODE defines under a trim helper's name."""
+    found = []
+    for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\(', code):
+        if not TRIM_NAME.match(m.group(1)):
+            continue
+        j, depth = m.end(), 1
+        while j < len(code) and depth:
+            depth += {'(': 1, ')': -1}.get(code[j], 0)
+            j += 1
+        before = code[:m.start()].rstrip()
+        if re.match(r'\s*((const|noexcept|override)\s*)*\{', code[j:j + 200]) and before and \
+                (before[-1].isalnum() or before[-1] in '*&>_') and not re.search(r'\breturn$', before):
+            found.append((code.count('\n', 0, m.start()) + 1, m.group(1)))
+    for m in re.finditer(r'\bauto\s+(\w+)\s*=\s*\[', code):
+        if TRIM_NAME.match(m.group(1)):
+            found.append((code.count('\n', 0, m.start()) + 1, m.group(1)))
+    return found
 
 
 def walk(root):
@@ -131,6 +271,25 @@ class Checker:
                         self.error(f, n, f'includes {theirs}\'s main window ({target}); see the main window '
                                        'through a small interface of its own')
 
+    def check_code(self):
+        """The rules of CONTRIBUTING a reading of the code can hold: no empty catch, every library
+        in a namespace, no private trim helpers."""
+        for f in self.sources:
+            with open(os.path.join(self.root, f), encoding='utf-8', errors='replace') as fh:
+                text = fh.read()
+            for m in EMPTY_CATCH.finditer(masked(text, '#')):
+                self.error(f, text.count('\n', 0, m.start()) + 1,
+                           'an empty catch: return or say the failure, or say in a comment inside it why it is '
+                           'swallowed')
+            code = code_of(text)
+            if is_library(f) and not PROGRAM.search(code):
+                for line, what in outside_namespaces(code):
+                    self.error(f, line, f'{what} is outside a namespace: every library is in one (CONTRIBUTING.md)')
+            if f not in TRIM_HOMES:
+                for line, name in trim_definitions(code):
+                    self.error(f, line, f'{name}: a private trim helper; use plat::Trim (plat/Rtl.h) or '
+                               'plat::trimmed (plat/Text.h)')
+
     def check_cmake(self):
         lists = [f for f in self.files if os.path.basename(f) == 'CMakeLists.txt']
         calls = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)', re.S)
@@ -162,6 +321,7 @@ class Checker:
 
     def run(self):
         self.check_includes()
+        self.check_code()
         self.check_cmake()
         for e in self.errors:
             print(e)

@@ -1,5 +1,6 @@
 #include "CvSnmpOIDsChartControl.h"
 
+#include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/Rtl.h>
 
@@ -711,7 +712,9 @@ void CvSnmpOIDsChartControl::OnWalkDone(OidDescriptor*)
         try {
             base = plat::StrToDateTime(timeBase_);
             haveBase = true;
-        } catch (const plat::EConvertError&) {
+        } catch (const plat::EConvertError& e) {
+            // A time base that is no date and time is said; the points are labelled as without one.
+            plat::ShowMessage(e.what());
         }
     }
     for (Chart& c : charts_) {

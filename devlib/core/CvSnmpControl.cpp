@@ -34,6 +34,29 @@ struct CvSnmpControl::RequestDataEx : RequestData {
     int next = 0; // the position of the next chunk in the row list
 };
 
+CvSnmpControl::RequestData CvSnmpControl::NewRequestRecord(uint32_t requestId, int32_t tag, uint16_t pduType,
+                                                           OidDescriptor* table, const std::string& index,
+                                                           const std::string& subIndex, std::string selection,
+                                                           std::string agent, CvResultCallback callback,
+                                                           CvIndexDecoder decoder, std::string savedSelection,
+                                                           bool restore)
+{
+    RequestData rd;
+    rd.requestId = requestId;
+    rd.tag = tag;
+    rd.pduType = pduType;
+    rd.table = table;
+    rd.index = index;
+    rd.subIndex = subIndex;
+    rd.selection = std::move(selection);
+    rd.agent = std::move(agent);
+    rd.callback = std::move(callback);
+    rd.decoder = std::move(decoder);
+    rd.savedSelection = std::move(savedSelection);
+    rd.restore = restore;
+    return rd;
+}
+
 namespace {
 
 // Identifies this program's sessions to the transport.
@@ -208,20 +231,8 @@ int32_t CvSnmpControl::SendRequest(OidDescriptor* table, const std::string& inde
     if (tag < 0)
         tag = ++tagCounter_;
     auto record = [&](uint32_t id) {
-        RequestData rd;
-        rd.requestId = id;
-        rd.tag = tag;
-        rd.pduType = pduType;
-        rd.table = table;
-        rd.index = index;
-        rd.subIndex = subIndex;
-        rd.selection = selection;
-        rd.agent = agentText_;
-        rd.callback = std::move(callback);
-        rd.decoder = std::move(decoder);
-        rd.savedSelection = saved;
-        rd.restore = restore;
-        return rd;
+        return NewRequestRecord(id, tag, pduType, table, index, subIndex, selection, agentText_, std::move(callback),
+                                std::move(decoder), saved, restore);
     };
     if (isSet && !traits_.types.int64) {
         // A session without the 64-bit types refuses a Set holding such a row: nothing is sent,
@@ -308,20 +319,11 @@ int32_t CvSnmpControl::SendRequestInChunks(OidDescriptor* table, const std::stri
     int32_t rc = SendRequest(table, index, subIndex, chunk, pduType, onChunk, tag, &id, decoder, true);
     if (rc < 0)
         return rc;
-    RequestDataEx ex;
-    ex.requestId = id;
-    ex.tag = rc;
-    ex.pduType = pduType;
-    ex.table = table;
-    ex.index = index;
-    ex.subIndex = subIndex;
-    ex.selection = rowList;
-    ex.callback = std::move(callback);
-    ex.decoder = std::move(decoder);
-    ex.savedSelection = saved;
-    ex.restore = !selection.empty();
-    ex.next = next;
-    chunks_.push_back(std::move(ex));
+    // Each chunk carries its own agent: the whole request keeps none.
+    chunks_.push_back(
+        RequestDataEx{NewRequestRecord(id, rc, pduType, table, index, subIndex, rowList, {}, std::move(callback),
+                                       std::move(decoder), saved, !selection.empty()),
+                      next});
     return rc;
 }
 

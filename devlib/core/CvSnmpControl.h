@@ -126,6 +126,11 @@ public:
 private:
     struct RequestData;
     struct RequestDataEx;
+    // The record of a request: what it asks and to whom, and how its answer is handed back.
+    static RequestData NewRequestRecord(uint32_t requestId, int32_t tag, uint16_t pduType, OidDescriptor* table,
+                                        const std::string& index, const std::string& subIndex, std::string selection,
+                                        std::string agent, CvResultCallback callback, CvIndexDecoder decoder,
+                                        std::string savedSelection, bool restore);
 
     plat::LResult Dispatch(uint32_t msg, plat::WParam wParam, plat::LParam lParam);
     void OnSnmpResponse(plat::WParam wParam, plat::LParam lParam);

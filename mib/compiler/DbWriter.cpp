@@ -3,7 +3,9 @@
 #include "Checks.h"
 #include "OidTree.h"
 
+#include <mib/dbbuild/MibCodes.h>
 #include <mib/dbbuild/MibSchema.h>
+#include <mib/dbbuild/ModuleCatalogue.h>
 #include <plat/Paths.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
@@ -33,8 +35,6 @@ namespace {
 using plat::db::Database;
 using plat::db::Value;
 
-const char* const kBaseModules[] = {"RFC1155-SMI", "RFC-1212",   "RFC-1215",   "SNMPv2-SMI",
-                                    "SNMPv2-TC",   "SNMPv2-TM",  "SNMPv2-CONF"};
 const char* const kSeparator = "@@==Seperate==@@";
 
 bool EqualNoCase(const std::string& a, const std::string& b)
@@ -116,7 +116,7 @@ std::string SequenceElementsText(const SmiType* t)
     if (!t || t->code != synSequence)
         return out;
     for (const SmiSequenceItem& e : t->items)
-        AppendLines(out, Text(e.name) + " - " + TypeCodeName(e.type ? e.type->code : -1));
+        AppendLines(out, Text(e.name) + " - " + mibdb::TypeCodeName(e.type ? e.type->code : -1));
     return out;
 }
 
@@ -289,7 +289,7 @@ namespace {
 void SetSyntaxClauses(Row& row, const SmiNode* n)
 {
     if (!n->syntax) {
-        row.add("Mib_Syntax", kSyntaxNone);
+        row.add("Mib_Syntax", mibdb::kSyntaxNone);
         return;
     }
     row.add("Mib_Syntax", n->syntax->code);
@@ -315,9 +315,9 @@ Row NodeRow(const SmiNode* n, const std::string& oid)
     row.add("MIB_Module_Name", Text(n->module ? n->module->name : nullptr));
     if (n->flags & nfLeaf) {
         row.add("ref", n->reference);
-        row.add("Status", StatusCode(Text(n->status)));
-        row.add("Access", AccessCode(Text(n->access)));
-        row.add("Mib_Syntax", n->syntax ? n->syntax->code : kSyntaxNone);
+        row.add("Status", mibdb::StatusCode(Text(n->status)));
+        row.add("Access", mibdb::AccessCode(Text(n->access)));
+        row.add("Mib_Syntax", n->syntax ? n->syntax->code : mibdb::kSyntaxNone);
         std::string composed;
         if (n->syntax)
             composed = n->syntax->name ? n->syntax->name->text
@@ -329,9 +329,9 @@ Row NodeRow(const SmiNode* n, const std::string& oid)
         return row;
     }
     if (n->status && !n->status->text.empty())
-        row.add("Status", StatusCode(n->status->text));
+        row.add("Status", mibdb::StatusCode(n->status->text));
     if (n->access && !n->access->text.empty())
-        row.add("Access", AccessCode(n->access->text));
+        row.add("Access", mibdb::AccessCode(n->access->text));
     SetSyntaxClauses(row, n);
     return row;
 }
@@ -363,7 +363,7 @@ void AddAncestorRows(ObjectRows& rows, const SmiNode* node, const SmiName* notif
         if (!notification)
             SetSyntaxClauses(row, n);
         else if (n->name == notification)
-            row.add("Mib_Syntax", kSyntaxNotification);
+            row.add("Mib_Syntax", mibdb::kSyntaxNotification);
         rows.add(std::move(row), oid, name, n);
     }
 }
@@ -412,188 +412,12 @@ std::string ImportDetailText(const SmiModule* m)
     return out;
 }
 
-// The module's tables: object, definition and the three compliance tables.
-std::vector<std::string> ModuleTableNames(const std::string& m)
-{
-    return {m, m + mibdb::kTrapSuffix, m + mibdb::kModuleCompSuffix, m + mibdb::kModuleCompModuleSuffix,
-            m + mibdb::kModuleCompComponentSuffix};
-}
-
-bool IsFixedTableName(const std::string& name)
-{
-    for (const mibdb::TableLayout* t : mibdb::fixedTables())
-        if (EqualNoCase(name, t->name))
-            return true;
-    for (const char* base : kBaseModules)
-        if (EqualNoCase(name, base) || EqualNoCase(name, std::string(base) + mibdb::kTrapSuffix))
-            return true;
-    return false;
-}
-
 std::string SourceCopyName(const std::string& module)
 {
     return module + ".mib";
 }
 
-// Runs one statement with a module name bound to ?1; true when it gave a row. Straight to the
-// engine: a store runs these for every module.
-bool RunForModule(Database& db, const char* sql, const std::string& module)
-{
-    sqlite3* h = db.handle();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        throw plat::db::DbError(fmt::format("cannot prepare \"{}\": {}", sql, sqlite3_errmsg(h)));
-    }
-    sqlite3_bind_text64(st, 1, module.data(), module.size(), SQLITE_STATIC, SQLITE_UTF8);
-    const int rc = sqlite3_step(st);
-    const std::string error = rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(h);
-    sqlite3_finalize(st);
-    if (!error.empty())
-        throw plat::db::DbError(fmt::format("\"{}\" failed for {}: {}", sql, module, error));
-    return rc == SQLITE_ROW;
-}
-
-bool CatalogueHas(Database& db, const std::string& module)
-{
-    return RunForModule(db, "SELECT 1 FROM MetaBase WHERE Module_Name = ?1", module);
-}
-
-// Drops a module's tables and its catalogue row; part of the caller's transaction.
-void DropModule(Database& db, const std::string& module)
-{
-    // The first look-up brings the schema up to date, should another program have changed it;
-    // the transaction keeps it so, and the other tables are looked up in it as it stands.
-    bool schemaRead = false;
-    for (const std::string& t : ModuleTableNames(module)) {
-        const bool exists = schemaRead ? sqlite3_table_column_metadata(db.handle(), "main", t.c_str(), nullptr, nullptr,
-                                                                        nullptr, nullptr, nullptr, nullptr) == SQLITE_OK
-                                       : db.tableExists(t);
-        schemaRead = true;
-        if (exists)
-            db.dropTable(t);
-    }
-    RunForModule(db, "DELETE FROM MetaBase WHERE Module_Name = ?1", module);
-}
-
 } // namespace
-
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
-}
-
-int StatusCode(const std::string& w)
-{
-    if (w == "mandatory") return 0;
-    if (w == "optional") return 1;
-    if (w == "obsolete") return 2;
-    if (w == "deprecated") return 3;
-    if (w == "current") return 4;
-    return 999;
-}
-
-int AccessCode(const std::string& w)
-{
-    if (w == "not-accessible") return 0;
-    if (w == "accessible-for-notify") return 1;
-    if (w == "read-only") return 2;
-    if (w == "read-write") return 3;
-    if (w == "write-only") return 4;
-    if (w == "read-create") return 5;
-    return 999;
-}
-
-std::string TypeCodeName(int code)
-{
-    switch (code) {
-    case 0: return "Integer";
-    case 1: return "Bit String";
-    case 2: return "Octet String";
-    case 4: return "Network Address";
-    case 5: return "IP Address";
-    case 6: return "Counter";
-    case 7: return "Gauge";
-    case 8: return "TimeTicks";
-    case 9: return "Opaque";
-    case 10: return "NsapAddress";
-    case 11: return "Counter64";
-    case 12: return "UInteger32";
-    case 14: return "Sequence Of";
-    case 15: return "Sequence";
-    default: return "0";
-    }
-}
-
-bool IsBaseModuleName(const std::string& name)
-{
-    for (const char* b : kBaseModules)
-        if (EqualNoCase(name, b))
-            return true;
-    return false;
-}
-
-std::vector<CatalogueEntry> ReadCatalogue(Database& db)
-{
-    // Read after every compile run, so straight from the engine: the catalogue's three text
-    // columns need none of the row set's conversions.
-    static const char sql[] =
-        // The order of MetaBase's primary index: names descending, without regard to case.
-        "SELECT Module_Name, Root_ID, Imported_Module FROM MetaBase ORDER BY Module_Name COLLATE NOCASE DESC";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql, sizeof sql - 1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        throw plat::db::DbError(fmt::format("cannot read the module list: {}", sqlite3_errmsg(db.handle())));
-    }
-    auto text = [st](int i) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
-    };
-    std::vector<CatalogueEntry> out;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        out.push_back({text(0), text(1), text(2)});
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        throw plat::db::DbError(fmt::format("cannot read the module list: {}", sqlite3_errstr(rc)));
-    return out;
-}
-
-std::string ReadStoredSourceName(Database& db, const std::string& module)
-{
-    plat::db::Query q(db);
-    q.setSql("SELECT Source_Path FROM MetaBase WHERE StrComp(Module_Name, :m, 0) = 0");
-    q.paramByName("m").setValue(module);
-    q.open();
-    const std::string source = q.eof() ? std::string() : q.fieldByName("Source_Path").asString();
-    q.close();
-    return source;
-}
-
-bool RemoveStoredModule(Database& db, const std::string& sourceFolder, const std::string& module, std::string* error)
-{
-    if (IsBaseModuleName(module)) {
-        if (error)
-            *error = "You can't remove a built-in MIB";
-        return false;
-    }
-    try {
-        for (const std::string& t : ModuleTableNames(module)) {
-            plat::db::quoteIdentifier(t);   // refuses a name that cannot be a table name
-            if (IsFixedTableName(t))
-                throw plat::db::DbError(fmt::format("\"{}\" is not a stored module", module));
-        }
-        plat::db::Transaction transaction(db);
-        DropModule(db, module);
-        transaction.commit();
-    } catch (const std::exception& e) {
-        if (error)
-            *error = e.what();
-        return false;
-    }
-    return true;
-}
 
 const char* const kModuleStoreSettings = "PRAGMA cache_size = -2048; PRAGMA mmap_size = 268435456";
 
@@ -833,10 +657,10 @@ bool ModuleStore::SaveCompiledModules()
     return ok;
 }
 
-const std::vector<CatalogueEntry>& ModuleStore::catalogue()
+const std::vector<mibdb::CatalogueEntry>& ModuleStore::catalogue()
 {
     if (!catalogueRead_) {
-        catalogue_ = ReadCatalogue(db_);
+        catalogue_ = mibdb::ReadCatalogue(db_);
         catalogueRead_ = true;
     }
     return catalogue_;
@@ -956,16 +780,14 @@ bool ModuleStore::SaveModule(size_t index)
 bool ModuleStore::MayStore(const std::string& M)
 {
     // The built-in base modules are never replaced.
-    if (IsBaseModuleName(M)) {
+    if (mibdb::IsBaseModuleName(M)) {
         c_.ui.showMessage("You can't remove a built-in MIB");
         return false;
     }
-    for (const std::string& t : ModuleTableNames(M)) {
-        plat::db::quoteIdentifier(t);   // refuses a name that cannot be a table name
-        if (IsFixedTableName(t))
-            throw plat::db::DbError(fmt::format("the table name \"{}\" is reserved", t));
-    }
-    return !(CatalogueHas(db_, M) && confirmOverwrite && !confirmOverwrite(M));
+    const std::string reserved = mibdb::ReservedModuleTable(M);
+    if (!reserved.empty())
+        throw plat::db::DbError(fmt::format("the table name \"{}\" is reserved", reserved));
+    return !(mibdb::CatalogueHas(db_, M) && confirmOverwrite && !confirmOverwrite(M));
 }
 
 std::string ModuleStore::WriteSourceCopy(const std::string& M)
@@ -1107,7 +929,7 @@ void ModuleStore::CollectDefinitionRows(const SmiModule* mod, ModuleRows& rows)
             if (t->code >= synSequenceOf || !t->name || !t->parent || t->name != imp.name ||
                 done.count(t->name->text))
                 continue;
-            if (IsBaseModuleName(Text(imp.module->name))) {
+            if (mibdb::IsBaseModuleName(Text(imp.module->name))) {
                 baseRow(Text(imp.module->name), t->name->text);
             } else {
                 typeRow(t);
@@ -1130,7 +952,7 @@ void ModuleStore::CollectTrapRows(const SmiModule* mod, ModuleRows& rows)
         if (r->flags & 0x2) {
             const std::string& name = Text(r->name);
             if (Row* own = rows.objects.find(name))
-                own->set("Mib_Syntax", kSyntaxNotification);
+                own->set("Mib_Syntax", mibdb::kSyntaxNotification);
             else if (r->node)
                 AddAncestorRows(rows.objects, r->node, r->name);
             row.set("Name", name);
@@ -1171,7 +993,7 @@ void ModuleStore::CollectComplianceRows(const SmiModule* mod, ModuleRows& rows)
             WarnMissing("MODULE-COMPLIANCE", name, rows.moduleName);
             continue;
         }
-        own->set("Mib_Syntax", kSyntaxModuleCompliance);
+        own->set("Mib_Syntax", mibdb::kSyntaxModuleCompliance);
         Row row;
         row.set("Module_Comp_Name", name);
         row.set("Status", Text(comp->status));
@@ -1213,7 +1035,7 @@ void ModuleStore::MarkIdentityAndGroups(const SmiModule* mod, ModuleRows& rows)
 {
     if (const SmiIdentity* id = mod->identity) {
         if (Row* own = rows.objects.find(Text(id->name))) {
-            own->set("Mib_Syntax", kSyntaxModuleIdentity);
+            own->set("Mib_Syntax", mibdb::kSyntaxModuleIdentity);
             std::string description;
             for (const std::string* part : {&id->lastUpdated, &id->organization, &id->contactInfo, &id->description}) {
                 AppendLines(description, *part);
@@ -1245,24 +1067,26 @@ void ModuleStore::MarkIdentityAndGroups(const SmiModule* mod, ModuleRows& rows)
             own->set("Sequence_Clause", members);
             own->set("Description", g->description);
             const std::string& status = Text(g->status);
-            own->set("Status", EqualNoCase(status, "current") ? 4 : EqualNoCase(status, "deprecated") ? 3 : 2);
+            own->set("Status", EqualNoCase(status, "current")      ? mibdb::kStatusCurrent
+                               : EqualNoCase(status, "deprecated") ? mibdb::kStatusDeprecated
+                                                                   : mibdb::kStatusObsolete);
         }
     };
-    markGroups(mod->objectGroups, kSyntaxObjectGroup, "OBJECT-GROUP");
-    markGroups(mod->notificationGroups, kSyntaxNotificationGroup, "NOTIFICATION-GROUP");
+    markGroups(mod->objectGroups, mibdb::kSyntaxObjectGroup, "OBJECT-GROUP");
+    markGroups(mod->notificationGroups, mibdb::kSyntaxNotificationGroup, "NOTIFICATION-GROUP");
 }
 
 void ModuleStore::WriteModuleTables(const StoredModule& sm, const SmiModule* mod, const ModuleRows& rows)
 {
     const std::string& M = sm.moduleName;
-    const std::vector<std::string> tables = ModuleTableNames(M);
+    const std::vector<std::string> tables = mibdb::ModuleTableNames(M);
     // The layouts are read before the transaction: a module's store then makes no schema
     // look-ups of its own beyond the tables it replaces.
     const Layout& objectsLayout = layout(mibdb::kWorkingDatabase.name);
     const Layout& definitionsLayout = layout(mibdb::kTrapSample.name);
     const Layout& metaLayout = layout(mibdb::kMetaBase.name);
     plat::db::Transaction transaction(db_);
-    DropModule(db_, M);
+    mibdb::DropModule(db_, M);
     db_.createTable(tables[0], objectsLayout.fields);
     db_.createTable(tables[1], definitionsLayout.fields);
     // Each table's INSERT is prepared once its tables exist (a later schema change would make

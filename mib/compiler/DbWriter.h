@@ -12,8 +12,8 @@
 // that module. The source copy only takes its names once the modules are committed and both the
 // commits and the copy are on disk; the run reports success only then.
 #include "Compiler.h"
-#include "SyntaxTypes.h"
 
+#include <mib/dbbuild/ModuleCatalogue.h>
 #include <plat/Paths.h>
 #include <plat/db/Database.h>
 
@@ -25,35 +25,6 @@
 #include <vector>
 
 namespace mibc {
-
-int StatusCode(const std::string& word);
-int AccessCode(const std::string& word);
-std::string TypeCodeName(int code);
-
-// The seven modules every MIB database holds from its build; compared without regard to case.
-bool IsBaseModuleName(const std::string& name);
-
-// A stored source name (MetaBase's Source_Path) is a plain file name inside the source folder:
-// not empty, no separator, not "." or "..".
-bool IsPlainFileName(const std::string& name);
-
-// One entry of the workbench's module list, read from MetaBase in the order of its primary index
-// (module names descending, without regard to case).
-struct CatalogueEntry {
-    std::string moduleName;
-    std::string rootId;
-    std::string importedModule;
-};
-std::vector<CatalogueEntry> ReadCatalogue(plat::db::Database& db);
-// MetaBase's Source_Path of a module (its name compared exactly); "" when there is no row.
-std::string ReadStoredSourceName(plat::db::Database& db, const std::string& moduleName);
-
-// Removes a stored module: its tables (those that exist) and its MetaBase row, in one
-// transaction; its source copy stays in the source folder. Refuses the base modules and names
-// that cannot be table names. Returns false with a message when refused or when the database
-// refused the change (nothing is then removed).
-bool RemoveStoredModule(plat::db::Database& db, const std::string& sourceFolder, const std::string& moduleName,
-                        std::string* error = nullptr);
 
 // The settings the module store gives its connection (page cache and file map).
 extern const char* const kModuleStoreSettings;
@@ -78,7 +49,7 @@ public:
     void clearStoredModules() { stored_.clear(); }
     // The catalogue as it is after the last SaveCompiledModules, read when first asked for (throws
     // plat::db::DbError when it cannot be read).
-    const std::vector<CatalogueEntry>& catalogue();
+    const std::vector<mibdb::CatalogueEntry>& catalogue();
 
     // A template table's fields, their positions by name and the widths of its text fields (0
     // for the others); every module table is made from one, so its layout is read once per
@@ -161,7 +132,7 @@ private:
     plat::db::Database db_;
     std::string sourceFolder_;
     std::vector<std::string> stored_;
-    std::vector<CatalogueEntry> catalogue_;
+    std::vector<mibdb::CatalogueEntry> catalogue_;
     bool catalogueRead_ = false;
 };
 

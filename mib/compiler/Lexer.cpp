@@ -1,4 +1,5 @@
-// Diagnostics, the name table with its keywords and well-known names, and the two lexers.
+// Diagnostics, the name table with its keywords and well-known names, and the lexer with its two
+// readings: token by token for the parser and the import scan, and a whole file at once.
 #include "Compiler.h"
 
 #include <fmt/format.h>
@@ -411,197 +412,321 @@ void Compiler::LexError(bool closeInput, std::string_view a, std::string_view b)
     SmiError(a, b, "");
 }
 
-SmiToken Compiler::Lex(InputFile& in, bool importMode)
+namespace {
+
+// What one step of the SMI lexer met where it stands.
+enum class Met : uint8_t {
+    Token,      // a token: `kind`, its text `from`..`to`
+    Word,       // an identifier or keyword, `from`..`to`
+    Directive,  // --DEFAULT, --EXCLUDE or --FORCE-INCLUDE: `directive`
+    Underscore, // an underscore where a token starts, passed over (the import scan reads a word there)
+    Fault,      // the text holds an error here: `fault`
+};
+
+// The errors of the lexer, each the first the text holds where it stands.
+enum class LexFault : uint8_t {
+    WordTooLong,   // a word of more than kMaxTokenChars characters
+    WordComment,   // two hyphens inside a word
+    WordHyphenEnd, // a word ending with a hyphen
+    NumberTooLong,
+    LeadingZero,     // a number of two or more digits starting with 0
+    StringEnd,       // no closing quote
+    BinHexLineEnd,   // a line end in a binary or hexadecimal string
+    BinHexCharacter, // a character that is no hexadecimal digit in one
+    BinHexTooLong,
+    BinaryDigits, // a binary string with a digit other than 0 and 1
+    BinHexLetter, // no B or H after the closing quote
+    Colon,        // a colon that does not start "::="
+    Character,    // a character that starts no token
+};
+
+struct Lexed {
+    Met met = Met::Token;
+    int kind = tkEndOfFile;
+    size_t from = 0;           // the token's text: the word, the digits, a string's text between its quotes,
+    size_t to = 0;             // a binary or hexadecimal string's digits, the punctuation
+    bool doubledQuote = false; // a string with a doubled quote: its text differs from the source
+    const char* directive = nullptr;
+    LexFault fault = LexFault::Character;
+};
+
+// The SMI lexer over one text, the one both the parser's and the import scan's readings and the
+// whole-file reading take their tokens from. It stands at `pos` on line `line`; each step passes
+// over blanks, line ends and comments and reads what follows, counting the lines it passes. A
+// fault leaves the line where the error is.
+struct SmiLexer {
+    std::string_view text;
+    size_t pos = 0;
+    uint64_t line = 1;
+
+    int get() { return pos < text.size() ? static_cast<unsigned char>(text[pos++]) : -1; }
+    void unget(int c)
+    {
+        if (c >= 0 && pos > 0)
+            --pos;
+    }
+
+    Lexed step(bool importMode);
+
+private:
+    Lexed token(int kind, size_t from)
+    {
+        Lexed r;
+        r.kind = kind;
+        r.from = from;
+        r.to = pos;
+        return r;
+    }
+    // FROM: where the token in error starts.
+    static Lexed failed(LexFault f, size_t from)
+    {
+        Lexed r;
+        r.met = Met::Fault;
+        r.fault = f;
+        r.from = r.to = from;
+        return r;
+    }
+};
+
+Lexed SmiLexer::step(bool importMode)
 {
-    const std::string& text = in.text();
+    const size_t n = text.size();
+    const char* const p = text.data();
     for (;;) {
         // Runs of blanks and line ends, the commonest characters between tokens, are passed over
         // in one go.
-        {
-            size_t at = in.pos;
-            for (uint8_t k; at < text.size() && (k = CharClass(text[at]) & (kBlank | kLineEnd)); ++at)
-                line += k == kLineEnd;
-            in.pos = at;
-        }
-        int c = in.get();
+        for (uint8_t k; pos < n && (k = CharClass(p[pos]) & (kBlank | kLineEnd)); ++pos)
+            line += k == kLineEnd;
+        const size_t start = pos;
+        const int c = get();
         if (IsLetter(c) || (importMode && c == '_')) {
-            const bool upper = c >= 'A' && c <= 'Z';
-            const char* what = upper ? "type reference" : "identifier";
-            // The word is read in place from the input's text.
-            const size_t start = in.pos - 1;
-            size_t at = in.pos;
-            while (at < text.size() && (CharClass(text[at]) & kWord))
-                ++at;
-            const std::string_view word(text.data() + start, at - start);
-            // Read a character at a time, the word would stop at its 512th character or at the
-            // second of two hyphens, whichever comes first.
+            // The word is read in place; read a character at a time, it would stop at its 512th
+            // character or at the second of two hyphens, whichever comes first.
+            while (pos < n && (CharClass(p[pos]) & kWord))
+                ++pos;
+            const std::string_view word(p + start, pos - start);
             if (word.size() > kMaxTokenChars || word.find("--") != std::string_view::npos) {
                 const size_t dashes = word.find("--");
                 const size_t stop = std::min(dashes == std::string_view::npos ? word.size() : dashes + 1,
                                              kMaxTokenChars);
-                in.pos = start + stop + 1;
-                if (stop == kMaxTokenChars)
-                    SmiErrorHere({what, " too long"});
-                SmiErrorHere({"white-space required between ", what, " and start of comment"});
+                return failed(stop == kMaxTokenChars ? LexFault::WordTooLong : LexFault::WordComment, start);
             }
-            in.pos = at;
             if (word.back() == '-')
-                SmiErrorHere({what, " cannot end with a hyphen"});
-            SmiName* n = InternName(word);
-            if (n->code < 0)
-                return MakeToken(-n->code, {}, n);
-            return MakeToken(tkIdentifier, {}, n);
+                return failed(LexFault::WordHyphenEnd, start);
+            Lexed r = token(tkIdentifier, start);
+            r.met = Met::Word;
+            return r;
         }
         if (IsDigit(c)) {
-            std::string digits(1, static_cast<char>(c));
-            for (;;) {
-                c = in.get();
-                if (!IsDigit(c))
-                    break;
-                if (digits.size() >= kMaxTokenChars)
-                    SmiError("numeric constant too long", "", "");
-                digits.push_back(static_cast<char>(c));
+            while (pos < n && IsDigit(p[pos])) {
+                if (pos - start >= kMaxTokenChars)
+                    return failed(LexFault::NumberTooLong, start);
+                ++pos;
             }
-            in.unget(c);
-            if (digits.size() >= 2 && digits[0] == '0')
-                SmiError("only the number \"0\" may start with a zero", "", "");
-            return MakeToken(tkNumber, std::move(digits), nullptr);
+            if (pos - start >= 2 && p[start] == '0')
+                return failed(LexFault::LeadingZero, start);
+            return token(tkNumber, start);
         }
         switch (c) {
-        case '_': continue;
-        case ' ':
-        case '\t':
-        case '\f':
-        case '\r': continue;
-        case '\n':
-            ++line;
-            continue;
+        case '_': {
+            Lexed r;
+            r.met = Met::Underscore;
+            return r;
+        }
         case '"': {
-            // Read a stretch at a time up to the next quote; a doubled quote stands for one.
-            const std::string& text = in.text();
-            // The import scan looks at no string's text.
-            const bool keep = !(importMode && importScan_);
-            std::string s;
+            // A stretch at a time up to the next quote; a doubled quote stands for one.
+            bool doubled = false;
             for (;;) {
-                const char* from = text.data() + in.pos;
-                const char* end = text.data() + text.size();
-                const char* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<size_t>(end - from)));
-                const char* to = quote ? quote : end;
-                for (const char* nl = from; (nl = static_cast<const char*>(std::memchr(nl, '\n', to - nl))); ++nl)
+                const char* quote = static_cast<const char*>(std::memchr(p + pos, '"', n - pos));
+                const size_t to = quote ? static_cast<size_t>(quote - p) : n;
+                for (const char* nl = p + pos; (nl = static_cast<const char*>(std::memchr(nl, '\n', p + to - nl)));
+                     ++nl)
                     ++line;
-                if (keep)
-                    s.append(from, to);
-                in.pos = static_cast<size_t>(to - text.data());
+                pos = to;
                 if (!quote)
-                    SmiError("unexpected end-of-file", "", "");
-                ++in.pos;
-                if (in.pos < text.size() && text[in.pos] == '"') {
-                    ++in.pos;
-                    if (keep)
-                        s.push_back('"');
+                    return failed(LexFault::StringEnd, start);
+                if (to + 1 < n && p[to + 1] == '"') {
+                    doubled = true;
+                    pos = to + 2;
                     continue;
                 }
                 break;
             }
-            if (importMode)
-                s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-            return MakeToken(tkQuotedString, std::move(s), nullptr);
+            Lexed r;
+            r.kind = tkQuotedString;
+            r.from = start + 1;
+            r.to = pos;
+            r.doubledQuote = doubled;
+            ++pos;
+            return r;
         }
         case '\'': {
-            std::string digits;
-            for (;;) {
-                c = in.get();
-                if (c == '\'')
-                    break;
-                if (c == '\n')
-                    SmiError("unexpected end-of-line while scanning", " binary or hexadecimal string constant", "");
-                if (!IsHexDigit(c))
-                    SmiError("invalid character in binary or hexadecimal", " string constant", "");
-                if (digits.size() >= kMaxTokenChars)
-                    SmiError("binary or hexadecimal string constant too long", "", "");
-                digits.push_back(static_cast<char>(c));
+            for (int d; (d = get()) != '\'';) {
+                if (d == '\n')
+                    return failed(LexFault::BinHexLineEnd, start);
+                if (!IsHexDigit(d))
+                    return failed(LexFault::BinHexCharacter, start);
+                if (pos - 1 - (start + 1) >= kMaxTokenChars)
+                    return failed(LexFault::BinHexTooLong, start);
             }
-            c = in.get();
-            if (c == 'B' || c == 'b') {
-                for (char d : digits)
-                    if (d != '0' && d != '1')
-                        SmiError("binary string constants may contain only", " the digits \"0\" and \"1\"", "");
-                return MakeToken(tkBinString, std::move(digits), nullptr);
+            const size_t digitsEnd = pos - 1;
+            const int letter = get();
+            Lexed r = token(tkHexString, start);
+            r.from = start + 1;
+            r.to = digitsEnd;
+            if (letter == 'B' || letter == 'b') {
+                for (size_t i = r.from; i < r.to; ++i)
+                    if (p[i] != '0' && p[i] != '1')
+                        return failed(LexFault::BinaryDigits, start);
+                r.kind = tkBinString;
+                return r;
             }
-            if (c == 'H' || c == 'h')
-                return MakeToken(tkHexString, std::move(digits), nullptr);
-            SmiError("expected \"B\" or \"H\" at end of", " binary or hexadecimal string constant", "");
+            if (letter == 'H' || letter == 'h')
+                return r;
+            return failed(LexFault::BinHexLetter, start);
         }
-        case '(': return MakeToken(tkLParen, "(", nullptr);
-        case ')': return MakeToken(tkRParen, ")", nullptr);
-        case ',': return MakeToken(tkComma, ",", nullptr);
-        case ';': return MakeToken(tkSemicolon, ";", nullptr);
-        case '{': return MakeToken(tkLBrace, "{", nullptr);
-        case '}': return MakeToken(tkRBrace, "}", nullptr);
-        case '|': return MakeToken(tkBar, "|", nullptr);
+        case '(': return token(tkLParen, start);
+        case ')': return token(tkRParen, start);
+        case ',': return token(tkComma, start);
+        case ';': return token(tkSemicolon, start);
+        case '{': return token(tkLBrace, start);
+        case '}': return token(tkRBrace, start);
+        case '|': return token(tkBar, start);
         case '.': {
-            int d = in.get();
+            const int d = get();
             if (d == '.')
-                return MakeToken(tkDotDot, "..", nullptr);
-            in.unget(d);
-            return MakeToken(tkDot, ".", nullptr);
+                return token(tkDotDot, start);
+            unget(d);
+            return token(tkDot, start);
         }
-        case ':': {
-            if (in.get() == ':' && in.get() == '=')
-                return MakeToken(tkAssign, "::=", nullptr);
-            LexError(!importMode, "illegal character ':'", "");
-        }
+        case ':':
+            if (get() == ':' && get() == '=')
+                return token(tkAssign, start);
+            return failed(LexFault::Colon, start);
         case '-': {
-            int d = in.get();
+            int d = get();
             if (d != '-') {
-                in.unget(d);
-                return MakeToken(tkMinus, "-", nullptr);
+                unget(d);
+                return token(tkMinus, start);
             }
-            d = in.get();
+            d = get();
             const char* word = d == 'D' ? "DEFAULT" : d == 'E' ? "EXCLUDE" : d == 'F' ? "FORCE-INCLUDE" : nullptr;
             if (word) {
                 size_t i = 0;
                 while (d == static_cast<unsigned char>(word[i])) {
                     ++i;
                     if (word[i] == '\0') {
-                        SmiName* n = LookupName(word);
-                        return MakeToken(-n->code, {}, n);
+                        Lexed r = token(tkIdentifier, start);
+                        r.met = Met::Directive;
+                        r.directive = word;
+                        return r;
                     }
-                    d = in.get();
+                    d = get();
                 }
             }
             // An ordinary comment: it runs to the end of the line.
             if (d >= 0 && d != '\n') {
-                const std::string& text = in.text();
-                const size_t eol = text.find('\n', in.pos);
-                in.pos = eol == std::string::npos ? text.size() : eol + 1;
-                d = eol == std::string::npos ? -1 : '\n';
+                const size_t eol = text.find('\n', pos);
+                pos = eol == std::string_view::npos ? n : eol + 1;
+                d = eol == std::string_view::npos ? -1 : '\n';
             }
             if (d == '\n')
                 ++line;
             continue;
         }
-        case -1:
-            return MakeToken(tkEndOfFile, "end-of-file", nullptr);
-        default: {
-            std::string ch(1, static_cast<char>(c));
-            SmiErrorHere({"illegal character \"", ch, "\"."});
+        case -1: return token(tkEndOfFile, start);
+        default: return failed(LexFault::Character, start);
         }
+    }
+}
+
+// A string's text: the source between its quotes with each doubled quote made one.
+void AppendUndoubled(std::string& out, std::string_view raw)
+{
+    for (size_t i = 0; i < raw.size(); ++i) {
+        out.push_back(raw[i]);
+        if (raw[i] == '"')
+            ++i;
+    }
+}
+
+} // namespace
+
+SmiToken Compiler::Lex(InputFile& in, bool importMode)
+{
+    SmiLexer lexer{in.text(), in.pos, static_cast<uint64_t>(line)};
+    Lexed t;
+    do {
+        t = lexer.step(importMode);
+        in.pos = lexer.pos;
+        line = static_cast<int>(lexer.line);
+    } while (t.met == Met::Underscore);
+    const std::string_view text = lexer.text.substr(t.from, t.to - t.from);
+    switch (t.met) {
+    case Met::Word: {
+        SmiName* n = InternName(text);
+        return MakeToken(n->code < 0 ? -n->code : tkIdentifier, {}, n);
+    }
+    case Met::Directive: {
+        SmiName* n = LookupName(t.directive);
+        return MakeToken(-n->code, {}, n);
+    }
+    case Met::Fault: {
+        const char c = lexer.text[t.from];
+        const char* what = c >= 'A' && c <= 'Z' ? "type reference" : "identifier";
+        switch (t.fault) {
+        case LexFault::WordTooLong: SmiErrorHere({what, " too long"});
+        case LexFault::WordComment: SmiErrorHere({"white-space required between ", what, " and start of comment"});
+        case LexFault::WordHyphenEnd: SmiErrorHere({what, " cannot end with a hyphen"});
+        case LexFault::NumberTooLong: SmiError("numeric constant too long", "", "");
+        case LexFault::LeadingZero: SmiError("only the number \"0\" may start with a zero", "", "");
+        case LexFault::StringEnd: SmiError("unexpected end-of-file", "", "");
+        case LexFault::BinHexLineEnd:
+            SmiError("unexpected end-of-line while scanning", " binary or hexadecimal string constant", "");
+        case LexFault::BinHexCharacter: SmiError("invalid character in binary or hexadecimal", " string constant", "");
+        case LexFault::BinHexTooLong: SmiError("binary or hexadecimal string constant too long", "", "");
+        case LexFault::BinaryDigits:
+            SmiError("binary string constants may contain only", " the digits \"0\" and \"1\"", "");
+        case LexFault::BinHexLetter:
+            SmiError("expected \"B\" or \"H\" at end of", " binary or hexadecimal string constant", "");
+        case LexFault::Colon: LexError(!importMode, "illegal character ':'", "");
+        case LexFault::Character: SmiErrorHere({"illegal character \"", std::string_view(&c, 1), "\"."});
         }
+        break;
+    }
+    case Met::Token:
+    case Met::Underscore: break;
+    }
+    switch (t.kind) {
+    case tkQuotedString: {
+        std::string s;
+        // The import scan looks at no string's text.
+        if (!(importMode && importScan_)) {
+            if (t.doubledQuote)
+                AppendUndoubled(s, text);
+            else
+                s.assign(text);
+        }
+        if (importMode)
+            s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+        return MakeToken(tkQuotedString, std::move(s), nullptr);
+    }
+    case tkEndOfFile: return MakeToken(tkEndOfFile, "end-of-file", nullptr);
+    default: return MakeToken(t.kind, std::string(text), nullptr);
     }
 }
 
 bool Compiler::LexIntoStream(std::string_view text, TokenStream& s, uint32_t stamp)
 {
-    // Each case reads as Lex does; where Lex would report an error, this gives up.
+    // The tokens Lex gives the parser, from the same lexer; where Lex would report an error or
+    // the import scan would read otherwise (a word at an underscore), this gives up.
     const size_t n = text.size();
     if (n > UINT32_MAX - 64)
         return false;
-    const char* const p = text.data();
     if (s.tokens.capacity() == 0)
         s.tokens.reserve(n / 24 + 16);
+    SmiLexer lexer{text};
     uint32_t ln = 1;
-    size_t pos = 0;
     auto push = [&](int kind, size_t end, size_t value, uint32_t copied) {
         s.tokens.push_back(TokenStream::Token{ln << 9 | copied << 8 | static_cast<uint32_t>(kind),
                                               static_cast<uint32_t>(end), static_cast<uint32_t>(value)});
@@ -619,156 +744,27 @@ bool Compiler::LexIntoStream(std::string_view text, TokenStream& s, uint32_t sta
     auto pushName = [&](SmiName* name, size_t end) {
         push(TokenStream::kName, end, StreamWord(s, stamp, name, text, end), 0);
     };
-    auto next = [&]() -> int { return pos < n ? static_cast<unsigned char>(p[pos++]) : -1; };
+    std::string copy;
     for (;;) {
-        for (uint8_t k; pos < n && (k = CharClass(p[pos]) & (kBlank | kLineEnd)); ++pos)
-            ln += k == kLineEnd;
-        if (ln > TokenStream::kMaxLine)
+        const Lexed t = lexer.step(false);
+        if (t.met == Met::Fault || t.met == Met::Underscore || lexer.line > TokenStream::kMaxLine)
             return false;
-        if (pos >= n) {
-            pushCopied(tkEndOfFile, pos, "end-of-file");
+        ln = static_cast<uint32_t>(lexer.line);
+        const size_t end = lexer.pos;
+        const std::string_view token = text.substr(t.from, t.to - t.from);
+        if (t.met == Met::Word) {
+            pushName(InternName(token), end);
+        } else if (t.met == Met::Directive) {
+            pushName(LookupName(t.directive), end);
+        } else if (t.kind == tkEndOfFile) {
+            pushCopied(tkEndOfFile, end, "end-of-file");
             return true;
-        }
-        const size_t start = pos;
-        const int c = static_cast<unsigned char>(p[pos++]);
-        if (IsLetter(c)) {
-            size_t at = pos;
-            while (at < n && (CharClass(p[at]) & kWord))
-                ++at;
-            const std::string_view word(p + start, at - start);
-            if (word.size() > kMaxTokenChars || word.find("--") != std::string_view::npos || word.back() == '-')
-                return false;
-            pos = at;
-            pushName(InternName(word), pos);
-            continue;
-        }
-        if (IsDigit(c)) {
-            while (pos < n && IsDigit(p[pos])) {
-                if (pos - start >= kMaxTokenChars)
-                    return false;
-                ++pos;
-            }
-            if (pos - start >= 2 && p[start] == '0')
-                return false;
-            push(tkNumber, pos, pos - start, 0);
-            continue;
-        }
-        switch (c) {
-        case '"': {
-            // The text runs from after the opening quote; it is made only where a doubled quote
-            // makes it differ from the source.
-            std::string copy;
-            bool copied = false;
-            size_t from = pos;
-            for (;;) {
-                const char* quote = static_cast<const char*>(std::memchr(p + from, '"', n - from));
-                const size_t to = quote ? static_cast<size_t>(quote - p) : n;
-                for (const char* nl = p + from; (nl = static_cast<const char*>(std::memchr(nl, '\n', p + to - nl)));
-                     ++nl)
-                    ++ln;
-                if (!quote)
-                    return false;
-                if (copied)
-                    copy.append(p + from, to - from);
-                if (to + 1 < n && p[to + 1] == '"') {
-                    if (!copied) {
-                        copy.assign(p + start + 1, to + 1 - (start + 1));
-                        copied = true;
-                    } else {
-                        copy.push_back('"');
-                    }
-                    from = to + 2;
-                    continue;
-                }
-                pos = to + 1;
-                break;
-            }
-            if (ln > TokenStream::kMaxLine)
-                return false;
-            if (copied)
-                pushCopied(tkQuotedString, pos, copy);
-            else
-                push(tkQuotedString, pos, pos - 1 - (start + 1), 0);
-            continue;
-        }
-        case '\'': {
-            size_t digits = 0;
-            for (int d; (d = next()) != '\'';) {
-                if (d == '\n' || !IsHexDigit(d) || digits >= kMaxTokenChars)
-                    return false;
-                ++digits;
-            }
-            const int letter = next();
-            if (letter == 'B' || letter == 'b') {
-                for (size_t i = start + 1; i < start + 1 + digits; ++i)
-                    if (p[i] != '0' && p[i] != '1')
-                        return false;
-                push(tkBinString, pos, digits, 0);
-            } else if (letter == 'H' || letter == 'h') {
-                push(tkHexString, pos, digits, 0);
-            } else {
-                return false;
-            }
-            continue;
-        }
-        case '(': push(tkLParen, pos, 1, 0); continue;
-        case ')': push(tkRParen, pos, 1, 0); continue;
-        case ',': push(tkComma, pos, 1, 0); continue;
-        case ';': push(tkSemicolon, pos, 1, 0); continue;
-        case '{': push(tkLBrace, pos, 1, 0); continue;
-        case '}': push(tkRBrace, pos, 1, 0); continue;
-        case '|': push(tkBar, pos, 1, 0); continue;
-        case '.':
-            if (pos < n && p[pos] == '.') {
-                ++pos;
-                push(tkDotDot, pos, 2, 0);
-            } else {
-                push(tkDot, pos, 1, 0);
-            }
-            continue;
-        case ':':
-            if (next() == ':' && next() == '=') {
-                push(tkAssign, pos, 3, 0);
-                continue;
-            }
-            return false;
-        case '-': {
-            if (pos >= n || p[pos] != '-') {
-                push(tkMinus, pos, 1, 0);
-                continue;
-            }
-            ++pos;
-            int d = next();
-            const char* word = d == 'D' ? "DEFAULT" : d == 'E' ? "EXCLUDE" : d == 'F' ? "FORCE-INCLUDE" : nullptr;
-            bool directive = false;
-            if (word) {
-                size_t i = 0;
-                while (d == static_cast<unsigned char>(word[i])) {
-                    ++i;
-                    if (word[i] == '\0') {
-                        directive = true;
-                        break;
-                    }
-                    d = next();
-                }
-            }
-            if (directive) {
-                pushName(LookupName(word), pos);
-                continue;
-            }
-            // An ordinary comment: it runs to the end of the line.
-            if (d >= 0 && d != '\n') {
-                const size_t eol = text.find('\n', pos);
-                pos = eol == std::string_view::npos ? n : eol + 1;
-                d = eol == std::string_view::npos ? -1 : '\n';
-            }
-            if (d == '\n')
-                ++ln;
-            continue;
-        }
-        default:
-            // An underscore (skipped here, a word to the import scan) or a character Lex refuses.
-            return false;
+        } else if (t.doubledQuote) {
+            copy.clear();
+            AppendUndoubled(copy, token);
+            pushCopied(tkQuotedString, end, copy);
+        } else {
+            push(t.kind, end, token.size(), 0);
         }
     }
 }

@@ -2,6 +2,8 @@
 // Records of the compiled module model: the object identifier tree shared by every module of a
 // compile, the modules and their clause records, types, symbols and interned names. Every record
 // is owned by the compiler (Compiler::make) and lives until the next compile starts.
+#include <mib/dbbuild/MibCodes.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -68,13 +70,8 @@ struct SmiToken {
     std::string text;          // numbers, strings, punctuation, "end-of-file"
 };
 
-// Type codes.
-enum TypeCode : int {
-    synINTEGER = 0, synBitString = 1, synOctetString = 2, synObjectIdentifier = 3,
-    synNetworkAddress = 4, synIpAddress = 5, synCounter = 6, synGauge = 7, synTimeTicks = 8,
-    synOpaque = 9, synNsapAddress = 10, synCounter64 = 11, synUInteger32 = 12, synBITS = 13,
-    synSequenceOf = 14, synSequence = 15
-};
+// Type codes: those the MIB database stores as a node's Mib_Syntax.
+using enum mibdb::SyntaxCode;
 
 // Node flags.
 constexpr uint32_t nfLeaf = 0x1;

@@ -93,6 +93,7 @@ void TBuildDatabase::discardWork()
             if (db_.inTransaction())
                 db_.rollback();
         } catch (const std::exception&) {
+            // The work file is removed below: whatever a failed rollback left in it goes with it.
         }
         db_.close();
     }

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace mibprogress {
+
 TProgress_Form::TProgress_Form(QWidget* owner) : plat::Form(owner)
 {
     setCaption("Saving Progress");
@@ -50,3 +52,5 @@ void SetProgress(TProgress_Form* form, int value)
 {
     form->ProgressBar1->SetProgress(value);
 }
+
+} // namespace mibprogress

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace mibprogress {
+
 class TRpnGauge;
 
 class TProgress_Form : public plat::Form {
@@ -22,3 +24,5 @@ private:
 // gauge of the given maximum.
 void BeginProgress(TProgress_Form* form, const std::string& moduleName, int maximum);
 void SetProgress(TProgress_Form* form, int value);
+
+} // namespace mibprogress

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace mibprogress {
+
 TRpnButton::TRpnButton(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -119,3 +121,5 @@ void TRpnButton::mouseReleaseEvent(QMouseEvent* event)
         Click();
     }
 }
+
+} // namespace mibprogress

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+namespace mibprogress {
+
 class TRpnButton : public QWidget {
     Q_OBJECT
 public:
@@ -46,3 +48,5 @@ private:
     bool hot_ = false;
     bool pressed_ = false;
 };
+
+} // namespace mibprogress

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+namespace mibprogress {
+
 TRpnGauge::TRpnGauge(QWidget* parent) : QWidget(parent)
 {
     // Opaque and deaf to the mouse, as a graphic control that takes no clicks.
@@ -129,3 +131,5 @@ void TRpnGauge::paintEvent(QPaintEvent*)
     }
     QPainter(this).drawPixmap(0, 0, buffer);
 }
+
+} // namespace mibprogress

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+class QPainter;
+
+namespace mibprogress {
+
 // The class library's invalid-operation error (a property set outside its allowed range).
 class EInvalidOperation : public std::runtime_error {
 public:
@@ -44,8 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void DrawFrame(class QPainter& p) const;
-    void DrawBar(class QPainter& p) const;
+    void DrawFrame(QPainter& p) const;
+    void DrawBar(QPainter& p) const;
 
     std::int32_t minValue_ = 0;
     std::int32_t maxValue_ = 100;
@@ -55,3 +59,5 @@ private:
     plat::TColor color_ = plat::clBtnFace;
     bool loading_ = false;
 };
+
+} // namespace mibprogress

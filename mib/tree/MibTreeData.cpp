@@ -1,7 +1,8 @@
 #include "MibTreeData.h"
 
-#include <mib/compiler/DbWriter.h>
-#include <mib/compiler/SyntaxTypes.h>
+#include <mib/dbbuild/MibCodes.h>
+#include <mib/dbbuild/ModuleCatalogue.h>
+#include <plat/Text.h>
 #include <plat/db/Dataset.h>
 
 #include <fmt/format.h>
@@ -38,13 +39,8 @@ std::string StrField(Query& q, const char* name)
     return f.isNull() ? std::string() : f.asString();
 }
 
-std::string LTrim(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    return s.substr(i);
-}
+// The blanks a line of a clause or a description is shown without.
+constexpr std::string_view kBlanks = " \t";
 
 std::vector<std::string> SplitItems(const std::string& text)
 {
@@ -90,7 +86,7 @@ struct Writer {
         put(cap + "\t", Colour::Navy);
         for (size_t i = 0; i < items.size(); ++i) {
             put(i == 0 ? std::string("1. ") : fmt::format("\t{}. ", i + 1), Colour::Navy);
-            put(LTrim(items[i]), Colour::Green);
+            put(std::string(plat::trimmedLeft(items[i], kBlanks)), Colour::Green);
             end(Colour::Green);
         }
     }
@@ -101,7 +97,7 @@ struct Writer {
             return;
         put("Description", Colour::Navy);
         for (const auto& l : lines) {
-            put("\t" + LTrim(l), Colour::Teal);
+            put("\t" + std::string(plat::trimmedLeft(l, kBlanks)), Colour::Teal);
             end(Colour::Teal);
         }
     }
@@ -221,7 +217,7 @@ void ModuleIdentity(const std::string& description, const std::string& ref, Writ
                 w.end(c);
                 continue;
             }
-            w.put((lead ? "\t" : "") + LTrim(lines[i]), c);
+            w.put((lead ? "\t" : "") + std::string(plat::trimmedLeft(lines[i], kBlanks)), c);
             w.end(c);
         }
         (void)tab;
@@ -244,7 +240,7 @@ void ModuleIdentity(const std::string& description, const std::string& ref, Writ
         w.put("\n     Descriptiion", Colour::Navy);
         size_t j = i + 2;
         for (; j < refs.size() && refs[j] != kSeparator; ++j) {
-            w.put("\t" + LTrim(refs[j]), Colour::Teal);
+            w.put("\t" + std::string(plat::trimmedLeft(refs[j], kBlanks)), Colour::Teal);
             w.end(Colour::Teal);
         }
         w.end(Colour::Teal);
@@ -291,25 +287,25 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
             firstChild = StrField(q, "Label");
         for (; !q.eof(); q.next()) {
             const int c = IntField(q, "Mib_Syntax");
-            if (c != mibc::synObjectIdentifier && c != mibc::synSequenceOf && c != mibc::synSequence &&
-                c != mibc::kSyntaxNone) {
+            if (c != mibdb::synObjectIdentifier && c != mibdb::synSequenceOf && c != mibdb::synSequence &&
+                c != mibdb::kSyntaxNone) {
                 infoFromChildren = true;
                 break;
             }
         }
     }
     pane.info = pane.tableView = false;
-    if (code == mibc::synSequenceOf || code == mibc::synSequence)
+    if (code == mibdb::synSequenceOf || code == mibdb::synSequence)
         pane.info = pane.tableView = true;
-    else if (code == mibc::kSyntaxNone)
+    else if (code == mibdb::kSyntaxNone)
         pane.info = infoFromChildren;
     else
         pane.info = true;
     pane.selectedImage = ImageOfCode(code);
 
-    const bool group = code == mibc::kSyntaxObjectGroup || code == mibc::kSyntaxNotificationGroup;
-    const bool compliance = code == mibc::kSyntaxModuleCompliance;
-    const bool notification = code == mibc::kSyntaxNotification;
+    const bool group = code == mibdb::kSyntaxObjectGroup || code == mibdb::kSyntaxNotificationGroup;
+    const bool compliance = code == mibdb::kSyntaxModuleCompliance;
+    const bool notification = code == mibdb::kSyntaxNotification;
     const bool object = !group && !notification;   // objects and compliance statements
 
     std::string compStatus, compDescription;
@@ -340,11 +336,11 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
     if (compliance)
         ComplianceModules(db, module, label, w);
     const auto seqLines = SplitLines(sequence);
-    if (object && (code == mibc::synINTEGER || code == mibc::synOctetString) && !seqLines.empty())
+    if (object && (code == mibdb::synINTEGER || code == mibdb::synOctetString) && !seqLines.empty())
         w.numbered("Value list", seqLines, " : ");
-    if (object && code == mibc::synSequenceOf)
+    if (object && code == mibdb::synSequenceOf)
         w.numbered("Sequence", seqLines, ":");
-    if (object && code == mibc::synSequence) {
+    if (object && code == mibdb::synSequence) {
         auto items = SplitItems(index);
         if (items.empty())
             items.push_back("INTEGER");
@@ -363,7 +359,7 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
     if (object && !compliance)
         w.field("First child", firstChild);
     if (group) {
-        w.put(code == mibc::kSyntaxObjectGroup ? "Objects:" : "Notifications:", Colour::Navy);
+        w.put(code == mibdb::kSyntaxObjectGroup ? "Objects:" : "Notifications:", Colour::Navy);
         int n = 0;
         for (const auto& l : seqLines)
             w.put(fmt::format("\t{}.{}\n", ++n, l), Colour::Highlight);
@@ -384,9 +380,9 @@ void ObjectView(plat::db::Database& db, const std::string& module, const std::st
         d.first();
         description = d.eof() ? std::string() : StrField(d, "Description");
     }
-    if (code == mibc::kSyntaxNone)
+    if (code == mibdb::kSyntaxNone)
         return;
-    if (code == mibc::kSyntaxModuleIdentity) {
+    if (code == mibdb::kSyntaxModuleIdentity) {
         ModuleIdentity(description, ref, w);
         return;
     }
@@ -430,7 +426,7 @@ void DefinitionView(plat::db::Database& db, const std::string& module, const std
     // Base-module rows store "1" for current; rows the compiler wrote store 1 and 2 for
     // deprecated and obsolete. Other values give no status line.
     const std::string status = StrField(q, "Status");
-    const bool base = mibc::IsBaseModuleName(module);
+    const bool base = mibdb::IsBaseModuleName(module);
     const char* name2 = nullptr;
     if (status == "1")
         name2 = base ? "current" : "deprecated";
@@ -474,14 +470,14 @@ bool HasNoTree(const std::string& m)
 int ImageOfCode(int code)
 {
     switch (code) {
-    case mibc::synSequenceOf: return ImgTable;
-    case mibc::synSequence: return ImgRow;
-    case mibc::kSyntaxNone: return ImgObjectId;
-    case mibc::kSyntaxModuleIdentity: return ImgModuleIdentity;
-    case mibc::kSyntaxObjectGroup: return ImgObjectGroup;
-    case mibc::kSyntaxNotificationGroup: return ImgNotificationGroup;
-    case mibc::kSyntaxModuleCompliance: return ImgCompliance;
-    case mibc::kSyntaxNotification: return ImgTrap;
+    case mibdb::synSequenceOf: return ImgTable;
+    case mibdb::synSequence: return ImgRow;
+    case mibdb::kSyntaxNone: return ImgObjectId;
+    case mibdb::kSyntaxModuleIdentity: return ImgModuleIdentity;
+    case mibdb::kSyntaxObjectGroup: return ImgObjectGroup;
+    case mibdb::kSyntaxNotificationGroup: return ImgNotificationGroup;
+    case mibdb::kSyntaxModuleCompliance: return ImgCompliance;
+    case mibdb::kSyntaxNotification: return ImgTrap;
     default: return ImgObject;
     }
 }
@@ -492,9 +488,9 @@ std::string BaseSyntaxText(int code, const std::string& firstChild)
         "Network Address", "IP Address", "Counter", "Gauge", "TimeTicks", "Opaque", "NSAP Address", "Counter64",
         "UInteger32", "", "", "Sequence", "Object Identifier", "Module Identity", "Object Group",
         "Notification Group", "Module Compliance", "Notification Type"};
-    if (code == mibc::synSequenceOf)
+    if (code == mibdb::synSequenceOf)
         return "Sequence Of " + firstChild;
-    if (code < mibc::synINTEGER || code > mibc::kSyntaxNotification)
+    if (code < mibdb::synINTEGER || code > mibdb::kSyntaxNotification)
         return {};
     return names[code];
 }
@@ -503,13 +499,13 @@ std::string AccessText(int code)
 {
     static const char* const names[] = {"Not_Accessible", "Accessible_For_Notify", "Read-Only", "Read-Write",
                                         "Write-Only", "Read-Create"};
-    return code >= 0 && code <= 5 ? names[code] : "";
+    return code >= mibdb::kAccessNotAccessible && code <= mibdb::kAccessReadCreate ? names[code] : "";
 }
 
 std::string StatusText(int code)
 {
     static const char* const names[] = {"Mandatory", "Optional", "Obsolete", "Deprecated", "Current"};
-    return code >= 0 && code <= 4 ? names[code] : "";
+    return code >= mibdb::kStatusMandatory && code <= mibdb::kStatusCurrent ? names[code] : "";
 }
 
 std::string DefinitionSyntaxName(int code)
@@ -517,7 +513,7 @@ std::string DefinitionSyntaxName(int code)
     static const char* const names[] = {"INTEGER", "BIT_STRING", "OCTET STRING", "OBJECT IDENTIFIER",
         "NETWORK ADDRESS", "IpAddress", "COUNTER", "GAUGE", "TimeTicks", "Opaque", "NsapAddress", "Counter64",
         "UInteger32", "BITS", "SEQUENCE OF", "SEQUENCE"};
-    return code >= mibc::synINTEGER && code <= mibc::synSequence ? names[code] : "";
+    return code >= mibdb::synINTEGER && code <= mibdb::synSequence ? names[code] : "";
 }
 
 std::string Pane::plainText() const

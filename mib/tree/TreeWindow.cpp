@@ -188,22 +188,23 @@ TMDIChild::~TMDIChild() = default;
 
 void TMDIChild::BuildTree()
 {
-    TProgress_Form* progress = nullptr;
-    std::unique_ptr<TProgress_Form> own;
+    mibprogress::TProgress_Form* progress = nullptr;
+    std::unique_ptr<mibprogress::TProgress_Form> own;
     mibtree::LoadProgress lp;
     int done = 0;
     if (treeFlag_) {
         lp.start = [&](int max) {
             progress = h_.progressForm ? h_.progressForm() : nullptr;
             if (!progress) {
-                own = std::make_unique<TProgress_Form>(nullptr);
+                own = std::make_unique<mibprogress::TProgress_Form>(nullptr);
                 progress = own.get();
             }
-            BeginProgress(progress, module_, max);
+            mibprogress::BeginProgress(progress, module_, max);
             progress->setCaption("Loading compiled MIB module [ " + module_ + " ]");
         };
         lp.step = [&] {
-            if (progress) SetProgress(progress, ++done);
+            if (progress)
+                mibprogress::SetProgress(progress, ++done);
         };
         lp.stop = [] { return plat::sessionEnding(); };
     }

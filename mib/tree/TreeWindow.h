@@ -13,7 +13,9 @@
 #include <string>
 
 class QMenu;
+namespace mibprogress {
 class TProgress_Form;
+}
 class QAction;
 class QSplitter;
 class QTextEdit;
@@ -30,7 +32,7 @@ struct TreeWindowHandlers {
     // When set, the pop-up offers "Add Table Entry" after "Table View", enabled with it.
     std::function<void()> addTable;
     std::function<bool()> nodePropertyShown;       // the main window's Node Property button
-    std::function<TProgress_Form*()> progressForm; // the program's progress window (own one when unset)
+    std::function<mibprogress::TProgress_Form*()> progressForm; // the program's progress window (own one when unset)
     std::function<void(plat::TreeView*)> treeLook; // the program's tree colour and font
     std::function<bool()> findTextGiven;           // the tree search holds a text (Find Next enabled)
     std::function<void()> activated;               // the window became the active child

@@ -213,6 +213,9 @@ public:
     // The pane line of an answer of `sender` that RefusedSystemAnswer does not take, once per sender
     // and reason. The answer is not recorded.
     void RefuseAnswer(const std::string& sender, const std::string& why);
+    // The module of a sysObjectID, "Unknown" when none has it. A network database that cannot be
+    // read leaves it unknown too, with a message-pane line naming the error (once, until a look-up
+    // succeeds again).
     std::string FindModuleName(const std::string& sysObjectID);
     void ReadCommunities();
     void SetCommunities(const std::string& readComm, const std::string& writeComm) override;
@@ -332,6 +335,7 @@ private:
     devlib::OidDescriptor sweepTable_[9];
     devlib::OidDescriptor probeTable_[8];
     std::string specialIpOid_, specialDescOid_;
+    std::string moduleLookupError_; // the module look-up failure said last
     devlib::OidDescriptor specialTable_[3];
     devlib::OidDescriptor dot1xTable_[2];
     devlib::OidDescriptor iasTable_[2];

@@ -157,9 +157,14 @@ std::string TF_DiscoverEngine::FindModuleName(const std::string& sysObjectID)
         q.setSql("select ModuleName from DeviceUtilitiesMapTab where OID=:Oid");
         q.paramByName("Oid").setValue(sysObjectID);
         q.open();
+        moduleLookupError_.clear();
         if (!q.isEmpty() && !q.fieldByName("ModuleName").isNull())
             return q.fieldByName("ModuleName").asString();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (moduleLookupError_ != e.what()) {
+            moduleLookupError_ = e.what();
+            AddPaneLine("Device modules unreadable: " + moduleLookupError_);
+        }
     }
     return "Unknown";
 }

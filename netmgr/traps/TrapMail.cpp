@@ -3,6 +3,7 @@
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
 #include <plat/SecretBox.h>
+#include <plat/Text.h>
 
 #include <curl/curl.h>
 
@@ -24,14 +25,8 @@ namespace {
 constexpr std::array<std::string_view, 7> levelNames{
     "Cold Start", "Warm Start", "Link Down", "Link UP", "Auth.Failure", "Neighbor Loss", "Enterprise"};
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
+// The blanks around a setting's value or an address.
+constexpr std::string_view kBlanks = " \t";
 
 std::optional<std::int64_t> decimal(std::string_view s)
 {
@@ -226,7 +221,7 @@ std::vector<std::string> splitAddresses(std::string_view text)
     std::string piece;
     bool quoted = false;
     auto flush = [&] {
-        auto t = trimmed(piece);
+        auto t = plat::trimmed(piece, kBlanks);
         if (!t.empty())
             out.emplace_back(t);
         piece.clear();
@@ -248,8 +243,8 @@ std::string mailbox(std::string_view address)
     auto open = address.rfind('<');
     auto close = address.rfind('>');
     if (open != std::string_view::npos && close != std::string_view::npos && close > open)
-        return std::string(trimmed(address.substr(open + 1, close - open - 1)));
-    return std::string(trimmed(address));
+        return std::string(plat::trimmed(address.substr(open + 1, close - open - 1), kBlanks));
+    return std::string(plat::trimmed(address, kBlanks));
 }
 
 SmtpSettings dialogDefaults()
@@ -268,7 +263,7 @@ bool readSmtpSettings(const std::string& path, SmtpSettings& into, const SmtpSet
     auto doc = plat::IniDocument::parse(*text);
     into.serverName = doc.readString("Smtp", "ServerName", defaults.serverName);
     std::string port = doc.readString("Smtp", "ServerPort", defaults.serverPortText);
-    auto portValue = decimal(trimmed(port));
+    auto portValue = decimal(plat::trimmed(port, kBlanks));
     if (!portValue || *portValue < 0 || *portValue > 0x7fffffff)
         return false;
     into.serverPortText = port;
@@ -278,7 +273,7 @@ bool readSmtpSettings(const std::string& path, SmtpSettings& into, const SmtpSet
                               ? plat::openSecret(doc.readString("Smtp", "ServerPassword"))
                               : defaults.serverPassword;
     into.userName = doc.readString("Smtp", "UserName", defaults.userName);
-    auto auth = decimal(trimmed(doc.readString("Smtp", "SMTPAuthenticationType")));
+    auto auth = decimal(plat::trimmed(doc.readString("Smtp", "SMTPAuthenticationType"), kBlanks));
     into.authType = auth && *auth >= INT32_MIN && *auth <= INT32_MAX ? static_cast<std::int32_t>(*auth)
                     : doc.valueExists("Smtp", "SMTPAuthenticationType") ? 0
                                                                         : defaults.authType;
@@ -440,7 +435,7 @@ SendResult deliver(const Job& job, Transfer& transfer)
     const auto& s = job.settings;
     std::vector<std::string> to = splitAddresses(s.trapEmail);
     std::vector<std::string> cc;
-    if (!trimmed(s.ccEmail).empty() && s.ccEmail != "None")
+    if (!plat::trimmed(s.ccEmail, kBlanks).empty() && s.ccEmail != "None")
         cc = splitAddresses(s.ccEmail);
 
     Upload up;

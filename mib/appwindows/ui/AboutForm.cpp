@@ -101,7 +101,7 @@ TAbout_Form::TAbout_Form(QWidget* owner) : plat::Form(owner)
     Label4->setObjectName("Label4");
     Label4->setCursor(Qt::PointingHandCursor);
     Label4->installEventFilter(this);
-    Ok_RpnButton = new TRpnButton(c);
+    Ok_RpnButton = new mibprogress::TRpnButton(c);
     Ok_RpnButton->setObjectName("Ok_RpnButton");
     Ok_RpnButton->SetCaption("OK");
     QFont f = Ok_RpnButton->font();

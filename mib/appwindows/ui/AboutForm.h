@@ -10,7 +10,9 @@
 #include <string>
 
 class QLabel;
+namespace mibprogress {
 class TRpnButton;
+}
 
 namespace appwindows {
 
@@ -26,7 +28,7 @@ public:
 
     QLabel* Label1 = nullptr;
     QLabel* Label4 = nullptr;   // the maker's web address
-    TRpnButton* Ok_RpnButton = nullptr;
+    mibprogress::TRpnButton* Ok_RpnButton = nullptr;
 
     // Opens the maker's web page (set by the main window).
     std::function<void()> OnWebAddress;

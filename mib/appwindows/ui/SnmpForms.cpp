@@ -591,11 +591,11 @@ TSet_SNMP_Params::TSet_SNMP_Params(QWidget* owner, AgentEdits edits, appwindows:
     write->setGeometry(12, 64, 70, 21);
     CB_Write_Comm_Str = History(group, "CB_Write_Comm_Str");
     CB_Write_Comm_Str->setGeometry(84, 64, 160, 21);
-    Set_RpnButton = new TRpnButton(c);
+    Set_RpnButton = new mibprogress::TRpnButton(c);
     Set_RpnButton->setObjectName("Set_RpnButton");
     Set_RpnButton->SetCaption("OK");
     Set_RpnButton->setGeometry(24, 169, 105, 25);
-    Cancel_RpnButton = new TRpnButton(c);
+    Cancel_RpnButton = new mibprogress::TRpnButton(c);
     Cancel_RpnButton->setObjectName("Cancel_RpnButton");
     Cancel_RpnButton->SetCaption("Cancel");
     Cancel_RpnButton->setGeometry(160, 169, 105, 25);

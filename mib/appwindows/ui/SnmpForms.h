@@ -21,7 +21,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+namespace mibprogress {
 class TRpnButton;
+}
 namespace plat { class StatusBar; }
 
 namespace appwindows {
@@ -109,8 +111,8 @@ public:
     QComboBox* CB_Agent_IP = nullptr;
     QComboBox* CB_Read_Comm_Str = nullptr;
     QComboBox* CB_Write_Comm_Str = nullptr;
-    TRpnButton* Set_RpnButton = nullptr;
-    TRpnButton* Cancel_RpnButton = nullptr;
+    mibprogress::TRpnButton* Set_RpnButton = nullptr;
+    mibprogress::TRpnButton* Cancel_RpnButton = nullptr;
 
     void OkClick();
 

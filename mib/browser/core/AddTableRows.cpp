@@ -1,7 +1,7 @@
 #include "AddTableRows.h"
 
 #include <devlib/core/OidDescriptor.h>
-#include <mib/compiler/SyntaxTypes.h>
+#include <mib/dbbuild/MibCodes.h>
 #include <plat/Text.h>
 #include <plat/db/Dataset.h>
 
@@ -13,10 +13,9 @@ namespace {
 
 using plat::db::Query;
 
-constexpr int kTable = mibc::synSequenceOf;
-constexpr int kEntry = mibc::synSequence;
-constexpr int kSubtree = mibc::kSyntaxNone;
-constexpr int kAccessForNotify = 1;
+constexpr int kTable = mibdb::synSequenceOf;
+constexpr int kEntry = mibdb::synSequence;
+constexpr int kSubtree = mibdb::kSyntaxNone;
 
 // Ends the reading; the message (if any) is already recorded.
 struct Stop {};
@@ -55,18 +54,6 @@ std::vector<std::string> MemoLines(const std::string& text)
     return lines;
 }
 
-uint32_t AccessCode(int access)
-{
-    switch (access) {
-    case 0: return devlib::CV_ACCESS_INDEX;
-    case 2: return devlib::CV_ACCESS_READ;
-    case 4: return devlib::CV_ACCESS_WRITE;
-    case 3:
-    case 5: return devlib::CV_ACCESS_READWRITE; // read-create is written like read-write
-    default: return devlib::CV_ACCESS_READ;
-    }
-}
-
 class Reader {
 public:
     Reader(plat::db::Database& db, const std::string& module, AddTableModel& m) : db_(db), module_(module), m_(m) {}
@@ -79,7 +66,7 @@ public:
         const int syntax = node.eof() ? -1 : Number(node, "Mib_Syntax");
         const std::string oid = node.eof() ? std::string() : Text(node, "OID");
         const std::string parent = node.eof() ? std::string() : Text(node, "Parent_OID");
-        if (syntax >= mibc::synINTEGER && syntax <= mibc::synBITS) {
+        if (syntax >= mibdb::synINTEGER && syntax <= mibdb::synBITS) {
             AddTableRow r;
             r.oid = oid;
             r.name = Text(node, "Label");
@@ -151,15 +138,15 @@ private:
         size_t at = 0;
         for (q.first(); !q.eof(); q.next(), ++at) {
             const int syntax = Number(q, "Mib_Syntax");
-            if (syntax < mibc::synINTEGER || syntax > mibc::synUInteger32)
+            if (syntax < mibdb::synINTEGER || syntax > mibdb::synUInteger32)
                 continue;
             AddTableRow r;
             r.oid = Text(q, "OID");
             r.name = Text(q, "Label");
             r.type = AddTableDisplayType(syntax, Text(q, "Composed_Syntax"), false);
             r.valueList = at < lists.size() ? lists[at] : -1;
-            const bool notify = Number(q, "Access") == kAccessForNotify;
-            r.access = AccessCode(Number(q, "Access"));
+            const bool notify = Number(q, "Access") == mibdb::kAccessForNotify;
+            r.access = BrowserAccessOf(Number(q, "Access"));
             m_.rows.push_back(std::move(r));
             if (notify) {
                 m_.messages.push_back(" This OID is access for notify ");
@@ -171,18 +158,18 @@ private:
     void AccessOf(Query& q, AddTableRow& r)
     {
         const int access = Number(q, "Access");
-        if (access == kAccessForNotify) {
+        if (access == mibdb::kAccessForNotify) {
             m_.rows.push_back(r);
             m_.messages.push_back(" This OID is access for notify ");
             throw Stop{};
         }
-        r.access = AccessCode(access);
+        r.access = BrowserAccessOf(access);
     }
 
     static bool Qualifies(Query& q)
     {
         const int syntax = Number(q, "Mib_Syntax");
-        if (syntax != mibc::synINTEGER && syntax != mibc::synOctetString)
+        if (syntax != mibdb::synINTEGER && syntax != mibdb::synOctetString)
             return false;
         const std::vector<std::string> lines = MemoLines(Text(q, "Sequence_Clause"));
         return lines.size() > 1 && !lines[0].empty() && std::isalpha(static_cast<unsigned char>(lines[0][0]));
@@ -250,30 +237,41 @@ int BrowserTypeOf(int mibSyntax)
     // BIT STRING and Opaque have display codes of their own that the device library names no type for.
     static constexpr int kBitStringType = 3;
     static constexpr int kOpaqueType = 68;
-    static constexpr mibc::SyntaxValueTypes kBrowserTypes{.integer = devlib::CV_TYPE_INTEGER,
-                                                          .bitString = kBitStringType,
-                                                          .octetString = devlib::CV_TYPE_BINARY,
-                                                          .objectIdentifier = devlib::CV_TYPE_OID,
-                                                          .address = devlib::CV_TYPE_IPADDRESS,
-                                                          .counter = devlib::CV_TYPE_COUNTER,
-                                                          .gauge = devlib::CV_TYPE_GAUGE,
-                                                          .timeTicks = devlib::CV_TYPE_TIMETICKS,
-                                                          .opaque = kOpaqueType,
-                                                          .counter64 = devlib::CV_TYPE_COUNTER,
-                                                          .unsigned32 = devlib::CV_TYPE_UNSIGNED,
-                                                          .bits = devlib::CV_TYPE_BINARY};
-    return mibc::ValueTypeOf(mibSyntax, kBrowserTypes);
+    static constexpr mibdb::SyntaxValueTypes kBrowserTypes{.integer = devlib::CV_TYPE_INTEGER,
+                                                           .bitString = kBitStringType,
+                                                           .octetString = devlib::CV_TYPE_BINARY,
+                                                           .objectIdentifier = devlib::CV_TYPE_OID,
+                                                           .address = devlib::CV_TYPE_IPADDRESS,
+                                                           .counter = devlib::CV_TYPE_COUNTER,
+                                                           .gauge = devlib::CV_TYPE_GAUGE,
+                                                           .timeTicks = devlib::CV_TYPE_TIMETICKS,
+                                                           .opaque = kOpaqueType,
+                                                           .counter64 = devlib::CV_TYPE_COUNTER,
+                                                           .unsigned32 = devlib::CV_TYPE_UNSIGNED,
+                                                           .bits = devlib::CV_TYPE_BINARY};
+    return mibdb::ValueTypeOf(mibSyntax, kBrowserTypes);
+}
+
+uint32_t BrowserAccessOf(int access)
+{
+    switch (access) {
+    case mibdb::kAccessNotAccessible: return devlib::CV_ACCESS_INDEX;
+    case mibdb::kAccessWriteOnly: return devlib::CV_ACCESS_WRITE;
+    case mibdb::kAccessReadWrite:
+    case mibdb::kAccessReadCreate: return devlib::CV_ACCESS_READWRITE; // read-create is written like read-write
+    default: return devlib::CV_ACCESS_READ;
+    }
 }
 
 uint8_t AddTableDisplayType(int mibSyntax, const std::string& composed, bool singleObject)
 {
-    if (mibSyntax == mibc::synOctetString) {
+    if (mibSyntax == mibdb::synOctetString) {
         if (composed == "DisplayString")
             return devlib::CV_TYPE_OCTETS;
         if (composed == "PhysAddress" || composed == "MacAddress")
             return devlib::CV_TYPE_MAC;
     }
-    if (mibSyntax == mibc::synBITS && !singleObject)
+    if (mibSyntax == mibdb::synBITS && !singleObject)
         return 0;
     return uint8_t(BrowserTypeOf(mibSyntax));
 }

@@ -50,6 +50,9 @@ AddTableModel ReadAddTableRows(plat::db::Database& db, const std::string& module
 
 // The browser's display type of a MIB syntax code before the composed syntax refines it.
 int BrowserTypeOf(int mibSyntax);
+// The browser's access of a stored Access code (mibdb::kAccess...): read-create is written like
+// read-write, not-accessible is an index.
+uint32_t BrowserAccessOf(int access);
 
 // Display type of an object row; Mib_Syntax 13 only counts for a selected single object.
 uint8_t AddTableDisplayType(int mibSyntax, const std::string& composedSyntax, bool singleObject);

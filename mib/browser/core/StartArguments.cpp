@@ -56,12 +56,12 @@ std::vector<std::string> ReadModuleListFile(const std::string& path)
 }
 
 std::vector<ModuleListItem> MatchModules(const std::vector<std::string>& lines,
-                                         const std::vector<mibc::CatalogueEntry>& catalogue)
+                                         const std::vector<mibdb::CatalogueEntry>& catalogue)
 {
     std::vector<ModuleListItem> items;
     for (const std::string& line : lines) {
         bool matched = false;
-        for (const mibc::CatalogueEntry& r : catalogue)
+        for (const mibdb::CatalogueEntry& r : catalogue)
             if (r.moduleName == line) {
                 items.push_back({r.moduleName, r.rootId, r.importedModule, true});
                 matched = true;

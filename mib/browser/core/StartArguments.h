@@ -2,7 +2,7 @@
 // What the MIB browser starts from, without widgets: the network manager's command line (agent
 // address, read and write community, module-list file), the module-list file, the module list
 // matched against the MIB database's catalogue, and the agent address split into four octets.
-#include <mib/compiler/DbWriter.h>
+#include <mib/dbbuild/ModuleCatalogue.h>
 
 #include <array>
 #include <cstddef>
@@ -38,7 +38,7 @@ struct ModuleListItem {
 };
 // Every line in order: each catalogue row whose name equals it exactly, or one unknown item.
 std::vector<ModuleListItem> MatchModules(const std::vector<std::string>& lines,
-                                         const std::vector<mibc::CatalogueEntry>& catalogue);
+                                         const std::vector<mibdb::CatalogueEntry>& catalogue);
 
 // The agent address text cut into four octet texts and normalised: at most four parts of at most
 // three characters, a part that is not a decimal number taken as empty; the first octet 1 to

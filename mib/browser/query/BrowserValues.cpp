@@ -1,7 +1,7 @@
 #include "BrowserValues.h"
 
 #include <mib/browser/core/AddTableRows.h>
-#include <mib/compiler/SyntaxTypes.h>
+#include <mib/dbbuild/MibCodes.h>
 #include <mib/snmptools/snmpreq/CvSNMPRequest.h>
 #include <plat/Dialogs.h>
 
@@ -37,26 +37,15 @@ constexpr CodeText kSyntaxTexts[] = {
 
 int TypeOf(int mibSyntax, const std::string& composed, int access)
 {
-    if (mibSyntax == mibc::synOctetString) {
+    if (mibSyntax == mibdb::synOctetString) {
         if (composed == "DisplayString" || composed == "SnmpAdminString" || composed == "OwnerString")
             return devlib::CV_TYPE_OCTETS;
         if (composed == "PhysAddress" || composed == "MacAddress")
             return devlib::CV_TYPE_MAC;
-        if (composed == "OCTET STRING" && access == 3)
+        if (composed == "OCTET STRING" && access == mibdb::kAccessReadWrite)
             return devlib::CV_TYPE_OCTETS;
     }
     return BrowserTypeOf(mibSyntax);
-}
-
-std::uint32_t AccessOf(int access)
-{
-    switch (access) {
-    case 0: return devlib::CV_ACCESS_INDEX;
-    case 3:
-    case 5: return devlib::CV_ACCESS_READWRITE;
-    case 4: return devlib::CV_ACCESS_WRITE;
-    default: return devlib::CV_ACCESS_READ;
-    }
 }
 
 std::uint32_t ForeignIndexAccess(bool)
@@ -216,9 +205,9 @@ std::string AddIndexSuffix(const std::vector<snmpquery::QueryVar>& rows, int ind
 const snmpquery::QueryDialect& BrowserDialect()
 {
     static const snmpquery::QueryDialect dialect{
-        &TypeOf,       &AccessOf,   &ForeignIndexAccess,    false,
-        &SyntaxText,   &HintText,   devlib::CV_TYPE_BINARY, devlib::CV_TYPE_MAC,
-        &Writable,     &FixedField, &HiddenCheck,           &Convert,
+        &TypeOf,       &BrowserAccessOf, &ForeignIndexAccess,    false,
+        &SyntaxText,   &HintText,        devlib::CV_TYPE_BINARY, devlib::CV_TYPE_MAC,
+        &Writable,     &FixedField,      &HiddenCheck,           &Convert,
         &IndexAccepted};
     return dialect;
 }

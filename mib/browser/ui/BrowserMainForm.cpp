@@ -12,8 +12,8 @@
 #include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/browser/core/BrowserTransport.h>
 #include <mib/browser/core/StartArguments.h>
-#include <mib/compiler/DbWriter.h>
 #include <mib/dbbuild/DatabasePaths.h>
+#include <mib/dbbuild/ModuleCatalogue.h>
 #include <mib/progress/ProgressForm.h>
 #include <mib/snmptools/query/QueryForm.h>
 #include <mib/tree/FindDialog.h>
@@ -294,7 +294,7 @@ void TMainForm::BuildPanels()
 void TMainForm::FormCreate()
 {
     db_ = mibdb::OpenMibDatabase();
-    const std::vector<mibc::CatalogueEntry> catalogue = mibc::ReadCatalogue(db_);
+    const std::vector<mibdb::CatalogueEntry> catalogue = mibdb::ReadCatalogue(db_);
     const StartArguments a = ReadStartArguments(args_);
     for (std::string& s : args_)
         std::fill(s.begin(), s.end(), '\0');
@@ -309,7 +309,7 @@ void TMainForm::FormCreate()
         LoadControlText(Edit1, kAgentKey);
         LoadControlText(Edit3, kReadKey);
         LoadControlText(Edit4, kWriteKey);
-        for (const mibc::CatalogueEntry& e : catalogue)
+        for (const mibdb::CatalogueEntry& e : catalogue)
             items.push_back({e.moduleName, e.rootId, e.importedModule, true});
     }
     Module_Panel->items().beginUpdate();
@@ -639,13 +639,13 @@ void TMainForm::ViewModuleSource1Click()
         return;
     std::string source;
     try {
-        source = mibc::ReadStoredSourceName(db_, item->caption());
+        source = mibdb::ReadStoredSourceName(db_, item->caption());
     } catch (const std::exception& e) {
         plat::messageBox(e.what(), "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
         return;
     }
     // A name that would leave the source folder counts as missing.
-    const bool plain = mibc::IsPlainFileName(source) && source.find("..") == std::string::npos;
+    const bool plain = mibdb::IsPlainFileName(source) && source.find("..") == std::string::npos;
     const std::string path = mibdb::databasePaths().sourceFolder() + source;
     if (!plain || !plat::fileExists(path)) {
         plat::ShowMessage(" The MIB File does not exist,Please Delete this Module,and ReCompile it!! ");

@@ -25,7 +25,9 @@ class QSplitter;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
+namespace mibprogress {
 class TProgress_Form;
+}
 namespace snmpquery {
 class Tbrowser_form;
 }
@@ -57,7 +59,7 @@ public:
     explicit TMainForm(std::vector<std::string> args, QWidget* owner = nullptr);
     ~TMainForm() override;
 
-    void setProgressForm(TProgress_Form* progress) { progress_ = progress; }
+    void setProgressForm(mibprogress::TProgress_Form* progress) { progress_ = progress; }
 
     // ---- components ----
     QToolBar* ToolBar2 = nullptr;
@@ -168,7 +170,7 @@ private:
 
     std::vector<std::string> args_;
     QSplitter* frame_ = nullptr; // the module pane beside the window area
-    TProgress_Form* progress_ = nullptr;
+    mibprogress::TProgress_Form* progress_ = nullptr;
     devlib::CvEditConstraint* constraint_ = nullptr;   // owned by the window
     std::array<QLineEdit*, 4> octets_{};
     std::array<QString, 4> accepted_;

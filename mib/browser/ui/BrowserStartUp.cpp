@@ -56,7 +56,7 @@ std::optional<int> TStartUp::Start(const std::vector<std::string>& args)
     }
     try {
         MainForm = new TMainForm(args);
-        Progress = new TProgress_Form();
+        Progress = new mibprogress::TProgress_Form();
         MainForm->setProgressForm(Progress);
     } catch (const std::exception& e) {
         delete splash;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace mibprogress {
 class TProgress_Form;
+}
 
 namespace maskell {
 
@@ -25,7 +27,7 @@ public:
     std::optional<int> Start(const std::vector<std::string>& args);
 
     TMainForm* MainForm = nullptr;
-    TProgress_Form* Progress = nullptr;
+    mibprogress::TProgress_Form* Progress = nullptr;
     int splashMs = 3000;   // how long the splash stays before the forms are made
 
     void raise() override;

@@ -45,12 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         compiler.inputSlots.clear();
         compiler.ResolveImports(path, [](const std::string&) { return std::string(); });
     } catch (const mibc::CompileAbort&) {
+        // A source the compiler refuses has been reported to the silent UI; only a crash is a finding.
     }
     compiler.ResetRun();
     try {
         // The same file twice: duplicate modules, aliases and merges across modules get exercised.
         compiler.CompileInputFiles(1, {path, path});
     } catch (const mibc::CompileAbort&) {
+        // Likewise a compile the source ends.
     }
     compiler.FinishCompile();
     return 0;

@@ -82,7 +82,7 @@ TEST(ModuleStore, IfMibRowsDefinitionsAndCatalogue)
               "snmp\nsystem\n");
     // The store's module list shows the catalogue as the runs left it, names descending.
     std::vector<std::string> listed;
-    for (const mibc::CatalogueEntry& e : s.store.catalogue()) {
+    for (const mibdb::CatalogueEntry& e : s.store.catalogue()) {
         listed.push_back(e.moduleName);
         if (e.moduleName == "IF-MIB")
             EXPECT_EQ(e.rootId + "|" + e.importedModule,
@@ -280,7 +280,7 @@ TEST(ModuleStore, FailureLeavesTheDatabaseAsItWasAndRemovalWorksWithoutTables)
     // A module whose table went missing can still be removed; its source copy stays.
     s.q("DROP TABLE \"IANAifType-MIB\"");
     std::string error;
-    ASSERT_TRUE(RemoveStoredModule(s.fresh.db, s.fresh.sourceFolder, "IANAifType-MIB", &error)) << error;
+    ASSERT_TRUE(mibdb::RemoveStoredModule(s.fresh.db, "IANAifType-MIB", &error)) << error;
     EXPECT_EQ(s.q("SELECT count(*) FROM MetaBase WHERE Module_Name = 'IANAifType-MIB'"), "0\n");
     EXPECT_EQ(s.q("SELECT count(*) FROM sqlite_master WHERE name LIKE 'IANAifType-MIB%'"), "0\n");
     EXPECT_TRUE(FileExists(s.fresh.sourceFolder + "/IANAifType-MIB.mib"));
@@ -290,7 +290,7 @@ TEST(ModuleStore, BaseModulesAreProtectedWhateverTheirCase)
 {
     Store s;
     std::string error;
-    EXPECT_FALSE(RemoveStoredModule(s.fresh.db, s.fresh.sourceFolder, "snmpv2-tc", &error));
+    EXPECT_FALSE(mibdb::RemoveStoredModule(s.fresh.db, "snmpv2-tc", &error));
     EXPECT_EQ(error, "You can't remove a built-in MIB");
     s.fresh.dir.write("TM", "SNMPV2-TM DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { iso 3 99 }\nEND\n");
     ASSERT_TRUE(s.compile(s.fresh.dir.file("TM"))) << s.ui.firstError();

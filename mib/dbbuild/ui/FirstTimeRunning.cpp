@@ -90,10 +90,10 @@ void TFirstTimeRunning::FormShow(QObject*)
 void TFirstTimeRunning::OKClick(QObject*)
 {
     if (!progress_)
-        progress_ = new TProgress_Form(this);
+        progress_ = new mibprogress::TProgress_Form(this);
     progress_->showForm();
     progress_->setCaption("Initializing DataBase");
-    TRpnGauge* gauge = progress_->ProgressBar1;
+    mibprogress::TRpnGauge* gauge = progress_->ProgressBar1;
     gauge->SetMaxValue(mibdb::TBuildDatabase::kStageCount + 1);
     gauge->SetProgress(0);
 

@@ -11,7 +11,9 @@
 
 class QLabel;
 class QPushButton;
+namespace mibprogress {
 class TProgress_Form;
+}
 
 namespace mibdb {
 
@@ -35,13 +37,13 @@ public:
     std::function<void(int exitCode)> EndProgram;
 
     // The progress window of a running build (null otherwise).
-    TProgress_Form* progressForm() const { return progress_; }
+    mibprogress::TProgress_Form* progressForm() const { return progress_; }
 
 private:
     void FormShow(QObject* sender);
 
     std::string databasePath_;
-    TProgress_Form* progress_ = nullptr;
+    mibprogress::TProgress_Form* progress_ = nullptr;
 };
 
 // What a MIB program's start-up calls before its main window when the database file is missing:

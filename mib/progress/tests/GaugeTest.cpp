@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace mibprogress;
+
 namespace {
 
 class Gui : public ::testing::Test {

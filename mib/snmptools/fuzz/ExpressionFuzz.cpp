@@ -25,7 +25,9 @@ void guarded(F f)
     try {
         f();
     } catch (const CvSNMPException&) {
+        // A refused expression is expected input; only a crash is a finding.
     } catch (const plat::EConvertError&) {
+        // Likewise a value text the conversions refuse.
     }
 }
 

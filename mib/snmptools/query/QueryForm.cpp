@@ -59,9 +59,9 @@ QLineEdit* AddEdit(QToolBar* bar, const char* label, const char* name, int width
     return e;
 }
 
-TRpnButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* caption, const char* name)
+mibprogress::TRpnButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* caption, const char* name)
 {
-    auto* b = new TRpnButton(parent);
+    auto* b = new mibprogress::TRpnButton(parent);
     b->setObjectName(name);
     b->SetCaption(caption);
     b->setFixedSize(89, 25);
@@ -431,15 +431,10 @@ std::unique_ptr<SnmpQueryAgent> Tbrowser_form::NewAgent() const
     return ctx_.newAgent ? ctx_.newAgent() : nullptr;
 }
 
-int Tbrowser_form::ReplyWaitMs() const
+int Tbrowser_form::ReplyWaitMs(const QuerySettings& sent) const
 {
-    int seconds = 2;
-    try {
-        seconds = EditNumber(Time_Out);
-    } catch (const std::exception&) {
-    }
     const int attempts = agent_ ? agent_->attempts() : 1;
-    return std::max(seconds, 0) * 1000 * attempts + kWaitMarginMs;
+    return std::max(sent.timeout / 100, 0) * 1000 * attempts + kWaitMarginMs;
 }
 
 std::vector<QueryVar> Tbrowser_form::Variables() const
@@ -461,6 +456,7 @@ void Tbrowser_form::SendQuery()
     stopRequested_ = false;
     try {
         const QuerySettings settings = Settings();
+        replyWaitMs_ = ReplyWaitMs(settings);
         const ItemKind kind = table_.listKind == 1 ? ItemKind::Columns
                               : viewFlag_ == 1      ? ItemKind::AsListed
                                                     : ItemKind::Scalars;
@@ -880,7 +876,7 @@ void Tbrowser_form::CloseWindow(plat::CloseAction& action)
         // The reply (or its time-out) is waited for, but never longer than a reply can take.
         hide();
         QPointer<Tbrowser_form> self(this);
-        plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs()),
+        plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(replyWaitMs_),
                             [&] { return !self || state_ != Busy; });
         if (!self)
             return;

@@ -25,7 +25,9 @@ class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QTimer;
+namespace mibprogress {
 class TRpnButton;
+}
 namespace plat {
 class ListView;
 class StatusBar;
@@ -57,11 +59,11 @@ public:
     QLineEdit* Write_Comm_Str = nullptr;
     plat::ListView* ListView1 = nullptr;
     plat::StatusBar* StatusBar = nullptr;
-    TRpnButton* RpnButton_Query = nullptr;
-    TRpnButton* RpnButton_Set = nullptr;
-    TRpnButton* RpnButton_Add = nullptr;
-    TRpnButton* RpnButton_Stop = nullptr;
-    TRpnButton* RB_Close = nullptr;
+    mibprogress::TRpnButton* RpnButton_Query = nullptr;
+    mibprogress::TRpnButton* RpnButton_Set = nullptr;
+    mibprogress::TRpnButton* RpnButton_Add = nullptr;
+    mibprogress::TRpnButton* RpnButton_Stop = nullptr;
+    mibprogress::TRpnButton* RB_Close = nullptr;
     QAction* ButtonSave = nullptr;
     QAction* ButtonPrint = nullptr;
     QMenu* PopupMenu1 = nullptr;
@@ -103,8 +105,8 @@ public:
     const QueryContext& context() const override { return ctx_; }
     // The SNMP version of the window's requests (0 v1, 1 v2c, 3 v3).
     int agentVersion() const override { return agent_ ? agent_->version() : 0; }
-    // How long a reply may take at most, in ms.
-    int ReplyWaitMs() const override;
+    // How long a reply to a request sent with these settings may take at most, in ms.
+    int ReplyWaitMs(const snmpquery::QuerySettings& sent) const override;
     // The cell texts of the selected row (column 0 is the caption), empty when none.
     std::vector<std::string> SelectedCells() const override;
     void SetWriteCommunity(const QString& text) override;
@@ -130,6 +132,7 @@ private:
     snmpquery::QueryTable table_;
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     int state_ = Done;
+    int replyWaitMs_ = 0; // of the query in flight
     bool stopRequested_ = false;
     bool closing_ = false;
     int queriesSent_ = 0;

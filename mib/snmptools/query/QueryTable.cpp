@@ -1,6 +1,6 @@
 #include "QueryTable.h"
 
-#include <mib/compiler/SyntaxTypes.h>
+#include <mib/dbbuild/MibCodes.h>
 #include <mib/snmptools/edits/CvSNMPRequest2Edits.h>
 #include <plat/db/Dataset.h>
 
@@ -65,22 +65,22 @@ public:
         const int access = Number(q, "ACCESS");
         const std::string oid = Text(q, "OID");
         const std::string parent = Text(q, "Parent_OID");
-        if (syntax == mibc::synSequenceOf || syntax == mibc::synSequence) {
+        if (syntax == mibdb::synSequenceOf || syntax == mibdb::synSequence) {
             AddTableColumns(syntax, oid, {});
-        } else if (syntax == mibc::kSyntaxNone) {
+        } else if (syntax == mibdb::kSyntaxNone) {
             AddGroupObjects(oid);
-        } else if (access == 0) {
+        } else if (access == mibdb::kAccessNotAccessible) {
             AddTableColumns(syntax, parent, node);
         } else {
             AddObjectEntry(q);
         }
-        if (syntax == mibc::synSequenceOf || syntax == mibc::synSequence) {
+        if (syntax == mibdb::synSequenceOf || syntax == mibdb::synSequence) {
             t_.listKind = 1;
         } else {
             Query p(db_);
             Select(p, "OID = :v", parent);
             p.first();
-            t_.listKind = !p.eof() && Number(p, "MIB_Syntax") == mibc::synSequence ? 1 : 0;
+            t_.listKind = !p.eof() && Number(p, "MIB_Syntax") == mibdb::synSequence ? 1 : 0;
         }
     }
 
@@ -94,7 +94,7 @@ private:
 
     void AddTableColumns(int syntax, const std::string& oid, const std::string& columnName)
     {
-        const std::string entryOid = syntax == mibc::synSequenceOf ? oid + ".1" : oid;
+        const std::string entryOid = syntax == mibdb::synSequenceOf ? oid + ".1" : oid;
         Query entry(db_);
         Select(entry, "OID = :v", entryOid);
         entry.first();
@@ -157,19 +157,19 @@ private:
         e.oid = Text(q, "OID");
         e.rawAccess = Number(q, "ACCESS");
         e.syntax = d_.typeOf(mibSyntax, Text(q, "Composed_Syntax"), e.rawAccess);
-        if (e.rawAccess == 1) {
+        if (e.rawAccess == mibdb::kAccessForNotify) {
             r_.messages.push_back(" This OID is access for notify ");
             throw BuildFailed{};
         }
         e.access = d_.accessOf(e.rawAccess);
-        if (d_.indexPass && e.rawAccess == 0 && t_.indexCount == 1 && t_.entries.empty() &&
+        if (d_.indexPass && e.rawAccess == mibdb::kAccessNotAccessible && t_.indexCount == 1 && t_.entries.empty() &&
             e.syntax == CV_SNMP_DISPLAY_STR)
             e.access = CV_SNMP_NOTACCESS | CV_SNMP_LASTKEY;
-        if (mibSyntax != mibc::synSequenceOf && mibSyntax != mibc::kSyntaxNone) {
+        if (mibSyntax != mibdb::synSequenceOf && mibSyntax != mibdb::kSyntaxNone) {
             const std::vector<std::string> lines = Lines(Text(q, "Sequence_Clause"));
             if (lines.size() >= 2 && !lines[0].empty() && std::isalpha(static_cast<unsigned char>(lines[0][0])) &&
                 int(t_.optionLists.size()) < kMaxOptionLists &&
-                (mibSyntax == mibc::synINTEGER || mibSyntax == mibc::synOctetString)) {
+                (mibSyntax == mibdb::synINTEGER || mibSyntax == mibdb::synOctetString)) {
                 auto list = std::make_unique<CvOptionList>();
                 std::string message;
                 if (!ParseNamedNumbers(lines, *list, message)) {
@@ -231,34 +231,34 @@ BuildReport BuildQueryTable(plat::db::Database& db, const std::string& module, c
 
 int TypeCodeOf(int mibSyntax, const std::string& composed)
 {
-    static constexpr mibc::SyntaxValueTypes kQueryTypes{.integer = CV_SNMP_INTEGER,
-                                                        .bitString = CV_SNMP_BIT_STR,
-                                                        .octetString = CV_SNMP_DISPLAY_STR,
-                                                        .objectIdentifier = CV_SNMP_OBJECT_ID,
-                                                        .address = CV_SNMP_IPADDRESS,
-                                                        .counter = CV_SNMP_COUNTER,
-                                                        .gauge = CV_SNMP_GAUGE,
-                                                        .timeTicks = CV_SNMP_TIMETICKS,
-                                                        .opaque = CV_SNMP_OPAQUE,
-                                                        .counter64 = CV_SNMP_COUNTER64,
-                                                        .unsigned32 = CV_SNMP_UINTEGER,
-                                                        .bits = CV_SNMP_DISPLAY_STR};
-    if (mibSyntax == mibc::synOctetString) {
+    static constexpr mibdb::SyntaxValueTypes kQueryTypes{.integer = CV_SNMP_INTEGER,
+                                                         .bitString = CV_SNMP_BIT_STR,
+                                                         .octetString = CV_SNMP_DISPLAY_STR,
+                                                         .objectIdentifier = CV_SNMP_OBJECT_ID,
+                                                         .address = CV_SNMP_IPADDRESS,
+                                                         .counter = CV_SNMP_COUNTER,
+                                                         .gauge = CV_SNMP_GAUGE,
+                                                         .timeTicks = CV_SNMP_TIMETICKS,
+                                                         .opaque = CV_SNMP_OPAQUE,
+                                                         .counter64 = CV_SNMP_COUNTER64,
+                                                         .unsigned32 = CV_SNMP_UINTEGER,
+                                                         .bits = CV_SNMP_DISPLAY_STR};
+    if (mibSyntax == mibdb::synOctetString) {
         if (composed == "PhysAddress" || composed == "MacAddress")
             return CV_SNMP_MACADDRESS;
         if (composed == "TAddress" || composed == "PortList")
             return CV_SNMP_BIT_STR;
     }
-    return mibc::ValueTypeOf(mibSyntax, kQueryTypes);
+    return mibdb::ValueTypeOf(mibSyntax, kQueryTypes);
 }
 
 std::uint32_t AccessFlagsOf(int access)
 {
     switch (access) {
-    case 0: return CV_SNMP_NOTACCESS;
-    case 3:
-    case 5: return CV_SNMP_READWRITE;
-    case 4: return CV_SNMP_WRITEONLY;
+    case mibdb::kAccessNotAccessible: return CV_SNMP_NOTACCESS;
+    case mibdb::kAccessReadWrite:
+    case mibdb::kAccessReadCreate: return CV_SNMP_READWRITE;
+    case mibdb::kAccessWriteOnly: return CV_SNMP_WRITEONLY;
     default: return CV_SNMP_READONLY;
     }
 }
@@ -360,8 +360,10 @@ constexpr CodeText kHintTexts[] = {
     {67, "Timeticks"},  {68, "Opaque"},     {71, "UInteger"},  {73, "Mac Address"}, {75, "Display String"},
     {193, "Bool8"}};
 
-constexpr CodeText kAccessTexts[] = {{0, "NA"},         {1, "Access for Notify"}, {2, "Read Only"},
-                                     {3, "Read Write"}, {4, "Write Only"},        {5, "Read Create"}};
+constexpr CodeText kAccessTexts[] = {
+    {mibdb::kAccessNotAccessible, "NA"},     {mibdb::kAccessForNotify, "Access for Notify"},
+    {mibdb::kAccessReadOnly, "Read Only"},   {mibdb::kAccessReadWrite, "Read Write"},
+    {mibdb::kAccessWriteOnly, "Write Only"}, {mibdb::kAccessReadCreate, "Read Create"}};
 
 } // namespace
 

@@ -22,8 +22,8 @@ public:
     virtual std::unique_ptr<SnmpQueryAgent> NewAgent() const = 0;
     // The SNMP version of the window's requests (0 v1, 1 v2c, 3 v3).
     virtual int agentVersion() const = 0;
-    // How long a reply may take at most, in ms.
-    virtual int ReplyWaitMs() const = 0;
+    // How long a reply to a request sent with these settings may take at most, in ms.
+    virtual int ReplyWaitMs(const QuerySettings& sent) const = 0;
     // The cell texts of the selected row (column 0 is the caption), empty when none.
     virtual std::vector<std::string> SelectedCells() const = 0;
     // A text in a panel of the window's status bar.

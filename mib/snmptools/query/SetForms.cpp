@@ -40,9 +40,10 @@ QLineEdit* GroupEdit(QWidget* parent, const char* caption, const char* groupName
     return e;
 }
 
-TRpnButton* DialogButton(QWidget* parent, const char* caption, const char* name, int left, int top, int width)
+mibprogress::TRpnButton* DialogButton(QWidget* parent, const char* caption, const char* name, int left, int top,
+                                      int width)
 {
-    auto* b = new TRpnButton(parent);
+    auto* b = new mibprogress::TRpnButton(parent);
     b->setObjectName(name);
     b->SetCaption(caption);
     b->SetNormalColor(10724259);
@@ -124,7 +125,7 @@ TSet_Form::~TSet_Form() = default;
 
 bool TSet_Form::busy() const
 {
-    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < query_.ReplyWaitMs();
+    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < replyWaitMs_;
 }
 
 void TSet_Form::SetClick()
@@ -172,6 +173,7 @@ void TSet_Form::SetClick()
         settings.readCommunity = plat::fromQ(ED_Read_Comm_Str->text());
         settings.writeCommunity = write;
         QPointer<TSet_Form> self(this);
+        replyWaitMs_ = query_.ReplyWaitMs(settings);
         sentAt_ = clock_->elapsed();
         agent_->Set({Row}, ItemKind::AsListed, 0, settings, [self](const QueryReply& r) {
             if (self)
@@ -350,7 +352,7 @@ void TSet_Table::FormCreate()
 
 bool TSet_Table::busy() const
 {
-    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < query_.ReplyWaitMs();
+    return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < replyWaitMs_;
 }
 
 void TSet_Table::SetBusy(bool on)
@@ -416,6 +418,7 @@ void TSet_Table::Send(ItemKind kind, int keyCount)
     if (!agent_)
         throw std::runtime_error("no SNMP layer");
     QuerySettings settings = query_.Settings();
+    replyWaitMs_ = query_.ReplyWaitMs(settings);
     QPointer<TSet_Table> self(this);
     agent_->Set(rows_, kind, keyCount, settings, [self](const QueryReply& r) {
         if (self)

@@ -20,7 +20,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
+namespace mibprogress {
 class TRpnButton;
+}
 
 namespace snmpquery {
 
@@ -39,8 +41,8 @@ public:
     QLineEdit* ED_Read_Comm_Str = nullptr;
     QLineEdit* ED_Write_Comm_Str = nullptr;
     QComboBox* ComboBox1 = nullptr;          // the value to set
-    TRpnButton* RpnButton1 = nullptr;        // Set
-    TRpnButton* RpnButton2 = nullptr;        // Cancel
+    mibprogress::TRpnButton* RpnButton1 = nullptr; // Set
+    mibprogress::TRpnButton* RpnButton2 = nullptr; // Cancel
 
     // The object to set: its entry with the instance's OID.
     snmpquery::QueryVar Row;
@@ -54,6 +56,7 @@ private:
     snmpquery::SetFormHost& query_;
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     qint64 sentAt_ = -1;
+    int replyWaitMs_ = 0; // of the request in flight
     std::unique_ptr<QElapsedTimer> clock_;
 };
 
@@ -74,8 +77,8 @@ public:
     QComboBox* combo(int column) const;
     QCheckBox* check(int column) const;
     QLabel* label(int column) const;
-    TRpnButton* FirstButton = nullptr;    // "Set All" / "Add All"
-    TRpnButton* SecondButton = nullptr;   // "Set Checked" / "Add Checked"
+    mibprogress::TRpnButton* FirstButton = nullptr;  // "Set All" / "Add All"
+    mibprogress::TRpnButton* SecondButton = nullptr; // "Set Checked" / "Add Checked"
 
     void SetAllClick();
     void SetCheckedClick();
@@ -108,6 +111,7 @@ private:
     std::vector<Column> columns_;
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     qint64 sentAt_ = -1;
+    int replyWaitMs_ = 0; // of the request in flight
     std::unique_ptr<QElapsedTimer> clock_;
 };
 

@@ -660,7 +660,7 @@ TEST(RpnButton, ClicksOnlyWhenReleasedOverItAndGivesItsModalResult)
 {
     plat::testing::ensureApplication();
     plat::Form form;
-    auto* b = new TRpnButton(form.client());
+    auto* b = new mibprogress::TRpnButton(form.client());
     form.showForm();
     int clicks = 0;
     b->OnClick = [&](QObject*) { ++clicks; };

@@ -10,6 +10,7 @@
 #include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/compiler/DbWriter.h>
 #include <mib/dbbuild/DatabasePaths.h>
+#include <mib/dbbuild/ModuleCatalogue.h>
 #include <mib/progress/ProgressForm.h>
 #include <mib/snmptools/query/OidTableForm.h>
 #include <mib/snmptools/query/QueryForm.h>
@@ -137,7 +138,7 @@ TMainForm::~TMainForm()
     delete Form_Find;
 }
 
-void TMainForm::setCompanions(TProgress_Form* progress, TModule_Edit_Form* moduleEdit, TAbout_Form* about)
+void TMainForm::setCompanions(mibprogress::TProgress_Form* progress, TModule_Edit_Form* moduleEdit, TAbout_Form* about)
 {
     progress_ = progress;
     moduleEdit_ = moduleEdit;
@@ -617,10 +618,10 @@ plat::db::Database& TMainForm::db()
 
 void TMainForm::LoadModuleList()
 {
-    const std::vector<mibc::CatalogueEntry> entries = mibc::ReadCatalogue(db());
+    const std::vector<mibdb::CatalogueEntry> entries = mibdb::ReadCatalogue(db());
     Module_Panel->items().beginUpdate();
     Module_Panel->items().clear();
-    for (const mibc::CatalogueEntry& e : entries) {
+    for (const mibdb::CatalogueEntry& e : entries) {
         plat::ListItem* item = Module_Panel->items().add();
         item->setCaption(e.moduleName);
         item->addSubItem(e.rootId);
@@ -953,7 +954,7 @@ bool TMainForm::CompileMibFile(const std::string& path)
 
 bool TMainForm::OverwriteModule(const std::string& m)
 {
-    if (mibc::IsBaseModuleName(m)) {
+    if (mibdb::IsBaseModuleName(m)) {
         plat::ShowMessage("You can't remove a built-in MIB");
         return false;
     }
@@ -967,9 +968,9 @@ bool TMainForm::OverwriteModule(const std::string& m)
 
 std::string TMainForm::StoredSourcePath(const std::string& m)
 {
-    const std::string source = mibc::ReadStoredSourceName(db(), m);
+    const std::string source = mibdb::ReadStoredSourceName(db(), m);
     // A name that leaves the source folder counts as missing.
-    if (!mibc::IsPlainFileName(source))
+    if (!mibdb::IsPlainFileName(source))
         return {};
     return mibdb::databasePaths().sourceFolder() + source;
 }
@@ -991,7 +992,7 @@ std::string TMainForm::LocateImport(const std::string& m)
 
 void TMainForm::RemoveModule(const std::string& m)
 {
-    if (mibc::IsBaseModuleName(m)) {
+    if (mibdb::IsBaseModuleName(m)) {
         plat::ShowMessage("You can't remove a built-in MIB");
         return;
     }
@@ -1004,7 +1005,7 @@ void TMainForm::RemoveModule(const std::string& m)
 void TMainForm::DropStoredModule(const std::string& m)
 {
     std::string error;
-    if (!mibc::RemoveStoredModule(db(), mibdb::databasePaths().sourceFolder(), m, &error)) {
+    if (!mibdb::RemoveStoredModule(db(), m, &error)) {
         plat::ShowMessage(error);
         return;
     }
@@ -1374,13 +1375,13 @@ void TMainForm::clearOutput()
 void TMainForm::beginProgress(const std::string& caption, int maximum)
 {
     if (progress_)
-        BeginProgress(progress_, caption, maximum);
+        mibprogress::BeginProgress(progress_, caption, maximum);
 }
 
 void TMainForm::stepProgress(int position)
 {
     if (progress_)
-        SetProgress(progress_, position);
+        mibprogress::SetProgress(progress_, position);
 }
 
 void TMainForm::endProgress()

@@ -32,7 +32,9 @@ class QSplitter;
 class QTabBar;
 class QToolBar;
 class QToolButton;
+namespace mibprogress {
 class TProgress_Form;
+}
 namespace snmpquery {
 class Tbrowser_form;
 }
@@ -72,7 +74,8 @@ public:
     ~TMainForm() override;
 
     // The windows created with the main window at start-up.
-    void setCompanions(TProgress_Form* progress, TModule_Edit_Form* moduleEdit, appwindows::TAbout_Form* about);
+    void setCompanions(mibprogress::TProgress_Form* progress, TModule_Edit_Form* moduleEdit,
+                       appwindows::TAbout_Form* about);
 
     // ---- components ----
     QWidget* Panel1 = nullptr;
@@ -102,7 +105,7 @@ public:
 
     // The tree search dialog, made with the window and kept for the whole run.
     TForm_Find* Form_Find = nullptr;
-    TProgress_Form* progressForm() const { return progress_; }
+    mibprogress::TProgress_Form* progressForm() const { return progress_; }
 
     // A menu item or tool button by its caption or hint ("&Compile...", "Delete MIB", "Compile" ...).
     QAction* action(const std::string& name) const;
@@ -264,7 +267,7 @@ private:
 
     std::vector<std::string> args_;
     std::map<std::string, QAction*> actions_;
-    TProgress_Form* progress_ = nullptr;
+    mibprogress::TProgress_Form* progress_ = nullptr;
     TModule_Edit_Form* moduleEdit_ = nullptr;
     appwindows::TAbout_Form* about_ = nullptr;
     std::unique_ptr<mibc::Compiler> compiler_;

@@ -24,9 +24,9 @@ QLabel* BlueLabel(QWidget* parent, const char* text, int x, int y)
     return l;
 }
 
-TRpnButton* DialogButton(QWidget* parent, const char* caption, int x, int y)
+mibprogress::TRpnButton* DialogButton(QWidget* parent, const char* caption, int x, int y)
 {
-    auto* b = new TRpnButton(parent);
+    auto* b = new mibprogress::TRpnButton(parent);
     b->SetCaption(caption);
     QFont f = b->font();
     f.setPixelSize(13);

@@ -8,7 +8,9 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
+namespace mibprogress {
 class TRpnButton;
+}
 
 namespace kelvrin {
 
@@ -22,8 +24,8 @@ public:
     QLabel* Label2 = nullptr;
     QLineEdit* Edit2 = nullptr;   // the path the user gives
     QToolButton* BitBtn1 = nullptr;
-    TRpnButton* Ok_RpnButton = nullptr;
-    TRpnButton* Cancel_RpnButton = nullptr;
+    mibprogress::TRpnButton* Ok_RpnButton = nullptr;
+    mibprogress::TRpnButton* Cancel_RpnButton = nullptr;
 
     // The folder the file choice starts in (the main window's start folder).
     std::string initialDir;

@@ -62,7 +62,7 @@ std::optional<int> TKelvrinStartUp::Start(const std::vector<std::string>& args)
     splash->repaint();
     try {
         MainForm = new TMainForm(args);
-        Progress = new TProgress_Form();
+        Progress = new mibprogress::TProgress_Form();
         ModuleEdit = new TModule_Edit_Form();
         About = new TAbout_Form();
         Form_Message = new TForm_Message();

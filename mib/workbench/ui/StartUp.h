@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace mibprogress {
 class TProgress_Form;
+}
 
 namespace appwindows {
 class TAbout_Form;
@@ -31,7 +33,7 @@ public:
     std::optional<int> Start(const std::vector<std::string>& args);
 
     TMainForm* MainForm = nullptr;
-    TProgress_Form* Progress = nullptr;
+    mibprogress::TProgress_Form* Progress = nullptr;
     TModule_Edit_Form* ModuleEdit = nullptr;
     appwindows::TAbout_Form* About = nullptr;
     appwindows::TForm_Message* Form_Message = nullptr; // "Confirm": made with the other forms, never shown

@@ -1,17 +1,8 @@
 #include "ModuleRegistry.h"
 
-namespace netmgr {
+#include <plat/Rtl.h>
 
-std::string TrimBlanks(const std::string& text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
+namespace netmgr {
 
 std::array<std::string, 4> SplitModuleDescription(const std::string& data)
 {
@@ -31,10 +22,10 @@ std::array<std::string, 4> SplitModuleDescription(const std::string& data)
 std::size_t ApplyModuleDescription(std::vector<ModuleRow>& rows, const std::string& name,
                                    const std::string& data)
 {
-    const std::string trimmedName = TrimBlanks(name);
+    const std::string trimmedName = plat::Trim(name);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (TrimBlanks(rows[i].OID) == trimmedName) {
-            auto tokens = SplitModuleDescription(TrimBlanks(data));
+        if (plat::Trim(rows[i].OID) == trimmedName) {
+            auto tokens = SplitModuleDescription(plat::Trim(data));
             rows[i].DeviceRole = tokens[0];
             rows[i].ModuleName = tokens[1];
             rows[i].WebPath = tokens[2];

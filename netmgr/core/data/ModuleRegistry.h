@@ -22,9 +22,6 @@ struct ModuleRow {
     std::string CompanyName;  // 128
 };
 
-// Text without leading and trailing blanks and control characters.
-std::string TrimBlanks(const std::string& text);
-
 // The first four tokens of a description: runs of characters between ";" separators; several
 // separators in a row count as one, separators at the start are skipped, missing tokens are empty.
 std::array<std::string, 4> SplitModuleDescription(const std::string& data);

@@ -6,6 +6,7 @@
 
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/Rtl.h>
 #include <plat/Settings.h>
 #include <plat/Text.h>
 #include <plat/db/Dataset.h>
@@ -292,16 +293,16 @@ int SyncModuleRegistry(Database& db, plat::Registry& registry)
             if (!table.active())
                 table.open();
             // The same rule as ApplyModuleDescription, on the table's rows.
-            const std::string trimmedName = TrimBlanks(name);
+            const std::string trimmedName = plat::Trim(name);
             bool found = false;
             for (table.first(); !table.eof(); table.next()) {
-                if (TrimBlanks(table.fieldByName("OID").asString()) == trimmedName) {
+                if (plat::Trim(table.fieldByName("OID").asString()) == trimmedName) {
                     found = true;
                     break;
                 }
             }
             if (found) {
-                const auto tokens = SplitModuleDescription(TrimBlanks(data));
+                const auto tokens = SplitModuleDescription(plat::Trim(data));
                 table.edit();
                 table.fieldByName("DeviceRole").setAsString(tokens[0]);
                 table.fieldByName("ModuleName").setAsString(tokens[1]);

@@ -4,6 +4,7 @@
 
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/Rtl.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -85,8 +86,8 @@ void NodeIconRegistry::LoadNodeIcons(const std::string& bitmapsPath, const std::
     LoadCompanyIcons(BuiltInIconCount, bitmapsPath, companyNames, loader);
 
     for (const ModuleRow& row : moduleRows) {
-        const std::string oid = TrimBlanks(row.OID);
-        const std::string iconColumn = TrimBlanks(row.ICON);
+        const std::string oid = plat::Trim(row.OID);
+        const std::string iconColumn = plat::Trim(row.ICON);
         const std::string registered = iconPathOf ? iconPathOf(oid) : std::string();
         std::string name;
         std::string iconFile;
@@ -140,9 +141,9 @@ int NodeIconRegistry::LoadCompanyIcons(int index, const std::string& bitmapsPath
 
 int NodeIconRegistry::GetImageIndexForOID(const std::string& sysObjectID) const
 {
-    const std::string wanted = TrimBlanks(sysObjectID);
+    const std::string wanted = plat::Trim(sysObjectID);
     for (std::size_t i = 0; i < items_.size(); ++i)
-        if (TrimBlanks(items_[i]->GetOID()) == wanted)
+        if (plat::Trim(items_[i]->GetOID()) == wanted)
             return int(i);
     return GeneralSnmpDeviceIcon;
 }

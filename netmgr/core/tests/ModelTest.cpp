@@ -4,6 +4,7 @@
 #include <netmgr/core/data/NodeIcons.h>
 #include <netmgr/core/data/NodeTree.h>
 #include <plat/Registry.h>
+#include <plat/Rtl.h>
 #include <tests/support/TestSupport.h>
 
 #include <QImage>
@@ -140,7 +141,7 @@ TEST(ModuleRegistryTest, DescriptionTokens)
     EXPECT_EQ(SplitModuleDescription("a;;b"), (T{"a", "b", "", ""}));
     EXPECT_EQ(SplitModuleDescription(";;lead;x"), (T{"lead", "x", "", ""}));
     EXPECT_EQ(SplitModuleDescription(""), (T{"", "", "", ""}));
-    EXPECT_EQ(TrimBlanks(" \t x y\r\n"), "x y");
+    EXPECT_EQ(plat::Trim(" \t x y\r\n"), "x y");
 }
 
 TEST(ModuleRegistryTest, MatchUpdatesAndNewRowsAppend)

@@ -13,6 +13,7 @@
 #include <plat/Paths.h>
 #include <plat/Process.h>
 #include <plat/QtText.h>
+#include <plat/Rtl.h>
 #include <plat/Settings.h>
 #include <plat/WindowDirectory.h>
 
@@ -217,7 +218,7 @@ void TmainForm::StartBrowser(const std::string& target)
 
 void TmainForm::RunDeviceModule(const CNode& node)
 {
-    const std::string oid = TrimBlanks(node.GetSysObjectID());
+    const std::string oid = plat::Trim(node.GetSysObjectID());
     auto offerDownload = [this] {
         if (plat::messageBox(kDownloadOffer, {}, plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
             return;

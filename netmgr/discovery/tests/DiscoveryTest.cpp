@@ -258,6 +258,35 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     EXPECT_EQ(2u, relations.size());
 }
 
+// A network database whose module table cannot be read: the found devices still come in, their
+// module unknown, and the error is said once in the message pane.
+TEST_F(DiscoveryTest, UnreadableModuleTableIsSaidAndLeavesTheModuleUnknown)
+{
+    Peers peers(*network_);
+    netmgrtest::Installation inst;
+    WriteFiles(inst);
+    SeedCoreDevice(inst.db);
+    plat::testing::ScriptedResponder r;
+    auto form = StartMainWindow(inst.db, r);
+    auto* engine = EngineOf(*form);
+    ASSERT_NE(nullptr, engine);
+    inst.db.execute("drop table DeviceUtilitiesMapTab");
+
+    engine->ActivePage = DiscoverPage::Snmp;
+    engine->BT_DiscoverClick();
+    EXPECT_EQ(kSweepDone, engine->SweepState);
+    const auto lines = PaneLines(form->msgList);
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Device modules unreadable: ", 0) == 0 && l.find("DeviceUtilitiesMapTab") != std::string::npos;
+    });
+    EXPECT_EQ(1, said) << ::testing::PrintToString(lines);
+    plat::TreeNode* node = FindNode(form->TreeViewForm->Tree(), [](plat::TreeNode*, netmgr::CNode* c) {
+        return c && c->IsDevice() && c->GetIPAddress() == Addr(12);
+    });
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ("Unknown", static_cast<netmgr::CNode*>(node->data())->GetModuleName());
+}
+
 TEST(DirectedBroadcast, ClassfulWideningAndTheEnd)
 {
     const std::vector<uint32_t> local = {*netmgr::ParseAddress("10.20.30.40"), *netmgr::ParseAddress("172.16.5.1"),

@@ -38,6 +38,23 @@ inline std::string replaceFirst(std::string text, std::string_view what, std::st
     return text;
 }
 
+// TEXT without the characters of CHARS at its start and its end. (The class library's rule, every
+// character up to the blank, is plat::Trim of plat/Rtl.h.)
+inline std::string_view trimmed(std::string_view text, std::string_view chars)
+{
+    const std::size_t first = text.find_first_not_of(chars);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(chars) - first + 1);
+}
+
+// TEXT without the characters of CHARS at its start.
+inline std::string_view trimmedLeft(std::string_view text, std::string_view chars)
+{
+    const std::size_t first = text.find_first_not_of(chars);
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
 // Whether every character of TEXT is a decimal digit (true for an empty text).
 inline bool allDigits(std::string_view text)
 {

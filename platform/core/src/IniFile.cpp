@@ -17,15 +17,6 @@ namespace {
 // Blanks around names and values, as the profile functions skip them (a stray CR included).
 constexpr std::string_view kBlanks = " \t\r\v\f\x1a";
 
-std::string_view trim(std::string_view s)
-{
-    std::size_t b = s.find_first_not_of(kBlanks);
-    if (b == std::string_view::npos)
-        return {};
-    std::size_t e = s.find_last_not_of(kBlanks);
-    return s.substr(b, e - b + 1);
-}
-
 // A section with this many keys or more finds them through an index.
 constexpr std::size_t kIndexFrom = 16;
 
@@ -58,14 +49,14 @@ IniDocument IniDocument::parse(std::string_view text)
             raw.remove_suffix(1);
         Line line;
         line.raw = std::string(raw);
-        std::string_view t = trim(raw);
+        std::string_view t = trimmed(raw, kBlanks);
         if (t.empty() || t.front() == ';') {
             line.kind = Line::Kind::Other;
         } else if (t.front() == '[') {
             line.kind = Line::Kind::Section;
             std::string_view inner = t.substr(1);
             std::size_t close = inner.find(']');
-            line.name = std::string(trim(close == std::string_view::npos ? inner : inner.substr(0, close)));
+            line.name = std::string(trimmed(close == std::string_view::npos ? inner : inner.substr(0, close), kBlanks));
             doc.sectionIndex_.try_emplace(lowerText(line.name), doc.sections_.size());
             doc.sections_.push_back(Section{std::move(line), {}, {}});
             continue;
@@ -75,8 +66,8 @@ IniDocument IniDocument::parse(std::string_view text)
             if (eq == std::string_view::npos) {
                 line.name = std::string(t);
             } else {
-                line.name = std::string(trim(t.substr(0, eq)));
-                std::string_view v = trim(t.substr(eq + 1));
+                line.name = std::string(trimmed(t.substr(0, eq), kBlanks));
+                std::string_view v = trimmed(t.substr(eq + 1), kBlanks);
                 if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                     v = v.substr(1, v.size() - 2);
                 line.value = std::string(v);
@@ -127,7 +118,7 @@ void IniDocument::Section::indexKeys()
 
 std::ptrdiff_t IniDocument::Section::find(std::string_view key) const
 {
-    std::string_view want = trim(key);
+    std::string_view want = trimmed(key, kBlanks);
     if (entries >= kIndexFrom) {
         auto it = keyIndex.find(lowerText(std::string(want)));
         return it == keyIndex.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
@@ -152,7 +143,7 @@ void IniDocument::indexSections()
 
 const IniDocument::Section* IniDocument::findSection(std::string_view section) const
 {
-    auto it = sectionIndex_.find(lowerText(std::string(trim(section))));
+    auto it = sectionIndex_.find(lowerText(std::string(trimmed(section, kBlanks))));
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -212,8 +203,8 @@ std::vector<std::pair<std::string, std::string>> IniDocument::values(std::string
 
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string_view sec = trim(section);
-    std::string_view k = trim(key);
+    std::string_view sec = trimmed(section, kBlanks);
+    std::string_view k = trimmed(key, kBlanks);
     if (sec.empty() || hasLineBreak(sec) || sec.find(']') != std::string_view::npos)
         throw std::invalid_argument(fmt::format("invalid section name \"{}\"", section));
     if (k.empty() || hasLineBreak(k) || k.find('=') != std::string_view::npos || k.front() == '[' ||
@@ -272,7 +263,7 @@ bool IniDocument::eraseSection(std::string_view section)
 {
     if (findSection(section) == nullptr)
         return false;
-    const std::string want = lowerText(std::string(trim(section)));
+    const std::string want = lowerText(std::string(trimmed(section, kBlanks)));
     std::vector<Section> kept;
     kept.reserve(sections_.size());
     for (std::size_t i = 0; i < sections_.size(); ++i)
@@ -320,7 +311,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 std::int32_t IniFile::readInteger(std::string_view section, std::string_view key, std::int32_t def) const
 {
     std::string s = readString(section, key, {});
-    std::string_view t = trim(s);
+    std::string_view t = trimmed(s, kBlanks);
     if (t.empty())
         return def;
     bool negative = false;

@@ -37,13 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
                             (void)f.asLargeInt();
                             (void)f.asFloat();
                         } catch (const DbError&) {
+                            // A field that is no number is a refusal the fuzzer expects.
                         }
                     }
                 t.locate(t.fields(0).name(), {"x"}, {.caseInsensitive = true});
             } catch (const DbError&) {
+                // A table the file's schema cannot open is refused; the next one is tried.
             }
         }
     } catch (const DbError&) {
+        // A file that is no database is refused: what the fuzzer looks for is a crash, not this.
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
     return 0;

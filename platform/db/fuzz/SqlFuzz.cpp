@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     try {
         (void)plat::db::translateSql(std::string(reinterpret_cast<const char*>(data), size));
     } catch (const plat::db::DbError&) {
+        // Text that is no statement is refused; only a crash is a finding.
     }
     return 0;
 }

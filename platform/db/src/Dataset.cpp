@@ -1,6 +1,7 @@
 #include "Internal.h"
 
 #include <plat/Paths.h>
+#include <plat/Text.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 #include <plat/db/Sql.h>
@@ -31,17 +32,12 @@ bool isNumericType(FieldType t)
            t == FieldType::Boolean || t == FieldType::DateTime;
 }
 
-std::string trimmed(const std::string& s)
-{
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+// The blanks a number or a truth value may have around it.
+constexpr std::string_view kBlanks = " \t\r\n";
 
 bool parseInt(const std::string& text, std::int64_t& out)
 {
-    const std::string s = trimmed(text);
+    const std::string s(plat::trimmed(text, kBlanks));
     if (s.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -53,7 +49,7 @@ bool parseInt(const std::string& text, std::int64_t& out)
 
 bool parseDouble(const std::string& text, double& out)
 {
-    const std::string s = trimmed(text);
+    const std::string s(plat::trimmed(text, kBlanks));
     if (s.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -88,8 +84,10 @@ double valueNumber(const Value& v)
     if (v.isFloat()) return v.number();
     const std::string s = v.isText() ? v.text() : std::string(v.bytes().begin(), v.bytes().end());
     double d = 0;
-    if (plat::sameText(trimmed(s), "True")) return 1.0;
-    if (plat::sameText(trimmed(s), "False")) return 0.0;
+    if (plat::sameText(plat::trimmed(s, kBlanks), "True"))
+        return 1.0;
+    if (plat::sameText(plat::trimmed(s, kBlanks), "False"))
+        return 0.0;
     if (!parseDouble(s, d)) throw DbError(fmt::format("'{}' is not a valid floating point value", s));
     return d;
 }
@@ -106,8 +104,10 @@ std::int64_t valueInteger(const Value& v)
     const std::string s = v.isText() ? v.text() : std::string(v.bytes().begin(), v.bytes().end());
     std::int64_t i = 0;
     if (parseInt(s, i)) return i;
-    if (plat::sameText(trimmed(s), "True")) return 1;
-    if (plat::sameText(trimmed(s), "False")) return 0;
+    if (plat::sameText(plat::trimmed(s, kBlanks), "True"))
+        return 1;
+    if (plat::sameText(plat::trimmed(s, kBlanks), "False"))
+        return 0;
     throw DbError(fmt::format("'{}' is not a valid integer value", s));
 }
 
@@ -188,7 +188,8 @@ Value convertForField(const FieldDef& def, const Value& v)
         }
     case FieldType::SmallInt:
     case FieldType::Integer: {
-        if (v.isText() && trimmed(v.text()).empty()) return Value();
+        if (v.isText() && plat::trimmed(v.text(), kBlanks).empty())
+            return Value();
         if (v.isFloat() && v.number() != std::floor(v.number()))
             throw DbError(fmt::format("'{}' is not a valid integer value", numberText(v.number())));
         const std::int64_t i = valueInteger(v);
@@ -200,11 +201,13 @@ Value convertForField(const FieldDef& def, const Value& v)
         return Value(static_cast<long long>(i));
     }
     case FieldType::Boolean:
-        if (v.isText() && trimmed(v.text()).empty()) return Value();
+        if (v.isText() && plat::trimmed(v.text(), kBlanks).empty())
+            return Value();
         return Value(static_cast<long long>(valueInteger(v) != 0 ? 1 : 0));
     case FieldType::Float:
     case FieldType::DateTime:
-        if (v.isText() && trimmed(v.text()).empty()) return Value();
+        if (v.isText() && plat::trimmed(v.text(), kBlanks).empty())
+            return Value();
         return Value(valueNumber(v));
     }
     return v;
@@ -540,6 +543,8 @@ Table::~Table()
         if (active() && state_ != DatasetState::Browse) cancel();
         close();
     } catch (...) {
+        // A destructor throws nothing: a table that cannot be closed cleanly is let go as it is,
+        // its unposted edit dropped, as a cancel would drop it.
     }
     if (master_) master_->unregisterDetail(this);
 }
@@ -1027,7 +1032,8 @@ int Query::execute()
     if (!db_.connected()) throw DbError("Database is not open");
     close();
     parse();
-    if (trimmed(translated_).empty()) throw DbError("No SQL statement to execute");
+    if (plat::trimmed(translated_, kBlanks).empty())
+        throw DbError("No SQL statement to execute");
     detail::Statement st(db_.handle(), translated_);
     bindParams(st, paramOrder_, params_);
     while (st.step()) {
@@ -1039,7 +1045,8 @@ int Query::execute()
 void Query::load(std::vector<FieldDef>& defs, std::vector<Row>& rows)
 {
     parse();
-    if (trimmed(translated_).empty()) throw DbError("No SQL statement to open");
+    if (plat::trimmed(translated_, kBlanks).empty())
+        throw DbError("No SQL statement to open");
     cursor_.reset();
     auto statement = std::make_unique<detail::Statement>(db_.handle(), translated_);
     detail::Statement& st = *statement;

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     } catch (const plat::EConvertError&) {
+        // Text the conversions refuse is expected input; only a crash is a finding.
     }
     return 0;
 }

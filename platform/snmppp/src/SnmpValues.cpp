@@ -40,14 +40,8 @@ bool readUnsigned(std::string_view text, std::uint64_t max, std::uint64_t& out)
     return true;
 }
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
+// The white space a value text is trimmed of (C's isspace).
+constexpr std::string_view kSpaces = " \t\n\v\f\r";
 
 bool parseDottedQuad(const std::string& text, unsigned char out[4])
 {
@@ -202,7 +196,7 @@ OctetStr OctetStr::from_hex_string(std::string_view hex)
 TimeTicks::TimeTicks(std::string_view text)
 {
     valid_ = false;
-    std::string_view s = trim(text);
+    std::string_view s = plat::trimmed(text, kSpaces);
     std::uint64_t v = 0;
     if (readUnsigned(s, 0xFFFFFFFFu, v)) {
         ticks_ = std::uint32_t(v);
@@ -215,7 +209,7 @@ TimeTicks::TimeTicks(std::string_view text)
     if (space != std::string_view::npos) {
         if (!readUnsigned(s.substr(0, space), 100000, days))
             return;
-        s = trim(s.substr(space + 1));
+        s = plat::trimmed(s.substr(space + 1), kSpaces);
         if (s.starts_with("days"))
             s.remove_prefix(4);
         else if (s.starts_with("day"))
@@ -224,7 +218,7 @@ TimeTicks::TimeTicks(std::string_view text)
             return;
         if (!s.empty() && s.front() == ',')
             s.remove_prefix(1);
-        s = trim(s);
+        s = plat::trimmed(s, kSpaces);
     }
     std::uint64_t parts[4] = {0, 0, 0, 0};
     const char* units[4] = {"h", "m", "s", "th"};
@@ -288,7 +282,7 @@ Counter64 Counter64::from_long_double(long double v)
 Counter64 Counter64::from_string(std::string_view text)
 {
     std::uint64_t v = 0;
-    if (!readUnsigned(trim(text), ~std::uint64_t(0), v)) {
+    if (!readUnsigned(plat::trimmed(text, kSpaces), ~std::uint64_t(0), v)) {
         Counter64 bad;
         bad.valid_ = false;
         return bad;

@@ -1,6 +1,7 @@
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
 #include <plat/QtText.h>
+#include <plat/Text.h>
 
 #include <QBuffer>
 #include <QColor>
@@ -26,14 +27,8 @@ namespace {
 // The list of what the install step wrote: "<file> <sha256 of its content>" per line.
 constexpr const char* kManifestName = ".installed";
 
-std::string Trimmed(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return std::string(s.substr(first, last - first + 1));
-}
+// What a line and its fields are trimmed of.
+constexpr std::string_view kBlanks = " \t\r";
 
 std::string Hash(const QByteArray& bytes)
 {
@@ -141,7 +136,7 @@ std::vector<PictureRow> readPictureTable(const std::string& path)
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        const std::string trimmed = Trimmed(line);
+        const std::string trimmed(plat::trimmed(line, kBlanks));
         if (trimmed.empty() || trimmed[0] == '#')
             continue;
         auto fail = [&](const std::string& why) {
@@ -151,7 +146,7 @@ std::vector<PictureRow> readPictureTable(const std::string& path)
         std::istringstream parts(trimmed);
         std::string field;
         while (std::getline(parts, field, '|'))
-            fields.push_back(Trimmed(field));
+            fields.emplace_back(plat::trimmed(field, kBlanks));
         if (fields.size() != 3)
             fail("expected \"file | size | theme picture\"");
         PictureRow row{fields[0], 0, fields[2], number};

@@ -41,7 +41,7 @@ protected:
     std::pair<int, int> clickOk()
     {
         plat::testing::clickButton(*dialog, "OK");
-        auto* progress = dialog->findChild<TProgress_Form*>();
+        auto* progress = dialog->findChild<mibprogress::TProgress_Form*>();
         if (!progress)
             return {-1, -1};
         return {progress->ProgressBar1->Progress(), progress->ProgressBar1->MaxValue()};
@@ -99,7 +99,7 @@ TEST_F(FirstRun, OkBuildsTheDatabase)
     EXPECT_FALSE(endedWith.has_value());
     EXPECT_TRUE(responder.messages().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(dialog->findChild<TProgress_Form*>(), nullptr);   // closed and freed
+    EXPECT_EQ(dialog->findChild<mibprogress::TProgress_Form*>(), nullptr); // closed and freed
 
     orvtest::RunResult r = orvtest::run({"sqlite3", dir.file("smidb.mdb"), "SELECT Module_Name FROM MetaBase ORDER BY rowid;"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -142,7 +142,7 @@ TEST_F(FirstRun, AFailedBuildIsReportedAndCanBeRunAgain)
     ASSERT_EQ(responder.messages().size(), 1u);
     EXPECT_FALSE(endedWith.has_value());
     EXPECT_TRUE(dialog->isVisible());
-    auto* progress = dialog->findChild<TProgress_Form*>();
+    auto* progress = dialog->findChild<mibprogress::TProgress_Form*>();
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_FALSE(plat::fileExists(dir.file("smidb.mdb")));

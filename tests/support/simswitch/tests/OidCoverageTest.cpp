@@ -22,7 +22,8 @@ struct ModuleData {
     std::vector<modules::ModuleTable> tables;
 };
 
-std::string trimmed(std::string s)
+// An OID as Net-SNMP's tools print it (".1.3.6..."), without its leading dot and trailing blanks.
+std::string oidText(std::string s)
 {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
         s.pop_back();
@@ -57,7 +58,7 @@ std::pair<std::string, std::string> answered(const std::string& tool, const std:
     const size_t colon = r.out.find(':', eq);
     if (eq == std::string::npos || colon == std::string::npos)
         return {"unreadable: " + r.out, ""};
-    return {trimmed(r.out.substr(0, eq)), r.out.substr(eq + 3, colon - eq - 3)};
+    return {oidText(r.out.substr(0, eq)), r.out.substr(eq + 3, colon - eq - 3)};
 }
 
 void expectObject(const std::string& tool, const std::string& request, const std::string& expected, bool prefix,

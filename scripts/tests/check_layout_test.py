@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""The layout check (scripts/check_layout.py) on small planted source trees: each rule finds what is
+planted against it, and leaves alone what it allows. Run by CTest (source_layout_check_test)."""
+import contextlib
+import io
+import os
+import sys
+import tempfile
+import textwrap
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import check_layout  # noqa: E402
+
+
+class PlantedTree(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.root = self.dir.name
+        # A small library that keeps every rule.
+        self.plant('mib/lib/Lib.h', '''
+            #pragma once
+            class QWidget;
+            namespace mibdb {
+            struct Row {
+                int a = 0;
+            };
+            int Count();
+            } // namespace mibdb
+            ''')
+        self.plant('mib/lib/Lib.cpp', '''
+            #include "Lib.h"
+
+            #include <plat/Text.h>
+
+            namespace {
+            int Helper() { return 1; }
+            } // namespace
+
+            int mibdb::Count()
+            {
+                try {
+                    return Helper();
+                } catch (const std::exception& e) {
+                    // Said by the caller.
+                    throw;
+                } catch (...) {
+                    // A count that cannot be made is none.
+                }
+                return 0;
+            }
+            ''')
+        self.plant('platform/core/plat/Text.h', '''
+            #pragma once
+            #include <string_view>
+            namespace plat {
+            inline std::string_view trimmed(std::string_view text, std::string_view chars) { return text; }
+            } // namespace plat
+            ''')
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def plant(self, path, text):
+        full = os.path.join(self.root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, 'w', encoding='utf-8') as f:
+            f.write(textwrap.dedent(text).lstrip('\n'))
+
+    def findings(self):
+        checker = check_layout.Checker(self.root)
+        with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
+            status = checker.run()
+        self.assertEqual(status, 1 if checker.errors else 0)
+        return checker.errors
+
+    def test_a_tree_that_keeps_the_rules_passes(self):
+        self.assertEqual(self.findings(), [])
+
+    def test_an_empty_catch_is_a_finding_one_with_a_comment_is_not(self):
+        self.plant('netmgr/core/data/Store.cpp', '''
+            namespace netmgr {
+            int Load()
+            {
+                try {
+                    return Read();
+                } catch (const std::exception&) {
+                }
+                const char* text = "catch (...) {}"; // catch (...) {}
+                /* } catch (...) {} */
+                try {
+                    return Read();
+                } catch (...) { /* the default stays */ }
+                return 0;
+            }
+            } // namespace netmgr
+            ''')
+        self.plant('mib/compiler/fuzz/ParseFuzz.cpp', '''
+            extern "C" int LLVMFuzzerTestOneInput(const char* data, int size)
+            {
+                try { Parse(data, size); } catch (const Abort&) {}
+                return 0;
+            }
+            ''')
+        findings = self.findings()
+        self.assertEqual(len(findings), 2, findings)
+        self.assertTrue(findings[0].startswith('netmgr/core/data/Store.cpp:6: an empty catch'), findings)
+        self.assertTrue(findings[1].startswith('mib/compiler/fuzz/ParseFuzz.cpp:3: an empty catch'), findings)
+
+    def test_a_library_outside_a_namespace_is_a_finding(self):
+        self.plant('mib/progress/Gauge.h', '''
+            #pragma once
+            #include <QWidget>
+            class QPainter;
+            class TGauge : public QWidget {
+                Q_OBJECT
+            };
+            enum class Kind { A, B };
+            ''')
+        self.plant('mib/progress/Gauge.cpp', '''
+            #include "Gauge.h"
+            void BeginGauge(TGauge* g, int maximum)
+            {
+            }
+            void mibprogress::TGauge::paint()
+            {
+            }
+            template <>
+            struct fmt::formatter<mibprogress::Kind> {
+            };
+            ''')
+        # Tests, benchmarks and a program's main file may define at file scope.
+        self.plant('mib/progress/tests/GaugeTest.cpp', 'class Gui {};\nTEST(Gauge, Paints) {}\n')
+        self.plant('mib/progress/tests/Fixture.h', '#pragma once\nclass GaugeTest : public ::testing::Test {};\n')
+        self.plant('mib/workbench/Kelvrin.cpp', 'struct Args {};\nint main(int argc, char** argv)\n{\n}\n')
+        self.assertEqual(self.findings(), [
+            'mib/progress/Gauge.cpp:3: function BeginGauge is outside a namespace: every library is in one '
+            '(CONTRIBUTING.md)',
+            'mib/progress/Gauge.h:4: class TGauge is outside a namespace: every library is in one (CONTRIBUTING.md)',
+            'mib/progress/Gauge.h:7: enum Kind is outside a namespace: every library is in one (CONTRIBUTING.md)',
+        ])
+
+    def test_a_private_trim_helper_is_a_finding(self):
+        self.plant('mib/tree/TreeData.cpp', '''
+            #include <plat/Text.h>
+            namespace mibtree {
+            namespace {
+            std::string LTrim(const std::string& s)
+            {
+                return std::string(plat::trimmedLeft(s, " "));
+            }
+            } // namespace
+            std::string Shown(const QString& q, const std::string& s)
+            {
+                auto trim = [](std::string_view v) { return v; };
+                if (Trimmed(s).empty()) {
+                }
+                return q.trimmed().toStdString() + LTrim(s);
+            }
+            } // namespace mibtree
+            ''')
+        self.assertEqual(self.findings(), [
+            'mib/tree/TreeData.cpp:4: LTrim: a private trim helper; use plat::Trim (plat/Rtl.h) or plat::trimmed '
+            '(plat/Text.h)',
+            'mib/tree/TreeData.cpp:11: trim: a private trim helper; use plat::Trim (plat/Rtl.h) or plat::trimmed '
+            '(plat/Text.h)',
+        ])
+
+    def test_the_programs_stand_side_by_side(self):
+        self.plant('mib/lib/Uses.cpp', '#include <netmgr/core/data/Store.h>\n')
+        self.plant('netmgr/core/data/Store.h', '#pragma once\n')
+        self.assertEqual(self.findings(), [
+            'mib/lib/Uses.cpp:1: include between mib/ and netmgr/ (netmgr/core/data/Store.h): the programs stand '
+            'side by side',
+        ])
+
+
+if __name__ == '__main__':
+    unittest.main()
