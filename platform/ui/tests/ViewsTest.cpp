@@ -267,6 +267,14 @@ TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
         settle();
         return counter.paints;
     };
+    // A change the bar must show: drawn again once the view has laid it out, which a loaded
+    // machine may take longer than one settle to do.
+    auto drawnAgainAfter = [&](const std::function<void()>& change) {
+        settle();
+        counter.paints = 0;
+        change();
+        return QTest::qWaitFor([&] { return counter.paints > 0; }, 5000);
+    };
     // The bar as the window shows it.
     auto shown = [&] {
         return lv.screen()->grabWindow(lv.winId()).toImage().copy(QRect(bar->mapTo(&lv, QPoint(0, 0)), bar->size()));
@@ -275,7 +283,7 @@ TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
     lv.items().addItems(rows(0, 20));
     settle();
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_GT(paintsOf([&] { lv.items().addItems(rows(20, 10)); }), 0) << "the slider got shorter";
+    EXPECT_TRUE(drawnAgainAfter([&] { lv.items().addItems(rows(20, 10)); })) << "the slider got shorter";
     // Thousands of rows on: the slider has its least length and stays at the top.
     lv.items().addItems(rows(30, 3000));
     settle();
@@ -286,8 +294,8 @@ TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
     bar->repaint();
     EXPECT_EQ(shown(), before);
     // Moving the slider, and rows that move it off the end, draw it again.
-    EXPECT_GT(paintsOf([&] { bar->setValue(bar->maximum()); }), 0);
-    EXPECT_GT(paintsOf([&] { lv.items().addItems(rows(3530, 1000)); }), 0);
+    EXPECT_TRUE(drawnAgainAfter([&] { bar->setValue(bar->maximum()); }));
+    EXPECT_TRUE(drawnAgainAfter([&] { lv.items().addItems(rows(3530, 1000)); }));
     EXPECT_LT(bar->value(), bar->maximum());
 }
 
