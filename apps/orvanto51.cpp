@@ -151,6 +151,8 @@ int main(int argc, char** argv)
     });
     app.exec();
     registration.reset();
+    // Trap mail lines that could be kept nowhere make the status 1.
+    const bool mailKept = window->EndTrapMail();
     delete window;
-    return 0;
+    return mailKept ? 0 : 1;
 }

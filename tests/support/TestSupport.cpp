@@ -223,11 +223,11 @@ void Process::stop()
     pid_ = -1;
 }
 
-int Process::terminate(std::chrono::milliseconds wait)
+int Process::terminate(std::chrono::milliseconds wait, int signal)
 {
     if (pid_ <= 0)
         return -1;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     const auto until = std::chrono::steady_clock::now() + wait;
     int status = 0;
     while (std::chrono::steady_clock::now() < until) {

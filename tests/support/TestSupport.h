@@ -4,6 +4,7 @@
 // network namespace the test runs in (see netns-run). Every process is stopped by its owner's
 // destructor, also when the test fails.
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <optional>
@@ -76,9 +77,10 @@ public:
     bool running() const;
     int pid() const { return pid_; }
     void stop();
-    // Sends SIGTERM to the process alone and waits up to `wait` for it to end: its exit code, 128
-    // plus the signal that ended it, or -1 when it did not end in time (it is then stopped).
-    int terminate(std::chrono::milliseconds wait);
+    // Sends SIGTERM (or `signal`) to the process alone and waits up to `wait` for it to end: its
+    // exit code, 128 plus the signal that ended it, or -1 when it did not end in time (it is then
+    // stopped).
+    int terminate(std::chrono::milliseconds wait, int signal = SIGTERM);
     // Sends SIGSTOP / SIGCONT (a frozen agent receives but never answers).
     void pause();
     void resume();
