@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -223,23 +224,62 @@ void Process::stop()
     pid_ = -1;
 }
 
-int Process::terminate(std::chrono::milliseconds wait, int signal)
+int Process::terminate(std::chrono::milliseconds wait)
 {
+    return endBySignal(SIGTERM, wait).status;
+}
+
+namespace {
+
+// Seconds of processor time (user and system) process `pid` has used so far.
+double cpuSecondsOf(int pid)
+{
+    std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    // After the name: state is field 3, utime 14 and stime 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoll(field);
+        else if (i == 15)
+            stime = std::stoll(field);
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+SignalEnd Process::endBySignal(int signal, std::chrono::milliseconds wait)
+{
+    SignalEnd end;
     if (pid_ <= 0)
-        return -1;
+        return end;
+    const double cpuBefore = cpuSecondsOf(pid_);
+    const auto start = std::chrono::steady_clock::now();
     ::kill(pid_, signal);
-    const auto until = std::chrono::steady_clock::now() + wait;
+    const auto until = start + wait;
     int status = 0;
+    rusage usage{};
     while (std::chrono::steady_clock::now() < until) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+            end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            end.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6 - cpuBefore;
+            end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             ::kill(-pid_, SIGKILL); // whatever the group left behind
             pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return end;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    end.seconds = std::chrono::duration<double>(wait).count();
+    end.cpuSeconds = cpuSecondsOf(pid_) - cpuBefore;
     stop();
-    return -1;
+    return end;
 }
 
 void Process::pause() { if (pid_ > 0) ::kill(-pid_, SIGSTOP); }

@@ -4,7 +4,6 @@
 // network namespace the test runs in (see netns-run). Every process is stopped by its owner's
 // destructor, also when the test fails.
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <map>
 #include <optional>
@@ -64,6 +63,15 @@ RunResult run(const std::vector<std::string>& argv,
               std::chrono::milliseconds timeout = std::chrono::seconds(20),
               const std::string& input = {});
 
+// How a process ended on a signal: its exit code (128 plus the signal that ended it; -1 when it
+// had not ended in time and was stopped), the time from the signal to its end and the processor
+// time (user and system) it used meanwhile.
+struct SignalEnd {
+    int status = -1;
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
 // A child process that runs until stop() or destruction (SIGTERM, then SIGKILL).
 class Process {
 public:
@@ -77,10 +85,11 @@ public:
     bool running() const;
     int pid() const { return pid_; }
     void stop();
-    // Sends SIGTERM (or `signal`) to the process alone and waits up to `wait` for it to end: its
-    // exit code, 128 plus the signal that ended it, or -1 when it did not end in time (it is then
-    // stopped).
-    int terminate(std::chrono::milliseconds wait, int signal = SIGTERM);
+    // Sends SIGTERM to the process alone and waits up to `wait` for it to end: its exit code, 128
+    // plus the signal that ended it, or -1 when it did not end in time (it is then stopped).
+    int terminate(std::chrono::milliseconds wait);
+    // Sends `signal` to the process alone and waits up to `wait` for it to end.
+    SignalEnd endBySignal(int signal, std::chrono::milliseconds wait);
     // Sends SIGSTOP / SIGCONT (a frozen agent receives but never answers).
     void pause();
     void resume();

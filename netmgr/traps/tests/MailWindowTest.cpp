@@ -297,11 +297,16 @@ TEST_F(TrapMailWindowTest, ExitAsksWhenThePerUserFolderCannotTakeTheLines)
         EXPECT_EQ(r.pending(), 0);
         return r.messageTexts();
     };
-    {
+    // A start with the lines pending, then the folder opened to others.
+    auto refusedWithLines = [&] {
         auto form = Start("");
         for (const auto& line : lines)
             form->TrapMail->AppendMailLine(line);
-        ASSERT_EQ(::chmod(userDir.c_str(), 0755), 0);
+        EXPECT_EQ(::chmod(userDir.c_str(), 0755), 0);
+        return form;
+    };
+    {
+        auto form = refusedWithLines();
         const auto asked = exit(*form, plat::mrNo);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_NE(asked[0].find("Exit all the same? They are kept in " + fallback + " and sent after the next start."),
@@ -339,10 +344,7 @@ TEST_F(TrapMailWindowTest, ExitAsksWhenThePerUserFolderCannotTakeTheLines)
     // Neither place can take them: the question says they are lost; so does the end.
     std::filesystem::remove_all(inst_.root.file("var/spool"));
     inst_.root.write("var/spool/trapmail", "a file where the folder should be");
-    auto form = Start("");
-    for (const auto& line : lines)
-        form->TrapMail->AppendMailLine(line);
-    ASSERT_EQ(::chmod(userDir.c_str(), 0755), 0);
+    auto form = refusedWithLines();
     const auto asked = exit(*form, plat::mrYes);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Exit all the same? These lines are then lost."), std::string::npos) << asked[0];

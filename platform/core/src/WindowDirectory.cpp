@@ -353,7 +353,7 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
             continue;
         if (rc <= 0)
             continue;
-        char buf[512];
+        char buf[64];
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR)
             continue;
