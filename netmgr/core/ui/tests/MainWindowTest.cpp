@@ -863,6 +863,39 @@ size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
+// Trap mail for the tests that end the program: every trap makes a line, sent at the interval's
+// tick to aiosmtpd on `smtpPort`.
+void WriteTrapMailFiles(Installation& inst, int smtpPort)
+{
+    inst.root.write("conf/Resources/TrapMailList.ini",
+                    "[TrapIntervalSeting]\nSet=Inerval\n[OID--All]\nOID=\nIP Address=All\nAlarm Message=watched\n");
+    inst.root.write("conf/Resources/Mail.ini",
+                    "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(smtpPort) +
+                        "\n[Email]\nPersonalEmail=nm@example.com\nTrapEmail=ops@example.com\n"
+                        "CCEmail=None\n");
+}
+
+// The start after the program ended: it shows the one line `kept` holds, and its first send carries
+// it once and removes the file.
+void ExpectNextStartSendsTheKeptLineOnce(Installation& inst, const std::string& kept, int smtpPort,
+                                         const std::function<void(TmainForm&)>& send)
+{
+    orvtest::SmtpServer server(smtpPort);
+    inst.db = OpenNetworkDatabase(inst.dbPath);
+    Window w(inst);
+    ASSERT_GT(w.form->msgList->count(), 0);
+    EXPECT_EQ(w.form->msgList->item(0)->text().toStdString(),
+              "Trap mail not sent when the program last ended: 1 lines kept for the next send");
+    EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
+    send(*w.form);
+    ASSERT_TRUE(plat::testing::processEventsUntil(
+        [&] { return w.form->msgList->item(0)->text().startsWith("Send trap mail completed at "); },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(server.messages().size(), 1u);
+    EXPECT_EQ(Count(server.messages()[0], "watched"), 1u) << server.messages()[0];
+    EXPECT_FALSE(plat::fileExists(kept));
+}
+
 // A per-user store that cannot be used hides nothing: the installation's values (the machine
 // store) still apply, and the program names the folder or file once, in its window, and nothing else.
 TEST(Orvanto51Program, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply)
@@ -951,12 +984,7 @@ TEST(Orvanto51Program, SigtermKeepsUnsentTrapMailForTheNextStart)
     Installation inst;
     inst.fixture();
     inst.db.close();
-    inst.root.write("conf/Resources/TrapMailList.ini",
-                    "[TrapIntervalSeting]\nSet=Inerval\n[OID--All]\nOID=\nIP Address=All\nAlarm Message=watched\n");
-    inst.root.write("conf/Resources/Mail.ini",
-                    "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(kSmtpPort) +
-                        "\n[Email]\nPersonalEmail=nm@example.com\nTrapEmail=ops@example.com\n"
-                        "CCEmail=None\n");
+    WriteTrapMailFiles(inst, kSmtpPort);
     const std::string kept = inst.root.file("user/TrapMailUnsent.txt");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ORV_START_REPORT", "1", 1);
@@ -980,20 +1008,8 @@ TEST(Orvanto51Program, SigtermKeepsUnsentTrapMailForTheNextStart)
     ASSERT_EQ(::stat(kept.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    orvtest::SmtpServer server(kSmtpPort);
-    inst.db = OpenNetworkDatabase(inst.dbPath);
-    Window w(inst);
-    ASSERT_GT(w.form->msgList->count(), 0);
-    EXPECT_EQ(w.form->msgList->item(0)->text().toStdString(),
-              "Trap mail not sent when the program last ended: 1 lines kept for the next send");
-    EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
-    w.form->TrapMail->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil(
-        [&] { return w.form->msgList->item(0)->text().startsWith("Send trap mail completed at "); },
-        std::chrono::seconds(60)));
-    ASSERT_EQ(server.messages().size(), 1u);
-    EXPECT_EQ(Count(server.messages()[0], "watched"), 1u) << server.messages()[0];
-    EXPECT_FALSE(plat::fileExists(kept));
+    ExpectNextStartSendsTheKeptLineOnce(inst, kept, kSmtpPort,
+                                        [](TmainForm& form) { form.TrapMail->SendTrapMail(" ", " Trap Message End"); });
 }
 
 TEST(MainWindowClose, CompanionWindowsAreAskedToCloseWithoutHoldingTheCloseUp)
@@ -1064,12 +1080,7 @@ TEST(Orvanto51Program, SignalsWithTheUserFolderFullKeepUnsentTrapMailInTheFallba
         Installation inst;
         inst.fixture();
         inst.db.close();
-        inst.root.write("conf/Resources/TrapMailList.ini", "[TrapIntervalSeting]\nSet=Inerval\n[OID--All]\nOID=\n"
-                                                           "IP Address=All\nAlarm Message=watched\n");
-        inst.root.write("conf/Resources/Mail.ini",
-                        "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(kSmtpPort) +
-                            "\n[Email]\nPersonalEmail=nm@example.com\nTrapEmail=ops@example.com\n"
-                            "CCEmail=None\n");
+        WriteTrapMailFiles(inst, kSmtpPort);
         const std::string userDir = inst.root.file("user");
         const std::string fallback =
             inst.root.file("var/spool/trapmail/" + std::to_string(::getuid()) + "/TrapMailUnsent.txt");
@@ -1119,19 +1130,7 @@ TEST(Orvanto51Program, SignalsWithTheUserFolderFullKeepUnsentTrapMailInTheFallba
             << ReadAll(log);
         EXPECT_FALSE(plat::fileExists(userDir + "/TrapMailUnsent.txt"));
 
-        orvtest::SmtpServer server(kSmtpPort);
-        inst.db = OpenNetworkDatabase(inst.dbPath);
-        Window w(inst);
-        ASSERT_GT(w.form->msgList->count(), 0);
-        EXPECT_EQ(w.form->msgList->item(0)->text().toStdString(),
-                  "Trap mail not sent when the program last ended: 1 lines kept for the next send");
-        EXPECT_TRUE(plat::fileExists(fallback)) << "kept until a send has carried it";
-        w.form->TrapMail->IntervalTimerTimer();
-        ASSERT_TRUE(plat::testing::processEventsUntil(
-            [&] { return w.form->msgList->item(0)->text().startsWith("Send trap mail completed at "); },
-            std::chrono::seconds(60)));
-        ASSERT_EQ(server.messages().size(), 1u);
-        EXPECT_EQ(Count(server.messages()[0], "watched"), 1u) << server.messages()[0];
-        EXPECT_FALSE(plat::fileExists(fallback));
+        ExpectNextStartSendsTheKeptLineOnce(inst, fallback, kSmtpPort,
+                                            [](TmainForm& form) { form.TrapMail->IntervalTimerTimer(); });
     }
 }
