@@ -137,8 +137,10 @@ int Run(std::chrono::steady_clock::time_point started)
     });
     plat::execMainLoop();
     registration.reset();
+    // Trap mail lines that could be kept nowhere make the status 1.
+    const bool mailKept = window->EndTrapMail();
     delete window;
-    return 0;
+    return mailKept ? 0 : 1;
 }
 
 } // namespace

@@ -308,12 +308,12 @@ bool writeSmtpSettings(const std::string& path, const SmtpSettings& s)
     return plat::writeFileAtomic(path, doc.serialize(), nullptr, plat::kPrivateFile);
 }
 
-bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines)
+bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines, std::string* error)
 {
     std::string text;
     for (const auto& line : lines)
         text += headerText(line) + "\n";
-    return plat::writeFileAtomic(path, text, nullptr, plat::kPrivateFile);
+    return plat::writeFileAtomic(path, text, error, plat::kPrivateFile);
 }
 
 std::optional<std::vector<std::string>> readUnsentMail(const std::string& path)
@@ -525,20 +525,8 @@ struct TrapMailSender::State {
     std::deque<std::function<void()>> queued;
     // The last line is the closing line of a failed send, and nothing came after it.
     bool failedEndLast = false;
-    std::string unsentPath;    // the file that keeps the pending lines between runs
-    bool unsentInBody = false; // what that file holds is in the body (read, or written from it)
-
-    // After a send that succeeded: the file keeps what is still pending, or goes.
-    void updateUnsent()
-    {
-        if (unsentPath.empty() || !unsentInBody)
-            return;
-        std::error_code ec;
-        if (body.empty())
-            std::filesystem::remove(unsentPath, ec);
-        else if (std::filesystem::exists(unsentPath, ec))
-            writeUnsentMail(unsentPath, body);
-    }
+    // Lines put before the pending ones while a send runs: the lines it carries come after them.
+    std::size_t insertedDuringSend = 0;
 };
 
 TrapMailSender::TrapMailSender(Post post) : state_(std::make_shared<State>())
@@ -581,6 +569,7 @@ bool TrapMailSender::abandon(std::chrono::milliseconds wait)
     }
     const bool abandoned = !stopped && st.busy;
     st.busy = false;
+    st.insertedDuringSend = 0;
     return abandoned;
 }
 
@@ -590,63 +579,11 @@ void TrapMailSender::appendLine(std::string line)
     state_->failedEndLast = false;
 }
 
-void TrapMailSender::setUnsentFile(const std::string& path)
-{
-    if (state_->unsentPath == path)
-        return;
-    state_->unsentPath = path;
-    state_->unsentInBody = false;
-}
-
-std::size_t TrapMailSender::restoreUnsent(const std::string& path)
-{
-    auto& st = *state_;
-    st.unsentPath = path;
-    st.unsentInBody = false;
-    auto lines = readUnsentMail(path);
-    if (!lines)
-        throw std::runtime_error(path + " cannot be read");
-    insertFront(*lines);
-    st.unsentInBody = true;
-    return lines->size();
-}
-
-bool TrapMailSender::keepUnsent(std::string* error)
-{
-    auto& st = *state_;
-    auto fail = [&](std::string why) {
-        if (error)
-            *error = std::move(why);
-        return false;
-    };
-    if (st.unsentPath.empty())
-        return fail("no file is set for the unsent trap mail");
-    std::vector<std::string> lines;
-    if (!st.unsentInBody) {
-        auto kept = readUnsentMail(st.unsentPath);
-        if (!kept)
-            return fail(st.unsentPath + " cannot be read, and is left as it is");
-        lines = std::move(*kept);
-    }
-    lines.insert(lines.end(), st.body.begin(), st.body.end());
-    if (lines.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(st.unsentPath, ec);
-        if (ec)
-            return fail(st.unsentPath + ": " + ec.message());
-    } else if (!writeUnsentMail(st.unsentPath, lines)) {
-        return fail(st.unsentPath + " cannot be written");
-    }
-    // The file now holds what the body holds: a second keep writes the same.
-    if (!st.unsentInBody) {
-        st.body = std::move(lines);
-        st.unsentInBody = true;
-    }
-    return true;
-}
 void TrapMailSender::insertFront(const std::vector<std::string>& lines)
 {
     state_->body.insert(state_->body.begin(), lines.begin(), lines.end());
+    if (state_->busy)
+        state_->insertedDuringSend += lines.size();
 }
 const std::vector<std::string>& TrapMailSender::body() const { return state_->body; }
 bool TrapMailSender::busy() const { return state_->busy; }
@@ -704,12 +641,14 @@ bool TrapMailSender::send(const SmtpSettings& settings, bool verifyCertificate, 
             if (!state)
                 return;
             state->busy = false;
+            const std::size_t from = std::min(state->insertedDuringSend, state->body.size());
+            state->insertedDuringSend = 0;
             if (r.ok) {
-                state->body.erase(state->body.begin(),
-                                  state->body.begin() + static_cast<std::ptrdiff_t>(std::min(sent, state->body.size())));
+                const auto first = state->body.begin() + static_cast<std::ptrdiff_t>(from);
+                state->body.erase(first,
+                                  first + static_cast<std::ptrdiff_t>(std::min(sent, state->body.size() - from)));
                 state->failedEndLast = false;
-                state->updateUnsent();
-            } else if (state->body.size() == sent) {
+            } else if (state->body.size() == from + sent) {
                 state->failedEndLast = true;
             }
             if (done)

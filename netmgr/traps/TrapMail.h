@@ -113,13 +113,13 @@ bool readSmtpSettings(const std::string& path, SmtpSettings& into, const SmtpSet
 // Writes the nine keys (password sealed), keeping the file's other lines; the file is mode 0600.
 bool writeSmtpSettings(const std::string& path, const SmtpSettings& settings);
 
-// Where the pending lines wait for the next start when the program ends before a send carried
-// them, in the per-user folder; one line of the body per line of the file.
+// The file that keeps the pending lines for the next start when the program ends before a send
+// carried them; one line of the body per line of the file.
 inline constexpr const char* kUnsentMailName = "TrapMailUnsent.txt";
-// Writes the lines (mode 0600, in one step); false when the file cannot be written.
-bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines);
+// Writes the lines (mode 0600, in one step); false, with the file and the reason in `error`, when
+// the file cannot be written.
+bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines, std::string* error = nullptr);
 // The lines kept by writeUnsentMail; empty when there is no file, nullopt when it cannot be read.
-// The file stays: it goes only when a send has carried its lines.
 std::optional<std::vector<std::string>> readUnsentMail(const std::string& path);
 
 // The outcome of one send.
@@ -160,17 +160,6 @@ public:
     void setTimeouts(long connectSeconds, long replySeconds);
     // The longest a whole send may take (seconds); 0 or less gives the default.
     void setTimeLimit(long seconds);
-
-    // The file that keeps the pending lines between runs. Reads it and puts its lines before the
-    // pending ones; returns how many. The file stays until a send has carried them: a send that
-    // succeeds removes it, or rewrites it with the lines still pending. Throws std::runtime_error
-    // when the file exists but cannot be read (it is then left as it is).
-    std::size_t restoreUnsent(const std::string& path);
-    // Names that file without reading it (a program ending before it read the file).
-    void setUnsentFile(const std::string& path);
-    // Writes every pending line to that file, or removes it when none is left; false (with
-    // `error`) when it cannot. Lines of a file that was never read are kept before the pending ones.
-    bool keepUnsent(std::string* error = nullptr);
 
     // Stops a running send and the queued ones, waiting at most `wait` for the transfer to end;
     // nothing of them is reported. True when a send was running: its lines stay in the body.

@@ -11,13 +11,17 @@
 #include <net-snmp/library/large_fd_set.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace netmgr {
 
@@ -120,8 +124,8 @@ CTrapd::~CTrapd()
         window_.asyncSelect(socket_, TrapSocketNotify, 0);
     if (session_)
         snmp_close(session_);
-    if (logFile_)
-        std::fclose(logFile_);
+    if (logFd_ >= 0)
+        ::close(logFd_);
     for (const QPointer<QWidget>& w : DetailWindows)
         delete w.data();
 }
@@ -367,28 +371,29 @@ void CTrapd::ClearTrapList()
 void CTrapd::SetLog(bool on)
 {
     if (!on) {
-        if (logFile_)
-            std::fclose(logFile_);
-        logFile_ = nullptr;
+        if (logFd_ >= 0)
+            ::close(logFd_);
+        logFd_ = -1;
         logOn_ = false;
         return;
     }
-    if (!logFile_) {
-        const std::string folder = plat::resolvePath(traps::kTrapLogFolder);
-        logFile_ = std::fopen((folder + "/" + traps::kTrapLogName).c_str(), "a+");
-        if (!logFile_) {
+    if (logFd_ < 0) {
+        logPath_ = plat::resolvePath(traps::kTrapLogFolder) + "/" + traps::kTrapLogName;
+        logFd_ = ::open(logPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (logFd_ < 0) {
             plat::ShowMessage("Error: log file open fail!");
             return;
         }
+        logWriteFailed_ = false;
     }
     logOn_ = true;
 }
 
 void CTrapd::AppendLog(const std::string& record)
 {
-    if (!logFile_)
+    if (logFd_ < 0)
         return;
-    // A text file with CR LF line ends.
+    // A text file with CR LF line ends, one record in one write.
     std::string text;
     text.reserve(record.size() + 16);
     for (char c : record + "\n") {
@@ -396,8 +401,27 @@ void CTrapd::AppendLog(const std::string& record)
             text += '\r';
         text += c;
     }
-    std::fwrite(text.data(), 1, text.size(), logFile_);
-    std::fflush(logFile_);
+    std::size_t written = 0;
+    int error = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(logFd_, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (error == 0) {
+        logWriteFailed_ = false;
+        return;
+    }
+    if (logWriteFailed_)
+        return;
+    logWriteFailed_ = true;
+    main_.AddMessage(fmt::format("The trap log {} cannot be written ({}): traps are not logged until it can", logPath_,
+                                 std::strerror(error)));
 }
 
 } // namespace netmgr

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -95,6 +94,8 @@ private:
     void V2Trap(snmp_session* session, snmp_pdu* pdu);
     plat::ListItem* InsertRow(const std::string& ip, const std::string& text, std::shared_ptr<CTrapData> record);
     void PostAndCap(const std::shared_ptr<CTrapData>& record);
+    // Appends a record to the trap log; the first write that fails is said once in the message
+    // pane (again only after a write has succeeded or the log was switched on anew).
     void AppendLog(const std::string& record);
 
     TrapReceiverHost& main_;
@@ -102,7 +103,9 @@ private:
     snmp_session* session_ = nullptr;
     int socket_ = -1;
     bool logOn_ = false;
-    std::FILE* logFile_ = nullptr;
+    int logFd_ = -1; // the trap log, open for appending while the log is on
+    std::string logPath_;
+    bool logWriteFailed_ = false; // the last write failed and was said
     std::unordered_map<const CTrapData*, std::shared_ptr<CTrapData>> rows_;
     std::deque<std::shared_ptr<CTrapData>> notices_;
     QObject* commands_ = nullptr; // context of the menu connections

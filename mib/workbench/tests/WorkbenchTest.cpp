@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -402,6 +403,145 @@ TEST_F(Workbench, ASecondStartWhoseRequestIsNotTakenFails)
     const orvtest::RunResult r = second();
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("no window \"About Corvane MIB Compiler\""), std::string::npos) << r.err;
+}
+
+// A second start, run while this thread keeps the first instance going.
+orvtest::RunResult SecondStart(const std::vector<std::string>& args)
+{
+    std::atomic<bool> done{false};
+    orvtest::RunResult r;
+    std::vector<std::string> argv{kelvrinProgram};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::thread t([&] {
+        r = orvtest::run(argv, std::chrono::seconds(180));
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 180000);
+    t.join();
+    return r;
+}
+
+// A second start ends with 0 only when the running Kelvrin carried its request out (a module
+// stored, the file shown); a refused, failed or abandoned one ends with 1 and the reason on
+// standard error. The running Kelvrin shows the boxes it shows for a file chosen in its menu.
+TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
+{
+    TMainForm& w = Start();
+    for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB", "RFC1213-MIB"})
+        ASSERT_FALSE(w.CompileMibFile(Installation::mib(m)).Stored.empty()) << m;
+    inst.tmp.write("IMPORTER.mib", "IMPORTER-MIB DEFINITIONS ::= BEGIN\nIMPORTS nowhereRoot FROM NOWHERE-MIB;\n"
+                                   "impRoot OBJECT IDENTIFIER ::= { nowhereRoot 1 }\nEND\n");
+    const std::string missing = inst.tmp.file("MISSING-MIB");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string reason; // on standard error
+        std::string box;    // shown by the running Kelvrin; answered OK (Cancel for a question)
+    };
+    const std::vector<Case> cases{
+        {"a good module", {Installation::mib("INET-ADDRESS-MIB"), "-c"}, 0, "", ""},
+        {"a file shown", {Installation::mib("IF-MIB"), "-e"}, 0, "", ""},
+        {"no option", {Installation::mib("IF-MIB")}, 0, "", ""},
+        {"a missing file", {missing, "-c"}, 1, missing + " cannot be read", "Open file error!"},
+        {"a missing file shown", {missing, "-e"}, 1, missing, "Open file error!"},
+        {"CHARACTER-MIB",
+         {Installation::mib("CHARACTER-MIB"), "-c"},
+         1,
+         "Compile failed, error in line: ",
+         "Compile failed, error in line: "},
+        {"DPI20-MIB",
+         {Installation::mib("DPI20-MIB"), "-c"},
+         1,
+         "Compile failed, error in line: ",
+         "Compile failed, error in line: "},
+        {"a cancelled import dialog",
+         {inst.tmp.file("IMPORTER.mib"), "-c"},
+         1,
+         "no path was given for the imported module NOWHERE-MIB: the job was cancelled",
+         " You did not specify the imported MIB path,the job is canceled !"},
+        {"a stored module kept",
+         {Installation::mib("IF-MIB"), "-c"},
+         1,
+         "IF-MIB is in the MIB database already and was kept as it was",
+         "IF-MIB : This MIB is already in the MIB Database! Are you sure to Overwrite?"},
+        {"another option", {Installation::mib("IF-MIB"), "-C"}, 1, "the option -C asks for nothing", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t seen = responder.messages().size();
+        if (c.args.back() == "-c" && c.args.front().find("IMPORTER") != std::string::npos)
+            responder.onModal([](QWidget& f) { static_cast<TModule_Edit_Form&>(f).Cancel_RpnButton->Click(); },
+                              "TModule_Edit_Form");
+        if (!c.box.empty())
+            responder.answerMessage(c.box.find("Overwrite") != std::string::npos ? plat::mrCancel : plat::mrOk, c.box);
+        const orvtest::RunResult r = SecondStart(c.args);
+        EXPECT_EQ(r.exitCode, c.status) << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err.find("Kelvrin: "), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("Kelvrin: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("; the request was not carried out"), std::string::npos) << r.err;
+        }
+        std::vector<std::string> boxes;
+        for (std::size_t i = seen; i < responder.messages().size(); ++i)
+            boxes.push_back(responder.messages()[i].text);
+        if (!c.box.empty()) {
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
+                return b.find(c.box) != std::string::npos;
+            })) << ::testing::PrintToString(boxes);
+        }
+        if (c.status == 0)
+            EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+        EXPECT_TRUE(responder.unexpected().empty()) << ::testing::PrintToString(responder.unexpected());
+        EXPECT_EQ(responder.pending(), 0);
+    }
+    EXPECT_EQ(Stored("INET-ADDRESS-MIB"), "1\n");
+    EXPECT_TRUE(HasChild(w, Installation::mib("IF-MIB")));
+    EXPECT_EQ(Stored("CHARACTER-MIB") + Stored("DPI20-MIB") + Stored("IMPORTER-MIB"), "0\n0\n0\n");
+}
+
+// The running Kelvrin ended (SIGTERM) while a handed-over compile waits in its path dialog: the
+// second start ends with 1 and says so, it does not report the compile done.
+TEST(KelvrinHandOver, RunningKelvrinEndedMidRequestFailsTheSecondStart)
+{
+    plat::testing::ensureApplication();
+    Installation inst;
+    inst.tmp.write("IMPORTER.mib", "IMPORTER-MIB DEFINITIONS ::= BEGIN\nIMPORTS nowhereRoot FROM NOWHERE-MIB;\n"
+                                   "impRoot OBJECT IDENTIFIER ::= { nowhereRoot 1 }\nEND\n");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string log = inst.tmp.file("first.log");
+    orvtest::Process first({kelvrinProgram}, log);
+    ASSERT_TRUE(orvtest::waitFor([] { return plat::findWindow(kAboutCaption).has_value(); }, std::chrono::seconds(60)))
+        << orvtest::fileText(log);
+    std::atomic<bool> done{false};
+    orvtest::RunResult second;
+    std::thread t([&] {
+        second = orvtest::run({kelvrinProgram, inst.tmp.file("IMPORTER.mib"), "-c"}, std::chrono::seconds(120));
+        done = true;
+    });
+    // The request has arrived (its values are stored first) and its path dialog is open.
+    EXPECT_TRUE(orvtest::waitFor(
+        [&] {
+            std::string file, option;
+            appwindows::ReadHandOverValues(file, option);
+            return option == "-c";
+        },
+        std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(done.load()) << "the second start waits for its compile";
+    const int status = first.terminate(std::chrono::seconds(30));
+    EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status << orvtest::fileText(log);
+    EXPECT_TRUE(orvtest::waitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    t.join();
+    EXPECT_EQ(second.exitCode, 1) << second.err;
+    EXPECT_NE(
+        second.err.find("Kelvrin: Kelvrin was ended before the module was stored; the request was not carried out"),
+        std::string::npos)
+        << second.err << "\nfirst:\n"
+        << orvtest::fileText(log);
+    EXPECT_EQ(inst.q("SELECT count(*) FROM MetaBase WHERE Module_Name = 'IMPORTER-MIB'"), "0\n");
 }
 
 TEST_F(Workbench, ImportsResolveDependenciesFirstAndCancelStoresNothing)

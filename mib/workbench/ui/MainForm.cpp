@@ -30,6 +30,7 @@
 #include <plat/Printer.h>
 #include <plat/Process.h>
 #include <plat/QtText.h>
+#include <plat/Session.h>
 #include <plat/SourceEdit.h>
 #include <plat/TreeView.h>
 #include <plat/db/Dataset.h>
@@ -61,6 +62,7 @@
 
 #include <fstream>
 #include <string_view>
+#include <utility>
 
 namespace kelvrin {
 
@@ -909,25 +911,38 @@ void TMainForm::ShowOutputPanel()
     Output_Panel->show();
 }
 
-bool TMainForm::CompileMibFile(const std::string& path)
+CompileOutcome TMainForm::CompileMibFile(const std::string& path)
 {
+    CompileOutcome outcome;
     if (compiling_) {
         // A request that arrives while a compile waits for the user runs once that compile ends.
         waitingCompiles_.push_back([this, path] { CompileMibFile(path); });
-        return true;
+        outcome.Reason = "the compile waits for the one that runs";
+        return outcome;
     }
     compiling_ = true;
+    firstError_.clear();
+    firstErrorLine_ = 0;
     ShowOutputPanel();
     std::string confirmedMain;
+    std::string declined;   // the main module the user chose to keep as stored
+    std::string notLocated; // the imported module whose path was not given
     auto mayReplace = [&](const std::string& name) {
         if (!Module_Panel->findCaption(name))
             return true;
-        if (!OverwriteModule(name))
+        if (!OverwriteModule(name)) {
+            declined = name;
             return false;
+        }
         confirmedMain = name;
         return true;
     };
-    auto locate = [this](const std::string& m) { return LocateImport(m); };
+    auto locate = [this, &notLocated](const std::string& m) {
+        std::string found = LocateImport(m);
+        if (found.empty() && notLocated.empty())
+            notLocated = m;
+        return found;
+    };
     struct Release {
         TMainForm* w;
         ~Release()
@@ -943,13 +958,30 @@ bool TMainForm::CompileMibFile(const std::string& path)
         // The main module was asked about before the compile; the writer asks about the others.
         store.confirmOverwrite = [&](const std::string& m) { return m == confirmedMain || OverwriteModule(m); };
         const bool ok = mibc::CompileAndStore(*compiler_, path, locate, store, mayReplace);
-        const bool stored = !store.storedModules().empty();
-        if (stored)
+        outcome.Stored = store.storedModules();
+        if (!outcome.Stored.empty())
             LoadModuleList();
-        if (ok && stored)
-            CreateMDIChild(store.storedModules().front(), 1);
+        if (ok && !outcome.Stored.empty())
+            CreateMDIChild(outcome.Stored.front(), 1);
     }
-    return Readable(path);
+    outcome.Readable = Readable(path);
+    if (!outcome.Stored.empty())
+        return outcome;
+    if (plat::sessionEnding())
+        outcome.Reason = "Kelvrin was ended before the module was stored";
+    else if (!outcome.Readable)
+        outcome.Reason = path + " cannot be read";
+    else if (!declined.empty())
+        outcome.Reason = declined + " is in the MIB database already and was kept as it was";
+    else if (!notLocated.empty())
+        outcome.Reason = "no path was given for the imported module " + notLocated + ": the job was cancelled";
+    else if (firstErrorLine_ > 0)
+        outcome.Reason = fmt::format("Compile failed, error in line: {} ({})", firstErrorLine_, firstError_);
+    else if (!firstError_.empty())
+        outcome.Reason = "Compile failed: " + firstError_;
+    else
+        outcome.Reason = "no module was stored";
+    return outcome;
 }
 
 bool TMainForm::OverwriteModule(const std::string& m)
@@ -1286,38 +1318,75 @@ void TMainForm::InfoCommand(int mode)
 
 // ---- hand-over ----
 
-void TMainForm::RunRequest(const std::string& file, const std::string& option, std::function<void()> done)
+namespace {
+
+// A request waiting for its turn: when it is dropped before it ran (the program ends), its
+// requester is told so.
+class WaitingRequest {
+public:
+    explicit WaitingRequest(RequestDone done) : done_(std::move(done)) {}
+    ~WaitingRequest()
+    {
+        if (done_)
+            done_({false, "Kelvrin ended before the request was carried out"});
+    }
+    WaitingRequest(const WaitingRequest&) = delete;
+    WaitingRequest& operator=(const WaitingRequest&) = delete;
+    RequestDone Take() { return std::exchange(done_, nullptr); }
+
+private:
+    RequestDone done_;
+};
+
+} // namespace
+
+void TMainForm::RunRequest(const std::string& file, const std::string& option, RequestDone done)
 {
     // Compiles already waiting go first, also in the moment between one compile's end and the
     // start of the next.
     if (option == "-c" && (compiling_ || !waitingCompiles_.empty())) {
-        waitingCompiles_.push_back([this, file, option, done] { CarryOutRequest(file, option, done); });
+        auto waiting = std::make_shared<WaitingRequest>(std::move(done));
+        waitingCompiles_.push_back([this, file, option, waiting] { CarryOutRequest(file, option, waiting->Take()); });
         return;
     }
     CarryOutRequest(file, option, std::move(done));
 }
 
-void TMainForm::CarryOutRequest(const std::string& file, const std::string& option, std::function<void()> done)
+void TMainForm::CarryOutRequest(const std::string& file, const std::string& option, RequestDone done)
 {
+    // The requester is told what came of it however the request ends.
     struct Done {
-        std::function<void()> f;
+        RequestDone f;
+        RequestOutcome outcome;
         ~Done()
         {
             if (f)
-                f();
+                f(outcome);
         }
-    } finished{std::move(done)};
+    } finished{std::move(done), {}};
+    // Without an option nothing is asked for; another option asks for nothing it could carry out.
+    if (option.empty())
+        finished.outcome.CarriedOut = true;
+    else
+        finished.outcome.Reason = "the option " + option + " asks for nothing (-c compiles the file, -e shows it)";
     try {
-        if (option == "-c" && !CompileMibFile(file))
-            throw std::runtime_error("cannot read " + file);
-        if (option == "-e")
+        if (option == "-c") {
+            const CompileOutcome compiled = CompileMibFile(file);
+            finished.outcome = {!compiled.Stored.empty(), compiled.Reason};
+            if (!compiled.Readable)
+                throw std::runtime_error(compiled.Reason);
+        }
+        if (option == "-e") {
             CreateMIB_SRC_Form(file, 0);
-    } catch (const std::exception&) {
+            finished.outcome = {true, {}};
+        }
+    } catch (const std::exception& e) {
+        finished.outcome = {false, e.what()};
         plat::ShowMessage("Open file error!");
     }
 }
 
-void TMainForm::ReadHandOver(std::function<void()> done)
+void TMainForm::ReadHandOver(RequestDone done)
 {
     std::string file, option;
     appwindows::ReadHandOverValues(file, option);
@@ -1340,6 +1409,10 @@ void TMainForm::addOutputEntry(const std::string& text, int kind, const std::str
     std::string shown = text;
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
         shown.pop_back();
+    if (compiling_ && kind == mibc::kOutputError && firstError_.empty()) {
+        firstError_ = shown;
+        firstErrorLine_ = line;
+    }
     auto* item = new QListWidgetItem(plat::toQ(shown));
     item->setData(Qt::UserRole, plat::toQ(path));
     item->setData(Qt::UserRole + 1, line);
@@ -1355,6 +1428,9 @@ void TMainForm::addPlainLine(const std::string& text)
 
 void TMainForm::openSourceAt(const std::string& path, int line)
 {
+    // The line the compile's error box names.
+    if (compiling_ && firstErrorLine_ == 0)
+        firstErrorLine_ = line;
     try {
         CreateMIB_SRC_Form(path, line);
     } catch (const std::exception& e) {

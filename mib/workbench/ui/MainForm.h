@@ -63,6 +63,21 @@ class TModule_Edit_Form;
 // The compiler's hand-over message: a second start asks the running one to act on its arguments.
 inline constexpr unsigned CompilerHandOver = 0x81F5;
 
+// What a request of the command line or of a hand-over came to: carried out (a module stored, the
+// file shown), or the reason it was not.
+struct RequestOutcome {
+    bool CarriedOut = false;
+    std::string Reason;
+};
+using RequestDone = std::function<void(const RequestOutcome&)>;
+
+// What a compile came to: the modules it stored, or why it stored none.
+struct CompileOutcome {
+    bool Readable = true;            // the main file could be read
+    std::vector<std::string> Stored; // in source order
+    std::string Reason;              // empty when a module was stored
+};
+
 class TMainForm : public plat::Form,
                   public mibc::CompilerUi,
                   public appwindows::SourceWindowHost,
@@ -162,8 +177,8 @@ public:
 
     // ---- commands ----
     void CompileCommand();
-    // Compiles the file (the main file of the compile); false when the file could not be read.
-    bool CompileMibFile(const std::string& path);
+    // Compiles the file (the main file of the compile).
+    CompileOutcome CompileMibFile(const std::string& path);
     bool OverwriteModule(const std::string& moduleName);
     void RemoveModule(const std::string& moduleName);
     void DropStoredModule(const std::string& moduleName);
@@ -201,12 +216,12 @@ public:
     // "Browse Parameters" and the empty "Add Table Entry" form; no button or menu item runs them.
     void BrowseParametersCommand();
     void AddTableCommand();
-    // The hand-over of a second start (and the first paint's command line). `done` runs once the
-    // request has been carried out; a compile asked for while another one runs or waits runs after
-    // those, in the order the requests came, and only then is it done. ReadHandOver takes the
-    // request from the stored hand-over values; RunRequest is given it.
-    void ReadHandOver(std::function<void()> done = {});
-    void RunRequest(const std::string& file, const std::string& option, std::function<void()> done = {});
+    // The hand-over of a second start (and the first paint's command line). `done` is told what the
+    // request came to once it has been carried out or has failed; a compile asked for while another
+    // one runs or waits runs after those, in the order the requests came, and only then is it done.
+    // ReadHandOver takes the request from the stored hand-over values; RunRequest is given it.
+    void ReadHandOver(RequestDone done = {});
+    void RunRequest(const std::string& file, const std::string& option, RequestDone done = {});
 
     // ---- compiler's output ----
     void addOutputEntry(const std::string& text, int kind, const std::string& path, int line) override;
@@ -281,7 +296,10 @@ private:
     bool closingDone_ = false;
     bool firstPaint_ = false;
     bool restoringAddress_ = false;
-    void CarryOutRequest(const std::string& file, const std::string& option, std::function<void()> done);
+    void CarryOutRequest(const std::string& file, const std::string& option, RequestDone done);
+    // The first error the compiler listed during the running compile, and its line.
+    std::string firstError_;
+    int firstErrorLine_ = 0;
 
     bool compiling_ = false;
     // Compiles asked for while another one ran, in the order they came.

@@ -34,8 +34,11 @@ constexpr int kHandOverWaitMs = 10 * 60 * 1000;
 
 TKelvrinStartUp::~TKelvrinStartUp()
 {
-    registration_.reset();
+    // The main window goes first: requests that still wait in it are answered while a second start
+    // can still hear it.
     delete MainForm;
+    MainForm = nullptr;
+    registration_.reset();
     delete Progress;
     delete ModuleEdit;
     delete About;
@@ -106,14 +109,19 @@ void TKelvrinStartUp::sentMessage(std::uint32_t msg, plat::WParam, plat::LParam,
         answer(0);
         return;
     }
-    auto taken = [answer] { answer(kHandOverTaken); };
+    auto done = [answer](const RequestOutcome& outcome) {
+        if (outcome.CarriedOut)
+            answer(kHandOverTaken);
+        else
+            answer(kHandOverFailed, outcome.Reason.empty() ? std::string("it was not carried out") : outcome.Reason);
+    };
     if (args.size() == 2)
-        MainForm->RunRequest(args[0], args[1], taken);
+        MainForm->RunRequest(args[0], args[1], done);
     else
-        MainForm->ReadHandOver(taken);
+        MainForm->ReadHandOver(done);
 }
 
-bool HandOverToRunningInstance(const std::vector<std::string>& args, std::string* error)
+int HandOverToRunningInstance(const std::vector<std::string>& args, std::string* error)
 {
     std::string file = args.size() > 0 ? args[0] : std::string();
     const std::string option = args.size() > 1 ? args[1] : std::string();
@@ -123,15 +131,21 @@ bool HandOverToRunningInstance(const std::vector<std::string>& args, std::string
     std::string why;
     const std::optional<plat::RemoteWindow> w = plat::findWindow(kAboutCaption, &why);
     std::optional<plat::LResult> result;
+    std::string reason;
     if (w)
-        result = plat::sendWindowMessage(*w, CompilerHandOver, {file, option}, kHandOverWaitMs, &why);
-    if (result && *result != kHandOverTaken)
-        why = "\"" + std::string(kAboutCaption) + "\" did not take the request";
+        result = plat::sendWindowMessage(*w, CompilerHandOver, {file, option}, kHandOverWaitMs, &why, &reason);
     if (result && *result == kHandOverTaken)
-        return true;
+        return kHandOverDone;
+    int status = kHandOverNotTaken;
+    if (result && *result == kHandOverFailed) {
+        why = reason;
+        status = kHandOverNotDone;
+    } else if (result) {
+        why = "\"" + std::string(kAboutCaption) + "\" did not take the request";
+    }
     if (error)
         *error = why;
-    return false;
+    return status;
 }
 
 int KelvrinMain(int argc, char** argv)
@@ -142,11 +156,11 @@ int KelvrinMain(int argc, char** argv)
         plat::SingleInstance single(kAboutCaption);
         if (!single.acquire()) {
             std::string error;
-            if (HandOverToRunningInstance(args, &error))
-                return 0;
-            // A script must see that its request was not carried out.
-            std::fprintf(stderr, "Kelvrin: %s; the request was not carried out\n", error.c_str());
-            return 2;
+            const int status = HandOverToRunningInstance(args, &error);
+            // A script must see that its request was not carried out, and why.
+            if (status != kHandOverDone)
+                std::fprintf(stderr, "Kelvrin: %s; the request was not carried out\n", error.c_str());
+            return status;
         }
         TKelvrinStartUp startUp;
         if (std::optional<int> status = startUp.Start(args))

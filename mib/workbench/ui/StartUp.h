@@ -42,9 +42,10 @@ public:
     void raise() override;
     void close() override {}
     plat::LResult message(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
-    // The hand-over is answered once its request has been carried out: kHandOverTaken, or 0 when
-    // no main window is there to take it. A hand-over with its file and option in the message runs
-    // that request; a bare one the stored hand-over values.
+    // The hand-over is answered once its request has been carried out or has failed:
+    // kHandOverTaken, kHandOverFailed with the reason as the answer's text, or 0 when no main window
+    // is there to take it. A hand-over with its file and option in the message runs that request; a
+    // bare one the stored hand-over values.
     void sentMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam, const std::vector<std::string>& args,
                      Answer answer) override;
 
@@ -52,14 +53,23 @@ private:
     std::unique_ptr<plat::WindowRegistration> registration_;
 };
 
-// The answer of a running instance that has carried out a handed-over request.
+// The answers of a running instance to a handed-over request: carried out, or taken and refused,
+// failed or abandoned (the reason in the answer's text).
 inline constexpr plat::LResult kHandOverTaken = 1;
+inline constexpr plat::LResult kHandOverFailed = 2;
+
+// The exit status of a second start: its request carried out; taken by the running instance but
+// not carried out; not taken at all.
+inline constexpr int kHandOverDone = 0;
+inline constexpr int kHandOverNotDone = 1;
+inline constexpr int kHandOverNotTaken = 2;
 
 // A second start: stores the file (made absolute against this process's folder) and the option as
 // the hand-over values, and sends both with the hand-over message, so that requests of several
-// starts at once are each carried out; returns once the running instance has. False, with the
-// reason in `error`, when no instance took the request.
-bool HandOverToRunningInstance(const std::vector<std::string>& args, std::string* error = nullptr);
+// starts at once are each carried out; returns once the running instance has carried the request
+// out or given it up (waiting at most as long as a compile may take). Returns the exit status, with
+// the reason in `error` when it is not kHandOverDone.
+int HandOverToRunningInstance(const std::vector<std::string>& args, std::string* error = nullptr);
 
 // The whole program: single instance, start-up, message loop. Returns the exit status.
 int KelvrinMain(int argc, char** argv);

@@ -21,6 +21,7 @@
 #include <plat/QtText.h>
 #include <plat/Registry.h>
 #include <plat/Rtl.h>
+#include <plat/Session.h>
 #include <plat/Settings.h>
 #include <plat/TreeView.h>
 #include <plat/WindowDirectory.h>
@@ -38,7 +39,6 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -46,7 +46,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -130,12 +129,8 @@ TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(o
 
 TmainForm::~TmainForm()
 {
-    // A trap mail send still running is not waited for (a second at most). Every line not sent
-    // yet is kept for the next start.
-    if (TrapMailSender) {
-        TrapMailSender->abandon(std::chrono::seconds(1));
-        KeepUnsentTrapMail();
-    }
+    if (TrapMail && !trapMailEnded_)
+        EndTrapMail();
     OnActivate = nullptr;
     OnClose = nullptr;
     // The trap session, its socket watch and the trap log close with the window.
@@ -237,21 +232,8 @@ void TmainForm::BuildControls()
     StatusBar1->addPanel(50);
     setStatusBar(StatusBar1);
 
-    IntervalTimer = new QTimer(this);
-    IntervalTimer->setObjectName("IntervalTimer");
-    IntervalTimer->setInterval(3600000);
-    IntervalTimer->start();
-    connect(IntervalTimer, &QTimer::timeout, this, [this] { IntervalTimerTimer(); });
-    // The schedule timer fires at the start of every minute (see ScheduleTimerTimer).
-    ScheduleTimer = new QTimer(this);
-    ScheduleTimer->setObjectName("ScheduleTimer");
-    ScheduleTimer->setSingleShot(true);
-    ScheduleTimer->setInterval(60000);
-    connect(ScheduleTimer, &QTimer::timeout, this, [this] { ScheduleTimerTimer(); });
-    ArmScheduleTimer();
-    TrapMailSender = std::make_unique<trapmail::TrapMailSender>([this](std::function<void()> f) {
-        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
-    });
+    // The trap mail's two timers run from here on.
+    TrapMail = std::make_unique<TrapMailService>(*this);
 }
 
 void TmainForm::BuildPages()
@@ -614,10 +596,10 @@ void TmainForm::FormCreate()
     FirstActivation = true;
     UserObjectCount = 0;
     Enable("Window1", false);
-    TrapMailAlarmList.clear();
-    TrapMailScheduleList.clear();
-    ScheduleMailOn = false;
-    IntervalMailOn = false;
+    TrapMail->TrapMailAlarmList.clear();
+    TrapMail->TrapMailScheduleList.clear();
+    TrapMail->ScheduleMailOn = false;
+    TrapMail->IntervalMailOn = false;
     ReadRegistryPaths();
     LogOff2Click();
 }
@@ -659,140 +641,72 @@ void TmainForm::OnTrapSocket()
 
 void TmainForm::ReadSmtpSettings()
 {
-    if (!trapmail::readSmtpSettings(ResourcePath + trapmail::kMailIniName, Smtp, trapmail::SmtpSettings{}))
+    if (!TrapMail->ReadSmtpSettings(ResourcePath))
         plat::ShowMessage("Read SMTP Setting error or not found Mail.ini");
 }
 
 void TmainForm::ReadTrapMailList()
 {
-    TrapMailAlarmList.clear();
-    TrapMailScheduleList.clear();
-    auto list = trapmail::readTrapMailList(ResourcePath + trapmail::kTrapMailListName);
-    if (!list) {
+    if (!TrapMail->ReadTrapMailList(ResourcePath))
         plat::ShowMessage("Can not read trap mail list information.");
-        return;
-    }
-    using trapmail::SendMode;
-    if (list->mode != SendMode::Keep) {
-        ScheduleMailOn = list->mode == SendMode::Both || list->mode == SendMode::Schedule;
-        IntervalMailOn = list->mode == SendMode::Both || list->mode == SendMode::Interval;
-    }
-    TrapMailAlarmList = std::move(list->alarms);
-    TrapMailScheduleList = std::move(list->schedule);
-    if (list->intervalMs) {
-        const int ms = static_cast<int>(*list->intervalMs);
-        if (ms == 0)
-            IntervalTimer->stop();
-        else if (ms != IntervalTimer->interval() || !IntervalTimer->isActive())
-            IntervalTimer->start(ms);   // a new length counts from now
-    }
 }
 
-namespace {
-std::string TimeOfDay() { return plat::FormatDateTime("hh:nn:ss", plat::Now()); }
-// Minutes since 30 Dec 1899, local time.
-std::int64_t MinuteOf(plat::TDateTime t) { return static_cast<std::int64_t>(std::floor(t * 1440.0 + 1e-7)); }
-} // namespace
-
-void TmainForm::AppendMailLine(const std::string& line) { TrapMailSender->appendLine(line); }
-
-namespace {
-std::string UnsentTrapMailPath()
+bool TmainForm::KeepUnsentTrapMail()
 {
-    return plat::userDir() + "/" + trapmail::kUnsentMailName;
+    const TrapMailKept kept = TrapMail->KeepUnsent(true);
+    std::string reasons;
+    for (const std::string& failure : kept.Failures)
+        reasons += (reasons.empty() ? "" : "; ") + failure;
+    std::string report;
+    if (kept.Lost())
+        report = fmt::format("{} lines of trap mail not sent yet are lost: {}", kept.Lines, reasons);
+    else if (!reasons.empty() && kept.Lines > 0)
+        report = fmt::format("{} lines of trap mail not sent yet are kept in {} ({})", kept.Lines, kept.File, reasons);
+    else if (!reasons.empty())
+        report = "trap mail already sent could not be removed: " + reasons;
+    // Said once, however often the end keeps them.
+    if (!report.empty() && report != keepReport_)
+        std::fprintf(stderr, "orvanto51: %s\n", report.c_str());
+    keepReport_ = report;
+    return !kept.Lost();
 }
-} // namespace
 
-void TmainForm::KeepUnsentTrapMail()
+bool TmainForm::EndTrapMail()
 {
-    std::string error;
-    try {
-        // Before the first activation the file has not been read: what it holds is kept with the
-        // lines of this run.
-        TrapMailSender->setUnsentFile(UnsentTrapMailPath());
-        if (TrapMailSender->keepUnsent(&error))
-            return;
-    } catch (const std::exception& e) {
-        error = e.what();
+    trapMailEnded_ = true;
+    // A send still running is not waited for (a second at most): its lines are kept with the others.
+    TrapMail->AbandonSend(std::chrono::seconds(1));
+    return KeepUnsentTrapMail();
+}
+
+bool TmainForm::KeepTrapMailAtClose()
+{
+    const TrapMailKept kept = TrapMail->KeepUnsent(true);
+    // Nothing pending, or in the per-user folder: nothing to ask. The program being ended is not
+    // asked either: the lines are where the fallback took them.
+    if (kept.Lines == 0 || kept.Failures.empty() || plat::sessionEnding())
+        return true;
+    std::string text =
+        fmt::format("{} lines of trap mail not sent yet could not be written: {}.", kept.Lines, kept.Failures.front());
+    if (kept.Lost()) {
+        for (std::size_t i = 1; i < kept.Failures.size(); ++i)
+            text += fmt::format(" Nor: {}.", kept.Failures[i]);
+        text += "\n\nExit all the same? These lines are then lost.";
+    } else {
+        text += fmt::format("\n\nExit all the same? They are kept in {} and sent after the next start.", kept.File);
     }
-    std::fprintf(stderr, "orvanto51: the unsent trap mail could not be kept: %s\n", error.c_str());
+    return plat::messageBox(text, {}, plat::MsgIcon::Warning, plat::MsgButtons::YesNo, plat::mrNo) == plat::mrYes;
 }
 
 void TmainForm::RestoreUnsentTrapMail()
 {
-    std::size_t count = 0;
-    try {
-        count = TrapMailSender->restoreUnsent(UnsentTrapMailPath());
-    } catch (const std::exception& e) {
-        AddMessage(std::string("Trap mail kept from the last run cannot be read: ") + e.what());
-        return;
-    }
+    std::vector<std::string> problems;
+    const std::size_t count = TrapMail->RestoreUnsent(problems);
+    for (const std::string& problem : problems)
+        AddMessage("Trap mail kept from the last run cannot be read: " + problem);
     if (count == 0)
         return;
     AddMessage(fmt::format("Trap mail not sent when the program last ended: {} lines kept for the next send", count));
-}
-
-void TmainForm::IntervalTimerTimer()
-{
-    if (IntervalMailOn && !TrapMailSender->body().empty())
-        SendTrapMail(" ", " Trap Message End");
-}
-
-void TmainForm::ArmScheduleTimer()
-{
-    const plat::TDateTime now = plat::Now();
-    const double msIntoMinute = (now * 1440.0 - std::floor(now * 1440.0)) * 60000.0;
-    ScheduleTimer->start(std::clamp(static_cast<int>(60000.0 - msIntoMinute) + 5, 5, 60005));
-}
-
-void TmainForm::ScheduleTimerTimer()
-{
-    ArmScheduleTimer();
-    const std::int64_t minute = MinuteOf(plat::Now());
-    // Each minute is handled once: an early tick finds its minute done, a late one still handles it
-    // (and any minute it came too late for, up to an hour back).
-    const std::int64_t from = lastScheduleMinute_ < 0 ? minute : std::max(lastScheduleMinute_ + 1, minute - 59);
-    if (minute <= lastScheduleMinute_)
-        return;
-    lastScheduleMinute_ = minute;
-    if (!ScheduleMailOn)
-        return;
-    for (std::int64_t m = from; m <= minute; ++m) {
-        const int ofDay = static_cast<int>(((m % 1440) + 1440) % 1440);
-        if (trapmail::scheduleDue(TrapMailScheduleList, ofDay / 60, ofDay % 60, TrapMailSender->body().size())) {
-            SendTrapMail(" ", "Trap Message End");
-            return;
-        }
-    }
-}
-
-void TmainForm::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
-                             std::function<void()> finished)
-{
-    const bool verify = plat::readSettingInteger(kOrvantoKey, kVerifyCertificateValue, 1) != 0;
-    TrapMailSender->setTimeLimit(
-        plat::readSettingInteger(kOrvantoKey, kTrapMailTimeLimitValue, trapmail::kDefaultTimeLimitSeconds));
-    QPointer<TmainForm> self(this);
-    const bool started = TrapMailSender->send(
-        Smtp, verify, subjectSuffix, bodySuffix, TimeOfDay,
-        [self, finished](const trapmail::SendResult& r) {
-            if (!self)
-                return;
-            auto report = [&](const std::string& text) {
-                self->AddMessage(text);
-                self->SetStatusText(1, text);
-            };
-            if (r.connectFailed)
-                report("Connect to SMTP server failed " + TimeOfDay());
-            else if (!r.ok)
-                self->AddMessage("SMTP: " + r.reason);
-            report(r.ok ? "Send trap mail completed at " + TimeOfDay() : "Send trap mail failed at " + TimeOfDay());
-            if (finished)
-                finished();
-        },
-        queue);
-    if (!started && finished)
-        finished();
 }
 
 void TmainForm::LogOff2Click()
@@ -1078,6 +992,10 @@ void TmainForm::FormClose(plat::CloseAction& action)
             done.Label1->setText("Save Complete");
             done.showModal();
         }
+    }
+    if (!KeepTrapMailAtClose()) {
+        action = plat::caNone;
+        return;
     }
     // The user has decided for every map: none asks again.
     for (plat::Form* child : plat::mdiChildren(MdiArea))

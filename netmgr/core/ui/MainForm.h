@@ -12,7 +12,7 @@
 #include <netmgr/core/data/NodeTree.h>
 #include <netmgr/core/data/ShapeRecord.h>
 #include <netmgr/core/data/ViewColors.h>
-#include <netmgr/traps/TrapMail.h>
+#include <netmgr/traps/TrapMailService.h>
 #include <netmgr/views/logic/MenuRules.h>
 #include <plat/Color.h>
 #include <plat/Form.h>
@@ -61,7 +61,8 @@ class TmainForm : public plat::Form,
                   public NodeDialogHost,
                   public SaveToDBHost,
                   public MapWindowHost,
-                  public DiscoveryHost {
+                  public DiscoveryHost,
+                  public TrapMailView {
     Q_OBJECT
 public:
     // Opens the network database given (already opened by the program) and builds the window.
@@ -101,12 +102,8 @@ public:
     // The installation's folders as read at start-up.
     std::string TopologyPath, ResourcePath;
     // Trap mail: the SMTP settings (Mail.ini), the rules and times (TrapMailList.ini), the pending
-    // body and its sender.
-    trapmail::SmtpSettings Smtp;
-    std::vector<TrapMailAlarmCondiction> TrapMailAlarmList;
-    std::unique_ptr<trapmail::TrapMailSender> TrapMailSender;
-    bool ScheduleMailOn = false;
-    bool IntervalMailOn = false;
+    // body with its sender and timers; the window shows what it reports.
+    std::unique_ptr<TrapMailService> TrapMail;
 
     // ---- panes and controls -------------------------------------------------------------------
     TTreePane* TreeViewForm = nullptr;           // created at the first activation
@@ -123,8 +120,6 @@ public:
     QToolBar* ToolBar2 = nullptr;
     QMenu* DomainMenu = nullptr;
     QMenu* DeviceMenu = nullptr;
-    QTimer* IntervalTimer = nullptr;
-    QTimer* ScheduleTimer = nullptr;
     // The node icons in IconList order: tree, large list and small list images.
     plat::ImageList* TreeNodeImageList = nullptr;
     plat::ImageList* ListViewNodeImageList = nullptr;
@@ -187,7 +182,7 @@ public:
     // Texts go in at the top of the message pane.
     void AddMessage(const std::string& text) override;
     // Status texts: the main window's panels 0 and 1, and the start-up dialog's panel while it is open.
-    void SetStatusText(int panel, const std::string& text);
+    void SetStatusText(int panel, const std::string& text) override;
     void SetStartupStatus(const std::string& text) override;
     // Opens the map window of CurrentNode (a topology) from its stored row when it has one, or
     // raises the one already open. A stored map that cannot be read shows why and opens nothing.
@@ -243,16 +238,15 @@ public:
     // ---- trap mail ----------------------------------------------------------------------------
     // The new-trap callback: one pending mail line per matching rule.
     void OnNewTrap(const CTrapData& record);
-    void IntervalTimerTimer();
-    void ScheduleTimerTimer();
-    void AppendMailLine(const std::string& line);
-    // Sends the pending body with a closing line; with `queue`, after a send that is running.
-    void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
-                      std::function<void()> finished = {});
-    // The lines not sent yet, kept in the per-user folder whenever the program ends (and when the
-    // session asks to save), and put back before the pending lines at the next start; the file
-    // goes when a send has carried them.
-    void KeepUnsentTrapMail();
+    // The lines not sent yet, kept whenever the program ends (and when the session asks to save):
+    // in the per-user folder, or in the program's own fallback when that folder cannot take them.
+    // They are put back before the pending lines at the next start; the files go when a send has
+    // carried them. False when lines could be kept nowhere (they are named on standard error).
+    bool KeepUnsentTrapMail();
+    // The end of the trap mail: a send still running is abandoned (a second at most), then every
+    // line not sent is kept. Once: the window's destruction does it when the program has not.
+    // False when lines could be kept nowhere.
+    bool EndTrapMail();
     void TrapMailSMTPSetting1Click();
     void TrapMailSetting1Click();
     void LogOff2Click();
@@ -285,7 +279,6 @@ private:
     std::vector<QWidget*> UserObjectShapes;
     std::string MibFilePath, BitmapsPath, HelpPath;
     std::string BrowserCommand;
-    std::vector<TrapMailScheduleData> TrapMailScheduleList;
 
     // ---- panes and controls -------------------------------------------------------------------
     plat::Panel* DrawToolPanel = nullptr;
@@ -391,7 +384,10 @@ private:
 
     // ---- trap mail ----------------------------------------------------------------------------
     void RestoreUnsentTrapMail();
-    void ArmScheduleTimer();
+    // The close keeps the lines not sent yet; when the per-user folder cannot take them, the user
+    // is asked (their count and where they could not be written) before the window goes. False:
+    // the window stays.
+    bool KeepTrapMailAtClose();
     // The start-up dialog's work (first discovery, module registry, map rebuild, tree build).
     void RunStartup(TFindWaitingForm& dialog) override;
 
@@ -465,7 +461,8 @@ private:
     plat::TColor trapsColor_ = plat::clWindow;
     std::optional<plat::TColor> listColor_;     // unknown until read or chosen
     bool activating_ = false;
-    std::int64_t lastScheduleMinute_ = -1;   // the minute the schedule timer last handled
+    bool trapMailEnded_ = false;
+    std::string keepReport_; // what the last keep of the trap mail said on standard error
 };
 
 // The main window of the run (set by its constructor, cleared by its destructor).

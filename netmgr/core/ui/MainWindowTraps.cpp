@@ -8,7 +8,6 @@
 #include <netmgr/traps/TrapMailForms.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <netmgr/traps/TrapTexts.h>
-#include <plat/Rtl.h>
 
 namespace netmgr {
 
@@ -24,23 +23,23 @@ void MainWindowMailHost::SetStatusText(int panel, const std::string& text)
 
 void MainWindowMailHost::SetSmtp(const trapmail::SmtpSettings& settings)
 {
-    main_.Smtp = settings;
+    main_.TrapMail->Smtp = settings;
 }
 
 void MainWindowMailHost::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
                                       std::function<void()> finished)
 {
-    main_.SendTrapMail(subjectSuffix, bodySuffix, queue, std::move(finished));
+    main_.TrapMail->SendTrapMail(subjectSuffix, bodySuffix, queue, std::move(finished));
 }
 
 void MainWindowMailHost::StopIntervalMail()
 {
-    main_.IntervalMailOn = false;
+    main_.TrapMail->StopIntervalMail();
 }
 
 void MainWindowMailHost::StopScheduleMail()
 {
-    main_.ScheduleMailOn = false;
+    main_.TrapMail->StopScheduleMail();
 }
 
 void MainWindowMailHost::ReadTrapMailList()
@@ -50,9 +49,7 @@ void MainWindowMailHost::ReadTrapMailList()
 
 void TmainForm::OnNewTrap(const CTrapData& record)
 {
-    const std::string time = plat::FormatDateTime("hh:nn:ss", plat::Now());
-    for (auto& line : trapmail::matchTrap(TrapMailAlarmList, record.OidText, record.SourceIp, record.TrapType, time))
-        AppendMailLine(line);
+    TrapMail->OnNewTrap(record.OidText, record.SourceIp, record.TrapType);
 }
 
 void TmainForm::TrapMailSMTPSetting1Click()

@@ -103,9 +103,9 @@ TEST_F(TrapMailDialogsTest, SmtpSettingsRequiredFieldsAndMailIni)
                             "TrapEmail=admin@example.com", "CCEmail="})
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
     EXPECT_NE(text.find("ServerPassword=gcm1:"), std::string::npos);
-    EXPECT_EQ(form_->Smtp.serverPort, 25);
-    EXPECT_EQ(form_->Smtp.serverPassword, "   ");
-    EXPECT_EQ(form_->Smtp.authType, 1);
+    EXPECT_EQ(form_->TrapMail->Smtp.serverPort, 25);
+    EXPECT_EQ(form_->TrapMail->Smtp.serverPassword, "   ");
+    EXPECT_EQ(form_->TrapMail->Smtp.authType, 1);
 
     // Opened again, the dialog shows what was set (the port as a number).
     netmgr::TSMTPSettingForm again(nullptr, *host_);
@@ -212,9 +212,9 @@ TEST_F(TrapMailDialogsTest, RulesDialogInputsMessagesAndFile)
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("Times"), std::string::npos);
     // The main window uses the new rules at once.
-    EXPECT_EQ(form_->TrapMailAlarmList.size(), 4u);
-    EXPECT_TRUE(form_->ScheduleMailOn);
-    EXPECT_FALSE(form_->IntervalMailOn);
+    EXPECT_EQ(form_->TrapMail->TrapMailAlarmList.size(), 4u);
+    EXPECT_TRUE(form_->TrapMail->ScheduleMailOn);
+    EXPECT_FALSE(form_->TrapMail->IntervalMailOn);
 
     // Neither box ticked: Disabled, no times.
     netmgr::TTrapMailSetingForm off(nullptr, *host_);
@@ -225,7 +225,7 @@ TEST_F(TrapMailDialogsTest, RulesDialogInputsMessagesAndFile)
     ASSERT_TRUE(plat::readFile(form_->ResourcePath + "TrapMailList.ini", text));
     EXPECT_NE(text.find("Set=Disabled"), std::string::npos);
     EXPECT_EQ(text.find("Schedule:"), std::string::npos);
-    EXPECT_FALSE(form_->ScheduleMailOn);
+    EXPECT_FALSE(form_->TrapMail->ScheduleMailOn);
 }
 
 } // namespace

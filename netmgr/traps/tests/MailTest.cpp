@@ -293,63 +293,6 @@ TEST_F(Sending, FailuresKeepTheBodyWithoutGrowingIt)
     EXPECT_EQ(mails[0].find("11:01:00"), std::string::npos) << mails[0];
 }
 
-// The unsent file is read at start and stays until a send has carried its lines: a program that
-// ends (or crashes) before that finds them again.
-TEST_F(Sending, UnsentFileGoesOnlyAfterTheSendThatCarriedIt)
-{
-    orvtest::TempDir dir;
-    const std::string path = dir.file(kUnsentMailName);
-    ASSERT_TRUE(writeUnsentMail(path, {"a\nb", "", "c"}));
-    EXPECT_EQ(readUnsentMail(path), (std::vector<std::string>{"a b", "", "c"}));
-    EXPECT_EQ(sender.restoreUnsent(path), 3u);
-    EXPECT_TRUE(plat::fileExists(path)) << "read, not yet sent";
-    sender.appendLine("new");
-    // Kept twice (the session's request, then the end of the program): the lines once each.
-    for (int i = 0; i < 2; ++i) {
-        std::string error;
-        ASSERT_TRUE(sender.keepUnsent(&error)) << error;
-        EXPECT_EQ(readUnsentMail(path), (std::vector<std::string>{"a b", "", "c", "new"}));
-    }
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // A failed send leaves the file; the send that succeeds removes it.
-    EXPECT_FALSE(sendNow().ok);
-    EXPECT_TRUE(plat::fileExists(path));
-    {
-        orvtest::SmtpServer server(kPort);
-        ASSERT_TRUE(sendNow().ok);
-        ASSERT_EQ(server.messages().size(), 1u);
-        EXPECT_NE(server.messages()[0].find("\r\n\r\na b\r\n\r\nc\r\nnew\r\n10:15:30 Trap Message End\r\n"),
-                  std::string::npos)
-            << server.messages()[0];
-    }
-    EXPECT_FALSE(plat::fileExists(path));
-    EXPECT_TRUE(sender.keepUnsent());
-    EXPECT_FALSE(plat::fileExists(path)) << "nothing pending, nothing kept";
-
-    // A program that ends before it read the file keeps the file's lines before its own.
-    ASSERT_TRUE(writeUnsentMail(path, {"older"}));
-    TrapMailSender early([](std::function<void()>) {});
-    early.setUnsentFile(path);
-    early.appendLine("trap");
-    ASSERT_TRUE(early.keepUnsent());
-    EXPECT_EQ(readUnsentMail(path), (std::vector<std::string>{"older", "trap"}));
-    ASSERT_TRUE(early.keepUnsent());
-    EXPECT_EQ(readUnsentMail(path), (std::vector<std::string>{"older", "trap"}));
-
-    // A file that cannot be read is left as it is, and said so.
-    const std::string blocked = dir.file("blocked");
-    std::filesystem::create_directories(blocked);
-    TrapMailSender other([](std::function<void()>) {});
-    EXPECT_THROW(other.restoreUnsent(blocked), std::runtime_error);
-    other.appendLine("x");
-    std::string error;
-    EXPECT_FALSE(other.keepUnsent(&error));
-    EXPECT_NE(error.find(blocked), std::string::npos) << error;
-    EXPECT_TRUE(std::filesystem::is_directory(blocked));
-}
-
 TEST_F(Sending, LoginOnlyOverStartTls)
 {
     settings.authType = 1;
@@ -469,10 +412,12 @@ TEST_F(Sending, SuccessRemovesOnlyTheLinesItCarried)
     std::optional<SendResult> out;
     ASSERT_TRUE(sender.send(settings, true, " ", " End", [] { return std::string("t"); },
                             [&](const SendResult& r) { out = r; }));
+    // Lines put before the pending ones meanwhile (kept by an earlier run) are not the send's.
+    sender.insertFront({"kept"});
     sender.appendLine("late");
     ASSERT_TRUE(orvtest::waitFor([&] { pump(); return out.has_value(); }, 60s));
     ASSERT_TRUE(out->ok);
-    EXPECT_EQ(sender.body(), std::vector<std::string>{"late"});
+    EXPECT_EQ(sender.body(), (std::vector<std::string>{"kept", "late"}));
 }
 
 } // namespace

@@ -18,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <regex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -82,20 +84,20 @@ TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
     orvtest::SmtpServer server(kWindowPort);
     auto form = Start("[TrapIntervalSeting]\nSet=Inerval\n[IP-10.0.0.5-Link Down]\nIP Address=10.0.0.5\n"
                       "Alarm Level=Link Down\nAlarm Message=uplink\n[TrapMailInterval]\nTimes=5\n");
-    EXPECT_TRUE(form->IntervalMailOn);
-    EXPECT_FALSE(form->ScheduleMailOn);
-    EXPECT_EQ(form->IntervalTimer->interval(), 300000);
+    EXPECT_TRUE(form->TrapMail->IntervalMailOn);
+    EXPECT_FALSE(form->TrapMail->ScheduleMailOn);
+    EXPECT_EQ(form->TrapMail->IntervalMs(), 300000u);
     V1Trap("10.0.0.5", "2");
     V1Trap("10.0.0.5", "0");
     ASSERT_TRUE(Pump([&] { return form->TrapListView->items().count() == 2; }));
-    const auto& body = form->TrapMailSender->body();
+    const auto& body = form->TrapMail->Sender.body();
     ASSERT_EQ(body.size(), 1u);
     EXPECT_TRUE(std::regex_match(body[0], std::regex("Device-10\\.0\\.0\\.5  \\d\\d:\\d\\d:\\d\\d  \\.iso\\.3\\.6\\.1\\.4\\.1\\.32473  uplink")))
         << body[0];
     const std::string line = body[0];
 
-    form->ScheduleTimerTimer();   // schedule off: nothing
-    form->IntervalTimerTimer();
+    form->TrapMail->ScheduleTimerTimer(); // schedule off: nothing
+    form->TrapMail->IntervalTimerTimer();
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); })) << Pane(*form)[0];
     EXPECT_EQ(form->StatusBar1->panel(1)->text(), Pane(*form)[0]);
     EXPECT_TRUE(body.empty());
@@ -104,8 +106,8 @@ TEST_F(TrapMailWindowTest, MatchingTrapsGoOutAtTheIntervalTick)
     EXPECT_NE(mails[0].find("Subject:  Trap Message from Orvanto  \r\n"), std::string::npos) << mails[0];
     EXPECT_NE(mails[0].find(line + "\r\n"), std::string::npos);
     EXPECT_NE(mails[0].find(" Trap Message End"), std::string::npos);
-    form->IntervalTimerTimer();   // an empty body is not sent
-    EXPECT_FALSE(form->TrapMailSender->busy());
+    form->TrapMail->IntervalTimerTimer(); // an empty body is not sent
+    EXPECT_FALSE(form->TrapMail->Sender.busy());
 }
 
 TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
@@ -113,29 +115,29 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
     auto form = Start("[TrapIntervalSeting]\nSet=Schedule\n[Schedule:09-05]\ntime=09:05\n");
     plat::TDateTime clock = plat::EncodeDateTime(2026, 3, 2, 9, 4, 50);
     plat::setNowSource([&] { return clock; });
-    form->AppendMailLine("pending");
-    form->ScheduleTimerTimer();
-    EXPECT_FALSE(form->TrapMailSender->busy());
+    form->TrapMail->AppendMailLine("pending");
+    form->TrapMail->ScheduleTimerTimer();
+    EXPECT_FALSE(form->TrapMail->Sender.busy());
 
     // No server: both failure lines, the send failure on top; the body keeps its closing line.
     clock = plat::EncodeDateTime(2026, 3, 2, 9, 5, 59);   // late in the minute still sends
-    form->ScheduleTimerTimer();
-    ASSERT_TRUE(form->TrapMailSender->busy());
-    ASSERT_TRUE(Pump([&] { return !form->TrapMailSender->busy(); }));
+    form->TrapMail->ScheduleTimerTimer();
+    ASSERT_TRUE(form->TrapMail->Sender.busy());
+    ASSERT_TRUE(Pump([&] { return !form->TrapMail->Sender.busy(); }));
     auto pane = Pane(*form);
     ASSERT_GE(pane.size(), 2u);
     EXPECT_EQ(pane[0], "Send trap mail failed at 09:05:59");
     EXPECT_EQ(pane[1], "Connect to SMTP server failed 09:05:59");
     EXPECT_EQ(form->StatusBar1->panel(1)->text(), pane[0]);
-    EXPECT_EQ(form->TrapMailSender->body(), (std::vector<std::string>{"pending", "09:05:59Trap Message End"}));
+    EXPECT_EQ(form->TrapMail->Sender.body(), (std::vector<std::string>{"pending", "09:05:59Trap Message End"}));
 
     // The same minute is handled once; at 09:05 the next day the mail goes out, its closing line
     // in the place of the failed send's (retries do not grow the mail).
     orvtest::SmtpServer server(kWindowPort);
-    form->ScheduleTimerTimer();
-    EXPECT_FALSE(form->TrapMailSender->busy());
+    form->TrapMail->ScheduleTimerTimer();
+    EXPECT_FALSE(form->TrapMail->Sender.busy());
     clock = plat::EncodeDateTime(2026, 3, 3, 9, 5, 0);
-    form->ScheduleTimerTimer();
+    form->TrapMail->ScheduleTimerTimer();
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at 09:05:00"); }));
     ASSERT_EQ(server.messages().size(), 1u);
     EXPECT_NE(server.messages()[0].find("pending\r\n09:05:00Trap Message End\r\n"), std::string::npos)
@@ -144,11 +146,11 @@ TEST_F(TrapMailWindowTest, FailuresAndTheScheduleOnATestClock)
 
     // Over 500 lines goes out at the next tick; "Mail Test" waits for a running send.
     for (int i = 0; i < 501; ++i)
-        form->AppendMailLine("l" + std::to_string(i));
+        form->TrapMail->AppendMailLine("l" + std::to_string(i));
     clock = plat::EncodeDateTime(2026, 3, 3, 9, 30, 0);
-    form->ScheduleTimerTimer();
+    form->TrapMail->ScheduleTimerTimer();
     bool tested = false;
-    form->SendTrapMail("Mail function test mail ", "Test Messages", true, [&] { tested = true; });
+    form->TrapMail->SendTrapMail("Mail function test mail ", "Test Messages", true, [&] { tested = true; });
     ASSERT_TRUE(Pump([&] { return tested; }));
     ASSERT_EQ(server.messages().size(), 3u);
     EXPECT_NE(server.messages()[2].find("09:30:00Test Messages"), std::string::npos);
@@ -159,13 +161,13 @@ TEST_F(TrapMailWindowTest, WrongPasswordFailsWithoutShowingIt)
     orvtest::SmtpServer server(kWindowPort, {"trapuser", "right pw", false});
     inst_.root.write("conf/Resources/Mail.ini", "");
     auto form = Start("");
-    form->Smtp.serverName = "127.0.0.1";
-    form->Smtp.serverPort = kWindowPort;
-    form->Smtp.authType = 1;
-    form->Smtp.serverUser = "trapuser";
-    form->Smtp.serverPassword = "Wr0ngSecret";
-    form->AppendMailLine("x");
-    form->SendTrapMail(" ", " Trap Message End");
+    form->TrapMail->Smtp.serverName = "127.0.0.1";
+    form->TrapMail->Smtp.serverPort = kWindowPort;
+    form->TrapMail->Smtp.authType = 1;
+    form->TrapMail->Smtp.serverUser = "trapuser";
+    form->TrapMail->Smtp.serverPassword = "Wr0ngSecret";
+    form->TrapMail->AppendMailLine("x");
+    form->TrapMail->SendTrapMail(" ", " Trap Message End");
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail failed at "); }));
     auto pane = Pane(*form);
     ASSERT_GE(pane.size(), 2u);
@@ -173,16 +175,16 @@ TEST_F(TrapMailWindowTest, WrongPasswordFailsWithoutShowingIt)
     for (auto& l : pane)
         EXPECT_EQ(l.find("Wr0ngSecret"), std::string::npos) << l;
     EXPECT_EQ(form->StatusBar1->panel(1)->text().find("Wr0ngSecret"), std::string::npos);
-    EXPECT_EQ(form->TrapMailSender->body().size(), 2u);
+    EXPECT_EQ(form->TrapMail->Sender.body().size(), 2u);
 }
 
 TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextStart)
 {
     orvtest::SmtpServer server(kWindowPort, {.trickle = true});
     auto form = Start("");
-    form->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
-    form->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(form->TrapMailSender->busy());
+    form->TrapMail->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
+    form->TrapMail->SendTrapMail(" ", " Trap Message End");
+    ASSERT_TRUE(form->TrapMail->Sender.busy());
     {
         plat::testing::ScriptedResponder r;
         r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
@@ -204,13 +206,13 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
     orvtest::SmtpServer next(kWindowPort);
     form = Start("");
     EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
-    const auto& body = form->TrapMailSender->body();
+    const auto& body = form->TrapMail->Sender.body();
     ASSERT_EQ(body.size(), 2u);
     EXPECT_EQ(body[0], "Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
     EXPECT_TRUE(std::regex_match(body[1], std::regex("\\d\\d:\\d\\d:\\d\\d Trap Message End"))) << body[1];
     EXPECT_TRUE(
         PaneStartsWith(*form, "Trap mail not sent when the program last ended: 2 lines kept for the next send"));
-    form->SendTrapMail(" ", " Trap Message End");
+    form->TrapMail->SendTrapMail(" ", " Trap Message End");
     ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
     ASSERT_EQ(next.messages().size(), 1u);
     EXPECT_NE(next.messages()[0].find("uplink\r\n"), std::string::npos);
@@ -229,19 +231,19 @@ TEST_F(TrapMailWindowTest, ExitKeepsEveryLineNotSentForTheNextStart)
     for (const Case c : {Case{"pending lines", false}, Case{"a failed send", true}}) {
         SCOPED_TRACE(c.name);
         auto form = Start("");
-        form->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
-        form->AppendMailLine("Device-10.0.0.6  10:15:31  .iso.3.6.1.6.3.1.1.5.4  core");
+        form->TrapMail->AppendMailLine("Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink");
+        form->TrapMail->AppendMailLine("Device-10.0.0.6  10:15:31  .iso.3.6.1.6.3.1.1.5.4  core");
         std::size_t lines = 2;
         if (c.failedSend) {
-            form->SendTrapMail(" ", " Trap Message End"); // nobody listens
+            form->TrapMail->SendTrapMail(" ", " Trap Message End"); // nobody listens
             ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail failed at "); }));
             // Retries during the outage do not grow the mail.
-            form->SendTrapMail(" ", " Trap Message End");
-            ASSERT_TRUE(Pump([&] { return !form->TrapMailSender->busy(); }));
+            form->TrapMail->SendTrapMail(" ", " Trap Message End");
+            ASSERT_TRUE(Pump([&] { return !form->TrapMail->Sender.busy(); }));
             lines = 3;
         }
-        EXPECT_FALSE(form->TrapMailSender->busy());
-        ASSERT_EQ(form->TrapMailSender->body().size(), lines);
+        EXPECT_FALSE(form->TrapMail->Sender.busy());
+        ASSERT_EQ(form->TrapMail->Sender.body().size(), lines);
         {
             plat::testing::ScriptedResponder r;
             r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
@@ -257,7 +259,7 @@ TEST_F(TrapMailWindowTest, ExitKeepsEveryLineNotSentForTheNextStart)
         EXPECT_TRUE(PaneStartsWith(*form, "Trap mail not sent when the program last ended: " + std::to_string(lines) +
                                               " lines kept for the next send"))
             << Pane(*form)[0];
-        form->SendTrapMail(" ", " Trap Message End");
+        form->TrapMail->SendTrapMail(" ", " Trap Message End");
         ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
         ASSERT_EQ(server.messages().size(), 1u);
         const std::string mail = server.messages()[0];
@@ -271,6 +273,83 @@ TEST_F(TrapMailWindowTest, ExitKeepsEveryLineNotSentForTheNextStart)
         form.reset();
         EXPECT_FALSE(plat::fileExists(kept));
     }
+}
+
+// With the per-user folder refused (0755), Exit asks before the window goes, naming the count of
+// lines and the folder: "No" keeps the program running with its lines; "Yes" ends it with the lines
+// in the installation's fallback, and the next start sends each once. When the fallback cannot take
+// them either, the question says they are lost and the end says so too.
+TEST_F(TrapMailWindowTest, ExitAsksWhenThePerUserFolderCannotTakeTheLines)
+{
+    const std::string userDir = plat::userDir();
+    const std::string fallback =
+        inst_.root.file("var/spool/trapmail/" + std::to_string(::getuid()) + "/TrapMailUnsent.txt");
+    const std::vector<std::string> lines{"Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink",
+                                         "Device-10.0.0.6  10:15:31  .iso.3.6.1.6.3.1.1.5.4  core"};
+    auto exit = [&](netmgr::TmainForm& form, int answer) {
+        plat::testing::ScriptedResponder r;
+        r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
+        r.answerMessage(answer, "2 lines of trap mail not sent yet could not be written: The per-user settings "
+                                "folder " +
+                                    userDir + " is open to other users (mode 0755; it must be 0700).");
+        form.Close1Click();
+        EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
+        EXPECT_EQ(r.pending(), 0);
+        return r.messageTexts();
+    };
+    // A start with the lines pending, then the folder opened to others.
+    auto refusedWithLines = [&] {
+        auto form = Start("");
+        for (const auto& line : lines)
+            form->TrapMail->AppendMailLine(line);
+        EXPECT_EQ(::chmod(userDir.c_str(), 0755), 0);
+        return form;
+    };
+    {
+        auto form = refusedWithLines();
+        const auto asked = exit(*form, plat::mrNo);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("Exit all the same? They are kept in " + fallback + " and sent after the next start."),
+                  std::string::npos)
+            << asked[0];
+        EXPECT_TRUE(form->isVisible()) << "No: the program runs on";
+        EXPECT_EQ(form->TrapMail->Sender.body(), lines);
+        exit(*form, plat::mrYes);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(form->EndTrapMail()) << "nothing lost";
+        form.reset();
+    }
+    ASSERT_EQ(::chmod(userDir.c_str(), 0700), 0);
+    std::string text;
+    ASSERT_TRUE(plat::readFile(fallback, text));
+    EXPECT_EQ(text, lines[0] + "\n" + lines[1] + "\n");
+    {
+        orvtest::SmtpServer server(kWindowPort);
+        auto form = Start("");
+        EXPECT_TRUE(
+            PaneStartsWith(*form, "Trap mail not sent when the program last ended: 2 lines kept for the next send"));
+        form->TrapMail->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(Pump([&] { return PaneStartsWith(*form, "Send trap mail completed at "); }));
+        ASSERT_EQ(server.messages().size(), 1u);
+        const std::string mail = server.messages()[0];
+        for (const auto& line : lines) {
+            const auto at = mail.find(line + "\r\n");
+            EXPECT_NE(at, std::string::npos) << mail;
+            EXPECT_EQ(mail.find(line + "\r\n", at + 1), std::string::npos) << "once: " << mail;
+        }
+        EXPECT_FALSE(plat::fileExists(fallback));
+        form.reset();
+    }
+
+    // Neither place can take them: the question says they are lost; so does the end.
+    std::filesystem::remove_all(inst_.root.file("var/spool"));
+    inst_.root.write("var/spool/trapmail", "a file where the folder should be");
+    auto form = refusedWithLines();
+    const auto asked = exit(*form, plat::mrYes);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Exit all the same? These lines are then lost."), std::string::npos) << asked[0];
+    EXPECT_FALSE(form->EndTrapMail());
+    ASSERT_EQ(::chmod(userDir.c_str(), 0700), 0);
 }
 
 } // namespace

@@ -451,3 +451,46 @@ TEST_F(TrapReceiverTest, PortHeldByAnotherProgram)
     form->Item("LogOff1")->trigger();
     EXPECT_FALSE(receiver_->LogOn());
 }
+
+// A trap log that cannot take its records (a full disk: the file is /dev/full) is said once in the
+// message pane, not once per trap; the traps are listed all the same. Once writing works again, a
+// later failure is said again.
+TEST_F(TrapReceiverTest, TrapLogWriteErrorIsSaidOnceInTheMessagePane)
+{
+    inst_.root.write("conf/traps/port.trf", kPortModule);
+    const std::string log = inst_.root.file("var/log/traps.log");
+    ASSERT_EQ(0, ::symlink("/dev/full", log.c_str()));
+    auto form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    form->Item("LogOn2")->trigger();
+    ASSERT_TRUE(receiver_->LogOn());
+    auto said = [&] {
+        int n = 0;
+        for (int i = 0; i < form->msgList->count(); ++i)
+            n += form->msgList->item(i)->text().toStdString() ==
+                 "The trap log " + log +
+                     " cannot be written (No space left on device): traps are not logged until it can";
+        return n;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+        ASSERT_TRUE(PumpUntil([&] { return notices_.size() == std::size_t(i); }));
+    }
+    EXPECT_EQ(3, Rows());
+    EXPECT_EQ(1, said());
+
+    // The disk has room again (a file in place of /dev/full), then is full once more.
+    form->Item("LogOff2")->trigger();
+    ASSERT_EQ(0, ::unlink(log.c_str()));
+    form->Item("LogOn2")->trigger();
+    V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 4; }));
+    EXPECT_NE(ReadText(log).find("Enterprise Specific Trap (5)"), std::string::npos);
+    form->Item("LogOff2")->trigger();
+    ASSERT_EQ(0, ::unlink(log.c_str()));
+    ASSERT_EQ(0, ::symlink("/dev/full", log.c_str()));
+    form->Item("LogOn2")->trigger();
+    V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 5; }));
+    EXPECT_EQ(2, said());
+}

@@ -21,6 +21,10 @@ std::string binDir();        // rootDir()/bin
 // 0700 on first use; throws std::runtime_error when it exists but is not a folder, belongs to
 // another user or is open to others, or when the user has no home folder.
 std::string userDir();
+// Makes `path` a folder only the running user may enter (0700), its parents as needed, when it is
+// missing. Throws std::runtime_error, naming it as the `what` folder, when it cannot be made, is not
+// a folder, belongs to another user or is open to others.
+void makePrivateDir(const std::string& path, const char* what);
 // The per-user runtime folder for the window directory: $ORV_RUNTIME_DIR, else
 // $XDG_RUNTIME_DIR/orvanto, else a private folder made below $TMPDIR (else /tmp) whose name is
 // kept in userDir(). Created 0700; throws std::runtime_error when a named folder exists but

@@ -18,6 +18,22 @@
 
 namespace plat {
 
+// The answer to a sent message: its result and, where the window has one to give, a text (the
+// reason a request was not carried out, for instance). Called once, on the window's thread.
+class WindowAnswer {
+public:
+    WindowAnswer() = default;
+    explicit WindowAnswer(std::function<void(LResult, const std::string&)> f) : f_(std::move(f)) {}
+    void operator()(LResult result, const std::string& text = {}) const
+    {
+        if (f_)
+            f_(result, text);
+    }
+
+private:
+    std::function<void(LResult, const std::string&)> f_;
+};
+
 // The window side, implemented by the UI layer over a real window (or by a test).
 class WindowEndpoint {
 public:
@@ -31,7 +47,7 @@ public:
     // when it has handled the message (a sender waits until then). By default it is handled at once.
     // `args` are the texts the sender sent with the message (empty for a bare message): a request
     // that travels whole in its own message cannot be mixed up with another sender's.
-    using Answer = std::function<void(LResult)>;
+    using Answer = WindowAnswer;
     virtual void sentMessage(std::uint32_t msg, WParam wParam, LParam lParam, const std::vector<std::string>& args,
                              Answer answer)
     {
@@ -73,9 +89,11 @@ bool postWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam =
 // SendMessage across processes: waits (at most timeoutMs) for the window's result.
 std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, WParam wParam = 0,
                                          LParam lParam = 0, int timeoutMs = 5000, std::string* error = nullptr);
-// The same with texts that travel with the message (wParam and lParam 0).
+// The same with texts that travel with the message (wParam and lParam 0); `answerText` gets the
+// text the window answered with (empty when it gave none).
 std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, const std::vector<std::string>& args,
-                                         int timeoutMs, std::string* error = nullptr);
+                                         int timeoutMs, std::string* error = nullptr,
+                                         std::string* answerText = nullptr);
 
 // Convenience by title: find, then act; false when no such window.
 bool raiseWindow(const std::string& title);

@@ -125,6 +125,17 @@ void checkPrivateFolder(const std::string& dir, const char* what)
 
 } // namespace
 
+void makePrivateDir(const std::string& path, const char* what)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        makeDirs(parentOf(path));
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error(fmt::format("Cannot create the {} {}: {}", what, path, std::strerror(errno)));
+    }
+    checkPrivateFolder(path, what);
+}
+
 std::string userDir()
 {
     std::string dir = envOr("ORV_USER_DIR");
@@ -141,13 +152,7 @@ std::string userDir()
         dir = base + "/orvanto";
     }
     dir = cleanPath(dir);
-    struct stat st;
-    if (::lstat(dir.c_str(), &st) != 0) {
-        makeDirs(parentOf(dir));
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            throw std::runtime_error(fmt::format("Cannot create the per-user settings folder {}: {}", dir, std::strerror(errno)));
-    }
-    checkPrivateFolder(dir, "per-user settings folder");
+    makePrivateDir(dir, "per-user settings folder");
     return dir;
 }
 

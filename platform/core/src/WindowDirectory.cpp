@@ -33,12 +33,14 @@ namespace {
 // Wire format (little-endian):
 //   request: u32 length of the rest | u32 magic | u32 op | u32 msg | u64 wParam | i64 lParam |
 //            u32 argc | argc x (u32 length | bytes)
-//   reply:   u32 magic | u32 status | i64 result
+//   reply:   u32 magic | u32 status | i64 result [| u32 length | text], the text there when the
+//            status carries kStatusText
 constexpr std::uint32_t kMagic = 0x5756524Fu; // "ORVW"
 constexpr std::uint32_t kMaxFrame = 1u << 20;
 
 enum Op : std::uint32_t { OpRaise = 1, OpPost = 2, OpSend = 3, OpArgs = 4 };
 enum Status : std::uint32_t { StatusOk = 0, StatusRefused = 1, StatusBadRequest = 2 };
+constexpr std::uint32_t kStatusText = 0x10000;
 
 void put32(std::string& out, std::uint32_t v)
 {
@@ -122,12 +124,16 @@ std::optional<Request> decode(const char* data, std::size_t size)
     return r;
 }
 
-std::string encodeReply(std::uint32_t status, LResult result)
+std::string encodeReply(std::uint32_t status, LResult result, const std::string& text)
 {
     std::string out;
     put32(out, kMagic);
-    put32(out, status);
+    put32(out, text.empty() ? status : status | kStatusText);
     put64(out, static_cast<std::uint64_t>(result));
+    if (!text.empty()) {
+        put32(out, static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kMaxFrame)));
+        out.append(text, 0, kMaxFrame);
+    }
     return out;
 }
 
@@ -205,9 +211,9 @@ private:
         }
     }
 
-    void reply(QLocalSocket* s, std::uint32_t status, LResult result)
+    void reply(QLocalSocket* s, std::uint32_t status, LResult result, const std::string& text = {})
     {
-        std::string r = encodeReply(status, result);
+        std::string r = encodeReply(status, result, text);
         s->write(r.data(), static_cast<qint64>(r.size()));
         s->flush();
         s->disconnectFromServer();
@@ -251,10 +257,11 @@ private:
             // a sender that gave up meanwhile has taken its socket with it.
             QPointer<Registration> self(this);
             QPointer<QLocalSocket> sender(s);
-            endpoint_.sentMessage(r.msg, r.wParam, r.lParam, r.args, [self, sender](LResult result) {
-                if (self && sender)
-                    self->reply(sender, StatusOk, result);
-            });
+            endpoint_.sentMessage(r.msg, r.wParam, r.lParam, r.args,
+                                  WindowAnswer([self, sender](LResult result, const std::string& text) {
+                                      if (self && sender)
+                                          self->reply(sender, StatusOk, result, text);
+                                  }));
             return;
         }
         if (r.op != OpRaise && r.op != OpPost && r.op != OpArgs) {
@@ -288,7 +295,8 @@ private:
 };
 
 // Sends one request to a window's socket and reads the answer (plain sockets: no event loop needed).
-std::optional<LResult> request(const RemoteWindow& w, const Request& r, int timeoutMs, std::string* error)
+std::optional<LResult> request(const RemoteWindow& w, const Request& r, int timeoutMs, std::string* error,
+                               std::string* answerText = nullptr)
 {
     auto fail = [&](const std::string& what) -> std::optional<LResult> {
         if (error)
@@ -322,9 +330,21 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
             return fail(fmt::format("cannot send to \"{}\": {}", w.title, std::strerror(errno)));
         sent += static_cast<std::size_t>(n);
     }
+    // 16 bytes, then the text with its length when the status says so.
     std::string answer;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (answer.size() < 16) {
+    auto complete = [&answer] {
+        if (answer.size() < 16)
+            return false;
+        Reader head{answer.data() + 4, 4};
+        if ((head.get(4) & kStatusText) == 0)
+            return true;
+        if (answer.size() < 20)
+            return false;
+        Reader length{answer.data() + 16, 4};
+        return answer.size() >= 20 + length.get(4);
+    };
+    while (!complete()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return fail(fmt::format("\"{}\" did not answer", w.title));
@@ -345,13 +365,19 @@ std::optional<LResult> request(const RemoteWindow& w, const Request& r, int time
             break;
         answer.append(buf, static_cast<std::size_t>(n));
     }
-    if (answer.size() < 16)
+    if (!complete())
         return fail(fmt::format("\"{}\" closed the connection without an answer", w.title));
     Reader rd{answer.data(), 16};
     if (rd.get(4) != kMagic)
         return fail("unexpected answer");
     std::uint32_t status = static_cast<std::uint32_t>(rd.get(4));
     LResult result = static_cast<LResult>(rd.get(8));
+    if ((status & kStatusText) != 0) {
+        status &= ~kStatusText;
+        Reader length{answer.data() + 16, 4};
+        if (answerText)
+            *answerText = answer.substr(20, static_cast<std::size_t>(length.get(4)));
+    }
     if (status == StatusRefused)
         return fail(fmt::format("\"{}\" refused the request", w.title));
     if (status != StatusOk)
@@ -466,13 +492,13 @@ std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t ms
 }
 
 std::optional<LResult> sendWindowMessage(const RemoteWindow& w, std::uint32_t msg, const std::vector<std::string>& args,
-                                         int timeoutMs, std::string* error)
+                                         int timeoutMs, std::string* error, std::string* answerText)
 {
     Request r;
     r.op = OpSend;
     r.msg = msg;
     r.args = args;
-    return request(w, r, timeoutMs, error);
+    return request(w, r, timeoutMs, error, answerText);
 }
 
 bool raiseWindow(const std::string& title)

@@ -87,9 +87,15 @@ TEST_F(WindowDirectoryTest, CloseAndMessagesAcrossProcesses)
     ASSERT_TRUE(postWindowMessage(*w, 1025, 1, 2, &error)) << error;
     ASSERT_TRUE(logHas(log, "MSG 1025 1 2"));
     // Texts sent with a message arrive with it, whole.
-    result = sendWindowMessage(*w, 0x81F5, {"/tmp/a b/IF-MIB", "-c"}, 5000, &error);
+    std::string text = "left over";
+    result = sendWindowMessage(*w, 0x81F5, {"/tmp/a b/IF-MIB", "-c"}, 5000, &error, &text);
     EXPECT_EQ(result, 2) << error;
+    EXPECT_EQ(text, "left over") << "no text answered, none taken";
     ASSERT_TRUE(logHas(log, "SENT 33269|/tmp/a b/IF-MIB|-c"));
+    // The window's answer may carry a text back with its result.
+    result = sendWindowMessage(*w, 0x81F5, {std::string(3000, 'm'), "-x"}, 5000, &error, &text);
+    EXPECT_EQ(result, -1) << error;
+    EXPECT_EQ(text, "cannot do " + std::string(3000, 'm'));
 
     // A message the window answers later: the sender waits for that answer, and the window serves
     // other requests meanwhile.

@@ -51,7 +51,11 @@ public:
             for (const auto& a : args)
                 line += "|" + a;
             say(line);
-            answer(static_cast<plat::LResult>(args.size()));
+            // A request it cannot carry out is answered with the reason.
+            if (args.back() == "-x")
+                answer(-1, "cannot do " + args.front());
+            else
+                answer(static_cast<plat::LResult>(args.size()));
             return;
         }
         if (msg != kLateMessage) {

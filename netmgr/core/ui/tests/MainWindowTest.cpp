@@ -45,6 +45,7 @@
 #include <tuple>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace netmgr;
 using plat::testing::ScriptedResponder;
@@ -188,12 +189,9 @@ TEST(MainWindowStartup, EmptyDatabaseAnsweredNoBuildsTheFixedDomains)
     EXPECT_EQ(w.form->TrapListView->columnWidth(0), 150);
     EXPECT_TRUE(w.item("LogOff1")->isChecked());
     EXPECT_TRUE(w.item("LogOff2")->isChecked());
-    EXPECT_TRUE(w.form->IntervalTimer->isActive());
-    EXPECT_EQ(w.form->IntervalTimer->interval(), 3600000);
-    EXPECT_TRUE(w.form->ScheduleTimer->isActive());
-    // The schedule timer is due at the start of the next minute.
-    EXPECT_GT(w.form->ScheduleTimer->interval(), 0);
-    EXPECT_LE(w.form->ScheduleTimer->interval(), 60005);
+    EXPECT_TRUE(w.form->TrapMail->IntervalTimerRunning());
+    EXPECT_EQ(w.form->TrapMail->IntervalMs(), 3600000u);
+    EXPECT_TRUE(w.form->TrapMail->ScheduleTimerRunning());
     EXPECT_EQ(w.form->StatusBar1->panelCount(), 2);
 }
 
@@ -865,6 +863,39 @@ size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
+// Trap mail for the tests that end the program: every trap makes a line, sent at the interval's
+// tick to aiosmtpd on `smtpPort`.
+void WriteTrapMailFiles(Installation& inst, int smtpPort)
+{
+    inst.root.write("conf/Resources/TrapMailList.ini",
+                    "[TrapIntervalSeting]\nSet=Inerval\n[OID--All]\nOID=\nIP Address=All\nAlarm Message=watched\n");
+    inst.root.write("conf/Resources/Mail.ini",
+                    "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(smtpPort) +
+                        "\n[Email]\nPersonalEmail=nm@example.com\nTrapEmail=ops@example.com\n"
+                        "CCEmail=None\n");
+}
+
+// The start after the program ended: it shows the one line `kept` holds, and its first send carries
+// it once and removes the file.
+void ExpectNextStartSendsTheKeptLineOnce(Installation& inst, const std::string& kept, int smtpPort,
+                                         const std::function<void(TmainForm&)>& send)
+{
+    orvtest::SmtpServer server(smtpPort);
+    inst.db = OpenNetworkDatabase(inst.dbPath);
+    Window w(inst);
+    ASSERT_GT(w.form->msgList->count(), 0);
+    EXPECT_EQ(w.form->msgList->item(0)->text().toStdString(),
+              "Trap mail not sent when the program last ended: 1 lines kept for the next send");
+    EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
+    send(*w.form);
+    ASSERT_TRUE(plat::testing::processEventsUntil(
+        [&] { return w.form->msgList->item(0)->text().startsWith("Send trap mail completed at "); },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(server.messages().size(), 1u);
+    EXPECT_EQ(Count(server.messages()[0], "watched"), 1u) << server.messages()[0];
+    EXPECT_FALSE(plat::fileExists(kept));
+}
+
 // A per-user store that cannot be used hides nothing: the installation's values (the machine
 // store) still apply, and the program names the folder or file once, in its window, and nothing else.
 TEST(Orvanto51Program, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply)
@@ -956,12 +987,7 @@ TEST_P(Orvanto51SignalEnd, KeepsUnsentTrapMailForTheNextStart)
     Installation inst;
     inst.fixture();
     inst.db.close();
-    inst.root.write("conf/Resources/TrapMailList.ini",
-                    "[TrapIntervalSeting]\nSet=Inerval\n[OID--All]\nOID=\nIP Address=All\nAlarm Message=watched\n");
-    inst.root.write("conf/Resources/Mail.ini",
-                    "[Smtp]\nServerName=127.0.0.1\nServerPort=" + std::to_string(kSmtpPort) +
-                        "\n[Email]\nPersonalEmail=nm@example.com\nTrapEmail=ops@example.com\n"
-                        "CCEmail=None\n");
+    WriteTrapMailFiles(inst, kSmtpPort);
     const std::string kept = inst.root.file("user/TrapMailUnsent.txt");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ORV_START_REPORT", "1", 1);
@@ -985,20 +1011,8 @@ TEST_P(Orvanto51SignalEnd, KeepsUnsentTrapMailForTheNextStart)
     ASSERT_EQ(::stat(kept.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    orvtest::SmtpServer server(kSmtpPort);
-    inst.db = OpenNetworkDatabase(inst.dbPath);
-    Window w(inst);
-    ASSERT_GT(w.form->msgList->count(), 0);
-    EXPECT_EQ(w.form->msgList->item(0)->text().toStdString(),
-              "Trap mail not sent when the program last ended: 1 lines kept for the next send");
-    EXPECT_TRUE(plat::fileExists(kept)) << "kept until a send has carried it";
-    w.form->SendTrapMail(" ", " Trap Message End");
-    ASSERT_TRUE(plat::testing::processEventsUntil(
-        [&] { return w.form->msgList->item(0)->text().startsWith("Send trap mail completed at "); },
-        std::chrono::seconds(60)));
-    ASSERT_EQ(server.messages().size(), 1u);
-    EXPECT_EQ(Count(server.messages()[0], "watched"), 1u) << server.messages()[0];
-    EXPECT_FALSE(plat::fileExists(kept));
+    ExpectNextStartSendsTheKeptLineOnce(inst, kept, kSmtpPort,
+                                        [](TmainForm& form) { form.TrapMail->SendTrapMail(" ", " Trap Message End"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1060,4 +1074,71 @@ TEST(Orvanto51Program, StartsFromTheInstallationLayoutWithoutAMissingFileBox)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("tree shown"), std::string::npos) << result.out;
     EXPECT_EQ(result.err.find("message box"), std::string::npos) << result.err;
+}
+
+// Ended by a signal (SIGTERM, Ctrl-C's SIGINT, a closed terminal's SIGHUP) while its per-user folder
+// is full (a small tmpfs in the program's own mount namespace), the program keeps the trap mail lines
+// it has not sent in the installation's fallback and says where, and ends with status 0; the next
+// start shows the lines and its first interval mail carries each once, to aiosmtpd.
+TEST(Orvanto51Program, SignalsWithTheUserFolderFullKeepUnsentTrapMailInTheFallback)
+{
+    constexpr int kSmtpPort = 2531;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP");
+        Installation inst;
+        inst.fixture();
+        inst.db.close();
+        WriteTrapMailFiles(inst, kSmtpPort);
+        const std::string userDir = inst.root.file("user");
+        const std::string fallback =
+            inst.root.file("var/spool/trapmail/" + std::to_string(::getuid()) + "/TrapMailUnsent.txt");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("ORV_START_REPORT", "1", 1);
+        const std::string log = inst.root.file("first.log");
+        // The program sees its per-user folder as a copy on a tmpfs of its own.
+        const std::vector<std::string> argv{
+            "unshare",
+            "-m",
+            "--propagation",
+            "private",
+            "sh",
+            "-c",
+            "cp -a \"$0\" \"$0.copy\" && mount -t tmpfs -o size=256k,mode=0700 tmpfs \"$0\" && "
+            "cp -a \"$0.copy/.\" \"$0/\" && exec \"$1\"",
+            userDir,
+            ORVANTO51_PATH};
+        orvtest::Process first(argv, log);
+        unsetenv("ORV_START_REPORT");
+        ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("tree shown") != std::string::npos; },
+                                     std::chrono::seconds(60)))
+            << ReadAll(log);
+        // An inform is answered once the receiver has taken it.
+        auto inform = orvtest::run({"snmpinform", "-M", "/dev/null", "-m", "", "-Le", "-v2c", "-c", "x", "-r", "2",
+                                    "-t", "5", "127.0.0.1", "300", "1.3.6.1.4.1.32473.7"},
+                                   std::chrono::seconds(60));
+        ASSERT_EQ(inform.exitCode, 0) << inform.err;
+        {
+            // The program's per-user folder as it sees it, filled up to the last block.
+            std::ofstream fill("/proc/" + std::to_string(first.pid()) + "/root" + userDir + "/fill", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (fill.write(block.data(), block.size()) && fill.flush()) {}
+        }
+        EXPECT_EQ(first.endBySignal(signal, std::chrono::seconds(30)).status, 0) << ReadAll(log);
+        std::string text;
+        if (!plat::readFile(fallback, text)) {
+            ADD_FAILURE() << "nothing kept in " << fallback << "\n" << ReadAll(log);
+            continue;
+        }
+        EXPECT_EQ(Count(text, "Device-127.0.0.1  "), 1u) << text;
+        EXPECT_NE(text.find("watched"), std::string::npos) << text;
+        struct stat st {};
+        ASSERT_EQ(::stat(fallback.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_NE(ReadAll(log).find("1 lines of trap mail not sent yet are kept in " + fallback), std::string::npos)
+            << ReadAll(log);
+        EXPECT_FALSE(plat::fileExists(userDir + "/TrapMailUnsent.txt"));
+
+        ExpectNextStartSendsTheKeptLineOnce(inst, fallback, kSmtpPort,
+                                            [](TmainForm& form) { form.TrapMail->IntervalTimerTimer(); });
+    }
 }

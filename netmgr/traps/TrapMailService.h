@@ -1,0 +1,123 @@
+#pragma once
+// The network manager's trap alarm mail, without widgets: the rules and times of TrapMailList.ini,
+// the SMTP settings of Mail.ini, the pending body and its sender, the interval and schedule timers
+// (window timers, so that tests drive them on the platform's manual clock), and the lines kept for
+// the next start when the program ends before a send carried them. The main window shows what it
+// reports and hands it its commands.
+#include "TrapMail.h"
+
+#include <plat/MessageWindow.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netmgr {
+
+// Where the service reports: the window that shows it.
+class TrapMailView {
+public:
+    virtual ~TrapMailView() = default;
+    // A line at the top of the message pane.
+    virtual void AddMessage(const std::string& text) = 0;
+    virtual void SetStatusText(int panel, const std::string& text) = 0;
+};
+
+// What became of the pending lines when they were kept for the next start.
+struct TrapMailKept {
+    std::size_t Lines = 0;             // lines pending
+    std::string File;                  // the file that holds them; empty when none took them
+    std::vector<std::string> Failures; // each file that could not take them, with the reason
+    bool Lost() const { return Lines > 0 && File.empty(); }
+};
+
+class TrapMailService {
+public:
+    static constexpr std::uintptr_t IntervalTimerId = 1;
+    static constexpr std::uintptr_t ScheduleTimerId = 2;
+
+    // Both timers run from here on: the interval one at 3,600,000 ms, the schedule one at the start
+    // of every minute.
+    explicit TrapMailService(TrapMailView& view);
+    // Abandons a running send (a second at most); keeps nothing itself.
+    ~TrapMailService();
+    TrapMailService(const TrapMailService&) = delete;
+    TrapMailService& operator=(const TrapMailService&) = delete;
+
+    // Mail.ini's settings, TrapMailList.ini's rules and times, and the send mode.
+    trapmail::SmtpSettings Smtp;
+    std::vector<TrapMailAlarmCondiction> TrapMailAlarmList;
+    std::vector<TrapMailScheduleData> TrapMailScheduleList;
+    bool ScheduleMailOn = false;
+    bool IntervalMailOn = false;
+    // The pending body and the one send.
+    trapmail::TrapMailSender Sender;
+
+    // Reads Mail.ini of the resource folder (its text ends with the separator); false on a file or
+    // value that cannot be read.
+    bool ReadSmtpSettings(const std::string& resourcePath);
+    // Replaces the rules and times from TrapMailList.ini, sets the send mode and the interval; false
+    // (rules and times empty, mode and interval as they were) when the file cannot be read.
+    bool ReadTrapMailList(const std::string& resourcePath);
+    // A trap the receiver took: one line per matching rule.
+    void OnNewTrap(std::string_view oidText, std::string_view sourceIp, std::int32_t genericType);
+    void AppendMailLine(const std::string& line);
+    // The two timers' ticks.
+    void IntervalTimerTimer();
+    void ScheduleTimerTimer();
+    // Sends the pending body with its closing line; reports in the message pane and the status bar.
+    // With `queue`, a send that runs is waited for; `finished` runs when this send has ended or
+    // could not start.
+    void SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue = false,
+                      std::function<void()> finished = {});
+    void StopIntervalMail() { IntervalMailOn = false; }
+    void StopScheduleMail() { ScheduleMailOn = false; }
+
+    // The interval timer: its length (ms) and whether it runs (a length of 0 stops it).
+    unsigned IntervalMs() const { return intervalMs_; }
+    bool IntervalTimerRunning() const;
+    bool ScheduleTimerRunning() const;
+
+    // ---- the lines kept between runs ---------------------------------------------------------
+    // The file of the per-user folder; throws std::runtime_error when that folder cannot be used.
+    static std::string UnsentFile();
+    // The program's own place for them when the per-user folder cannot take them: a folder of the
+    // running user below the installation's var/spool/trapmail/, named by the user id (0700).
+    static std::string FallbackUnsentFile();
+    // Puts the lines kept by earlier runs (the per-user file's, then the fallback's) before the
+    // pending ones; returns how many. A file that cannot be read is left as it is and named in
+    // `problems`. The files stay until a send has carried their lines.
+    std::size_t RestoreUnsent(std::vector<std::string>& problems);
+    // Keeps every pending line in the per-user file, or, when that cannot take them and
+    // `mayUseFallback`, in the fallback; the other file is then removed (its lines are in the one
+    // written). Lines of a file not read yet are kept before the pending ones. With nothing
+    // pending, the files go.
+    TrapMailKept KeepUnsent(bool mayUseFallback);
+    // Stops a running send, waiting at most `wait`: its lines stay pending.
+    void AbandonSend(std::chrono::milliseconds wait);
+
+private:
+    plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
+    void ArmScheduleTimer();
+    void SetInterval(unsigned ms);
+    // Puts the lines of the kept files not read yet before the pending ones.
+    void ReadKeptFiles(std::vector<std::string>* problems);
+    // After a send that carried lines: the files hold what is still pending, or go.
+    void SettleKeptFiles();
+
+    TrapMailView& view_;
+    plat::MessageWindow window_;
+    unsigned intervalMs_ = trapmail::kDefaultIntervalMs;
+    std::int64_t lastScheduleMinute_ = -1;
+    // Files whose lines are in the body, and files that could not be read (left as they are).
+    std::vector<std::string> heldFiles_;
+    std::set<std::string> readFiles_;
+    std::set<std::string> unreadable_;
+};
+
+} // namespace netmgr
