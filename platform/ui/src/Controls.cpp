@@ -34,7 +34,7 @@ public:
             designed_ = designed;
         for (Entry& e : entries_)
             if (e.control == control) {
-                if (e.placed.isValid() && e.control) {
+                if (e.isPlaced && e.control) {
                     // Its place as the old anchors made it, in the designed parent.
                     e.designed = follow(e.control->geometry(), e.anchors, e.growth, -1);
                     e.placed = e.control->geometry();
@@ -42,7 +42,7 @@ public:
                 e.anchors = anchors;
                 return;
             }
-        entries_.push_back(Entry{control, anchors, control->geometry(), QRect(), QSize()});
+        entries_.push_back(Entry{control, anchors, control->geometry()});
     }
 
 protected:
@@ -67,7 +67,9 @@ private:
         QPointer<QWidget> control;
         int anchors = 0;
         QRect designed; // the control's geometry in the designed parent
-        QRect placed;   // where it was last placed, and the parent's growth then
+        // Where it was last placed (a place of no width or height too), and the parent's growth then.
+        bool isPlaced = false;
+        QRect placed;
         QSize growth;
     };
     // `r` moved and sized as the anchors make it follow a parent grown by `growth` (dx, dy); with
@@ -91,7 +93,7 @@ private:
         // A control moved to another parent is placed there.
         if (!e.control || e.control->parentWidget() != parent_)
             return;
-        if (!e.placed.isValid()) {
+        if (!e.isPlaced) {
             // Not placed yet: where the program put it is where it stands in the designed parent.
             e.designed = e.control->geometry();
         } else if (e.control->geometry() != e.placed) {
@@ -100,6 +102,7 @@ private:
         }
         const QSize growth(parent_->width() - designed_.width(), parent_->height() - designed_.height());
         e.control->setGeometry(follow(e.designed, e.anchors, growth, 1));
+        e.isPlaced = true;
         e.placed = e.control->geometry();
         e.growth = growth;
     }

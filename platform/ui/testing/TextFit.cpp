@@ -14,8 +14,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 
@@ -386,6 +389,53 @@ void checkPanelCaption(const std::string& window, plat::Panel& panel, std::vecto
                          std::to_string(needed) + " px in height, has " + std::to_string(offered));
 }
 
+// A shown list needs room for one row of text and an edit for one character (its body above the
+// baseline: a field as low as its design gives may cut a descender): a control sized or clipped to
+// less shows nothing of what it holds and cannot be used. Controls of no size are left out of the
+// other checks; this one looks at them.
+void checkRoom(const std::string& window, QWidget& root, std::vector<std::string>& faults)
+{
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(&root))
+            continue;
+        const QFontMetrics fm = w->fontMetrics();
+        const QWidget* named = w;
+        QRect area;
+        int height = fm.height();
+        std::string what = "row";
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            QStyleOptionFrame opt;
+            opt.initFrom(edit);
+            opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+            // The text lies inside the frame, the text margins and two pixels on each side.
+            area = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+            area = area.marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+            height = fm.ascent();
+            what = "character";
+        } else if (auto* scroll = qobject_cast<QAbstractScrollArea*>(w);
+                   scroll && !qobject_cast<QHeaderView*>(w) &&
+                   (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                    qobject_cast<QTextEdit*>(w))) {
+            // What the frame and the header leave of it (laid out: the window is shown).
+            area = scroll->viewport()->geometry();
+            // A list view's report is named by its list.
+            if (qobject_cast<plat::ListView*>(w->parentWidget()))
+                named = w->parentWidget();
+        } else {
+            continue;
+        }
+        // (A rectangle of negative size would be taken as turned round.)
+        const QRect offered = area.isEmpty() ? QRect() : clippedByParents(*w, area);
+        const int width = std::max(0, offered.width());
+        const int high = std::max(0, offered.height());
+        if (width >= fm.averageCharWidth() && high >= height)
+            continue;
+        faults.push_back("\"" + window + "\" " + nameOf(*named) + " shows " + std::to_string(width) + "x" +
+                         std::to_string(high) + " px of what it holds, less than one " + what + " (" +
+                         std::to_string(fm.averageCharWidth()) + "x" + std::to_string(height) + ")");
+    }
+}
+
 } // namespace
 
 void skipGeometryCheck(QWidget& window)
@@ -407,6 +457,9 @@ std::vector<std::string> geometryFaults(QWidget& root)
         if (auto* panel = qobject_cast<plat::Panel*>(w))
             checkPanelCaption(window, *panel, faults);
     }
+    // What a window shows: one hidden (a minimised window of a multiple-document area) shows nothing.
+    if (root.isVisible())
+        checkRoom(window, root, faults);
     // A window opens inside the screen's available area.
     if (root.isWindow() && root.isVisible() && !qobject_cast<QMdiSubWindow*>(root.parentWidget())) {
         const QScreen* screen = root.screen();
