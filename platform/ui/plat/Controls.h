@@ -94,10 +94,23 @@ private:
 };
 
 // A label with a sunken border (the class library's static text, a control of its own kind).
+// One that shows values (setElidesLongText) shows a one-line text longer than its room cut at
+// its end with "…" and offers the whole text as its tool tip; its text() stays whole.
 class StaticText : public QLabel {
     Q_OBJECT
 public:
     explicit StaticText(QWidget* parent = nullptr);
+    void setElidesLongText(bool on);
+    bool elidesLongText() const { return elides_; }
+    // What it shows of its text: the whole text, or the start of one it elides.
+    QString shownText() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool elides_ = false;
 };
 
 // One panel of a status bar. A text longer than the panel is shortened in its middle, so that

@@ -4,14 +4,17 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -256,9 +259,71 @@ void Panel::paintEvent(QPaintEvent* event)
 
 // ---- StaticText ----
 
+namespace {
+
+// The room QLabel leaves for a plain text on its line: the contents less its margins and a framed
+// label's indent of half an "x".
+int plainTextRoom(const QLabel& label)
+{
+    const QFontMetrics fm = label.fontMetrics();
+    const int indent = label.indent() >= 0      ? label.indent()
+                       : label.frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2
+                                                : 0;
+    return label.contentsRect().width() - 2 * label.margin() - indent;
+}
+
+} // namespace
+
 StaticText::StaticText(QWidget* parent) : QLabel(parent)
 {
     setFrameShape(QFrame::NoFrame);
+}
+
+void StaticText::setElidesLongText(bool on)
+{
+    elides_ = on;
+    update();
+}
+
+QString StaticText::shownText() const
+{
+    const QString whole = text();
+    if (!elides_ || wordWrap() || textFormat() == Qt::RichText ||
+        (textFormat() == Qt::AutoText && Qt::mightBeRichText(whole)) || whole.contains(QLatin1Char('\n')))
+        return whole;
+    const QFontMetrics fm = fontMetrics();
+    const int room = plainTextRoom(*this);
+    return fm.horizontalAdvance(whole) <= room ? whole : fm.elidedText(whole, Qt::ElideRight, std::max(room, 0));
+}
+
+bool StaticText::event(QEvent* event)
+{
+    // A text shown cut is read whole in its tool tip (unless the program gave it another).
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void StaticText::paintEvent(QPaintEvent* event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // As QLabel draws a plain text, with the shortened one.
+    QPainter painter(this);
+    drawFrame(&painter);
+    const int indent = contentsRect().width() - 2 * margin() - plainTextRoom(*this);
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (align & Qt::AlignLeft)
+        area.setLeft(area.left() + indent);
+    if (align & Qt::AlignRight)
+        area.setRight(area.right() - indent);
+    style()->drawItemText(&painter, area, int(align), palette(), isEnabled(), shown, foregroundRole());
 }
 
 // ---- StatusBar ----
@@ -301,11 +366,8 @@ void StatusPanel::changeEvent(QEvent* event)
 
 void StatusPanel::showFitted()
 {
-    // The room QLabel leaves for a plain text: the contents less its margins and a framed label's
-    // indent of half an "x".
     const QFontMetrics fm = fontMetrics();
-    int room = contentsRect().width() - 2 * margin();
-    room -= indent() >= 0 ? indent() : (frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+    const int room = plainTextRoom(*this);
     const QString shown = fm.horizontalAdvance(whole_) <= room ? whole_ : fm.elidedText(whole_, Qt::ElideMiddle, room);
     setToolTip(shown == whole_ ? QString() : whole_);
     if (shown != QLabel::text())

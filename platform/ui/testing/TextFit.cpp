@@ -99,7 +99,9 @@ bool measure(QWidget& w, Measure& m)
     const QFontMetrics fm = w.fontMetrics();
     QStyle* style = w.style();
     if (auto* label = qobject_cast<QLabel*>(&w)) {
-        m.text = label->text();
+        // A static text that shortens a long value shows its start and gives the whole as its tool tip.
+        auto* value = qobject_cast<plat::StaticText*>(label);
+        m.text = value ? value->shownText() : label->text();
         if (m.text.isEmpty() || label->textFormat() == Qt::RichText ||
             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(m.text)))
             return false;

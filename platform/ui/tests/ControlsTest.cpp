@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,6 +29,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,43 @@ TEST_F(ControlsTest, ShapesPaintTheirBrushColour)
         EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 255, 0)) << c.type;
         EXPECT_EQ(img.pixelColor(c.corner) == QColor(0, 255, 0), c.cornerFilled) << c.type;
     }
+}
+
+// A static text that shows values shows one too long for it cut at its end with "…" and whole in
+// its tool tip; its text stays whole. One that does not is measured by its whole text.
+TEST_F(ControlsTest, AStaticTextShowsALongValueCutAndWholeInItsToolTip)
+{
+    Form form;
+    form.setClientSize(400, 100);
+    auto* value = new StaticText(form.client());
+    value->setObjectName("ST_SystemDescription");
+    value->setGeometry(8, 8, 300, 22);
+    value->setElidesLongText(true);
+    QString whole = "VSM-7421G Stackable Switch";
+    while (whole.size() < 255)
+        whole += ", module " + QString::number(whole.size());
+    whole.truncate(255);
+    value->setText(whole);
+    form.showForm();
+    plat::testing::processEvents(0);
+    EXPECT_EQ(value->text(), whole);
+    const QString shown = value->shownText();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+    EXPECT_LE(value->fontMetrics().horizontalAdvance(shown), value->contentsRect().width());
+    EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    QHelpEvent hover(QEvent::ToolTip, QPoint(10, 10), value->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(value, &hover);
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+    // A value that fits shows whole; a static text that shows no values shows the long one cut off.
+    value->setText("VSM-7421G");
+    EXPECT_EQ(value->shownText(), "VSM-7421G");
+    value->setText(whole);
+    value->setElidesLongText(false);
+    EXPECT_EQ(value->shownText(), whole);
+    EXPECT_EQ(plat::testing::cutTexts(form).size(), 1u);
+    value->clear(); // (the closing window checks its texts)
 }
 
 TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
