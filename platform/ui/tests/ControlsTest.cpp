@@ -113,6 +113,24 @@ TEST_F(ControlsTest, TakenOverOnExitStillCallsTheFormsHandlerAndTagVetoes)
     EXPECT_EQ(changes, 3);
 }
 
+// A control is left for another control of its window, not when another window (a message box) or
+// a pop-up menu takes the focus for a while; coming back from them is no entering either.
+TEST_F(ControlsTest, ExitAndEnterAreFocusChangesWithinTheWindow)
+{
+    Form form;
+    auto* edit = new QLineEdit(form.client());
+    std::vector<std::string> trace;
+    events(edit).OnEnter = [&](QObject*) { trace.push_back("enter"); };
+    events(edit).OnExit = [&](QObject*) { trace.push_back("exit"); };
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::TabFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(edit, &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(edit, &in);
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"exit", "enter"}));
+}
+
 TEST_F(ControlsTest, FocusMovesOnAndBeepsAreCounted)
 {
     Form form;
