@@ -400,6 +400,16 @@ TEST_F(FormsTest, BandwidthButtonsFollowTheSelection)
     EXPECT_FALSE(f->ED_PortIndex->isReadOnly());
     EXPECT_TRUE(f->Button("BT_Add")->isVisible());
     EXPECT_FALSE(f->Button("BT_Set")->isVisible());
+    // "Add" without a port is refused; its status line, longer than the panel, shows the refusal
+    // whole (the request's name gives way) and is whole in the tool tip.
+    f->ED_PortIndex->clear();
+    click(f, "BT_Add");
+    auto* panel = qobject_cast<plat::StatusPanel*>(f->StatusPanel());
+    ASSERT_NE(nullptr, panel);
+    const std::string refusal = "Set:" + f->PortControl->LastResult().message + ".";
+    EXPECT_EQ(0u, panel->text().find(refusal + "Request:Ingress Port Ctrl Table.")) << panel->text();
+    EXPECT_EQ(panel->text(), panel->toolTip().toStdString());
+    EXPECT_EQ(0u, panel->QLabel::text().toStdString().find(refusal)) << panel->QLabel::text().toStdString();
     delete f;
 }
 

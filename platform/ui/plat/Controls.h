@@ -120,7 +120,10 @@ class StatusPanel : public QLabel {
 public:
     explicit StatusPanel(QWidget* parent = nullptr);
     std::string text() const; // the whole text
-    void setText(const std::string& text);
+    // `keptWhole`: the length of the text's start that is never shortened (a request's outcome);
+    // what follows it is shortened in its middle instead, as far as the panel has room for that
+    // start.
+    void setText(const std::string& text, size_t keptWhole = 0);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -129,6 +132,7 @@ protected:
 private:
     void showFitted();
     QString whole_;
+    qsizetype keptWhole_ = 0;
 };
 
 // A status bar whose panels have fixed widths; the last one runs to the end of the bar.

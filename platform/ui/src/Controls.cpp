@@ -340,14 +340,16 @@ std::string StatusPanel::text() const
     return fromQ(whole_);
 }
 
-void StatusPanel::setText(const std::string& text)
+void StatusPanel::setText(const std::string& text, size_t keptWhole)
 {
     // A query sets the same text on every reply: measuring it again would change nothing (a new
     // width or font fits it again on its own).
     QString whole = toQ(text);
-    if (whole == whole_)
+    const qsizetype kept = toQ(text.substr(0, keptWhole)).size();
+    if (whole == whole_ && kept == keptWhole_)
         return;
     whole_ = std::move(whole);
+    keptWhole_ = kept;
     showFitted();
 }
 
@@ -368,7 +370,15 @@ void StatusPanel::showFitted()
 {
     const QFontMetrics fm = fontMetrics();
     const int room = plainTextRoom(*this);
-    const QString shown = fm.horizontalAdvance(whole_) <= room ? whole_ : fm.elidedText(whole_, Qt::ElideMiddle, room);
+    QString shown = whole_;
+    if (fm.horizontalAdvance(whole_) > room) {
+        const QString start = whole_.left(keptWhole_);
+        const QString rest = whole_.mid(keptWhole_);
+        const int restRoom = room - fm.horizontalAdvance(start);
+        shown = !start.isEmpty() && restRoom >= fm.horizontalAdvance(QChar(0x2026))
+                    ? start + fm.elidedText(rest, Qt::ElideMiddle, restRoom)
+                    : fm.elidedText(whole_, Qt::ElideMiddle, room);
+    }
     setToolTip(shown == whole_ ? QString() : whole_);
     if (shown != QLabel::text())
         QLabel::setText(shown);

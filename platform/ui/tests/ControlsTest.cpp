@@ -285,6 +285,15 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     EXPECT_TRUE(shown.endsWith(".Received at 07:12:45 AM.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    // A start kept whole (a request's outcome) stays whole; what follows gives way in its middle.
+    const std::string outcome = "Set:The row's index is empty or incomplete: nothing was written!.";
+    last->setText(outcome + longLine, outcome.size());
+    EXPECT_EQ(last->text(), outcome + longLine);
+    EXPECT_TRUE(last->QLabel::text().startsWith(QString::fromStdString(outcome + "Get:")))
+        << last->QLabel::text().toStdString();
+    EXPECT_TRUE(last->QLabel::text().endsWith(QString(QChar(0x2026)) + " AM.")) << last->QLabel::text().toStdString();
+    EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    last->setText(longLine);
     // A wider window shows more of it, the whole line once it has room.
     form.resize(1000, 300);
     plat::testing::processEvents(0);
