@@ -170,7 +170,15 @@ bool measure(QWidget& w, Measure& m)
         return true;
     }
     if (auto* combo = qobject_cast<QComboBox*>(&w)) {
-        m.text = combo->currentText();
+        // A box of choices shows whichever of them is chosen (a device's value chooses it): the
+        // widest must fit. An editable one shows what is typed.
+        int shown = combo->currentIndex();
+        if (!combo->isEditable())
+            for (int i = 0; i < combo->count(); ++i)
+                if (fm.horizontalAdvance(combo->itemText(i)) >
+                    fm.horizontalAdvance(combo->itemText(std::max(shown, 0))))
+                    shown = i;
+        m.text = combo->isEditable() || shown < 0 ? combo->currentText() : combo->itemText(shown);
         if (m.text.isEmpty())
             return false;
         QStyleOptionComboBox opt;
@@ -178,7 +186,7 @@ bool measure(QWidget& w, Measure& m)
         opt.editable = combo->isEditable();
         opt.frame = combo->hasFrame();
         const QRect field = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
-        const QIcon icon = combo->itemIcon(combo->currentIndex());
+        const QIcon icon = combo->itemIcon(shown);
         m.needed = fm.horizontalAdvance(m.text) + (icon.isNull() ? 0 : combo->iconSize().width() + 4);
         // An editable box's line edit keeps a small margin on each side; the style draws the text
         // of a box that is not editable one pixel in from each side of the field.

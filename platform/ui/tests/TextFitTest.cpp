@@ -101,6 +101,29 @@ TEST(TextFit, EveryKindOfControlIsMeasuredInItsFont)
     }
 }
 
+// A box of choices shows whichever the device's value picks: its widest choice must fit, not only
+// the one shown now. What an editable box shows is what is typed.
+TEST(TextFit, AChoiceBoxMustHoldItsWidestChoice)
+{
+    plat::testing::ensureApplication();
+    QWidget window;
+    window.resize(400, 100);
+    auto* combo = new QComboBox(&window);
+    combo->setObjectName("Combo_GrapAddrFilterMode");
+    combo->addItems({"forwardAllGrpAddr", "forwardAllUnregGrpAddr", "filterAllUnregGrpAddr"});
+    const int widest = QFontMetrics(combo->font()).horizontalAdvance("forwardAllUnregGrpAddr");
+    combo->setGeometry(10, 10, widest, 22);
+    const std::vector<plat::testing::CutText> cuts = plat::testing::cutTexts(window);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].text, "forwardAllUnregGrpAddr");
+    combo->setGeometry(10, 10, widest + 60, 22);
+    EXPECT_TRUE(plat::testing::cutTexts(window).empty());
+    combo->setGeometry(10, 10, widest, 22);
+    combo->setEditable(true);
+    combo->setEditText("forward");
+    EXPECT_TRUE(plat::testing::cutTexts(window).empty());
+}
+
 TEST(TextFit, WrappedLabelsMustFitInHeight)
 {
     plat::testing::ensureApplication();

@@ -2,7 +2,8 @@
 // Texts that a control cannot show whole: for every visible label, status panel, panel caption,
 // button, check box, radio button, group caption and combo box of a window, the width its text
 // needs in the control's own font against the width the control offers (inside its frame, its
-// indicator and the parents that clip it).
+// indicator and the parents that clip it). A box of choices needs the width of its widest choice;
+// a static text that shortens long values is measured by what it shows.
 #include <string>
 #include <vector>
 
