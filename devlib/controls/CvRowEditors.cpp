@@ -154,6 +154,9 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
                 QWidget::setTabOrder(list[i - 1], list[i]);
     } else {
         list.push_back(control);
+        // A value longer than its static text is shown cut with its whole text in the tool tip.
+        if (auto* value = qobject_cast<plat::StaticText*>(control))
+            value->setElidesLongText(true);
         auto* combo = qobject_cast<QComboBox*>(control);
         const bool edit = qobject_cast<QLineEdit*>(control) != nullptr;
         switch (row.type) {

@@ -647,6 +647,8 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
         session && session->Traits().statusLines ? session->Traits().statusLines : kStatusLineTemplates;
     if (statusTarget_) {
         std::string line = plat::replaceFirst(MessageText(templates, isSet ? 2 : 1), "[ERROR]", result.message);
+        // The outcome stays readable when a panel is too short for the line.
+        const size_t outcome = line.size();
         if (!requestName_.empty())
             line += plat::replaceFirst(MessageText(templates, 3), "[OIDSNAME]", requestName_);
         line +=
@@ -654,7 +656,7 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
         const bool show = result.status == 0 ? !(Flags() & CV_FLAG_QUIET_OK) : !(Flags() & CV_FLAG_QUIET_FAIL);
         if (show) {
             if (auto* panel = qobject_cast<plat::StatusPanel*>(statusTarget_))
-                panel->setText(line);
+                panel->setText(line, outcome);
             else if (auto* memo = qobject_cast<QPlainTextEdit*>(statusTarget_))
                 memo->appendPlainText(QString::fromStdString(line));
         }

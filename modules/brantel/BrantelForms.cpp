@@ -311,11 +311,14 @@ void TBasicConfigForm::LV_SwFileClick()
 
 void TBasicConfigForm::Button1Click()
 {
-    if (anyEmpty(ED_TFTPServerIP)) {
+    // Without a selected entry the editors are empty and disabled: the Set is refused as having no
+    // row, not for the address.
+    devlib::CvSnmpOIDsListviewControl* control = ListControl("SwFileControl");
+    if (control->List()->selected() && anyEmpty(ED_TFTPServerIP)) {
         setStatus(this, kEmptyIp);
         return;
     }
-    Control("SwFileControl")->Apply(1, 1, 0);
+    control->Apply(1, 1, 0);
 }
 
 TIPConfForm::TIPConfForm(const TSwitchPorts& sw)

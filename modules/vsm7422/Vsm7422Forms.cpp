@@ -187,9 +187,12 @@ TSettingsForm::TSettingsForm(const char* name, const FormSpec& spec, const std::
 
 // ---- Device forms ----
 
+// 30 pixels wider than its design: the filtering mode box shows its longest choice
+// ("forwardAllUnregGrpAddr") whole beside the captions' column, in the forms' font and in the wider
+// family that stands in for it where that font is missing.
 TBWGeneralForm::TBWGeneralForm(const TSwitchWindow& sw)
     : TSettingsForm("BWGeneralForm",
-                    FormSpec{.width = 430, .height = 137, .controls = kGeneralControls, .statusBarName = "StatusBar1"},
+                    FormSpec{.width = 460, .height = 137, .controls = kGeneralControls, .statusBarName = "StatusBar1"},
                     " General Info Table : ", sw)
 {}
 

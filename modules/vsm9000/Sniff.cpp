@@ -137,11 +137,13 @@ void TSniffCtrl::BT_SetClick()
 {
     const OidLabel* source = portAt(ChassisMirrorOIDs[1].labels, Combo_SourcePort->currentIndex());
     const OidLabel* target = portAt(ChassisMirrorOIDs[2].labels, Combo_TargetPort->currentIndex());
-    if (Combo_SourcePort->currentText() == Combo_TargetPort->currentText() || !source || !target) {
+    // With nothing chosen in either list both texts are empty, the same port. An end not chosen has
+    // no bandwidth to compare: the destination's is not known to be equal or higher.
+    if (Combo_SourcePort->currentText() == Combo_TargetPort->currentText()) {
         plat::ShowMessage("The destination port can't be the same as the source port!");
         return;
     }
-    if (speedOf(Chassis, source->value) > speedOf(Chassis, target->value)) {
+    if (!source || !target || speedOf(Chassis, source->value) > speedOf(Chassis, target->value)) {
         plat::ShowMessage("The destination port must have equal or higher bandwidth!");
         return;
     }

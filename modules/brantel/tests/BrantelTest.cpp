@@ -544,6 +544,8 @@ TEST_F(BrantelTest, ListFormsWriteOnlyTheRowTheUserChose)
     const Case cases[] = {
         {"Brantel_PortTrunk", {"Port Trunk", "TrunkControl", "Button1", "1", "1"}},
         {"Brantel_BasicConf", {"Basic Configure", "SwFileControl", "Button1", "2", "2", tftpAddress}},
+        // No entry selected, the address edits empty with the others: refused as no row.
+        {"Brantel_BasicConf", {"Basic Configure", "SwFileControl", "Button1", "3", "3"}},
         {"Brantel_IGMP", {"IGMP Control", "IgmpControl", "BT_Set", "1", "1"}},
         {"Brantel_IGMP", {"IGMP Control", "IgmpControl", "BT_Remove", "2", "2"}},
         {"Brantel_Trap", {"Trap Receiver", "ReceiverControl", "Remove", "192.168.0.6", "192.168.0.6"}},

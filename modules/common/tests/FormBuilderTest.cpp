@@ -3,6 +3,7 @@
 // a row limit refuses a new row beyond it without a request.
 #include <devlib/controls/CvSnmpOIDsControl.h>
 #include <modules/common/FormDescription.h>
+#include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
@@ -192,12 +193,25 @@ TEST(FormBuilderLayout, StaticTextsHoldALongValueOfTheAgent)
     FormSpec spec{"System Configuration", 600, 470, kDescriptionPage, "Memo_SystemConfig"};
     spec.readAtCreate = false;
     const BuiltForm built = BuildForm(&form, spec);
-    auto* description = qobject_cast<QLabel*>(built.widget("ST_SystemDescription"));
+    auto* description = qobject_cast<plat::StaticText*>(built.widget("ST_SystemDescription"));
     ASSERT_NE(nullptr, description);
-    // As long as the devices give (80 characters).
-    description->setText("VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07");
+    // As long as the devices give (80 characters): whole.
+    const std::string usual = "VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07";
+    description->setText(QString::fromStdString(usual));
     form.show();
     plat::testing::processEvents(0);
+    EXPECT_EQ(description->shownText().toStdString(), usual);
+    for (const plat::testing::CutText& cut : plat::testing::cutTexts(form))
+        ADD_FAILURE() << plat::testing::describe(cut);
+    // As long as a description may be (255 characters): shown cut (whole in its tool tip), its text
+    // whole.
+    std::string longest = usual;
+    while (longest.size() < 255)
+        longest += ", stack member " + std::to_string(longest.size());
+    longest.resize(255);
+    description->setText(QString::fromStdString(longest));
+    EXPECT_TRUE(description->shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(longest, description->text().toStdString());
     for (const plat::testing::CutText& cut : plat::testing::cutTexts(form))
         ADD_FAILURE() << plat::testing::describe(cut);
 }

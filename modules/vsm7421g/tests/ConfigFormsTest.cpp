@@ -21,12 +21,15 @@
 #include <plat/testing/ScriptedResponder.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolTip>
 
 #include <algorithm>
 #include <sstream>
@@ -402,6 +405,33 @@ TEST_F(ConfigFormsTest, SystemReadsFivePagesWritesThemInOrderAndTheConsoleDisabl
         f.BT_SetClick();
         settle(f);
         EXPECT_EQ("2", snmpValue("1.3.6.1.2.1.11.30.0"));
+    });
+}
+
+// A description as long as the object allows (255 characters) is shown from its start, cut with
+// "…" at the page's edge, and read whole in its tool tip.
+TEST_F(ConfigFormsTest, ALongestDescriptionIsReadWholeInItsToolTip)
+{
+    std::string description = "VSM-7421G Stackable Switch, 22 Ports, 100FX Slot, Gigabit Slot, Firmware 2.10.07";
+    while (description.size() < 255)
+        description += ", stack member " + std::to_string(description.size()) + " of the core closet";
+    description.resize(255);
+    ASSERT_EQ("ok", agent->control("set 1.3.6.1.2.1.1.1.0 4 " + description));
+    ASSERT_TRUE(open());
+    fromMenu<TSystemConfigForm>("CM_System", [&](TSystemConfigForm& f) {
+        auto* shown = qobject_cast<plat::StaticText*>(f.Built.widget("ST_SystemDescription"));
+        ASSERT_NE(nullptr, shown);
+        f.show();
+        plat::testing::processEvents(0);
+        EXPECT_EQ(description, shown->text().toStdString());
+        const QString start = shown->shownText();
+        ASSERT_TRUE(start.endsWith(QChar(0x2026))) << start.toStdString();
+        EXPECT_EQ(0u, description.find(start.chopped(1).toStdString()));
+        QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), shown->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(shown, &hover);
+        EXPECT_EQ(description, QToolTip::text().toStdString());
+        QToolTip::hideText();
+        grab(f, "SystemConfigForm-longest-description");
     });
 }
 

@@ -10,13 +10,16 @@
 #include <modules/vsm7421g/Portconfig.h>
 #include <modules/vsm7421g/Portctrl.h>
 #include <plat/Controls.h>
+#include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace vsm7421g::testing {
@@ -247,6 +250,36 @@ TEST_F(PortControlTest, ThresholdEditsRefuseWhatTheSwitchWouldNot)
         EXPECT_TRUE(r.unexpected().empty());
     }
     EXPECT_EQ(from, requestsWith(*agent, "set", kControl).size());
+}
+
+// A user moving from one threshold edit to the other with a pair in the wrong order sees one box:
+// the box taking the focus from the edit moved to is no leaving of that edit.
+TEST_F(PortControlTest, ABadPairShowsOneBoxWhenTheUserMovesToTheOtherEdit)
+{
+    storeThresholds("1000", "500");
+    ctrl->show();
+    QApplication::setActiveWindow(ctrl.get());
+    ctrl->ED_BroadcastRisingThreshold->setFocus(Qt::MouseFocusReason);
+    plat::testing::processEvents(10);
+    ASSERT_TRUE(ctrl->ED_BroadcastRisingThreshold->hasFocus());
+    plat::testing::typeText(ctrl->ED_BroadcastRisingThreshold, "200");
+    // The boxes as shown, each closed with its button by the user.
+    std::vector<std::string> boxes;
+    plat::DialogHooks hooks;
+    hooks.modalShown = [&](QWidget& w) {
+        if (auto* box = qobject_cast<QMessageBox*>(&w)) {
+            boxes.push_back(box->text().toStdString());
+            box->button(QMessageBox::Ok)->click();
+        }
+    };
+    const plat::DialogHooks before = plat::setDialogHooks(hooks);
+    ctrl->ED_BroadcastFailingThreshold->setFocus(Qt::TabFocusReason);
+    plat::testing::processEvents(50);
+    plat::setDialogHooks(before);
+    EXPECT_EQ(std::vector<std::string>{"Rising Threshold must be larger than Falling Threshold!"}, boxes);
+    EXPECT_EQ("1000", ctrl->ED_BroadcastRisingThreshold->text().toStdString());
+    EXPECT_EQ("500", ctrl->ED_BroadcastFailingThreshold->text().toStdString());
+    ctrl->hide();
 }
 
 TEST_F(PortControlTest, PortLockFollowsTheSwitchWideLock)

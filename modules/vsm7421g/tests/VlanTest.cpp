@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
 
 #include <cctype>
 
@@ -520,6 +522,16 @@ TEST_F(VlanTest, PortBasedVlansDefaultAndUserDefined)
     ASSERT_TRUE(openInMode(5));
     TPortVLANForm f(nullptr, form);
     ASSERT_TRUE(idle(f.DefaultPortVLAN));
+    // The default page as it opens: its rows are seen, and a click on one selects it.
+    f.show();
+    plat::testing::processEvents(10);
+    QTreeView* rows = f.DefaultPortVLAN->List()->reportView();
+    const QRect first = rows->visualRect(rows->model()->index(0, 1));
+    EXPECT_TRUE(rows->viewport()->rect().contains(first)) << rows->viewport()->width() << " px wide";
+    EXPECT_FALSE(f.Built.widget("BT_DefaultForwarding")->isEnabled());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_TRUE(f.Built.widget("BT_DefaultForwarding")->isEnabled());
+    EXPECT_TRUE(f.Built.widget("BT_DefaultMACFiltering")->isEnabled());
     // The defaults' port lists, ticks only where the switch has ports.
     itemWith(f.DefaultPortVLAN->List(), "Default VLAN 1")->setSelected(true);
     for (int n = 0; n < 26; ++n)

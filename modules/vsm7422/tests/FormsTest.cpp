@@ -10,10 +10,12 @@
 #include <plat/ListView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -320,6 +322,16 @@ TEST_F(FormsTest, GeneralOpenedTwiceGivesTwoWorkingWindows)
     click(second, "BT_Get");
     EXPECT_EQ(reads + 1, agent->requests("get", oid(".2.0")).size());
     EXPECT_EQ("forwardAllUnregGrpAddr", text(second, "Combo_GrapAddrFilterMode"));
+    // Whole, also in the family that stands in for the forms' font where it is missing.
+    auto* mode = widget<QComboBox>(second, "Combo_GrapAddrFilterMode");
+    const QFont before = mode->font();
+    QFont standIn("DejaVu Sans");
+    standIn.setPixelSize(mode->font().pixelSize());
+    mode->setFont(standIn);
+    ASSERT_EQ("DejaVu Sans", QFontInfo(mode->font()).family().toStdString());
+    for (const plat::testing::CutText& cut : plat::testing::cutTexts(*second))
+        ADD_FAILURE() << plat::testing::describe(cut);
+    mode->setFont(before);
     delete second;
 }
 
@@ -400,6 +412,16 @@ TEST_F(FormsTest, BandwidthButtonsFollowTheSelection)
     EXPECT_FALSE(f->ED_PortIndex->isReadOnly());
     EXPECT_TRUE(f->Button("BT_Add")->isVisible());
     EXPECT_FALSE(f->Button("BT_Set")->isVisible());
+    // "Add" without a port is refused; its status line, longer than the panel, shows the refusal
+    // whole (the request's name gives way) and is whole in the tool tip.
+    f->ED_PortIndex->clear();
+    click(f, "BT_Add");
+    auto* panel = qobject_cast<plat::StatusPanel*>(f->StatusPanel());
+    ASSERT_NE(nullptr, panel);
+    const std::string refusal = "Set:" + f->PortControl->LastResult().message + ".";
+    EXPECT_EQ(0u, panel->text().find(refusal + "Request:Ingress Port Ctrl Table.")) << panel->text();
+    EXPECT_EQ(panel->text(), panel->toolTip().toStdString());
+    EXPECT_EQ(0u, panel->QLabel::text().toStdString().find(refusal)) << panel->QLabel::text().toStdString();
     delete f;
 }
 

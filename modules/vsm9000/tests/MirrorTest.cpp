@@ -64,6 +64,12 @@ TEST_F(MirrorTest, TheDestinationListLacksTrunkMembersAndSpeedsArePerPort)
         f.Button("BT_Set")->click();
         EXPECT_EQ((std::vector<std::string>{"The destination port can't be the same as the source port!"}),
                   r.messageTexts());
+        // One end not chosen: no bandwidth to compare; nothing sent.
+        for (auto [source, target] : {std::pair{"Slot4 Port1", ""}, std::pair{"", "Slot4 Port2"}})
+            EXPECT_EQ((std::vector<std::string>{"The destination port must have equal or higher bandwidth!"}),
+                      setPair(f, source, target))
+                << source << " to " << target;
+        EXPECT_EQ(before, requests("set", kMirror));
 
         // Two gigabit ports, the destination at another place in its list than in the port list
         // (the trunk members are missing before it): its own speed counts.

@@ -94,10 +94,23 @@ private:
 };
 
 // A label with a sunken border (the class library's static text, a control of its own kind).
+// One that shows values (setElidesLongText) shows a one-line text longer than its room cut at
+// its end with "…" and offers the whole text as its tool tip; its text() stays whole.
 class StaticText : public QLabel {
     Q_OBJECT
 public:
     explicit StaticText(QWidget* parent = nullptr);
+    void setElidesLongText(bool on);
+    bool elidesLongText() const { return elides_; }
+    // What it shows of its text: the whole text, or the start of one it elides.
+    QString shownText() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool elides_ = false;
 };
 
 // One panel of a status bar. A text longer than the panel is shortened in its middle, so that
@@ -107,7 +120,10 @@ class StatusPanel : public QLabel {
 public:
     explicit StatusPanel(QWidget* parent = nullptr);
     std::string text() const; // the whole text
-    void setText(const std::string& text);
+    // `keptWhole`: the length of the text's start that is never shortened (a request's outcome);
+    // what follows it is shortened in its middle instead, as far as the panel has room for that
+    // start.
+    void setText(const std::string& text, size_t keptWhole = 0);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +132,7 @@ protected:
 private:
     void showFitted();
     QString whole_;
+    qsizetype keptWhole_ = 0;
 };
 
 // A status bar whose panels have fixed widths; the last one runs to the end of the bar.

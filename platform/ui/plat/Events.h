@@ -18,7 +18,9 @@
 //   OnClick   QAbstractButton::clicked (check boxes and radio buttons: toggled, also when set by
 //             code), a mouse click on any other widget (labels, panels, shapes)
 //   OnDblClick a mouse double click
-//   OnEnter   the control receives the focus; OnExit: it loses the focus
+//   OnEnter   the control receives the focus; OnExit: it loses the focus to another control of
+//             its window (not when another window, a message box among them, or a pop-up menu
+//             takes the focus for a while: the window keeps its focused control)
 //   OnKeyDown / OnKeyUp  a key is pressed / released while the control has the focus
 // For item views and other scroll areas the mouse events are those of the viewport.
 #include <QPoint>

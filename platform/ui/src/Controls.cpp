@@ -4,14 +4,17 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,7 +37,7 @@ public:
             designed_ = designed;
         for (Entry& e : entries_)
             if (e.control == control) {
-                if (e.placed.isValid() && e.control) {
+                if (e.isPlaced && e.control) {
                     // Its place as the old anchors made it, in the designed parent.
                     e.designed = follow(e.control->geometry(), e.anchors, e.growth, -1);
                     e.placed = e.control->geometry();
@@ -42,7 +45,7 @@ public:
                 e.anchors = anchors;
                 return;
             }
-        entries_.push_back(Entry{control, anchors, control->geometry(), QRect(), QSize()});
+        entries_.push_back(Entry{control, anchors, control->geometry()});
     }
 
 protected:
@@ -67,7 +70,9 @@ private:
         QPointer<QWidget> control;
         int anchors = 0;
         QRect designed; // the control's geometry in the designed parent
-        QRect placed;   // where it was last placed, and the parent's growth then
+        // Where it was last placed (a place of no width or height too), and the parent's growth then.
+        bool isPlaced = false;
+        QRect placed;
         QSize growth;
     };
     // `r` moved and sized as the anchors make it follow a parent grown by `growth` (dx, dy); with
@@ -91,7 +96,7 @@ private:
         // A control moved to another parent is placed there.
         if (!e.control || e.control->parentWidget() != parent_)
             return;
-        if (!e.placed.isValid()) {
+        if (!e.isPlaced) {
             // Not placed yet: where the program put it is where it stands in the designed parent.
             e.designed = e.control->geometry();
         } else if (e.control->geometry() != e.placed) {
@@ -100,6 +105,7 @@ private:
         }
         const QSize growth(parent_->width() - designed_.width(), parent_->height() - designed_.height());
         e.control->setGeometry(follow(e.designed, e.anchors, growth, 1));
+        e.isPlaced = true;
         e.placed = e.control->geometry();
         e.growth = growth;
     }
@@ -253,9 +259,71 @@ void Panel::paintEvent(QPaintEvent* event)
 
 // ---- StaticText ----
 
+namespace {
+
+// The room QLabel leaves for a plain text on its line: the contents less its margins and a framed
+// label's indent of half an "x".
+int plainTextRoom(const QLabel& label)
+{
+    const QFontMetrics fm = label.fontMetrics();
+    const int indent = label.indent() >= 0      ? label.indent()
+                       : label.frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2
+                                                : 0;
+    return label.contentsRect().width() - 2 * label.margin() - indent;
+}
+
+} // namespace
+
 StaticText::StaticText(QWidget* parent) : QLabel(parent)
 {
     setFrameShape(QFrame::NoFrame);
+}
+
+void StaticText::setElidesLongText(bool on)
+{
+    elides_ = on;
+    update();
+}
+
+QString StaticText::shownText() const
+{
+    const QString whole = text();
+    if (!elides_ || wordWrap() || textFormat() == Qt::RichText ||
+        (textFormat() == Qt::AutoText && Qt::mightBeRichText(whole)) || whole.contains(QLatin1Char('\n')))
+        return whole;
+    const QFontMetrics fm = fontMetrics();
+    const int room = plainTextRoom(*this);
+    return fm.horizontalAdvance(whole) <= room ? whole : fm.elidedText(whole, Qt::ElideRight, std::max(room, 0));
+}
+
+bool StaticText::event(QEvent* event)
+{
+    // A text shown cut is read whole in its tool tip (unless the program gave it another).
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void StaticText::paintEvent(QPaintEvent* event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // As QLabel draws a plain text, with the shortened one.
+    QPainter painter(this);
+    drawFrame(&painter);
+    const int indent = contentsRect().width() - 2 * margin() - plainTextRoom(*this);
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (align & Qt::AlignLeft)
+        area.setLeft(area.left() + indent);
+    if (align & Qt::AlignRight)
+        area.setRight(area.right() - indent);
+    style()->drawItemText(&painter, area, int(align), palette(), isEnabled(), shown, foregroundRole());
 }
 
 // ---- StatusBar ----
@@ -272,14 +340,16 @@ std::string StatusPanel::text() const
     return fromQ(whole_);
 }
 
-void StatusPanel::setText(const std::string& text)
+void StatusPanel::setText(const std::string& text, size_t keptWhole)
 {
     // A query sets the same text on every reply: measuring it again would change nothing (a new
     // width or font fits it again on its own).
     QString whole = toQ(text);
-    if (whole == whole_)
+    const qsizetype kept = toQ(text.substr(0, keptWhole)).size();
+    if (whole == whole_ && kept == keptWhole_)
         return;
     whole_ = std::move(whole);
+    keptWhole_ = kept;
     showFitted();
 }
 
@@ -298,12 +368,17 @@ void StatusPanel::changeEvent(QEvent* event)
 
 void StatusPanel::showFitted()
 {
-    // The room QLabel leaves for a plain text: the contents less its margins and a framed label's
-    // indent of half an "x".
     const QFontMetrics fm = fontMetrics();
-    int room = contentsRect().width() - 2 * margin();
-    room -= indent() >= 0 ? indent() : (frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
-    const QString shown = fm.horizontalAdvance(whole_) <= room ? whole_ : fm.elidedText(whole_, Qt::ElideMiddle, room);
+    const int room = plainTextRoom(*this);
+    QString shown = whole_;
+    if (fm.horizontalAdvance(whole_) > room) {
+        const QString start = whole_.left(keptWhole_);
+        const QString rest = whole_.mid(keptWhole_);
+        const int restRoom = room - fm.horizontalAdvance(start);
+        shown = !start.isEmpty() && restRoom >= fm.horizontalAdvance(QChar(0x2026))
+                    ? start + fm.elidedText(rest, Qt::ElideMiddle, restRoom)
+                    : fm.elidedText(whole_, Qt::ElideMiddle, room);
+    }
     setToolTip(shown == whole_ ? QString() : whole_);
     if (shown != QLabel::text())
         QLabel::setText(shown);

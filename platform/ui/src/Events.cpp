@@ -79,11 +79,11 @@ protected:
                     if (key == 0)
                         return true;
                 }
-            } else if (event->type() == QEvent::FocusIn) {
+            } else if (event->type() == QEvent::FocusIn && withinWindow(event)) {
                 NotifyEvent h = events.OnEnter;
                 if (h)
                     h(widget_);
-            } else if (event->type() == QEvent::FocusOut) {
+            } else if (event->type() == QEvent::FocusOut && withinWindow(event)) {
                 NotifyEvent h = events.OnExit;
                 if (h)
                     h(widget_);
@@ -112,6 +112,16 @@ protected:
     }
 
 private:
+    // A focus change between the controls of a window, not the window losing or regaining the
+    // focus to another window (a message box shown on leaving a control would leave the control the
+    // user went to) or to a pop-up menu.
+    static bool withinWindow(QEvent* event)
+    {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+               reason != Qt::MenuBarFocusReason;
+    }
+
     QWidget* widget_;
     QWidget* mouseTarget_ = nullptr;
     bool pressed_ = false;

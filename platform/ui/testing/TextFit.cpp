@@ -14,8 +14,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 
@@ -96,7 +99,9 @@ bool measure(QWidget& w, Measure& m)
     const QFontMetrics fm = w.fontMetrics();
     QStyle* style = w.style();
     if (auto* label = qobject_cast<QLabel*>(&w)) {
-        m.text = label->text();
+        // A static text that shortens a long value shows its start and gives the whole as its tool tip.
+        auto* value = qobject_cast<plat::StaticText*>(label);
+        m.text = value ? value->shownText() : label->text();
         if (m.text.isEmpty() || label->textFormat() == Qt::RichText ||
             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(m.text)))
             return false;
@@ -165,7 +170,15 @@ bool measure(QWidget& w, Measure& m)
         return true;
     }
     if (auto* combo = qobject_cast<QComboBox*>(&w)) {
-        m.text = combo->currentText();
+        // A box of choices shows whichever of them is chosen (a device's value chooses it): the
+        // widest must fit. An editable one shows what is typed.
+        int shown = combo->currentIndex();
+        if (!combo->isEditable())
+            for (int i = 0; i < combo->count(); ++i)
+                if (fm.horizontalAdvance(combo->itemText(i)) >
+                    fm.horizontalAdvance(combo->itemText(std::max(shown, 0))))
+                    shown = i;
+        m.text = combo->isEditable() || shown < 0 ? combo->currentText() : combo->itemText(shown);
         if (m.text.isEmpty())
             return false;
         QStyleOptionComboBox opt;
@@ -173,7 +186,7 @@ bool measure(QWidget& w, Measure& m)
         opt.editable = combo->isEditable();
         opt.frame = combo->hasFrame();
         const QRect field = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
-        const QIcon icon = combo->itemIcon(combo->currentIndex());
+        const QIcon icon = combo->itemIcon(shown);
         m.needed = fm.horizontalAdvance(m.text) + (icon.isNull() ? 0 : combo->iconSize().width() + 4);
         // An editable box's line edit keeps a small margin on each side; the style draws the text
         // of a box that is not editable one pixel in from each side of the field.
@@ -386,6 +399,53 @@ void checkPanelCaption(const std::string& window, plat::Panel& panel, std::vecto
                          std::to_string(needed) + " px in height, has " + std::to_string(offered));
 }
 
+// A shown list needs room for one row of text and an edit for one character (its body above the
+// baseline: a field as low as its design gives may cut a descender): a control sized or clipped to
+// less shows nothing of what it holds and cannot be used. Controls of no size are left out of the
+// other checks; this one looks at them.
+void checkRoom(const std::string& window, QWidget& root, std::vector<std::string>& faults)
+{
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(&root))
+            continue;
+        const QFontMetrics fm = w->fontMetrics();
+        const QWidget* named = w;
+        QRect area;
+        int height = fm.height();
+        std::string what = "row";
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            QStyleOptionFrame opt;
+            opt.initFrom(edit);
+            opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+            // The text lies inside the frame, the text margins and two pixels on each side.
+            area = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+            area = area.marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+            height = fm.ascent();
+            what = "character";
+        } else if (auto* scroll = qobject_cast<QAbstractScrollArea*>(w);
+                   scroll && !qobject_cast<QHeaderView*>(w) &&
+                   (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                    qobject_cast<QTextEdit*>(w))) {
+            // What the frame and the header leave of it (laid out: the window is shown).
+            area = scroll->viewport()->geometry();
+            // A list view's report is named by its list.
+            if (qobject_cast<plat::ListView*>(w->parentWidget()))
+                named = w->parentWidget();
+        } else {
+            continue;
+        }
+        // (A rectangle of negative size would be taken as turned round.)
+        const QRect offered = area.isEmpty() ? QRect() : clippedByParents(*w, area);
+        const int width = std::max(0, offered.width());
+        const int high = std::max(0, offered.height());
+        if (width >= fm.averageCharWidth() && high >= height)
+            continue;
+        faults.push_back("\"" + window + "\" " + nameOf(*named) + " shows " + std::to_string(width) + "x" +
+                         std::to_string(high) + " px of what it holds, less than one " + what + " (" +
+                         std::to_string(fm.averageCharWidth()) + "x" + std::to_string(height) + ")");
+    }
+}
+
 } // namespace
 
 void skipGeometryCheck(QWidget& window)
@@ -407,6 +467,9 @@ std::vector<std::string> geometryFaults(QWidget& root)
         if (auto* panel = qobject_cast<plat::Panel*>(w))
             checkPanelCaption(window, *panel, faults);
     }
+    // What a window shows: one hidden (a minimised window of a multiple-document area) shows nothing.
+    if (root.isVisible())
+        checkRoom(window, root, faults);
     // A window opens inside the screen's available area.
     if (root.isWindow() && root.isVisible() && !qobject_cast<QMdiSubWindow*>(root.parentWidget())) {
         const QScreen* screen = root.screen();

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,6 +29,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,24 @@ TEST_F(ControlsTest, TakenOverOnExitStillCallsTheFormsHandlerAndTagVetoes)
     EXPECT_EQ(changes, 3);
 }
 
+// A control is left for another control of its window, not when another window (a message box) or
+// a pop-up menu takes the focus for a while; coming back from them is no entering either.
+TEST_F(ControlsTest, ExitAndEnterAreFocusChangesWithinTheWindow)
+{
+    Form form;
+    auto* edit = new QLineEdit(form.client());
+    std::vector<std::string> trace;
+    events(edit).OnEnter = [&](QObject*) { trace.push_back("enter"); };
+    events(edit).OnExit = [&](QObject*) { trace.push_back("exit"); };
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::TabFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(edit, &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(edit, &in);
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"exit", "enter"}));
+}
+
 TEST_F(ControlsTest, FocusMovesOnAndBeepsAreCounted)
 {
     Form form;
@@ -190,6 +210,43 @@ TEST_F(ControlsTest, ShapesPaintTheirBrushColour)
     }
 }
 
+// A static text that shows values shows one too long for it cut at its end with "…" and whole in
+// its tool tip; its text stays whole. One that does not is measured by its whole text.
+TEST_F(ControlsTest, AStaticTextShowsALongValueCutAndWholeInItsToolTip)
+{
+    Form form;
+    form.setClientSize(400, 100);
+    auto* value = new StaticText(form.client());
+    value->setObjectName("ST_SystemDescription");
+    value->setGeometry(8, 8, 300, 22);
+    value->setElidesLongText(true);
+    QString whole = "VSM-7421G Stackable Switch";
+    while (whole.size() < 255)
+        whole += ", module " + QString::number(whole.size());
+    whole.truncate(255);
+    value->setText(whole);
+    form.showForm();
+    plat::testing::processEvents(0);
+    EXPECT_EQ(value->text(), whole);
+    const QString shown = value->shownText();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+    EXPECT_LE(value->fontMetrics().horizontalAdvance(shown), value->contentsRect().width());
+    EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    QHelpEvent hover(QEvent::ToolTip, QPoint(10, 10), value->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(value, &hover);
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+    // A value that fits shows whole; a static text that shows no values shows the long one cut off.
+    value->setText("VSM-7421G");
+    EXPECT_EQ(value->shownText(), "VSM-7421G");
+    value->setText(whole);
+    value->setElidesLongText(false);
+    EXPECT_EQ(value->shownText(), whole);
+    EXPECT_EQ(plat::testing::cutTexts(form).size(), 1u);
+    value->clear(); // (the closing window checks its texts)
+}
+
 TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
 {
     Form form;
@@ -228,6 +285,15 @@ TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)
     EXPECT_TRUE(shown.endsWith(".Received at 07:12:45 AM.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    // A start kept whole (a request's outcome) stays whole; what follows gives way in its middle.
+    const std::string outcome = "Set:The row's index is empty or incomplete: nothing was written!.";
+    last->setText(outcome + longLine, outcome.size());
+    EXPECT_EQ(last->text(), outcome + longLine);
+    EXPECT_TRUE(last->QLabel::text().startsWith(QString::fromStdString(outcome + "Get:")))
+        << last->QLabel::text().toStdString();
+    EXPECT_TRUE(last->QLabel::text().endsWith(QString(QChar(0x2026)) + " AM.")) << last->QLabel::text().toStdString();
+    EXPECT_TRUE(plat::testing::cutTexts(form).empty());
+    last->setText(longLine);
     // A wider window shows more of it, the whole line once it has room.
     form.resize(1000, 300);
     plat::testing::processEvents(0);

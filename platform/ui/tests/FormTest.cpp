@@ -453,3 +453,32 @@ TEST_F(FormTest, AnchoredControlKeepsWhereTheProgramMovedIt)
     plat::testing::processEvents(20);
     EXPECT_EQ(list->geometry(), QRect(10, 10, 350, 100));
 }
+
+// A parent laid out at nothing before its size (a tab page on its first show) squeezes its anchored
+// controls to no width or height; at its size they are back as designed.
+TEST_F(FormTest, AnchoredControlSqueezedToNothingGetsItsSizeBack)
+{
+    Form form;
+    form.setClientSize(400, 300);
+    QWidget* page = new QWidget(form.client());
+    page->setGeometry(0, 0, 400, 300);
+    setAnchors(page, akAll, QSize(400, 300));
+    auto* list = new QWidget(page);
+    list->setGeometry(10, 10, 300, 150);
+    setAnchors(list, akLeft | akTop | akRight, QSize(400, 300));
+    auto* memo = new QWidget(page);
+    memo->setGeometry(10, 200, 380, 90);
+    setAnchors(memo, akAll, QSize(400, 300));
+    form.showForm();
+    plat::testing::processEvents(20);
+    page->resize(0, 0);
+    EXPECT_EQ(list->width(), 0);
+    EXPECT_EQ(memo->size(), QSize(0, 0));
+    page->resize(400, 300);
+    EXPECT_EQ(list->geometry(), QRect(10, 10, 300, 150));
+    EXPECT_EQ(memo->geometry(), QRect(10, 200, 380, 90));
+    form.setClientSize(450, 310);
+    plat::testing::processEvents(20);
+    EXPECT_EQ(list->geometry(), QRect(10, 10, 350, 150));
+    EXPECT_EQ(memo->geometry(), QRect(10, 200, 430, 100));
+}

@@ -13,16 +13,20 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,29 @@ TEST(TextFit, EveryKindOfControlIsMeasuredInItsFont)
         w->hide();
         EXPECT_TRUE(plat::testing::cutTexts(window).empty());
     }
+}
+
+// A box of choices shows whichever the device's value picks: its widest choice must fit, not only
+// the one shown now. What an editable box shows is what is typed.
+TEST(TextFit, AChoiceBoxMustHoldItsWidestChoice)
+{
+    plat::testing::ensureApplication();
+    QWidget window;
+    window.resize(400, 100);
+    auto* combo = new QComboBox(&window);
+    combo->setObjectName("Combo_GrapAddrFilterMode");
+    combo->addItems({"forwardAllGrpAddr", "forwardAllUnregGrpAddr", "filterAllUnregGrpAddr"});
+    const int widest = QFontMetrics(combo->font()).horizontalAdvance("forwardAllUnregGrpAddr");
+    combo->setGeometry(10, 10, widest, 22);
+    const std::vector<plat::testing::CutText> cuts = plat::testing::cutTexts(window);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].text, "forwardAllUnregGrpAddr");
+    combo->setGeometry(10, 10, widest + 60, 22);
+    EXPECT_TRUE(plat::testing::cutTexts(window).empty());
+    combo->setGeometry(10, 10, widest, 22);
+    combo->setEditable(true);
+    combo->setEditText("forward");
+    EXPECT_TRUE(plat::testing::cutTexts(window).empty());
 }
 
 TEST(TextFit, WrappedLabelsMustFitInHeight)
@@ -182,6 +209,62 @@ TEST(TextFit, ListColumnsMustHoldTheirCaptionsAndCells)
     faults = plat::testing::geometryFaults(window);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_NE(faults[0].find("cells need"), std::string::npos) << faults[0];
+}
+
+// A shown list needs room for a row and an edit for a character: sized to nothing, or clipped to
+// less by its parent, it is a fault even though the other checks leave controls of no size out.
+TEST(TextFit, ShownListsAndEditsNeedRoomForWhatTheyHold)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    form.setCaption("Room");
+    form.setClientSize(400, 300);
+    QWidget* page = new QWidget(form.client());
+    page->setGeometry(0, 0, 400, 300);
+    auto* list = plat::newReportList(page, "LV_Rows");
+    list->addColumn("Index", 60);
+    list->items().add()->setCaption("1");
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName("ED_Name");
+    auto* memo = new QPlainTextEdit(page);
+    memo->setObjectName("Memo_Information");
+    auto roomy = [&] {
+        list->setGeometry(8, 8, 300, 150);
+        edit->setGeometry(8, 170, 120, 22);
+        memo->setGeometry(8, 200, 300, 60);
+    };
+    roomy();
+    form.showForm();
+    plat::testing::processEvents(10);
+    EXPECT_TRUE(plat::testing::geometryFaults(form).empty()) << plat::testing::geometryFaults(form)[0];
+    struct Case {
+        const char* name;
+        std::function<void()> squeeze;
+        const char* fault;
+    } cases[] = {
+        {"list of no width", [&] { list->resize(0, 150); }, "LV_Rows shows 0x"},
+        {"list as low as its header", [&] { list->resize(300, list->reportView()->header()->height() + 2); },
+         "less than one row"},
+        {"edit of no width", [&] { edit->resize(0, 22); }, "ED_Name shows 0x"},
+        {"edit lower than a character", [&] { edit->resize(120, 6); }, "less than one character"},
+        {"memo cut off by its parent", [&] { page->resize(400, 195); }, "Memo_Information shows 0x0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.squeeze();
+        plat::testing::processEvents(0);
+        std::vector<std::string> faults = plat::testing::geometryFaults(form);
+        // (A control its parent cuts off also lies outside it.)
+        std::erase_if(faults, [](const std::string& f) { return f.find("of what it holds") == std::string::npos; });
+        ASSERT_EQ(1u, faults.size());
+        EXPECT_NE(std::string::npos, faults[0].find(c.fault)) << faults[0];
+        page->resize(400, 300);
+        roomy();
+    }
+    // A hidden window shows nothing: its controls are not measured.
+    list->resize(0, 150);
+    form.hide();
+    EXPECT_TRUE(plat::testing::geometryFaults(form).empty());
 }
 
 // A form first shown beyond the screen's edge comes back inside its available area.

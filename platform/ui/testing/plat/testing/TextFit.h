@@ -2,7 +2,8 @@
 // Texts that a control cannot show whole: for every visible label, status panel, panel caption,
 // button, check box, radio button, group caption and combo box of a window, the width its text
 // needs in the control's own font against the width the control offers (inside its frame, its
-// indicator and the parents that clip it).
+// indicator and the parents that clip it). A box of choices needs the width of its widest choice;
+// a static text that shortens long values is measured by what it shows.
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ std::string describe(const CutText& cut);
 // Where the controls of `root` stand, one line per fault: two visible sibling controls placed by
 // the program that overlap (less the overlaps listed as by design), a control outside the area
 // its parent shows (a group's under its caption), a list column narrower than its caption or its
-// cells, a panel lower than its caption, and a window not inside its screen's available area.
+// cells, a panel lower than its caption, a window not inside its screen's available area, and, in a
+// shown window, a list or memo with less room than one row of text or an edit with less than one
+// character (sized or clipped to nothing).
 std::vector<std::string> geometryFaults(QWidget& root);
 // A window (a top-level one, or the frame of a form in a multiple-document area) whose icon is not
 // its program's (the application's window icon, set by plat::useProgramIcon): the fault's line, or
