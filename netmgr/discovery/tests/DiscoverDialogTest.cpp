@@ -1191,3 +1191,52 @@ TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
     EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "sim11|72"}, {Addr(18), "sim18|72"}}), TreeDevices());
     EXPECT_EQ(0, r_.pending());
 }
+
+// "Repolling Now" of a known device whose answer is refused: the poll's end names the device and
+// why, at every poll (not once per run); the device answered, so it is not taken for silent, and
+// its node keeps what it held.
+TEST_F(WrongTypeAgentTest, PollOfARefusedDeviceSaysWhyWithTheDeviceAtEachPoll)
+{
+    netmgr::CCompanyInfo none;
+    int next = 0;
+    netmgr::RebuildMaps(inst_.db, none, next);
+    const double ip = netmgr::AddressToColumn(*netmgr::ParseAddress(Addr(12)));
+    inst_.db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                     "values (6, '192.168.77.0', 1, 1, 2, 0, 0)");
+    inst_.db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName, DeviceType, OID) "
+                     "values (12, :Ip, 'edge', 1, '1.3.6.1.4.1.32473.99')",
+                     {{"Ip", ip}});
+    inst_.db.execute("insert into IPDeviceSysInfoTab (IP, sysName, sysDescr, ReadComm, WriteComm) "
+                     "values (:Ip, 'edge-old', 'as stored', 'kestro', 'tamsone')",
+                     {{"Ip", ip}});
+    inst_.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, 12)");
+    form_ = StartMainWindow(inst_.db, r_);
+    auto* engine = EngineOf(*form_);
+    ASSERT_NE(nullptr, engine);
+    const std::string line = "Discover : " + Addr(12) + " answer refused: " + kCases[0].reason + " at ";
+    const auto count = [&](const std::string& prefix) {
+        const auto lines = PaneLines(form_->msgList);
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    for (int poll = 1; poll <= 2; ++poll) {
+        SCOPED_TRACE(poll);
+        netmgr::CNode* node = DeviceNodes(*form_, 12)["192.168.77.0"];
+        ASSERT_NE(nullptr, node);
+        const int state = engine->SweepState;
+        engine->CollectTopDomains();
+        engine->PollDevice(*node);
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
+        EXPECT_EQ(poll, count(line)) << ::testing::PrintToString(PaneLines(form_->msgList));
+        node = DeviceNodes(*form_, 12)["192.168.77.0"];
+        ASSERT_NE(nullptr, node);
+        EXPECT_TRUE(node->GetAlive());
+        EXPECT_EQ("edge-old", node->GetSysName());
+        EXPECT_EQ("as stored", node->GetSysDescr());
+    }
+    EXPECT_EQ(0, count("SNMP Ping : TimeOut"));
+    EXPECT_EQ(0, count("answer from " + Addr(12)));
+    // The repolling tick does not show it disconnected.
+    engine->Time_RepollingTimer();
+    EXPECT_EQ(0, count("IP : " + Addr(12)));
+    EXPECT_EQ(0, r_.pending());
+}
