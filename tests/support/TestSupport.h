@@ -86,19 +86,29 @@ private:
     int pid_ = -1;
 };
 
-// An X server of the test's own (Xvfb, 1024x768x24, no TCP) on display `base` + the process id
-// modulo 200, stopped with the object. ok() is false when it did not come up within 30 s.
+// An X server of the test's own (Xvfb, 24 bits, no TCP) on display `base` + the process id modulo
+// 200, stopped with the object. ok() is false when it did not come up within 30 s.
 class XServer {
 public:
-    // True when Xvfb is installed.
-    static bool available();
-    XServer(int base, const std::string& logFile);
+    struct Options {
+        int width = 1024;
+        int height = 768;
+        // Runs openbox on it, as a desktop has a window manager: windows get frames and are placed
+        // by it. ok() is then false too when openbox did not start.
+        bool windowManager = false;
+    };
+    // True when Xvfb (and, for a window manager, openbox) is installed.
+    static bool available(bool windowManager = false);
+    XServer(int base, const std::string& logFile) : XServer(base, logFile, Options{}) {}
+    XServer(int base, const std::string& logFile, const Options& options);
     bool ok() const { return ok_; }
     const std::string& display() const { return display_; }
 
 private:
     std::string display_;
     Process proc_;
+    Process windowManager_;
+    TempDir home_;
     bool ok_ = false;
 };
 
