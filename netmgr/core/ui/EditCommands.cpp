@@ -551,10 +551,7 @@ bool TmainForm::SaveToDatabase()
     TSaveToDBForm dialog(*this);
     dialog.showModal();
     if (!dialog.Saved)
-        plat::messageBox("The changes were not saved: " + dialog.Error +
-                             ". The database is left as it was before the save; the changes are kept here to be "
-                             "saved again.",
-                         {}, plat::MsgIcon::Error);
+        plat::messageBox(dialog.Error, {}, plat::MsgIcon::Error);
     return dialog.Saved;
 }
 

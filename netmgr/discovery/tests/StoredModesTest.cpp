@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,10 @@ TEST_F(StoredModesTest, DialogBroadcast)
         for (const auto& [address, descr] : listed)
             EXPECT_NE("Unknown", descr) << address;
         EXPECT_EQ("3", d.ST_Count->text().toStdString());
+        // The descriptions take the room the list gives them.
+        const int room = d.ListView1->reportView()->viewport()->width();
+        EXPECT_EQ(room, d.ListView1->columnWidth(0) + d.ListView1->columnWidth(1) + d.ListView1->columnWidth(2));
+        EXPECT_GT(d.ListView1->columnWidth(2), 300);
         SaveYes(r_, d);
     });
     CloseSaving(r_, form_);

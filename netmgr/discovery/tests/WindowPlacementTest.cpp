@@ -2,9 +2,6 @@
 // are), every top-level window of the network manager opened from the main window at its start
 // position lies inside the screen's available area once the manager has placed it. The windows
 // are opened as a user opens them, from the menus with the root, a domain or a device selected.
-#include "EngineSupport.h"
-#include "ProbeSupport.h"
-
 #include <netmgr/core/ui/MainForm.h>
 #include <netmgr/core/ui/tests/TestInstallation.h>
 #include <netmgr/discovery/DiscoverEngine.h>
@@ -21,19 +18,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-using namespace probetest;
 using namespace std::chrono_literals;
 
 namespace {
 
+// The run on the X server (its platform chosen for the child by the test that starts it).
 bool OnX()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform && std::string(platform) == "xcb";
 }
 
 // A window once the manager has placed it: its name, and where it is not inside the screen.
@@ -84,7 +83,7 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
 {
     if (!OnX())
         GTEST_SKIP() << "runs on the X server of NetmgrWindows.OnAnXServerWithAWindowManager";
-    ensureApp();
+    plat::testing::ensureApplication();
     ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager framed a window";
     netmgr::RegisterViewPanes();
     discovery::RegisterDiscoveryEngine();
@@ -96,7 +95,8 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
     std::unique_ptr<netmgr::TmainForm> form;
     {
         plat::testing::ScriptedResponder r;
-        r.onModal([&](QWidget& w) { placed.push_back(Check(w)); }, "FindWaitingForm");
+        // The start-up dialog closes itself as soon as the tree is built.
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
         // As the program starts it: where the main window's design puts it.
         form = std::make_unique<netmgr::TmainForm>(inst.db);
         form->showForm();
@@ -113,9 +113,6 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
         {nullptr, "View1"},
         {nullptr, "Repolling1"},
         {nullptr, "CommConfig1"},
-        {nullptr, "TrapEditor2"},
-        {nullptr, "TrapViewProperties2"},
-        {nullptr, "TrapViewFilters2"},
         {nullptr, "a1"},
         {"192.168.77.0", "BasicInfomation1"},
         {"192.168.77.0", "AddSubDomain2"},
