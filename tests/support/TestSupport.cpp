@@ -305,6 +305,18 @@ XServer::XServer(int base, const std::string& logFile, const Options& options)
     ok_ = windowManager_.running();
 }
 
+RunResult runOnDesktop(int base, const std::string& logFile, const std::string& program, const std::string& filter,
+                       const std::vector<std::string>& env)
+{
+    XServer x(base, logFile, {1280, 1000, true});
+    if (!x.ok())
+        return {-1, "", "Xvfb or openbox did not start on " + x.display()};
+    std::vector<std::string> argv = {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0"};
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.insert(argv.end(), {program, "--gtest_filter=" + filter});
+    return run(argv, std::chrono::minutes(3));
+}
+
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;

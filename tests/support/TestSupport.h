@@ -112,6 +112,14 @@ private:
     bool ok_ = false;
 };
 
+// Runs `program` (a test program) again with only the tests of `filter`, on an X server of its own
+// (display `base` + ...) of a desktop's size (1280 x 1000) with openbox as its window manager, the
+// Qt platform xcb and `env` ("NAME=value") more. The X libraries keep a few allocations to the
+// end of the process: the child runs without a leak check. A server or window manager that did not
+// start gives exit code -1 and says so.
+RunResult runOnDesktop(int base, const std::string& logFile, const std::string& program, const std::string& filter,
+                       const std::vector<std::string>& env = {});
+
 // True when something listens on the UDP (or TCP) port of this network namespace.
 bool udpPortBound(int port);
 bool tcpPortListening(int port);

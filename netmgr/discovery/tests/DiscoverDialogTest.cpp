@@ -92,15 +92,6 @@ std::vector<std::string> Addresses(TForm_AutoDiscover& d)
     return out;
 }
 
-// The dialog's listed addresses with the description beside each.
-std::map<std::string, std::string> Descriptions(TForm_AutoDiscover& d)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& row : Rows(d.ListView1))
-        out[row.at(1)] = row.at(2);
-    return out;
-}
-
 bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
@@ -118,23 +109,6 @@ std::map<std::string, netmgr::CNode*> DeviceNodes(netmgr::TmainForm& form, int h
             out[n->parent()->text()] = c;
     }
     return out;
-}
-
-// Opens the dialog from the menu; `action` runs while it is up.
-void OpenDiscover(plat::testing::ScriptedResponder& r, netmgr::TmainForm& form,
-                  const std::function<void(TForm_AutoDiscover&)>& action)
-{
-    bool ran = false;
-    r.onModal(
-        [&](QWidget& w) {
-            ran = true;
-            action(As<TForm_AutoDiscover>(w));
-            if (w.isVisible())
-                clickButton(w, "Exit");
-        },
-        "Form_AutoDiscover");
-    form.Item("Discover")->trigger();
-    EXPECT_TRUE(ran);
 }
 
 } // namespace

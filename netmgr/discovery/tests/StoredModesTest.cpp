@@ -68,30 +68,29 @@ StoredRows ReadRows(const netmgrtest::Installation& inst)
     return rows;
 }
 
-// The Discover dialog from the menu; `action` runs while it is up, Exit closes it.
-void OpenDiscover(plat::testing::ScriptedResponder& r, netmgr::TmainForm& form,
-                  const std::function<void(TForm_AutoDiscover&)>& action)
+// Net-SNMP agents as shipped, with the communities of the tests and `lines` more of their
+// configuration, on hosts `first` to `last`, once each answers.
+std::vector<std::unique_ptr<orvtest::Snmpd>> StartAgents(const ProbeNetwork& network, int first, int last,
+                                                          const std::function<std::vector<std::string>(int)>& lines)
 {
-    bool ran = false;
-    r.onModal(
-        [&](QWidget& w) {
-            ran = true;
-            action(As<TForm_AutoDiscover>(w));
-            if (w.isVisible())
-                clickButton(w, "Exit");
-        },
-        "Form_AutoDiscover");
-    form.Item("Discover")->trigger();
-    EXPECT_TRUE(ran);
-}
-
-// The addresses the dialog lists, with their descriptions.
-std::map<std::string, std::string> Listed(TForm_AutoDiscover& d)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& row : Rows(d.ListView1))
-        out[row.at(1)] = row.at(2);
-    return out;
+    std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
+    for (int n = first; n <= last; ++n) {
+        orvtest::SnmpdConfig cfg;
+        cfg.listen = "udp:161";
+        cfg.roCommunity = "kestro";
+        cfg.rwCommunity = "tamsone";
+        cfg.extraLines = lines(n);
+        agents.push_back(std::make_unique<orvtest::Snmpd>(cfg, network.hosts.at(size_t(n - 11))));
+    }
+    for (int n = first; n <= last; ++n)
+        EXPECT_TRUE(orvtest::waitFor(
+            [&] {
+                return orvtest::snmpTool("snmpget", {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.1.5.0"})
+                           .exitCode == 0;
+            },
+            10s))
+            << n;
+    return agents;
 }
 
 void SaveYes(plat::testing::ScriptedResponder& r, TForm_AutoDiscover& d)
@@ -117,24 +116,9 @@ protected:
     static void SetUpTestSuite()
     {
         network_ = new ProbeNetwork(13);
-        for (int n : {11, 12, 13}) {
-            orvtest::SnmpdConfig cfg;
-            cfg.listen = "udp:161";
-            cfg.roCommunity = "kestro";
-            cfg.rwCommunity = "tamsone";
-            if (n == 13)
-                cfg.extraLines = {"sysServices 72"};
-            agents_.push_back(std::make_unique<orvtest::Snmpd>(cfg, network_->hosts.at(size_t(n - 11))));
-        }
-        for (int n : {11, 12, 13})
-            EXPECT_TRUE(orvtest::waitFor(
-                [&] {
-                    return orvtest::snmpTool("snmpget",
-                                             {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.1.5.0"})
-                               .exitCode == 0;
-                },
-                10s))
-                << n;
+        agents_ = StartAgents(*network_, 11, 13, [](int n) {
+            return n == 13 ? std::vector<std::string>{"sysServices 72"} : std::vector<std::string>{};
+        });
     }
     static void TearDownTestSuite()
     {
@@ -294,7 +278,7 @@ TEST_F(StoredModesTest, DialogBroadcast)
         d.RB_Broadcast->setChecked(true);
         ASSERT_TRUE(clickButton(d, "Start"));
         ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
-        const auto listed = Listed(d);
+        const auto listed = Descriptions(d);
         EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12), Addr(13)}), [&] {
             std::set<std::string> a;
             for (const auto& [address, descr] : listed)
@@ -332,7 +316,7 @@ TEST_F(StoredModesTest, DialogRange)
         ASSERT_TRUE(clickButton(d, "Start"));
         ASSERT_TRUE(
             pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
-        EXPECT_EQ(3u, Listed(d).size()) << ::testing::PrintToString(Listed(d));
+        EXPECT_EQ(3u, Descriptions(d).size()) << ::testing::PrintToString(Descriptions(d));
         SaveYes(r_, d);
     });
     CloseSaving(r_, form_);
@@ -374,22 +358,7 @@ protected:
     static void SetUpTestSuite()
     {
         network_ = new ProbeNetwork(kLast, false, false);
-        for (int n = kFirst; n <= kLast; ++n) {
-            orvtest::SnmpdConfig cfg;
-            cfg.listen = "udp:161";
-            cfg.roCommunity = "kestro";
-            cfg.rwCommunity = "tamsone";
-            agents_.push_back(std::make_unique<orvtest::Snmpd>(cfg, network_->hosts.at(size_t(n - kFirst))));
-        }
-        for (int n = kFirst; n <= kLast; ++n)
-            EXPECT_TRUE(orvtest::waitFor(
-                [&] {
-                    return orvtest::snmpTool("snmpget",
-                                             {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.1.5.0"})
-                               .exitCode == 0;
-                },
-                10s))
-                << n;
+        agents_ = StartAgents(*network_, kFirst, kLast, [](int) { return std::vector<std::string>{}; });
     }
     static void TearDownTestSuite()
     {
@@ -417,7 +386,7 @@ protected:
     static std::set<std::string> ListedAddresses(TForm_AutoDiscover& d)
     {
         std::set<std::string> out;
-        for (const auto& [address, descr] : Listed(d))
+        for (const auto& [address, descr] : Descriptions(d))
             out.insert(address);
         return out;
     }

@@ -130,13 +130,8 @@ TEST(FormPlacement, UnderAWindowManager)
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available(true))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    // A screen as tall as desktops have, where a window the manager places low is cut off.
-    orvtest::XServer x(320, plat::testing::outputDir() + "/platform-placement-xvfb.log", {1280, 1000, true});
-    ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start on " << x.display();
-    // The X libraries keep a few allocations to the end of the process: no leak check in the child.
-    auto child = orvtest::run({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0",
-                               plat::programPath(), "--gtest_filter=FormTest.WindowsOpenInsideTheScreen"},
-                              std::chrono::minutes(2));
+    const auto child = orvtest::runOnDesktop(320, plat::testing::outputDir() + "/platform-placement-xvfb.log",
+                                             plat::programPath(), "FormTest.WindowsOpenInsideTheScreen");
     EXPECT_EQ(0, child.exitCode) << child.out << child.err;
     EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }
