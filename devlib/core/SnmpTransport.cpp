@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -214,9 +215,151 @@ void removeOrphanTraps()
     }
 }
 
+SnmpDecodeFailureFn g_decodeFailureReport = nullptr;
+
+void reportDecodeFailure(SnmpDecodeStep step)
+{
+    if (g_decodeFailureReport)
+        g_decodeFailureReport(step);
+}
+
+// Keeps the sender of an answer to `id` that did not decode, for its owner to take when it hears of
+// it; the oldest goes first when owners leave them.
+void keepMalformedSender(int32_t id, const sockaddr_in& from)
+{
+    Transport& t = T();
+    if (t.malformed.size() >= kMaxQueuedAnswers)
+        t.malformed.pop_front();
+    t.malformed.emplace_back(id, from);
+}
+
+bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
+{
+    return from.sin_addr.s_addr == agent.sin_addr.s_addr && from.sin_port == htons(kAgentPort);
+}
+
+// One datagram from `socket` into `buffer`, with its sender; 0 or less when nothing usable came
+// (an error, an empty datagram, or a sender that is not IPv4).
+ssize_t receiveDatagram(int socket, uint8_t* buffer, size_t size, sockaddr_in& from)
+{
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    return from.sin_family == AF_INET ? n : -1;
+}
+
+// What an owner is to hear of a datagram filed for its request, once the filing is over.
+struct Notice {
+    intptr_t owner = 0;
+    uintptr_t wParam = 0;
+    int32_t id = 0;
+    // The step where the answer stopped decoding, reported before its owner is told.
+    SnmpDecodeStep failed = SnmpDecodeStep::None;
+};
+
+// Files one answer into its request; what its owner is to hear goes into `notices`.
+void fileAnswer(const uint8_t* data, size_t n, const sockaddr_in& from, std::vector<Notice>& notices)
+{
+    Transport& t = T();
+    int32_t id = 0;
+    uint8_t tag = 0;
+    if (!SnmpPeekMessage(data, n, &id, &tag) || tag != SNMP_PDU_RESPONSE)
+        return;
+    // Only the agent the request went to may answer it; a broadcast takes answers from anyone.
+    auto it = std::find_if(t.pending.begin(), t.pending.end(), [&](const SnmpPendingRequest& p) {
+        if (p.pdu.requestId != id || p.header.broadcast == 0)
+            return false;
+        return p.header.broadcast == kBroadcastRequest || sameAgent(from, p.pdu.agent);
+    });
+    if (it == t.pending.end())
+        return;
+
+    const intptr_t owner = it->header.owner;
+    if (it->header.broadcast == kBroadcastRequest) {
+        if (it->answers.size() >= kMaxQueuedAnswers)
+            return;
+        SnmpPdu answer = pendingCopy(it->pdu);
+        answer.agent = from;
+        SnmpDecodeStep step = SnmpDecodeStep::None;
+        if (DecodeSnmpResponse(&answer, data, n, &step) != 0) {
+            // The broadcast stays open for the other agents.
+            if (windowExists(owner))
+                keepMalformedSender(id, from);
+            notices.push_back({windowExists(owner) ? owner : 0, CVSNMP_E_PARSE, id, step});
+            return;
+        }
+        if (!windowExists(owner)) {
+            t.pending.erase(it);
+            return;
+        }
+        it->answers.push_back(std::move(answer));
+        it->answered = true;
+        notices.push_back({owner, 0, id});
+        return;
+    }
+
+    it->pdu.agent = from;
+    it->answered = true;
+    SnmpDecodeStep step = SnmpDecodeStep::None;
+    if (DecodeSnmpResponse(&it->pdu, data, n, &step) != 0) {
+        t.pending.erase(it);
+        if (windowExists(owner))
+            keepMalformedSender(id, from);
+        notices.push_back({windowExists(owner) ? owner : 0, CVSNMP_E_PARSE, id, step});
+        return;
+    }
+    if (windowExists(owner))
+        notices.push_back({owner, 0, id});
+    else
+        t.pending.erase(it);
+}
+
+// Files every answer waiting on the request socket, at most kMaxQueuedAnswers of them: answers
+// that came together are all taken on one pass, none left waiting behind a time-out.
+void fileWaitingAnswers(std::vector<Notice>& notices)
+{
+    Transport& t = T();
+    for (size_t i = 0; i < kMaxQueuedAnswers && t.requestSocket >= 0; ++i) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(t.requestSocket, t.buffer, sizeof t.buffer, MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0)
+            return; // none left (or an error the next readiness reports again)
+        if (n > 0 && from.sin_family == AF_INET)
+            fileAnswer(t.buffer, size_t(n), from, notices);
+    }
+}
+
+// The owners hear of their answers. The transport is not touched here: a handler may send, fetch,
+// or end the transport. A decode failure is reported first (the report may show boxes and so
+// process messages; its request has left the list or stays open for other agents).
+void tellOwners(const std::vector<Notice>& notices)
+{
+    for (const Notice& n : notices) {
+        if (n.wParam == CVSNMP_E_PARSE)
+            reportDecodeFailure(n.failed);
+        if (n.owner != 0)
+            tellOwner(n.owner, n.wParam, n.id);
+    }
+}
+
+void receiveAnswer()
+{
+    Transport& t = T();
+    std::vector<Notice> notices;
+    fileWaitingAnswers(notices);
+    // The datagrams are read: the socket is watched again before any owner's handler runs.
+    t.window->resumeWatch(t.requestSocket);
+    tellOwners(notices);
+}
+
 void scanTimeouts()
 {
     Transport& t = T();
+    // Answers that came before the deadlines but wait unread (the program was busy) are theirs:
+    // they are filed first, so a request answered in time is never taken for timed out.
+    std::vector<Notice> answers;
+    fileWaitingAnswers(answers);
     const uint64_t now = plat::tickCount64();
     struct Expired {
         intptr_t owner;
@@ -253,108 +396,11 @@ void scanTimeouts()
         g_scanDue = 0; // the timer that fired is armed again for the next pass
         armScanAt(due);
     }
-    // The owners are told once the scan is done: their handlers may send or end requests.
+    // The owners are told once the scan is done, of their answers first: their handlers may send
+    // or end requests.
+    tellOwners(answers);
     for (const Expired& e : expired)
         tellOwner(e.owner, CVSNMP_E_TIMEOUT, e.id);
-}
-
-SnmpDecodeFailureFn g_decodeFailureReport = nullptr;
-
-void reportDecodeFailure(SnmpDecodeStep step)
-{
-    if (g_decodeFailureReport)
-        g_decodeFailureReport(step);
-}
-
-// Keeps the sender of an answer to `id` that did not decode, for its owner to take when it hears of
-// it; the oldest goes first when owners leave them.
-void keepMalformedSender(int32_t id, const sockaddr_in& from)
-{
-    Transport& t = T();
-    if (t.malformed.size() >= kMaxQueuedAnswers)
-        t.malformed.pop_front();
-    t.malformed.emplace_back(id, from);
-}
-
-bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
-{
-    return from.sin_addr.s_addr == agent.sin_addr.s_addr && from.sin_port == htons(kAgentPort);
-}
-
-// One datagram from `socket` into `buffer`, with its sender; 0 or less when nothing usable came
-// (an error, an empty datagram, or a sender that is not IPv4).
-ssize_t receiveDatagram(int socket, uint8_t* buffer, size_t size, sockaddr_in& from)
-{
-    socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-    return from.sin_family == AF_INET ? n : -1;
-}
-
-void receiveAnswer()
-{
-    Transport& t = T();
-    sockaddr_in from{};
-    const ssize_t n = receiveDatagram(t.requestSocket, t.buffer, sizeof t.buffer, from);
-    // The datagram is read: the socket is watched again before any owner's handler runs.
-    t.window->resumeWatch(t.requestSocket);
-    if (n <= 0)
-        return;
-    int32_t id = 0;
-    uint8_t tag = 0;
-    if (!SnmpPeekMessage(t.buffer, size_t(n), &id, &tag) || tag != SNMP_PDU_RESPONSE)
-        return;
-    // Only the agent the request went to may answer it; a broadcast takes answers from anyone.
-    auto it = std::find_if(t.pending.begin(), t.pending.end(), [&](const SnmpPendingRequest& p) {
-        if (p.pdu.requestId != id || p.header.broadcast == 0)
-            return false;
-        return p.header.broadcast == kBroadcastRequest || sameAgent(from, p.pdu.agent);
-    });
-    if (it == t.pending.end())
-        return;
-
-    const intptr_t owner = it->header.owner;
-    if (it->header.broadcast == kBroadcastRequest) {
-        if (it->answers.size() >= kMaxQueuedAnswers)
-            return;
-        SnmpPdu answer = pendingCopy(it->pdu);
-        answer.agent = from;
-        SnmpDecodeStep step = SnmpDecodeStep::None;
-        if (DecodeSnmpResponse(&answer, t.buffer, size_t(n), &step) != 0) {
-            reportDecodeFailure(step);
-            if (windowExists(owner)) {
-                keepMalformedSender(id, from);
-                tellOwner(owner, CVSNMP_E_PARSE, id);
-            }
-            return;   // the broadcast stays open for the other agents
-        }
-        if (!windowExists(owner)) {
-            t.pending.erase(it);
-            return;
-        }
-        it->answers.push_back(std::move(answer));
-        it->answered = true;
-        tellOwner(owner, 0, id);
-        return;
-    }
-
-    it->pdu.agent = from;
-    it->answered = true;
-    SnmpDecodeStep step = SnmpDecodeStep::None;
-    if (DecodeSnmpResponse(&it->pdu, t.buffer, size_t(n), &step) != 0) {
-        t.pending.erase(it);
-        // The report may show boxes and so process messages: the request has left the list, and
-        // its owner hears of it once they are closed.
-        reportDecodeFailure(step);
-        if (windowExists(owner)) {
-            keepMalformedSender(id, from);
-            tellOwner(owner, CVSNMP_E_PARSE, id);
-        }
-        return;
-    }
-    if (windowExists(owner))
-        tellOwner(owner, 0, id);
-    else
-        t.pending.erase(it);
 }
 
 void receiveTrap()
@@ -473,6 +519,12 @@ int32_t _OVSnmpInit(intptr_t, const char*)
         if (!t.window)
             return CVSNMP_E_NOWINDOW;
         t.requestSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        // Room for the answers of a whole network to one broadcast, which come at once: the
+        // system grants what its limit allows (twice net.core.rmem_max at most), never less than
+        // its default.
+        const int room = static_cast<int>(kMaxQueuedAnswers * kMaxDatagramSize);
+        if (t.requestSocket >= 0)
+            ::setsockopt(t.requestSocket, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
         if (t.requestSocket < 0 || !t.window->asyncSelect(t.requestSocket, CVM_SNMPSOCKET, plat::FD_READ)) {
             destroyWindow();
             return CVSNMP_E_WINSOCK;

@@ -4,7 +4,10 @@
 // message window that handles socket readiness and runs the time-out scan on a single-shot timer
 // armed for the earliest deadline of a waiting request (no timer while nothing waits). Each
 // request's owner window hears of its answer or its time-out on the pass that finds it (after the
-// owner's running handler returns, never inside it). No threads, no retransmission.
+// owner's running handler returns, never inside it). Each readiness of the request socket reads
+// every answer waiting (at most kMaxQueuedAnswers), and the time-out scan reads them too before it
+// ends a request: answers that came in time are never lost behind a busy window. No threads, no
+// retransmission.
 #include "SnmpPdu.h"
 
 #include <cstdint>

@@ -668,11 +668,13 @@ void TForm_AutoDiscover::BT_ExitClick()
 
 void TForm_AutoDiscover::ResetList()
 {
+    echoListed_.clear();
     ListView1->items().clear();
     ListView1->clearColumns();
     ListView1->addColumn("No.", 50);
     ListView1->addColumn("IP Address", 100);
-    ListView1->addColumn("System Description", 300);
+    // Descriptions take the room the list gives them; one cut there is read whole in its tip.
+    ListView1->addColumn("System Description", plat::ListView::kWidthOfRoom);
 }
 
 bool TForm_AutoDiscover::Drain()
@@ -859,6 +861,8 @@ void TForm_AutoDiscover::OnEchoResult(int code, const std::string& address)
         return;
     DeviceFound(address);
     AddEchoRow(address);
+    if (BroadcastMode == 1)
+        echoListed_.insert(address);
     const auto ip = netmgr::ParseAddress(address);
     if (!KeepRecords() || !ip)
         return;
@@ -916,9 +920,28 @@ void TForm_AutoDiscover::OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result
         return;
     std::string address;
     uint32_t ip = 0;
-    if (!engine_.AnswerAddress(result, Value(table[0]), address, ip) || IsListed(address))
+    if (!engine_.AnswerAddress(result, Value(table[0]), address, ip))
         return;
-    SnmpDeviceFound(table + 1, address, ip);
+    if (!IsListed(address)) {
+        SnmpDeviceFound(table + 1, address, ip);
+        return;
+    }
+    // Listed by its echo reply, which came first: the agent's answer makes it the SNMP device it
+    // is, in its row and its record, still counted once.
+    if (echoListed_.count(address) == 0)
+        return;
+    DataList record;
+    if (!TF_DiscoverEngine::RecordFromTable(table + 1, ip, record))
+        return;
+    echoListed_.erase(address);
+    for (int i = 0; i < ListView1->items().count(); ++i)
+        if (plat::ListItem* item = ListView1->items().item(i); item->subItem(0) == address)
+            item->setSubItem(1, Value(table[1 + kDescrRow]));
+    if (!KeepRecords())
+        return;
+    if (FoundRecords)
+        std::erase_if(*FoundRecords, [&](const DataList& r) { return r.IP == ip && r.Kind == FoundByIcmp; });
+    AddRecord(std::move(record));
 }
 
 void TForm_AutoDiscover::OnRangeSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
@@ -1121,11 +1144,6 @@ void TForm_AutoDiscover::InsertFoundDevices()
 void TForm_AutoDiscover::BuildDeviceNode(const DataList& record)
 {
     std::unique_ptr<netmgr::CNode> d = engine_.NodeFromRecord(record);
-    if (record.SysServices == 0) {
-        // No SNMP data: the plain device icon.
-        d->SetDeviceType(0);
-        d->SetImageIndexes(kNotSnmpImage, kNotSnmpImage);
-    }
     d->SetCompanyID(FindCompanyID(record.SysObjectID));
     d->SetListTexts(d->GetAliasName(), d->GetSysLocation(), d->GetRoleText(), FindCompanyName(record.SysObjectID));
     InsertDeviceNode(std::move(d));

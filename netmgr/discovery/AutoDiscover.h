@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,8 @@ private:
     // The range table without its last row, asked of an agent that serves no sysServices.
     devlib::OidDescriptor rangeWithoutServicesTable_[7];
     std::vector<std::string> savedTexts_;
+    // Broadcast mode: the addresses listed by an echo reply that no agent's answer has replaced.
+    std::set<std::string> echoListed_;
     std::vector<std::string> memo_;
     bool freeing_ = false;
     bool correcting_ = false;

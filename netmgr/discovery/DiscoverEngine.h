@@ -211,7 +211,9 @@ public:
     bool AnswerAddress(const devlib::CvSnmpError& result, const std::string& claimed, std::string& address,
                        uint32_t& ip);
     // The pane line of an answer of `sender` that RefusedSystemAnswer does not take, once per sender
-    // and reason. The answer is not recorded.
+    // and reason until an answer of that sender is taken. The answer is not recorded. (A poll's
+    // refused answer is told with the poll's end instead: "Discover : <address> answer refused:
+    // <why> at <time>", at every poll, and the device is not taken for silent.)
     void RefuseAnswer(const std::string& sender, const std::string& why);
     // The module of a sysObjectID, "Unknown" when none has it. A network database that cannot be
     // read leaves it unknown too, with a message-pane line naming the error (once, until a look-up
@@ -320,8 +322,13 @@ private:
 
     // The claim last reported for each sender (AnswerAddress).
     std::map<std::string, std::string> reportedClaims_;
-    // The reason last reported for each sender of a refused answer (RefuseAnswer).
+    // The reason last reported for each sender of a refused answer (RefuseAnswer); a sender whose
+    // answer is taken again is told anew.
     std::map<std::string, std::string> reportedRefusals_;
+    // The address of the poll in progress (PollAddress), empty otherwise, and why its device's
+    // answer was refused (empty: none was).
+    std::string pollTarget_;
+    std::string pollRefusal_;
 
     struct UnsentEcho {
         bool node;              // the node ICMP control's, else the sweep control's

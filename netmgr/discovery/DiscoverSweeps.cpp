@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <strings.h>
@@ -493,13 +494,21 @@ void TF_DiscoverEngine::RefuseAnswer(const std::string& sender, const std::strin
 
 void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table)
 {
+    // A refused answer of the device polled is told with the poll's end; any other once per sender
+    // and reason until that sender's answer is taken again.
+    const auto refuse = [&](const std::string& why) {
+        if (!pollTarget_.empty() && result.agent == pollTarget_)
+            pollRefusal_ = why;
+        else
+            RefuseAnswer(result.agent, why);
+    };
     if (FaultyAnswer(result.status)) {
-        RefuseAnswer(result.agent, RefusedSystemAnswer(result, table));
+        refuse(RefusedSystemAnswer(result, table));
         return;
     }
     if (result.status == 0) {
         if (const std::string refused = RefusedSystemAnswer(result, table); !refused.empty()) {
-            RefuseAnswer(result.agent, refused);
+            refuse(refused);
             return;
         }
         std::string address;
@@ -509,6 +518,9 @@ void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::
         DataList record;
         if (!RecordFromTable(table + 1, ip, record))
             return;
+        reportedRefusals_.erase(result.agent);
+        if (result.agent == pollTarget_)
+            pollRefusal_.clear();
         Message("Find Device! IP = " + address + " at " + TimeOfDay(), "SNMP : Find Device! IP = " + address);
         ++TargetAnswers;
         record.ReadComm = ReadComm;
@@ -521,7 +533,16 @@ void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::
         return;
     plat::TreeView* tree = Tree();
     const bool treeHasNodes = tree && tree->items().count() > 0;
-    if (TargetAnswers == 0) {
+    // The end of a poll: its device is no longer the one polled.
+    const std::string polled = std::exchange(pollTarget_, {});
+    const std::string refusal = std::exchange(pollRefusal_, {});
+    if (TargetAnswers == 0 && !refusal.empty()) {
+        // The device answered, so it is there, but nothing of its answer is taken: the node stays
+        // as it was, and the pane says why.
+        SetAliveByIP(polled, true);
+        Message("Discover : " + polled + " answer refused: " + refusal + " at " + TimeOfDay(),
+                "SNMP Discover : " + polled + " answer refused: " + refusal);
+    } else if (TargetAnswers == 0) {
         if (InsertOnTimeout && treeHasNodes) {
             if (table && table[0].value && *table[0].value == "0.0.0.0")
                 return;
@@ -556,6 +577,8 @@ int TF_DiscoverEngine::PollAddress(const std::string& address, const std::string
     InsertSuppressed = true;
     TargetAnswers = 0;
     Edit1 = address;
+    pollTarget_ = address;
+    pollRefusal_.clear();
     sweepSnmp_->SetAgent(address, readComm, writeComm);
     Message("Discover : " + address + " at " + TimeOfDay(), "SNMP Discover : " + address);
     sweepSnmp_->SendRequest(sweepTable_, "", "", "", devlib::SNMP_PDU_GETNEXT,

@@ -177,12 +177,16 @@ std::unique_ptr<netmgr::CNode> TF_DiscoverEngine::NodeFromRecord(const DataList&
     d->SetMapID(-1);
     d->SetDeviceID(0);
     d->SetNodeKind(netmgr::DeviceNodeKind);
-    d->SetDeviceType(1);
+    // The kind of answer decides, never a value: an agent that answered the system group is an SNMP
+    // device whatever its sysServices (0 when it serves none); a device known by an echo reply (or
+    // a Vadra answer) alone is not one.
+    const bool snmp = r.Kind == FoundBySnmp;
+    d->SetDeviceType(snmp ? 1 : 0);
     d->SetIPAddress(netmgr::FormatAddress(r.IP));
     const std::string role = r.SysServices != 0 ? netmgr::GetRoleText(static_cast<int>(r.SysServices)) : "Unknown";
     d->SetCompanyID(Companies.FindCompanyID(r.SysObjectID));
     d->SetModuleName(FindModuleName(r.SysObjectID));
-    const int image = main_.GetImageIndexForOID(r.SysObjectID);
+    const int image = snmp ? main_.GetImageIndexForOID(r.SysObjectID) : kNotSnmpImage;
     d->SetImageIndexes(image, image);
     d->SetListTexts(d->GetIPAddress(), r.SysLocation, role, Companies.FindCompanyName(r.SysObjectID));
     d->SetAlive(true);

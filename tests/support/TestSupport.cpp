@@ -320,16 +320,41 @@ bool enterPrivateNetns(const char* netnsRun, int argc, char** argv)
     return false;
 }
 
-bool XServer::available()
+bool XServer::available(bool windowManager)
 {
-    return ::access("/usr/bin/Xvfb", X_OK) == 0;
+    return ::access("/usr/bin/Xvfb", X_OK) == 0 && (!windowManager || ::access("/usr/bin/openbox", X_OK) == 0);
 }
 
-XServer::XServer(int base, const std::string& logFile) : display_(":" + std::to_string(base + ::getpid() % 200))
+XServer::XServer(int base, const std::string& logFile, const Options& options)
+    : display_(":" + std::to_string(base + ::getpid() % 200))
 {
-    proc_ = Process({"/usr/bin/Xvfb", display_, "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, logFile);
+    const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+    proc_ = Process({"/usr/bin/Xvfb", display_, "-nolisten", "tcp", "-screen", "0", screen}, logFile);
     const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
     ok_ = waitFor([&] { return ::access(socket.c_str(), F_OK) == 0; }, std::chrono::seconds(30));
+    if (!ok_ || !options.windowManager)
+        return;
+    // openbox as a desktop runs it, but with its configuration and state in a folder of its own;
+    // it says on its standard error when it gives up. A client knows it has taken the screen once
+    // its windows get frames (plat::testing::waitForWindowManager).
+    const std::string wmLog = logFile + ".openbox";
+    windowManager_ = Process({"env", "DISPLAY=" + display_, "HOME=" + home_.path(), "XDG_CONFIG_HOME=" + home_.path(),
+                              "XDG_CACHE_HOME=" + home_.path(), "/usr/bin/openbox", "--sm-disable"},
+                             wmLog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ok_ = windowManager_.running();
+}
+
+RunResult runOnDesktop(int base, const std::string& logFile, const std::string& program, const std::string& filter,
+                       const std::vector<std::string>& env)
+{
+    XServer x(base, logFile, {1280, 1000, true});
+    if (!x.ok())
+        return {-1, "", "Xvfb or openbox did not start on " + x.display()};
+    std::vector<std::string> argv = {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0"};
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.insert(argv.end(), {program, "--gtest_filter=" + filter});
+    return run(argv, std::chrono::minutes(3));
 }
 
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout)

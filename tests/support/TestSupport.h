@@ -97,21 +97,39 @@ private:
     int pid_ = -1;
 };
 
-// An X server of the test's own (Xvfb, 1024x768x24, no TCP) on display `base` + the process id
-// modulo 200, stopped with the object. ok() is false when it did not come up within 30 s.
+// An X server of the test's own (Xvfb, 24 bits, no TCP) on display `base` + the process id modulo
+// 200, stopped with the object. ok() is false when it did not come up within 30 s.
 class XServer {
 public:
-    // True when Xvfb is installed.
-    static bool available();
-    XServer(int base, const std::string& logFile);
+    struct Options {
+        int width = 1024;
+        int height = 768;
+        // Runs openbox on it, as a desktop has a window manager: windows get frames and are placed
+        // by it. ok() is then false too when openbox did not start.
+        bool windowManager = false;
+    };
+    // True when Xvfb (and, for a window manager, openbox) is installed.
+    static bool available(bool windowManager = false);
+    XServer(int base, const std::string& logFile) : XServer(base, logFile, Options{}) {}
+    XServer(int base, const std::string& logFile, const Options& options);
     bool ok() const { return ok_; }
     const std::string& display() const { return display_; }
 
 private:
     std::string display_;
     Process proc_;
+    Process windowManager_;
+    TempDir home_;
     bool ok_ = false;
 };
+
+// Runs `program` (a test program) again with only the tests of `filter`, on an X server of its own
+// (display `base` + ...) of a desktop's size (1280 x 1000) with openbox as its window manager, the
+// Qt platform xcb and `env` ("NAME=value") more. The X libraries keep a few allocations to the
+// end of the process: the child runs without a leak check. A server or window manager that did not
+// start gives exit code -1 and says so.
+RunResult runOnDesktop(int base, const std::string& logFile, const std::string& program, const std::string& filter,
+                       const std::vector<std::string>& env = {});
 
 // True when something listens on the UDP (or TCP) port of this network namespace.
 bool udpPortBound(int port);

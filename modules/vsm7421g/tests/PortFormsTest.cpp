@@ -9,11 +9,14 @@
 #include <modules/vsm7421g/Panel.h>
 #include <modules/vsm7421g/Portconfig.h>
 #include <modules/vsm7421g/Portctrl.h>
+#include <modules/vsm7421g/Portstatistics.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
+#include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +24,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace vsm7421g::testing {
 namespace {
@@ -299,5 +306,45 @@ TEST_F(PortControlTest, PortLockFollowsTheSwitchWideLock)
     EXPECT_TRUE(ctrl->CK_PortLock->isEnabled());
 }
 
+// Under a window manager (openbox on an X server of the test's own), Port Configuration and the
+// statistics windows open inside the screen, the main window where it starts: run in a child by
+// PortWindows.UnderAWindowManager.
+TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
+{
+    if (!std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+        GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
+    ASSERT_TRUE(plat::testing::waitForWindowManager());
+    ASSERT_TRUE(open());
+    plat::testing::waitForPlacement(*form);
+    std::vector<std::unique_ptr<plat::Form>> windows;
+    windows.push_back(std::make_unique<TPortConfigForm>(nullptr));
+    windows.push_back(std::make_unique<TPortTrafficForm>(nullptr, 2, 2));
+    windows.push_back(std::make_unique<TPortPacketForm>(nullptr, 2, 2));
+    windows.push_back(std::make_unique<TPortErrorForm>(nullptr, 2, 2));
+    for (auto& w : windows) {
+        SCOPED_TRACE(w->caption());
+        w->showForm();
+        EXPECT_TRUE(plat::testing::waitForPlacement(*w));
+        EXPECT_EQ("", plat::testing::screenFault(*w));
+        w->closeForm();
+    }
+    EXPECT_EQ("", plat::testing::screenFault(*form));
+}
+
 } // namespace
+
+TEST(PortWindows, UnderAWindowManager)
+{
+    if (std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    const auto child = orvtest::runOnDesktop(360, plat::testing::outputDir() + "/vsm7421g-windows-xvfb.log",
+                                             plat::programPath(),
+                                             "PortFormsTest.WindowsOpenInsideTheScreenUnderAWindowManager",
+                                             {"ORV_WINDOW_MANAGER_CHILD=1"});
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+}
+
 } // namespace vsm7421g::testing

@@ -68,7 +68,10 @@ void CheckNetworkDatabase(const Database& db)
     // A damaged file is never offered for work: what could not be read would be missing from the
     // tree, and a save would write the loss over it.
     if (const std::string damage = db.damage(); !damage.empty())
-        throw DbError(fmt::format("Cannot open the network database {}: the file is damaged ({})", db.path(), damage));
+        throw DbError(fmt::format("Cannot open the network database {}: the file is damaged. Nothing was read from "
+                                  "it and nothing written to it: it is left as it was, to be repaired or replaced by "
+                                  "a copy kept elsewhere (SQLite: {})",
+                                  db.path(), damage));
     if (db.tableNames().empty())
         return;
     for (const plat::db::TableSchema& table : plat::db::networkSchema()) {
@@ -693,18 +696,25 @@ Params GeneralColumns(const CNode& node, double address)
 
 Params SnmpColumns(const CNode& node, double address)
 {
-    return {{"Ip", address},                        {"Module", node.GetModuleName()},
-            {"SysName", node.GetSysName()},         {"SysOid", node.GetSysObjectID()},
-            {"Contact", node.GetSysContact()},      {"UpTime", node.GetSysUpTime()},
-            {"Location", node.GetSysLocation()},    {"Services", node.GetSysServices()},
-            {"Mac", node.GetMacAddress()},          {"Read", node.GetReadComm()},
-            {"Write", node.GetWriteComm()}};
+    return {{"Ip", address},
+            {"Module", node.GetModuleName()},
+            {"SysName", node.GetSysName()},
+            {"SysOid", node.GetSysObjectID()},
+            {"Contact", node.GetSysContact()},
+            {"UpTime", node.GetSysUpTime()},
+            {"Location", node.GetSysLocation()},
+            {"Services", node.GetSysServices()},
+            {"Mac", node.GetMacAddress()},
+            {"Read", node.GetReadComm()},
+            {"Write", node.GetWriteComm()},
+            {"Descr", node.GetSysDescr()},
+            {"Version", node.GetVersion()}};
 }
 
 const char* const kInsertSnmpRow =
     "insert into IPDeviceSysInfoTab (IP, ModuleName, sysName, sysObjectID, sysContact, sysUptime, "
-    "sysLocation, sysService, MacAddress, ReadComm, WriteComm) values (:Ip, :Module, :SysName, :SysOid, "
-    ":Contact, :UpTime, :Location, :Services, :Mac, :Read, :Write)";
+    "sysLocation, sysService, MacAddress, ReadComm, WriteComm, sysDescr, Version) values (:Ip, :Module, :SysName, "
+    ":SysOid, :Contact, :UpTime, :Location, :Services, :Mac, :Read, :Write, :Descr, :Version)";
 
 // The statements a save runs for every device, each translated once per save.
 struct DeviceStatements {
@@ -768,7 +778,7 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
     const char* const update =
         "update IPDeviceSysInfoTab set ModuleName=:Module, sysName=:SysName, sysObjectID=:SysOid, "
         "sysContact=:Contact, sysUptime=:UpTime, sysLocation=:Location, sysService=:Services, "
-        "MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write where IP=:Ip";
+        "MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write, sysDescr=:Descr, Version=:Version where IP=:Ip";
     if (db.execute(update, SnmpColumns(node, address)) > 0)
         return;
     // The address changed: the SNMP row moves with the device instead of being left behind.
@@ -776,7 +786,8 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
     moved.push_back({"OldIp", storedAddress});
     if (db.execute("update IPDeviceSysInfoTab set IP=:Ip, ModuleName=:Module, sysName=:SysName, "
                    "sysObjectID=:SysOid, sysContact=:Contact, sysUptime=:UpTime, sysLocation=:Location, "
-                   "sysService=:Services, MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write where IP=:OldIp",
+                   "sysService=:Services, MacAddress=:Mac, ReadComm=:Read, WriteComm=:Write, sysDescr=:Descr, "
+                   "Version=:Version where IP=:OldIp",
                    moved) == 0)
         db.execute(kInsertSnmpRow, SnmpColumns(node, address));
 }

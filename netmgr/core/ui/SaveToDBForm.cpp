@@ -2,11 +2,13 @@
 
 #include <plat/Dialogs.h>
 #include <plat/Paths.h>
+#include <plat/db/Error.h>
 
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <string>
 
 namespace netmgr {
 
@@ -46,6 +48,9 @@ void TSaveToDBForm::FormActivate()
             [&pictures](int topologyID) { pictures.push_back(topologyID); },
             [this, &maps] { maps = main_.StoreTopologyWindows(); });
         Saved = true;
+    } catch (const plat::db::DbError& e) {
+        Error = std::string("The changes were not saved: ") + e.what() +
+                ". The database is left as it was before the save; the changes are kept here to be saved again.";
     } catch (const std::exception& e) {
         Error = e.what();
     }

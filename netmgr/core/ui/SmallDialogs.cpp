@@ -78,8 +78,10 @@ TDeviceBasicInformationForm::TDeviceBasicInformationForm(SmallDialogHost& main, 
     ListView1->setViewStyle(plat::vsReport);
     ListView1->setGridLines(true);
     ListView1->setRowSelect(true);
-    ListView1->addColumn("Attribute", 120);
-    ListView1->addColumn("Value", 200);
+    // The values (names and descriptions as long as devices hold them) take the room the window
+    // gives them; a value cut there is read whole in its tip.
+    ListView1->addColumn("Attribute", plat::ListView::kWidthOfTexts);
+    ListView1->addColumn("Value", plat::ListView::kWidthOfRoom);
     auto* layout = new QVBoxLayout(client());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ListView1);

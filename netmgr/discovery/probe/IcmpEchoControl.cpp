@@ -22,6 +22,7 @@ namespace discovery {
 namespace {
 
 constexpr uintptr_t kEchoExpiryTimer = 1;
+constexpr int kMaxReadsPerPass = 256;
 constexpr unsigned kEchoExpiryTickMs = 20;
 
 // Every raw ICMP socket of the process sees every echo reply and sends with the process id as
@@ -209,27 +210,37 @@ int IcmpEchoControl::Wait()
 
 void IcmpEchoControl::OnSocketReadable()
 {
+    ReportWaitingReply();
+}
+
+bool IcmpEchoControl::ReportWaitingReply()
+{
     uint8_t buffer[kIcmpBufferSize];
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                                 &fromLength);
-    // Past the latest deadline nothing can be pending any more: the datagram is read and dropped,
-    // or its notification would wake the loop again and again.
-    if (n <= 0 || plat::tickCount64() > latestDeadline_)
-        return;
-    uint16_t sequence = 0;
-    if (!CheckEchoReply(buffer, static_cast<size_t>(n), kind_ == IcmpSocketKind::Raw, identifier_, sequence))
-        return;
-    for (auto& request : pending_) {
-        if (request.sequence == sequence && !request.expired) {
-            uint8_t ip[4];
-            std::memcpy(ip, &from.sin_addr, 4);
-            request.address = devlib::IpBytesToText(ip);
-            Report(kPingReply, request);
-            return;
+    // Datagrams that answer no request waiting (another program's, or too late) are read and
+    // dropped, or their notification would wake the loop again and again; a raw socket sees every
+    // echo of the host, so a pass reads a bounded number.
+    for (int read = 0; fd_ >= 0 && read < kMaxReadsPerPass; ++read) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n =
+            ::recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0)
+            return false;
+        uint16_t sequence = 0;
+        if (n == 0 ||
+            !CheckEchoReply(buffer, static_cast<size_t>(n), kind_ == IcmpSocketKind::Raw, identifier_, sequence))
+            continue;
+        for (auto& request : pending_) {
+            if (request.sequence == sequence && !request.expired) {
+                uint8_t ip[4];
+                std::memcpy(ip, &from.sin_addr, 4);
+                request.address = devlib::IpBytesToText(ip);
+                Report(kPingReply, request);
+                return true;
+            }
         }
     }
+    return false;
 }
 
 void IcmpEchoControl::OnTimer()
@@ -238,6 +249,10 @@ void IcmpEchoControl::OnTimer()
         window_->killTimer(kEchoExpiryTimer);
         return;
     }
+    // A reply that waits unread (the program was busy) came before its request ends here: it is
+    // reported first, and the expiries wait for the next tick.
+    if (ReportWaitingReply())
+        return;
     const uint64_t now = plat::tickCount64();
     for (auto& request : pending_) {
         if (request.deadline != 0 && !request.expired && now > request.deadline) {

@@ -102,6 +102,9 @@ private:
     void OpenSocket();
     void CloseSocket();
     void OnSocketReadable();
+    // Reads the socket up to the first reply to a request that has not ended and reports it; false
+    // when none was waiting.
+    bool ReportWaitingReply();
     void OnTimer();
     void Report(int code, CvIcmpReqData& request);
     // Shows the status text (and logs it with the log switch on).

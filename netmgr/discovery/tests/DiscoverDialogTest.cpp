@@ -92,15 +92,6 @@ std::vector<std::string> Addresses(TForm_AutoDiscover& d)
     return out;
 }
 
-// The dialog's listed addresses with the description beside each.
-std::map<std::string, std::string> Descriptions(TForm_AutoDiscover& d)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& row : Rows(d.ListView1))
-        out[row.at(1)] = row.at(2);
-    return out;
-}
-
 bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
@@ -118,23 +109,6 @@ std::map<std::string, netmgr::CNode*> DeviceNodes(netmgr::TmainForm& form, int h
             out[n->parent()->text()] = c;
     }
     return out;
-}
-
-// Opens the dialog from the menu; `action` runs while it is up.
-void OpenDiscover(plat::testing::ScriptedResponder& r, netmgr::TmainForm& form,
-                  const std::function<void(TForm_AutoDiscover&)>& action)
-{
-    bool ran = false;
-    r.onModal(
-        [&](QWidget& w) {
-            ran = true;
-            action(As<TForm_AutoDiscover>(w));
-            if (w.isVisible())
-                clickButton(w, "Exit");
-        },
-        "Form_AutoDiscover");
-    form.Item("Discover")->trigger();
-    EXPECT_TRUE(ran);
 }
 
 } // namespace
@@ -940,6 +914,7 @@ TEST_F(DefaultAgentTest, DialogBroadcastTakesNoValueFromAnotherAnswer)
         EXPECT_EQ(1, std::count(memo.begin(), memo.end(), kRefused)) << ::testing::PrintToString(memo);
         EXPECT_EQ(1, foundLines(13));
         EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_default_agents.png"));
+        plat::testing::grabToPng(d, "/tmp/orv-png-i85/discover-long-descriptions.png");
         r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
         clickButton(d, "Save");
     });
@@ -1189,5 +1164,54 @@ TEST_F(WrongTypeAgentTest, DialogBroadcastAndRangeListNoAnswerOfAnotherType)
         clickButton(d, "Save");
     });
     EXPECT_EQ((std::map<std::string, std::string>{{Addr(11), "sim11|72"}, {Addr(18), "sim18|72"}}), TreeDevices());
+    EXPECT_EQ(0, r_.pending());
+}
+
+// "Repolling Now" of a known device whose answer is refused: the poll's end names the device and
+// why, at every poll (not once per run); the device answered, so it is not taken for silent, and
+// its node keeps what it held.
+TEST_F(WrongTypeAgentTest, PollOfARefusedDeviceSaysWhyWithTheDeviceAtEachPoll)
+{
+    netmgr::CCompanyInfo none;
+    int next = 0;
+    netmgr::RebuildMaps(inst_.db, none, next);
+    const double ip = netmgr::AddressToColumn(*netmgr::ParseAddress(Addr(12)));
+    inst_.db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                     "values (6, '192.168.77.0', 1, 1, 2, 0, 0)");
+    inst_.db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName, DeviceType, OID) "
+                     "values (12, :Ip, 'edge', 1, '1.3.6.1.4.1.32473.99')",
+                     {{"Ip", ip}});
+    inst_.db.execute("insert into IPDeviceSysInfoTab (IP, sysName, sysDescr, ReadComm, WriteComm) "
+                     "values (:Ip, 'edge-old', 'as stored', 'kestro', 'tamsone')",
+                     {{"Ip", ip}});
+    inst_.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (6, 12)");
+    form_ = StartMainWindow(inst_.db, r_);
+    auto* engine = EngineOf(*form_);
+    ASSERT_NE(nullptr, engine);
+    const std::string line = "Discover : " + Addr(12) + " answer refused: " + kCases[0].reason + " at ";
+    const auto count = [&](const std::string& prefix) {
+        const auto lines = PaneLines(form_->msgList);
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    for (int poll = 1; poll <= 2; ++poll) {
+        SCOPED_TRACE(poll);
+        netmgr::CNode* node = DeviceNodes(*form_, 12)["192.168.77.0"];
+        ASSERT_NE(nullptr, node);
+        const int state = engine->SweepState;
+        engine->CollectTopDomains();
+        engine->PollDevice(*node);
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
+        EXPECT_EQ(poll, count(line)) << ::testing::PrintToString(PaneLines(form_->msgList));
+        node = DeviceNodes(*form_, 12)["192.168.77.0"];
+        ASSERT_NE(nullptr, node);
+        EXPECT_TRUE(node->GetAlive());
+        EXPECT_EQ("edge-old", node->GetSysName());
+        EXPECT_EQ("as stored", node->GetSysDescr());
+    }
+    EXPECT_EQ(0, count("SNMP Ping : TimeOut"));
+    EXPECT_EQ(0, count("answer from " + Addr(12)));
+    // The repolling tick does not show it disconnected.
+    engine->Time_RepollingTimer();
+    EXPECT_EQ(0, count("IP : " + Addr(12)));
     EXPECT_EQ(0, r_.pending());
 }

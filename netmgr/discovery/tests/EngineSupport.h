@@ -4,14 +4,19 @@
 
 #include <netmgr/core/ui/MainForm.h>
 #include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/discovery/AutoDiscover.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
+#include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
+#include <QAction>
 #include <QListWidget>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +94,32 @@ inline std::vector<std::vector<std::string>> Rows(plat::ListView* view)
         rows.push_back(row);
     }
     return rows;
+}
+
+// The Discover dialog opened from the menu; `action` runs while it is up, Exit closes it.
+inline void OpenDiscover(plat::testing::ScriptedResponder& r, netmgr::TmainForm& form,
+                         const std::function<void(discovery::TForm_AutoDiscover&)>& action)
+{
+    bool ran = false;
+    r.onModal(
+        [&](QWidget& w) {
+            ran = true;
+            action(As<discovery::TForm_AutoDiscover>(w));
+            if (w.isVisible())
+                plat::testing::clickButton(w, "Exit");
+        },
+        "Form_AutoDiscover");
+    form.Item("Discover")->trigger();
+    EXPECT_TRUE(ran);
+}
+
+// The dialog's listed addresses with the description beside each.
+inline std::map<std::string, std::string> Descriptions(discovery::TForm_AutoDiscover& d)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& row : Rows(d.ListView1))
+        out[row.at(1)] = row.at(2);
+    return out;
 }
 
 }  // namespace probetest

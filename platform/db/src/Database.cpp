@@ -25,13 +25,35 @@ namespace plat::db {
 
 namespace detail {
 
+std::string fileProblem(int code, const std::string& path)
+{
+    const std::string file = path.empty() ? "the file" : "the file " + path;
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return file + " is damaged";
+    case SQLITE_FULL: return "the disk that holds " + file.substr(4) + " is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return file + " cannot be written (it is read-only, or not the user's)";
+    case SQLITE_CANTOPEN: return file + " cannot be opened";
+    case SQLITE_IOERR: return file + " cannot be read or written (the disk reports an error)";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return file + " is held by another program";
+    default: return {};
+    }
+}
+
 void fail(sqlite3* db, const std::string& what)
 {
     std::string msg = what;
     if (db) {
-        msg += fmt::format(": {}", sqlite3_errmsg(db));
-        if (const char* file = sqlite3_db_filename(db, "main"); file && *file)
-            msg += fmt::format(" (file {})", file);
+        const char* file = sqlite3_db_filename(db, "main");
+        const std::string path = file ? file : "";
+        if (const std::string problem = fileProblem(sqlite3_extended_errcode(db), path); !problem.empty())
+            msg += fmt::format(": {} (SQLite: {})", problem, sqlite3_errmsg(db));
+        else if (!path.empty())
+            msg += fmt::format(": {} (file {})", sqlite3_errmsg(db), path);
+        else
+            msg += fmt::format(": {}", sqlite3_errmsg(db));
     }
     throw DbError(msg);
 }
@@ -321,15 +343,21 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
     const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = impl->db ? sqlite3_errmsg(impl->db) : "out of memory";
+        if (const std::string problem = detail::fileProblem(rc, {}); !problem.empty())
+            throw DbError(fmt::format("Cannot open database file {}: {} (SQLite: {})", path, problem, msg));
         throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
     }
     sqlite3_extended_result_codes(impl->db, 1);
     sqlite3_busy_timeout(impl->db, 5000);
     // Reading the schema finds a file that is not a database (or is damaged) now, not later.
     char* err = nullptr;
-    if (sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int read = sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+        read != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errmsg(impl->db);
         sqlite3_free(err);
+        if (const std::string problem = detail::fileProblem(read, {}); !problem.empty())
+            throw DbError(
+                fmt::format("Cannot open database file {}: {}; it is left as it was (SQLite: {})", path, problem, msg));
         throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
     }
     detail::registerFunctions(impl->db);
@@ -458,7 +486,9 @@ std::string Database::damage() const
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        const std::string line = text ? text : "";
+        std::string line = text ? text : "";
+        // One line of text: a finding may span several.
+        std::replace(line.begin(), line.end(), '\n', ' ');
         if (line != "ok")
             found += (found.empty() ? "" : "; ") + line;
     }

@@ -26,7 +26,12 @@ struct Database::Impl {
 
 namespace detail {
 
-// Throws DbError with `what`, the engine's message and the file name.
+// What a failure of the engine means for the file at `path`, in words a user can act on ("the file
+// ... is damaged", "the disk that holds ... is full"); empty for a failure that is not the file's
+// (a statement refused, a key violation).
+std::string fileProblem(int code, const std::string& path);
+// Throws DbError with `what`, then the file's problem and the engine's own words after it, or the
+// engine's message and the file name.
 [[noreturn]] void fail(sqlite3* db, const std::string& what);
 
 std::string upper(std::string s);

@@ -145,7 +145,6 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     bool placed_ = false;
-    bool framePending_ = false; // shown; the window manager's frame and placement not seen yet
     bool closing_ = false;
     QMdiArea* mdiArea_ = nullptr;
     friend class FormSubWindow;
@@ -160,6 +159,10 @@ void setButtonModalResult(QAbstractButton* button, int mr);
 // area less the desktop's panels); one larger than the area keeps its top-left corner in it.
 // Forms do this when they are first shown.
 void keepInsideScreen(QWidget& window);
+// Under a window manager, which frames and places a shown window after the show: keeps the window
+// inside the screen again once it has its frame and stays put (within two seconds of the call).
+// Forms do it on every show; other top-level windows call it after showing.
+void keepInsideScreenOnceFramed(QWidget& window);
 // The Form a widget sits on, or null.
 Form* parentForm(QWidget* w);
 

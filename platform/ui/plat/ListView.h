@@ -126,9 +126,12 @@ public:
     const ListItems& items() const { return items_; }
 
     // Columns (report style). A width of 0 hides the column; kWidthOfTexts sizes it to its widest
-    // text (caption or cell) as the texts change; kWidthOfCaption to its caption.
+    // text (caption or cell) as the texts change; kWidthOfCaption to its caption; kWidthOfRoom
+    // gives it the room the list leaves beside the other columns, growing and shrinking with the
+    // list. A cell too narrow for its text shows the whole text as its tip.
     static constexpr int kWidthOfTexts = -1;
     static constexpr int kWidthOfCaption = -2;
+    static constexpr int kWidthOfRoom = -3;
     int addColumn(const std::string& caption, int width = 50);
     int columnCount() const { return static_cast<int>(columns_.size()); }
     std::string columnCaption(int column) const;

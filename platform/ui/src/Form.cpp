@@ -442,7 +442,8 @@ void Form::showEvent(QShowEvent* event)
     // Wherever the form's design or its OnShow put it, it opens inside the screen; the window
     // manager's frame is known only once it has placed the window, so that is checked again.
     keepInsideScreen();
-    framePending_ = !subWindow_ && isWindow();
+    if (!subWindow_ && isWindow())
+        keepInsideScreenOnceFramed(*this);
 }
 
 // A top-level form lies within its screen's available area (plat::keepInsideScreen); a maximised,
@@ -480,6 +481,32 @@ void Form::placeOnFirstShow()
     move(frame.topLeft());
 }
 
+void keepInsideScreenOnceFramed(QWidget& window)
+{
+    // A window manager frames and places a window after it is shown, and tells no event of it
+    // that can be trusted (the first move reports the window inside its new frame, at 0,0): the
+    // window is watched until it has its frame and stays put, or for two seconds at most.
+    constexpr int kTickMs = 50;
+    constexpr int kMaxTicks = 40;
+    auto* watch = new QTimer(&window);
+    auto last = std::make_shared<QRect>(window.frameGeometry());
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch, last, ticks] {
+        const QRect frame = window.frameGeometry();
+        const bool framed = frame != window.geometry();
+        const bool still = framed && frame == *last;
+        *last = frame;
+        if (!window.isVisible() || still || ++*ticks >= kMaxTicks) {
+            watch->stop();
+            watch->deleteLater();
+            if (framed && window.isVisible() && !window.isMaximized() && !window.isFullScreen() &&
+                !window.isMinimized())
+                keepInsideScreen(window);
+        }
+    });
+    watch->start(kTickMs);
+}
+
 void keepInsideScreen(QWidget& window)
 {
     if (!window.isWindow())
@@ -500,18 +527,6 @@ void keepInsideScreen(QWidget& window)
 bool Form::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-        // The window manager placed the shown window and framed it: still inside the screen?
-        if (framePending_ && event->spontaneous() && isVisible()) {
-            framePending_ = false;
-            QPointer<Form> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self)
-                    self->keepInsideScreen();
-            });
-        }
-        break;
     case QEvent::WindowActivate:
         if (!subWindow_ && isWindow() && OnActivate) {
             NotifyEvent h = OnActivate;

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
@@ -22,6 +23,7 @@
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <algorithm>
@@ -199,9 +201,22 @@ protected:
 };
 
 // Draws the cell borders of the report style when grid lines are on.
+// Draws the report's cells (with grid lines when on) and shows a cut cell's whole text as its tip.
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(const bool* on, QObject* parent) : QStyledItemDelegate(parent), on_(on) {}
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        if (sizeHint(option, index).width() > option.rect.width())
+            QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
+                               option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
@@ -645,6 +660,8 @@ void ListView::applyColumns()
         h->setSectionHidden(i, c.width == 0);
         if (c.width == kWidthOfTexts) {
             h->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+        } else if (c.width == kWidthOfRoom) {
+            h->setSectionResizeMode(i, QHeaderView::Stretch);
         } else {
             h->setSectionResizeMode(i, QHeaderView::Interactive);
             if (c.width == kWidthOfCaption)

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -70,6 +71,64 @@ std::string outputDir()
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
+}
+
+namespace {
+
+bool& windowManagerSeen()
+{
+    static bool seen = false;
+    return seen;
+}
+
+bool framed(const QWidget& window)
+{
+    return window.frameGeometry() != window.geometry();
+}
+
+} // namespace
+
+bool windowManagerRunning()
+{
+    return windowManagerSeen();
+}
+
+bool waitForWindowManager(std::chrono::milliseconds limit)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    if (windowManagerSeen())
+        return true;
+    QWidget probe;
+    probe.setWindowTitle("window manager probe");
+    probe.resize(100, 80);
+    probe.show();
+    windowManagerSeen() = processEventsUntil([&] { return framed(probe); }, limit);
+    return windowManagerSeen();
+}
+
+bool waitForPlacement(QWidget& window, std::chrono::milliseconds limit)
+{
+    processEvents(0);
+    if (!windowManagerSeen())
+        return true;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    if (!processEventsUntil([&] { return framed(window); }, limit))
+        return false;
+    // Still for a moment: the manager's placing and the program's answer to it are over.
+    constexpr auto kStill = std::chrono::milliseconds(300);
+    QRect last = window.frameGeometry();
+    auto stillSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end) {
+        processEvents(20);
+        if (window.frameGeometry() != last) {
+            last = window.frameGeometry();
+            stillSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - stillSince >= kStill) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string shownCaption(const QWidget& window)

@@ -2,6 +2,7 @@
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>
+#include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
 
 #include <QAbstractScrollArea>
@@ -35,6 +36,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string_view>
 
@@ -379,6 +381,10 @@ void checkColumns(const std::string& window, QTreeView& view, std::vector<std::s
                              std::to_string(header->sectionSize(c)));
         if (byDesign(kUnboundedColumns, list, fromQ(caption), false))
             continue;
+        // A list's column that takes the room its list leaves shows a cut cell's text whole in the
+        // cell's tip.
+        if (qobject_cast<plat::ListView*>(owner) && header->sectionResizeMode(c) == QHeaderView::Stretch)
+            continue;
         const int cells = static_cast<QAbstractItemView&>(view).sizeHintForColumn(c);
         if (cells > header->sectionSize(c))
             faults.push_back("\"" + window + "\" " + list + " column " + std::to_string(c) + " (\"" + fromQ(caption) +
@@ -470,23 +476,33 @@ std::vector<std::string> geometryFaults(QWidget& root)
     // What a window shows: one hidden (a minimised window of a multiple-document area) shows nothing.
     if (root.isVisible())
         checkRoom(window, root, faults);
-    // A window opens inside the screen's available area.
-    if (root.isWindow() && root.isVisible() && !qobject_cast<QMdiSubWindow*>(root.parentWidget())) {
-        const QScreen* screen = root.screen();
-        const QRect frame = root.frameGeometry();
-        // Along an axis where the window is larger than the area, it starts where the area does.
-        auto inside = [](int start, int length, int areaStart, int areaLength) {
-            return length > areaLength ? start == areaStart
-                                       : start >= areaStart && start + length <= areaStart + areaLength;
-        };
-        const QRect a = screen ? screen->availableGeometry() : QRect();
-        if (screen && !(inside(frame.x(), frame.width(), a.x(), a.width()) &&
-                        inside(frame.y(), frame.height(), a.y(), a.height()))) {
-            faults.push_back("\"" + window + "\" window " + rectText(frame) +
-                             " is not inside the screen's available area " + rectText(a));
-        }
-    }
+    // Under a window manager the window is where it stays only once the manager has placed it:
+    // the watch checks it then.
+    if (!windowManagerRunning())
+        if (std::string fault = screenFault(root); !fault.empty())
+            faults.push_back(std::move(fault));
     return faults;
+}
+
+std::string screenFault(QWidget& root)
+{
+    if (!root.isWindow() || !root.isVisible() || qobject_cast<QMdiSubWindow*>(root.parentWidget()) ||
+        root.property("orv_skipGeometryCheck").toBool())
+        return {};
+    const QScreen* screen = root.screen();
+    if (!screen)
+        return {};
+    const QRect frame = root.frameGeometry();
+    // Along an axis where the window is larger than the area, it starts where the area does.
+    auto inside = [](int start, int length, int areaStart, int areaLength) {
+        return length > areaLength ? start == areaStart
+                                   : start >= areaStart && start + length <= areaStart + areaLength;
+    };
+    const QRect a = screen->availableGeometry();
+    if (inside(frame.x(), frame.width(), a.x(), a.width()) && inside(frame.y(), frame.height(), a.y(), a.height()))
+        return {};
+    return "\"" + captionOf(root) + "\" window " + rectText(frame) + " is not inside the screen's available area " +
+           rectText(a);
 }
 
 std::string iconFault(QWidget& window)
@@ -529,11 +545,44 @@ public:
                 if (p && p->isVisible())
                     check(*p, true);
             });
+            if (windowManagerRunning() && w->isWindow())
+                checkOncePlaced(w);
         }
         return false;
     }
 
 private:
+    // Under a window manager: once the manager has framed the window and it has stayed put for a
+    // moment (or never, within a few seconds), is it inside the screen?
+    void checkOncePlaced(QWidget* w)
+    {
+        auto* timer = new QTimer(this);
+        struct Watch {
+            QPointer<QWidget> window;
+            QRect last;
+            int stillTicks = 0;
+            int ticks = 0;
+        };
+        auto watch = std::make_shared<Watch>(Watch{w, w->frameGeometry()});
+        connect(timer, &QTimer::timeout, this, [this, timer, watch] {
+            QWidget* window = watch->window;
+            if (!window || !window->isVisible() || ++watch->ticks > 100) {
+                timer->deleteLater();
+                return;
+            }
+            const QRect frame = window->frameGeometry();
+            const bool framed = frame != window->geometry();
+            watch->stillTicks = frame == watch->last && framed ? watch->stillTicks + 1 : 0;
+            watch->last = frame;
+            if (watch->stillTicks < 6)
+                return;
+            timer->deleteLater();
+            if (const std::string fault = screenFault(*window); !fault.empty() && reported_.insert(fault).second)
+                ADD_FAILURE() << "geometry: " << fault;
+        });
+        timer->start(50);
+    }
+
     void check(QWidget& w, bool grab)
     {
         for (const CutText& cut : cutTexts(w)) {

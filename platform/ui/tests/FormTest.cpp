@@ -2,9 +2,11 @@
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/Mdi.h>
+#include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
+#include <tests/support/TestSupport.h>
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -17,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -53,48 +57,83 @@ TEST_F(FormTest, CloseActionDecidesWhatHappens)
     EXPECT_TRUE(watch.isNull()) << "caFree must free the form";
 }
 
-// Wherever its design or its OnShow puts it, a window opens inside the screen's available area:
-// one that would run past an edge is moved in, one larger than the area shows its top-left corner;
-// a place inside is kept.
+// Wherever its design, its OnShow or the window manager puts it, a window opens inside the
+// screen's available area: one that would run past an edge is moved in, one larger than the area
+// shows its top-left corner; a place inside is kept. Run offscreen, and again in a child on an X
+// server with a window manager (FormPlacement.UnderAWindowManager).
 TEST_F(FormTest, WindowsOpenInsideTheScreen)
 {
+    const bool managed = plat::testing::waitForWindowManager();
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const QRect area = screen->availableGeometry();
+    // A main window where programs start theirs, and a small one low on the screen.
+    Form main;
+    main.setCaption("Main");
+    main.setPosition(poScreenCenter);
+    main.resize(std::min(1024, area.width() - 40), std::min(720, area.height() - 60));
+    main.showForm();
+    plat::testing::waitForPlacement(main);
+    Form low;
+    low.setCaption("Low");
+    low.resize(400, 200);
+    low.move(area.left() + 20, area.bottom() - 300);
+    low.showForm();
+    plat::testing::waitForPlacement(low);
+    enum class Place { At, OnShow, Manager, OwnerCentre };
     struct Case {
         const char* what;
+        Place place;
         QPoint at;
         QSize size;
-        bool byOnShow;
     } cases[] = {
-        {"past the bottom right", area.bottomRight() - QPoint(100, 50), {300, 200}, false},
-        {"moved there by OnShow", {0, 0}, {300, 200}, true},
-        {"larger than the screen", area.topLeft(), area.size() + QSize(200, 150), false},
-        {"inside", area.topLeft() + QPoint(10, 20), {300, 200}, false},
+        {"past the bottom right", Place::At, area.bottomRight() - QPoint(100, 50), {300, 200}},
+        {"moved there by OnShow", Place::OnShow, {0, 0}, {300, 200}},
+        {"larger than the screen", Place::At, area.topLeft(), area.size() + QSize(200, 150)},
+        {"inside", Place::At, area.topLeft() + QPoint(10, 20), {300, 200}},
+        {"placed by the window manager", Place::Manager, {}, {520, 560}},
+        {"centred on its owner low on the screen", Place::OwnerCentre, {}, {520, 560}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Form form;
+        Form form(c.place == Place::OwnerCentre ? &low : nullptr);
+        form.setCaption(c.what);
         // The window larger than the screen is this test's own case, not a fault of a form.
         if (c.size.width() > area.width())
             plat::testing::skipGeometryCheck(form);
         form.resize(c.size);
-        if (c.byOnShow)
+        if (c.place == Place::OnShow)
             form.OnShow = [&](QObject*) { form.move(area.bottomRight() - QPoint(20, 20)); };
-        else
+        else if (c.place == Place::At)
             form.move(c.at);
+        else if (c.place == Place::OwnerCentre)
+            form.setPosition(poOwnerFormCenter);
         form.showForm();
-        plat::testing::processEvents(20);
+        EXPECT_TRUE(plat::testing::waitForPlacement(form));
         const QRect frame = form.frameGeometry();
         if (frame.width() > area.width())
             EXPECT_EQ(frame.topLeft(), area.topLeft());
         else
-            EXPECT_TRUE(area.contains(frame))
-                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                              << frame.height() << " in " << area.width() << "x" << area.height();
         if (std::string(c.what) == "inside")
             EXPECT_EQ(form.pos(), c.at);
+        if (managed)
+            EXPECT_NE(frame, form.geometry()) << "the window manager framed it";
         form.closeForm();
     }
+}
+
+TEST(FormPlacement, UnderAWindowManager)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    const auto child = orvtest::runOnDesktop(320, plat::testing::outputDir() + "/platform-placement-xvfb.log",
+                                             plat::programPath(), "FormTest.WindowsOpenInsideTheScreen");
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }
 
 TEST_F(FormTest, CloseQueryVetoesBeforeOnClose)

@@ -11,6 +11,7 @@
 #include <netmgr/core/ui/SmallDialogs.h>
 #include <netmgr/views/ListViewForm.h>
 #include <netmgr/views/TreeViewForm.h>
+#include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/TreeView.h>
 #include <plat/db/Dataset.h>
@@ -22,11 +23,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -715,4 +719,58 @@ TEST(NetmgrEditing, SubnetNamesAndTheModuleOrder)
         list.customSort([](const plat::ListItem* a, const plat::ListItem* b) { return CompareModuleItems(a, b, 0); });
         EXPECT_EQ(captions(), (std::vector<std::string>{"c-module", "b-module", "A-module"}));
     }
+}
+
+// Names and descriptions as long as devices hold them (255 characters): the values take the room
+// the window gives them, widening the window widens them, and a value cut there is read whole in
+// its tip.
+TEST(NetmgrEditing, DeviceBasicInformationShowsLongValuesInTheRoomOfItsWindow)
+{
+    Installation inst;
+    const auto long255 = [](const std::string& head) {
+        std::string text = head;
+        for (int i = 0; text.size() < 255; ++i)
+            text += " word" + std::to_string(i);
+        return text.substr(0, 255);
+    };
+    const std::string name = long255("core-switch-of-building-two"), descr = long255("Linux core 5.15.0-91-generic"),
+                      location = long255("Building 2, Floor 3"), contact = long255("Network Operations Centre");
+    inst.db.execute("update IPDeviceSysInfoTab set sysName=:N, sysDescr=:D, sysLocation=:L, sysContact=:C "
+                    "where IP=3232235777",
+                    {{"N", name}, {"D", descr}, {"L", location}, {"C", contact}});
+    Window w(inst);
+    w.click(w.at("192.168.1.0", "core"));
+    w.trigger("BasicInformation1");
+    TDeviceBasicInformationForm* info = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<TDeviceBasicInformationForm*>(top); f && f->isVisible())
+            info = f;
+    ASSERT_NE(info, nullptr);
+    plat::ListView* list = info->ListView1;
+    QTreeView* report = list->reportView();
+    const int room = report->viewport()->width();
+    EXPECT_EQ(room, list->columnWidth(0) + list->columnWidth(1)) << "the values take the room left";
+    EXPECT_GE(list->columnWidth(0), static_cast<QAbstractItemView*>(report)->sizeHintForColumn(0));
+    plat::testing::grabToPng(*info, "/tmp/orv-png-i85/device-basic-information.png");
+
+    // Wider window, wider values.
+    const int before = list->columnWidth(1);
+    info->resize(info->width() + 300, info->height() + 60);
+    plat::testing::processEvents(20);
+    EXPECT_EQ(before + 300, list->columnWidth(1));
+    plat::testing::grabToPng(*info, "/tmp/orv-png-i85/device-basic-information-wider.png");
+
+    // A cut value shows whole in its tip, one that fits shows none.
+    const auto tipOf = [&](int row) {
+        QToolTip::hideText();
+        plat::testing::processEventsUntil([] { return !QToolTip::isVisible(); }, std::chrono::seconds(2));
+        const QRect cell = report->visualRect(report->model()->index(row, 1));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), report->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(report->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(descr, tipOf(3));
+    EXPECT_EQ(contact, tipOf(5));
+    EXPECT_EQ("", tipOf(0)) << "192.168.1.1 fits";
+    info->closeForm();
 }

@@ -32,6 +32,18 @@ bool grabToPng(QWidget& widget, const std::string& path);
 // The folder for test output under the build tree (ORV_BINARY_DIR/test-output, created).
 std::string outputDir();
 
+// On an X server with a window manager (a desktop's, or openbox in a test): true once a window of
+// this program gets a frame, the sign that the window manager has taken the screen. False when
+// none framed it within `limit`, and at once on a platform without one (offscreen).
+bool waitForWindowManager(std::chrono::milliseconds limit = std::chrono::seconds(10));
+// True once waitForWindowManager has seen one.
+bool windowManagerRunning();
+// Lets events run until the shown window is where it stays: under a window manager once it has
+// its frame and has not moved for a moment (the manager places a window after the program showed
+// it, and the program may move it again then), elsewhere at once. False when it did not settle
+// within `limit`.
+bool waitForPlacement(QWidget& window, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
 // The caption a window system shows for the window: Qt adds " — " and the application's display
 // name, once a program has set one, after the window's own title.
 std::string shownCaption(const QWidget& window);

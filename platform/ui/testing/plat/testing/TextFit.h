@@ -26,10 +26,14 @@ std::string describe(const CutText& cut);
 // Where the controls of `root` stand, one line per fault: two visible sibling controls placed by
 // the program that overlap (less the overlaps listed as by design), a control outside the area
 // its parent shows (a group's under its caption), a list column narrower than its caption or its
-// cells, a panel lower than its caption, a window not inside its screen's available area, and, in a
-// shown window, a list or memo with less room than one row of text or an edit with less than one
-// character (sized or clipped to nothing).
+// cells, a panel lower than its caption, a window not inside its screen's available area
+// (screenFault; under a window manager the watch checks that once the manager has placed it), and,
+// in a shown window, a list or memo with less room than one row of text or an edit with less than
+// one character (sized or clipped to nothing).
 std::vector<std::string> geometryFaults(QWidget& root);
+// A shown top-level window not inside its screen's available area (along an axis where it is larger,
+// not starting where the area does): the fault's line, or empty.
+std::string screenFault(QWidget& window);
 // A window (a top-level one, or the frame of a form in a multiple-document area) whose icon is not
 // its program's (the application's window icon, set by plat::useProgramIcon): the fault's line, or
 // empty when the icon is the program's or the program has none.

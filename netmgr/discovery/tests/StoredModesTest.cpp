@@ -1,0 +1,422 @@
+// Every discovery mode stores an agent the same way. Net-SNMP agents as shipped (a community line
+// and nothing else: no sysServices, the system group's own defaults) on .11 and .12, and one that
+// serves sysServices 72 on .13, all answering echoes: the first run (with and without the special
+// search), the engine's sweep, the poll of devices known by their echo replies, and the Discover
+// dialog's Broadcast and SNMP range each end, after Save To Database, in the same GeneralInfoTab
+// and IPDeviceSysInfoTab rows. And thirty agents answering one broadcast at once are all listed.
+#include "DiscoveryPeers.h"
+#include "EngineSupport.h"
+#include "ProbeSupport.h"
+
+#include <netmgr/core/data/CompanyInfo.h>
+#include <netmgr/core/data/NetAddress.h>
+#include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/discovery/AutoDiscover.h>
+#include <netmgr/discovery/DiscoverEngine.h>
+#include <plat/ListView.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+using namespace discovery;
+using namespace probetest;
+using namespace std::chrono_literals;
+using plat::testing::clickButton;
+using plat::testing::typeText;
+
+namespace {
+
+// The agents' rows as the network database holds them, by address: what the answers and the
+// communities give a device (not its DeviceID, nor the up time, which moves).
+struct StoredRows {
+    std::map<std::string, std::string> general, snmp;
+    bool operator==(const StoredRows&) const = default;
+};
+
+std::string DbPath(const netmgrtest::Installation& inst)
+{
+    return inst.root.path() + "/db/NodeInfoDB.mdb";
+}
+
+StoredRows ReadRows(const netmgrtest::Installation& inst)
+{
+    StoredRows rows;
+    rows.general =
+        Sqlite(DbPath(inst), "select AliasName, coalesce(DeviceType,'') || '|' || coalesce(DeviceRole,'') || '|' || "
+                             "coalesce(CompanyID,'') || '|' || coalesce(OID,'') || '|' || coalesce(MACAddress,'') "
+                             "from GeneralInfoTab");
+    rows.snmp = Sqlite(DbPath(inst), "select g.AliasName, s.ModuleName || '|' || s.sysDescr || '|' || s.sysObjectID "
+                                     "|| '|' || s.sysContact || '|' || s.sysName || '|' || s.sysLocation || '|' || "
+                                     "s.sysService || '|' || coalesce(s.MacAddress,'') || '|' || s.ReadComm || '|' || "
+                                     "s.WriteComm || '|' || s.Version from IPDeviceSysInfoTab s join GeneralInfoTab g "
+                                     "on g.IP = s.IP");
+    return rows;
+}
+
+// Net-SNMP agents as shipped, with the communities of the tests and `lines` more of their
+// configuration, on hosts `first` to `last`, once each answers.
+std::vector<std::unique_ptr<orvtest::Snmpd>> StartAgents(const ProbeNetwork& network, int first, int last,
+                                                          const std::function<std::vector<std::string>(int)>& lines)
+{
+    std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
+    for (int n = first; n <= last; ++n) {
+        orvtest::SnmpdConfig cfg;
+        cfg.listen = "udp:161";
+        cfg.roCommunity = "kestro";
+        cfg.rwCommunity = "tamsone";
+        cfg.extraLines = lines(n);
+        agents.push_back(std::make_unique<orvtest::Snmpd>(cfg, network.hosts.at(size_t(n - 11))));
+    }
+    for (int n = first; n <= last; ++n)
+        EXPECT_TRUE(orvtest::waitFor(
+            [&] {
+                return orvtest::snmpTool("snmpget", {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.1.5.0"})
+                           .exitCode == 0;
+            },
+            10s))
+            << n;
+    return agents;
+}
+
+void SaveYes(plat::testing::ScriptedResponder& r, TForm_AutoDiscover& d)
+{
+    r.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
+    clickButton(d, "Save");
+}
+
+// The main window closes with Save To Database answered Yes.
+void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::TmainForm>& form)
+{
+    r.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "MsgYesNOForm");
+    r.answerMessage(plat::mrOk, "Save Complete");
+    form->closeForm();
+    pumpFor(100ms);
+    form.reset();
+}
+
+} // namespace
+
+class StoredModesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        network_ = new ProbeNetwork(13);
+        agents_ = StartAgents(*network_, 11, 13, [](int n) {
+            return n == 13 ? std::vector<std::string>{"sysServices 72"} : std::vector<std::string>{};
+        });
+    }
+    static void TearDownTestSuite()
+    {
+        agents_.clear();
+        delete network_;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ensureApp();
+        netmgr::RegisterViewPanes();
+        RegisterDiscoveryEngine();
+        WriteFiles(inst_);
+    }
+    // The fixed domains only, so that start-up does not offer a first discovery.
+    void SeedDomains()
+    {
+        netmgr::CCompanyInfo none;
+        int next = 0;
+        netmgr::RebuildMaps(inst_.db, none, next);
+    }
+    void WriteFiles(const netmgrtest::Installation& inst) const
+    {
+        std::ofstream(inst.resources + "CompanyIDTab.ini") << kCompanies;
+        std::ofstream(inst.resources + "commstring.ini") << "kestro\ntamsone";
+    }
+    // A first run on `inst`'s empty database, which it writes itself: the main window then has
+    // nothing left to save.
+    void FirstRun(netmgrtest::Installation& inst, plat::testing::ScriptedResponder& r,
+                  const std::function<void(netmgr::TmainForm&)>& started = {}) const
+    {
+        r.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
+        auto form = StartMainWindow(inst.db, r);
+        if (started)
+            started(*form);
+        EXPECT_TRUE(form->closeForm());
+        pumpFor(100ms);
+    }
+    // What a first run stores, the rows every mode must end in (made once, in an installation of
+    // its own).
+    const StoredRows& FirstRunRows() const
+    {
+        static const StoredRows rows = [this] {
+            netmgrtest::Installation inst;
+            WriteFiles(inst);
+            plat::testing::ScriptedResponder r;
+            FirstRun(inst, r);
+            return ReadRows(inst);
+        }();
+        return rows;
+    }
+    void ExpectStoredAsTheFirstRunStores()
+    {
+        const StoredRows rows = ReadRows(inst_);
+        const StoredRows& first = FirstRunRows();
+        for (int n : {11, 12, 13}) {
+            SCOPED_TRACE(n);
+            const auto at = [&](const std::map<std::string, std::string>& m) {
+                return m.count(Addr(n)) ? m.at(Addr(n)) : std::string("(none)");
+            };
+            EXPECT_EQ(at(first.general), at(rows.general));
+            EXPECT_EQ(at(first.snmp), at(rows.snmp));
+        }
+    }
+
+    static ProbeNetwork* network_;
+    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
+    netmgrtest::Installation inst_;
+    plat::testing::ScriptedResponder r_;
+    std::unique_ptr<netmgr::TmainForm> form_;
+};
+
+ProbeNetwork* StoredModesTest::network_ = nullptr;
+std::vector<std::unique_ptr<orvtest::Snmpd>> StoredModesTest::agents_;
+
+// The rows the other modes are held to: each agent an SNMP device, those as shipped with
+// sysServices 0, with the description and communities it was found with.
+TEST_F(StoredModesTest, FirstRunStoresEveryAgentAsAnSnmpDevice)
+{
+    const StoredRows& rows = FirstRunRows();
+    const std::string sysDescr = orvtest::snmpGetValue("1.3.6.1.2.1.1.1.0", Addr(11), "kestro");
+    ASSERT_FALSE(sysDescr.empty());
+    for (int n : {11, 12, 13}) {
+        SCOPED_TRACE(n);
+        const std::string services = n == 13 ? "72" : "0";
+        ASSERT_EQ(1u, rows.general.count(Addr(n))) << ::testing::PrintToString(rows.general);
+        EXPECT_EQ("1|" + services + "|9|1.3.6.1.4.1.8072.3.2.10|", rows.general.at(Addr(n)));
+        ASSERT_EQ(1u, rows.snmp.count(Addr(n))) << ::testing::PrintToString(rows.snmp);
+        const std::string& snmp = rows.snmp.at(Addr(n));
+        EXPECT_EQ(0u, snmp.rfind("Unknown|" + sysDescr + "|1.3.6.1.4.1.8072.3.2.10|", 0)) << snmp;
+        EXPECT_NE(std::string::npos, snmp.find("|" + services + "||kestro|tamsone|1")) << snmp;
+    }
+}
+
+TEST_F(StoredModesTest, FirstRunWithTheSpecialSearch)
+{
+    // Objects every Linux agent serves: its loopback's entry of the address table, its sysDescr.
+    std::ofstream(inst_.root.file("bin/VtSearch.ini"))
+        << "[Linux]\nSearchIPOID=1.3.6.1.2.1.4.20.1.1.127.0.0.1\nSearchDescOID=1.3.6.1.2.1.1.1.0\n";
+    FirstRun(inst_, r_, [](netmgr::TmainForm& form) {
+        EXPECT_EQ(3u, EngineOf(form)->LV_Search.size()) << "the special search found the agents";
+    });
+    ExpectStoredAsTheFirstRunStores();
+    EXPECT_EQ(0, r_.pending());
+}
+
+TEST_F(StoredModesTest, EngineSweep)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    auto* engine = EngineOf(*form_);
+    engine->ActivePage = DiscoverPage::Snmp;
+    engine->BT_DiscoverClick();
+    EXPECT_EQ(kSweepDone, engine->SweepState);
+    CloseSaving(r_, form_);
+    ExpectStoredAsTheFirstRunStores();
+}
+
+// Devices known by their echo replies (not SNMP devices), each polled with "Repolling Now".
+TEST_F(StoredModesTest, PollOfDevicesKnownByTheirEchoes)
+{
+    SeedDomains();
+    inst_.db.execute("insert into MapTab (MapID, MapName, MapType, MapNumber, ParentID, MapRole, ManagerID) "
+                     "values (6, '192.168.77.0', 1, 3, 2, 0, 0), (7, 'General', 2, 3, 3, 0, 0)");
+    for (int n : {11, 12, 13}) {
+        inst_.db.execute("insert into GeneralInfoTab (DeviceID, IP, AliasName, CompanyID) values (:D, :Ip, :A, -1)",
+                         {{"D", n}, {"Ip", netmgr::AddressToColumn(*netmgr::ParseAddress(Addr(n)))}, {"A", Addr(n)}});
+        for (int map : {6, 7})
+            inst_.db.execute("insert into DeviceMapRelationTab (MapID, DeviceID) values (:M, :D)",
+                             {{"M", map}, {"D", n}});
+    }
+    form_ = StartMainWindow(inst_.db, r_);
+    auto* engine = EngineOf(*form_);
+    for (int n : {11, 12, 13}) {
+        netmgr::CNode* node = nullptr;
+        plat::TreeView* tree = form_->TreeViewForm->Tree();
+        for (int i = 0; i < tree->items().count() && !node; ++i)
+            if (auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data());
+                c && c->IsDevice() && c->GetIPAddress() == Addr(n))
+                node = c;
+        ASSERT_NE(nullptr, node) << n;
+        EXPECT_EQ(0, node->GetDeviceType()) << n;
+        const int state = engine->SweepState;
+        engine->CollectTopDomains();
+        engine->PollDevice(*node);
+        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s)) << n;
+    }
+    CloseSaving(r_, form_);
+    ExpectStoredAsTheFirstRunStores();
+}
+
+TEST_F(StoredModesTest, DialogBroadcast)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        d.RB_Broadcast->setChecked(true);
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        const auto listed = Descriptions(d);
+        EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12), Addr(13)}), [&] {
+            std::set<std::string> a;
+            for (const auto& [address, descr] : listed)
+                a.insert(address);
+            return a;
+        }());
+        // The echo replies may come first: the agents' answers still describe them.
+        for (const auto& [address, descr] : listed)
+            EXPECT_NE("Unknown", descr) << address;
+        EXPECT_EQ("3", d.ST_Count->text().toStdString());
+        // The descriptions take the room the list gives them.
+        const int room = d.ListView1->reportView()->viewport()->width();
+        EXPECT_EQ(room, d.ListView1->columnWidth(0) + d.ListView1->columnWidth(1) + d.ListView1->columnWidth(2));
+        EXPECT_GT(d.ListView1->columnWidth(2), 300);
+        SaveYes(r_, d);
+    });
+    CloseSaving(r_, form_);
+    ExpectStoredAsTheFirstRunStores();
+}
+
+TEST_F(StoredModesTest, DialogRange)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        for (auto [edit, text] : {std::pair{d.ED_a1, "192"},
+                                  {d.ED_a2, "168"},
+                                  {d.ED_a3, "77"},
+                                  {d.ED_a4, "11"},
+                                  {d.ED_b1, "192"},
+                                  {d.ED_b2, "168"},
+                                  {d.ED_b3, "77"},
+                                  {d.ED_b4, "13"}})
+            typeText(edit, text);
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(
+            pumpUntil([&] { return d.Outstanding <= 0 && d.BT_Ping->isEnabled() && !d.BT_Stop->isEnabled(); }, 30s));
+        EXPECT_EQ(3u, Descriptions(d).size()) << ::testing::PrintToString(Descriptions(d));
+        SaveYes(r_, d);
+    });
+    CloseSaving(r_, form_);
+    ExpectStoredAsTheFirstRunStores();
+}
+
+// A device saved by the dialog reads back at the next start as it was saved, its description too.
+TEST_F(StoredModesTest, DialogSavedDeviceReadsBackAfterARestart)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    OpenDiscover(r_, *form_, [&](TForm_AutoDiscover& d) {
+        d.RB_Broadcast->setChecked(true);
+        ASSERT_TRUE(clickButton(d, "Start"));
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 5s));
+        SaveYes(r_, d);
+    });
+    CloseSaving(r_, form_);
+    form_ = StartMainWindow(inst_.db, r_);
+    const std::string sysDescr = orvtest::snmpGetValue("1.3.6.1.2.1.1.1.0", Addr(12), "kestro");
+    ASSERT_FALSE(sysDescr.empty());
+    std::map<std::string, std::string> read;
+    plat::TreeView* tree = form_->TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i)
+        if (auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data()); c && c->IsDevice())
+            read[c->GetIPAddress()] =
+                std::to_string(c->GetDeviceType()) + "|" + c->GetSysDescr() + "|" + std::to_string(c->GetVersion());
+    EXPECT_EQ("1|" + sysDescr + "|1", read[Addr(12)]) << ::testing::PrintToString(read);
+    EXPECT_EQ(3u, read.size());
+}
+
+// Thirty agents on hosts that leave echoes unanswered answer one broadcast GetNext at once: every
+// run lists all thirty, also when the dialog's window is busy until after the request's time-out
+// while their answers wait.
+class CrowdedBroadcastTest : public ::testing::Test {
+protected:
+    static constexpr int kFirst = 11;
+    static constexpr int kLast = 40;
+    static void SetUpTestSuite()
+    {
+        network_ = new ProbeNetwork(kLast, false, false);
+        agents_ = StartAgents(*network_, kFirst, kLast, [](int) { return std::vector<std::string>{}; });
+    }
+    static void TearDownTestSuite()
+    {
+        agents_.clear();
+        delete network_;
+        network_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ensureApp();
+        netmgr::RegisterViewPanes();
+        RegisterDiscoveryEngine();
+        std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
+        netmgr::CCompanyInfo none;
+        int next = 0;
+        netmgr::RebuildMaps(inst_.db, none, next);
+    }
+    static std::set<std::string> AllAgents()
+    {
+        std::set<std::string> all;
+        for (int n = kFirst; n <= kLast; ++n)
+            all.insert(Addr(n));
+        return all;
+    }
+    static std::set<std::string> ListedAddresses(TForm_AutoDiscover& d)
+    {
+        std::set<std::string> out;
+        for (const auto& [address, descr] : Descriptions(d))
+            out.insert(address);
+        return out;
+    }
+
+    static ProbeNetwork* network_;
+    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
+    netmgrtest::Installation inst_;
+    plat::testing::ScriptedResponder r_;
+};
+
+ProbeNetwork* CrowdedBroadcastTest::network_ = nullptr;
+std::vector<std::unique_ptr<orvtest::Snmpd>> CrowdedBroadcastTest::agents_;
+
+TEST_F(CrowdedBroadcastTest, EveryAgentIsListedTenRunsInARow)
+{
+    auto form = StartMainWindow(inst_.db, r_);
+    OpenDiscover(r_, *form, [&](TForm_AutoDiscover& d) {
+        d.RB_Broadcast->setChecked(true);
+        for (int run = 1; run <= 10; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_TRUE(clickButton(d, "Start"));
+            ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 10s));
+            EXPECT_EQ(AllAgents(), ListedAddresses(d));
+            EXPECT_EQ("30", d.ST_Count->text().toStdString());
+        }
+        // Busy past the time-out (1000 ms) while the answers wait unread: they came in time.
+        ASSERT_TRUE(clickButton(d, "Start"));
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(pumpUntil([&] { return d.Outstanding == -2; }, 10s));
+        EXPECT_EQ(AllAgents(), ListedAddresses(d));
+    });
+    EXPECT_EQ(0, r_.pending());
+}

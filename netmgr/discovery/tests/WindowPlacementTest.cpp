@@ -1,0 +1,177 @@
+// Under a window manager (openbox on an X server of the test's own, as tall as desktops' screens
+// are), every top-level window of the network manager opened from the main window at its start
+// position lies inside the screen's available area once the manager has placed it. The windows
+// are opened as a user opens them, from the menus with the root, a domain or a device selected.
+#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/discovery/DiscoverEngine.h>
+#include <plat/Form.h>
+#include <plat/Paths.h>
+#include <plat/TreeView.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The run on the X server (its platform chosen for the child by the test that starts it).
+bool OnX()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform && std::string(platform) == "xcb";
+}
+
+// A window once the manager has placed it: its name, and where it is not inside the screen.
+struct Placed {
+    std::string window;
+    std::string fault;
+};
+
+Placed Check(QWidget& w)
+{
+    const bool settled = plat::testing::waitForPlacement(w);
+    std::string fault = plat::testing::screenFault(w);
+    if (!settled)
+        fault += " (not settled)";
+    return {w.objectName().toStdString(), fault};
+}
+
+void Close(QWidget& w)
+{
+    if (auto* form = qobject_cast<plat::Form*>(&w))
+        form->closeForm();
+    else
+        w.close();
+}
+
+std::set<QWidget*> ShownWindows()
+{
+    std::set<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+            out.insert(w);
+    return out;
+}
+
+plat::TreeNode* NodeWithText(netmgr::TmainForm& form, const std::string& text)
+{
+    plat::TreeView* tree = form.TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i)
+        if (tree->items().item(i)->text() == text)
+            return tree->items().item(i);
+    return nullptr;
+}
+
+} // namespace
+
+// Run in a child on the X server by the next test.
+TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
+{
+    if (!OnX())
+        GTEST_SKIP() << "runs on the X server of NetmgrWindows.OnAnXServerWithAWindowManager";
+    plat::testing::ensureApplication();
+    ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager framed a window";
+    netmgr::RegisterViewPanes();
+    discovery::RegisterDiscoveryEngine();
+    netmgrtest::Installation inst;
+    netmgrtest::RebuildDomains(inst.db);
+    netmgrtest::AddDomain(inst.db, 6, "192.168.77.0", 2);
+    netmgrtest::AddDevice(inst.db, 1, "core", "192.168.77.11", 1, 6);
+    std::vector<Placed> placed;
+    std::unique_ptr<netmgr::TmainForm> form;
+    {
+        plat::testing::ScriptedResponder r;
+        // The start-up dialog closes itself as soon as the tree is built.
+        r.onModal([](QWidget&) {}, "FindWaitingForm");
+        // As the program starts it: where the main window's design puts it.
+        form = std::make_unique<netmgr::TmainForm>(inst.db);
+        form->showForm();
+        form->FormActivate();
+    }
+    placed.push_back(Check(*form));
+
+    struct Step {
+        const char* select; // the tree node selected first (none: as it is)
+        const char* item;   // the menu item
+    };
+    const Step steps[] = {
+        {nullptr, "Discover"},
+        {nullptr, "View1"},
+        {nullptr, "Repolling1"},
+        {nullptr, "CommConfig1"},
+        {nullptr, "a1"},
+        {"192.168.77.0", "BasicInfomation1"},
+        {"192.168.77.0", "AddSubDomain2"},
+        {"192.168.77.0", "AddDevice2"},
+        {"192.168.77.0", "Topology2"},
+        {"192.168.77.0", "F1"},
+        {"core", "BasicInformation1"},
+        {"core", "AddModify1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.item);
+        if (step.select) {
+            plat::TreeNode* node = NodeWithText(*form, step.select);
+            ASSERT_NE(nullptr, node) << step.select;
+            netmgrtest::ClickTreeNode(*form, node);
+        }
+        QAction* item = form->Item(step.item);
+        ASSERT_NE(nullptr, item);
+        ASSERT_TRUE(item->isEnabled());
+        const std::set<QWidget*> before = ShownWindows();
+        const size_t count = placed.size();
+        plat::testing::ScriptedResponder r;
+        r.onModal([&](QWidget& w) {
+            placed.push_back(Check(w));
+            Close(w);
+        });
+        item->trigger();
+        if (placed.size() == count) {
+            // Not modal: the window that came.
+            for (QWidget* w : ShownWindows())
+                if (!before.count(w)) {
+                    placed.push_back(Check(*w));
+                    Close(*w);
+                }
+        }
+        EXPECT_EQ(count + 1, placed.size()) << "one window opened";
+        plat::testing::processEvents(50);
+    }
+    std::vector<std::string> faults, names;
+    for (const Placed& p : placed) {
+        names.push_back(p.window);
+        if (!p.fault.empty())
+            faults.push_back(p.window + ": " + p.fault);
+    }
+    EXPECT_EQ(std::vector<std::string>{}, faults) << ::testing::PrintToString(names);
+    for (const char* window : {"mainForm", "Form_AutoDiscover", "TreeBasicInformationForm", "DomainBasicInfomationForm",
+                               "DeviceBasicInformationForm", "FindDeviceInTreeForm", "NewDeviceForm"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), window)) << window;
+    form->closeForm();
+}
+
+TEST(NetmgrWindows, OnAnXServerWithAWindowManager)
+{
+    if (OnX())
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    const auto child = orvtest::runOnDesktop(340, plat::testing::outputDir() + "/netmgr-windows-xvfb.log",
+                                             plat::programPath(), "NetmgrWindows.OpenInsideTheScreen*");
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+}
