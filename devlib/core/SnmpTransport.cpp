@@ -259,6 +259,7 @@ void scanTimeouts()
 }
 
 SnmpDecodeFailureFn g_decodeFailureReport = nullptr;
+SnmpOtherValueTypes g_otherValueTypes = SnmpOtherValueTypes::Keep;
 
 void reportDecodeFailure(SnmpDecodeStep step)
 {
@@ -319,7 +320,7 @@ void receiveAnswer()
         SnmpPdu answer = pendingCopy(it->pdu);
         answer.agent = from;
         SnmpDecodeStep step = SnmpDecodeStep::None;
-        if (DecodeSnmpResponse(&answer, t.buffer, size_t(n), &step) != 0) {
+        if (DecodeSnmpResponse(&answer, t.buffer, size_t(n), &step, g_otherValueTypes) != 0) {
             reportDecodeFailure(step);
             if (windowExists(owner)) {
                 keepMalformedSender(id, from);
@@ -340,7 +341,7 @@ void receiveAnswer()
     it->pdu.agent = from;
     it->answered = true;
     SnmpDecodeStep step = SnmpDecodeStep::None;
-    if (DecodeSnmpResponse(&it->pdu, t.buffer, size_t(n), &step) != 0) {
+    if (DecodeSnmpResponse(&it->pdu, t.buffer, size_t(n), &step, g_otherValueTypes) != 0) {
         t.pending.erase(it);
         // The report may show boxes and so process messages: the request has left the list, and
         // its owner hears of it once they are closed.
@@ -682,6 +683,11 @@ void SnmpSetDecodeFailureReport(SnmpDecodeFailureFn report)
 SnmpDecodeFailureFn SnmpDecodeFailureReport()
 {
     return g_decodeFailureReport;
+}
+
+void SnmpSetOtherValueTypes(SnmpOtherValueTypes other)
+{
+    g_otherValueTypes = other;
 }
 
 bool SnmpTakeMalformedSender(int32_t requestId, sockaddr_in* sender)

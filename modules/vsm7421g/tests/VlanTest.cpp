@@ -210,9 +210,9 @@ TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
 TEST_F(VlanTest, ARefusedModeChangeSaysSoAndWaitsForNothing)
 {
     ASSERT_TRUE(open());
-    ASSERT_EQ("ok", agent->control("error " + kVlanGroup + ".1.0 5"));
     TVLANModeForm f(nullptr, form);
     ASSERT_TRUE(idle(f.VlanMode));
+    ASSERT_EQ("ok", agent->control("error " + kVlanGroup + ".1.0 5"));
     f.CB_RestartVLANMode->setCurrentText("Port-Based");
     type(f.ED_ManagementVLANID, "3");
     plat::testing::ScriptedResponder r; // a wait box would be unexpected
@@ -378,7 +378,7 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
         EXPECT_EQ("Slot1P1", gvrp->items()[22]->caption());
         EXPECT_EQ("Slot1P2", gvrp->items()[23]->caption());
         EXPECT_EQ("24", text(f.Built, "ST_GVRPCount"));
-        qobject_cast<QComboBox*>(f.Built.widget("CB_Port"))->setCurrentText("Slot1P1");
+        itemWith(gvrp, "Slot1P1")->setSelected(true);
         type(f.Built.widget("ED_VLANID"), "7");
         qobject_cast<QComboBox*>(f.Built.widget("CB_IngressFiltering"))->setCurrentText("true");
         qobject_cast<QComboBox*>(f.Built.widget("CB_GVRPStatus"))->setCurrentText("enabled");
@@ -455,7 +455,7 @@ TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
     auto text = [](std::vector<std::pair<const char*, const char*>> values) {
         return [values](modules::TSettingsForm* f) {
             for (const auto& [name, value] : values)
-                qobject_cast<QLineEdit*>(f->Widget(name))->setText(value);
+                plat::testing::typeText(qobject_cast<QLineEdit*>(f->Widget(name)), value);
         };
     };
     TQ802VLANForm q(nullptr, form);
@@ -503,8 +503,8 @@ TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
         auto* name = qobject_cast<QLineEdit*>(d.Built.widget("ED_VLANDomain"));
         CheckListFormCase(d.Built, nullptr, *agent,
                           {"MAC-Based Broadcast Domains", "Domains", "BT_Delete", nullptr, "5.115.97.108.101.115",
-                           [name](modules::TSettingsForm*) { name->setText("sales"); },
-                           [name](modules::TSettingsForm*) { name->clear(); }});
+                           [name](modules::TSettingsForm*) { plat::testing::typeText(name, "sales"); },
+                           [name](modules::TSettingsForm*) { plat::testing::typeText(name, ""); }});
     }
     // Last: VLAN 5 goes.
     q.Vlans->List()->clearSelection();
