@@ -102,7 +102,7 @@ std::string AnsweredTypeNote(int32_t status, int32_t row, const OidDescriptor* d
     const OidDescriptor& r = descriptors[row];
     if (r.answeredType == 0 || DisplayTypeShowsTag(r.type, r.answeredType))
         return {};
-    return " The agent answered " + ValueTagName(r.answeredType) + ".";
+    return " The agent answered " + ValueTagName(r.answeredType);
 }
 
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,

@@ -70,8 +70,8 @@ std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32
 // The row part of a field text: the row's display name, or its position in decimal.
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row);
 // What a read whose row `row` could not show its value adds to the message: the type the agent
-// answered when the row's display type does not show it (" The agent answered INTEGER."), else
-// nothing.
+// answered when the row's display type does not show it (" The agent answered INTEGER", which the
+// status line's own stop ends), else nothing.
 std::string AnsweredTypeNote(int32_t status, int32_t row, const OidDescriptor* descriptors);
 
 }  // namespace devlib

@@ -165,7 +165,7 @@ TEST_F(SessionTest, AValueOfAnotherTypeSpoilsItsRowAlone)
     const CvSnmpError e = s.ask(SNMP_PDU_GET);
     EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, e.status);
     EXPECT_EQ(1, e.row);
-    EXPECT_EQ("Bad value type in field(Object Id)! The agent answered OBJECT IDENTIFIER.", e.message);
+    EXPECT_EQ("Bad value type in field(Object Id)! The agent answered OBJECT IDENTIFIER", e.message);
     const uint8_t answered[] = {SNMP_TAG_OCTETS, SNMP_TAG_OID, SNMP_TAG_TIMETICKS, SNMP_TAG_INTEGER};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(answered[i], table[i].answeredType) << i;

@@ -317,7 +317,7 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
         ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::seconds(3)));
         EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, control->LastResult().status);
         EXPECT_EQ(poll == 0 ? std::vector<std::string>{"Bad value type in field(Description)! The agent answered "
-                                                       "Counter64."}
+                                                       "Counter64"}
                             : std::vector<std::string>{},
                   responder.messageTexts());
         EXPECT_EQ("", RowValue(g_description[0]));
