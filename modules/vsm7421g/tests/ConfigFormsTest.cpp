@@ -985,6 +985,31 @@ TEST_F(ConfigFormsTest, AValueOfAnotherTypeIsAFailedReadOfThatObjectAlone)
         });
         EXPECT_EQ(agentText(c.tag, c.value), snmpValue(c.oid));
     }
+
+    // The same values served by plain snmpsimd from the data file: read alike.
+    delete form;
+    form = nullptr;
+    agent.reset();
+    std::string data = orvtest::fileText(orvtest::SimSwitch::dataFile(model));
+    for (const auto& c : cases) {
+        const size_t at = data.find("\n" + c.oid + "|");
+        ASSERT_NE(std::string::npos, at) << c.oid;
+        const size_t end = data.find('\n', at + 1);
+        data.replace(at + 1, end - at - 1, c.oid + "|" + c.tag + "|" + c.value);
+    }
+    snmpsimData.write("public.snmprec", data);
+    orvtest::SnmpSim sim(snmpsimData.path());
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return snmpValue(cases[0].oid) == cases[0].value; },
+                                                  std::chrono::seconds(20)));
+    ASSERT_TRUE(open());
+    for (const auto& c : cases) {
+        SCOPED_TRACE("snmpsimd " + c.oid);
+        fromMenu<TSettingsForm>(c.menu, [&](TSettingsForm& f) {
+            const std::string memo = memoText(f, c.memo);
+            EXPECT_NE(std::string::npos, memo.find(c.line)) << memo;
+            c.shownAndChanged(f);
+        });
+    }
 }
 
 } // namespace
