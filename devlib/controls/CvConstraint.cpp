@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace devlib {
 
@@ -219,14 +221,28 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
         return;
     QLineEdit* edit = r.control;
     const std::string original = edit->text().toStdString();
+    const std::string before = std::exchange(r.shownText, original);
     std::string t = original;
     const size_t n = r.length > 0 ? size_t(r.length) : 0;
     bool focusOn = false;
     if (r.filter != EditConstraint_s::Filter::Length && t.empty())
         return;
+    // The rule limits what the user types: a text the program set (a value read from the device)
+    // stands as it is.
+    if (!edit->isModified()) {
+        if (r.savedOnChange)
+            r.savedOnChange(edit);
+        return;
+    }
+    // A text already longer than the rule (one the device gave) may be shortened, not lengthened:
+    // what is typed into it beyond its length is refused.
+    const size_t limit = std::max(n, before.size());
     for (;;) {
-        if (t.size() > n && ruleSet_->cutWhileTyping) {
-            t.resize(n);
+        if (t.size() > limit && ruleSet_->cutWhileTyping) {
+            if (before.size() > n)
+                t = before;
+            else
+                t.resize(n);
             beep();
             continue;
         }
@@ -277,6 +293,7 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
         edit->setText(QString::fromStdString(t));
         edit->setModified(modified);
         r.filtering = false;
+        r.shownText = t;
     }
     if (t.empty() && r.filter != EditConstraint_s::Filter::Length) {
         if (focusOn)
@@ -300,7 +317,10 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
         return;
     const MessageEntry* texts = ruleSet_->messages;
     std::string message;
-    switch (r.check) {
+    // Only what the user typed is checked: a value the program showed stands as it is.
+    const EditConstraint_s::Check check = edit->isModified() ? r.check : EditConstraint_s::Check::None;
+    switch (check) {
+    case EditConstraint_s::Check::None: break;
     case EditConstraint_s::Check::MaxLength:
         if (t.size() > size_t(std::max(r.length, 0))) {
             if (ruleSet_->leavingCutsOne) {

@@ -2,8 +2,10 @@
 // Input rules of edit boxes: while the user types, a filter keeps the text within its length and
 // its allowed characters and moves the focus on when a field is full; when the user leaves the
 // edit, a check tests the length or the number range, shows a message and restores the last
-// accepted text on failure. The rules take over the edits' OnChange and OnExit events and call
-// the edits' own handlers when the input is acceptable (a handler vetoes by setting Tag to -1).
+// accepted text on failure. A text the program sets (a value read from the device) is neither
+// filtered nor checked, whatever its length: the rules apply once the user changes it. The rules take over the edits'
+// OnChange and OnExit events and call the edits' own handlers when the input is acceptable (a handler vetoes by setting
+// Tag to -1).
 #include "CvControlProfile.h"
 
 #include <devlib/core/CvExpression.h>
@@ -26,13 +28,14 @@ extern MessageEntry g_CvConstraintMessages[];
 
 struct EditConstraint_s {
     enum class Filter { Length, Hex, Signed, Unsigned, IpOctet, TwoDigit, OidText };
-    enum class Check { MaxLength, ExactLength, Range };
+    enum class Check { None, MaxLength, ExactLength, Range };
 
     QLineEdit* control = nullptr;
     double minimum = 0;
     double maximum = 0;
     int32_t length = 0;
     std::string lastAccepted;
+    std::string shownText; // the text after the last change
     plat::NotifyEvent savedOnChange;
     plat::NotifyEvent savedOnExit;
     Filter filter = Filter::Length;

@@ -86,6 +86,7 @@ void CvRowEditors::Reset(int rows)
 {
     editors_.assign(size_t(std::max(rows, 0)), {});
     firstBit_.assign(size_t(std::max(rows, 0)), 0);
+    shown_.assign(size_t(std::max(rows, 0)), {});
 }
 
 const std::vector<QWidget*>& CvRowEditors::Editors(int row) const
@@ -200,16 +201,67 @@ void CvRowEditors::Attach(QObject*, const OidDescriptor& row, int index, QWidget
     editors_[size_t(index)] = std::move(list);
 }
 
-void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices) const
+std::vector<std::string> CvRowEditors::stateOf(int index) const
+{
+    std::vector<std::string> state;
+    for (QWidget* w : Editors(index)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            state.push_back(s(edit->text()) + (edit->isModified() ? "\n(typed)" : ""));
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            state.push_back(std::to_string(combo->currentIndex()) + ":" + s(combo->currentText()));
+        else if (auto* box = qobject_cast<QCheckBox*>(w))
+            state.push_back(std::to_string(int(box->checkState())));
+        else if (auto* label = qobject_cast<QLabel*>(w))
+            state.push_back(s(label->text()));
+        else
+            state.emplace_back();
+    }
+    return state;
+}
+
+bool CvRowEditors::Unchanged(int index) const
+{
+    if (index < 0 || index >= Rows() || !shown_[size_t(index)].valid)
+        return false;
+    return shown_[size_t(index)].state == stateOf(index);
+}
+
+bool CvRowEditors::ShowsUnknown(int index) const
+{
+    return Unchanged(index) && shown_[size_t(index)].unknown;
+}
+
+bool CvRowEditors::Enabled(int index) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    return !e.empty() && std::all_of(e.begin(), e.end(), [](const QWidget* w) { return w->isEnabled(); });
+}
+
+void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices, bool unknown)
 {
     const std::vector<QWidget*>& e = Editors(index);
     if (e.empty())
         return;
+    // A check box shows an unknown value in its third state; any other value leaves that state.
+    for (QWidget* w : e)
+        if (auto* box = qobject_cast<QCheckBox*>(w))
+            box->setTristate(unknown);
+    showText(row, index, unknown ? std::string() : text, refillChoices, unknown);
+    shown_[size_t(index)] = Shown{true, unknown, stateOf(index)};
+}
+
+void CvRowEditors::showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices,
+                            bool unknown) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
     QWidget* first = e[0];
     const int kind = EditKindOfRow(row);
     if (kind == CV_EDIT_CHECK || kind == CV_EDIT_CHOICE) {
         if (auto* box = qobject_cast<QCheckBox*>(first)) {
-            box->setChecked(kind == CV_EDIT_CHECK ? text == "true" : IndexOfLabel(row.labels, text) != 0);
+            if (unknown)
+                box->setCheckState(Qt::PartiallyChecked);
+            else
+                box->setChecked(kind == CV_EDIT_CHECK ? text == "true" : IndexOfLabel(row.labels, text) != 0);
             return;
         }
         if (auto* combo = qobject_cast<QComboBox*>(first)) {
@@ -220,6 +272,8 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
                     FillComboFromLabels(combo, row.labels);
                 SelectComboLabel(combo, text);
             }
+            if (unknown)
+                combo->setCurrentIndex(-1);
             return;
         }
     }
@@ -230,7 +284,7 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
             const uint32_t bit = firstBit + uint32_t(j);
             const bool set = bit / 8 < bytes.Length() && (bytes.Data()[bit / 8] & (0x80 >> (bit % 8)));
             if (auto* box = qobject_cast<QCheckBox*>(e[j]))
-                box->setChecked(set);
+                box->setCheckState(unknown ? Qt::PartiallyChecked : set ? Qt::Checked : Qt::Unchecked);
         }
         return;
     }
@@ -272,8 +326,12 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
 bool CvRowEditors::Collect(const OidDescriptor& row, int index, std::string& text) const
 {
     const std::vector<QWidget*>& e = Editors(index);
-    if (e.empty())
+    if (e.empty() || ShowsUnknown(index))
         return false;
+    // A box left in its third state still shows a value nobody knows.
+    for (QWidget* w : e)
+        if (auto* box = qobject_cast<QCheckBox*>(w); box && box->checkState() == Qt::PartiallyChecked)
+            return false;
     QWidget* first = e[0];
     const int kind = EditKindOfRow(row);
     if (kind == CV_EDIT_CHECK || kind == CV_EDIT_CHOICE) {

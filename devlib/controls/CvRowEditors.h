@@ -30,17 +30,37 @@ public:
     void SetFirstBit(int row, uint32_t bit);
     uint32_t FirstBit(int row) const;
     // Shows the text in the row's editors; `refillChoices` refills a labelled row's combo box first.
-    void Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices = false) const;
+    // An unknown value shows as nothing (an empty edit, no choice, a box neither checked nor clear).
+    // What they show afterwards is kept, so that a change by the user can be told.
+    void Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices = false,
+              bool unknown = false);
+    // The row's editors still show what Show put there and nobody has typed into them since
+    // (false when Show never did).
+    bool Unchanged(int index) const;
+    // They still show an unknown value: they give no value back.
+    bool ShowsUnknown(int index) const;
     // The value text the row's editors give back; false when they give nothing.
     bool Collect(const OidDescriptor& row, int index, std::string& text) const;
+    // Whether every editor of the row is enabled; false without editors.
+    bool Enabled(int index) const;
     // Check boxes of read-only rows stay disabled.
     void Enable(const OidDescriptor* table, bool enable) const;
     void AddConstraint(CvEditConstraint& rules, const OidDescriptor& row, int index, int length, double minimum,
                        double maximum, bool exact) const;
 
 private:
+    // What Show left in a row's editors.
+    struct Shown {
+        bool valid = false;
+        bool unknown = false;
+        std::vector<std::string> state;
+    };
+    std::vector<std::string> stateOf(int index) const;
+    void showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices, bool unknown) const;
+
     std::vector<std::vector<QWidget*>> editors_;
     std::vector<uint32_t> firstBit_;
+    std::vector<Shown> shown_;
 };
 
 // The library's input rule of a row, by its display type, on the row's editors.

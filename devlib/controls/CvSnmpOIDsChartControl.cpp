@@ -639,7 +639,12 @@ void CvSnmpOIDsChartControl::OnValuesReceived(OidDescriptor* table)
         const std::string& text = RowValue(row);
         bool skip = false;
         double sample = 0;
-        if (row.type == CV_TYPE_COUNTER || row.type == CV_TYPE_UINT64B) {
+        if (!RowValueKnown(row)) {
+            // No value this time (one of another type): the series holds its last point, and a
+            // counter's next increase is taken from the last value it had.
+            skip = firstSample_;
+            sample = history_[size_t(i)][(position_ + length_ - 1) % length_];
+        } else if (row.type == CV_TYPE_COUNTER || row.type == CV_TYPE_UINT64B) {
             const uint64_t v = readUnsigned(text);
             const uint64_t prev = previous_[size_t(i)];
             if (firstSample_) {

@@ -328,6 +328,7 @@ void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
     prepareSession(session);
     if (!CanRefresh())
         return;
+    spoiled_ = CvSnmpError{};
     Callback which;
     uint16_t pdu;
     if (mode_ == CV_MODE_SCALAR) {
@@ -370,6 +371,10 @@ void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnsw
     prepareSession(SnmpSession());
     if (!CanApply())
         return;
+    // What the form shows after a failed read is not the device's: nothing is written until a read
+    // succeeds.
+    if (readFailed_)
+        return RefuseApply(CVSNMP_READ_FAILED);
     if (collect)
         CollectValues();
     if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_))
@@ -384,9 +389,26 @@ void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnsw
             return RefuseApply(CVSNMP_INCOMPLETE_INDEX);
     }
     ApplyOidExpressions(expressions_, table_, true);
+    if (!anyValueToWrite())
+        return RefuseApply(CVSNMP_NO_VALUE_KNOWN);
     ++outstanding_;
     state_ = CV_STATE_BUSY;
     send(instance_, storeAnswer ? SNMP_PDU_SET_STORE : SNMP_PDU_SET, Callback::Set, -1, false, reread);
+}
+
+bool CvSnmpOIDsControl::anyValueToWrite() const
+{
+    bool writable = false;
+    for (const OidDescriptor* r = table_; r && r->oid; ++r) {
+        if (!((flags_ & CV_FLAG_ALLOID) || r->selected) || r->access == CV_ACCESS_INDEX ||
+            r->access == CV_ACCESS_COMPUTED || !(r->access & CV_ACCESS_WRITE))
+            continue;
+        if (RowValueKnown(*r))
+            return true;
+        writable = true;
+    }
+    // A table without writable rows is left to the session to refuse.
+    return !writable;
 }
 
 void CvSnmpOIDsControl::RefuseApply(int32_t status)
@@ -472,11 +494,14 @@ int32_t CvSnmpOIDsControl::Wait(uint8_t pump, uint8_t limit)
 
 void CvSnmpOIDsControl::onGetResult(const CvSnmpError& result, OidDescriptor*)
 {
-    if (result.status == 0) {
+    // Rows whose values could not be shown spoil themselves alone: the others are shown.
+    const bool values = result.status == 0 || IsRowValueStatus(result.status);
+    if (values) {
         ApplyOidExpressions(expressions_, table_, false);
         ++received_;
         doTableEvent(OnValuesReceivedEvent, &CvSnmpOIDsControl::OnValuesReceived);
     }
+    readFailed_ = !values;
     doShowStatus(received_, result);
     AfterResult(result);
     last_ = result;
@@ -492,7 +517,11 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         return;
     }
     CvSnmpError result = incoming;
-    if (incoming.status == 0 && !incoming.end) {
+    if ((incoming.status == 0 || IsRowValueStatus(incoming.status)) && !incoming.end) {
+        // A row with cells that could not be shown is listed with the others; the walk says so
+        // once it ends.
+        if (incoming.status != 0 && spoiled_.status == 0)
+            spoiled_ = incoming;
         ApplyOidExpressions(expressions_, table_, false);
         // Each step must bring a row past the one asked from: an answer at or before the request,
         // or one whose index the table's index rows cannot hold (the next request would not move
@@ -519,6 +548,7 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         }
         requestTag_ = incoming.tag;
         last_ = incoming;
+        readFailed_ = false;
         state_ = CV_STATE_ROW;
         --outstanding_;
         if (walkOn_)
@@ -532,8 +562,19 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
     endWalk(result);
 }
 
-void CvSnmpOIDsControl::endWalk(const CvSnmpError& result)
+void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
 {
+    CvSnmpError result = ending;
+    if (result.status == 0 && spoiled_.status != 0) {
+        result.status = spoiled_.status;
+        result.row = spoiled_.row;
+        result.message = spoiled_.message;
+    }
+    spoiled_ = CvSnmpError{};
+    // A walk that ended at the end of the agent's objects (noSuchName) or at an answer that did not
+    // move on has read what there is.
+    readFailed_ = !(result.status == 0 || IsRowValueStatus(result.status) || result.status == kNoSuchName ||
+                    result.status == CVSNMP_NO_NEW_ROW);
     doTableEvent(OnWalkDoneEvent, &CvSnmpOIDsControl::OnWalkDone);
     doShowStatus(received_, result);
     AfterResult(result);
@@ -661,7 +702,7 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
                 memo->appendPlainText(QString::fromStdString(line));
         }
     } else if (result.status != 0) {
-        if (!(Flags() & CV_FLAG_QUIET_FAIL))
+        if (!(Flags() & CV_FLAG_QUIET_FAIL) && firstReport(result))
             plat::messageBox(result.message);
     } else if (result.pduType == SNMP_PDU_SET && (Flags() & CV_FLAG_OKBOX)) {
         plat::messageBox(session && session->Traits().setOkText ? session->Traits().setOkText : "OK!");
@@ -670,6 +711,17 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
         if (auto* label = qobject_cast<QLabel*>(counter_))
             label->setText(QString::number(count));
     }
+}
+
+bool CvSnmpOIDsVisualControl::firstReport(const CvSnmpError& result)
+{
+    // A value the row cannot show is said once per object and type, not at every read of it.
+    const OidDescriptor* table = Table();
+    if (!IsRowValueStatus(result.status) || result.pduType == SNMP_PDU_SET || !table || result.row < 0 ||
+        result.row >= CountDescriptors(table))
+        return true;
+    const OidDescriptor& row = table[result.row];
+    return reportedValues_.insert(std::string(row.oid) + "/" + std::to_string(row.answeredType)).second;
 }
 
 void CvSnmpOIDsVisualControl::AttachLink(int firstRow, int rowCount, const std::string& filter,

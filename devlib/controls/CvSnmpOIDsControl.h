@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,10 @@ private:
     void handle(Callback which, const CvSnmpError& result, OidDescriptor* table, uint8_t reread);
     void onGetResult(const CvSnmpError& result, OidDescriptor* table);
     void onGetNextResult(const CvSnmpError& result, OidDescriptor* table);
-    void endWalk(const CvSnmpError& result);
+    void endWalk(const CvSnmpError& ending);
+    // Whether a Set of the table would carry a value: false when every writable row it carries
+    // holds none (RowValueKnown).
+    bool anyValueToWrite() const;
     void onSetResult(const CvSnmpError& result, uint8_t reread);
     std::string statusText(const CvSnmpError& result) const;
 
@@ -174,6 +178,10 @@ private:
     uint32_t timeout_ = kDefaultTimeout;
     std::vector<SnmpOIDExpression> expressions_;
     int32_t state_ = CV_STATE_DONE;
+    // The last read failed as a whole (no answer, an error, refused): Apply writes nothing.
+    bool readFailed_ = false;
+    // The first result of the walk in progress that could not show a value of its row.
+    CvSnmpError spoiled_;
     uint32_t received_ = 0;
     uint8_t walkOn_ = 0;
     int32_t requestTag_ = 1;
@@ -223,7 +231,12 @@ public:
     const std::vector<std::unique_ptr<SnmpOIDLink>>& Links() const { return links_; }
 
 private:
+    // False when the result says again that a row's object answered a value it cannot show.
+    bool firstReport(const CvSnmpError& result);
+
     std::vector<std::unique_ptr<SnmpOIDLink>> links_;
+    // The objects (and answered types) whose values were already said to be unshowable.
+    std::set<std::string> reportedValues_;
     std::string requestName_;
     QWidget* statusTarget_ = nullptr;
     QWidget* counter_ = nullptr;

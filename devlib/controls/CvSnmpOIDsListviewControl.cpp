@@ -22,6 +22,7 @@ void CvSnmpOIDsListviewControl::SetCaptions(const std::string& name, const std::
 
 void CvSnmpOIDsListviewControl::buildColumns()
 {
+    unknownCells_.clear();
     if (Mode() == CV_MODE_SCALAR)
         BuildNameValueColumns(list_, nameCaption_, valueCaption_, Flags() & CV_FLAG_SIZE_CAPTIONS);
     else
@@ -88,26 +89,26 @@ void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* 
     }
     OidDescriptor* table = Table();
     const bool intoRows = ActiveControlProfile().selectionIntoRows;
+    auto show = [&](int r, const std::string& cell, bool unknown) {
+        if (intoRows && table[r].value) {
+            *table[r].value = cell;
+            table[r].unknown = unknown;
+        }
+        if (!editors_.Editors(r).empty())
+            editors_.Show(table[r], r, cell, false, unknown);
+    };
     int c = 0;
     for (int r = 0; table[r].oid; ++r) {
         if (!IsListedRow(table[r], Mode()))
             continue;
         if (Mode() == CV_MODE_SCALAR) {
             if (c == item->index()) {
-                const std::string cell = item->subItem(0);
-                if (intoRows && table[r].value)
-                    *table[r].value = cell;
-                if (!editors_.Editors(r).empty()) {
-                    editors_.Show(table[r], r, cell);
+                show(r, item->subItem(0), cellUnknown(item, 0));
+                if (!editors_.Editors(r).empty())
                     return;
-                }
             }
         } else {
-            const std::string cell = c == 0 ? item->caption() : item->subItem(c - 1);
-            if (intoRows && table[r].value)
-                *table[r].value = cell;
-            if (!editors_.Editors(r).empty())
-                editors_.Show(table[r], r, cell);
+            show(r, c == 0 ? item->caption() : item->subItem(c - 1), cellUnknown(item, c));
         }
         ++c;
     }
@@ -122,27 +123,100 @@ void CvSnmpOIDsListviewControl::CollectValues()
     OidDescriptor* table = Table();
     if (!table)
         return;
-    if (Mode() == CV_MODE_SCALAR)
+    const plat::ListItem* item = nullptr;
+    if (Mode() == CV_MODE_SCALAR) {
         NameValueItemsToRows(list_, table, IndexCount());
-    else
+    } else {
         SelectedItemToRows(list_, table, IndexCount());
+        item = list_ ? list_->selected() : nullptr;
+    }
+    int c = 0;
     for (int r = 0; table[r].oid; ++r) {
-        if (!IsListedRow(table[r], Mode()) || !table[r].value)
+        if (!IsListedRow(table[r], Mode()))
+            continue;
+        const int column = c++;
+        if (!table[r].value)
+            continue;
+        // The key cells of the selected item came with their state.
+        if (item && column < IndexCount())
+            table[r].unknown = cellUnknown(item, column);
+        if (editors_.Editors(r).empty())
             continue;
         std::string text;
-        if (editors_.Collect(table[r], r, text))
+        // Without a chosen row a disabled editor holds nobody's entry.
+        const bool entry = Mode() == CV_MODE_SCALAR || item || editors_.Enabled(r);
+        if (entry && editors_.Collect(table[r], r, text)) {
             *table[r].value = text;
+            table[r].unknown = false;
+        } else if (!entry || editors_.ShowsUnknown(r)) {
+            table[r].value->clear();
+            table[r].unknown = true;
+        }
     }
 }
 
 void CvSnmpOIDsListviewControl::OnValuesReceived(OidDescriptor* table)
 {
+    const int before = list_ ? list_->items().count() : 0;
     AddNameValueRows(table, list_, Flags() & CV_FLAG_SIZE_VALUES);
+    if (!list_ || !table)
+        return;
+    int k = before;
+    for (const OidDescriptor* r = table; r->oid; ++r) {
+        if (!IsListedRow(*r, CV_MODE_SCALAR))
+            continue;
+        if (!RowValueKnown(*r))
+            unknownCells_[list_->items().item(k)] = {true};
+        ++k;
+    }
 }
 
 void CvSnmpOIDsListviewControl::OnRowReceived(OidDescriptor* table)
 {
     AddTableRow(table, list_, Flags() & CV_FLAG_SIZE_VALUES);
+    if (!list_ || !table || list_->items().count() == 0)
+        return;
+    std::vector<bool> unknown;
+    bool any = false;
+    for (const OidDescriptor* r = table; r->oid; ++r) {
+        if (!IsListedRow(*r, CV_MODE_TABLE))
+            continue;
+        unknown.push_back(!RowValueKnown(*r));
+        any = any || unknown.back();
+    }
+    if (any)
+        unknownCells_[list_->items().item(list_->items().count() - 1)] = std::move(unknown);
+}
+
+bool CvSnmpOIDsListviewControl::cellUnknown(const plat::ListItem* item, int column) const
+{
+    const auto it = unknownCells_.find(item);
+    if (!item || it == unknownCells_.end() || column < 0 || size_t(column) >= it->second.size() ||
+        !it->second[size_t(column)])
+        return false;
+    // The cell still shows nothing (an item made since in the same place shows its own values).
+    const std::string cell = Mode() == CV_MODE_SCALAR ? item->subItem(0)
+                             : column == 0            ? item->caption()
+                                                      : item->subItem(column - 1);
+    return cell.empty();
+}
+
+bool CvSnmpOIDsListviewControl::indexEditorsGiveRow() const
+{
+    const OidDescriptor* table = Table();
+    int c = 0;
+    for (int r = 0; table && table[r].oid && c < IndexCount(); ++r) {
+        if (!IsListedRow(table[r], Mode()))
+            continue;
+        ++c;
+        if (editors_.Editors(r).empty())
+            continue;
+        // A disabled editor, or one that still shows the row a selection that is gone put there,
+        // names no row of the user's.
+        if (!editors_.Enabled(r) || editors_.Unchanged(r))
+            return false;
+    }
+    return true;
 }
 
 bool CvSnmpOIDsListviewControl::CanRefresh()
@@ -155,8 +229,10 @@ bool CvSnmpOIDsListviewControl::CanRefresh()
 
 bool CvSnmpOIDsListviewControl::CanApply()
 {
-    if (Mode() == CV_MODE_SCALAR || (Flags() & CV_FLAG_OWN_INSTANCE) || !list_ || list_->selected())
-        return true;
+    if (Mode() == CV_MODE_SCALAR || !list_ || list_->selected())
+        return CvSnmpOIDsVisualControl::CanApply();
+    if ((Flags() & CV_FLAG_OWN_INSTANCE) && indexEditorsGiveRow())
+        return CvSnmpOIDsVisualControl::CanApply();
     RefuseApply(CVSNMP_NO_ROW_SELECTED);
     return false;
 }

@@ -4,9 +4,12 @@
 // Apply takes the editors and the selected item's key cells back into the rows and writes them.
 // In the table modes the row written is the selected item's: without one nothing is sent and the
 // refusal is reported as a failed Set, unless the control has CV_FLAG_OWN_INSTANCE (its form
-// gives the index from an editor of its own). A read that empties a list with a selected item
-// calls the list's OnClick once it is done, as a click beside the items would, so that what the
-// form shows for a selection follows it.
+// gives the index from an editor of its own) and every editor of the index is enabled and holds
+// what was put there since the last selection showed its row. Without a selection a disabled
+// editor gives nothing. A cell whose value was not read whole shows empty; its editors
+// show it as unknown and give nothing until the user changes them. A read that empties a list with
+// a selected item calls the list's OnClick once it is done, as a click beside the items would, so
+// that what the form shows for a selection follows it.
 #include "CvConstraint.h"
 #include "CvRowEditors.h"
 #include "CvSnmpOIDsControl.h"
@@ -15,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace devlib {
@@ -48,6 +52,10 @@ public:
 
 private:
     void buildColumns();
+    // Notes which cells of the list's last item hold no value (the rows of the table not known).
+    void noteUnknownCells(const OidDescriptor* table, int mode);
+    bool cellUnknown(const plat::ListItem* item, int column) const;
+    bool indexEditorsGiveRow() const;
 
     void notifySelectionLost();
 
@@ -58,6 +66,8 @@ private:
     CvEditConstraint* rules_;
     std::string nameCaption_ = "Name";
     std::string valueCaption_ = "Value";
+    // The items with cells that hold no value: per column (mode 1: the one value), true for those.
+    std::unordered_map<const plat::ListItem*, std::vector<bool>> unknownCells_;
 };
 
 }  // namespace devlib

@@ -70,9 +70,12 @@ void CvSnmpSVIOIDsEditsControl::CollectValues()
     for (int r = 0; table[r].oid; ++r) {
         if (!IsListedRow(table[r], CV_MODE_SCALAR) || !table[r].value)
             continue;
+        // Controls that still show a value not read keep the row without one.
         std::string text;
-        if (controls_.Collect(table[r], r, text))
+        if (controls_.Collect(table[r], r, text)) {
             *table[r].value = text;
+            table[r].unknown = false;
+        }
     }
 }
 
@@ -82,7 +85,7 @@ void CvSnmpSVIOIDsEditsControl::OnValuesReceived(OidDescriptor* table)
         return;
     for (int r = 0; table[r].oid; ++r)
         if (IsListedRow(table[r], CV_MODE_SCALAR))
-            controls_.Show(table[r], r, RowValue(table[r]), true);
+            controls_.Show(table[r], r, RowValue(table[r]), true, !RowValueKnown(table[r]));
 }
 
 void CvSnmpSVIOIDsEditsControl::AfterResult(const CvSnmpError&)

@@ -118,6 +118,7 @@ CvSnmpControl::CvSnmpControl(const CvSessionTraits& traits)
     ++g_liveSessions;
     if (traits_.reportDecodeFailure)
         SnmpSetDecodeFailureReport(traits_.reportDecodeFailure);
+    SnmpSetOtherValueTypes(traits_.otherValueTypes);
 }
 
 CvSnmpControl::~CvSnmpControl()
@@ -380,6 +381,9 @@ std::string CvSnmpControl::MessageFor(const CvSnmpError& result, const OidDescri
         statusTextEvent_(result, table, text);
     else
         StatusText(result, table, text);
+    // A read names the type of a value its row could not show.
+    if (result.pduType != SNMP_PDU_SET)
+        text += AnsweredTypeNote(result.status, result.row, table);
     return text;
 }
 
@@ -486,12 +490,22 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
         size_t next = 0;
         bool remembered = false;
         std::string firstMatched, firstInstance;
+        // The first row whose value could not be shown: it spoils that row alone.
+        int32_t spoiled = 0;
+        int spoiledRow = 0;
         int position = 0;
         for (OidDescriptor* r = table; r->oid; ++r, ++position) {
             if (!r->selected || !(r->access & CV_ACCESS_READ))
                 continue;
             if (next >= answered) {
-                // A short answer: the row gets nothing.
+                // A short answer: this row and the later ones get nothing.
+                for (OidDescriptor* rest = r; rest->oid; ++rest) {
+                    if (!rest->selected || !(rest->access & CV_ACCESS_READ))
+                        continue;
+                    rest->unknown = true;
+                    if (rest->value)
+                        rest->value->clear();
+                }
                 result.status = CVSNMP_EMPTY_PACKET;
                 result.row = position;
                 result.end = 1;
@@ -518,13 +532,9 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
                 Finish(rd, countDown);
                 return;
             }
-            if (int s = VarBindToText(*r, vb, traits_.types); s != 0) {
-                result.status = s;
-                result.row = position;
-                result.end = 1;
-                Deliver(rd, result, table);
-                Finish(rd, countDown);
-                return;
+            if (int s = VarBindToText(*r, vb, traits_.types); s != 0 && spoiled == 0) {
+                spoiled = s;
+                spoiledRow = position;
             }
             if (!remembered) {
                 firstMatched = matched;
@@ -544,6 +554,15 @@ void CvSnmpControl::OnSnmpStatus(plat::WParam wParam, plat::LParam lParam)
                 *r->matched = firstMatched;
             if (r->instance)
                 *r->instance = firstInstance;
+        }
+        if (spoiled != 0) {
+            // Every other row holds its value; a walk goes on past the row.
+            result.status = spoiled;
+            result.row = spoiledRow;
+            result.end = rd.pduType == SNMP_PDU_GETNEXT ? 0 : 1;
+            Deliver(rd, result, table);
+            Finish(rd, countDown);
+            return;
         }
     }
 

@@ -76,6 +76,9 @@ struct CvSessionTraits {
     const CvControlProfile* controls = nullptr;
     // Results name the agent that answered (or was asked); false: their address stays empty.
     bool resultsCarryAgent = true;
+    // An answer holding a value of a type SNMPv1 does not have: kept, so that only the row it
+    // answers fails, or refused as undecodable (the transport's setting while the session lives).
+    SnmpOtherValueTypes otherValueTypes = SnmpOtherValueTypes::Keep;
 };
 
 class CvSnmpControl {

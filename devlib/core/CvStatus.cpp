@@ -13,6 +13,10 @@ const char* const kNoRowSelectedText = "No row is selected: nothing was written!
 
 const char* const kIncompleteIndexText = "The row's index is empty or incomplete: nothing was written!";
 
+const char* const kReadFailedText = "The last read failed: nothing was written until a read succeeds!";
+
+const char* const kNoValueKnownText = "No value was read whole or entered: nothing was written!";
+
 const StatusTextEntry kLibraryStatusTexts[] = {
     {0, "Ok!", false},
     {1, "Packet is too big!", false},
@@ -44,6 +48,8 @@ const StatusTextEntry kLibraryStatusTexts[] = {
     {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
     {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
     {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
+    {CVSNMP_READ_FAILED, kReadFailedText, false},
+    {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},
@@ -69,6 +75,8 @@ const StatusTextEntry kManagerStatusTexts[] = {
     {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
     {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
     {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
+    {CVSNMP_READ_FAILED, kReadFailedText, false},
+    {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},
@@ -85,6 +93,16 @@ std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
             return r.name;
     }
     return std::to_string(row);
+}
+
+std::string AnsweredTypeNote(int32_t status, int32_t row, const OidDescriptor* descriptors)
+{
+    if (status != CVSNMP_BAD_VALUE_TYPE || !descriptors || row < 0 || row >= CountDescriptors(descriptors))
+        return {};
+    const OidDescriptor& r = descriptors[row];
+    if (r.answeredType == 0 || DisplayTypeShowsTag(r.type, r.answeredType))
+        return {};
+    return " The agent answered " + ValueTagName(r.answeredType);
 }
 
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,

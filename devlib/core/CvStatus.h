@@ -29,6 +29,17 @@ constexpr int32_t CVSNMP_NO_NEW_ROW = 6009;
 // the row's index is empty or incomplete (an index row without a value).
 constexpr int32_t CVSNMP_NO_ROW_SELECTED = 6010;
 constexpr int32_t CVSNMP_INCOMPLETE_INDEX = 6011;
+// A Set refused before sending: the last read of the control failed (what the form shows is not
+// the device's), or no row the Set would carry holds a value read whole or given since.
+constexpr int32_t CVSNMP_READ_FAILED = 6012;
+constexpr int32_t CVSNMP_NO_VALUE_KNOWN = 6013;
+
+// The statuses of a read whose answer gave some row no value it can show (6002, 6004): that row
+// holds no value (OidDescriptor::unknown), the others hold theirs.
+constexpr bool IsRowValueStatus(int32_t status)
+{
+    return status == CVSNMP_BAD_VALUE_TYPE || status == CVSNMP_EMPTY_PACKET;
+}
 
 // One entry of a status table; `field` texts are completed with the row's display name (or its
 // position when the name is empty) and ")!". A table ends with an entry whose text is null. An
@@ -50,11 +61,17 @@ extern const char* const kSocketErrorText;        // -3, a request that could no
 extern const char* const kNoNewRowText;           // CVSNMP_NO_NEW_ROW
 extern const char* const kNoRowSelectedText;      // CVSNMP_NO_ROW_SELECTED
 extern const char* const kIncompleteIndexText;    // CVSNMP_INCOMPLETE_INDEX
+extern const char* const kReadFailedText;         // CVSNMP_READ_FAILED
+extern const char* const kNoValueKnownText;       // CVSNMP_NO_VALUE_KNOWN
 
 // The message for a status of a request over `descriptors` whose failing row is `row`.
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,
                              const OidDescriptor* descriptors);
 // The row part of a field text: the row's display name, or its position in decimal.
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row);
+// What a read whose row `row` could not show its value adds to the message: the type the agent
+// answered when the row's display type does not show it (" The agent answered INTEGER", which the
+// status line's own stop ends), else nothing.
+std::string AnsweredTypeNote(int32_t status, int32_t row, const OidDescriptor* descriptors);
 
 }  // namespace devlib

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace devlib {
@@ -34,6 +35,46 @@ bool AnsweredInType(const OidDescriptor& row)
     return row.answeredType != 0 && row.answeredType == ValueTagOfDisplayType(row.type);
 }
 
+bool DisplayTypeShowsTag(uint8_t type, uint8_t tag)
+{
+    const bool number =
+        tag == SNMP_TAG_INTEGER || tag == SNMP_TAG_COUNTER || tag == SNMP_TAG_GAUGE || tag == SNMP_TAG_TIMETICKS;
+    switch (type) {
+    case CV_TYPE_BOOL:
+    case CV_TYPE_INTEGER:
+    case CV_TYPE_UNSIGNED:
+    case CV_TYPE_COUNTER:
+    case CV_TYPE_GAUGE:
+    case CV_TYPE_TIMETICKS: return number;
+    case CV_TYPE_OCTETS:
+    case CV_TYPE_MAC: return tag == SNMP_TAG_OCTETS;
+    case CV_TYPE_OID: return tag == SNMP_TAG_OID;
+    case CV_TYPE_IPADDRESS: return tag == SNMP_TAG_IPADDRESS || tag == SNMP_TAG_OCTETS;
+    case CV_TYPE_BINARY: return tag == SNMP_TAG_OCTETS || tag == SNMP_TAG_IPADDRESS || tag == SNMP_TAG_OPAQUE;
+    case CV_TYPE_INT64:
+    case CV_TYPE_UINT64:
+    case CV_TYPE_UINT64B: return tag == SNMP_TAG_OCTETS || tag == SNMP_TAG_COUNTER64;
+    default: return false;
+    }
+}
+
+std::string ValueTagName(uint8_t tag)
+{
+    switch (tag) {
+    case SNMP_TAG_INTEGER: return "INTEGER";
+    case SNMP_TAG_OCTETS: return "OCTET STRING";
+    case SNMP_TAG_NULL: return "NULL";
+    case SNMP_TAG_OID: return "OBJECT IDENTIFIER";
+    case SNMP_TAG_IPADDRESS: return "IpAddress";
+    case SNMP_TAG_COUNTER: return "Counter32";
+    case SNMP_TAG_GAUGE: return "Gauge32";
+    case SNMP_TAG_TIMETICKS: return "TimeTicks";
+    case SNMP_TAG_OPAQUE: return "Opaque";
+    case SNMP_TAG_COUNTER64: return "Counter64";
+    default: return "type " + std::to_string(tag);
+    }
+}
+
 int CountDescriptors(const OidDescriptor* table)
 {
     int n = 0;
@@ -52,7 +93,8 @@ bool IsCarriedRow(const OidDescriptor& row, uint16_t pduType)
         return (row.access & CV_ACCESS_READ) != 0;
     case SNMP_PDU_SET:
     case SNMP_PDU_SET_STORE:
-        return (row.access & CV_ACCESS_WRITE) != 0;
+        // A row without a known value is not written.
+        return (row.access & CV_ACCESS_WRITE) != 0 && RowValueKnown(row);
     default:
         return false;
     }
@@ -175,7 +217,8 @@ std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowL
             add(row);
         } else if (access == CV_ACCESS_COMPUTED) {
             continue;
-        } else if ((write && !(access & CV_ACCESS_WRITE)) || (read && !(access & CV_ACCESS_READ))) {
+        } else if ((write && (!(access & CV_ACCESS_WRITE) || !RowValueKnown(table[row]))) ||
+                   (read && !(access & CV_ACCESS_READ))) {
             // Nothing of this row goes out with the PDU: no chunk of its own.
             continue;
         } else {
@@ -189,11 +232,31 @@ std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowL
     return chunk;
 }
 
-int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport support)
+namespace {
+
+// A Counter64's contents (BER, most significant octet first) as eight octets, least significant
+// first; false when it holds more than 64 bits.
+bool counter64Octets(const SnmpValue& v, uint8_t out[8])
+{
+    size_t n = v.size();
+    const uint8_t* p = v.data();
+    while (n > 8 && *p == 0) {
+        ++p;
+        --n;
+    }
+    if (n > 8)
+        return false;
+    std::fill(out, out + 8, uint8_t{0});
+    for (size_t i = 0; i < n; ++i)
+        out[i] = p[n - 1 - i];
+    return true;
+}
+
+int valueToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport support)
 {
     const SnmpValue& v = vb.value;
-    // An OBJECT IDENTIFIER is held as sub-identifiers, which only an OID row can show.
-    if ((vb.tag == SNMP_TAG_OID) != (row.type == CV_TYPE_OID) && !v.empty())
+    // A value of a type the row does not show is no value of the row: its octets are not shown.
+    if (!v.empty() && !DisplayTypeShowsTag(row.type, vb.tag))
         return CVSNMP_BAD_VALUE_TYPE;
     switch (row.type) {
     case CV_TYPE_BOOL:
@@ -257,18 +320,37 @@ int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport 
         return 0;
     case CV_TYPE_INT64:
     case CV_TYPE_UINT64:
-    case CV_TYPE_UINT64B:
+    case CV_TYPE_UINT64B: {
         if (!support.int64)
             return CVSNMP_BAD_VALUE_TYPE;
         if (v.empty())
             return CVSNMP_EMPTY_PACKET;
-        if (v.size() < 8)
+        uint8_t octets[8];
+        if (vb.tag == SNMP_TAG_COUNTER64) {
+            if (!counter64Octets(v, octets))
+                return CVSNMP_BAD_VALUE_TYPE;
+        } else if (v.size() < 8) {
             return CVSNMP_BAD_VALUE_TYPE;
-        setText(row.value, sixtyFourBitText(row.type, v.data()));
+        } else {
+            std::copy(v.data(), v.data() + 8, octets);
+        }
+        setText(row.value, sixtyFourBitText(row.type, octets));
         return 0;
+    }
     default:
         return CVSNMP_BAD_VALUE_TYPE;
     }
+}
+
+} // namespace
+
+int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport support)
+{
+    const int status = valueToText(row, vb, support);
+    row.unknown = status != 0;
+    if (row.unknown)
+        setText(row.value, {});
+    return status;
 }
 
 void DecodeIndexValue(OidDescriptor& row, std::string& instance, DisplayTypeSupport support)

@@ -60,7 +60,18 @@ struct OidDescriptor {
     // and `instance`; 0 before any. The value text shows it by the display type, which takes some
     // other tags too (an OCTET STRING row shows an INTEGER's four octets).
     uint8_t answeredType = 0;
+    // True when the last answer gave the row nothing it can show (a value of a type its display
+    // type does not show, or none at all); its value text was emptied then. While that empty text
+    // stands the row holds no value of the object (RowValueKnown) and a Set leaves it out; a text
+    // given since, by the user or the form, is the row's value.
+    bool unknown = false;
 };
+
+// False while the row holds no value of its object: it is unknown and its text is still empty.
+inline bool RowValueKnown(const OidDescriptor& row)
+{
+    return !row.unknown || (row.value && !row.value->empty());
+}
 
 // Which display types a session knows; older sessions lack the 64-bit numbers.
 struct DisplayTypeSupport {
@@ -79,8 +90,15 @@ constexpr bool IsInt64DisplayType(uint8_t type)
 uint8_t ValueTagOfDisplayType(uint8_t type);
 // True when the row's last answer was a value of its display type's tag.
 bool AnsweredInType(const OidDescriptor& row);
+// Whether a row of the display type can show a value of the tag: the 32-bit numbers show one
+// another, an address takes four octets of a string too, the binary type any octets, the 64-bit
+// types a Counter64; NULL (no value) is decided by the conversion.
+bool DisplayTypeShowsTag(uint8_t type, uint8_t tag);
+// The name of a value tag as agents' documents write it ("INTEGER", "Counter64", "type 9").
+std::string ValueTagName(uint8_t tag);
 
 int CountDescriptors(const OidDescriptor* table);
+// A selected row a request of the type carries: readable for a read, writable and known for a Set.
 bool IsCarriedRow(const OidDescriptor& row, uint16_t pduType);
 int CountRequestRows(const OidDescriptor* table, uint16_t pduType);
 int RowOfVarBindIndex(const OidDescriptor* table, uint16_t pduType, int n);
@@ -90,8 +108,9 @@ std::string NextRequestChunk(const OidDescriptor* table, const std::string& rowL
                              uint16_t pduType = 0);
 
 // Stores the varbind's value into the row's value text by the row's display type: 0, 6004 for a
-// varbind without value, 6002 for a display type that can't be shown or a value too short for it
-// (an address other than four octets).
+// varbind without value, 6002 for a display type that can't be shown, a value of a tag it does
+// not show (DisplayTypeShowsTag) or a value too short for it (an address other than four octets).
+// On failure the value text is emptied and the row marked unknown; on success it is known.
 int VarBindToText(OidDescriptor& row, const SnmpVarBind& vb, DisplayTypeSupport support = {});
 // Takes the index value of an index row from the front of an instance suffix and leaves the rest.
 // An instance with fewer numbers than the display type needs leaves row and instance unchanged.

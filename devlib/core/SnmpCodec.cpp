@@ -543,7 +543,7 @@ bool readEnvelope(const uint8_t* data, size_t length, Reader& pduReader, uint8_t
 
 // The contents of one varbind (name, then value) into `vb`; on failure `step` says whether the
 // varbind was malformed or its value of a type the library does not know.
-ORV_CODEC_INLINE bool readVarBind(Reader& vbr, SnmpVarBind& vb, SnmpDecodeStep& step)
+ORV_CODEC_INLINE bool readVarBind(Reader& vbr, SnmpVarBind& vb, SnmpDecodeStep& step, SnmpOtherValueTypes other)
 {
     step = SnmpDecodeStep::VarBind;
     uint8_t tag;
@@ -585,13 +585,19 @@ ORV_CODEC_INLINE bool readVarBind(Reader& vbr, SnmpVarBind& vb, SnmpDecodeStep& 
         break;
     }
     default:
-        step = SnmpDecodeStep::ValueType;
-        return false;
+        // A primitive value of one tag octet (a Counter64, an SNMPv2 exception) may be kept as it
+        // is, for the row it answers to refuse.
+        if (other != SnmpOtherValueTypes::Keep || (tag & 0x20) || (tag & 0x1F) == 0x1F || len > 65535) {
+            step = SnmpDecodeStep::ValueType;
+            return false;
+        }
+        vb.value.assign(vbr.data + start, vbr.data + start + len);
+        break;
     }
     return vbr.atEnd();
 }
 
-int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& step)
+int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& step, SnmpOtherValueTypes other)
 {
     Failure f{0, SnmpDecodeStep::None};
     Reader r{data, 0, 0};
@@ -660,7 +666,7 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
         if (!vb && !trap)
             return fail(CVSNMP_E_VALUE, SnmpDecodeStep::TooManyVarBinds);
         SnmpDecodeStep s;
-        if (!readVarBind(vbr, vb ? *vb : surplus, s))
+        if (!readVarBind(vbr, vb ? *vb : surplus, s, other))
             return fail(CVSNMP_E_VALUE, s);
         ++index;
         if (trap && index <= pdu->varbinds.size())
@@ -676,10 +682,11 @@ int decode(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep& ste
 
 #undef ORV_CODEC_INLINE
 
-int DecodeSnmpResponse(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep* step)
+int DecodeSnmpResponse(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep* step,
+                       SnmpOtherValueTypes other)
 {
     SnmpDecodeStep s = SnmpDecodeStep::None;
-    int rc = (pdu && data) ? decode(pdu, data, length, s) : CVSNMP_E_MSGHEADER;
+    int rc = (pdu && data) ? decode(pdu, data, length, s, other) : CVSNMP_E_MSGHEADER;
     if (!pdu || !data)
         s = SnmpDecodeStep::MessageHeader;
     if (step)

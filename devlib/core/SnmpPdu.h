@@ -22,6 +22,8 @@ constexpr uint8_t SNMP_TAG_COUNTER = 65;
 constexpr uint8_t SNMP_TAG_GAUGE = 66;
 constexpr uint8_t SNMP_TAG_TIMETICKS = 67;
 constexpr uint8_t SNMP_TAG_OPAQUE = 68;
+// SNMPv2's 64-bit counter: no SNMPv1 type, though some agents answer SNMPv1 requests with it.
+constexpr uint8_t SNMP_TAG_COUNTER64 = 70;
 
 // PDU types (the tag octet of the PDU).
 constexpr uint16_t SNMP_PDU_GET = 160;
@@ -63,18 +65,18 @@ constexpr int CVSNMP_E_VALUE = 4071;
 // unknown value tag); lets a caller word its own message for each step.
 enum class SnmpDecodeStep {
     None,
-    MessageHeader,   // 4061
-    Version,         // 4060
-    PduHeader,       // 4062
-    RequestId,       // 4063
-    ErrorStatus,     // 4064
-    ErrorIndex,      // 4065
-    TrapField,       // 4066 - 4070
+    MessageHeader,     // 4061
+    Version,           // 4060
+    PduHeader,         // 4062
+    RequestId,         // 4063
+    ErrorStatus,       // 4064
+    ErrorIndex,        // 4065
+    TrapField,         // 4066 - 4070
     VarBindListHeader, // 4062
-    VarBindListTag,  // 4030
-    VarBind,         // 4071: the varbind itself, its name or its value header
-    ValueType,       // 4071: a value tag the library does not know
-    TooManyVarBinds, // 4071: more varbinds than the record has slots
+    VarBindListTag,    // 4030
+    VarBind,           // 4071: the varbind itself, its name or its value header
+    ValueType,         // 4071: a value tag the library does not know (or does not keep)
+    TooManyVarBinds,   // 4071: more varbinds than the record has slots
 };
 
 // The value octets of a varbind. Values up to kInline octets (every integer, most strings and
@@ -313,9 +315,15 @@ uint32_t SnmpNextRequestId();
 uint32_t SnmpTakeRequestId();              // advances the counter and returns the new id
 void SnmpSetRequestIdCounter(uint32_t value);
 
+// What the decoder does with a varbind value of a type SNMPv1 does not have (a Counter64, an
+// SNMPv2 exception, any other primitive tag): refuse the message (SnmpDecodeStep::ValueType), or
+// keep the value's octets under its tag, so that only the row it answers fails.
+enum class SnmpOtherValueTypes { Refuse, Keep };
+
 // Codec.
 int EncodeSnmpMessage(const SnmpRequestHeader* header, const SnmpPdu* pdu, uint8_t* out, size_t* length);
-int DecodeSnmpResponse(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep* step = nullptr);
+int DecodeSnmpResponse(SnmpPdu* pdu, const uint8_t* data, size_t length, SnmpDecodeStep* step = nullptr,
+                       SnmpOtherValueTypes other = SnmpOtherValueTypes::Refuse);
 int32_t SnmpPeekRequestId(const uint8_t* data, size_t length);
 // The request id and the PDU tag; false when SnmpPeekRequestId would give 0.
 bool SnmpPeekMessage(const uint8_t* data, size_t length, int32_t* requestId, uint8_t* pduTag);

@@ -216,6 +216,7 @@ void removeOrphanTraps()
 }
 
 SnmpDecodeFailureFn g_decodeFailureReport = nullptr;
+SnmpOtherValueTypes g_otherValueTypes = SnmpOtherValueTypes::Keep;
 
 void reportDecodeFailure(SnmpDecodeStep step)
 {
@@ -280,7 +281,7 @@ void fileAnswer(const uint8_t* data, size_t n, const sockaddr_in& from, std::vec
         SnmpPdu answer = pendingCopy(it->pdu);
         answer.agent = from;
         SnmpDecodeStep step = SnmpDecodeStep::None;
-        if (DecodeSnmpResponse(&answer, data, n, &step) != 0) {
+        if (DecodeSnmpResponse(&answer, data, n, &step, g_otherValueTypes) != 0) {
             // The broadcast stays open for the other agents.
             if (windowExists(owner))
                 keepMalformedSender(id, from);
@@ -300,7 +301,7 @@ void fileAnswer(const uint8_t* data, size_t n, const sockaddr_in& from, std::vec
     it->pdu.agent = from;
     it->answered = true;
     SnmpDecodeStep step = SnmpDecodeStep::None;
-    if (DecodeSnmpResponse(&it->pdu, data, n, &step) != 0) {
+    if (DecodeSnmpResponse(&it->pdu, data, n, &step, g_otherValueTypes) != 0) {
         t.pending.erase(it);
         if (windowExists(owner))
             keepMalformedSender(id, from);
@@ -734,6 +735,11 @@ void SnmpSetDecodeFailureReport(SnmpDecodeFailureFn report)
 SnmpDecodeFailureFn SnmpDecodeFailureReport()
 {
     return g_decodeFailureReport;
+}
+
+void SnmpSetOtherValueTypes(SnmpOtherValueTypes other)
+{
+    g_otherValueTypes = other;
 }
 
 bool SnmpTakeMalformedSender(int32_t requestId, sockaddr_in* sender)

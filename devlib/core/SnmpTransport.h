@@ -66,6 +66,8 @@ uint32_t SnmpPduSend(SnmpPduBuilder* builder, intptr_t session, intptr_t owner, 
 using SnmpDecodeFailureFn = void (*)(SnmpDecodeStep step);
 void SnmpSetDecodeFailureReport(SnmpDecodeFailureFn report);
 SnmpDecodeFailureFn SnmpDecodeFailureReport();
+// How answers are decoded that carry a value of a type SNMPv1 does not have (kept unless set).
+void SnmpSetOtherValueTypes(SnmpOtherValueTypes other);
 
 // The sender of the oldest answer to `requestId` that did not decode and whose owner has not yet
 // taken it (the owner is told with CVSNMP_E_PARSE); false when none is kept.

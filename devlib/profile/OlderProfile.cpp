@@ -31,6 +31,8 @@ const StatusTextEntry kOlderStatusTexts[] = {
     {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
     {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
     {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
+    {CVSNMP_READ_FAILED, kReadFailedText, false},
+    {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},

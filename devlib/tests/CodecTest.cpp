@@ -402,6 +402,38 @@ TEST(Codec, EveryDecodeErrorHasItsCode)
     }
 }
 
+// Kept on request, a value of a type SNMPv1 does not have decodes with its tag and octets, so that
+// only the row it answers fails; a constructed value or a tag of several octets stays malformed.
+TEST(Codec, ValuesOfOtherTypesAreKeptWhenAsked)
+{
+    struct Case {
+        const char* what;
+        Bytes value;
+        int code;
+    } cases[] = {
+        {"Counter64", {0x46, 0x03, 0x01, 0x00, 0x00}, 0},
+        {"noSuchObject", {0x80, 0x00}, 0},
+        {"value tag 7", {0x07, 0x01, 0x2A}, 0},
+        {"constructed", {0x25, 0x00}, CVSNMP_E_VALUE},
+        {"high tag number", {0x5F, 0x01, 0x00}, CVSNMP_E_VALUE},
+    };
+    for (const Case& c : cases) {
+        const Bytes msg = response(varbind(kSysDescrOid, c.value));
+        SnmpPdu pdu;
+        pdu.varbinds.resize(1);
+        SnmpDecodeStep step = SnmpDecodeStep::None;
+        EXPECT_EQ(c.code, DecodeSnmpResponse(&pdu, msg.data(), msg.size(), &step, SnmpOtherValueTypes::Keep)) << c.what;
+        if (c.code != 0)
+            continue;
+        EXPECT_EQ(c.value[0], pdu.varbinds[0].tag) << c.what;
+        EXPECT_EQ(Bytes(c.value.begin() + 2, c.value.end()),
+                  Bytes(pdu.varbinds[0].value.begin(), pdu.varbinds[0].value.end()))
+            << c.what;
+        // Refused by default.
+        EXPECT_EQ(CVSNMP_E_VALUE, DecodeSnmpResponse(&pdu, msg.data(), msg.size(), &step)) << c.what;
+    }
+}
+
 TEST(Codec, ObjectIdentifiersDecodeUpToTheirLimits)
 {
     auto repeat = [](Bytes head, size_t n, uint8_t octet) {

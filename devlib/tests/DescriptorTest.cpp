@@ -124,14 +124,31 @@ TEST(Descriptors, ChunksSkipRowsThePduDoesNotCarry)
     EXPECT_EQ("", NextRequestChunk(f.table(), "0,1,2", next, &next, SNMP_PDU_GETNEXT));
 }
 
+SnmpVarBind tagged(uint8_t tag, std::vector<uint8_t> bytes)
+{
+    SnmpVarBind vb = octets(std::move(bytes));
+    vb.tag = tag;
+    return vb;
+}
+
+// Each display type shows the values of the types it can show; any other value (and none) leaves
+// the row without a value: its text empty and the row unknown, never the value's raw octets.
 TEST(Descriptors, AnswerValuesByDisplayType)
 {
     const OidLabel keys[] = {{0, "Gigabit", "gbe"}, {}};
-    Fixture f({{"1.1", "b", CV_TYPE_BOOL, 1}, {"1.2", "e", CV_TYPE_INTEGER, 1, kEnable},
-               {"1.3", "s", CV_TYPE_OCTETS, 1, keys}, {"1.4", "t", CV_TYPE_TIMETICKS, 1},
-               {"1.5", "m", CV_TYPE_MAC, 1}, {"1.6", "x", CV_TYPE_BINARY, 1}, {"1.7", "ip", CV_TYPE_IPADDRESS, 1},
-               {"1.8", "c", CV_TYPE_COUNTER, 1}, {"1.9", "i64", CV_TYPE_INT64, 1}, {"1.10", "o", 68, 1}});
+    Fixture f({{"1.1", "b", CV_TYPE_BOOL, 1},
+               {"1.2", "e", CV_TYPE_INTEGER, 1, kEnable},
+               {"1.3", "s", CV_TYPE_OCTETS, 1, keys},
+               {"1.4", "t", CV_TYPE_TIMETICKS, 1},
+               {"1.5", "m", CV_TYPE_MAC, 1},
+               {"1.6", "x", CV_TYPE_BINARY, 1},
+               {"1.7", "ip", CV_TYPE_IPADDRESS, 1},
+               {"1.8", "c", CV_TYPE_COUNTER, 1},
+               {"1.9", "i64", CV_TYPE_INT64, 1},
+               {"1.10", "o", 68, 1},
+               {"1.11", "u64", CV_TYPE_UINT64, 1}});
     OidDescriptor* t = f.table();
+    const SnmpVarBind counter64 = tagged(SNMP_TAG_COUNTER64, {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     struct Case {
         int row;
         SnmpVarBind vb;
@@ -142,29 +159,51 @@ TEST(Descriptors, AnswerValuesByDisplayType)
         {0, intValue(0), 0, "false"},
         {1, intValue(2), 0, "disabled"},
         {1, intValue(7), 0, "7"},
-        {1, SnmpVarBind{}, CVSNMP_EMPTY_PACKET, "7"},
+        {1, SnmpVarBind{}, CVSNMP_EMPTY_PACKET, ""},
+        {1, tagged(SNMP_TAG_GAUGE, {3, 0, 0, 0}), 0, "enabled"},
+        // A string where a number is expected, four octets long or not.
+        {1, octets({'a', 'b', 'c', 'd'}), CVSNMP_BAD_VALUE_TYPE, ""},
+        {1, tagged(SNMP_TAG_COUNTER64, {1}), CVSNMP_BAD_VALUE_TYPE, ""},
         {2, octets({}), 0, "(NULL)"},
         {2, octets({'g', 'B', 'e'}), 0, "Gigabit"},
         {2, octets({'a', 'b', 0, 'c'}), 0, std::string("ab\0c", 4)},
-        {2, oidValue({1, 3, 6, 1}), CVSNMP_BAD_VALUE_TYPE, std::string("ab\0c", 4)},
+        {2, oidValue({1, 3, 6, 1}), CVSNMP_BAD_VALUE_TYPE, ""},
+        // An INTEGER 12345 for a string: not the octets 39 30 00 00.
+        {2, intValue(12345), CVSNMP_BAD_VALUE_TYPE, ""},
         {3, intValue(123456), 0, "0days, 00:20:34"},
         {4, octets({0, 0xA0, 0xC9, 1, 2, 3}), 0, "00A0C9010203"},
         {4, octets({}), 0, ""},
         {4, octets({1, 2, 3}), CVSNMP_BAD_VALUE_TYPE, ""},
         {5, octets({0x00, 0xAB}), 0, "00AB"},
+        {5, tagged(SNMP_TAG_IPADDRESS, {10, 0, 0, 1}), 0, "0A000001"},
+        {5, intValue(1), CVSNMP_BAD_VALUE_TYPE, ""},
         {6, octets({10, 0, 0, 1}), 0, "10.0.0.1"},
-        {6, octets({10, 0}), CVSNMP_BAD_VALUE_TYPE, "10.0.0.1"},
+        {6, tagged(SNMP_TAG_IPADDRESS, {192, 0, 2, 7}), 0, "192.0.2.7"},
+        {6, octets({10, 0}), CVSNMP_BAD_VALUE_TYPE, ""},
+        {6, intValue(0x0100000A), CVSNMP_BAD_VALUE_TYPE, ""},
         {7, intValue(0xFFFFFFFF), 0, "4294967295"},
         {8, octets({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, "-2"},
-        {8, octets({1, 2, 3}), CVSNMP_BAD_VALUE_TYPE, "-2"},
+        {8, octets({1, 2, 3}), CVSNMP_BAD_VALUE_TYPE, ""},
+        {8, intValue(1), CVSNMP_BAD_VALUE_TYPE, ""},
         {9, octets({1}), CVSNMP_BAD_VALUE_TYPE, ""},
+        // A Counter64 for a 64-bit row: its BER octets, most significant first, at most 64 bits.
+        {10, counter64, 0, "18446744073709551615"},
+        {10, tagged(SNMP_TAG_COUNTER64, {0x01, 0x00}), 0, "256"},
+        {10, tagged(SNMP_TAG_COUNTER64, {0x01, 0, 0, 0, 0, 0, 0, 0, 0}), CVSNMP_BAD_VALUE_TYPE, ""},
+        {7, counter64, CVSNMP_BAD_VALUE_TYPE, ""},
     };
     for (Case& c : cases) {
+        *t[c.row].value = "before";
         EXPECT_EQ(c.status, VarBindToText(t[c.row], c.vb)) << c.row << " " << c.text;
         EXPECT_EQ(c.text, *t[c.row].value) << c.row;
+        EXPECT_EQ(c.status != 0, t[c.row].unknown) << c.row;
+        EXPECT_EQ(c.status == 0, RowValueKnown(t[c.row])) << c.row;
     }
     // A session without the 64-bit types can't show them.
     EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, VarBindToText(t[8], octets({1, 0, 0, 0, 0, 0, 0, 0}), {.int64 = false}));
+    // A text given to an unknown row since is its value.
+    *t[8].value = "5";
+    EXPECT_TRUE(RowValueKnown(t[8]));
 }
 
 // The value tag each display type stands for, and an address row that takes four octets only.

@@ -146,27 +146,16 @@ TEST_F(SessionTest, GetFillsRowsFromSnmpd)
     EXPECT_EQ(0, session.Outstanding());
 }
 
-TEST_F(SessionTest, AnOidValueForAStringRowIsABadValueType)
-{
-    orvtest::Snmpd agent;
-    // sysObjectID is an OBJECT IDENTIFIER; a row that expects a string can't show it.
-    OidDescriptor table[] = {{"1.3.6.1.2.1.1.2", "Object Id", CV_TYPE_OCTETS, CV_ACCESS_READ}, {}};
-    AgentSession s(table);
-    const CvSnmpError e = s.ask(SNMP_PDU_GET);
-    EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, e.status);
-    EXPECT_EQ("Bad value type in field(Object Id)!", e.message);
-    EXPECT_EQ("", *table[0].value);
-}
-
-// Each row carries the type of the value the agent answered, which its display type may show
-// although it is another (an OCTET STRING row shows an INTEGER's four octets).
-TEST_F(SessionTest, RowsCarryTheTypeOfTheValueAnswered)
+// Each row carries the type of the value the agent answered. A value of a type its row does not
+// show (an OBJECT IDENTIFIER, an INTEGER for a string row) leaves that row alone without a value,
+// named with its type in the result; the other rows take theirs.
+TEST_F(SessionTest, AValueOfAnotherTypeSpoilsItsRowAlone)
 {
     orvtest::SnmpdConfig cfg;
     cfg.extraLines = {"sysServices 72"};
     orvtest::Snmpd agent(cfg);
     OidDescriptor table[] = {{"1.3.6.1.2.1.1.1", "Description", CV_TYPE_OCTETS, CV_ACCESS_READ},
-                             {"1.3.6.1.2.1.1.2", "Object Id", CV_TYPE_OID, CV_ACCESS_READ},
+                             {"1.3.6.1.2.1.1.2", "Object Id", CV_TYPE_OCTETS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.3", "Up Time", CV_TYPE_TIMETICKS, CV_ACCESS_READ},
                              {"1.3.6.1.2.1.1.7", "Services", CV_TYPE_OCTETS, CV_ACCESS_READ},
                              {}};
@@ -174,13 +163,18 @@ TEST_F(SessionTest, RowsCarryTheTypeOfTheValueAnswered)
         EXPECT_EQ(0, r->answeredType);
     AgentSession s(table);
     const CvSnmpError e = s.ask(SNMP_PDU_GET);
-    EXPECT_EQ(0, e.status);
+    EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, e.status);
+    EXPECT_EQ(1, e.row);
+    EXPECT_EQ("Bad value type in field(Object Id)! The agent answered OBJECT IDENTIFIER", e.message);
     const uint8_t answered[] = {SNMP_TAG_OCTETS, SNMP_TAG_OID, SNMP_TAG_TIMETICKS, SNMP_TAG_INTEGER};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(answered[i], table[i].answeredType) << i;
-        EXPECT_EQ(i < 3, AnsweredInType(table[i])) << i;
+        EXPECT_EQ(i % 2 == 0, RowValueKnown(table[i])) << i;
     }
-    EXPECT_EQ(4u, table[3].value->size());
+    EXPECT_FALSE(table[0].value->empty());
+    EXPECT_EQ("", *table[1].value);
+    EXPECT_NE(std::string::npos, table[2].value->find("days, ")) << *table[2].value;
+    EXPECT_EQ("", *table[3].value);
 }
 
 TEST_F(SessionTest, GetNextWalkOfIfTableEndsAtTheEndOfTheColumn)

@@ -182,7 +182,7 @@ TEST_F(TransportTest, AnswersAreFetchedOnceAndBadOnesReported)
     request = agent.receive(500, &from);
     ASSERT_TRUE(request);
     Bytes broken = asResponse(*request);
-    broken[broken.size() - 2] = 0x07;   // the NULL value becomes a tag the decoder refuses
+    broken[broken.size() - 2] = 0x25; // the NULL value becomes a constructed one, which the decoder refuses
     agent.sendTo(broken, from);
     ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == 2; }, std::chrono::seconds(2)));
     EXPECT_EQ(uintptr_t(CVSNMP_E_PARSE), owner.got[1].wParam);

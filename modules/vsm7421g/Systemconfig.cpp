@@ -238,9 +238,10 @@ void TSystemConfigForm::BT_RefreshClick()
 bool TSystemConfigForm::writePage(devlib::CvSnmpOIDsVisualControl* page, bool wait)
 {
     // A page whose read failed shows no values of the switch: its failure stands in the memo and
-    // nothing of it is written.
+    // nothing of it is written. A page read but for some objects writes the others.
     const devlib::CvSnmpError& last = page->LastResult();
-    if (last.status != 0 && last.pduType != devlib::SNMP_PDU_SET && last.pduType != devlib::SNMP_PDU_SET_STORE)
+    if (last.status != 0 && !devlib::IsRowValueStatus(last.status) && last.pduType != devlib::SNMP_PDU_SET &&
+        last.pduType != devlib::SNMP_PDU_SET_STORE)
         return true;
     page->Apply(1, 0, 0);
     if (!wait)

@@ -70,23 +70,6 @@ std::vector<uint32_t> OidNumbers(const std::string& text)
     return out;
 }
 
-// The name of a value type as agents' documents write it.
-std::string TypeName(uint8_t tag)
-{
-    switch (tag) {
-    case devlib::SNMP_TAG_INTEGER: return "INTEGER";
-    case devlib::SNMP_TAG_OCTETS: return "OCTET STRING";
-    case devlib::SNMP_TAG_NULL: return "NULL";
-    case devlib::SNMP_TAG_OID: return "OBJECT IDENTIFIER";
-    case devlib::SNMP_TAG_IPADDRESS: return "IpAddress";
-    case devlib::SNMP_TAG_COUNTER: return "Counter32";
-    case devlib::SNMP_TAG_GAUGE: return "Gauge32";
-    case devlib::SNMP_TAG_TIMETICKS: return "TimeTicks";
-    case devlib::SNMP_TAG_OPAQUE: return "Opaque";
-    default: return "type " + std::to_string(tag);
-    }
-}
-
 // The object a row was last answered with, as the agent named it.
 std::string AnsweredName(const devlib::OidDescriptor& row)
 {
@@ -102,7 +85,7 @@ std::string RowName(const devlib::OidDescriptor& row)
 // "1.3.6.1.2.1.1.1.0 as INTEGER for System Description": the row holds its object, of another type.
 std::string WrongType(const devlib::OidDescriptor& row)
 {
-    return AnsweredName(row) + " as " + TypeName(row.answeredType) + " for " + RowName(row);
+    return AnsweredName(row) + " as " + devlib::ValueTagName(row.answeredType) + " for " + RowName(row);
 }
 
 } // namespace

@@ -438,6 +438,14 @@ TEST_F(DeviceFormTest, CounterSamplesAreIncreasesAcrossAWrap)
     sample("2005", "7");         // the fourth sample overwrites the first slot
     EXPECT_EQ((std::vector<double>{11.0 / 5, 200, 200}), chart->SeriesValues(0));
     EXPECT_DOUBLE_EQ(220, chart->AxisMaximum(0));
+    // A poll that gave the counter no value of its type: the series holds its last point, and the
+    // next increase counts from the last value read.
+    counters[0].unknown = true;
+    sample("", "7");
+    EXPECT_EQ((std::vector<double>{200, 200, 200}), chart->SeriesValues(0));
+    counters[0].unknown = false;
+    sample("3005", "7");
+    EXPECT_EQ((std::vector<double>{200, 200, 200}), chart->SeriesValues(0));
 }
 
 } // namespace

@@ -319,7 +319,7 @@ TEST(InputRules, LengthMessagesAndTheVetoOfTheEditsOwnHandler)
     responder.answerMessage(plat::mrOk).answerMessage(plat::mrOk);
     // Typing keeps a text within 16; a longer one set while the rule filters is cut, so the
     // maximum-length check is reached only through a rule made shorter later.
-    name->setText("0123456789abcdef");
+    plat::testing::typeText(name, "0123456789abcdef");
     rules.AddMaxLength(name, 15, false);
     plat::testing::leave(name);
     plat::testing::typeText(mac, "00112233445");
@@ -330,6 +330,50 @@ TEST(InputRules, LengthMessagesAndTheVetoOfTheEditsOwnHandler)
     EXPECT_EQ("Please enter a string whose length is less than 16.", responder.messages()[0].text);
     EXPECT_EQ("Please enter a string whose length is 12.", responder.messages()[1].text);
     EXPECT_EQ("", vetoed->text().toStdString());   // the edit's own handler vetoed: back to the last accepted text
+}
+
+// The rules limit what the user types: a value the program shows (one read from the device) keeps
+// every character and passes the checks when the user leaves it; typed into, it may get shorter,
+// not longer.
+TEST(InputRules, AValueTheProgramShowsIsNeitherCutNorChecked)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    auto* community = new QLineEdit(form.client());
+    auto* timer = new QLineEdit(form.client());
+    CvEditConstraint rules(&form, true);
+    rules.AddMaxLength(community, 20, false);
+    rules.AddSignedRange(timer, 30, 9999, 4);
+    plat::testing::ScriptedResponder responder;
+    const std::string read = "monitoring-community-2024-long";
+    community->setText(QString::fromStdString(read));
+    timer->setText("12000");
+    for (QLineEdit* e : {community, timer})
+        plat::testing::leave(e);
+    EXPECT_EQ(read, community->text().toStdString());
+    EXPECT_EQ("12000", timer->text().toStdString());
+    EXPECT_TRUE(responder.messages().empty());
+
+    const int beeps = CvEditConstraint::BeepCount();
+    community->setCursorPosition(int(read.size()));
+    community->insert("X");
+    EXPECT_EQ(read, community->text().toStdString());
+    EXPECT_EQ(1, CvEditConstraint::BeepCount() - beeps);
+    community->backspace();
+    EXPECT_EQ(read.substr(0, read.size() - 1), community->text().toStdString());
+    // Typed anew, the rule holds as always.
+    plat::testing::typeText(community, "");
+    plat::testing::typeText(community, read);
+    EXPECT_EQ(read.substr(0, 20), community->text().toStdString());
+    responder.answerMessage(plat::mrOk);
+    plat::testing::typeText(timer, "");
+    plat::testing::typeText(timer, "99999");
+    EXPECT_EQ("9999", timer->text().toStdString());
+    plat::testing::typeText(timer, "12");
+    plat::testing::leave(timer);
+    ASSERT_EQ(1u, responder.messages().size());
+    EXPECT_EQ("Please enter a number between 30 and 9999.", responder.messages()[0].text);
+    EXPECT_EQ("12000", timer->text().toStdString()); // the last accepted text, as it was read
 }
 
 } // namespace

@@ -25,6 +25,9 @@ const devlib::CvSessionTraits& BrowserSessionTraits()
         t.closeWaitLimitMs = devlib::kCloseWaitLimit;
         t.reportDecodeFailure = &ReportDecodeFailure;
         t.resultsCarryAgent = false;
+        // The browser shows whatever an agent answers: a value of a type SNMPv1 does not have is
+        // an undecodable answer, said in its box.
+        t.otherValueTypes = devlib::SnmpOtherValueTypes::Refuse;
         return t;
     }();
     return traits;

@@ -509,19 +509,30 @@ TEST(BrantelSnmpsimTest, EveryFormShowsTheDataFileServedBySnmpsimd)
     devlib::DestroySnmpSession();
 }
 
-TEST_F(BrantelTest, AfterAFailedReadTheIpSetCarriesNoManagementVlan)
+// After a failed read the IP Set writes nothing, the addresses typed included, until a read
+// succeeds; then it writes them with the management VLAN as read.
+TEST_F(BrantelTest, AfterAFailedReadTheIpSetWritesNothingUntilARead)
 {
     ASSERT_EQ("ok", agent->control("silent on"));
     auto f = open<TIPConfForm>("Brantel_IPConf");
     ASSERT_EQ("ok", agent->control("silent off"));
-    typeAddress(f.get(), "ED_IP", "192.168.0.20");
-    typeAddress(f.get(), "ED_SubNet", "255.255.0.0");
-    typeAddress(f.get(), "ED_Gateway", "192.168.0.1");
-    widget<QComboBox>(f.get(), "Combo_IPMethod")->setCurrentText("Manual");
+    auto typeAll = [&] {
+        typeAddress(f.get(), "ED_IP", "192.168.0.20");
+        typeAddress(f.get(), "ED_SubNet", "255.255.0.0");
+        typeAddress(f.get(), "ED_Gateway", "192.168.0.1");
+        widget<QComboBox>(f.get(), "Combo_IPMethod")->setCurrentText("Manual");
+    };
+    typeAll();
+    click(f.get(), "BT_Set");
+    EXPECT_TRUE(agent->requests("set", kAgent).empty());
+    EXPECT_EQ(0u, modules::testing::FormStatusText(f->Built).rfind("Set:The last read failed: nothing was written", 0))
+        << modules::testing::FormStatusText(f->Built);
+    click(f.get(), "BT_Get");
+    typeAll();
     click(f.get(), "BT_Set");
     const auto sets = agent->requests("set", kAgent);
     ASSERT_EQ(1u, sets.size());
-    EXPECT_EQ(std::string::npos, sets[0].find("1.3.6.1.4.1.32473.11.36.2.5.2.5.0"));
+    EXPECT_NE(std::string::npos, sets[0].find("1.3.6.1.4.1.32473.11.36.2.5.2.5.0"));
     EXPECT_EQ("255.255.0.0", agentValue("1.3.6.1.4.1.32473.11.36.2.5.2.3.0"));
 }
 

@@ -1,6 +1,7 @@
 // The main window against the simulated access point: the first read, the channel lists of the
-// regulatory domains, Apply's order and values as the access point's log shows them, the move to
-// a new address, Load Default and the status texts of a time-out.
+// regulatory domains, Apply's order and values as the access point's log shows them, what Apply
+// writes after a read that failed, the move to a new address, Load Default and the status texts of
+// a time-out.
 #include "ApTestSupport.h"
 
 #include <modules/skylane/ui/AssignIPForm.h>
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <algorithm>
+#include <map>
 
 using namespace skylane;
 using namespace aptest;
@@ -207,6 +211,62 @@ TEST_F(RetrieveApplyTest, ApplyWritesTheChangedGroupsInOrderAndEndsWithAReset)
                                         "reset the system now?");
     EXPECT_TRUE(form->closeForm());
     EXPECT_EQ(ap.log().size(), atClose);
+    EXPECT_TRUE(responder.unexpected().empty());
+}
+
+// The Wireless Group's writes after the first read on the page. Read with one object of another
+// type (the ESS ID as an INTEGER), the page shows the others and Apply after a change of the AP name
+// writes them and the name, never the ESS ID nor its length. Whose read failed, the group writes
+// nothing until a read succeeds.
+TEST_F(RetrieveApplyTest, ApplyWritesOnlyWhatWasReadWholeOrEntered)
+{
+    const std::vector<std::string> wirelessOids = {"2.1.1.0",  "2.1.3.0", "2.1.8.0", "2.1.9.0",
+                                                   "2.1.10.0", "1.4.1.0", "1.4.2.0", "2.1.2.0"};
+    auto wirelessSets = [&](size_t from) {
+        std::vector<Pdu> out;
+        const auto log = ap.log();
+        for (size_t i = from; i < log.size(); ++i)
+            if (isWrite(log[i]) &&
+                std::find(wirelessOids.begin(), wirelessOids.end(), log[i].varbinds[0].oid) != wirelessOids.end())
+                out.push_back(log[i]);
+        return out;
+    };
+    ap.set("2.1.3.0", "2", "7");
+    responder.answerMessage(plat::mrOk, "Retrieved data is not complete!");
+    TMainForm* form = open();
+    EXPECT_EQ(plat::fromQ(form->ED_ESSID->text()), "");
+    EXPECT_EQ(plat::fromQ(form->ED_APName->text()), "AP-1");
+    EXPECT_EQ(plat::fromQ(form->CB_OPMode->currentText()), "AP");
+    EXPECT_EQ(plat::fromQ(form->CB_ChannelID->currentText()), " 1");
+    EXPECT_EQ(plat::fromQ(form->CB_TransmitRate->currentText()), "Auto");
+    keyIn(form->ED_APName, "AP-2");
+    size_t before = ap.log().size();
+    EXPECT_TRUE(form->ApplyChanges());
+    std::vector<Pdu> sets = wirelessSets(before);
+    ASSERT_EQ(1u, sets.size());
+    std::map<std::string, std::string> written;
+    for (const VarBind& vb : sets[0].varbinds)
+        written[vb.oid] = vb.value;
+    EXPECT_EQ(0u, written.count("2.1.3.0"));
+    EXPECT_EQ(0u, written.count("2.1.2.0"));
+    EXPECT_EQ("AP-2", written["2.1.10.0"]);
+    EXPECT_EQ("1", written["2.1.1.0"]); // as read
+    // The Apply's reset takes the access point away a second.
+    ASSERT_TRUE(ap.waitAwake());
+    EXPECT_EQ("7", orvtest::snmpGetValue(kAp + "2.1.3.0", "127.0.0.2", "public"));
+
+    // A read of the group that failed: nothing of it is written.
+    ap.set("2.1.3.0", "4", "wireless");
+    ASSERT_EQ("ok", ap.control("error " + kAp + "2.1 5"));
+    responder.answerMessage(plat::mrOk, "Retrieved data is not complete!");
+    watch_->reset();
+    form->BT_Refresh->click();
+    ASSERT_EQ("ok", ap.control("error off"));
+    keyIn(form->ED_APName, "AP-3");
+    before = ap.log().size();
+    EXPECT_FALSE(form->ApplyChanges());
+    EXPECT_TRUE(wirelessSets(before).empty());
+    EXPECT_EQ("AP-2", orvtest::snmpGetValue(kAp + "2.1.10.0", "127.0.0.2", "public"));
     EXPECT_TRUE(responder.unexpected().empty());
 }
 

@@ -448,16 +448,21 @@ bool TMainForm::ReadIPConfig()
 
 bool TMainForm::ReadWirelessGroup()
 {
-    if (!readGroup(wireless_))
+    const bool whole = readGroup(wireless_);
+    // A read that brought values, some of their rows maybe without one, is shown as far as it goes.
+    if (!whole && !IsRowValueStatus(wireless_->LastResult().status))
         return false;
-    const std::string arf = WirelessGroupOids[wgAutoRateFallback].value ? *WirelessGroupOids[wgAutoRateFallback].value : "";
-    const std::string rates = WirelessGroupOids[wgBasicRates].value ? *WirelessGroupOids[wgBasicRates].value : "";
-    if (arf == "1")
+    const OidDescriptor& arf = WirelessGroupOids[wgAutoRateFallback];
+    const OidDescriptor& rates = WirelessGroupOids[wgBasicRates];
+    // The rate shows nothing while it is not known: Apply then leaves both objects alone.
+    if (!RowValueKnown(arf) || (RowValue(arf) != "1" && !RowValueKnown(rates)))
+        CB_TransmitRate->setCurrentIndex(-1);
+    else if (RowValue(arf) == "1")
         CB_TransmitRate->setCurrentIndex(0);
     else
-        CB_TransmitRate->setCurrentIndex(CvOptionList::IndexOfTextValue(transmitRates_.Entries(), rates));
+        CB_TransmitRate->setCurrentIndex(CvOptionList::IndexOfTextValue(transmitRates_.Entries(), RowValue(rates)));
     OperationalModeRule();
-    return true;
+    return whole;
 }
 
 void TMainForm::OperationalModeRule()
@@ -527,6 +532,9 @@ bool TMainForm::IsModified() const
 
 void TMainForm::SetTransmitRateValues()
 {
+    // No rate shown: neither read nor chosen.
+    if (CB_TransmitRate->currentIndex() < 0)
+        return;
     const std::string shown = plat::fromQ(CB_TransmitRate->currentText());
     std::string value = shown;
     for (const OidLabel* e = transmitRates_.Entries(); e && e->label; ++e)
@@ -594,7 +602,14 @@ bool TMainForm::ApplyChanges()
     if (WirelessChanged || ED_ESSID->isModified() || ED_APName->isModified() || ED_BSSID->isModified()) {
         wireless_->CollectValues();
         SetTransmitRateValues();
-        *WirelessGroupOids[wgEssIdLength].value = std::to_string(ED_ESSID->text().toUtf8().size());
+        // The length goes with the ESS ID, and only when that is known.
+        OidDescriptor& length = WirelessGroupOids[wgEssIdLength];
+        if (RowValueKnown(WirelessGroupOids[wgEssId])) {
+            *length.value = std::to_string(ED_ESSID->text().toUtf8().size());
+        } else {
+            length.value->clear();
+            length.unknown = true;
+        }
         wireless_->Apply(0, 0, 0);
         if (wireless_->Wait(1, 0) == CV_STATE_FAILED)
             return false;

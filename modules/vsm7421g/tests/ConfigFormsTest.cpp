@@ -894,5 +894,153 @@ TEST_F(ConfigFormsTest, MacFilterAddWritesTwoAndDeleteThree)
     });
 }
 
+// ---------------------------------------------------------------------------------------------
+// Values as a device holds them.
+
+// The value of a string object as snmpget prints it, of a number as it stands.
+std::string agentText(const std::string& tag, const std::string& value)
+{
+    return tag == "4" ? "\"" + value + "\"" : value;
+}
+
+// A value read that is longer than its edit's rule (a community of 30 characters, a trunk name of
+// 17) or of more digits (an age-out timer of 12000) is shown whole and written back whole by a Set
+// of its row that changes another field: the rules limit what the user types.
+TEST_F(ConfigFormsTest, ValuesLongerThanTheirRuleAreWrittenBackWhole)
+{
+    ASSERT_TRUE(open());
+    // The IGMP control page is there in the VLAN modes.
+    ASSERT_EQ("ok", agent->control("set " + kVlanMode + " 2 4"));
+    form->UpdateVlanMenus(true);
+    const struct {
+        const char *menu, *control, *editor;
+        int page; // the list's page (-1: the form has one)
+        int line;
+        std::string oid, tag, value;
+        std::function<void(TSettingsForm&)> change; // another field of the row
+        const char* button;
+    } cases[] = {
+        {"CM_TrapReceivers", "TrapReceivers", "ED_TrapCommStr", -1, 1, kAgent + ".3.9.1.2.192.0.2.51", "4",
+         "monitoring-community-2024-long", [](TSettingsForm&) {}, "BT_TrapAddUpdate"},
+        {"CM_Trunking", "Trunking", "ED_GroupName", -1, 1, kSwitch + ".6.1.1.2.2", "4", "SlotTrunk-to-Core",
+         [](TSettingsForm& f) { combo(f, "CB_Status")->setCurrentText("enabled"); }, "BT_Set"},
+        {"CM_IGMPFiltering", "IGMPControl", "ED_AgeOutTimer", 3, 1, kSwitch + ".8.1.1.3.2", "2", "12000",
+         [](TSettingsForm& f) { combo(f, "CB_Status")->setCurrentText("enable"); }, "BT_IGMPControlSet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_EQ("ok", agent->control("set " + c.oid + " " + c.tag + " " + c.value));
+        fromMenu<TSettingsForm>(c.menu, [&](TSettingsForm& f) {
+            if (c.page >= 0) {
+                qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(c.page);
+                settle(f);
+            }
+            select(listOf(f, c.control), c.line);
+            QWidget* editor = f.Built.widget(c.editor);
+            EXPECT_EQ(c.value, text(editor));
+            plat::testing::enter(editor);
+            plat::testing::leave(editor);
+            c.change(f);
+            const size_t before = setsUnder(*agent, "").size();
+            click(f, c.button);
+            settle(f);
+            const std::vector<std::string> sets = setsUnder(*agent, "");
+            ASSERT_EQ(before + 1, sets.size());
+            EXPECT_NE(std::string::npos, sets.back().find(c.oid + "=")) << sets.back();
+        });
+        EXPECT_EQ(agentText(c.tag, c.value), snmpValue(c.oid));
+    }
+    for (const std::string& m : r.messageTexts())
+        EXPECT_EQ(std::string::npos, m.find("Please enter")) << m;
+}
+
+// A value of a type its field does not show (an INTEGER for the system name, a string for the
+// bridge priority, an INTEGER for a netmask) is a failed read of that object alone: the field shows
+// nothing, the status line names the object and the type, the other fields and rows show their
+// values, and a Set after a change of another field leaves the object out.
+TEST_F(ConfigFormsTest, AValueOfAnotherTypeIsAFailedReadOfThatObjectAlone)
+{
+    ASSERT_TRUE(open());
+    const struct {
+        const char* menu;
+        std::string oid, tag, value;
+        const char *memo, *line;
+        std::function<void(TSettingsForm&)> shownAndChanged; // what the form shows; another field changed
+        const char* button;
+    } cases[] = {
+        {"CM_System", "1.3.6.1.2.1.1.5.0", "2", "12345", "Memo_SystemConfig",
+         "Get:Bad value type in field(System Name)! The agent answered INTEGER.Request:General Information.",
+         [](TSettingsForm& f) {
+             EXPECT_EQ("", text(f.Built.widget("ED_SystemName")));
+             EXPECT_EQ(kContact, text(f.Built.widget("ED_SystemContact")));
+             typeAndLeave(f.Built.widget("ED_SystemLocation"), "rack 9");
+         },
+         "BT_Set"},
+        {"CM_Bridge", "1.3.6.1.2.1.17.2.2.0", "4", "abc", "Memo_BridgeConfig",
+         "Get:Bad value type in field(Bridge Priority)! The agent answered OCTET STRING.Request:STP Parameters.",
+         [](TSettingsForm& f) {
+             EXPECT_EQ("", text(f.Built.widget("ED_BridgePriority")));
+             EXPECT_TRUE(check(f, "CK_STProtocol")->isChecked());
+             EXPECT_EQ("15", text(f.Built.widget("ED_ForwardDelay")));
+             typeAndLeave(f.Built.widget("ED_HelloTime"), "3");
+         },
+         "BT_STPParametersSet"},
+        {"CM_TCPIP", kAgent + ".3.2.1.3.2", "2", "16777215", "Memo_IPConfig",
+         "Get:Bad value type in field(Netmask)! The agent answered INTEGER.Request:IP Interface.",
+         [](TSettingsForm& f) {
+             plat::ListView* list = listOf(f, "IPInterface");
+             ASSERT_EQ(2, list->items().count());
+             EXPECT_EQ("2|192.0.2.10||192.0.2.1|slip", rowText(list, 1));
+             select(list, 1);
+             for (QLineEdit* octet : addressEdits(f, "PL_Netmask"))
+                 EXPECT_EQ("", octet->text().toStdString());
+             setAddress(f, "PL_Gateway", "192.0.2.254");
+         },
+         "BT_IPSet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oid);
+        ASSERT_EQ("ok", agent->control("set " + c.oid + " " + c.tag + " " + c.value));
+        fromMenu<TSettingsForm>(c.menu, [&](TSettingsForm& f) {
+            const std::string memo = memoText(f, c.memo);
+            EXPECT_NE(std::string::npos, memo.find(c.line)) << memo;
+            c.shownAndChanged(f);
+            const size_t before = setsUnder(*agent, "").size();
+            click(f, c.button);
+            settle(f);
+            const std::vector<std::string> sets = setsUnder(*agent, "");
+            ASSERT_LT(before, sets.size());
+            for (size_t i = before; i < sets.size(); ++i)
+                EXPECT_EQ(std::string::npos, sets[i].find(c.oid + "=")) << sets[i];
+        });
+        EXPECT_EQ(agentText(c.tag, c.value), snmpValue(c.oid));
+    }
+
+    // The same values served by plain snmpsimd from the data file: read alike.
+    delete form;
+    form = nullptr;
+    agent.reset();
+    std::string data = orvtest::fileText(orvtest::SimSwitch::dataFile(model));
+    for (const auto& c : cases) {
+        const size_t at = data.find("\n" + c.oid + "|");
+        ASSERT_NE(std::string::npos, at) << c.oid;
+        const size_t end = data.find('\n', at + 1);
+        data.replace(at + 1, end - at - 1, c.oid + "|" + c.tag + "|" + c.value);
+    }
+    snmpsimData.write("public.snmprec", data);
+    orvtest::SnmpSim sim(snmpsimData.path());
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return snmpValue(cases[0].oid) == cases[0].value; },
+                                                  std::chrono::seconds(20)));
+    ASSERT_TRUE(open());
+    for (const auto& c : cases) {
+        SCOPED_TRACE("snmpsimd " + c.oid);
+        fromMenu<TSettingsForm>(c.menu, [&](TSettingsForm& f) {
+            const std::string memo = memoText(f, c.memo);
+            EXPECT_NE(std::string::npos, memo.find(c.line)) << memo;
+            c.shownAndChanged(f);
+        });
+    }
+}
+
 } // namespace
 } // namespace vsm7421g::testing

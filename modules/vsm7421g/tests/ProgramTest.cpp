@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,38 @@ TEST_F(ProgramTest, FailedStartsEndWithTheirMessageAndStatusOne)
                                                  "device has been connected to the network."))
         << silent.err;
     unsetenv("ORV_QUIT_AFTER_START");
+}
+
+// The request id of a log line.
+long long requestIdOf(const std::string& line)
+{
+    const size_t at = line.find("\"reqid\":");
+    return at == std::string::npos ? -1 : std::atoll(line.c_str() + at + 8);
+}
+
+// Each start numbers its requests from a random value: an answer forged from the agent's address
+// cannot count on the first one.
+TEST_F(ProgramTest, EachStartNumbersItsRequestsFromARandomValue)
+{
+    setenv("ORV_QUIT_AFTER_START", "1", 1);
+    const std::string exe = install.exePathFor(orvtest::ModuleInstall::sysObjectIdOf("127.0.0.1", "public"));
+    ASSERT_FALSE(exe.empty());
+    std::vector<long long> first;
+    for (int start = 0; start < 2; ++start) {
+        const size_t logged = agent.log().size();
+        const auto run = orvtest::run({exe, "/I127.0.0.1", "/Rpublic", "/Wprivate"}, 60s);
+        EXPECT_EQ(0, run.exitCode) << run.err;
+        const std::vector<std::string> log = agent.log();
+        ASSERT_LT(logged, log.size());
+        first.push_back(requestIdOf(log[logged]));
+        // Then counted on.
+        if (logged + 1 < log.size())
+            EXPECT_NE(first.back(), requestIdOf(log[logged + 1]));
+    }
+    unsetenv("ORV_QUIT_AFTER_START");
+    EXPECT_NE(first[0], first[1]);
+    for (long long id : first)
+        EXPECT_GT(std::llabs(id), 2) << id;
 }
 
 } // namespace

@@ -212,9 +212,9 @@ TEST_F(VlanTest, ModeChangeRestartsTheSwitchAndTheMenusFollow)
 TEST_F(VlanTest, ARefusedModeChangeSaysSoAndWaitsForNothing)
 {
     ASSERT_TRUE(open());
-    ASSERT_EQ("ok", agent->control("error " + kVlanGroup + ".1.0 5"));
     TVLANModeForm f(nullptr, form);
     ASSERT_TRUE(idle(f.VlanMode));
+    ASSERT_EQ("ok", agent->control("error " + kVlanGroup + ".1.0 5"));
     f.CB_RestartVLANMode->setCurrentText("Port-Based");
     type(f.ED_ManagementVLANID, "3");
     plat::testing::ScriptedResponder r; // a wait box would be unexpected
@@ -380,7 +380,7 @@ TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
         EXPECT_EQ("Slot1P1", gvrp->items()[22]->caption());
         EXPECT_EQ("Slot1P2", gvrp->items()[23]->caption());
         EXPECT_EQ("24", text(f.Built, "ST_GVRPCount"));
-        qobject_cast<QComboBox*>(f.Built.widget("CB_Port"))->setCurrentText("Slot1P1");
+        itemWith(gvrp, "Slot1P1")->setSelected(true);
         type(f.Built.widget("ED_VLANID"), "7");
         qobject_cast<QComboBox*>(f.Built.widget("CB_IngressFiltering"))->setCurrentText("true");
         qobject_cast<QComboBox*>(f.Built.widget("CB_GVRPStatus"))->setCurrentText("enabled");
@@ -457,7 +457,7 @@ TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
     auto text = [](std::vector<std::pair<const char*, const char*>> values) {
         return [values](modules::TSettingsForm* f) {
             for (const auto& [name, value] : values)
-                qobject_cast<QLineEdit*>(f->Widget(name))->setText(value);
+                plat::testing::typeText(qobject_cast<QLineEdit*>(f->Widget(name)), value);
         };
     };
     TQ802VLANForm q(nullptr, form);
@@ -505,14 +505,80 @@ TEST_F(VlanTest, ListFormsWriteOnlyTheRowTheUserChose)
         auto* name = qobject_cast<QLineEdit*>(d.Built.widget("ED_VLANDomain"));
         CheckListFormCase(d.Built, nullptr, *agent,
                           {"MAC-Based Broadcast Domains", "Domains", "BT_Delete", nullptr, "5.115.97.108.101.115",
-                           [name](modules::TSettingsForm*) { name->setText("sales"); },
-                           [name](modules::TSettingsForm*) { name->clear(); }});
+                           [name](modules::TSettingsForm*) { plat::testing::typeText(name, "sales"); },
+                           [name](modules::TSettingsForm*) { plat::testing::typeText(name, ""); }});
     }
     // Last: VLAN 5 goes.
     q.Vlans->List()->clearSelection();
     CheckListFormCase(
         &q, *agent,
         {"802.1Q VLAN", "Vlans", "BT_Delete", nullptr, "5", text({{"ED_VLANID", "5"}}), text({{"ED_VLANID", ""}})});
+}
+
+// The GVRP page names its port in a box of its own, enabled while a line is chosen. Without a line
+// (none chosen yet, the box and the PVID filled while disabled, the line gone with a Refresh or
+// deselected) Set sends nothing and says so; with one it writes that port.
+TEST_F(VlanTest, GvrpWritesOnlyThePortOfTheChosenLine)
+{
+    ASSERT_TRUE(openInMode(4));
+    TQ802VLANForm q(nullptr, form);
+    ASSERT_TRUE(idle(q.Vlans));
+    EXPECT_TRUE(fromButton(*q.client(), "Port Setting...", "VLANPortForm", [&](QWidget& w) {
+        auto& f = dynamic_cast<TVLANPortForm&>(w);
+        qobject_cast<QTabWidget*>(f.Built.widget("PageControl"))->setCurrentIndex(2);
+        ASSERT_TRUE(idle(f.GVRPControl));
+        plat::ListView* list = f.GVRPControl->List();
+        auto* port = qobject_cast<QComboBox*>(f.Built.widget("CB_Port"));
+        auto* pvid = qobject_cast<QLineEdit*>(f.Built.widget("ED_VLANID"));
+        const std::string gvrp = kVlanGroup + ".7.4.4.1.";
+        const struct {
+            const char* what;
+            std::function<void()> before;
+        } cases[] = {
+            {"no line", [] {}},
+            {"box and PVID filled while disabled",
+             [&] {
+                 port->setCurrentText("Port2");
+                 pvid->setText("9");
+             }},
+            {"line gone with a Refresh",
+             [&] {
+                 itemWith(list, "Port3")->setSelected(true);
+                 ASSERT_TRUE(click(f.Built, "BT_GVRPRefresh"));
+                 ASSERT_TRUE(idle(f.GVRPControl));
+             }},
+            {"line deselected",
+             [&] {
+                 itemWith(list, "Port3")->setSelected(true);
+                 list->clearSelection();
+             }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.before();
+            const size_t sets = requestsWith(*agent, "set", gvrp).size();
+            ASSERT_TRUE(click(f.Built, "BT_GVRPSet"));
+            ASSERT_TRUE(idle(f.GVRPControl));
+            EXPECT_EQ(sets, requestsWith(*agent, "set", gvrp).size()) << requestsWith(*agent, "set", gvrp).back();
+            EXPECT_EQ(devlib::CVSNMP_NO_ROW_SELECTED, f.GVRPControl->LastResult().status);
+            const std::string memo = text(f.Built, "Memo_VLANPort");
+            EXPECT_NE(std::string::npos, memo.find("Set:No row is selected: nothing was written!.Request:GVRP Control"))
+                << memo;
+        }
+        // A line: its port only, the values of the line but the one changed.
+        itemWith(list, "Port3")->setSelected(true);
+        const std::string ingress = snmpValue(gvrp + "2.3"), status = snmpValue(gvrp + "3.3");
+        type(pvid, "7");
+        ASSERT_TRUE(click(f.Built, "BT_GVRPSet"));
+        ASSERT_TRUE(idle(f.GVRPControl));
+        const std::vector<std::string> sets = requestsWith(*agent, "set", gvrp);
+        ASSERT_FALSE(sets.empty());
+        for (const char* column : {".1.3\"", ".2.3\"", ".3.3\""})
+            EXPECT_NE(std::string::npos, sets.back().find(gvrp.substr(0, gvrp.size() - 1) + column)) << sets.back();
+        EXPECT_EQ("7", snmpValue(gvrp + "1.3"));
+        EXPECT_EQ(ingress, snmpValue(gvrp + "2.3"));
+        EXPECT_EQ(status, snmpValue(gvrp + "3.3"));
+    }));
 }
 
 // ------------------------------------------------------------------ port-based

@@ -335,7 +335,7 @@ TEST_F(FormsTest, GeneralOpenedTwiceGivesTwoWorkingWindows)
     delete second;
 }
 
-TEST_F(FormsTest, DeviceFormsShowTheValuesAndSendTheAddressRowsOnlyAfterARead)
+TEST_F(FormsTest, DeviceFormsShowTheValuesAndWriteOnlyAfterARead)
 {
     ASSERT_TRUE(open());
     ASSERT_EQ("ok", agent->control("set " + oid(".5.1.4.0") + " 2 4"));
@@ -344,33 +344,36 @@ TEST_F(FormsTest, DeviceFormsShowTheValuesAndSendTheAddressRowsOnlyAfterARead)
     EXPECT_EQ("1days, 00:00:00", text(info, "ST_SysUpTime"));
     delete info;
 
-    // A read that failed: the Set carries the seven rows with editors, no address.
+    // A read that failed: what the form shows is not the device's, and nothing is written until a
+    // read succeeds.
+    const std::string authentication = agentValue(".5.2.13.0");
     ASSERT_EQ("ok", agent->control("silent on"));
     TDeviceCtrlForm* failed = openForm(form, "DeviceControl1", DeviceCtrlForm);
     ASSERT_EQ("ok", agent->control("silent off"));
     widget<QCheckBox>(failed, "CK_IGMP")->setChecked(true);
     typeInto(widget<QLineEdit>(failed, "ED_Threshold"), "2000");
     click(failed, "Button2");
-    auto sets = agent->requests("set", oid(".5.2."));
-    ASSERT_EQ(1u, sets.size());
-    EXPECT_EQ(7u, varbinds(sets[0]));
-    EXPECT_EQ(std::string::npos, sets[0].find(oid(".5.2.2.0")));
-    EXPECT_EQ("3", agentValue(".5.2.7.0"));
-    EXPECT_EQ("2000", agentValue(".5.2.11.0"));
-    EXPECT_EQ("2", agentValue(".5.2.13.0")); // the cleared box of a form that never read
+    EXPECT_TRUE(agent->requests("set", oid(".5.2.")).empty());
+    EXPECT_EQ(0u,
+              modules::testing::FormStatusText(failed->Built).rfind("Set:The last read failed: nothing was written", 0))
+        << modules::testing::FormStatusText(failed->Built);
+    EXPECT_EQ(authentication, agentValue(".5.2.13.0"));
     delete failed;
 
     // After a read: all eleven, the address rows as read.
     TDeviceCtrlForm* ctrl = openForm(form, "DeviceControl1", DeviceCtrlForm);
-    EXPECT_FALSE(widget<QCheckBox>(ctrl, "CK_Authentication")->isChecked());
-    EXPECT_TRUE(widget<QCheckBox>(ctrl, "CK_IGMP")->isChecked());
+    EXPECT_EQ(authentication == "1", widget<QCheckBox>(ctrl, "CK_Authentication")->isChecked());
+    widget<QCheckBox>(ctrl, "CK_Authentication")->setChecked(false);
     widget<QCheckBox>(ctrl, "CK_STP")->setChecked(false);
+    typeInto(widget<QLineEdit>(ctrl, "ED_Threshold"), "2000");
     click(ctrl, "Button2");
-    sets = agent->requests("set", oid(".5.2."));
-    ASSERT_EQ(2u, sets.size());
-    EXPECT_EQ(11u, varbinds(sets[1]));
+    auto sets = agent->requests("set", oid(".5.2."));
+    ASSERT_EQ(1u, sets.size());
+    EXPECT_EQ(11u, varbinds(sets[0]));
     EXPECT_EQ("2", agentValue(".5.2.6.0"));
     EXPECT_EQ("255.255.255.0", agentValue(".5.2.3.0"));
+    EXPECT_EQ("2000", agentValue(".5.2.11.0"));
+    EXPECT_EQ("2", agentValue(".5.2.13.0"));
     widget<QCheckBox>(ctrl, "CK_Authentication")->setChecked(true);
     click(ctrl, "Button2");
     EXPECT_EQ("1", agentValue(".5.2.13.0"));

@@ -417,10 +417,10 @@ TEST_F(Dot1qTest, PortSettingsReadTheirPageAndWriteGarpStates)
     }));
 }
 
-// The 802.1Q list forms that write: the GMRP port list writes the selected line's port only; the
-// GVRP page, the multicast, VLAN and forwarding tables name their row in editors of their own and
-// keep writing without a line, but never with an empty or partial index (a Delete with the MAC
-// address cleared used to go to the VLAN-only instance).
+// The 802.1Q list forms that write: the GMRP and GVRP port lists write the selected line's port
+// only; the multicast, VLAN and forwarding tables name their row in editors of their own and keep
+// writing without a line, but never with an empty or partial index (a Delete with the MAC address
+// cleared used to go to the VLAN-only instance).
 TEST_F(Dot1qTest, ListFormsWriteOnlyTheRowTheUserChose)
 {
     using modules::testing::CheckListFormCase;
@@ -436,11 +436,10 @@ TEST_F(Dot1qTest, ListFormsWriteOnlyTheRowTheUserChose)
             CheckListFormCase(&f, agent, {"GMRP Control", "GMRP", "BT_Set", "Slot1 Port2", "2"});
             f.PageControl1->setCurrentIndex(2);
             ASSERT_TRUE(idle(f.GvrpPorts));
+            // The GVRP page writes the port of its line: its editors are disabled without one.
             CheckListFormCase(&f, agent,
-                              {"GVRP Control", "GVRP", "BT_Set", nullptr, "3", [](modules::TSettingsForm* form) {
-                                   choose(form->Widget("CB_Port"), "Slot1 Port3");
-                                   type(form->Widget("ED_VLANID"), "1");
-                               }});
+                              {"GVRP Control", "GVRP", "BT_Set", "Slot1 Port3", "3",
+                               [](modules::TSettingsForm* form) { type(form->Widget("ED_VLANID"), "1"); }});
             // The static multicast table names its entry in its own editors.
             f.PageControl1->setCurrentIndex(1);
             EXPECT_TRUE(modal(

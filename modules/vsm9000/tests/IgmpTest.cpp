@@ -1,5 +1,6 @@
 // The IGMP forms on the simulated chassis: the switch-wide settings, the control table's VLAN ID
-// by the VLAN mode, the query information and the current groups on the chassis grid.
+// by the VLAN mode and the row it writes, the query information and the current groups on the
+// chassis grid.
 #include "MonitorFixture.h"
 
 #include <devlib/controls/CvConstraint.h>
@@ -101,6 +102,18 @@ TEST_F(ChassisFormTest, IgmpControlTableFollowsTheVlanMode)
             EXPECT_EQ("400", snmpValue(kIgmp + ".4.1.3.2"));
             EXPECT_EQ("3", snmpValue(kIgmp + ".4.1.4.2"));
             EXPECT_EQ("5", snmpValue(kIgmp + ".4.1.2.2"));
+
+            // A line chosen and deselected again leaves its index in the edit, which the user did
+            // not give: Set writes nothing and says so.
+            list->setSelected(list->items().item(1));
+            plat::testing::typeText(f.Edit_Timer, "500");
+            list->clearSelection();
+            const size_t setsAfter = requests("set", kIgmp + ".4");
+            EXPECT_TRUE(press(f, "Set").empty());
+            ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }));
+            EXPECT_EQ(setsAfter, requests("set", kIgmp + ".4"));
+            EXPECT_EQ(devlib::CVSNMP_NO_ROW_SELECTED, control->LastResult().status);
+            EXPECT_EQ("400", snmpValue(kIgmp + ".4.1.3.2"));
         }));
         ASSERT_EQ("ok", agent.control("set " + kIgmp + ".4.1.4.2 2 2"));
         ASSERT_EQ("ok", agent.control("set " + kIgmp + ".4.1.3.2 2 260"));

@@ -284,7 +284,6 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
         std::function<Bytes(int32_t)> answer;
         const char* box;
     } cases[] = {
-        {"Counter64 value", [](int32_t id) { return oneValue(id, {0x46, 0x01, 0x05}); }, "unknown type!"},
         {"error-index too long",
          [](int32_t id) {
              return message(id, {0x02, 0x01, 0x00, 0x02, 0x7F, 0x00, 0x30, 0x00});
@@ -304,6 +303,25 @@ TEST_F(ProfileTest, CraftedAnswersShowTheDecoderBoxesAndEndTheRequest)
                   responder.messageTexts())
             << c.what;
         EXPECT_EQ(0u, SnmpPendingCount());
+    }
+
+    // A value of a type SNMPv1 does not have (a Counter64) is no value of its row, said once: every
+    // read of it fails, the first with its box.
+    for (int poll = 0; poll < 3; ++poll) {
+        plat::testing::ScriptedResponder responder;
+        if (poll == 0)
+            responder.answerMessage(plat::mrOk);
+        sockaddr_in from{};
+        const int32_t id = ask(from);
+        agent.sendTo(oneValue(id, {0x46, 0x01, 0x05}), from);
+        ASSERT_TRUE(plat::testing::processEventsUntil([&] { return control->Idle(); }, std::chrono::seconds(3)));
+        EXPECT_EQ(CVSNMP_BAD_VALUE_TYPE, control->LastResult().status);
+        EXPECT_EQ(poll == 0 ? std::vector<std::string>{"Bad value type in field(Description)! The agent answered "
+                                                       "Counter64"}
+                            : std::vector<std::string>{},
+                  responder.messageTexts());
+        EXPECT_EQ("", RowValue(g_description[0]));
+        EXPECT_TRUE(g_description[0].unknown);
     }
 
     // An unknown id, and the right id from another address, change nothing: the request times out.

@@ -308,10 +308,12 @@ TEST_F(VlanTest, AFailedStepEndsTheChangeAndSaysSo)
     openInMode(kDisable);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
-        ASSERT_EQ("ok", agent.control("error " + kEnterprise + c.refused + " 5"));
         const size_t logged = agent.log().size();
         EXPECT_TRUE(fromMenu("VLANConfiguration1", "VLAN_Setting", [&](QWidget& w) {
             auto& f = dynamic_cast<TVLAN_Setting&>(w);
+            // Refused once the form has read what it shows.
+            ASSERT_TRUE(idle(f.VlanMode));
+            ASSERT_EQ("ok", agent.control("error " + kEnterprise + c.refused + " 5"));
             f.Combo_RestartMode->setCurrentText("Port-base");
             plat::testing::ScriptedResponder r; // a wait box would be unexpected
             r.answerMessage(plat::mrOk, "Are you sure?");

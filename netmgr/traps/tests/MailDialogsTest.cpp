@@ -75,7 +75,8 @@ TEST_F(TrapMailDialogsTest, SmtpSettingsRequiredFieldsAndMailIni)
     };
     for (auto [edit, message] : required) {
         const QString kept = edit->text();
-        plat::testing::typeText(edit, edit == dialog.edtPassword ? "" : "  ");
+        // Blanks where the field takes them (the port takes digits only).
+        plat::testing::typeText(edit, edit == dialog.edtPassword || edit == dialog.SMTPPort ? "" : "  ");
         EXPECT_TRUE(dialog.BitBtn1->isEnabled());
         plat::testing::ScriptedResponder r;
         ExpectMessage(r);

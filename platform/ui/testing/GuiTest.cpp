@@ -197,7 +197,12 @@ plat::ListItem* itemWith(plat::ListView* list, const std::string& text)
 
 void typeText(QLineEdit* edit, const std::string& text)
 {
-    edit->setText(toQ(text));
+    // An edit as the user makes it: the text carries the modified mark while its change is seen.
+    edit->selectAll();
+    if (text.empty())
+        edit->del();
+    else
+        edit->insert(toQ(text));
 }
 
 void enter(QWidget* widget)

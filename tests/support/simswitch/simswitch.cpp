@@ -40,8 +40,8 @@
 // Control socket (one command per connection, answer "ok" or "error: ..."):
 //   silent on|off | error PREFIX STATUS | error off | reboot SECONDS | delay MS | set OID TAG VALUE
 //   | counter PREFIX RATE | awake ("ok" while the agent answers, "silent" while it does not)
-// Log: one JSON line per request PDU: time, type, community, varbinds (OID, type, value as text and
-// as hex digits).
+// Log: one JSON line per request PDU: time, request id, type, community, varbinds (OID, type, value
+// as text and as hex digits).
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/agent/net-snmp-agent-includes.h>
@@ -442,7 +442,8 @@ void logPdu(netsnmp_pdu* pdu)
                        : pdu->command == SNMP_MSG_GETBULK ? "getbulk"
                                                           : "other";
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::string line = "{\"time\":" + std::to_string(now) + ",\"type\":\"" + type + "\",\"community\":\"" +
+    std::string line = "{\"time\":" + std::to_string(now) + ",\"reqid\":" + std::to_string(pdu->reqid) +
+                       ",\"type\":\"" + type + "\",\"community\":\"" +
                        jsonEscape(std::string(reinterpret_cast<const char*>(pdu->community), pdu->community_len)) +
                        "\",\"varbinds\":[";
     bool first = true;

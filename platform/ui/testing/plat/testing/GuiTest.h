@@ -59,7 +59,7 @@ std::string shownText(QWidget* w);
 // (null when none).
 std::vector<std::string> itemTexts(plat::ListItem* item);
 plat::ListItem* itemWith(plat::ListView* list, const std::string& text);
-// Replaces the edit's text as typing would (change events fire).
+// Replaces the edit's text as typing would: change events fire and the edit is marked modified.
 void typeText(QLineEdit* edit, const std::string& text);
 // Focus arrives at / leaves the widget (enter and exit events fire).
 void enter(QWidget* widget);
