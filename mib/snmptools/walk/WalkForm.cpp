@@ -373,8 +373,10 @@ bool TWalk_Form::WalkOn(Walk& walk)
 
 void TWalk_Form::EndWithStatus(const Walk& walk, int status)
 {
-    if (!walkRunning_) {
+    if (!walkRunning_ || status == SNMP_CLASS_SHUTDOWN) {
+        // Stopped, or the program is ending: the request was given up, the agent did not fail.
         walkState_ = Stopped;
+        BT_Stop->setEnabled(false);
     } else if (status == SNMP_ERROR_NO_SUCH_NAME) {
         End(Finished);
     } else {

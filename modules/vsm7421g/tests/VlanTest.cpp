@@ -565,6 +565,7 @@ TEST_F(VlanTest, GvrpWritesOnlyThePortOfTheChosenLine)
             EXPECT_NE(std::string::npos, memo.find("Set:No row is selected: nothing was written!.Request:GVRP Control"))
                 << memo;
         }
+        picture(f, "GVRP-set-nothing-selected");
         // A line: its port only, the values of the line but the one changed.
         itemWith(list, "Port3")->setSelected(true);
         const std::string ingress = snmpValue(gvrp + "2.3"), status = snmpValue(gvrp + "3.3");

@@ -1,3 +1,4 @@
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/snmppp/Snmp.h>
 
@@ -757,9 +758,9 @@ void addSessionWait(Request* r, netsnmp_large_fd_set& fds, int& nfds, timeval& e
 }
 
 // Lets Net-SNMP read what arrived and handle due time-outs for the given requests. With `wait`,
-// blocks until something arrives or the next retry or time-out is due.
+// blocks until something arrives or the next retry or time-out is due, `maxWait` at most.
 // A known `readySocket` (>= 0, without `wait`) is read without a select.
-void pump(const std::vector<Request*>& list, bool wait, int readySocket = -1)
+void pump(const std::vector<Request*>& list, bool wait, int readySocket = -1, timeval maxWait = {0, 100000})
 {
     // Net-SNMP's large descriptor sets: every request has a socket of its own, and their numbers
     // may lie beyond what a plain fd_set holds.
@@ -780,7 +781,7 @@ void pump(const std::vector<Request*>& list, bool wait, int readySocket = -1)
             addSessionWait(r, fds, nfds, earliest, haveTimeout);
         }
         if (wait)
-            tv = haveTimeout ? earliest : timeval{0, 100000};
+            tv = haveTimeout && timercmp(&earliest, &maxWait, <) ? earliest : maxWait;
         n = nfds > 0 ? netsnmp_large_fd_set_select(nfds, &fds, nullptr, nullptr, &tv) : 0;
     }
     for (Request* r : list)
@@ -945,8 +946,15 @@ int Snmp::get_bulk(Pdu& pdu, const SnmpTarget& target, int nonRepeaters, int max
     Request& ref = *r;
     requests().emplace(r->token, std::move(r));
     int st = start(ref);
-    while (st == 0 && ref.stage != Stage::Done)
-        pump({&ref}, true);
+    // A program asked to end (a signal, the end of the desktop session) does not wait out the
+    // agent's retries: the wait looks for it a few times a second, whichever thread took the signal.
+    while (st == 0 && ref.stage != Stage::Done) {
+        if (plat::sessionEnding()) {
+            st = SNMP_CLASS_SHUTDOWN;
+            break;
+        }
+        pump({&ref}, true, -1, timeval{0, 200000});
+    }
     releaseSession(ref);
     auto node = requests().extract(ref.token);
     if (st)

@@ -112,7 +112,8 @@ public:
 
     // Synchronous get-bulk (a GetNext for an SNMPv1 target). Returns 0 with the answer in `pdu`
     // (a Report PDU is handed back as it came, of type sNMP_PDU_REPORT), the agent's error-status
-    // when it is not 0 (the answer is in `pdu` too), or the status of a failure or time-out.
+    // when it is not 0 (the answer is in `pdu` too), or the status of a failure or time-out;
+    // SNMP_CLASS_SHUTDOWN at once when the program is asked to end (plat::sessionEnding).
     int get_bulk(Pdu& pdu, const SnmpTarget& target, int nonRepeaters, int maxRepetitions);
 
     static std::string error_msg(int status) { return statusText(status); }

@@ -41,8 +41,8 @@ bool windowManagerRunning();
 // Lets events run until the shown window is where it stays: under a window manager once it has
 // its frame and has not moved for a moment (the manager places a window after the program showed
 // it, and the program may move it again then), elsewhere at once. False when it did not settle
-// within `limit`.
-bool waitForPlacement(QWidget& window, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// within `limit` (long enough for a window manager on a machine busy with other tests).
+bool waitForPlacement(QWidget& window, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // The caption a window system shows for the window: Qt adds " — " and the application's display
 // name, once a program has set one, after the window's own title.

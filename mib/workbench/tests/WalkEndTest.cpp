@@ -1,0 +1,92 @@
+// "Get Walk" waiting on an agent that has stopped answering when the program is asked to end
+// (Ctrl-C in its terminal): the walk gives up its request at once rather than after the agent's
+// time-out and retries, spends the wait asleep, and the program's windows go.
+#include "KelvrinGui.h"
+
+#include <mib/appwindows/testing/Installation.h>
+#include <mib/snmptools/walk/WalkForm.h>
+#include <plat/Controls.h>
+#include <plat/Session.h>
+#include <plat/testing/GuiTest.h>
+
+#include <QApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kelvrin;
+using namespace snmpwalk;
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(WalkEnd, SignalDuringTheWaitForASilentAgentEndsTheWalkAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    plat::testing::ensureApplication();
+    appwindows::testing::Installation inst;
+    orvtest::Snmpd agent(kelvrintest::AgentWithUsers());
+    appwindows::testing::StoreSnmpSettings({"1", "public", "", "", "", ""});
+    {
+        TMainForm compiler;
+        compiler.RunRequest(appwindows::testing::Installation::mib("SNMPv2-MIB"), "-c");
+    }
+    plat::handleSessionEnd();
+
+    QPointer<TMainForm> main = new TMainForm;
+    main->CB_IP->setEditText("127.0.0.1");
+    mibtree::TMDIChild* tree = kelvrintest::OpenTreeAt(*main, "SNMPv2-MIB", "system");
+    ASSERT_TRUE(tree);
+    agent.pause();
+    const auto before = QApplication::topLevelWidgets();
+    main->GetWalkCommand(tree);
+    QPointer<TWalk_Form> walk;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<TWalk_Form*>(w); found && !before.contains(w))
+            walk = found;
+    ASSERT_TRUE(walk);
+
+    // The walk's first request waits for the silent agent (3 s a try, one retry); the signal
+    // comes from another thread while the program is blocked in that wait.
+    std::atomic<Clock::rep> signalled{0};
+    std::atomic<double> cpuAtSignal{0};
+    std::thread terminal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        cpuAtSignal = CpuSeconds();
+        signalled = Clock::now().time_since_epoch().count();
+        ::kill(::getpid(), SIGINT);
+    });
+    const bool ended = kelvrintest::PumpUntil([&] { return signalled && (!walk || walk->walked()); }, 10000);
+    const auto endedAt = Clock::now();
+    const double cpu = CpuSeconds() - cpuAtSignal;
+    terminal.join();
+    agent.resume();
+    ASSERT_TRUE(ended);
+    const auto waited = endedAt - Clock::time_point(Clock::duration(signalled.load()));
+    EXPECT_LT(waited, std::chrono::seconds(1));
+    EXPECT_LT(cpu, 0.5);
+    if (walk) {
+        EXPECT_EQ(TWalk_Form::Stopped, walk->walkState());
+        EXPECT_EQ(std::string::npos, walk->StatusBar1->panel(3)->text().find("timed out"));
+    }
+    // The windows close as the program ends.
+    EXPECT_TRUE(kelvrintest::PumpUntil([&] { return (!walk || !walk->isVisible()) && (!main || !main->isVisible()); },
+                                       5000));
+    delete main.data();
+}
+
+} // namespace
