@@ -914,7 +914,7 @@ TEST_F(DefaultAgentTest, DialogBroadcastTakesNoValueFromAnotherAnswer)
         EXPECT_EQ(1, std::count(memo.begin(), memo.end(), kRefused)) << ::testing::PrintToString(memo);
         EXPECT_EQ(1, foundLines(13));
         EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/discover_default_agents.png"));
-        plat::testing::grabToPng(d, "/tmp/orv-png-i85/discover-long-descriptions.png");
+        EXPECT_TRUE(plat::testing::grabToPng(d, plat::testing::outputDir() + "/netmgr-discover-long-descriptions.png"));
         r_.answerMessage(plat::mrYes, "Insert Device to TreeView ?");
         clickButton(d, "Save");
     });

@@ -751,14 +751,14 @@ TEST(NetmgrEditing, DeviceBasicInformationShowsLongValuesInTheRoomOfItsWindow)
     const int room = report->viewport()->width();
     EXPECT_EQ(room, list->columnWidth(0) + list->columnWidth(1)) << "the values take the room left";
     EXPECT_GE(list->columnWidth(0), static_cast<QAbstractItemView*>(report)->sizeHintForColumn(0));
-    plat::testing::grabToPng(*info, "/tmp/orv-png-i85/device-basic-information.png");
+    EXPECT_TRUE(plat::testing::grabToPng(*info, plat::testing::outputDir() + "/netmgr-device-basic-information.png"));
 
     // Wider window, wider values.
     const int before = list->columnWidth(1);
     info->resize(info->width() + 300, info->height() + 60);
     plat::testing::processEvents(20);
     EXPECT_EQ(before + 300, list->columnWidth(1));
-    plat::testing::grabToPng(*info, "/tmp/orv-png-i85/device-basic-information-wider.png");
+    EXPECT_TRUE(plat::testing::grabToPng(*info, plat::testing::outputDir() + "/netmgr-device-basic-information-wider.png"));
 
     // A cut value shows whole in its tip, one that fits shows none.
     const auto tipOf = [&](int row) {
