@@ -758,7 +758,8 @@ TEST(NetmgrEditing, DeviceBasicInformationShowsLongValuesInTheRoomOfItsWindow)
     info->resize(info->width() + 300, info->height() + 60);
     plat::testing::processEvents(20);
     EXPECT_EQ(before + 300, list->columnWidth(1));
-    EXPECT_TRUE(plat::testing::grabToPng(*info, plat::testing::outputDir() + "/netmgr-device-basic-information-wider.png"));
+    EXPECT_TRUE(
+        plat::testing::grabToPng(*info, plat::testing::outputDir() + "/netmgr-device-basic-information-wider.png"));
 
     // A cut value shows whole in its tip, one that fits shows none.
     const auto tipOf = [&](int row) {
