@@ -252,8 +252,8 @@ void StartFirstRead(WorkingProgram& run, const Installation& inst, const std::st
     run.beforeNextStart = [&run] { run.agent->control("delay 0"); };
 }
 
-// vsm9000: its LED panel read a Counter64, which the device library does not take: the box
-// "unknown type!" is open and waits for the user.
+// vsm9000: its LED panel reads an object that answers a Counter64 (which once opened a box
+// "unknown type!" at every poll; the value is now kept for its cell to refuse).
 void StartWithBoxOpen(WorkingProgram& run, const Installation& inst)
 {
     run.agent = std::make_unique<orvtest::SimSwitch>("vsm9000");
@@ -268,7 +268,7 @@ void StartWithBoxOpen(WorkingProgram& run, const Installation& inst)
                           60s))
         throw std::runtime_error("the LEDs were not read: " + orvtest::fileText(run.log));
     std::this_thread::sleep_for(1s);
-    run.working = "box open";
+    run.working = "Counter64";
     run.beforeNextStart = [&run] { run.agent->control("set " + kChassisLeds + " 4x 22222222222222A0"); };
 }
 
