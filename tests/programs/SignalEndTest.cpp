@@ -254,7 +254,7 @@ void StartFirstRead(WorkingProgram& run, const Installation& inst, const std::st
 
 // vsm9000: its LED panel reads an object that answers a Counter64 (which once opened a box
 // "unknown type!" at every poll; the value is now kept for its cell to refuse).
-void StartWithBoxOpen(WorkingProgram& run, const Installation& inst)
+void StartReadingCounter64(WorkingProgram& run, const Installation& inst)
 {
     run.agent = std::make_unique<orvtest::SimSwitch>("vsm9000");
     if (run.agent->control("set " + kChassisLeds + " 70 5") != "ok")
@@ -343,7 +343,7 @@ WorkingProgram StartWorking(const std::string& program, const Installation& inst
     else if (program == "Maskell")
         StartSplash(run, inst);
     else if (program == "vsm9000")
-        StartWithBoxOpen(run, inst);
+        StartReadingCounter64(run, inst);
     else
         StartFirstRead(run, inst, program);
     return run;
