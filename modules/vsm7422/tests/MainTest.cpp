@@ -12,12 +12,16 @@
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
+#include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
 
 #include <QAction>
 #include <QRegularExpression>
+
+#include <cstdlib>
+#include <functional>
 
 namespace vsm7422::testing {
 namespace {
@@ -339,5 +343,54 @@ TEST_F(CloseTest, ClosingClosesEveryBrantelWindow)
     EXPECT_NE(std::string::npos, orvtest::fileText(out.file("second.log")).find("CLOSED"));
 }
 
+// Under a window manager (openbox on an X server of the test's own), the port windows (port
+// information, port control, port security, ingress and egress bandwidth) open from the menus
+// inside the screen, the main window where it starts: run in a child by
+// PortWindows.UnderAWindowManager.
+using PortWindowsTest = SwitchTest;
+
+TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
+{
+    if (!std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+        GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
+    ASSERT_TRUE(plat::testing::waitForWindowManager());
+    ASSERT_TRUE(open());
+    plat::testing::waitForPlacement(*form);
+    // Each menu item, and the window it opened (the form's global, null again once it closed).
+    const std::pair<const char*, std::function<plat::Form*()>> windows[] = {
+        {"PortInformation1", [] { return static_cast<plat::Form*>(PortInfoForm); }},
+        {"PortControl1", [] { return static_cast<plat::Form*>(PortFlowCtrlForm); }},
+        {"PortLockManagement1", [] { return static_cast<plat::Form*>(PortLockForm); }},
+        {"IngrPortBwControl1", [] { return static_cast<plat::Form*>(BWIngrPortForm); }},
+        {"EgressPortBwControl1", [] { return static_cast<plat::Form*>(BWEgressPortForm); }},
+    };
+    for (const auto& [item, opened] : windows) {
+        SCOPED_TRACE(item);
+        const std::function<plat::Form*()>& window = opened;
+        form->Menu(item)->trigger();
+        plat::Form* w = window();
+        ASSERT_NE(nullptr, w);
+        EXPECT_TRUE(plat::testing::waitForPlacement(*w));
+        EXPECT_EQ("", plat::testing::screenFault(*w));
+        w->closeForm();
+        ASSERT_TRUE(processEventsUntil([&] { return window() == nullptr; }));
+    }
+    EXPECT_EQ("", plat::testing::screenFault(*form));
+}
+
 } // namespace
+
+TEST(PortWindows, UnderAWindowManager)
+{
+    if (std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    const auto child =
+        orvtest::runOnDesktop(380, plat::testing::outputDir() + "/vsm7422-windows-xvfb.log", plat::programPath(),
+                              "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager", {"ORV_WINDOW_MANAGER_CHILD=1"});
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+}
+
 } // namespace vsm7422::testing

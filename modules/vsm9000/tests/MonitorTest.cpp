@@ -8,7 +8,9 @@
 #include <modules/vsm9000/Main.h>
 #include <modules/vsm9000/Portstatistics.h>
 #include <plat/Controls.h>
+#include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/TextFit.h>
 
 #include <QAbstractAxis>
 #include <QChart>
@@ -19,6 +21,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vsm9000::testing {
 namespace {
@@ -226,5 +229,46 @@ TEST_F(ChassisFormTest, TimedOutPollsAreReportedByTheErrorFormOnly)
     }
 }
 
+// Under a window manager (openbox on an X server of the test's own), Port Information and the
+// three statistics windows of a selected port open from the menus inside the screen, the main
+// window where it starts: run in a child by PortWindows.UnderAWindowManager.
+using PortWindowsTest = ChassisFormTest;
+
+TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
+{
+    if (!std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+        GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
+    ASSERT_TRUE(plat::testing::waitForWindowManager());
+    addModule(3, 1, 16);
+    ASSERT_NO_FATAL_FAILURE(open());
+    plat::testing::waitForPlacement(*main);
+    selectPort(2, 6);
+    for (auto [item, name] : {std::pair{"Port_Info", "PortConfigForm"},
+                              {"PortTraffics1", "PortTrafficForm"},
+                              {"PortErrors1", "PortErrorForm"},
+                              {"PortAnalysis1", "PortPacketForm"}}) {
+        SCOPED_TRACE(item);
+        EXPECT_TRUE(fromMenu(item, name, [](QWidget& w) {
+            EXPECT_TRUE(plat::testing::waitForPlacement(w));
+            EXPECT_EQ("", plat::testing::screenFault(w));
+        }));
+    }
+    EXPECT_EQ("", plat::testing::screenFault(*main));
+}
+
 } // namespace
+
+TEST(PortWindows, UnderAWindowManager)
+{
+    if (std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    const auto child =
+        orvtest::runOnDesktop(370, plat::testing::outputDir() + "/vsm9000-windows-xvfb.log", plat::programPath(),
+                              "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager", {"ORV_WINDOW_MANAGER_CHILD=1"});
+    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+}
+
 } // namespace vsm9000::testing
