@@ -4,6 +4,7 @@
 
 #include <devlib/controls/CvSnmpOIDsLedsControl.h>
 #include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/common/tests/DesktopRun.h>
 #include <modules/vsm7422/Vsm7422Forms.h>
 #include <modules/vsm7422/Vsm7422MainForm.h>
 #include <modules/vsm7422/Vsm7422PanelFormUnit.h>
@@ -12,7 +13,6 @@
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/MessageWindow.h>
-#include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QRegularExpression>
 
-#include <cstdlib>
 #include <functional>
 
 namespace vsm7422::testing {
@@ -351,7 +350,7 @@ using PortWindowsTest = SwitchTest;
 
 TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
 {
-    if (!std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+    if (!modules::testing::OnDesktopChild())
         GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     ASSERT_TRUE(open());
@@ -382,15 +381,7 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    if (std::getenv("ORV_WINDOW_MANAGER_CHILD"))
-        GTEST_SKIP() << "this is the run on the X server";
-    if (!orvtest::XServer::available(true))
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child =
-        orvtest::runOnDesktop(380, plat::testing::outputDir() + "/vsm7422-windows-xvfb.log", plat::programPath(),
-                              "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager", {"ORV_WINDOW_MANAGER_CHILD=1"});
-    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
-    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+    modules::testing::ExpectPassesOnDesktop(380, "vsm7422", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
 }
 
 } // namespace vsm7422::testing

@@ -5,10 +5,10 @@
 
 #include <devlib/controls/CvSnmpOIDsChartControl.h>
 #include <devlib/profile/CvSnmpDevicePanelStacker.h>
+#include <modules/common/tests/DesktopRun.h>
 #include <modules/vsm9000/Main.h>
 #include <modules/vsm9000/Portstatistics.h>
 #include <plat/Controls.h>
-#include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/TextFit.h>
 
@@ -21,7 +21,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace vsm9000::testing {
 namespace {
@@ -236,7 +235,7 @@ using PortWindowsTest = ChassisFormTest;
 
 TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
 {
-    if (!std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+    if (!modules::testing::OnDesktopChild())
         GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     addModule(3, 1, 16);
@@ -260,15 +259,7 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    if (std::getenv("ORV_WINDOW_MANAGER_CHILD"))
-        GTEST_SKIP() << "this is the run on the X server";
-    if (!orvtest::XServer::available(true))
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child =
-        orvtest::runOnDesktop(370, plat::testing::outputDir() + "/vsm9000-windows-xvfb.log", plat::programPath(),
-                              "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager", {"ORV_WINDOW_MANAGER_CHILD=1"});
-    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
-    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+    modules::testing::ExpectPassesOnDesktop(370, "vsm9000", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
 }
 
 } // namespace vsm9000::testing

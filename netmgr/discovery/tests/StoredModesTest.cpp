@@ -71,9 +71,8 @@ StoredRows ReadRows(const netmgrtest::Installation& inst)
 
 // Net-SNMP agents as shipped, with the communities of the tests, each configured further by
 // `configure`, on hosts `first` to `last`, once each answers.
-std::vector<std::unique_ptr<orvtest::Snmpd>> StartAgents(
-    const ProbeNetwork& network, int first, int last,
-    const std::function<void(int, orvtest::SnmpdConfig&)>& configure = [](int, orvtest::SnmpdConfig&) {})
+std::vector<std::unique_ptr<orvtest::Snmpd>> StartAgents(const ProbeNetwork& network, int first, int last,
+                                                         void (*configure)(int, orvtest::SnmpdConfig&))
 {
     std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
     for (int n = first; n <= last; ++n) {
@@ -134,15 +133,16 @@ void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::Tm
 
 } // namespace
 
-class StoredModesTest : public ::testing::Test {
+// Agents on the probe network for the whole suite: hosts .11 to Suite::kLast, answering echoes
+// as Suite::kEcho says, each agent configured by Suite::Configure. Each test has an installation
+// of its own with the tests' companies and communities.
+template <class Suite>
+class AgentsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        network_ = new ProbeNetwork(13);
-        agents_ = StartAgents(*network_, 11, 13, [](int n, orvtest::SnmpdConfig& cfg) {
-            if (n == 13)
-                cfg.extraLines = {"sysServices 72"};
-        });
+        network_ = new ProbeNetwork(Suite::kLast, false, Suite::kEcho);
+        agents_ = StartAgents(*network_, 11, Suite::kLast, Suite::Configure);
     }
     static void TearDownTestSuite()
     {
@@ -164,6 +164,24 @@ protected:
         int next = 0;
         netmgr::RebuildMaps(inst_.db, none, next);
     }
+
+    static inline ProbeNetwork* network_ = nullptr;
+    static inline std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
+    netmgrtest::Installation inst_;
+    plat::testing::ScriptedResponder r_;
+};
+
+class StoredModesTest : public AgentsTest<StoredModesTest> {
+public:
+    static constexpr int kLast = 13;
+    static constexpr bool kEcho = true;
+    static void Configure(int n, orvtest::SnmpdConfig& cfg)
+    {
+        if (n == 13)
+            cfg.extraLines = {"sysServices 72"};
+    }
+
+protected:
     // What a first run stores, the rows every mode must end in (made once, in an installation of
     // its own).
     static const StoredRows& FirstRunRows()
@@ -191,15 +209,8 @@ protected:
         }
     }
 
-    static ProbeNetwork* network_;
-    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
-    netmgrtest::Installation inst_;
-    plat::testing::ScriptedResponder r_;
     std::unique_ptr<netmgr::TmainForm> form_;
 };
-
-ProbeNetwork* StoredModesTest::network_ = nullptr;
-std::vector<std::unique_ptr<orvtest::Snmpd>> StoredModesTest::agents_;
 
 // The rows the other modes are held to: each agent an SNMP device, those as shipped with
 // sysServices 0, with the description and communities it was found with.
@@ -358,40 +369,18 @@ TEST_F(StoredModesTest, DialogSavedDeviceReadsBackAfterARestart)
 // Agents that answer the special search's objects and not the system group (their community sees
 // the address table and the interfaces' names alone): the first run finds them by the special
 // search only, and stores each as an SNMP device with its system row.
-class SpecialSearchAloneTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class SpecialSearchAloneTest : public AgentsTest<SpecialSearchAloneTest> {
+public:
+    static constexpr int kLast = 12;
+    static constexpr bool kEcho = true;
+    static void Configure(int, orvtest::SnmpdConfig& cfg)
     {
-        network_ = new ProbeNetwork(12);
-        agents_ = StartAgents(*network_, 11, 12, [](int, orvtest::SnmpdConfig& cfg) {
-            cfg.roCommunity.clear();
-            cfg.rwCommunity.clear();
-            cfg.extraLines = {"view special included .1.3.6.1.2.1.4.20", "view special included .1.3.6.1.2.1.2.2.1.2",
-                              "rocommunity kestro default -V special"};
-        });
+        cfg.roCommunity.clear();
+        cfg.rwCommunity.clear();
+        cfg.extraLines = {"view special included .1.3.6.1.2.1.4.20", "view special included .1.3.6.1.2.1.2.2.1.2",
+                          "rocommunity kestro default -V special"};
     }
-    static void TearDownTestSuite()
-    {
-        agents_.clear();
-        delete network_;
-        network_ = nullptr;
-    }
-    void SetUp() override
-    {
-        ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
-        WriteFiles(inst_);
-    }
-
-    static ProbeNetwork* network_;
-    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
-    netmgrtest::Installation inst_;
-    plat::testing::ScriptedResponder r_;
 };
-
-ProbeNetwork* SpecialSearchAloneTest::network_ = nullptr;
-std::vector<std::unique_ptr<orvtest::Snmpd>> SpecialSearchAloneTest::agents_;
 
 TEST_F(SpecialSearchAloneTest, FirstRunStoresEachWithItsSystemRow)
 {
@@ -418,30 +407,18 @@ TEST_F(SpecialSearchAloneTest, FirstRunStoresEachWithItsSystemRow)
 // Thirty agents on hosts that leave echoes unanswered answer one broadcast GetNext at once: every
 // run lists all thirty, also when the dialog's window is busy until after the request's time-out
 // while their answers wait.
-class CrowdedBroadcastTest : public ::testing::Test {
-protected:
+class CrowdedBroadcastTest : public AgentsTest<CrowdedBroadcastTest> {
+public:
     static constexpr int kFirst = 11;
     static constexpr int kLast = 40;
-    static void SetUpTestSuite()
-    {
-        network_ = new ProbeNetwork(kLast, false, false);
-        agents_ = StartAgents(*network_, kFirst, kLast);
-    }
-    static void TearDownTestSuite()
-    {
-        agents_.clear();
-        delete network_;
-        network_ = nullptr;
-    }
+    static constexpr bool kEcho = false;
+    static void Configure(int, orvtest::SnmpdConfig&) {}
+
+protected:
     void SetUp() override
     {
-        ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
-        std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
-        netmgr::CCompanyInfo none;
-        int next = 0;
-        netmgr::RebuildMaps(inst_.db, none, next);
+        AgentsTest::SetUp();
+        SeedDomains();
     }
     static std::set<std::string> AllAgents()
     {
@@ -457,15 +434,7 @@ protected:
             out.insert(address);
         return out;
     }
-
-    static ProbeNetwork* network_;
-    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
-    netmgrtest::Installation inst_;
-    plat::testing::ScriptedResponder r_;
 };
-
-ProbeNetwork* CrowdedBroadcastTest::network_ = nullptr;
-std::vector<std::unique_ptr<orvtest::Snmpd>> CrowdedBroadcastTest::agents_;
 
 TEST_F(CrowdedBroadcastTest, EveryAgentIsListedTenRunsInARow)
 {

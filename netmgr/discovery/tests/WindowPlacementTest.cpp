@@ -92,20 +92,8 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
     netmgrtest::Installation inst;
     // A trap module, without which the trap editor has nothing to show and does not open.
     plat::makeDirs(inst.root.file("conf/traps"));
-    inst.root.write("conf/traps/port.trf", "TRAP_MODULE PortTraps {\r\n"
-                                           "OBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
-                                           "\tINSTANCE 5 {\r\n"
-                                           "\t\tOBJECT { ifIndex , INTEGER, <PortNo>\r\n"
-                                           "\t\t\tSYNTAX {\r\n"
-                                           "\t\t\t\tfirst, 1,\r\n"
-                                           "\t\t\t}\r\n"
-                                           "\t\t}\r\n"
-                                           "\t\tDESCRIPTION {\r\n"
-                                           "\t\t\t A port changed .\r\n"
-                                           "\t\t}\r\n"
-                                           "\t}\r\n"
-                                           "}\r\n"
-                                           "ENDOF_MODULE\r\n");
+    inst.root.write("conf/traps/port.trf", "TRAP_MODULE PortTraps {\r\nOBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
+                                           "\tINSTANCE 5 {\r\n\t}\r\n}\r\nENDOF_MODULE\r\n");
     netmgrtest::RebuildDomains(inst.db);
     netmgrtest::AddDomain(inst.db, 6, "192.168.77.0", 2);
     netmgrtest::AddDevice(inst.db, 1, "core", "192.168.77.11", 1, 6);
