@@ -180,6 +180,9 @@ public:
     void SnmpSweep();
     void OnVadraAnswer(const CvVadraError& result, VadraEntry* table);
     void OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
+    // At a sweep's end: the found agents' records still held are written (first run, empty tree)
+    // or placed in the tree, as the sweep's own answers are.
+    void HandOnFound();
     void ProbeIcmpResults();
     void OnProbeAnswer(const devlib::CvSnmpError& result, devlib::OidDescriptor* table);
     std::string FindProbeTarget(uint32_t requestId) const;

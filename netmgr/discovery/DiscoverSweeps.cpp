@@ -425,6 +425,7 @@ void TF_DiscoverEngine::SnmpSweep()
         return sweepSnmp_->SendRequest(sweepTable_, "", "", "", devlib::SNMP_PDU_GETNEXT, callback, -1);
     };
     if (send(kLimitedBroadcast) < 0) {
+        HandOnFound();
         SweepState = kSweepNotSent;
         SweepRunning = false;
         return;
@@ -445,8 +446,26 @@ void TF_DiscoverEngine::SnmpSweep()
         PumpWhile([this] { return SweepState == kSweepDirected; });
         SweepState = kSweepDirected;
     }
+    HandOnFound();
     SweepState = kSweepDone;
     SweepRunning = false;
+}
+
+void TF_DiscoverEngine::HandOnFound()
+{
+    // Records that no answer of the sweep's own handed on: the special search's devices and the
+    // echo sweep's probe answers when no agent answered the sweep, an answer after the last
+    // time-out. Each is an agent that answered and goes where the sweep's answers go.
+    if (!FoundDevices || std::none_of(FoundDevices->begin(), FoundDevices->end(),
+                                      [](const DataList& r) { return r.Kind == FoundBySnmp; }))
+        return;
+    plat::TreeView* tree = Tree();
+    if (!tree || tree->items().count() == 0) {
+        SNMP_InsertClick();
+        return;
+    }
+    InsertAnswersIntoTree();
+    FoundDevices.reset();
 }
 
 bool TF_DiscoverEngine::AnswerAddress(const devlib::CvSnmpError& result, const std::string& claimed,

@@ -5,6 +5,7 @@
 
 #include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <modules/common/tests/DesktopRun.h>
 #include <modules/vsm7421g/Main.h>
 #include <modules/vsm7421g/Panel.h>
 #include <modules/vsm7421g/Portconfig.h>
@@ -13,7 +14,6 @@
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
-#include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
@@ -25,7 +25,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -311,7 +310,7 @@ TEST_F(PortControlTest, PortLockFollowsTheSwitchWideLock)
 // PortWindows.UnderAWindowManager.
 TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
 {
-    if (!std::getenv("ORV_WINDOW_MANAGER_CHILD"))
+    if (!modules::testing::OnDesktopChild())
         GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     ASSERT_TRUE(open());
@@ -335,16 +334,8 @@ TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    if (std::getenv("ORV_WINDOW_MANAGER_CHILD"))
-        GTEST_SKIP() << "this is the run on the X server";
-    if (!orvtest::XServer::available(true))
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child = orvtest::runOnDesktop(360, plat::testing::outputDir() + "/vsm7421g-windows-xvfb.log",
-                                             plat::programPath(),
-                                             "PortFormsTest.WindowsOpenInsideTheScreenUnderAWindowManager",
-                                             {"ORV_WINDOW_MANAGER_CHILD=1"});
-    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
-    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+    modules::testing::ExpectPassesOnDesktop(360, "vsm7421g",
+                                            "PortFormsTest.WindowsOpenInsideTheScreenUnderAWindowManager");
 }
 
 } // namespace vsm7421g::testing

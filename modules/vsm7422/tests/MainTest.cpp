@@ -4,6 +4,7 @@
 
 #include <devlib/controls/CvSnmpOIDsLedsControl.h>
 #include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <modules/common/tests/DesktopRun.h>
 #include <modules/vsm7422/Vsm7422Forms.h>
 #include <modules/vsm7422/Vsm7422MainForm.h>
 #include <modules/vsm7422/Vsm7422PanelFormUnit.h>
@@ -18,6 +19,8 @@
 
 #include <QAction>
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace vsm7422::testing {
 namespace {
@@ -339,5 +342,46 @@ TEST_F(CloseTest, ClosingClosesEveryBrantelWindow)
     EXPECT_NE(std::string::npos, orvtest::fileText(out.file("second.log")).find("CLOSED"));
 }
 
+// Under a window manager (openbox on an X server of the test's own), the port windows (port
+// information, port control, port security, ingress and egress bandwidth) open from the menus
+// inside the screen, the main window where it starts: run in a child by
+// PortWindows.UnderAWindowManager.
+using PortWindowsTest = SwitchTest;
+
+TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
+{
+    if (!modules::testing::OnDesktopChild())
+        GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
+    ASSERT_TRUE(plat::testing::waitForWindowManager());
+    ASSERT_TRUE(open());
+    plat::testing::waitForPlacement(*form);
+    // Each menu item, and the window it opened (the form's global, null again once it closed).
+    const std::pair<const char*, std::function<plat::Form*()>> windows[] = {
+        {"PortInformation1", [] { return static_cast<plat::Form*>(PortInfoForm); }},
+        {"PortControl1", [] { return static_cast<plat::Form*>(PortFlowCtrlForm); }},
+        {"PortLockManagement1", [] { return static_cast<plat::Form*>(PortLockForm); }},
+        {"IngrPortBwControl1", [] { return static_cast<plat::Form*>(BWIngrPortForm); }},
+        {"EgressPortBwControl1", [] { return static_cast<plat::Form*>(BWEgressPortForm); }},
+    };
+    for (const auto& [item, opened] : windows) {
+        SCOPED_TRACE(item);
+        const std::function<plat::Form*()>& window = opened;
+        form->Menu(item)->trigger();
+        plat::Form* w = window();
+        ASSERT_NE(nullptr, w);
+        EXPECT_TRUE(plat::testing::waitForPlacement(*w));
+        EXPECT_EQ("", plat::testing::screenFault(*w));
+        w->closeForm();
+        ASSERT_TRUE(processEventsUntil([&] { return window() == nullptr; }));
+    }
+    EXPECT_EQ("", plat::testing::screenFault(*form));
+}
+
 } // namespace
+
+TEST(PortWindows, UnderAWindowManager)
+{
+    modules::testing::ExpectPassesOnDesktop(380, "vsm7422", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
+}
+
 } // namespace vsm7422::testing

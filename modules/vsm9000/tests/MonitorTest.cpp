@@ -5,10 +5,12 @@
 
 #include <devlib/controls/CvSnmpOIDsChartControl.h>
 #include <devlib/profile/CvSnmpDevicePanelStacker.h>
+#include <modules/common/tests/DesktopRun.h>
 #include <modules/vsm9000/Main.h>
 #include <modules/vsm9000/Portstatistics.h>
 #include <plat/Controls.h>
 #include <plat/testing/GuiTest.h>
+#include <plat/testing/TextFit.h>
 
 #include <QAbstractAxis>
 #include <QChart>
@@ -226,5 +228,38 @@ TEST_F(ChassisFormTest, TimedOutPollsAreReportedByTheErrorFormOnly)
     }
 }
 
+// Under a window manager (openbox on an X server of the test's own), Port Information and the
+// three statistics windows of a selected port open from the menus inside the screen, the main
+// window where it starts: run in a child by PortWindows.UnderAWindowManager.
+using PortWindowsTest = ChassisFormTest;
+
+TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
+{
+    if (!modules::testing::OnDesktopChild())
+        GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
+    ASSERT_TRUE(plat::testing::waitForWindowManager());
+    addModule(3, 1, 16);
+    ASSERT_NO_FATAL_FAILURE(open());
+    plat::testing::waitForPlacement(*main);
+    selectPort(2, 6);
+    for (auto [item, name] : {std::pair{"Port_Info", "PortConfigForm"},
+                              {"PortTraffics1", "PortTrafficForm"},
+                              {"PortErrors1", "PortErrorForm"},
+                              {"PortAnalysis1", "PortPacketForm"}}) {
+        SCOPED_TRACE(item);
+        EXPECT_TRUE(fromMenu(item, name, [](QWidget& w) {
+            EXPECT_TRUE(plat::testing::waitForPlacement(w));
+            EXPECT_EQ("", plat::testing::screenFault(w));
+        }));
+    }
+    EXPECT_EQ("", plat::testing::screenFault(*main));
+}
+
 } // namespace
+
+TEST(PortWindows, UnderAWindowManager)
+{
+    modules::testing::ExpectPassesOnDesktop(370, "vsm9000", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
+}
+
 } // namespace vsm9000::testing

@@ -3,7 +3,8 @@
 // serves sysServices 72 on .13, all answering echoes: the first run (with and without the special
 // search), the engine's sweep, the poll of devices known by their echo replies, and the Discover
 // dialog's Broadcast and SNMP range each end, after Save To Database, in the same GeneralInfoTab
-// and IPDeviceSysInfoTab rows. And thirty agents answering one broadcast at once are all listed.
+// and IPDeviceSysInfoTab rows. Devices that only the special search finds get their rows too. And
+// thirty agents answering one broadcast at once are all listed.
 #include "DiscoveryPeers.h"
 #include "EngineSupport.h"
 #include "ProbeSupport.h"
@@ -68,10 +69,10 @@ StoredRows ReadRows(const netmgrtest::Installation& inst)
     return rows;
 }
 
-// Net-SNMP agents as shipped, with the communities of the tests and `lines` more of their
-// configuration, on hosts `first` to `last`, once each answers.
+// Net-SNMP agents as shipped, with the communities of the tests, each configured further by
+// `configure`, on hosts `first` to `last`, once each answers.
 std::vector<std::unique_ptr<orvtest::Snmpd>> StartAgents(const ProbeNetwork& network, int first, int last,
-                                                          const std::function<std::vector<std::string>(int)>& lines)
+                                                         void (*configure)(int, orvtest::SnmpdConfig&))
 {
     std::vector<std::unique_ptr<orvtest::Snmpd>> agents;
     for (int n = first; n <= last; ++n) {
@@ -79,18 +80,39 @@ std::vector<std::unique_ptr<orvtest::Snmpd>> StartAgents(const ProbeNetwork& net
         cfg.listen = "udp:161";
         cfg.roCommunity = "kestro";
         cfg.rwCommunity = "tamsone";
-        cfg.extraLines = lines(n);
+        configure(n, cfg);
         agents.push_back(std::make_unique<orvtest::Snmpd>(cfg, network.hosts.at(size_t(n - 11))));
     }
+    // The address table, which every agent here serves.
     for (int n = first; n <= last; ++n)
         EXPECT_TRUE(orvtest::waitFor(
             [&] {
-                return orvtest::snmpTool("snmpget", {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.1.5.0"})
+                return orvtest::snmpTool("snmpgetnext",
+                                         {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.4.20.1.1"})
                            .exitCode == 0;
             },
             10s))
             << n;
     return agents;
+}
+
+void WriteFiles(const netmgrtest::Installation& inst)
+{
+    std::ofstream(inst.resources + "CompanyIDTab.ini") << kCompanies;
+    std::ofstream(inst.resources + "commstring.ini") << "kestro\ntamsone";
+}
+
+// A first run on `inst`'s empty database, which it writes itself: the main window then has
+// nothing left to save.
+void FirstRun(netmgrtest::Installation& inst, plat::testing::ScriptedResponder& r,
+              const std::function<void(netmgr::TmainForm&)>& started = {})
+{
+    r.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
+    auto form = StartMainWindow(inst.db, r);
+    if (started)
+        started(*form);
+    EXPECT_TRUE(form->closeForm());
+    pumpFor(100ms);
 }
 
 void SaveYes(plat::testing::ScriptedResponder& r, TForm_AutoDiscover& d)
@@ -111,14 +133,16 @@ void CloseSaving(plat::testing::ScriptedResponder& r, std::unique_ptr<netmgr::Tm
 
 } // namespace
 
-class StoredModesTest : public ::testing::Test {
+// Agents on the probe network for the whole suite: hosts .11 to Suite::kLast, answering echoes
+// as Suite::kEcho says, each agent configured by Suite::Configure. Each test has an installation
+// of its own with the tests' companies and communities.
+template <class Suite>
+class AgentsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        network_ = new ProbeNetwork(13);
-        agents_ = StartAgents(*network_, 11, 13, [](int n) {
-            return n == 13 ? std::vector<std::string>{"sysServices 72"} : std::vector<std::string>{};
-        });
+        network_ = new ProbeNetwork(Suite::kLast, false, Suite::kEcho);
+        agents_ = StartAgents(*network_, 11, Suite::kLast, Suite::Configure);
     }
     static void TearDownTestSuite()
     {
@@ -140,28 +164,29 @@ protected:
         int next = 0;
         netmgr::RebuildMaps(inst_.db, none, next);
     }
-    void WriteFiles(const netmgrtest::Installation& inst) const
+
+    static inline ProbeNetwork* network_ = nullptr;
+    static inline std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
+    netmgrtest::Installation inst_;
+    plat::testing::ScriptedResponder r_;
+};
+
+class StoredModesTest : public AgentsTest<StoredModesTest> {
+public:
+    static constexpr int kLast = 13;
+    static constexpr bool kEcho = true;
+    static void Configure(int n, orvtest::SnmpdConfig& cfg)
     {
-        std::ofstream(inst.resources + "CompanyIDTab.ini") << kCompanies;
-        std::ofstream(inst.resources + "commstring.ini") << "kestro\ntamsone";
+        if (n == 13)
+            cfg.extraLines = {"sysServices 72"};
     }
-    // A first run on `inst`'s empty database, which it writes itself: the main window then has
-    // nothing left to save.
-    void FirstRun(netmgrtest::Installation& inst, plat::testing::ScriptedResponder& r,
-                  const std::function<void(netmgr::TmainForm&)>& started = {}) const
-    {
-        r.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
-        auto form = StartMainWindow(inst.db, r);
-        if (started)
-            started(*form);
-        EXPECT_TRUE(form->closeForm());
-        pumpFor(100ms);
-    }
+
+protected:
     // What a first run stores, the rows every mode must end in (made once, in an installation of
     // its own).
-    const StoredRows& FirstRunRows() const
+    static const StoredRows& FirstRunRows()
     {
-        static const StoredRows rows = [this] {
+        static const StoredRows rows = [] {
             netmgrtest::Installation inst;
             WriteFiles(inst);
             plat::testing::ScriptedResponder r;
@@ -184,15 +209,8 @@ protected:
         }
     }
 
-    static ProbeNetwork* network_;
-    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
-    netmgrtest::Installation inst_;
-    plat::testing::ScriptedResponder r_;
     std::unique_ptr<netmgr::TmainForm> form_;
 };
-
-ProbeNetwork* StoredModesTest::network_ = nullptr;
-std::vector<std::unique_ptr<orvtest::Snmpd>> StoredModesTest::agents_;
 
 // The rows the other modes are held to: each agent an SNMP device, those as shipped with
 // sysServices 0, with the description and communities it was found with.
@@ -348,33 +366,59 @@ TEST_F(StoredModesTest, DialogSavedDeviceReadsBackAfterARestart)
     EXPECT_EQ(3u, read.size());
 }
 
+// Agents that answer the special search's objects and not the system group (their community sees
+// the address table and the interfaces' names alone): the first run finds them by the special
+// search only, and stores each as an SNMP device with its system row.
+class SpecialSearchAloneTest : public AgentsTest<SpecialSearchAloneTest> {
+public:
+    static constexpr int kLast = 12;
+    static constexpr bool kEcho = true;
+    static void Configure(int, orvtest::SnmpdConfig& cfg)
+    {
+        cfg.roCommunity.clear();
+        cfg.rwCommunity.clear();
+        cfg.extraLines = {"view special included .1.3.6.1.2.1.4.20", "view special included .1.3.6.1.2.1.2.2.1.2",
+                          "rocommunity kestro default -V special"};
+    }
+};
+
+TEST_F(SpecialSearchAloneTest, FirstRunStoresEachWithItsSystemRow)
+{
+    const std::string oid = "1.3.6.1.2.1.4.20.1.1.127.0.0.1";
+    std::ofstream(inst_.root.file("bin/VtSearch.ini"))
+        << "[Linux]\nSearchIPOID=" << oid << "\nSearchDescOID=1.3.6.1.2.1.2.2.1.2.1\n";
+    FirstRun(inst_, r_, [](netmgr::TmainForm& form) {
+        EXPECT_EQ(2u, EngineOf(form)->LV_Search.size()) << "the special search found the agents";
+        EXPECT_EQ(0u, EngineOf(form)->ListView2.size()) << "the sweep found none";
+    });
+    const StoredRows rows = ReadRows(inst_);
+    const auto names = Sqlite(DbPath(inst_), "select AliasName, DeviceName from GeneralInfoTab");
+    for (int n : {11, 12}) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(1u, rows.general.count(Addr(n))) << ::testing::PrintToString(rows.general);
+        EXPECT_EQ("1|3|0|" + oid + "|", rows.general.at(Addr(n)));
+        EXPECT_EQ("Wireless AP", names.at(Addr(n)));
+        ASSERT_EQ(1u, rows.snmp.count(Addr(n))) << ::testing::PrintToString(rows.snmp);
+        EXPECT_EQ("Unknown|lo|" + oid + "||Wireless AP||3||kestro|tamsone|1", rows.snmp.at(Addr(n)));
+    }
+    EXPECT_EQ(0, r_.pending());
+}
+
 // Thirty agents on hosts that leave echoes unanswered answer one broadcast GetNext at once: every
 // run lists all thirty, also when the dialog's window is busy until after the request's time-out
 // while their answers wait.
-class CrowdedBroadcastTest : public ::testing::Test {
-protected:
+class CrowdedBroadcastTest : public AgentsTest<CrowdedBroadcastTest> {
+public:
     static constexpr int kFirst = 11;
     static constexpr int kLast = 40;
-    static void SetUpTestSuite()
-    {
-        network_ = new ProbeNetwork(kLast, false, false);
-        agents_ = StartAgents(*network_, kFirst, kLast, [](int) { return std::vector<std::string>{}; });
-    }
-    static void TearDownTestSuite()
-    {
-        agents_.clear();
-        delete network_;
-        network_ = nullptr;
-    }
+    static constexpr bool kEcho = false;
+    static void Configure(int, orvtest::SnmpdConfig&) {}
+
+protected:
     void SetUp() override
     {
-        ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
-        std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
-        netmgr::CCompanyInfo none;
-        int next = 0;
-        netmgr::RebuildMaps(inst_.db, none, next);
+        AgentsTest::SetUp();
+        SeedDomains();
     }
     static std::set<std::string> AllAgents()
     {
@@ -390,15 +434,7 @@ protected:
             out.insert(address);
         return out;
     }
-
-    static ProbeNetwork* network_;
-    static std::vector<std::unique_ptr<orvtest::Snmpd>> agents_;
-    netmgrtest::Installation inst_;
-    plat::testing::ScriptedResponder r_;
 };
-
-ProbeNetwork* CrowdedBroadcastTest::network_ = nullptr;
-std::vector<std::unique_ptr<orvtest::Snmpd>> CrowdedBroadcastTest::agents_;
 
 TEST_F(CrowdedBroadcastTest, EveryAgentIsListedTenRunsInARow)
 {

@@ -3,6 +3,7 @@
 // position lies inside the screen's available area once the manager has placed it. The windows
 // are opened as a user opens them, from the menus with the root, a domain or a device selected.
 #include <netmgr/core/ui/MainForm.h>
+#include <netmgr/core/ui/Panes.h>
 #include <netmgr/core/ui/tests/TestInstallation.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <plat/Form.h>
@@ -86,8 +87,13 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
     plat::testing::ensureApplication();
     ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager framed a window";
     netmgr::RegisterViewPanes();
+    netmgr::RegisterTraps();
     discovery::RegisterDiscoveryEngine();
     netmgrtest::Installation inst;
+    // A trap module, without which the trap editor has nothing to show and does not open.
+    plat::makeDirs(inst.root.file("conf/traps"));
+    inst.root.write("conf/traps/port.trf", "TRAP_MODULE PortTraps {\r\nOBJECT_ID { 1.3.6.1.4.1.32473 }\r\n"
+                                           "\tINSTANCE 5 {\r\n\t}\r\n}\r\nENDOF_MODULE\r\n");
     netmgrtest::RebuildDomains(inst.db);
     netmgrtest::AddDomain(inst.db, 6, "192.168.77.0", 2);
     netmgrtest::AddDevice(inst.db, 1, "core", "192.168.77.11", 1, 6);
@@ -114,6 +120,12 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
         {nullptr, "Repolling1"},
         {nullptr, "CommConfig1"},
         {nullptr, "a1"},
+        {nullptr, "TrapEditor2"},
+        {nullptr, "TrapViewProperties2"},
+        {nullptr, "TrapViewFilters2"},
+        // The trap mail settings: from the trap list's pop-up menu (System's items stay disabled).
+        {nullptr, "TrapMailSMTPSetting2"},
+        {nullptr, "TrapMailSetting2"},
         {"192.168.77.0", "BasicInfomation1"},
         {"192.168.77.0", "AddSubDomain2"},
         {"192.168.77.0", "AddDevice2"},
@@ -159,7 +171,8 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
     }
     EXPECT_EQ(std::vector<std::string>{}, faults) << ::testing::PrintToString(names);
     for (const char* window : {"mainForm", "Form_AutoDiscover", "TreeBasicInformationForm", "DomainBasicInfomationForm",
-                               "DeviceBasicInformationForm", "FindDeviceInTreeForm", "NewDeviceForm"})
+                               "DeviceBasicInformationForm", "FindDeviceInTreeForm", "NewDeviceForm", "trapEditForm",
+                               "TrapProperties_Form", "Form_Filter2", "SMTPSettingForm", "TrapMailSetingForm"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), window)) << window;
     form->closeForm();
 }
