@@ -12,7 +12,7 @@
    modules/; platform/ and devlib/ include and link nothing of the programs (platform/ nothing of
    devlib/ either).
 3. No product file (tests, benchmarks, fuzz targets and test helpers aside) includes the
-   main-window header (MainForm.h, Main.h, ...MainForm.h) of another subsystem (netmgr/core,
+   main-window header (MainForm.h, Main.h, ...MainForm.h) of another subsystem (netmgr/app,
    netmgr/discovery, ..., modules/vsm9000, mib/workbench, mib/browser, ...).
 4. No empty catch block anywhere: a failure is returned or said, and a catch that must swallow one
    says why in a comment inside it.
