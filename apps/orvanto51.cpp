@@ -1,8 +1,8 @@
 // orvanto51: the network manager. One instance per user; the main window builds the domain tree
 // from the network database named by the registry's DatabasePath folder.
 #include <devlib/core/SnmpPdu.h>
-#include <netmgr/core/ui/Defaults.h>
-#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/app/Defaults.h>
+#include <netmgr/app/MainForm.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <netmgr/views/maps/TopologyForm.h>
 #include <plat/Dialogs.h>

@@ -12,7 +12,7 @@
    modules/; platform/ and devlib/ include and link nothing of the programs (platform/ nothing of
    devlib/ either).
 3. No product file (tests, benchmarks, fuzz targets and test helpers aside) includes the
-   main-window header (MainForm.h, Main.h, ...MainForm.h) of another subsystem (netmgr/core,
+   main-window header (MainForm.h, Main.h, ...MainForm.h) of another subsystem (netmgr/app,
    netmgr/discovery, ..., modules/vsm9000, mib/workbench, mib/browser, ...).
 4. No empty catch block anywhere: a failure is returned or said, and a catch that must swallow one
    says why in a comment inside it.
@@ -23,6 +23,12 @@
 6. No private trim helpers: trimming is plat::Trim (plat/Rtl.h, the class library's rule) and
    plat::trimmed / plat::trimmedLeft (plat/Text.h); no other file defines a function named like
    trim, trimmed, LTrim, TrimBlanks, ...
+7. The network manager stands in floors: netmgr/app (the main window) over netmgr/views,
+   netmgr/discovery and netmgr/traps, which stand side by side, over netmgr/ui (the shared panes,
+   dialogs and the interfaces the main window implements), over netmgr/core (the model and the
+   network database, no widgets). No product file includes, and no product library or program
+   links, a floor above its own or a folder beside it (tests, benchmarks and test helpers may drive
+   the whole main window).
 
 Prints each finding as "path:line: text" and exits with 1 when there is any.
 """
@@ -47,6 +53,13 @@ EMPTY_CATCH = re.compile(r'\bcatch\s*\((?:[^()]|\([^()]*\))*\)\s*\{\s*\}')
 TRIM_NAME = re.compile(r'(?i)^(l|r)?trim(med)?(left|right)?(blanks|spaces|whitespace|ws)?$')
 # Where the trim functions live.
 TRIM_HOMES = ('platform/core/plat/Text.h', 'platform/rtl/src/Rtl.cpp')
+# The network manager's floors, top to bottom; the rooms of one floor stand side by side.
+NETMGR_FLOORS = (('netmgr/app',), ('netmgr/views', 'netmgr/discovery', 'netmgr/traps'), ('netmgr/ui',),
+                 ('netmgr/core',))
+# The CMake commands that make a product (a test, benchmark, fuzz target or test helper may link
+# the whole main window).
+PRODUCT_MAKERS = ('orv_library', 'orv_program', 'add_library', 'add_executable')
+
 
 def subsystem(path):
     """The subsystem folder a file belongs to ('' for the programs' start files in apps/)."""
@@ -56,6 +69,29 @@ def subsystem(path):
     if parts[0] in ('platform', 'devlib'):
         return parts[0]
     return ''
+
+
+def netmgr_floor(path):
+    """The network manager's floor a file or folder is in, as (level, room) with level 0 at the top;
+    None outside the floors."""
+    room = '/'.join(path.split('/')[:2])
+    for level, rooms in enumerate(NETMGR_FLOORS):
+        if room in rooms:
+            return level, room
+    return None
+
+
+def floor_crossing(src, dst, what):
+    """An arrow from file or folder src to dst that the network manager's floors forbid, as text, or None."""
+    a, b = netmgr_floor(src), netmgr_floor(dst)
+    if not a or not b or a[1] == b[1]:
+        return None
+    if b[0] < a[0]:
+        return (f'{what} from {a[1]}/ up to {b[1]}/ ({dst}): the network manager stands in floors, app over '
+                'views, discovery and traps over ui over core')
+    if b[0] == a[0]:
+        return f'{what} between {a[1]}/ and {b[1]}/ ({dst}): views, discovery and traps stand side by side'
+    return None
 
 
 def is_product(path):
@@ -262,7 +298,7 @@ class Checker:
                         continue
                     else:
                         continue
-                wrong = self.crossing(f, target, 'include')
+                wrong = self.crossing(f, target, 'include') or (is_product(f) and floor_crossing(f, target, 'include'))
                 if wrong:
                     self.error(f, n, wrong)
                 if MAIN_WINDOW.match(os.path.basename(target)) and is_product(f):
@@ -295,7 +331,7 @@ class Checker:
         calls = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)', re.S)
         makers = ('orv_library', 'orv_support_library', 'orv_program', 'orv_test', 'orv_fuzz', 'orv_bench',
                   'add_library', 'add_executable')
-        parsed, defined = [], {}
+        parsed, defined, makes = [], {}, {}
         for f in lists:
             with open(os.path.join(self.root, f), encoding='utf-8') as fh:
                 text = re.sub(r'#[^\n]*', '', fh.read())
@@ -305,6 +341,7 @@ class Checker:
                 parsed.append((f, line, command, args))
                 if command in makers and args:
                     defined[args[0]] = os.path.dirname(f)
+                    makes[args[0]] = command
         for f, line, command, args in parsed:
             here = os.path.dirname(f)
             if command in ('target_include_directories', 'include_directories') and here and \
@@ -312,10 +349,12 @@ class Checker:
                 self.error(f, line, 'a folder of the programs on the include path: the source root is the '
                            'include root, headers of other folders are included by their path')
             if command in makers or command == 'target_link_libraries':
+                product = args and makes.get(args[0]) in PRODUCT_MAKERS
                 for name in args[1:]:
                     name = re.sub(r'^\$<LINK_ONLY:(.*)>$', r'\1', name)
                     if name in defined:
-                        wrong = self.crossing(here, defined[name] + '/', f'link of {name}')
+                        wrong = self.crossing(here, defined[name] + '/', f'link of {name}') or \
+                            (product and floor_crossing(here, defined[name] + '/', f'link of {name}'))
                         if wrong:
                             self.error(f, line, wrong)
 

@@ -9,10 +9,10 @@
 
 #include <devlib/core/CvSnmpControl.h>
 #include <netmgr/core/data/CompanyInfo.h>
-#include <netmgr/core/ui/FormHosts.h>
-#include <netmgr/core/ui/Panes.h>
 #include <netmgr/discovery/probe/DiscoveryAddress.h>
 #include <netmgr/discovery/probe/VadraWire.h>
+#include <netmgr/ui/FormHosts.h>
+#include <netmgr/ui/Panes.h>
 #include <plat/MessageWindow.h>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // What the trap receiver, the trap list pane's commands and the trap mail dialogs need of the main
-// window. The main window's side is made in netmgr/core/ui/MainWindowTraps.cpp, so the traps' code
+// window. The main window's side is made in netmgr/app/MainWindowTraps.cpp, so the traps' code
 // depends on these calls only.
 #include "TrapMail.h"
 

@@ -3,7 +3,7 @@
 
 #include "TrapTexts.h"
 
-#include <netmgr/core/ui/SmallDialogs.h>
+#include <netmgr/ui/SmallDialogs.h>
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>

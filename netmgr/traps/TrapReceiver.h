@@ -8,7 +8,7 @@
 #include "TrapModules.h"
 #include "TrapTexts.h"
 
-#include <netmgr/core/ui/Panes.h>
+#include <netmgr/ui/Panes.h>
 #include <plat/MessageWindow.h>
 
 #include <QPointer>

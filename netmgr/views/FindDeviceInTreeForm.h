@@ -5,7 +5,7 @@
 // while the dialog is open.
 #include "PaneHost.h"
 
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 

@@ -1,7 +1,7 @@
 #include "ListViewForm.h"
 
 #include <netmgr/core/data/ViewColors.h>
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <plat/Color.h>
 #include <plat/Dialogs.h>
 #include <plat/Mdi.h>

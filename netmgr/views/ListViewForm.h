@@ -4,7 +4,7 @@
 #include "PaneHost.h"
 #include "PaneLinks.h"
 
-#include <netmgr/core/ui/Panes.h>
+#include <netmgr/ui/Panes.h>
 #include <plat/ListView.h>
 
 namespace plat {

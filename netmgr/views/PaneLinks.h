@@ -3,7 +3,7 @@
 // takes its drops, the list pane selects in the tree and asks it for nodes. Each sees the other
 // only through these classes (PaneHost::TreePane and PaneHost::ListPane), so neither form's code
 // depends on the other's.
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <plat/TreeView.h>
 
 #include <QPoint>

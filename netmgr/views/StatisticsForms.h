@@ -4,7 +4,7 @@
 // charts. The counts are taken once, when the window is created; closing a window frees it.
 #include "PaneHost.h"
 
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 

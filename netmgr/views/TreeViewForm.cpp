@@ -2,7 +2,7 @@
 
 #include <netmgr/core/data/CompanyInfo.h>
 #include <netmgr/core/data/NodeIcons.h>
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <plat/Dialogs.h>
 
 #include <QDateTime>

@@ -6,8 +6,8 @@
 #include "PaneLinks.h"
 
 #include <netmgr/core/data/NetworkDatabase.h>
-#include <netmgr/core/ui/Panes.h>
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/Panes.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <plat/Form.h>
 #include <plat/TreeView.h>
 

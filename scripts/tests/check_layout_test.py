@@ -174,6 +174,35 @@ class PlantedTree(unittest.TestCase):
             'side by side',
         ])
 
+    def test_the_network_manager_stands_in_floors(self):
+        for header in ('app/MainForm.h', 'app/Hosts.h', 'views/TreeViewForm.h', 'traps/TrapHost.h', 'ui/Panes.h',
+                       'core/data/CNode.h'):
+            self.plant(f'netmgr/{header}', '#pragma once\n')
+        # Down the floors, and tests driving the whole main window, are fine.
+        self.plant('netmgr/app/MainForm.cpp', '#include "MainForm.h"\n#include <netmgr/views/TreeViewForm.h>\n')
+        self.plant('netmgr/views/TreeViewForm.cpp', '#include "TreeViewForm.h"\n#include <netmgr/ui/Panes.h>\n')
+        self.plant('netmgr/views/tests/PanesTest.cpp', '#include <netmgr/app/MainForm.h>\n')
+        # Up into the main window, across the middle floor, and up from the data.
+        self.plant('netmgr/ui/Panes.cpp', '#include "Panes.h"\n#include <netmgr/app/Hosts.h>\n'
+                   '#include <netmgr/views/TreeViewForm.h>\n')
+        self.plant('netmgr/views/ListViewForm.cpp', '#include <netmgr/app/Hosts.h>\n#include <netmgr/traps/TrapHost.h>\n')
+        self.plant('netmgr/core/data/CNode.cpp', '#include "CNode.h"\n#include <netmgr/ui/Panes.h>\n')
+        self.plant('netmgr/ui/CMakeLists.txt', 'orv_library(netmgr_ui SOURCES Panes.cpp PUBLIC_LIBS netmgr_app)\n'
+                   'orv_test(netmgr_ui_test SOURCES tests/T.cpp LIBS netmgr_app)\n')
+        self.plant('netmgr/app/CMakeLists.txt', 'orv_library(netmgr_app SOURCES MainForm.cpp PUBLIC_LIBS netmgr_ui)\n')
+        floors = 'the network manager stands in floors, app over views, discovery and traps over ui over core'
+        self.assertEqual(sorted(self.findings()), sorted([
+            f'netmgr/ui/Panes.cpp:2: include from netmgr/ui/ up to netmgr/app/ (netmgr/app/Hosts.h): {floors}',
+            f'netmgr/ui/Panes.cpp:3: include from netmgr/ui/ up to netmgr/views/ (netmgr/views/TreeViewForm.h): '
+            f'{floors}',
+            f'netmgr/views/ListViewForm.cpp:1: include from netmgr/views/ up to netmgr/app/ (netmgr/app/Hosts.h): '
+            f'{floors}',
+            'netmgr/views/ListViewForm.cpp:2: include between netmgr/views/ and netmgr/traps/ '
+            '(netmgr/traps/TrapHost.h): views, discovery and traps stand side by side',
+            f'netmgr/core/data/CNode.cpp:2: include from netmgr/core/ up to netmgr/ui/ (netmgr/ui/Panes.h): {floors}',
+            f'netmgr/ui/CMakeLists.txt:1: link of netmgr_app from netmgr/ui/ up to netmgr/app/ (netmgr/app/): {floors}',
+        ]))
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -11,12 +11,12 @@
 // 20 ms per request of the batch; the engine's sweep waits for each of its echoes in turn. Goal:
 // each of our runs within 10 % of its bound.
 #include <bench/support/GoalTable.h>
+#include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetworkDatabase.h>
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/Panes.h>
 #include <netmgr/discovery/AutoDiscover.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <netmgr/discovery/probe/DiscoveryAddress.h>
+#include <netmgr/ui/Panes.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>

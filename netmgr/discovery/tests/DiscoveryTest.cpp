@@ -6,10 +6,10 @@
 #include "EngineSupport.h"
 #include "ProbeSupport.h"
 
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/core/data/NetAddress.h>
 #include <netmgr/core/data/NetworkDatabase.h>
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>

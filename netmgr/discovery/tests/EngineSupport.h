@@ -2,8 +2,8 @@
 // The main window with the discovery engine, started as a user starts it, for the engine's tests.
 #include "ProbeSupport.h"
 
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/discovery/AutoDiscover.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <plat/ListView.h>

@@ -2,9 +2,8 @@
 // are), every top-level window of the network manager opened from the main window at its start
 // position lies inside the screen's available area once the manager has placed it. The windows
 // are opened as a user opens them, from the menus with the root, a domain or a device selected.
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/Panes.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/discovery/DiscoverEngine.h>
 #include <plat/Form.h>
 #include <plat/Paths.h>

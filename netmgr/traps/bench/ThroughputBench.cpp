@@ -4,9 +4,9 @@
 // receiver's figure is the highest rate at which it lost nothing. Goal: the main window lossless at
 // twice snmptrapd's rate (the "shortfall" figure, 2 x snmptrapd / main window, at most 1).
 #include <bench/support/GoalTable.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/core/data/NetworkDatabase.h>
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/Dialogs.h>
 #include <plat/Form.h>

@@ -1,9 +1,9 @@
 // The trap mail dialogs offscreen, driven as a user drives them.
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/MainWindowTraps.h>
-#include <netmgr/core/ui/SmallDialogs.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/MainWindowTraps.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/traps/TrapMailForms.h>
+#include <netmgr/ui/SmallDialogs.h>
 #include <plat/Controls.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>

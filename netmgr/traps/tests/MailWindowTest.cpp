@@ -2,8 +2,8 @@
 // network (10.77.0.2) become mail lines, and the timers send them to aiosmtpd on loopback.
 #include "TrapHostTest.h"
 
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>

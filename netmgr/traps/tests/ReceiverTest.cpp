@@ -2,8 +2,8 @@
 // the private test network (10.77.0.2; this process is 10.77.0.1 and holds UDP port 162).
 #include "TrapHostTest.h"
 
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/traps/TrapForms.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/ListView.h>

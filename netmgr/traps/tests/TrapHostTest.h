@@ -1,7 +1,8 @@
 #pragma once
 // A test of the main window's trap reception: one test host (10.77.0.2) on the private test
 // network for the whole suite, and a private installation with its trap folder for each test.
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>

@@ -2,8 +2,8 @@
 
 #include "TopologyForm.h"
 
-#include <netmgr/core/ui/MapScaleForm.h>
-#include <netmgr/core/ui/SmallDialogs.h>
+#include <netmgr/ui/MapScaleForm.h>
+#include <netmgr/ui/SmallDialogs.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/QtText.h>

@@ -3,8 +3,8 @@
 // of the drawing, the tree selection that follows the marks, and the closing of the window.
 #include "TopologyForm.h"
 
-#include <netmgr/core/ui/DrawToolForm.h>
-#include <netmgr/core/ui/SmallDialogs.h>
+#include <netmgr/ui/DrawToolForm.h>
+#include <netmgr/ui/SmallDialogs.h>
 #include <plat/Dialogs.h>
 #include <plat/TreeView.h>
 

@@ -1,10 +1,10 @@
 #include "TopologyForm.h"
 
 #include <netmgr/core/data/NodeIcons.h>
-#include <netmgr/core/ui/DrawToolForm.h>
+#include <netmgr/ui/DrawToolForm.h>
+#include <netmgr/ui/logic/MapMenuRules.h>
+#include <netmgr/ui/logic/MenuRules.h>
 #include <netmgr/views/TreeViewForm.h>
-#include <netmgr/views/logic/MapMenuRules.h>
-#include <netmgr/views/logic/MenuRules.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>

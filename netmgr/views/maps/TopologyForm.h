@@ -6,8 +6,8 @@
 // context menu (or the device menu for one device).
 #include "OrvantoShapeObject.h"
 
-#include <netmgr/core/ui/FormHosts.h>
-#include <netmgr/core/ui/Panes.h>
+#include <netmgr/ui/FormHosts.h>
+#include <netmgr/ui/Panes.h>
 
 #include <QImage>
 #include <QPoint>

@@ -1,8 +1,8 @@
 // The panes inside the network manager's main window: its start-up fills the tree pane from the
 // network database, a click fills the list pane, and a statistics window opens beside it.
-#include <netmgr/core/ui/Defaults.h>
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/app/Defaults.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/views/ListViewForm.h>
 #include <netmgr/views/StatisticsForms.h>
 #include <netmgr/views/TreeViewForm.h>

@@ -3,8 +3,8 @@
 // each beside the sqlite3 shell storing and reading the same two blobs with writefile/readfile in
 // one run. Goals: the save at most 5 times, the reopening at most 20 times the shell's time.
 #include <bench/support/GoalTable.h>
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/views/maps/TopologyForm.h>
 #include <plat/Paths.h>
 #include <plat/testing/GuiTest.h>

@@ -3,7 +3,7 @@
 // background and the View menu's "Topology View" commands.
 #include "MapsFixture.h"
 
-#include <netmgr/core/ui/MapScaleForm.h>
+#include <netmgr/ui/MapScaleForm.h>
 #include <netmgr/views/maps/MapDialogs.h>
 
 #include <QGroupBox>

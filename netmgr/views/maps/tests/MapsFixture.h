@@ -2,11 +2,11 @@
 // The topology map windows inside the network manager's main window with its real panes: an
 // installation with domains and devices, the main window started (and started again) on it, and
 // what a user does on the tree, the list pane and a map.
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/TopologyDialogs.h>
+#include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/core/data/NetAddress.h>
-#include <netmgr/core/ui/DrawToolForm.h>
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/TopologyDialogs.h>
-#include <netmgr/core/ui/tests/TestInstallation.h>
+#include <netmgr/ui/DrawToolForm.h>
 #include <netmgr/views/ListViewForm.h>
 #include <netmgr/views/TreeViewForm.h>
 #include <netmgr/views/maps/TopologyForm.h>

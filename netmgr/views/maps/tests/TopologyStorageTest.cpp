@@ -4,7 +4,7 @@
 // and the device menu's colour and stacking.
 #include "MapsFixture.h"
 
-#include <netmgr/core/ui/NodeDialogs.h>
+#include <netmgr/app/NodeDialogs.h>
 #include <plat/testing/GuiTest.h>
 
 #include <QLabel>

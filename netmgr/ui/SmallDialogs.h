@@ -15,7 +15,6 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace plat {
 class ListView;
@@ -24,7 +23,6 @@ class ListView;
 namespace netmgr {
 
 class SmallDialogHost;
-class TmainForm;
 
 // The buttons of a dialog in a row, centred.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
@@ -57,23 +55,6 @@ public:
 private:
     void FormCreate();
     SmallDialogHost& main_;
-};
-
-// "Clearing Database": empties the network tables on its timer's first tick, then closes itself.
-class TClearDBForm : public plat::Form {
-    Q_OBJECT
-public:
-    explicit TClearDBForm(TmainForm& main);
-    void Timer1Timer();
-    plat::BusyIndicator* Animate1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    bool Pending = false;
-    bool Done = false;
-    bool Cleared = false;        // the emptying committed
-    std::string Error;           // why not
-
-private:
-    TmainForm& main_;
 };
 
 class TCreateNewDatabaseForm : public plat::Form {

@@ -1,13 +1,13 @@
 #include "MainForm.h"
 
 #include "Defaults.h"
-#include "DrawToolForm.h"
 #include "ManagerForms.h"
-#include "MapScaleForm.h"
 #include "NodeDialogs.h"
-#include "SmallDialogs.h"
 #include "TopologyDialogs.h"
 
+#include <netmgr/ui/DrawToolForm.h>
+#include <netmgr/ui/MapScaleForm.h>
+#include <netmgr/ui/SmallDialogs.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/ImageList.h>
@@ -77,31 +77,6 @@ std::int64_t RowCount(plat::db::Database& db, const char* table)
 }
 
 } // namespace
-
-CNode* RecordOf(const plat::TreeNode* node)
-{
-    return node ? static_cast<CNode*>(node->data()) : nullptr;
-}
-
-// ---- factories -------------------------------------------------------------------------------------
-
-namespace {
-PaneFactory& Factory()
-{
-    static PaneFactory factory;
-    return factory;
-}
-} // namespace
-
-void SetPaneFactory(PaneFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
-const PaneFactory& GetPaneFactory()
-{
-    return Factory();
-}
 
 // ---- construction ------------------------------------------------------------------------------------
 

@@ -2,10 +2,10 @@
 // installation (its own root, registry stores and runtime folder).
 #include "TestInstallation.h"
 
+#include <netmgr/app/Defaults.h>
+#include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetAddress.h>
-#include <netmgr/core/ui/Defaults.h>
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/SmallDialogs.h>
+#include <netmgr/ui/SmallDialogs.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>

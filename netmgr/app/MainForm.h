@@ -2,9 +2,6 @@
 // The network manager's MDI main window: menus, tool bar, the tree pane's panel, the drawing tool
 // bar's panel, the "Messages" and "Traps" pages and the status bar; the shared state of the panes,
 // dialogs and topology windows; start-up (first activation) and the close with its save question.
-#include "FormHosts.h"
-#include "Panes.h"
-
 #include <netmgr/core/data/CNode.h>
 #include <netmgr/core/data/CompanyInfo.h>
 #include <netmgr/core/data/NetworkDatabase.h>
@@ -13,7 +10,9 @@
 #include <netmgr/core/data/ShapeRecord.h>
 #include <netmgr/core/data/ViewColors.h>
 #include <netmgr/traps/TrapMailService.h>
-#include <netmgr/views/logic/MenuRules.h>
+#include <netmgr/ui/FormHosts.h>
+#include <netmgr/ui/Panes.h>
+#include <netmgr/ui/logic/MenuRules.h>
 #include <plat/Color.h>
 #include <plat/Form.h>
 #include <plat/Menus.h>
@@ -467,5 +466,11 @@ private:
 
 // The main window of the run (set by its constructor, cleared by its destructor).
 extern TmainForm* mainForm;
+
+// Defined beside the main window (MainWindowPanes.cpp): installs the panes' library's tree and list
+// panes. A program calls it once before creating the main window.
+void RegisterViewPanes();
+// Defined beside the main window (MainWindowTraps.cpp): installs the trap receiver.
+void RegisterTraps();
 
 } // namespace netmgr

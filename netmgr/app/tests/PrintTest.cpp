@@ -2,7 +2,7 @@
 // the PDF file ORV_PRINT_PDF names.
 #include "TestInstallation.h"
 
-#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/app/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>

@@ -4,9 +4,9 @@
 // in a real X server (Xvfb) when one is installed.
 #include "TestInstallation.h"
 
+#include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetworkDatabase.h>
-#include <netmgr/core/ui/DrawToolForm.h>
-#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/ui/DrawToolForm.h>
 #include <plat/Paths.h>
 #include <plat/Pictures.h>
 #include <plat/db/Database.h>

@@ -2,10 +2,12 @@
 // run. Windows holding nodes close first, the tables are emptied in one transaction under a small
 // progress dialog, and the start-up dialog rebuilds the fixed domains (with a first discovery when
 // the user asks for one).
+#include "ClearDatabase.h"
+
 #include "MainForm.h"
-#include "SmallDialogs.h"
 
 #include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/ui/SmallDialogs.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
 #include <plat/Mdi.h>

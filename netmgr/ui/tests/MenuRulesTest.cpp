@@ -1,5 +1,5 @@
 // The menu rules without a window: facts of a selection in, the items' states out.
-#include <netmgr/views/logic/MenuRules.h>
+#include <netmgr/ui/logic/MenuRules.h>
 
 #include <gtest/gtest.h>
 

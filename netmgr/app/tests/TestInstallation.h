@@ -3,7 +3,7 @@
 // a network database made by the schema step. The environment points at it while it lives.
 #pragma once
 
-#include <netmgr/core/ui/Panes.h>
+#include <netmgr/ui/Panes.h>
 #include <plat/db/Database.h>
 #include <tests/support/TestSupport.h>
 

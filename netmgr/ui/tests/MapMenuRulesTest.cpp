@@ -1,6 +1,6 @@
 // The map pop-up menu's rules without a window: what is marked, the background and the clipboards
 // in; the map menu's and the main window's items out.
-#include <netmgr/views/logic/MapMenuRules.h>
+#include <netmgr/ui/logic/MapMenuRules.h>
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // manager form, and the save in one step, read back from the database file by its own reader.
 #include "TestInstallation.h"
 
+#include <netmgr/app/Defaults.h>
+#include <netmgr/app/MainForm.h>
+#include <netmgr/app/NodeDialogs.h>
 #include <netmgr/core/data/NetAddress.h>
 #include <netmgr/core/data/NetmgrSettings.h>
-#include <netmgr/core/ui/Defaults.h>
-#include <netmgr/core/ui/MainForm.h>
-#include <netmgr/core/ui/NodeDialogs.h>
-#include <netmgr/core/ui/SmallDialogs.h>
+#include <netmgr/ui/SmallDialogs.h>
 #include <netmgr/views/ListViewForm.h>
 #include <netmgr/views/TreeViewForm.h>
 #include <plat/ListView.h>

@@ -3,11 +3,11 @@
 #include "MainForm.h"
 #include "NodeDialogs.h"
 #include "SaveToDBForm.h"
-#include "SmallDialogs.h"
 #include "TopologyDialogs.h"
 
 #include <netmgr/core/data/NetAddress.h>
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/SmallDialogs.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/TreeView.h>

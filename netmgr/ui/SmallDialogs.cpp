@@ -2,7 +2,7 @@
 
 #include "FormHosts.h"
 
-#include <netmgr/views/logic/MenuRules.h>
+#include <netmgr/ui/logic/MenuRules.h>
 #include <plat/ListView.h>
 #include <plat/QtText.h>
 #include <plat/TreeView.h>

@@ -2,8 +2,8 @@
 // run, or, when the emptying fails, nothing lost.
 #include "TestInstallation.h"
 
+#include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetworkDatabase.h>
-#include <netmgr/core/ui/MainForm.h>
 #include <plat/Controls.h>
 #include <plat/Paths.h>
 #include <plat/TreeView.h>

@@ -1,10 +1,9 @@
 #include "NodeDialogs.h"
 
-#include "FormHosts.h"
-#include "SmallDialogs.h"
-
 #include <netmgr/core/data/NetAddress.h>
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/FormHosts.h>
+#include <netmgr/ui/SmallDialogs.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <plat/Dialogs.h>
 #include <plat/ImageList.h>
 #include <plat/ListView.h>

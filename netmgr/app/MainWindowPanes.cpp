@@ -1,8 +1,8 @@
 // The tree and list panes inside the network manager's main window: the main window's state,
 // menus, image lists and commands as the panes' host, and the factories it creates the panes with.
-#include "DrawToolForm.h"
 #include "MainForm.h"
 
+#include <netmgr/ui/DrawToolForm.h>
 #include <netmgr/views/FindDeviceInTreeForm.h>
 #include <netmgr/views/ListViewForm.h>
 #include <netmgr/views/StatisticsForms.h>

@@ -1,4 +1,4 @@
-#include <netmgr/views/logic/PaneLogic.h>
+#include <netmgr/ui/logic/PaneLogic.h>
 #include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>

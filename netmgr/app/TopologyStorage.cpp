@@ -3,8 +3,8 @@
 // closes, and the commands that reach into open maps (labels, deleted devices, the device menu's
 // colour and stacking).
 #include "MainForm.h"
-#include "SmallDialogs.h"
 
+#include <netmgr/ui/SmallDialogs.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>

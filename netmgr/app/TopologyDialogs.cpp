@@ -1,10 +1,9 @@
 #include "TopologyDialogs.h"
 
-#include "FormHosts.h"
-#include "Panes.h"
-
 #include <netmgr/core/data/NodeIcons.h>
-#include <netmgr/views/logic/MenuRules.h>
+#include <netmgr/ui/FormHosts.h>
+#include <netmgr/ui/Panes.h>
+#include <netmgr/ui/logic/MenuRules.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>

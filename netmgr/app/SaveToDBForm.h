@@ -1,8 +1,7 @@
 #pragma once
 // The save of the network to the database ("Save Change To Database"): a small busy dialog that
 // runs one pass when it is first shown and then closes itself.
-#include "FormHosts.h"
-
+#include <netmgr/ui/FormHosts.h>
 #include <plat/Controls.h>
 #include <plat/Form.h>
 

@@ -1,9 +1,8 @@
 #include "ManagerForms.h"
 
-#include "FormHosts.h"
-
 #include <netmgr/core/data/ManagerPassword.h>
 #include <netmgr/core/data/ManagerSnmpUser.h>
+#include <netmgr/ui/FormHosts.h>
 #include <plat/Dialogs.h>
 #include <plat/QtText.h>
 #include <plat/Rtl.h>

@@ -1,7 +1,7 @@
 #pragma once
 // What the main window needs of the tree pane, the list pane and the discovery engine, as abstract
 // classes. The panes' library (netmgr_views) and the discovery library derive the real ones and
-// install factories; the main window calls nothing else of them, so each side builds on its own.
+// install factories; the main window calls nothing else of them.
 #include <netmgr/core/data/CNode.h>
 #include <netmgr/core/data/TopologyStore.h>
 #include <plat/Form.h>
@@ -172,7 +172,7 @@ public:
     void* CallbackOwner = nullptr;
 };
 
-// Factories the program installs before the main window is created: netmgr_mainwindow_hosts installs
+// Factories the program installs before the main window is created: the main window's library installs
 // the tree and list panes and the trap receiver (none without it), the discovery library the engine
 // and the maps' library the map windows. The main window is made only with the first three.
 struct PaneFactory {
@@ -185,11 +185,5 @@ struct PaneFactory {
 };
 void SetPaneFactory(PaneFactory factory);
 const PaneFactory& GetPaneFactory();
-
-// Defined by netmgr_mainwindow_hosts (MainWindowPanes.cpp): installs the panes' library's tree and
-// list panes. A program that links it calls it once before creating the main window.
-void RegisterViewPanes();
-// Defined by netmgr_mainwindow_hosts (MainWindowTraps.cpp): installs the trap receiver.
-void RegisterTraps();
 
 } // namespace netmgr

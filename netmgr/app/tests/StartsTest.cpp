@@ -3,7 +3,7 @@
 // arguments one per line, so the test sees exactly the argument list each start hands over.
 #include "TestInstallation.h"
 
-#include <netmgr/core/ui/MainForm.h>
+#include <netmgr/app/MainForm.h>
 #include <plat/Paths.h>
 #include <plat/Settings.h>
 #include <plat/testing/GuiTest.h>

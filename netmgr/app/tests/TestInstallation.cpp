@@ -1,9 +1,9 @@
 #include "TestInstallation.h"
 
+#include <netmgr/app/Defaults.h>
+#include <netmgr/app/MainForm.h>
 #include <netmgr/core/data/NetAddress.h>
 #include <netmgr/core/data/NetworkDatabase.h>
-#include <netmgr/core/ui/Defaults.h>
-#include <netmgr/core/ui/MainForm.h>
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/TreeView.h>
