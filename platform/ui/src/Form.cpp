@@ -485,9 +485,13 @@ void keepInsideScreenOnceFramed(QWidget& window)
 {
     // A window manager frames and places a window after it is shown, and tells no event of it
     // that can be trusted (the first move reports the window inside its new frame, at 0,0): the
-    // window is watched until it has its frame and stays put, or for two seconds at most.
+    // window is watched until it has its frame and stays put, or for ten seconds at most (a
+    // manager on a busy desktop may take seconds to frame a window).
     constexpr int kTickMs = 50;
-    constexpr int kMaxTicks = 40;
+    constexpr int kMaxTicks = 200;
+    // Only an X server has window managers; elsewhere the window stays where it was put.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     auto* watch = new QTimer(&window);
     auto last = std::make_shared<QRect>(window.frameGeometry());
     auto ticks = std::make_shared<int>(0);
