@@ -29,6 +29,9 @@
    network database, no widgets). No product file includes, and no product library or program
    links, a floor above its own or a folder beside it (tests, benchmarks and test helpers may drive
    the whole main window).
+8. The MIB readers stand beside the compiler: no product file of mib/tree, mib/browser or
+   mib/snmptools includes mib/compiler/, and none of their libraries or programs links a library
+   of it; they read the database through mib/dbbuild (its codes and module catalogue).
 
 Prints each finding as "path:line: text" and exits with 1 when there is any.
 """
@@ -56,6 +59,9 @@ TRIM_HOMES = ('platform/core/plat/Text.h', 'platform/rtl/src/Rtl.cpp')
 # The network manager's floors, top to bottom; the rooms of one floor stand side by side.
 NETMGR_FLOORS = (('netmgr/app',), ('netmgr/views', 'netmgr/discovery', 'netmgr/traps'), ('netmgr/ui',),
                  ('netmgr/core',))
+# The MIB readers and what they stand beside.
+MIB_READERS = ('mib/tree', 'mib/browser', 'mib/snmptools')
+MIB_COMPILER = 'mib/compiler'
 # The CMake commands that make a product (a test, benchmark, fuzz target or test helper may link
 # the whole main window).
 PRODUCT_MAKERS = ('orv_library', 'orv_program', 'add_library', 'add_executable')
@@ -91,6 +97,14 @@ def floor_crossing(src, dst, what):
                 'views, discovery and traps over ui over core')
     if b[0] == a[0]:
         return f'{what} between {a[1]}/ and {b[1]}/ ({dst}): views, discovery and traps stand side by side'
+    return None
+
+
+def reader_crossing(src, dst, what):
+    """An arrow from a MIB reader's file or folder src into the compiler, as text, or None."""
+    if '/'.join(src.split('/')[:2]) in MIB_READERS and '/'.join(dst.split('/')[:2]) == MIB_COMPILER:
+        return (f'{what} from {"/".join(src.split("/")[:2])}/ into {MIB_COMPILER}/ ({dst}): the MIB readers stand '
+                'beside the compiler and read the database through mib/dbbuild')
     return None
 
 
@@ -298,7 +312,8 @@ class Checker:
                         continue
                     else:
                         continue
-                wrong = self.crossing(f, target, 'include') or (is_product(f) and floor_crossing(f, target, 'include'))
+                wrong = self.crossing(f, target, 'include') or (
+                    is_product(f) and (floor_crossing(f, target, 'include') or reader_crossing(f, target, 'include')))
                 if wrong:
                     self.error(f, n, wrong)
                 if MAIN_WINDOW.match(os.path.basename(target)) and is_product(f):
@@ -353,8 +368,10 @@ class Checker:
                 for name in args[1:]:
                     name = re.sub(r'^\$<LINK_ONLY:(.*)>$', r'\1', name)
                     if name in defined:
-                        wrong = self.crossing(here, defined[name] + '/', f'link of {name}') or \
-                            (product and floor_crossing(here, defined[name] + '/', f'link of {name}'))
+                        what = f'link of {name}'
+                        wrong = self.crossing(here, defined[name] + '/', what) or (product and (
+                            floor_crossing(here, defined[name] + '/', what) or
+                            reader_crossing(here + '/', defined[name] + '/', what)))
                         if wrong:
                             self.error(f, line, wrong)
 

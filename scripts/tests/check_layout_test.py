@@ -203,6 +203,25 @@ class PlantedTree(unittest.TestCase):
             f'netmgr/ui/CMakeLists.txt:1: link of netmgr_app from netmgr/ui/ up to netmgr/app/ (netmgr/app/): {floors}',
         ]))
 
+    def test_the_mib_readers_stand_beside_the_compiler(self):
+        for header in ('compiler/Parser.h', 'dbbuild/MibCodes.h', 'tree/TreeWindow.h'):
+            self.plant(f'mib/{header}', '#pragma once\n')
+        # The database's codes, and a test of the browser compiling its fixture, are fine.
+        self.plant('mib/tree/TreeWindow.cpp', '#include "TreeWindow.h"\n#include <mib/dbbuild/MibCodes.h>\n')
+        self.plant('mib/browser/tests/BrowserTest.cpp', '#include <mib/compiler/Parser.h>\n')
+        self.plant('mib/snmptools/Query.cpp', '#include <mib/compiler/Parser.h>\n')
+        self.plant('mib/compiler/CMakeLists.txt', 'orv_library(mib_compiler SOURCES Parser.cpp)\n')
+        self.plant('mib/browser/CMakeLists.txt', 'orv_program(Maskell SOURCES Maskell.cpp LIBS mib_tree mib_compiler)\n'
+                   'orv_test(browser_test SOURCES tests/BrowserTest.cpp LIBS mib_compiler)\n')
+        self.plant('mib/tree/CMakeLists.txt', 'orv_library(mib_tree SOURCES TreeWindow.cpp)\n')
+        beside = 'the MIB readers stand beside the compiler and read the database through mib/dbbuild'
+        self.assertEqual(sorted(self.findings()), sorted([
+            f'mib/snmptools/Query.cpp:1: include from mib/snmptools/ into mib/compiler/ (mib/compiler/Parser.h): '
+            f'{beside}',
+            f'mib/browser/CMakeLists.txt:1: link of mib_compiler from mib/browser/ into mib/compiler/ '
+            f'(mib/compiler/): {beside}',
+        ]))
+
 
 if __name__ == '__main__':
     unittest.main()
