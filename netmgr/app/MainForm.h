@@ -12,6 +12,7 @@
 #include <netmgr/traps/TrapMailService.h>
 #include <netmgr/ui/FormHosts.h>
 #include <netmgr/ui/Panes.h>
+#include <netmgr/ui/SelectionState.h>
 #include <netmgr/ui/logic/MenuRules.h>
 #include <plat/Color.h>
 #include <plat/Form.h>
@@ -74,7 +75,10 @@ public:
     CCompanyInfo CompanyInfo;
     NodeList DeletedNodes;                       // removed from the tree, not yet from the database
     std::vector<CNode*> ClipboardNodes;
-    CNode* CurrentNode = nullptr;
+    // The current record and domain, the active pane, the next MapID and the list's sort order,
+    // shared with the panes.
+    SelectionState& Selection() { return selection_; }
+    const SelectionState& Selection() const { return selection_; }
     plat::TreeNode* CurrentTreeNode = nullptr;
     plat::TreeNode* CurrentDomainNode = nullptr;
     int CurrentMapID = 0;
@@ -132,11 +136,11 @@ public:
     // ---- what the dialogs and the drawing tool bar see of the window (FormHosts.h) ----------------
     plat::db::Database& NetworkDatabase() override { return NodeDatabase; }
     TTreePane* TreePane() const override { return TreeViewForm; }
-    int TakeNextMapID() override { return NextMapID++; }
-    CNode* CurrentRecord() const override { return CurrentNode; }
+    int TakeNextMapID() override { return selection_.NextMapID++; }
+    CNode* CurrentRecord() const override { return selection_.CurrentNode; }
     SmallDialogHost& Dialogs() override { return *this; }
     void SetCurrentTreeNode(plat::TreeNode* node) override { CurrentTreeNode = node; }
-    int CurrentDomainMapID() const override { return CurrentMapID; }
+    int CurrentDomainMapID() const override { return selection_.CurrentMapID; }
     int TakeNextDeviceID() override { return NextDeviceID++; }
     int DeviceDialogModeCode() const override { return DeviceDialogMode; }
     const CCompanyInfo& Companies() const override { return CompanyInfo; }
@@ -154,11 +158,11 @@ public:
     void ApplyMenuState(const views::MenuState& state);
     void SetActivePane(int pane) override
     {
-        ActivePane = pane;
-        SelectionPane = pane;
+        selection_.ActivePane = pane;
+        selection_.SelectionPane = pane;
     }
-    void SetSelectionPane(int pane) { SelectionPane = pane; }
-    void SetCurrentNode(CNode* node) override { CurrentNode = node; }
+    void SetSelectionPane(int pane) { selection_.SelectionPane = pane; }
+    void SetCurrentNode(CNode* node) override { selection_.CurrentNode = node; }
     plat::TreeNode* FindCurrentDomainNode() const override;
     // First tree node (index order) whose record has the node's DeviceID, MapID and ParentMapID.
     plat::TreeNode* FindTreeNode(const CNode* node) const override;
@@ -289,7 +293,7 @@ private:
     const std::string& TopologyFolder() const override { return TopologyPath; }
     UserObjectLists UserObjects() override { return {UserObjectRecords, UserObjectCount, UserObjectItems}; }
     TListPane* ListPane() const override { return ListViewForm; }
-    int SelectionPaneCode() const override { return SelectionPane; }
+    int SelectionPaneCode() const override { return selection_.SelectionPane; }
     int NextTopologyNumber() const override { return NextTopologyID; }
     void SetTopologyCreated(bool created) override { TopologyCreated = created; }
     void SetTopologyCaption(const std::string& name) override { TopologyCaption = name; }
@@ -302,7 +306,7 @@ private:
     TDrawToolForm* DrawTools() const override { return DrawToolForm; }
     std::vector<plat::Form*> MdiWindows() const override;
     void PopupDeviceMenu(const QPoint& at) override;
-    void SetCurrentDomainNode(plat::TreeNode* node) override { CurrentDomainNode = node; }
+    void SetCurrentDomainNode(plat::TreeNode* node) override { selection_.CurrentDomainNode = node; }
     void ForgetTreeNode(plat::TreeNode* node) override;
     const NodeIconRegistry& Icons() const override { return IconList; }
     TRecordList& ShapeRecords() override { return ShapeRecordList; }
@@ -313,9 +317,9 @@ private:
     QListWidget* MessagePane() const override { return msgList; }
 
     // ---- operations the panes and dialogs call --------------------------------------------------
-    int GetActivePane() const { return ActivePane; }
-    void SetCurrentMapID(int mapID) override { CurrentMapID = mapID; }
-    int GetCurrentMapID() const { return CurrentMapID; }
+    int GetActivePane() const { return selection_.ActivePane; }
+    void SetCurrentMapID(int mapID) override { selection_.CurrentMapID = mapID; }
+    int GetCurrentMapID() const { return selection_.CurrentMapID; }
     plat::TreeNode* FindParentTreeNode(const CNode* node) const;
     bool ListPaneExists() const { return ListViewForm != nullptr; }
 
@@ -454,6 +458,7 @@ private:
     NodeList clipboardCopies_;                   // records the list pane's copy made
     CNode* Release(plat::TreeNode* node);        // the node's record to DeletedNodes; the node goes
     // The branch (level-2 domain MapID) of a tree node; -1 above level 2.
+    SelectionState selection_{.ActivePane = TreePaneCode, .SelectionPane = TreePaneCode};
     int BranchOf(plat::TreeNode* node) const;
     plat::TColor treeColor_ = plat::clWindow;
     plat::TColor messagesColor_ = plat::clWindow;

@@ -38,12 +38,7 @@ const char* itemName(HostMenuItem item)
 
 class MainWindowHost : public views::PaneHost {
 public:
-    explicit MainWindowHost(TmainForm& main)
-        : PaneHost(main.CurrentNode, main.CurrentMapID, main.CurrentDomainNode, main.ActivePane, main.SelectionPane,
-                   main.NextMapID, main.ListSortDescending),
-          main_(main)
-    {
-    }
+    explicit MainWindowHost(TmainForm& main) : PaneHost(main.Selection()), main_(main) {}
 
     LoadedNetwork ReadNetwork() override
     {
@@ -102,8 +97,8 @@ public:
     {
         main_.SelectionInList = noItemChosen;
         // The current domain's tree node: the pane has just set it (never a device's node).
-        if (CurrentDomainNode)
-            main_.CurrentTreeNode = CurrentDomainNode;
+        if (Selection().CurrentDomainNode)
+            main_.CurrentTreeNode = Selection().CurrentDomainNode;
         main_.UpdateMenus(node, noItemChosen);
     }
 

@@ -40,7 +40,7 @@ std::string CannotOpen(const CNode& topology, const std::exception& e)
 
 void TmainForm::OpenTopologyView()
 {
-    CNode* node = CurrentNode;
+    CNode* node = selection_.CurrentNode;
     if (!node || node->IsDevice())
         return;
     // One window per topology: an open one is raised.

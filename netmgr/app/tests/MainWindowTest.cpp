@@ -304,7 +304,7 @@ TEST(MainWindowMenus, TheFormAppliesTheRulesForATreeClick)
     for (const char* column : {"Ethernet", "Root", "10.0.0.0", "CompanyGroup", "Zeta", "Favorite", "Lab", "Topology",
                                "Floor map", "core-switch", "printer"}) {
         netmgrtest::ClickTreeNode(*w.form, w.node(column));
-        ASSERT_EQ(w.form->CurrentNode, w.record(column)) << column;
+        ASSERT_EQ(w.form->Selection().CurrentNode, w.record(column)) << column;
         const views::MenuState state = views::ComputeMenuState(w.form->MenuFactsFor(w.record(column), false));
         for (const auto& [name, item] : state) {
             if (item.Shown)
@@ -374,7 +374,7 @@ TEST(MainWindowMenus, UpOnRootDoesNothingAndUpOntoRootDisablesIt)
     EXPECT_TRUE(w.item("UpToolButton")->isEnabled());
     w.form->UpToolButtonClick();
     EXPECT_EQ(w.tree()->selected(), w.node("Root"));
-    EXPECT_EQ(w.form->CurrentNode, w.record("Root"));
+    EXPECT_EQ(w.form->Selection().CurrentNode, w.record("Root"));
     EXPECT_FALSE(w.item("UpToolButton")->isEnabled());
 }
 
@@ -733,8 +733,8 @@ TEST(SmallDialogs, DeleteQuestionOffersTheCheckBoxByWhereTheDeviceIs)
     for (const Case& c : cases) {
         plat::TreeNode* parent = w.node(c.parent);
         ASSERT_EQ(parent->count(), 1);
-        w.form->CurrentNode = static_cast<CNode*>(parent->item(0)->data());
-        w.form->SelectionPane = c.selectionPane;
+        w.form->Selection().CurrentNode = static_cast<CNode*>(parent->item(0)->data());
+        w.form->Selection().SelectionPane = c.selectionPane;
         w.form->DeleteFromAllDomains = true;
         TDeleteDialogForm ask(*w.form);
         EXPECT_EQ(ask.CheckBox1->isVisibleTo(&ask), c.visible) << c.parent;
@@ -764,7 +764,7 @@ TEST(SmallDialogs, YesOfTheQuestionSetsBothAnswersAndBasicInformationMarksInUse)
     EXPECT_TRUE(w.form->SaveConfirmed);
     EXPECT_TRUE(asked);
 
-    w.form->CurrentNode = w.record("printer");
+    w.form->Selection().CurrentNode = w.record("printer");
     auto* info = new TDeviceBasicInformationForm(*w.form);
     ASSERT_EQ(info->ListView1->items().count(), 8);
     EXPECT_EQ(info->ListView1->items().item(0)->caption(), "IP Address");

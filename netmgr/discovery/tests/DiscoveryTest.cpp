@@ -209,7 +209,7 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     EXPECT_NE(device(12, "192.168.77.0")->GetDeviceID(), device(13, "192.168.77.0")->GetDeviceID());
 
     // "Repolling Now" of a device asks first; answered Yes it polls the device by SNMP and selects it.
-    form->CurrentNode = core;
+    form->Selection().CurrentNode = core;
     form->TreeViewForm->Tree()->setSelected(nullptr);
     r.answerMessage(plat::mrNo, "Repolling Now");
     form->Item("NodeInfo1")->trigger();

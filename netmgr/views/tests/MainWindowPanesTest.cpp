@@ -64,7 +64,7 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
         texts.push_back(tree->treeView->items().item(i)->text());
     EXPECT_EQ(texts, (std::vector<std::string>{"Root", "Ethernet", "Net10", "core", "printer", "CompanyGroup",
                                                "Favorite", "Topology"}));
-    EXPECT_EQ(form->NextMapID, 7);
+    EXPECT_EQ(form->Selection().NextMapID, 7);
 
     tree->treeView->expandAll();
     plat::testing::processEvents(20);
@@ -75,9 +75,9 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->caption(), "ListViewForm-Net10");
     EXPECT_EQ(list->listView->items().count(), 2);
-    EXPECT_EQ(form->CurrentMapID, 6);
-    EXPECT_EQ(form->CurrentNode, views::TreeViewForm::NodeOf(net10));
-    EXPECT_EQ(form->ActivePane, 1);
+    EXPECT_EQ(form->Selection().CurrentMapID, 6);
+    EXPECT_EQ(form->Selection().CurrentNode, views::TreeViewForm::NodeOf(net10));
+    EXPECT_EQ(form->Selection().ActivePane, 1);
 
     // The report style from the "List View" menu, and a statistics window beside the list.
     if (QAction* report = form->Item("Report1"))

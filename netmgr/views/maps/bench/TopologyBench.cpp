@@ -53,7 +53,7 @@ struct Bench {
     TTopologyForm* Map() { return dynamic_cast<TTopologyForm*>(Main().FindTopologyWindow(kTopologyMap)); }
     void Open()
     {
-        Main().CurrentNode = &topology;
+        Main().Selection().CurrentNode = &topology;
         Main().OpenTopologyView();
         Map()->TopologyDrawbox->viewport()->repaint();
     }
