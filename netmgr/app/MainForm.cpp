@@ -5,6 +5,7 @@
 #include "NodeDialogs.h"
 #include "TopologyDialogs.h"
 
+#include <netmgr/discovery/DiscoverEngine.h>
 #include <netmgr/ui/DrawToolForm.h>
 #include <netmgr/ui/MapScaleForm.h>
 #include <netmgr/ui/SmallDialogs.h>
@@ -80,11 +81,9 @@ std::int64_t RowCount(plat::db::Database& db, const char* table)
 
 // ---- construction ------------------------------------------------------------------------------------
 
-TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(owner), NodeDatabase(std::move(database))
+TmainForm::TmainForm(plat::db::Database database, MainWindowParts parts, QWidget* owner)
+    : plat::Form(owner), NodeDatabase(std::move(database)), parts_(std::move(parts))
 {
-    const PaneFactory& factory = GetPaneFactory();
-    if (!factory.CreateTreePane || !factory.CreateListPane || !factory.CreateDiscover)
-        throw std::logic_error("the main window is made after its panes and discovery engine are installed");
     mainForm = this;
     setObjectName("mainForm");
     setCaption("Orvanto 5.1");
@@ -93,8 +92,8 @@ TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(o
     BuildControls();
     // The company table and the discovery engine live as long as the window.
     CompanyInfo = CCompanyInfo(InFolder(plat::readSetting(ResourcePathKey, PathValue), kCompanyTableFileName));
-    F_Discover = GetPaneFactory().CreateDiscover(*this);
-    discover_.reset(F_Discover);
+    discover_ = parts_.Discover ? parts_.Discover(*this) : std::make_unique<discovery::TF_DiscoverEngine>(*this);
+    F_Discover = discover_.get();
     StartTrapReceiver();
     OnCreate = [this](QObject*) { FormCreate(); };
     OnActivate = [this](QObject*) { FormActivate(); };
@@ -603,8 +602,8 @@ void TmainForm::ReadRegistryPaths()
 
 void TmainForm::StartTrapReceiver()
 {
-    if (const auto& make = GetPaneFactory().CreateTrapReceiver)
-        trapReceiver_.reset(make(*this));
+    if (parts_.TrapReceiver)
+        trapReceiver_ = NewTrapReceiver();
     Trapd = trapReceiver_.get();
 }
 
@@ -720,7 +719,7 @@ void TmainForm::FormActivate()
     });
     items_["PublicToolBar"] = publicBar;
 
-    TreeViewForm = GetPaneFactory().CreateTreePane(*this);
+    TreeViewForm = NewTreePane();
     TreeViewPanel->layout()->addWidget(TreeViewForm);
     TreeViewForm->setWindowFlags(Qt::Widget);
     TreeViewForm->show();
@@ -1121,7 +1120,7 @@ TListPane* TmainForm::EnsureListPane()
 {
     if (ListViewForm)
         return ListViewForm;
-    ListViewForm = GetPaneFactory().CreateListPane(*this);
+    ListViewForm = NewListPane();
     ListViewForm->setObjectName(kListViewFormName);
     ListViewForm->setMdiParent(MdiArea);
     connect(ListViewForm, &QObject::destroyed, this, [this] { ListViewForm = nullptr; });

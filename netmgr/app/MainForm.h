@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,17 @@ inline constexpr const char* ApplicationTitle = "Orvanto5.1";
 class TDrawToolForm;
 class TFindWaitingForm;
 
+// What the main window is made with: by default everything the program has. A test leaves out the
+// trap receiver or the map windows, or puts a stand-in discovery engine in.
+struct MainWindowParts {
+    // Makes the discovery engine; empty: the real one.
+    std::function<std::unique_ptr<TF_Discover>(DiscoveryHost&)> Discover;
+    // The trap receiver (UDP port 162) feeding the "Traps" page.
+    bool TrapReceiver = true;
+    // The topology map windows; without them no map window opens.
+    bool MapWindows = true;
+};
+
 class TmainForm : public plat::Form,
                   public MapScaleHost,
                   public DrawToolHost,
@@ -65,8 +77,10 @@ class TmainForm : public plat::Form,
                   public TrapMailView {
     Q_OBJECT
 public:
-    // Opens the network database given (already opened by the program) and builds the window.
-    explicit TmainForm(plat::db::Database database, QWidget* owner = nullptr);
+    // Opens the network database given (already opened by the program) and builds the window with
+    // its parts: the tree and list panes, and the discovery engine, trap receiver and map windows
+    // the parts name.
+    explicit TmainForm(plat::db::Database database, MainWindowParts parts = {}, QWidget* owner = nullptr);
     ~TmainForm() override;
 
     // ---- shared state -------------------------------------------------------------------------
@@ -80,12 +94,7 @@ public:
     SelectionState& Selection() { return selection_; }
     const SelectionState& Selection() const { return selection_; }
     plat::TreeNode* CurrentTreeNode = nullptr;
-    plat::TreeNode* CurrentDomainNode = nullptr;
-    int CurrentMapID = 0;
     bool SelectionInList = false;
-    int ActivePane = TreePaneCode;
-    int SelectionPane = TreePaneCode;
-    int NextMapID = 1;
     int NextDeviceID = 1;
     int NextTopologyID = 1;
     bool FirstActivation = true;
@@ -97,7 +106,6 @@ public:
     bool TopologyCreated = false;
     // The MIB database (alias "SMIDB"), connected by CheckMibTools when its file is there.
     plat::db::Database Database1;
-    bool ListSortDescending = false;
     TRecordList ShapeRecordList = NewShapeRecordList();
     TRecordList UserObjectRecords = NewSmallRecordList();
     int UserObjectCount = 0;
@@ -113,7 +121,7 @@ public:
     TListPane* ListViewForm = nullptr;           // exists from the first command that needs it
     TDrawToolForm* DrawToolForm = nullptr;
     TF_Discover* F_Discover = nullptr;
-    TTrapReceiver* Trapd = nullptr; // null when no traps library is linked
+    TTrapReceiver* Trapd = nullptr; // null when the window is made without its trap receiver
     QMdiArea* MdiArea = nullptr;
     plat::Panel* TreeViewPanel = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -450,6 +458,14 @@ private:
     bool ActiveTopologyWindow() const;
     bool FillNewListPane();
 
+    // The panes and the trap receiver on this window as their host (MainWindowPanes.cpp,
+    // MainWindowTraps.cpp).
+    TTreePane* NewTreePane();
+    TListPane* NewListPane();
+    std::unique_ptr<TTrapReceiver> NewTrapReceiver();
+
+    MainWindowParts parts_;
+    SelectionState selection_{.ActivePane = TreePaneCode, .SelectionPane = TreePaneCode};
     std::map<std::string, QAction*> items_;
     std::unique_ptr<plat::WindowRegistration> registration_;
     std::unique_ptr<TF_Discover> discover_;
@@ -458,7 +474,6 @@ private:
     NodeList clipboardCopies_;                   // records the list pane's copy made
     CNode* Release(plat::TreeNode* node);        // the node's record to DeletedNodes; the node goes
     // The branch (level-2 domain MapID) of a tree node; -1 above level 2.
-    SelectionState selection_{.ActivePane = TreePaneCode, .SelectionPane = TreePaneCode};
     int BranchOf(plat::TreeNode* node) const;
     plat::TColor treeColor_ = plat::clWindow;
     plat::TColor messagesColor_ = plat::clWindow;
@@ -471,11 +486,5 @@ private:
 
 // The main window of the run (set by its constructor, cleared by its destructor).
 extern TmainForm* mainForm;
-
-// Defined beside the main window (MainWindowPanes.cpp): installs the panes' library's tree and list
-// panes. A program calls it once before creating the main window.
-void RegisterViewPanes();
-// Defined beside the main window (MainWindowTraps.cpp): installs the trap receiver.
-void RegisterTraps();
 
 } // namespace netmgr

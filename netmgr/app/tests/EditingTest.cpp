@@ -162,10 +162,10 @@ struct Window {
     explicit Window(Installation& inst)
     {
         plat::testing::ensureApplication();
-        netmgrtest::InstallTestPanes([this](netmgrtest::RecordingDiscover* engine) { discover = engine; });
         ScriptedResponder r;
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst.db);
+        form = std::make_unique<TmainForm>(
+            inst.db, netmgrtest::TestParts([this](netmgrtest::RecordingDiscover* engine) { discover = engine; }));
         form->resize(1000, 650);
         form->showForm();
         form->FormActivate();
@@ -183,7 +183,6 @@ struct Window {
         plat::testing::processEvents(10);
         form->OnClose = nullptr;
         form.reset();
-        SetPaneFactory({});
     }
     plat::TreeView* tree() { return form->TreeViewForm->Tree(); }
     // The first node with that caption below `under` (anywhere when null).

@@ -119,13 +119,13 @@ struct Window {
     Window(Installation& inst, const std::string& newDatabaseAnswer = "")
     {
         plat::testing::ensureApplication();
-        netmgrtest::InstallTestPanes([this](netmgrtest::RecordingDiscover* engine) { discover = engine; });
         ScriptedResponder r;
         if (!newDatabaseAnswer.empty())
             r.onModal([newDatabaseAnswer](QWidget& w) { plat::testing::clickButton(w, newDatabaseAnswer); },
                       "CreateNewDatabaseForm");
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst.db);
+        form = std::make_unique<TmainForm>(
+            inst.db, netmgrtest::TestParts([this](netmgrtest::RecordingDiscover* engine) { discover = engine; }));
         form->showForm();
         form->FormActivate();
         EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
@@ -137,7 +137,6 @@ struct Window {
             form->OnClose = nullptr;
             form.reset();
         }
-        SetPaneFactory({});
     }
     plat::TreeView* tree() { return form->TreeViewForm->Tree(); }
     plat::TreeNode* node(const std::string& caption)
@@ -671,8 +670,7 @@ TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)
         ScriptedResponder r;
         r.onModal([](QWidget& w) { plat::testing::clickButton(w, "No"); }, "CreateNewDatabaseForm");
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        netmgrtest::InstallTestPanes();
-        TmainForm form(inst.db);
+        TmainForm form(inst.db, netmgrtest::TestParts());
         form.OnClose = nullptr;
         form.showForm();
         form.FormActivate();

@@ -65,12 +65,7 @@ protected:
         delete network_;
         network_ = nullptr;
     }
-    void SetUp() override
-    {
-        ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
-    }
+    void SetUp() override { ensureApp(); }
     static void WriteFiles(netmgrtest::Installation& inst)
     {
         std::ofstream(inst.resources + "CompanyIDTab.ini") << kCompanies;

@@ -98,8 +98,6 @@ bool StartChild()
     if (!std::getenv("ORV_ENGINE_CHILD"))
         return false;
     ensureApp();
-    netmgr::RegisterViewPanes();
-    RegisterDiscoveryEngine();
     return true;
 }
 

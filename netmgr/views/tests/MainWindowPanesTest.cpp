@@ -39,10 +39,9 @@ struct Installation : netmgrtest::Installation {
 // The main window with the real panes, after its first activation.
 std::unique_ptr<TmainForm> StartMainWindow(Installation& inst)
 {
-    netmgrtest::InstallTestPanes();
     plat::testing::ScriptedResponder r;
     r.onModal([](QWidget&) {}, "FindWaitingForm");
-    auto form = std::make_unique<TmainForm>(inst.db);
+    auto form = std::make_unique<TmainForm>(inst.db, netmgrtest::TestParts());
     form->resize(1000, 650);
     form->showForm();
     form->FormActivate();
@@ -113,7 +112,6 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
 
     form->OnClose = nullptr;
     form.reset();
-    SetPaneFactory({});
 }
 
 TEST(MainWindowPanesTest, MenusFollowTheFlagOfTheRealPanes)
@@ -169,5 +167,4 @@ TEST(MainWindowPanesTest, MenusFollowTheFlagOfTheRealPanes)
 
     form->OnClose = nullptr;
     form.reset();
-    SetPaneFactory({});
 }
