@@ -3,8 +3,6 @@
 #include <devlib/core/SnmpPdu.h>
 #include <netmgr/app/Defaults.h>
 #include <netmgr/app/MainForm.h>
-#include <netmgr/discovery/DiscoverEngine.h>
-#include <netmgr/views/maps/TopologyForm.h>
 #include <plat/Dialogs.h>
 #include <plat/Paths.h>
 #include <plat/ProgramStart.h>
@@ -97,10 +95,6 @@ int Run(std::chrono::steady_clock::time_point started)
     netmgr::WriteMissingDefaults(resources);
     // The SNMP codec reads no settings: it gets the installation's default read community here.
     devlib::SnmpSetDefaultReadCommunity(netmgr::DefaultReadCommunity());
-    netmgr::RegisterViewPanes();
-    netmgr::RegisterTraps();
-    netmgr::RegisterMapWindows();
-    discovery::RegisterDiscoveryEngine();
 
     auto* window = new netmgr::TmainForm(std::move(database));
     // SIGINT, SIGHUP, SIGTERM and the end of the desktop session: the pending trap mail is kept at once; the

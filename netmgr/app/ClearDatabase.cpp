@@ -92,9 +92,9 @@ void TmainForm::ClearDBS1Click()
     ClipboardNodes.clear();
     DeleteList.clear();
     DeletedNodes.clear();
-    CurrentNode = nullptr;
+    selection_.CurrentNode = nullptr;
     CurrentTreeNode = nullptr;
-    CurrentDomainNode = nullptr;
+    selection_.CurrentDomainNode = nullptr;
 
     bool cleared = false;
     {
@@ -138,7 +138,7 @@ void TmainForm::ClearDBS1Click()
     }
     plat::TreeView* tree = TreeViewForm->Tree();
     CurrentTreeNode = tree->items().firstNode();
-    CurrentDomainNode = CurrentTreeNode;
+    selection_.CurrentDomainNode = CurrentTreeNode;
     if (CurrentTreeNode) {
         tree->setSelected(CurrentTreeNode);
         if (ListViewForm)

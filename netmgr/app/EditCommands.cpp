@@ -69,7 +69,7 @@ CNode* TmainForm::Release(plat::TreeNode* node)
     else if (record)
         record->SetChangeState(NodeDeleted);
     // Pointers of the window that may name the node.
-    for (plat::TreeNode** p : {&CurrentTreeNode, &CurrentDomainNode, &PasteTargetNode, &ParentTreeNode})
+    for (plat::TreeNode** p : {&CurrentTreeNode, &selection_.CurrentDomainNode, &PasteTargetNode, &ParentTreeNode})
         if (*p == node)
             *p = nullptr;
     TreeViewForm->Tree()->items().remove(node);
@@ -94,8 +94,8 @@ void TmainForm::ForgetRecords(const std::vector<const CNode*>& freed)
             if (gone.count(static_cast<const CNode*>(rows.item(i)->data())))
                 rows.remove(rows.item(i));
     }
-    if (gone.count(CurrentNode))
-        CurrentNode = RecordOf(CurrentTreeNode);
+    if (gone.count(selection_.CurrentNode))
+        selection_.CurrentNode = RecordOf(CurrentTreeNode);
 }
 
 // ---- new subdomain, properties, rename -------------------------------------------------------------------
@@ -114,25 +114,25 @@ void TmainForm::AddSubDomain()
 
 void TmainForm::ShowDeviceProperties()
 {
-    if (!CurrentNode)
+    if (!selection_.CurrentNode)
         return;
-    if (IsNodeInUse(CurrentNode->GetDeviceID(), CurrentNode->GetMapID())) {
-        plat::ShowMessage("Device " + CurrentNode->GetAliasName() + " is still in use");
+    if (IsNodeInUse(selection_.CurrentNode->GetDeviceID(), selection_.CurrentNode->GetMapID())) {
+        plat::ShowMessage("Device " + selection_.CurrentNode->GetAliasName() + " is still in use");
         return;
     }
     DeviceDialogMode = 1;
     auto* dialog = new TNewDeviceForm(*this);
     dialog->setCaption("Device Properties Form");
-    dialog->FillFromNode(*CurrentNode);
+    dialog->FillFromNode(*selection_.CurrentNode);
     dialog->showForm();
 }
 
 void TmainForm::Rename1Click()
 {
-    if (!CurrentNode)
+    if (!selection_.CurrentNode)
         return;
-    if (IsNodeInUse(CurrentNode->GetDeviceID(), CurrentNode->GetMapID())) {
-        plat::ShowMessage("Node " + CurrentNode->GetAliasName() + " is still in use");
+    if (IsNodeInUse(selection_.CurrentNode->GetDeviceID(), selection_.CurrentNode->GetMapID())) {
+        plat::ShowMessage("Node " + selection_.CurrentNode->GetAliasName() + " is still in use");
         return;
     }
     (new TModifyAliasNameForm(*this))->showForm();
@@ -161,8 +161,8 @@ std::vector<CNode*> SelectedListRecords(TListPane* list)
 void TmainForm::CopySelection()
 {
     plat::TreeNode* selected = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr;
-    if (ActivePane <= ListPaneCode) {
-        if (SelectionPane == ListPaneCode) {
+    if (selection_.ActivePane <= ListPaneCode) {
+        if (selection_.SelectionPane == ListPaneCode) {
             std::vector<CNode*> rows = SelectedListRecords(ListViewForm);
             if (!rows.empty()) {
                 // The list pane's copies are records of their own, independent of the tree.
@@ -176,10 +176,10 @@ void TmainForm::CopySelection()
             } else if (selected) {
                 SetClipboard({RecordOf(selected)});
             }
-        } else if (SelectionPane == TreePaneCode && selected) {
+        } else if (selection_.SelectionPane == TreePaneCode && selected) {
             SetClipboard({RecordOf(selected)});
         }
-    } else if (ActivePane == TopologyPaneCode && selected) {
+    } else if (selection_.ActivePane == TopologyPaneCode && selected) {
         SetClipboard({RecordOf(selected)});
     }
 }
@@ -195,9 +195,9 @@ void TmainForm::Copy2Click()
 void TmainForm::CopyDevices()
 {
     plat::TreeNode* selected = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr;
-    if (SelectionPane == TreePaneCode && selected) {
+    if (selection_.SelectionPane == TreePaneCode && selected) {
         SetClipboard({RecordOf(selected)});
-    } else if (SelectionPane == ListPaneCode) {
+    } else if (selection_.SelectionPane == ListPaneCode) {
         NodeList copies;
         std::vector<CNode*> records;
         for (CNode* row : SelectedListRecords(ListViewForm)) {
@@ -265,7 +265,7 @@ bool TmainForm::PasteClipboard()
         auto copy = std::make_unique<CNode>(*s);
         copy->SetParentMapID(t->GetMapID());
         if (!s->IsDevice())
-            copy->SetMapID(NextMapID++);
+            copy->SetMapID(selection_.NextMapID++);
         copy->SetMapType(t->GetMapType());
         copy->SetChangeState(NodeNew);
         plat::TreeNode* item = AddTreeChild(PasteTargetNode, std::move(copy));
@@ -296,7 +296,7 @@ void TmainForm::DeleteSelection()
         DeleteList.clear();
         return true;
     };
-    if (SelectionPane == ListPaneCode) {
+    if (selection_.SelectionPane == ListPaneCode) {
         std::vector<CNode*> rows = SelectedListRecords(ListViewForm);
         if (rows.empty() && selected)
             rows.push_back(RecordOf(selected));
@@ -323,7 +323,7 @@ void TmainForm::DeleteSelection()
     DeleteConfirmed = false;
     DeleteFromAllDomains = true;
     if (DeleteList.size() == 1) {
-        CNode* chosen = CurrentNode ? CurrentNode : DeleteList.front();
+        CNode* chosen = selection_.CurrentNode ? selection_.CurrentNode : DeleteList.front();
         {
             TDeleteDialogForm ask(*this, nullptr);
             if (chosen->IsDevice()) {
@@ -345,7 +345,7 @@ void TmainForm::DeleteSelection()
             RemoveDeviceFromMap(chosen->GetDeviceID(), parentRecord->GetMapID());
         if (!DeleteConfirmed) {
             // Cancelled on a map: the tree goes back from the device to the map's topology.
-            TMapWindow* map = SelectionPane == TopologyPaneCode ? ActiveMapWindow() : nullptr;
+            TMapWindow* map = selection_.SelectionPane == TopologyPaneCode ? ActiveMapWindow() : nullptr;
             plat::TreeNode* shown = TreeViewForm->Tree()->selected();
             if (map && shown && RecordOf(shown->parent()) &&
                 RecordOf(shown->parent())->GetMapID() == map->TopologyMapID)
@@ -397,8 +397,8 @@ void TmainForm::DeleteSelection()
     if (show) {
         RefreshNodeItem(show);
         TreeViewForm->Tree()->setSelected(show);
-        CurrentTreeNode = CurrentDomainNode = show;
-        CurrentNode = RecordOf(show);
+        CurrentTreeNode = selection_.CurrentDomainNode = show;
+        selection_.CurrentNode = RecordOf(show);
     }
     DeleteList.clear();
 }
@@ -504,7 +504,7 @@ void TmainForm::PlaceDeviceInGroups(plat::TreeNode* reference, const CNode& x, c
     auto newDomain = [&](plat::TreeNode* under, const std::string& name, int image) {
         auto record = std::make_unique<CNode>(*RecordOf(under));
         record->SetParentMapID(RecordOf(under)->GetMapID());
-        record->SetMapID(NextMapID++);
+        record->SetMapID(selection_.NextMapID++);
         record->SetDeviceID(-1);
         record->SetImageIndexes(image, image);
         record->SetAliasName(name);

@@ -5,6 +5,7 @@
 #include "NodeDialogs.h"
 #include "TopologyDialogs.h"
 
+#include <netmgr/discovery/DiscoverEngine.h>
 #include <netmgr/ui/DrawToolForm.h>
 #include <netmgr/ui/MapScaleForm.h>
 #include <netmgr/ui/SmallDialogs.h>
@@ -80,11 +81,9 @@ std::int64_t RowCount(plat::db::Database& db, const char* table)
 
 // ---- construction ------------------------------------------------------------------------------------
 
-TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(owner), NodeDatabase(std::move(database))
+TmainForm::TmainForm(plat::db::Database database, MainWindowParts parts, QWidget* owner)
+    : plat::Form(owner), NodeDatabase(std::move(database)), parts_(std::move(parts))
 {
-    const PaneFactory& factory = GetPaneFactory();
-    if (!factory.CreateTreePane || !factory.CreateListPane || !factory.CreateDiscover)
-        throw std::logic_error("the main window is made after its panes and discovery engine are installed");
     mainForm = this;
     setObjectName("mainForm");
     setCaption("Orvanto 5.1");
@@ -93,8 +92,8 @@ TmainForm::TmainForm(plat::db::Database database, QWidget* owner) : plat::Form(o
     BuildControls();
     // The company table and the discovery engine live as long as the window.
     CompanyInfo = CCompanyInfo(InFolder(plat::readSetting(ResourcePathKey, PathValue), kCompanyTableFileName));
-    F_Discover = GetPaneFactory().CreateDiscover(*this);
-    discover_.reset(F_Discover);
+    discover_ = parts_.Discover ? parts_.Discover(*this) : std::make_unique<discovery::TF_DiscoverEngine>(*this);
+    F_Discover = discover_.get();
     StartTrapReceiver();
     OnCreate = [this](QObject*) { FormCreate(); };
     OnActivate = [this](QObject*) { FormActivate(); };
@@ -520,11 +519,11 @@ void TmainForm::BuildPopupMenus()
                        plat::mrYes)
                        return;
                    F_Discover->CollectTopDomains();
-                   if (!CurrentNode)
+                   if (!selection_.CurrentNode)
                        return;
-                   const int parent = CurrentNode->GetParentMapID();
-                   const int device = CurrentNode->GetDeviceID();
-                   F_Discover->PollDevice(*CurrentNode);
+                   const int parent = selection_.CurrentNode->GetParentMapID();
+                   const int device = selection_.CurrentNode->GetDeviceID();
+                   F_Discover->PollDevice(*selection_.CurrentNode);
                    plat::TreeView* tree = TreeViewForm ? TreeViewForm->Tree() : nullptr;
                    for (int i = 0; tree && i < tree->items().count(); ++i) {
                        plat::TreeNode* node = tree->items().item(i);
@@ -603,8 +602,8 @@ void TmainForm::ReadRegistryPaths()
 
 void TmainForm::StartTrapReceiver()
 {
-    if (const auto& make = GetPaneFactory().CreateTrapReceiver)
-        trapReceiver_.reset(make(*this));
+    if (parts_.TrapReceiver)
+        trapReceiver_ = NewTrapReceiver();
     Trapd = trapReceiver_.get();
 }
 
@@ -720,7 +719,7 @@ void TmainForm::FormActivate()
     });
     items_["PublicToolBar"] = publicBar;
 
-    TreeViewForm = GetPaneFactory().CreateTreePane(*this);
+    TreeViewForm = NewTreePane();
     TreeViewPanel->layout()->addWidget(TreeViewForm);
     TreeViewForm->setWindowFlags(Qt::Widget);
     TreeViewForm->show();
@@ -801,10 +800,10 @@ void TmainForm::RunStartup(TFindWaitingForm& dialog)
         NextDeviceID = netmgr::NextDeviceID(NodeDatabase);
         std::int64_t treeNodes = RowCount(NodeDatabase, "DeviceMapRelationTab");
         if (treeNodes == 0) {
-            int next = NextMapID;
+            int next = selection_.NextMapID;
             RebuildMaps(NodeDatabase, CompanyInfo, next,
                         [this](int panel, const std::string& text) { SetStatusText(panel, text); });
-            NextMapID = next;
+            selection_.NextMapID = next;
             treeNodes = RowCount(NodeDatabase, "DeviceMapRelationTab");
         }
         // The records and tree items take about a kilobyte per tree node; the heap is made
@@ -1033,7 +1032,7 @@ void TmainForm::PopupDeviceMenu(const QPoint& at)
 
 void TmainForm::ForgetTreeNode(plat::TreeNode* node)
 {
-    for (plat::TreeNode** p : {&CurrentTreeNode, &CurrentDomainNode, &PasteTargetNode, &ParentTreeNode})
+    for (plat::TreeNode** p : {&CurrentTreeNode, &selection_.CurrentDomainNode, &PasteTargetNode, &ParentTreeNode})
         if (*p == node)
             *p = nullptr;
 }
@@ -1066,10 +1065,11 @@ plat::TreeNode* TmainForm::FindCurrentDomainNode() const
 {
     if (SelectionInList)
         return CurrentTreeNode;
-    if (!TreeViewForm || !CurrentNode)
+    if (!TreeViewForm || !selection_.CurrentNode)
         return nullptr;
     // A device has no MapID of its own (-1 on every device): its domain is the one it sits in.
-    const int mapID = CurrentNode->IsDevice() ? CurrentNode->GetParentMapID() : CurrentNode->GetMapID();
+    const int mapID = selection_.CurrentNode->IsDevice() ? selection_.CurrentNode->GetParentMapID()
+                                                         : selection_.CurrentNode->GetMapID();
     const plat::TreeNodes& nodes = TreeViewForm->Tree()->items();
     const int i = FindNodeIndex(nodes.count(), [&](int k) { return RecordOf(nodes.item(k)); },
                                 [mapID](const CNode& n) { return !n.IsDevice() && n.GetMapID() == mapID; });
@@ -1120,7 +1120,7 @@ TListPane* TmainForm::EnsureListPane()
 {
     if (ListViewForm)
         return ListViewForm;
-    ListViewForm = GetPaneFactory().CreateListPane(*this);
+    ListViewForm = NewListPane();
     ListViewForm->setObjectName(kListViewFormName);
     ListViewForm->setMdiParent(MdiArea);
     connect(ListViewForm, &QObject::destroyed, this, [this] { ListViewForm = nullptr; });
@@ -1172,7 +1172,7 @@ void TmainForm::NewDeviceDialog()
 
 void TmainForm::ManagerInfo1Click()
 {
-    TManagerInformationForm form(*this, CurrentNode);
+    TManagerInformationForm form(*this, selection_.CurrentNode);
     form.showModal();
 }
 
@@ -1211,8 +1211,8 @@ views::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
         s.Parent = RecordOf(selection->parent());
         f.Selection = s;
     }
-    f.ActivePane = ActivePane;
-    f.SelectionPane = SelectionPane;
+    f.ActivePane = selection_.ActivePane;
+    f.SelectionPane = selection_.SelectionPane;
     // "Tree View" hides the panel that holds the tree pane.
     f.TreePaneHidden = TreeViewForm && (TreeViewForm->isHidden() || TreeViewPanel->isHidden());
     f.ListPaneExists = ListViewForm != nullptr;
@@ -1258,7 +1258,7 @@ void TmainForm::UpToolButtonClick()
         return;
     if (!(n->GetMapType() == TopologyMapType && n->GetAliasName() != "Topology") && ListViewForm)
         ListViewForm->showForm();
-    CurrentNode = n;
+    selection_.CurrentNode = n;
     UpdateMenus(n, false);
     Enable("UpToolButton", n->GetAliasName() != "Root");
 }
@@ -1318,7 +1318,7 @@ bool TmainForm::FillNewListPane()
     plat::TreeNode* selection = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr;
     CNode* selected = RecordOf(selection);
     if (selected && (selected->GetMapType() < 4 || selected->GetAliasName() == "Topology")) {
-        if (CurrentNode && CurrentNode->IsDevice() && domain && domain->GetMapType() > 3)
+        if (selection_.CurrentNode && selection_.CurrentNode->IsDevice() && domain && domain->GetMapType() > 3)
             return false;
         TreeViewForm->FillListView(selection);
     }

@@ -12,6 +12,7 @@
 #include <netmgr/traps/TrapMailService.h>
 #include <netmgr/ui/FormHosts.h>
 #include <netmgr/ui/Panes.h>
+#include <netmgr/ui/SelectionState.h>
 #include <netmgr/ui/logic/MenuRules.h>
 #include <plat/Color.h>
 #include <plat/Form.h>
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +53,17 @@ inline constexpr const char* ApplicationTitle = "Orvanto5.1";
 class TDrawToolForm;
 class TFindWaitingForm;
 
+// What the main window is made with: by default everything the program has. A test leaves out the
+// trap receiver or the map windows, or puts a stand-in discovery engine in.
+struct MainWindowParts {
+    // Makes the discovery engine; empty: the real one.
+    std::function<std::unique_ptr<TF_Discover>(DiscoveryHost&)> Discover;
+    // The trap receiver (UDP port 162) feeding the "Traps" page.
+    bool TrapReceiver = true;
+    // The topology map windows; without them no map window opens.
+    bool MapWindows = true;
+};
+
 class TmainForm : public plat::Form,
                   public MapScaleHost,
                   public DrawToolHost,
@@ -64,8 +77,10 @@ class TmainForm : public plat::Form,
                   public TrapMailView {
     Q_OBJECT
 public:
-    // Opens the network database given (already opened by the program) and builds the window.
-    explicit TmainForm(plat::db::Database database, QWidget* owner = nullptr);
+    // Opens the network database given (already opened by the program) and builds the window with
+    // its parts: the tree and list panes, and the discovery engine, trap receiver and map windows
+    // the parts name.
+    explicit TmainForm(plat::db::Database database, MainWindowParts parts = {}, QWidget* owner = nullptr);
     ~TmainForm() override;
 
     // ---- shared state -------------------------------------------------------------------------
@@ -74,14 +89,12 @@ public:
     CCompanyInfo CompanyInfo;
     NodeList DeletedNodes;                       // removed from the tree, not yet from the database
     std::vector<CNode*> ClipboardNodes;
-    CNode* CurrentNode = nullptr;
+    // The current record and domain, the active pane, the next MapID and the list's sort order,
+    // shared with the panes.
+    SelectionState& Selection() { return selection_; }
+    const SelectionState& Selection() const { return selection_; }
     plat::TreeNode* CurrentTreeNode = nullptr;
-    plat::TreeNode* CurrentDomainNode = nullptr;
-    int CurrentMapID = 0;
     bool SelectionInList = false;
-    int ActivePane = TreePaneCode;
-    int SelectionPane = TreePaneCode;
-    int NextMapID = 1;
     int NextDeviceID = 1;
     int NextTopologyID = 1;
     bool FirstActivation = true;
@@ -93,7 +106,6 @@ public:
     bool TopologyCreated = false;
     // The MIB database (alias "SMIDB"), connected by CheckMibTools when its file is there.
     plat::db::Database Database1;
-    bool ListSortDescending = false;
     TRecordList ShapeRecordList = NewShapeRecordList();
     TRecordList UserObjectRecords = NewSmallRecordList();
     int UserObjectCount = 0;
@@ -109,7 +121,7 @@ public:
     TListPane* ListViewForm = nullptr;           // exists from the first command that needs it
     TDrawToolForm* DrawToolForm = nullptr;
     TF_Discover* F_Discover = nullptr;
-    TTrapReceiver* Trapd = nullptr; // null when no traps library is linked
+    TTrapReceiver* Trapd = nullptr; // null when the window is made without its trap receiver
     QMdiArea* MdiArea = nullptr;
     plat::Panel* TreeViewPanel = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -132,11 +144,11 @@ public:
     // ---- what the dialogs and the drawing tool bar see of the window (FormHosts.h) ----------------
     plat::db::Database& NetworkDatabase() override { return NodeDatabase; }
     TTreePane* TreePane() const override { return TreeViewForm; }
-    int TakeNextMapID() override { return NextMapID++; }
-    CNode* CurrentRecord() const override { return CurrentNode; }
+    int TakeNextMapID() override { return selection_.NextMapID++; }
+    CNode* CurrentRecord() const override { return selection_.CurrentNode; }
     SmallDialogHost& Dialogs() override { return *this; }
     void SetCurrentTreeNode(plat::TreeNode* node) override { CurrentTreeNode = node; }
-    int CurrentDomainMapID() const override { return CurrentMapID; }
+    int CurrentDomainMapID() const override { return selection_.CurrentMapID; }
     int TakeNextDeviceID() override { return NextDeviceID++; }
     int DeviceDialogModeCode() const override { return DeviceDialogMode; }
     const CCompanyInfo& Companies() const override { return CompanyInfo; }
@@ -154,11 +166,11 @@ public:
     void ApplyMenuState(const views::MenuState& state);
     void SetActivePane(int pane) override
     {
-        ActivePane = pane;
-        SelectionPane = pane;
+        selection_.ActivePane = pane;
+        selection_.SelectionPane = pane;
     }
-    void SetSelectionPane(int pane) { SelectionPane = pane; }
-    void SetCurrentNode(CNode* node) override { CurrentNode = node; }
+    void SetSelectionPane(int pane) { selection_.SelectionPane = pane; }
+    void SetCurrentNode(CNode* node) override { selection_.CurrentNode = node; }
     plat::TreeNode* FindCurrentDomainNode() const override;
     // First tree node (index order) whose record has the node's DeviceID, MapID and ParentMapID.
     plat::TreeNode* FindTreeNode(const CNode* node) const override;
@@ -289,7 +301,7 @@ private:
     const std::string& TopologyFolder() const override { return TopologyPath; }
     UserObjectLists UserObjects() override { return {UserObjectRecords, UserObjectCount, UserObjectItems}; }
     TListPane* ListPane() const override { return ListViewForm; }
-    int SelectionPaneCode() const override { return SelectionPane; }
+    int SelectionPaneCode() const override { return selection_.SelectionPane; }
     int NextTopologyNumber() const override { return NextTopologyID; }
     void SetTopologyCreated(bool created) override { TopologyCreated = created; }
     void SetTopologyCaption(const std::string& name) override { TopologyCaption = name; }
@@ -302,7 +314,7 @@ private:
     TDrawToolForm* DrawTools() const override { return DrawToolForm; }
     std::vector<plat::Form*> MdiWindows() const override;
     void PopupDeviceMenu(const QPoint& at) override;
-    void SetCurrentDomainNode(plat::TreeNode* node) override { CurrentDomainNode = node; }
+    void SetCurrentDomainNode(plat::TreeNode* node) override { selection_.CurrentDomainNode = node; }
     void ForgetTreeNode(plat::TreeNode* node) override;
     const NodeIconRegistry& Icons() const override { return IconList; }
     TRecordList& ShapeRecords() override { return ShapeRecordList; }
@@ -313,9 +325,9 @@ private:
     QListWidget* MessagePane() const override { return msgList; }
 
     // ---- operations the panes and dialogs call --------------------------------------------------
-    int GetActivePane() const { return ActivePane; }
-    void SetCurrentMapID(int mapID) override { CurrentMapID = mapID; }
-    int GetCurrentMapID() const { return CurrentMapID; }
+    int GetActivePane() const { return selection_.ActivePane; }
+    void SetCurrentMapID(int mapID) override { selection_.CurrentMapID = mapID; }
+    int GetCurrentMapID() const { return selection_.CurrentMapID; }
     plat::TreeNode* FindParentTreeNode(const CNode* node) const;
     bool ListPaneExists() const { return ListViewForm != nullptr; }
 
@@ -446,6 +458,14 @@ private:
     bool ActiveTopologyWindow() const;
     bool FillNewListPane();
 
+    // The panes and the trap receiver on this window as their host (MainWindowPanes.cpp,
+    // MainWindowTraps.cpp).
+    TTreePane* NewTreePane();
+    TListPane* NewListPane();
+    std::unique_ptr<TTrapReceiver> NewTrapReceiver();
+
+    MainWindowParts parts_;
+    SelectionState selection_{.ActivePane = TreePaneCode, .SelectionPane = TreePaneCode};
     std::map<std::string, QAction*> items_;
     std::unique_ptr<plat::WindowRegistration> registration_;
     std::unique_ptr<TF_Discover> discover_;
@@ -466,11 +486,5 @@ private:
 
 // The main window of the run (set by its constructor, cleared by its destructor).
 extern TmainForm* mainForm;
-
-// Defined beside the main window (MainWindowPanes.cpp): installs the panes' library's tree and list
-// panes. A program calls it once before creating the main window.
-void RegisterViewPanes();
-// Defined beside the main window (MainWindowTraps.cpp): installs the trap receiver.
-void RegisterTraps();
 
 } // namespace netmgr

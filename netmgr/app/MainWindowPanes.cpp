@@ -1,5 +1,5 @@
-// The tree and list panes inside the network manager's main window: the main window's state,
-// menus, image lists and commands as the panes' host, and the factories it creates the panes with.
+// The tree and list panes inside the network manager's main window: the main window's selection,
+// menus, image lists and commands as the panes' host, and the panes made on it.
 #include "MainForm.h"
 
 #include <netmgr/ui/DrawToolForm.h>
@@ -38,12 +38,7 @@ const char* itemName(HostMenuItem item)
 
 class MainWindowHost : public views::PaneHost {
 public:
-    explicit MainWindowHost(TmainForm& main)
-        : PaneHost(main.CurrentNode, main.CurrentMapID, main.CurrentDomainNode, main.ActivePane, main.SelectionPane,
-                   main.NextMapID, main.ListSortDescending),
-          main_(main)
-    {
-    }
+    explicit MainWindowHost(TmainForm& main) : PaneHost(main.Selection()), main_(main) {}
 
     LoadedNetwork ReadNetwork() override
     {
@@ -102,8 +97,8 @@ public:
     {
         main_.SelectionInList = noItemChosen;
         // The current domain's tree node: the pane has just set it (never a device's node).
-        if (CurrentDomainNode)
-            main_.CurrentTreeNode = CurrentDomainNode;
+        if (Selection().CurrentDomainNode)
+            main_.CurrentTreeNode = Selection().CurrentDomainNode;
         main_.UpdateMenus(node, noItemChosen);
     }
 
@@ -148,31 +143,29 @@ public:
 
 } // namespace
 
-void RegisterViewPanes()
+TTreePane* TmainForm::NewTreePane()
 {
-    PaneFactory factory = GetPaneFactory();
-    factory.CreateTreePane = [](TmainForm& main) -> TTreePane* {
-        auto* pane = new MainWindowTreePane(std::make_unique<MainWindowHost>(main), nullptr);
-        views::PaneHost* host = &pane->Host();
-        // The commands that open the find dialog and the statistics windows: each opens a new one.
-        auto open = [&main, pane](const char* item, std::function<void()> action) {
-            if (QAction* a = main.Item(item))
-                QObject::connect(a, &QAction::triggered, pane, action);
-        };
-        auto find = [host] { (new views::FindDeviceInTreeForm(*host))->showForm(); };
-        open("F1", find);
-        open("FinToolButton", find);
-        open("View1", [host] { (new views::TreeBasicInformationForm(*host))->showForm(); });
-        open("BasicInfomation1", [host] { (new views::DomainBasicInfomationForm(*host))->showForm(); });
-        return pane;
+    auto* pane = new MainWindowTreePane(std::make_unique<MainWindowHost>(*this), nullptr);
+    views::PaneHost* host = &pane->Host();
+    // The commands that open the find dialog and the statistics windows: each opens a new one.
+    auto open = [this, pane](const char* item, std::function<void()> action) {
+        if (QAction* a = Item(item))
+            QObject::connect(a, &QAction::triggered, pane, action);
     };
-    factory.CreateListPane = [](TmainForm& main) -> TListPane* {
-        auto* tree = dynamic_cast<MainWindowTreePane*>(main.TreeViewForm);
-        if (!tree)
-            return nullptr;
-        return new views::ListViewForm(tree->Host());
-    };
-    SetPaneFactory(std::move(factory));
+    auto find = [host] { (new views::FindDeviceInTreeForm(*host))->showForm(); };
+    open("F1", find);
+    open("FinToolButton", find);
+    open("View1", [host] { (new views::TreeBasicInformationForm(*host))->showForm(); });
+    open("BasicInfomation1", [host] { (new views::DomainBasicInfomationForm(*host))->showForm(); });
+    return pane;
+}
+
+TListPane* TmainForm::NewListPane()
+{
+    auto* tree = dynamic_cast<MainWindowTreePane*>(TreeViewForm);
+    if (!tree)
+        return nullptr;
+    return new views::ListViewForm(tree->Host());
 }
 
 } // namespace netmgr

@@ -1,6 +1,5 @@
 // The trap receiver inside the network manager's main window: the main window's trap page, menus
-// and trap mail as the receiver's and the mail dialogs' host, and the factory the main window
-// creates the receiver with.
+// and trap mail as the receiver's and the mail dialogs' host, and the receiver made on it.
 #include "MainWindowTraps.h"
 
 #include "MainForm.h"
@@ -97,16 +96,12 @@ public:
 
 } // namespace
 
-void RegisterTraps()
+std::unique_ptr<TTrapReceiver> TmainForm::NewTrapReceiver()
 {
-    PaneFactory factory = GetPaneFactory();
-    factory.CreateTrapReceiver = [](TmainForm& main) -> TTrapReceiver* {
-        auto* receiver = new MainWindowTrapd(main);
-        receiver->CallbackOwner = &main;
-        receiver->Callback = [](void* owner, CTrapData& record) { static_cast<TmainForm*>(owner)->OnNewTrap(record); };
-        return receiver;
-    };
-    SetPaneFactory(factory);
+    auto receiver = std::make_unique<MainWindowTrapd>(*this);
+    receiver->CallbackOwner = this;
+    receiver->Callback = [](void* owner, CTrapData& record) { static_cast<TmainForm*>(owner)->OnNewTrap(record); };
+    return receiver;
 }
 
 } // namespace netmgr

@@ -245,8 +245,8 @@ void TmainForm::RunDeviceModule(const CNode& node)
 
 void TmainForm::OrvantoModule1Click()
 {
-    if (CurrentNode && CurrentNode->GetDeviceType() == 1)
-        RunDeviceModule(*CurrentNode);
+    if (selection_.CurrentNode && selection_.CurrentNode->GetDeviceType() == 1)
+        RunDeviceModule(*selection_.CurrentNode);
 }
 
 // ---- MIB viewers ---------------------------------------------------------------------------------
@@ -267,17 +267,18 @@ std::vector<std::string> TmainForm::BuildSnmpV3Arguments(const std::string& addr
 
 void TmainForm::RunMibViewer(const std::string& viewSwitch)
 {
-    if (!CurrentNode)
+    if (!selection_.CurrentNode)
         return;
     const auto underscore = viewSwitch.find('_');
     const std::string group = viewSwitch.substr(2, underscore == std::string::npos ? std::string::npos : underscore - 2);
     const std::string program = plat::mapProgram("MIBs\\" + group + ".EXE");
-    const std::string address = CheckedAddress(*CurrentNode, "MIB viewer " + group);
+    const std::string address = CheckedAddress(*selection_.CurrentNode, "MIB viewer " + group);
     if (address.empty())
         return;
     std::vector<std::string> args = BuildSnmpV3Arguments(address);
     if (args.empty())
-        args = {"/I" + address, "/R" + CurrentNode->GetReadComm(), "/W" + CurrentNode->GetWriteComm()};
+        args = {"/I" + address, "/R" + selection_.CurrentNode->GetReadComm(),
+                "/W" + selection_.CurrentNode->GetWriteComm()};
     args.push_back(viewSwitch);
     std::string error;
     if (plat::startProgram(program, args, {}, &error) < 0)
@@ -342,7 +343,7 @@ void TmainForm::MibEditorClick(MibEditorPlace place)
 
 void TmainForm::MIBBrowser1Click()
 {
-    if (!CurrentNode)
+    if (!selection_.CurrentNode)
         return;
     const std::string path = plat::readSetting(kMibBrowserKey, kExecutePathValue);
     const std::string program = path.empty() ? std::string() : plat::mapProgram(path);
@@ -350,13 +351,15 @@ void TmainForm::MIBBrowser1Click()
         plat::ShowMessage("MIB Browser not exist");
         return;
     }
-    const std::string address = CheckedAddress(*CurrentNode, "MIB Browser");
+    const std::string address = CheckedAddress(*selection_.CurrentNode, "MIB Browser");
     if (address.empty())
         return;
     const std::string moduleList = plat::resolvePath(MibFilePath + address + ".mbf");
     std::string error;
-    if (plat::startProgram(program, {address, CurrentNode->GetReadComm(), CurrentNode->GetWriteComm(), moduleList}, {},
-                           &error) < 0)
+    if (plat::startProgram(
+            program,
+            {address, selection_.CurrentNode->GetReadComm(), selection_.CurrentNode->GetWriteComm(), moduleList}, {},
+            &error) < 0)
         ReportStartFailure(program, error);
 }
 
@@ -370,9 +373,9 @@ void TmainForm::Telnet1Click()
 
 void TmainForm::Telnet2Click()
 {
-    if (!CurrentNode)
+    if (!selection_.CurrentNode)
         return;
-    const std::string address = CheckedAddress(*CurrentNode, "Telnet");
+    const std::string address = CheckedAddress(*selection_.CurrentNode, "Telnet");
     if (address.empty())
         return;
     if (plat::startCommand(plat::Command::Telnet, address) < 0)
@@ -381,9 +384,9 @@ void TmainForm::Telnet2Click()
 
 void TmainForm::WebConfiger1Click()
 {
-    if (!CurrentNode)
+    if (!selection_.CurrentNode)
         return;
-    const std::string address = CheckedAddress(*CurrentNode, "Web Configure");
+    const std::string address = CheckedAddress(*selection_.CurrentNode, "Web Configure");
     if (!address.empty())
         StartBrowser("http://" + address + "/");
 }

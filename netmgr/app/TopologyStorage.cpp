@@ -5,6 +5,7 @@
 #include "MainForm.h"
 
 #include <netmgr/ui/SmallDialogs.h>
+#include <netmgr/views/maps/TopologyForm.h>
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Mdi.h>
@@ -40,7 +41,7 @@ std::string CannotOpen(const CNode& topology, const std::exception& e)
 
 void TmainForm::OpenTopologyView()
 {
-    CNode* node = CurrentNode;
+    CNode* node = selection_.CurrentNode;
     if (!node || node->IsDevice())
         return;
     // One window per topology: an open one is raised.
@@ -48,8 +49,7 @@ void TmainForm::OpenTopologyView()
         open->showForm();
         return;
     }
-    const auto& make = GetPaneFactory().CreateTopologyWindow;
-    if (!make)
+    if (!parts_.MapWindows)
         return;
     ShapeRecordList.Clear();
     for (TRecordList& list : MapClipboardLists)
@@ -87,7 +87,7 @@ void TmainForm::OpenTopologyView()
         }
     }
 
-    TMapWindow* window = make(*this);
+    TMapWindow* window = new TTopologyForm(*this);
     if (!window)
         return;
     TopologyCreated = false;

@@ -514,13 +514,4 @@ void TF_DiscoverEngine::ShowPingTool()
     pingTools_.back()->showForm();
 }
 
-void RegisterDiscoveryEngine()
-{
-    netmgr::PaneFactory factory = netmgr::GetPaneFactory();
-    factory.CreateDiscover = [](netmgr::DiscoveryHost& main) -> netmgr::TF_Discover* {
-        return new TF_DiscoverEngine(main);
-    };
-    netmgr::SetPaneFactory(factory);
-}
-
 }  // namespace discovery

@@ -372,7 +372,4 @@ private:
     std::vector<std::unique_ptr<TThePing>> pingTools_;
 };
 
-// Installs the engine as the program's discovery engine (before the main window is created).
-void RegisterDiscoveryEngine();
-
 }  // namespace discovery

@@ -1,7 +1,7 @@
 #pragma once
-// What the main window needs of the tree pane, the list pane and the discovery engine, as abstract
-// classes. The panes' library (netmgr_views) and the discovery library derive the real ones and
-// install factories; the main window calls nothing else of them.
+// What the main window needs of the tree pane, the list pane, the map windows, the discovery engine
+// and the trap receiver, as abstract classes. The panes', maps', discovery and traps libraries derive
+// the real ones, which the main window makes; it calls nothing else of them.
 #include <netmgr/core/data/CNode.h>
 #include <netmgr/core/data/TopologyStore.h>
 #include <plat/Form.h>
@@ -18,10 +18,6 @@ class TreeView;
 }
 
 namespace netmgr {
-
-class DiscoveryHost;
-class MapWindowHost;
-class TmainForm;
 
 // The domain tree pane ("TreeViewForm"): a form shown inside the main window's TreeViewPanel.
 class TTreePane : public plat::Form {
@@ -171,19 +167,5 @@ public:
     std::function<void(void* owner, CTrapData& record)> Callback;
     void* CallbackOwner = nullptr;
 };
-
-// Factories the program installs before the main window is created: the main window's library installs
-// the tree and list panes and the trap receiver (none without it), the discovery library the engine
-// and the maps' library the map windows. The main window is made only with the first three.
-struct PaneFactory {
-    std::function<TTreePane*(TmainForm&)> CreateTreePane;
-    std::function<TListPane*(TmainForm&)> CreateListPane;
-    std::function<TF_Discover*(DiscoveryHost&)> CreateDiscover;
-    std::function<TTrapReceiver*(TmainForm&)> CreateTrapReceiver;
-    // A new, empty topology map window (not shown); without it no map window opens.
-    std::function<TMapWindow*(MapWindowHost&)> CreateTopologyWindow;
-};
-void SetPaneFactory(PaneFactory factory);
-const PaneFactory& GetPaneFactory();
 
 } // namespace netmgr

@@ -119,9 +119,9 @@ void ListViewForm::SelectTreeNode(const CNode* node)
 
 void ListViewForm::ShowTopologyWindow()
 {
-    if (!host_.CurrentNode)
+    if (!host_.Selection().CurrentNode)
         return;
-    if (plat::Form* w = host_.FindTopologyWindow(host_.CurrentNode->GetMapID()))
+    if (plat::Form* w = host_.FindTopologyWindow(host_.Selection().CurrentNode->GetMapID()))
         w->showForm();
     else
         host_.OpenTopologyView();
@@ -131,11 +131,11 @@ void ListViewForm::listViewClick()
 {
     reportPanes(false);
     host_.EnableMenuItem(HostMenuItem::View3, false);
-    host_.NoItemChosen = true;
+    host_.Selection().NoItemChosen = true;
     plat::TreeView* tree = host_.TreePane() ? host_.TreePane()->Tree() : nullptr;
     plat::TreeNode* treeSel = tree ? tree->selected() : nullptr;
     if (plat::ListItem* sel = listView->selected()) {
-        host_.NoItemChosen = false;
+        host_.Selection().NoItemChosen = false;
         CurrentNode = rowNode(sel);
         host_.SetCurrentNode(CurrentNode);
         if (listView->selCount() == 1)
@@ -148,15 +148,15 @@ void ListViewForm::listViewClick()
             tree->setSelected(treeSel->parent());
         CurrentNode = NodeOfTreeItem(tree->selected());
         host_.SetCurrentNode(CurrentNode);
-        host_.CurrentDomainNode = tree->selected();
+        host_.Selection().CurrentDomainNode = tree->selected();
     }
-    CNode* current = host_.CurrentNode;
+    CNode* current = host_.Selection().CurrentNode;
     if (current && current->IsDevice() && host_.TreePane()) {
         plat::TreeNode* domain = host_.TreePane()->FindParentNode(current);
-        host_.CurrentDomainNode = domain;
-        host_.UpdateMenus(domain ? NodeOfTreeItem(domain) : nullptr, host_.NoItemChosen, current);
+        host_.Selection().CurrentDomainNode = domain;
+        host_.UpdateMenus(domain ? NodeOfTreeItem(domain) : nullptr, host_.Selection().NoItemChosen, current);
     } else {
-        host_.UpdateMenus(current, host_.NoItemChosen, current);
+        host_.UpdateMenus(current, host_.Selection().NoItemChosen, current);
     }
 }
 
@@ -167,11 +167,11 @@ void ListViewForm::listViewSelectItem()
     plat::TreeView* tree = host_.TreePane() ? host_.TreePane()->Tree() : nullptr;
     const int count = listView->selCount();
     if (count == 1) {
-        host_.NoItemChosen = true;
+        host_.Selection().NoItemChosen = true;
         if (plat::ListItem* sel = listView->selected()) {
             host_.EnableMenuItem(HostMenuItem::EditDevice1, true);
             host_.EnableMenuItem(HostMenuItem::EditDomain1, false);
-            host_.NoItemChosen = false;
+            host_.Selection().NoItemChosen = false;
             CurrentNode = rowNode(sel);
             host_.SetCurrentNode(CurrentNode);
             SelectTreeNode(CurrentNode);
@@ -196,10 +196,10 @@ void ListViewForm::listViewDblClick()
     reportPanes(true);
     plat::ListItem* sel = listView->selected();
     if (!sel) {
-        host_.NoItemChosen = true;
+        host_.Selection().NoItemChosen = true;
         return;
     }
-    host_.NoItemChosen = false;
+    host_.Selection().NoItemChosen = false;
     CNode* node = rowNode(sel);
     CurrentNode = node;
     host_.SetCurrentNode(node);
@@ -218,7 +218,7 @@ void ListViewForm::listViewDblClick()
         host_.TreePane()->FindTreeNode(node->GetMapID(), node->GetDeviceID(), node->GetParentMapID());
     if (!item)
         return;
-    host_.CurrentDomainNode = item;
+    host_.Selection().CurrentDomainNode = item;
     host_.TreePane()->FillListView(item); // frees the rows: `sel` is gone from here on
     host_.TreePane()->Tree()->setSelected(item);
     item->expand(false);
@@ -228,14 +228,14 @@ void ListViewForm::listViewDblClick()
 void ListViewForm::listViewContextPopup()
 {
     reportPanes(false);
-    host_.NoItemChosen = true;
+    host_.Selection().NoItemChosen = true;
     if (plat::ListItem* sel = listView->selected()) {
-        host_.NoItemChosen = false;
+        host_.Selection().NoItemChosen = false;
         CurrentNode = rowNode(sel);
         host_.SetCurrentNode(CurrentNode);
         if (listView->selCount() == 1)
             SelectTreeNode(CurrentNode);
-        host_.UpdateMenus(CurrentNode, host_.NoItemChosen, CurrentNode);
+        host_.UpdateMenus(CurrentNode, host_.Selection().NoItemChosen, CurrentNode);
         return;
     }
     plat::TreeView* tree = host_.TreePane() ? host_.TreePane()->Tree() : nullptr;
@@ -246,17 +246,17 @@ void ListViewForm::listViewContextPopup()
         CurrentNode = NodeOfTreeItem(treeSel->parent());
         host_.SetCurrentNode(CurrentNode);
     }
-    host_.UpdateMenus(host_.CurrentNode, host_.NoItemChosen, host_.CurrentNode);
+    host_.UpdateMenus(host_.Selection().CurrentNode, host_.Selection().NoItemChosen, host_.Selection().CurrentNode);
 }
 
 void ListViewForm::listViewColumnClick(int column)
 {
     reportPanes(false);
-    const bool descending = host_.ListSortDescending;
+    const bool descending = host_.Selection().ListSortDescending;
     listView->customSort([column, descending](const plat::ListItem* a, const plat::ListItem* b) {
         return CompareRowCells(cellsOf(a), cellsOf(b), column, descending);
     });
-    host_.ListSortDescending = !descending;
+    host_.Selection().ListSortDescending = !descending;
 }
 
 void ListViewForm::listViewEndDrag(plat::TreeView* tree, QPoint pos)
@@ -331,7 +331,7 @@ void ListViewForm::dropOnTarget(plat::TreeNode* target)
         afterEntry();
     }
     if (plan.stop == DropAction::ErrorBox) {
-        const int remembered = host_.CurrentMapID;
+        const int remembered = host_.Selection().CurrentMapID;
         host_.SetCurrentMapID(t->GetMapID());
         plat::messageBox(plan.stopMessage, "Error", plat::MsgIcon::Error);
         host_.SetCurrentMapID(remembered);

@@ -2,9 +2,10 @@
 // What the tree pane, the list pane, the find dialog and the statistics windows need of the main
 // window: its windows, menus and status bar, its notion of the current node and domain, and the
 // commands they start. The main window derives from this (or keeps one) and overrides the hooks;
-// the state members are plain values the panes read and write.
+// the selection is the main window's one object (SelectionState), which the panes read and write.
 #include <netmgr/core/data/CNode.h>
 #include <netmgr/core/data/NetworkDatabase.h>
+#include <netmgr/ui/SelectionState.h>
 #include <plat/ListView.h>
 
 #include <QPointer>
@@ -43,35 +44,12 @@ enum class HostMenuItem {
     TileVertically1,
 };
 
-// The state the panes share with the main window.
-struct PaneState {
-    CNode* CurrentNode = nullptr;
-    int CurrentMapID = 0;
-    plat::TreeNode* CurrentDomainNode = nullptr;
-    bool NoItemChosen = true;
-    int ActivePane = 0;
-    int SelectionPane = 0;
-    int NextMapID = 1;
-    bool ListSortDescending = false;
-};
-
 class PaneHost {
 public:
-    // The state is kept here.
-    PaneHost()
-        : CurrentNode(own_.CurrentNode), CurrentMapID(own_.CurrentMapID), CurrentDomainNode(own_.CurrentDomainNode),
-          NoItemChosen(own_.NoItemChosen), ActivePane(own_.ActivePane), SelectionPane(own_.SelectionPane),
-          NextMapID(own_.NextMapID), ListSortDescending(own_.ListSortDescending)
-    {
-    }
-    // The state is kept by the main window: the members below refer to its variables.
-    PaneHost(CNode*& currentNode, int& currentMapID, plat::TreeNode*& currentDomainNode, int& activePane,
-             int& selectionPane, int& nextMapID, bool& listSortDescending)
-        : CurrentNode(currentNode), CurrentMapID(currentMapID), CurrentDomainNode(currentDomainNode),
-          NoItemChosen(own_.NoItemChosen), ActivePane(activePane), SelectionPane(selectionPane),
-          NextMapID(nextMapID), ListSortDescending(listSortDescending)
-    {
-    }
+    // The selection is kept here.
+    PaneHost() : selection_(&own_) {}
+    // The selection is the main window's.
+    explicit PaneHost(SelectionState& selection) : selection_(&selection) {}
     PaneHost(const PaneHost&) = delete;
     PaneHost& operator=(const PaneHost&) = delete;
     virtual ~PaneHost() = default;
@@ -82,7 +60,7 @@ public:
     // Creates the list pane (an MDI child of MdiArea, shown).
     virtual ListViewForm* NewListPane();
     // The domain the user works in (the statistics window counts it when the tree has no selection).
-    virtual plat::TreeNode* FindCurrentDomainNode() { return CurrentDomainNode; }
+    virtual plat::TreeNode* FindCurrentDomainNode() { return selection_->CurrentDomainNode; }
 
     // ---- windows ----
     virtual QWidget* MainWindow() = 0;
@@ -122,11 +100,17 @@ public:
     virtual void SetDeviceImage(int deviceID, int imageIndex) = 0;
 
     // ---- state shared with the main window ----
-    void SetCurrentNode(CNode* node) { CurrentNode = node; }
-    void SetCurrentMapID(int mapID) { CurrentMapID = mapID; }
-    void SetActivePane(int pane) { ActivePane = pane; SelectionPane = pane; }
-    void SetSelectionPane(int pane) { SelectionPane = pane; }
-    int TakeNextMapID() { return NextMapID++; }
+    SelectionState& Selection() { return *selection_; }
+    const SelectionState& Selection() const { return *selection_; }
+    void SetCurrentNode(CNode* node) { selection_->CurrentNode = node; }
+    void SetCurrentMapID(int mapID) { selection_->CurrentMapID = mapID; }
+    void SetActivePane(int pane)
+    {
+        selection_->ActivePane = pane;
+        selection_->SelectionPane = pane;
+    }
+    void SetSelectionPane(int pane) { selection_->SelectionPane = pane; }
+    int TakeNextMapID() { return selection_->NextMapID++; }
 
     // The panes as the other pane sees them (null while there is none).
     TreePaneLink* TreePane();
@@ -135,17 +119,10 @@ public:
     ListPaneLink* OpenListPane();
 
 private:
-    PaneState own_; // declared before the references below, so it is built before they bind to it
+    SelectionState own_;        // the selection of a host without a main window
+    SelectionState* selection_; // own_ or the main window's
 
 public:
-    CNode*& CurrentNode;
-    int& CurrentMapID;
-    plat::TreeNode*& CurrentDomainNode;
-    bool& NoItemChosen;
-    int& ActivePane;
-    int& SelectionPane;
-    int& NextMapID;
-    bool& ListSortDescending;
     // What a drop or a copy put on the clipboard (copies of the records, so that a deleted node
     // cannot leave the paste a dangling record).
     std::vector<CNode> ClipboardNodes;

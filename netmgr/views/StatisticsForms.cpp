@@ -166,7 +166,7 @@ TreeBasicInformationForm::TreeBasicInformationForm(PaneHost& host) : BasicInform
     PageControl1->addTab(TypeCharts.Stack, "Device Type Distribution Chart");
     PageControl1->addTab(RoleCharts.Stack, "Device Role Distribution Chart");
     OnCreate = [this](QObject*) {
-        if (host_.ActivePane < 1 || !host_.TreeView)
+        if (host_.Selection().ActivePane < 1 || !host_.TreeView)
             return;   // no pane yet: nothing to count
         const TreeStatistics s = CountTree(host_.TreeView->Snapshot());
         setRows(s.Rows());

@@ -125,12 +125,12 @@ void TreeViewForm::LoadDomains(NodeList domains, int nextMapID)
         list->List()->items().clear();
         list->ShownNode = nullptr;
     }
-    host_.CurrentNode = nullptr;
-    host_.CurrentDomainNode = nullptr;
+    host_.Selection().CurrentNode = nullptr;
+    host_.Selection().CurrentDomainNode = nullptr;
     CurrentNode = nullptr;
     treeView->items().clear();
     records_.clear();
-    host_.NextMapID = nextMapID;
+    host_.Selection().NextMapID = nextMapID;
     if (domains.empty())
         return;
     records_.reserve(domains.size());
@@ -380,7 +380,7 @@ void TreeViewForm::ShowDeviceInTopology()
     plat::TreeNode* p = selected ? selected->parent() : nullptr;
     if (!p)
         return;
-    host_.CurrentDomainNode = p;
+    host_.Selection().CurrentDomainNode = p;
     CNode* device = NodeOf(selected);
     if (plat::Form* w = host_.FindTopologyWindow(NodeOf(p)->GetMapID())) {
         w->showForm();
@@ -416,13 +416,13 @@ void TreeViewForm::treeViewClick()
     plat::TreeNode* selected = treeView->selected();
     if (!selected)
         return;
-    host_.NoItemChosen = false;
+    host_.Selection().NoItemChosen = false;
     CurrentNode = NodeOf(selected);
     host_.SetCurrentNode(CurrentNode);
 
     if (CurrentNode->IsDevice()) {
         plat::TreeNode* p = FindParentNode(CurrentNode);
-        host_.CurrentDomainNode = p;
+        host_.Selection().CurrentDomainNode = p;
         if (p && NodeOf(p)->GetMapType() <= FavoriteMapType) {
             if (!host_.ListPane() || host_.ListPane()->ShownNode != selected->parent()) {
                 FillList(selected->parent(), false);   // the clicked device stays selected
@@ -431,8 +431,8 @@ void TreeViewForm::treeViewClick()
         } else if (p && IsTopologyNode(NodeOf(p))) {
             ShowDeviceInTopology();
         }
-        host_.UpdateMenus(CurrentNode, host_.NoItemChosen, host_.CurrentNode);
-        host_.CurrentDomainNode = selected->parent();
+        host_.UpdateMenus(CurrentNode, host_.Selection().NoItemChosen, host_.Selection().CurrentNode);
+        host_.Selection().CurrentDomainNode = selected->parent();
         return;
     }
 
@@ -447,14 +447,14 @@ void TreeViewForm::treeViewClick()
             list->ShowPane();
         FillListView(selected);
     }
-    host_.CurrentDomainNode = selected;
+    host_.Selection().CurrentDomainNode = selected;
     if (CurrentNode->GetMapID() > RootMapID && selected->parent())
         selected->customSort([](const plat::TreeNode* a, const plat::TreeNode* b) {
             return CompareText(a->text(), b->text());
         });
     CurrentMapID = CurrentNode->GetMapID();
     host_.SetCurrentMapID(CurrentMapID);
-    host_.UpdateMenus(CurrentNode, host_.NoItemChosen, host_.CurrentNode);
+    host_.UpdateMenus(CurrentNode, host_.Selection().NoItemChosen, host_.Selection().CurrentNode);
 }
 
 void TreeViewForm::treeViewDblClick()
@@ -480,21 +480,21 @@ void TreeViewForm::treeViewContextPopup()
         return;
     host_.EnableMenuItem(HostMenuItem::EditDevice1, true);
     host_.EnableMenuItem(HostMenuItem::EditDomain1, false);
-    host_.NoItemChosen = false;
+    host_.Selection().NoItemChosen = false;
     CurrentNode = NodeOf(selected);
     host_.SetCurrentNode(CurrentNode);
     if (!CurrentNode->IsDevice()) {
         CurrentMapID = CurrentNode->GetMapID();
         host_.SetCurrentMapID(CurrentMapID);
     }
-    host_.UpdateMenus(CurrentNode, host_.NoItemChosen, host_.CurrentNode);
+    host_.UpdateMenus(CurrentNode, host_.Selection().NoItemChosen, host_.Selection().CurrentNode);
 }
 
 void TreeViewForm::treeViewChange()
 {
     UpdateListCaption();
     if (CNode* c = NodeOf(treeView->selected()))
-        host_.UpdateMenus(c, false, host_.CurrentNode);
+        host_.UpdateMenus(c, false, host_.Selection().CurrentNode);
 }
 
 void TreeViewForm::treeViewCollapsed()
@@ -503,7 +503,7 @@ void TreeViewForm::treeViewCollapsed()
     if (selected && !IsTopologyNode(NodeOf(selected)))
         FillListView(selected);
     if (CNode* c = NodeOf(treeView->selected()))
-        host_.UpdateMenus(c, false, host_.CurrentNode);
+        host_.UpdateMenus(c, false, host_.Selection().CurrentNode);
 }
 
 plat::TreeNode* TreeViewForm::AddCopy(plat::TreeNode* parent, const CNode& source)

@@ -162,10 +162,10 @@ struct Window {
     explicit Window(Installation& inst)
     {
         plat::testing::ensureApplication();
-        netmgrtest::InstallTestPanes([this](netmgrtest::RecordingDiscover* engine) { discover = engine; });
         ScriptedResponder r;
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst.db);
+        form = std::make_unique<TmainForm>(
+            inst.db, netmgrtest::TestParts([this](netmgrtest::RecordingDiscover* engine) { discover = engine; }));
         form->resize(1000, 650);
         form->showForm();
         form->FormActivate();
@@ -183,7 +183,6 @@ struct Window {
         plat::testing::processEvents(10);
         form->OnClose = nullptr;
         form.reset();
-        SetPaneFactory({});
     }
     plat::TreeView* tree() { return form->TreeViewForm->Tree(); }
     // The first node with that caption below `under` (anywhere when null).
@@ -358,7 +357,7 @@ TEST(NetmgrEditing, AddressesOfNewDevicesUnderEthernet)
     Installation inst;
     Window w(inst);
     w.click(w.node("Ethernet"));
-    const int nextMapID = w.form->NextMapID;
+    const int nextMapID = w.form->Selection().NextMapID;
     std::vector<std::string> confirms;
     const std::vector<std::string> refused = {"0.1.2.3", "224.0.0.1", "1.2.3", "1..2.3", "a.b.c.d", "10.0.0.1 x"};
     ScriptedResponder r;
@@ -427,7 +426,7 @@ TEST(NetmgrEditing, NewSubDomainNamesAndCompanies)
     Installation inst;
     Window w(inst);
     w.click(w.node("Ethernet"));
-    const int nextMapID = w.form->NextMapID;
+    const int nextMapID = w.form->Selection().NextMapID;
     std::vector<std::string> confirms;
     ScriptedResponder r;
     r.onModal([&](QWidget& dialog) {
@@ -443,7 +442,7 @@ TEST(NetmgrEditing, NewSubDomainNamesAndCompanies)
     CNode* made = w.record(w.at("Ethernet", "10.0.0.0"));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetMapID(), nextMapID);
-    EXPECT_EQ(w.form->NextMapID, nextMapID + 1);
+    EXPECT_EQ(w.form->Selection().NextMapID, nextMapID + 1);
     EXPECT_EQ(made->GetChangeState(), NodeNew);
     EXPECT_FALSE(w.record(w.node("Ethernet"))->GetInUse()) << "the in-use mark goes with the dialog";
 

@@ -119,13 +119,13 @@ struct Window {
     Window(Installation& inst, const std::string& newDatabaseAnswer = "")
     {
         plat::testing::ensureApplication();
-        netmgrtest::InstallTestPanes([this](netmgrtest::RecordingDiscover* engine) { discover = engine; });
         ScriptedResponder r;
         if (!newDatabaseAnswer.empty())
             r.onModal([newDatabaseAnswer](QWidget& w) { plat::testing::clickButton(w, newDatabaseAnswer); },
                       "CreateNewDatabaseForm");
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst.db);
+        form = std::make_unique<TmainForm>(
+            inst.db, netmgrtest::TestParts([this](netmgrtest::RecordingDiscover* engine) { discover = engine; }));
         form->showForm();
         form->FormActivate();
         EXPECT_EQ(r.unexpected(), std::vector<std::string>{});
@@ -137,7 +137,6 @@ struct Window {
             form->OnClose = nullptr;
             form.reset();
         }
-        SetPaneFactory({});
     }
     plat::TreeView* tree() { return form->TreeViewForm->Tree(); }
     plat::TreeNode* node(const std::string& caption)
@@ -304,7 +303,7 @@ TEST(MainWindowMenus, TheFormAppliesTheRulesForATreeClick)
     for (const char* column : {"Ethernet", "Root", "10.0.0.0", "CompanyGroup", "Zeta", "Favorite", "Lab", "Topology",
                                "Floor map", "core-switch", "printer"}) {
         netmgrtest::ClickTreeNode(*w.form, w.node(column));
-        ASSERT_EQ(w.form->CurrentNode, w.record(column)) << column;
+        ASSERT_EQ(w.form->Selection().CurrentNode, w.record(column)) << column;
         const views::MenuState state = views::ComputeMenuState(w.form->MenuFactsFor(w.record(column), false));
         for (const auto& [name, item] : state) {
             if (item.Shown)
@@ -374,7 +373,7 @@ TEST(MainWindowMenus, UpOnRootDoesNothingAndUpOntoRootDisablesIt)
     EXPECT_TRUE(w.item("UpToolButton")->isEnabled());
     w.form->UpToolButtonClick();
     EXPECT_EQ(w.tree()->selected(), w.node("Root"));
-    EXPECT_EQ(w.form->CurrentNode, w.record("Root"));
+    EXPECT_EQ(w.form->Selection().CurrentNode, w.record("Root"));
     EXPECT_FALSE(w.item("UpToolButton")->isEnabled());
 }
 
@@ -671,8 +670,7 @@ TEST(MainWindowPanes, ViewColorFileProblemsGiveTheirMessages)
         ScriptedResponder r;
         r.onModal([](QWidget& w) { plat::testing::clickButton(w, "No"); }, "CreateNewDatabaseForm");
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        netmgrtest::InstallTestPanes();
-        TmainForm form(inst.db);
+        TmainForm form(inst.db, netmgrtest::TestParts());
         form.OnClose = nullptr;
         form.showForm();
         form.FormActivate();
@@ -733,8 +731,8 @@ TEST(SmallDialogs, DeleteQuestionOffersTheCheckBoxByWhereTheDeviceIs)
     for (const Case& c : cases) {
         plat::TreeNode* parent = w.node(c.parent);
         ASSERT_EQ(parent->count(), 1);
-        w.form->CurrentNode = static_cast<CNode*>(parent->item(0)->data());
-        w.form->SelectionPane = c.selectionPane;
+        w.form->Selection().CurrentNode = static_cast<CNode*>(parent->item(0)->data());
+        w.form->Selection().SelectionPane = c.selectionPane;
         w.form->DeleteFromAllDomains = true;
         TDeleteDialogForm ask(*w.form);
         EXPECT_EQ(ask.CheckBox1->isVisibleTo(&ask), c.visible) << c.parent;
@@ -764,7 +762,7 @@ TEST(SmallDialogs, YesOfTheQuestionSetsBothAnswersAndBasicInformationMarksInUse)
     EXPECT_TRUE(w.form->SaveConfirmed);
     EXPECT_TRUE(asked);
 
-    w.form->CurrentNode = w.record("printer");
+    w.form->Selection().CurrentNode = w.record("printer");
     auto* info = new TDeviceBasicInformationForm(*w.form);
     ASSERT_EQ(info->ListView1->items().count(), 8);
     EXPECT_EQ(info->ListView1->items().item(0)->caption(), "IP Address");

@@ -132,14 +132,14 @@ TEST_F(Starts, DeviceModulesGetAddressAndCommunitiesAsThreeArguments)
     }
     // The pop-up command starts nothing for a device that is no SNMP device.
     CNode plain = SnmpNode("192.168.1.5", "public", "private", "1.3.6.1.4.1.32473.10.36.1.11", 0);
-    w->form->CurrentNode = &plain;
+    w->form->Selection().CurrentNode = &plain;
     w->item("OrvantoModule1")->trigger();
     EXPECT_FALSE(inst.started("bin/vsm7422"));
     CNode snmp = SnmpNode("192.168.1.6", "r", "w", "1.3.6.1.4.1.32473.10.36.1.11");
-    w->form->CurrentNode = &snmp;
+    w->form->Selection().CurrentNode = &snmp;
     w->item("OrvantoModule1")->trigger();
     EXPECT_EQ(inst.recorded("bin/vsm7422"), (std::vector<std::string>{"/I192.168.1.6", "/Rr", "/Ww"}));
-    w->form->CurrentNode = nullptr;
+    w->form->Selection().CurrentNode = nullptr;
 
     // A registered path that is no program: one line in the message pane, without the communities.
     w->form->RunDeviceModule(SnmpNode("192.168.1.7", "secret-read", "secret-write", "1.3.6.1.4.1.32473.10.99"));
@@ -178,7 +178,7 @@ TEST_F(Starts, MibViewersTakeCommunitiesOrTheAgentFilesSnmpV3Switches)
     inst.recorder("bin/MIBs/IFMib");
     open();
     CNode node = SnmpNode("10.1.2.3", "public", "private", "1.3.6.1.4.1.9.1.1");
-    w->form->CurrentNode = &node;
+    w->form->Selection().CurrentNode = &node;
     const struct {
         const char* item;
         const char* program;
@@ -223,7 +223,7 @@ TEST_F(Starts, MibViewersTakeCommunitiesOrTheAgentFilesSnmpV3Switches)
     EXPECT_EQ(inst.recorded("bin/MIBs/MIB"),
               (std::vector<std::string>{"/I10.1.2.3", "/t", "/v", "/c", "/d", "/R", "/W", "/m", "/l1", "/nguest", "/A",
                                         "/P", "/a", "/p", "/TMIB_IFTable"}));
-    w->form->CurrentNode = nullptr;
+    w->form->Selection().CurrentNode = nullptr;
 }
 
 TEST_F(Starts, MibToolsTelnetAndTheBrowser)
@@ -233,7 +233,7 @@ TEST_F(Starts, MibToolsTelnetAndTheBrowser)
     SetPath("\\SOFTWARE\\Corvane\\Corvane Mib Compiler\\ExePath", inst.root.file("bin/Kelvrin-gone"), "ExecutePath");
     open();
     CNode node = SnmpNode("192.168.1.5", "", "private", "1.3.6.1.4.1.9.1.1");
-    w->form->CurrentNode = &node;
+    w->form->Selection().CurrentNode = &node;
 
     w->item("MIBBrowser1")->trigger();
     EXPECT_EQ(inst.recorded("bin/Maskell"), (std::vector<std::string>{"192.168.1.5", "", "private",
@@ -252,7 +252,7 @@ TEST_F(Starts, MibToolsTelnetAndTheBrowser)
     EXPECT_EQ(inst.recorded("bin/browser"), std::vector<std::string>{"http://192.168.1.5/"});
     w->item("ToolButton3")->trigger();
     EXPECT_EQ(inst.recorded("bin/browser"), std::vector<std::string>{"https://www.corvane.example/"});
-    w->form->CurrentNode = nullptr;
+    w->form->Selection().CurrentNode = nullptr;
 }
 
 TEST_F(Starts, UserToolsOfNewMenuIni)

@@ -51,18 +51,16 @@ void SetPath(const std::string& key, const std::string& value, const char* name)
     r.writeString(name, value);
 }
 
-void InstallTestPanes(std::function<void(RecordingDiscover*)> made)
+netmgr::MainWindowParts TestParts(std::function<void(RecordingDiscover*)> made)
 {
-    netmgr::RegisterViewPanes();
-    netmgr::PaneFactory factory = netmgr::GetPaneFactory();
-    if (!factory.CreateDiscover || made)
-        factory.CreateDiscover = [made](netmgr::DiscoveryHost&) {
-            auto* engine = new RecordingDiscover;
-            if (made)
-                made(engine);
-            return engine;
-        };
-    netmgr::SetPaneFactory(std::move(factory));
+    return {.Discover = [made](netmgr::DiscoveryHost&) -> std::unique_ptr<netmgr::TF_Discover> {
+                auto engine = std::make_unique<RecordingDiscover>();
+                if (made)
+                    made(engine.get());
+                return engine;
+            },
+            .TrapReceiver = false,
+            .MapWindows = false};
 }
 
 void ClickTreeNode(netmgr::TmainForm& form, plat::TreeNode* node)
@@ -100,15 +98,16 @@ Installation::~Installation()
         unsetenv(v);
 }
 
-StandInWindow::StandInWindow(plat::db::Database& db, const std::string& answer)
+StandInWindow::StandInWindow(plat::db::Database& db, const std::string& answer, bool mapWindows)
 {
     plat::testing::ensureApplication();
-    InstallTestPanes([this](RecordingDiscover* engine) { discover = engine; });
+    netmgr::MainWindowParts parts = TestParts([this](RecordingDiscover* engine) { discover = engine; });
+    parts.MapWindows = mapWindows;
     plat::testing::ScriptedResponder r;
     if (!answer.empty())
         r.answerMessage(plat::mrOk, answer);
     r.onModal([](QWidget&) {}, "FindWaitingForm");
-    form = std::make_unique<netmgr::TmainForm>(db);
+    form = std::make_unique<netmgr::TmainForm>(db, std::move(parts));
     form->showForm();
     form->FormActivate();
     plat::testing::processEvents(50);
@@ -122,7 +121,6 @@ StandInWindow::~StandInWindow()
         form->OnClose = nullptr;
         form.reset();
     }
-    netmgr::SetPaneFactory({});
 }
 
 } // namespace netmgrtest

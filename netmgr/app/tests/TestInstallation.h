@@ -14,6 +14,7 @@
 
 namespace netmgr {
 class TmainForm;
+struct MainWindowParts;
 }
 namespace plat {
 class TreeNode;
@@ -35,10 +36,10 @@ public:
     std::vector<std::string> Calls;
 };
 
-// What the program installs before its main window, for tests: the panes' library's tree and list
-// panes, and a recording discovery engine unless the test installed the real one. `made` is told
-// of each recording engine a main window makes.
-void InstallTestPanes(std::function<void(RecordingDiscover*)> made = {});
+// The main window's parts for tests: a recording discovery engine, and neither the trap receiver
+// nor the map windows (a test that drives them turns them on). `made` is told of each recording
+// engine a main window makes.
+netmgr::MainWindowParts TestParts(std::function<void(RecordingDiscover*)> made = {});
 
 // A user's click on a node of the main window's tree pane (the tree expanded and scrolled to it).
 void ClickTreeNode(netmgr::TmainForm& form, plat::TreeNode* node);
@@ -66,8 +67,8 @@ struct Installation {
     Installation& operator=(const Installation&) = delete;
 };
 
-// The main window on the panes' library's panes with a recording discovery engine, started as the
-// program starts it; `answer` is the text of the one message box start-up is expected to show (answered OK).
+// The main window on TestParts (with the map windows when `mapWindows`), started as the program
+// starts it; `answer` is the text of the one message box start-up is expected to show (answered OK).
 // What start-up showed stays readable: every message box, and what came without a scripted answer.
 struct StandInWindow {
     std::unique_ptr<netmgr::TmainForm> form;
@@ -75,7 +76,7 @@ struct StandInWindow {
     std::vector<std::string> startMessages;
     std::vector<std::string> startUnexpected;
 
-    explicit StandInWindow(plat::db::Database& db, const std::string& answer = {});
+    explicit StandInWindow(plat::db::Database& db, const std::string& answer = {}, bool mapWindows = false);
     ~StandInWindow();
     StandInWindow(const StandInWindow&) = delete;
     StandInWindow& operator=(const StandInWindow&) = delete;

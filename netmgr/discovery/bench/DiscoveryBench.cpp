@@ -104,9 +104,8 @@ struct Installation {
         netmgr::CCompanyInfo none;
         int next = 0;
         netmgr::RebuildMaps(db, none, next);
-        netmgr::RegisterViewPanes();
-        discovery::RegisterDiscoveryEngine();
-        form = std::make_unique<netmgr::TmainForm>(std::move(db));
+        form = std::make_unique<netmgr::TmainForm>(std::move(db),
+                                                   netmgr::MainWindowParts{.TrapReceiver = false, .MapWindows = false});
         form->showForm();
         form->FormActivate();
     }

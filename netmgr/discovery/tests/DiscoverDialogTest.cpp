@@ -133,8 +133,6 @@ protected:
     void SetUp() override
     {
         ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
         std::ofstream(inst_.resources + "CompanyIDTab.ini") << kCompanies;
         std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
         SeedCoreDevice(inst_.db);
@@ -553,8 +551,6 @@ TEST(DiscoverDialogChild, IcmpRunWithoutSocket)
     if (!std::getenv("ORV_DIALOG_CHILD"))
         GTEST_SKIP() << "run by DiscoverDialogTest.WithoutAnIcmpSocketAnIcmpRunEnds";
     ensureApp();
-    netmgr::RegisterViewPanes();
-    RegisterDiscoveryEngine();
     netmgrtest::Installation inst;
     SeedCoreDevice(inst.db);
     plat::testing::ScriptedResponder r;
@@ -629,8 +625,6 @@ protected:
     void SetUp() override
     {
         ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
         ASSERT_EQ(0, orvtest::run({"cp", ORVREG_PATH, inst_.root.file("bin")}).exitCode);
         const auto layout =
             orvtest::run({"bash", std::string(ORV_SOURCE_TREE) + "/install/registry.sh", inst_.root.path()}, 3min);
@@ -794,8 +788,6 @@ protected:
     void SetUp() override
     {
         ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
         std::ofstream(inst_.resources + "CompanyIDTab.ini") << kCompanies;
         std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
     }
@@ -1032,8 +1024,6 @@ protected:
     void SetUp() override
     {
         ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
         std::ofstream(inst_.resources + "CompanyIDTab.ini") << kCompanies;
         std::ofstream(inst_.resources + "commstring.ini") << "kestro\ntamsone";
     }

@@ -65,12 +65,7 @@ protected:
         delete network_;
         network_ = nullptr;
     }
-    void SetUp() override
-    {
-        ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
-    }
+    void SetUp() override { ensureApp(); }
     static void WriteFiles(netmgrtest::Installation& inst)
     {
         std::ofstream(inst.resources + "CompanyIDTab.ini") << kCompanies;
@@ -209,7 +204,7 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     EXPECT_NE(device(12, "192.168.77.0")->GetDeviceID(), device(13, "192.168.77.0")->GetDeviceID());
 
     // "Repolling Now" of a device asks first; answered Yes it polls the device by SNMP and selects it.
-    form->CurrentNode = core;
+    form->Selection().CurrentNode = core;
     form->TreeViewForm->Tree()->setSelected(nullptr);
     r.answerMessage(plat::mrNo, "Repolling Now");
     form->Item("NodeInfo1")->trigger();

@@ -23,13 +23,15 @@
 
 namespace probetest {
 
-// Shows the window and runs its first activation; the start-up dialog runs inside `responder`,
-// which must have the steps of the questions start-up asks queued before it.
+// Shows the window (with the real discovery engine, without the trap receiver and the map windows)
+// and runs its first activation; the start-up dialog runs inside `responder`, which must have the
+// steps of the questions start-up asks queued before it.
 inline std::unique_ptr<netmgr::TmainForm> StartMainWindow(plat::db::Database& db,
                                                           plat::testing::ScriptedResponder& responder)
 {
     responder.onModal([](QWidget&) {}, "FindWaitingForm");
-    auto form = std::make_unique<netmgr::TmainForm>(db);
+    auto form =
+        std::make_unique<netmgr::TmainForm>(db, netmgr::MainWindowParts{.TrapReceiver = false, .MapWindows = false});
     form->resize(1000, 650);
     form->showForm();
     form->FormActivate();
@@ -39,12 +41,6 @@ inline std::unique_ptr<netmgr::TmainForm> StartMainWindow(plat::db::Database& db
 // Tests of the main window with the discovery engine on the probes' network.
 class EngineWindowTest : public ProbeNetworkTest {
 protected:
-    void SetUp() override
-    {
-        ProbeNetworkTest::SetUp();
-        netmgr::RegisterViewPanes();
-        discovery::RegisterDiscoveryEngine();
-    }
     void TearDown() override { plat::disableManualClock(); }
     // The main window on the installation, on the manual clock, started as a user starts it.
     std::unique_ptr<netmgr::TmainForm> Start(netmgrtest::Installation& inst)

@@ -98,8 +98,6 @@ bool StartChild()
     if (!std::getenv("ORV_ENGINE_CHILD"))
         return false;
     ensureApp();
-    netmgr::RegisterViewPanes();
-    RegisterDiscoveryEngine();
     return true;
 }
 
@@ -175,7 +173,7 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
             if (tree->items().item(i)->text() == "192.168.77.0")
                 domain = tree->items().item(i);
         ASSERT_NE(nullptr, domain);
-        form->CurrentNode = static_cast<netmgr::CNode*>(domain->data());
+        form->Selection().CurrentNode = static_cast<netmgr::CNode*>(domain->data());
         plat::testing::ScriptedResponder ask;
         ask.answerMessage(plat::mrYes, "Repolling Now");
         form->F_Discover->CollectTopDomains();

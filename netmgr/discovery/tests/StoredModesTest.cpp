@@ -153,8 +153,6 @@ protected:
     void SetUp() override
     {
         ensureApp();
-        netmgr::RegisterViewPanes();
-        RegisterDiscoveryEngine();
         WriteFiles(inst_);
     }
     // The fixed domains only, so that start-up does not offer a first discovery.

@@ -85,9 +85,6 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
         GTEST_SKIP() << "runs on the X server of NetmgrWindows.OnAnXServerWithAWindowManager";
     plat::testing::ensureApplication();
     ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager framed a window";
-    netmgr::RegisterViewPanes();
-    netmgr::RegisterTraps();
-    discovery::RegisterDiscoveryEngine();
     netmgrtest::Installation inst;
     // A trap module, without which the trap editor has nothing to show and does not open.
     plat::makeDirs(inst.root.file("conf/traps"));
@@ -103,7 +100,7 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
         // The start-up dialog closes itself as soon as the tree is built.
         r.onModal([](QWidget&) {}, "FindWaitingForm");
         // As the program starts it: where the main window's design puts it.
-        form = std::make_unique<netmgr::TmainForm>(inst.db);
+        form = std::make_unique<netmgr::TmainForm>(inst.db, netmgr::MainWindowParts{.MapWindows = false});
         form->showForm();
         form->FormActivate();
     }

@@ -186,9 +186,10 @@ void BM_MainWindow(benchmark::State& state)
             f->setModalResult(plat::mrCancel);
     };
     plat::setDialogHooks(hooks);
-    netmgrtest::InstallTestPanes();
-    netmgr::RegisterTraps();
-    auto form = std::make_unique<netmgr::TmainForm>(netmgr::OpenNetworkDatabase(inst.root.file("db/NodeInfoDB.mdb")));
+    netmgr::MainWindowParts parts = netmgrtest::TestParts();
+    parts.TrapReceiver = true;
+    auto form = std::make_unique<netmgr::TmainForm>(netmgr::OpenNetworkDatabase(inst.root.file("db/NodeInfoDB.mdb")),
+                                                    std::move(parts));
     auto* receiver = dynamic_cast<netmgr::CTrapd*>(form->Trapd);
     if (!receiver || !receiver->HasSession()) {
         state.SkipWithError("the trap port cannot be bound");

@@ -27,10 +27,9 @@ protected:
     void SetUp() override
     {
         plat::testing::ensureApplication();
-        netmgrtest::InstallTestPanes();
         plat::testing::ScriptedResponder r;
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form_ = std::make_unique<netmgr::TmainForm>(inst_.db);
+        form_ = std::make_unique<netmgr::TmainForm>(inst_.db, netmgrtest::TestParts());
         form_->showForm();
         form_->FormActivate();
         host_ = std::make_unique<netmgr::MainWindowMailHost>(*form_);

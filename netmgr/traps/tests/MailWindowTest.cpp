@@ -48,7 +48,7 @@ protected:
         inst_.root.write("conf/Resources/TrapMailList.ini", rules);
         plat::testing::ScriptedResponder r;
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        auto form = std::make_unique<netmgr::TmainForm>(inst_.db);
+        auto form = std::make_unique<netmgr::TmainForm>(inst_.db, Parts());
         form->showForm();
         form->FormActivate();
         return form;

@@ -78,7 +78,7 @@ protected:
             own.emplace();
         plat::testing::ScriptedResponder& r = responder ? *responder : *own;
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        auto form = std::make_unique<netmgr::TmainForm>(inst_.db);
+        auto form = std::make_unique<netmgr::TmainForm>(inst_.db, Parts());
         form->resize(1000, 650);
         form->showForm();
         form->FormActivate();

@@ -25,9 +25,15 @@ protected:
     void SetUp() override
     {
         plat::testing::ensureApplication();
-        netmgrtest::InstallTestPanes();
-        netmgr::RegisterTraps();
         plat::makeDirs(inst_.root.file("conf/traps"));
+    }
+
+    // The main window's parts for these tests: the test parts with the trap receiver.
+    static netmgr::MainWindowParts Parts()
+    {
+        netmgr::MainWindowParts parts = netmgrtest::TestParts();
+        parts.TrapReceiver = true;
+        return parts;
     }
 
     static inline orvtest::TestNetwork* network_ = nullptr;

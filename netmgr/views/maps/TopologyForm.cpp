@@ -1054,13 +1054,4 @@ bool TTopologyForm::BuildContextMenu()
     return true;
 }
 
-// ---- factory ----------------------------------------------------------------------------------------
-
-void RegisterMapWindows()
-{
-    PaneFactory factory = GetPaneFactory();
-    factory.CreateTopologyWindow = [](MapWindowHost& main) -> TMapWindow* { return new TTopologyForm(main); };
-    SetPaneFactory(std::move(factory));
-}
-
 } // namespace netmgr

@@ -247,7 +247,4 @@ private:
     void Restack(bool toFront);
 };
 
-// Installs the map windows' factory into the main window's pane factory.
-void RegisterMapWindows();
-
 } // namespace netmgr

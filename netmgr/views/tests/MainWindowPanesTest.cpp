@@ -39,10 +39,9 @@ struct Installation : netmgrtest::Installation {
 // The main window with the real panes, after its first activation.
 std::unique_ptr<TmainForm> StartMainWindow(Installation& inst)
 {
-    netmgrtest::InstallTestPanes();
     plat::testing::ScriptedResponder r;
     r.onModal([](QWidget&) {}, "FindWaitingForm");
-    auto form = std::make_unique<TmainForm>(inst.db);
+    auto form = std::make_unique<TmainForm>(inst.db, netmgrtest::TestParts());
     form->resize(1000, 650);
     form->showForm();
     form->FormActivate();
@@ -64,7 +63,7 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
         texts.push_back(tree->treeView->items().item(i)->text());
     EXPECT_EQ(texts, (std::vector<std::string>{"Root", "Ethernet", "Net10", "core", "printer", "CompanyGroup",
                                                "Favorite", "Topology"}));
-    EXPECT_EQ(form->NextMapID, 7);
+    EXPECT_EQ(form->Selection().NextMapID, 7);
 
     tree->treeView->expandAll();
     plat::testing::processEvents(20);
@@ -75,9 +74,9 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->caption(), "ListViewForm-Net10");
     EXPECT_EQ(list->listView->items().count(), 2);
-    EXPECT_EQ(form->CurrentMapID, 6);
-    EXPECT_EQ(form->CurrentNode, views::TreeViewForm::NodeOf(net10));
-    EXPECT_EQ(form->ActivePane, 1);
+    EXPECT_EQ(form->Selection().CurrentMapID, 6);
+    EXPECT_EQ(form->Selection().CurrentNode, views::TreeViewForm::NodeOf(net10));
+    EXPECT_EQ(form->Selection().ActivePane, 1);
 
     // The report style from the "List View" menu, and a statistics window beside the list.
     if (QAction* report = form->Item("Report1"))
@@ -113,7 +112,6 @@ TEST(MainWindowPanesTest, StartUpFillsTheTreeAndAClickTheListPane)
 
     form->OnClose = nullptr;
     form.reset();
-    SetPaneFactory({});
 }
 
 TEST(MainWindowPanesTest, MenusFollowTheFlagOfTheRealPanes)
@@ -169,5 +167,4 @@ TEST(MainWindowPanesTest, MenusFollowTheFlagOfTheRealPanes)
 
     form->OnClose = nullptr;
     form.reset();
-    SetPaneFactory({});
 }

@@ -219,9 +219,9 @@ TEST_F(PanesTest, FixedRowsOnlyGiveRootWithTheFourTopDomains)
     NetworkFixture net(true);
     load(net);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Root", " Ethernet", " CompanyGroup", " Favorite", " Topology"}));
-    EXPECT_EQ(host.NextMapID, 6);
-    EXPECT_EQ(host.CurrentNode, TreeViewForm::NodeOf(item("Root")));
-    EXPECT_EQ(host.CurrentMapID, 1);
+    EXPECT_EQ(host.Selection().NextMapID, 6);
+    EXPECT_EQ(host.Selection().CurrentNode, TreeViewForm::NodeOf(item("Root")));
+    EXPECT_EQ(host.Selection().CurrentMapID, 1);
     EXPECT_EQ(item("Ethernet")->imageIndex(), EthernetIcon);
 }
 
@@ -253,7 +253,7 @@ TEST_F(PanesTest, DevicesLoadWithAliasesIconsListTextsAndProgress)
                            "Root", " Ethernet", "  Net10", "   Sub10", "    deep", "   core (802.1X)", "   printer",
                            "  Net20", "   radius 802.1X", "   edge", " CompanyGroup", "  Corvane",
                            "   core (802.1X)", " Favorite", "  Fav1", " Topology", "  Topo1"}));
-    EXPECT_EQ(host.NextMapID, 12);
+    EXPECT_EQ(host.Selection().NextMapID, 12);
     // One record per domain for a device of two domains.
     CNode* core1 = TreeViewForm::NodeOf(item("core (802.1X)", 0));
     CNode* core2 = TreeViewForm::NodeOf(item("core (802.1X)", 1));
@@ -291,13 +291,13 @@ TEST_F(PanesTest, ClicksKeepTheListPaneAndMenusInStep)
     EXPECT_EQ(host.ListView->listView->selected()->caption(), "printer");
     EXPECT_EQ(host.ListView->listView->selCount(), 1);
     EXPECT_EQ(tree->treeView->selected(), item("printer"));
-    EXPECT_EQ(host.CurrentNode, TreeViewForm::NodeOf(item("printer")));
-    EXPECT_EQ(host.CurrentDomainNode, item("Net10"));
+    EXPECT_EQ(host.Selection().CurrentNode, TreeViewForm::NodeOf(item("printer")));
+    EXPECT_EQ(host.Selection().CurrentDomainNode, item("Net10"));
 
     // Empty space: the three items go off, nothing else changes (the focus coming back from the
     // list pane activates the tree pane, which turns "Topology View" off).
     host.enabled.clear();
-    CNode* before = host.CurrentNode;
+    CNode* before = host.Selection().CurrentNode;
     const auto rowsBefore = listCaptions();
     QTest::mouseClick(tree->treeView->viewport(), Qt::LeftButton, {},
                       QPoint(10, tree->treeView->viewport()->height() - 5));
@@ -305,14 +305,14 @@ TEST_F(PanesTest, ClicksKeepTheListPaneAndMenusInStep)
     EXPECT_EQ(host.enabled, (std::map<HostMenuItem, bool>{
                                 {HostMenuItem::EditDevice1, false}, {HostMenuItem::EditDomain1, false},
                                 {HostMenuItem::MIBs1, false}}));
-    EXPECT_EQ(host.CurrentNode, before);
+    EXPECT_EQ(host.Selection().CurrentNode, before);
     EXPECT_EQ(listCaptions(), rowsBefore);
 
     // A domain: its members, its MapID current.
     click(item("Net20"));
     EXPECT_EQ(host.ListView->caption(), "ListViewForm-Net20");
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"edge", "radius 802.1X"}));
-    EXPECT_EQ(host.CurrentMapID, 7);
+    EXPECT_EQ(host.Selection().CurrentMapID, 7);
 
     // A topology opens its map window once; an open one is only brought to the front.
     click(item("Topo1"));
@@ -373,7 +373,7 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
         {"Root", 0, "Fav1", ""},
     };
     const auto before = texts();
-    const int next = host.NextMapID;
+    const int next = host.Selection().NextMapID;
     for (const Case& c : refused) {
         SCOPED_TRACE(std::string(c.source) + " onto " + c.target);
         ScriptedResponder r;
@@ -381,7 +381,7 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
         dropOnTree(item(c.target));
         EXPECT_EQ(r.messageTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         EXPECT_EQ(texts(), before);
-        EXPECT_EQ(host.NextMapID, next);
+        EXPECT_EQ(host.Selection().NextMapID, next);
     }
     {   // empty space
         ScriptedResponder r;
@@ -391,7 +391,7 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
     }
     {   // a domain onto its own subdomain: the "Error" box, the current MapIDs as before
         click(item("Fav1"));
-        ASSERT_EQ(host.CurrentMapID, 9);
+        ASSERT_EQ(host.Selection().CurrentMapID, 9);
         ScriptedResponder r;
         tree->treeView->setSelected(item("Net10"));
         dropOnTree(item("Sub10"));
@@ -399,7 +399,7 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
         EXPECT_EQ(r.messages()[0].text, "The source domain the same with destination domain");
         EXPECT_EQ(r.messages()[0].caption, "Error");
         EXPECT_EQ(r.messages()[0].icon, plat::MsgIcon::Error);
-        EXPECT_EQ(host.CurrentMapID, 9);
+        EXPECT_EQ(host.Selection().CurrentMapID, 9);
         EXPECT_EQ(tree->CurrentMapID, 9);
         EXPECT_EQ(texts(), before);
     }
@@ -426,7 +426,7 @@ TEST_F(PanesTest, TreeDropsGiveTheirMessageOrCopy)
     EXPECT_EQ(sub10->GetMapID(), 13);
     EXPECT_EQ(sub10->GetParentMapID(), 12);
     EXPECT_EQ(sub10->GetMapType(), FavoriteMapType);
-    EXPECT_EQ(host.NextMapID, 14);
+    EXPECT_EQ(host.Selection().NextMapID, 14);
     const CNode* copiedDevice = TreeViewForm::NodeOf(item("deep", 1));
     EXPECT_EQ(copiedDevice->GetParentMapID(), 13);
     EXPECT_EQ(copiedDevice->GetMapID(), -1);
@@ -534,13 +534,13 @@ TEST_F(PanesTest, ListRowsKeepTheTreeInStepAndStartModules)
     // A click on a device row selects its tree node.
     list->listView->setSelected(list->listView->items().item(1));   // printer
     EXPECT_EQ(tree->treeView->selected(), item("printer"));
-    EXPECT_EQ(host.CurrentNode, TreeViewForm::NodeOf(item("printer")));
+    EXPECT_EQ(host.Selection().CurrentNode, TreeViewForm::NodeOf(item("printer")));
     // A double click on a domain row shows its members in the same pane.
     list->listView->setSelected(list->listView->items().item(2));   // Sub10
     list->listViewDblClick();
     EXPECT_EQ(listCaptions(), (std::vector<std::string>{"deep"}));
     EXPECT_EQ(tree->treeView->selected(), item("Sub10"));
-    EXPECT_EQ(host.CurrentMapID, 10);
+    EXPECT_EQ(host.Selection().CurrentMapID, 10);
     // Rows dropped on a domain row of the list itself go below that domain.
     click(item("Net20"));
     host.ListView->listView->setSelected(host.ListView->listView->items().item(0));   // edge

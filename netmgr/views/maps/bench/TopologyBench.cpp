@@ -39,8 +39,7 @@ struct Bench {
     Bench()
     {
         netmgrtest::RebuildDomains(inst.db);
-        window = std::make_unique<netmgrtest::StandInWindow>(inst.db);
-        RegisterMapWindows();
+        window = std::make_unique<netmgrtest::StandInWindow>(inst.db, "", /*mapWindows=*/true);
         topology.SetMapID(kTopologyMap);
         topology.SetMapType(TopologyMapType);
         topology.SetNodeKind(MapNodeKind);
@@ -53,7 +52,7 @@ struct Bench {
     TTopologyForm* Map() { return dynamic_cast<TTopologyForm*>(Main().FindTopologyWindow(kTopologyMap)); }
     void Open()
     {
-        Main().CurrentNode = &topology;
+        Main().Selection().CurrentNode = &topology;
         Main().OpenTopologyView();
         Map()->TopologyDrawbox->viewport()->repaint();
     }

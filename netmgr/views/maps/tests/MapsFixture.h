@@ -83,12 +83,12 @@ protected:
     // The start-up dialog is answered by `outer` when given (which then also hears the messages).
     void Start(plat::testing::ScriptedResponder* outer = nullptr)
     {
-        netmgrtest::InstallTestPanes();
-        RegisterMapWindows();
         std::optional<plat::testing::ScriptedResponder> own;
         plat::testing::ScriptedResponder& r = outer ? *outer : own.emplace();
         r.onModal([](QWidget&) {}, "FindWaitingForm");
-        form = std::make_unique<TmainForm>(inst.db);
+        MainWindowParts parts = netmgrtest::TestParts();
+        parts.MapWindows = true;
+        form = std::make_unique<TmainForm>(inst.db, std::move(parts));
         form->resize(1300, 900);
         form->showForm();
         form->FormActivate();
@@ -103,7 +103,6 @@ protected:
             return;
         form->OnClose = nullptr;
         form.reset();
-        SetPaneFactory({});
     }
 
     plat::TreeNode* item(const std::string& text, int nth = 0) const

@@ -254,7 +254,7 @@ TEST_F(MapsWindow, ToolsDrawLinksShapesNetworksAndTexts)
     const plat::draw::DrawRect picture = core->GetMainObject()->GetRect();
     QTest::mouseDClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {},
                        screen(w, {picture.Left + 48, picture.Top + 48}));
-    EXPECT_EQ(form->CurrentNode, views::TreeViewForm::NodeOf(item("core", 1)));
+    EXPECT_EQ(form->Selection().CurrentNode, views::TreeViewForm::NodeOf(item("core", 1)));
 
     const std::string path = plat::testing::outputDir() + "/maps_window.png";
     ASSERT_TRUE(plat::testing::grabToPng(*form, path));
@@ -452,7 +452,7 @@ TEST_F(MapsWindow, DoubleClickOnADeviceStartsItsModuleOrOffersTheDownload)
     tool("MoveBtn");
     QTest::mouseDClick(w->TopologyDrawbox->viewport(), Qt::LeftButton, {}, screen(w, {456, 448}));
     EXPECT_EQ(recorded("vsm7421g"), "/I10.0.0.5\n/Rpub lic\n/Wprivate\n");
-    EXPECT_EQ(form->CurrentNode, views::TreeViewForm::NodeOf(item("core", 1)));
+    EXPECT_EQ(form->Selection().CurrentNode, views::TreeViewForm::NodeOf(item("core", 1)));
 
     // No module for the device: the download question; "Yes" opens the maker's page.
     netmgrtest::SetPath(modules, "", "1.3.6.1.4.1.32473.1");
@@ -602,7 +602,7 @@ TEST_F(MapsWindow, RenameCarriesTheNameToTheMapAndReleasesTheNode)
         } else {
             // A device: its Rename comes from the device's own commands.
             tree->treeView->setSelected(item(typed));
-            form->CurrentNode = views::TreeViewForm::NodeOf(item(typed));
+            form->Selection().CurrentNode = views::TreeViewForm::NodeOf(item(typed));
             form->Rename1Click();
         }
         auto* dialog = qobject_cast<TModifyAliasNameForm*>(QApplication::activeModalWidget());
