@@ -241,10 +241,10 @@ bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
 
 // One datagram from `socket` into `buffer`, with its sender; 0 or less when nothing usable came
 // (an error, an empty datagram, or a sender that is not IPv4).
-ssize_t receiveDatagram(int socket, uint8_t* buffer, size_t size, sockaddr_in& from)
+ssize_t receiveDatagram(int socket, uint8_t* buffer, size_t size, sockaddr_in& from, int flags = 0)
 {
     socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t n = ::recvfrom(socket, buffer, size, flags, reinterpret_cast<sockaddr*>(&from), &fromLength);
     return from.sin_family == AF_INET ? n : -1;
 }
 
@@ -321,12 +321,10 @@ void fileWaitingAnswers(std::vector<Notice>& notices)
     Transport& t = T();
     for (size_t i = 0; i < kMaxQueuedAnswers && t.requestSocket >= 0; ++i) {
         sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t n = ::recvfrom(t.requestSocket, t.buffer, sizeof t.buffer, MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t n = receiveDatagram(t.requestSocket, t.buffer, sizeof t.buffer, from, MSG_DONTWAIT);
         if (n < 0)
             return; // none left (or an error the next readiness reports again)
-        if (n > 0 && from.sin_family == AF_INET)
+        if (n > 0)
             fileAnswer(t.buffer, size_t(n), from, notices);
     }
 }
