@@ -9,7 +9,12 @@ BUILD=$(cd "$1" && pwd)
 mkdir -p "$2"
 ROOT=$(cd "$2" && pwd)
 cmake --install "$BUILD" --prefix "$ROOT" >/dev/null
-mkdir -p "$ROOT"/{bin,bin/MIBs,conf/traps,conf/Resources,conf/MBF,var/log,db/SMIDB,etc}
+mkdir -p "$ROOT"/{bin,bin/MIBs,conf/traps,conf/Resources,conf/MBF,var/log,var/spool/trapmail,db/SMIDB,etc}
+# Trap mail kept between runs: a spool like the system's mail spool, sticky and writable by the
+# users of the suite; each user's programs make and keep their own folder in it (UID, 0700). Once
+# the installation has a group of the suite's users, the spool may be theirs alone (that group,
+# mode 1770).
+chmod 1777 "$ROOT/var/spool/trapmail"
 # Default configuration files: copied once, never over a file the user has.
 if [ -d "$TOP/install/conf" ]; then
   (cd "$TOP/install/conf" && find . -type f) | while read -r f; do

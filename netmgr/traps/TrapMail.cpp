@@ -308,32 +308,42 @@ bool writeSmtpSettings(const std::string& path, const SmtpSettings& s)
     return plat::writeFileAtomic(path, doc.serialize(), nullptr, plat::kPrivateFile);
 }
 
-bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines, std::string* error)
+std::string unsentMailText(const std::vector<std::string>& lines)
 {
     std::string text;
     for (const auto& line : lines)
         text += headerText(line) + "\n";
-    return plat::writeFileAtomic(path, text, error, plat::kPrivateFile);
+    return text;
+}
+
+std::vector<std::string> parseUnsentMail(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        lines.emplace_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines, std::string* error)
+{
+    return plat::writeFileAtomic(path, unsentMailText(lines), error, plat::kPrivateFile);
 }
 
 std::optional<std::vector<std::string>> readUnsentMail(const std::string& path)
 {
-    std::vector<std::string> lines;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec)
-        return lines;
+        return std::vector<std::string>{};
     std::string text;
     if (!plat::readFile(path, text))
         return std::nullopt;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.emplace_back(text, pos, end - pos);
-        pos = end + 1;
-    }
-    return lines;
+    return parseUnsentMail(text);
 }
 
 // ---- sending -------------------------------------------------------------------------------

@@ -116,6 +116,10 @@ bool writeSmtpSettings(const std::string& path, const SmtpSettings& settings);
 // The file that keeps the pending lines for the next start when the program ends before a send
 // carried them; one line of the body per line of the file.
 inline constexpr const char* kUnsentMailName = "TrapMailUnsent.txt";
+// The text of a kept file: one line of the body per line, a line break in a line made a blank.
+std::string unsentMailText(const std::vector<std::string>& lines);
+// The lines of a kept file's text.
+std::vector<std::string> parseUnsentMail(std::string_view text);
 // Writes the lines (mode 0600, in one step); false, with the file and the reason in `error`, when
 // the file cannot be written.
 bool writeUnsentMail(const std::string& path, const std::vector<std::string>& lines, std::string* error = nullptr);

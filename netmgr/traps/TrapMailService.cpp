@@ -1,7 +1,6 @@
 #include "TrapMailService.h"
 
 #include <netmgr/core/data/NetmgrSettings.h>
-#include <plat/Paths.h>
 #include <plat/Rtl.h>
 #include <plat/Settings.h>
 
@@ -9,12 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <stdexcept>
-#include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace netmgr {
 
@@ -29,48 +22,6 @@ std::string TimeOfDay()
 std::int64_t MinuteOf(plat::TDateTime t)
 {
     return static_cast<std::int64_t>(std::floor(t * 1440.0 + 1e-7));
-}
-
-std::string FallbackFolder()
-{
-    return plat::rootDir() + "/var/spool/trapmail/" + std::to_string(::getuid());
-}
-
-constexpr const char* kFallbackFolderName = "folder for unsent trap mail";
-
-// The kept files in the order their lines stand in the body: the per-user file's, then the
-// fallback's. A file whose folder cannot be used is left out, with the reason in `problems`; the
-// fallback's folder is not made for reading.
-std::vector<std::string> KeptFiles(std::vector<std::string>* problems)
-{
-    std::vector<std::string> files;
-    try {
-        files.push_back(TrapMailService::UnsentFile());
-    } catch (const std::exception& e) {
-        if (problems)
-            problems->push_back(e.what());
-    }
-    const std::string folder = FallbackFolder();
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) == 0) {
-        try {
-            plat::makePrivateDir(folder, kFallbackFolderName);
-            files.push_back(folder + "/" + trapmail::kUnsentMailName);
-        } catch (const std::exception& e) {
-            if (problems)
-                problems->push_back(e.what());
-        }
-    }
-    return files;
-}
-
-bool RemoveFile(const std::string& path, std::vector<std::string>* failures)
-{
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    if (ec && failures)
-        failures->push_back(path + ": " + ec.message());
-    return !ec;
 }
 
 } // namespace
@@ -159,6 +110,9 @@ void TrapMailService::AppendMailLine(const std::string& line)
 
 void TrapMailService::IntervalTimerTimer()
 {
+    // Lines kept by a program of the user that ended meanwhile go with this program's mail.
+    if (IntervalMailOn)
+        ReadKeptFiles(nullptr);
     if (IntervalMailOn && !Sender.body().empty())
         SendTrapMail(" ", " Trap Message End");
 }
@@ -183,6 +137,7 @@ void TrapMailService::ScheduleTimerTimer()
     lastScheduleMinute_ = minute;
     if (!ScheduleMailOn)
         return;
+    ReadKeptFiles(nullptr);
     for (std::int64_t m = from; m <= minute; ++m) {
         const int ofDay = static_cast<int>(((m % 1440) + 1440) % 1440);
         if (trapmail::scheduleDue(TrapMailScheduleList, ofDay / 60, ofDay % 60, Sender.body().size())) {
@@ -222,37 +177,9 @@ void TrapMailService::SendTrapMail(const std::string& subjectSuffix, const std::
 
 // ---- the lines kept between runs ---------------------------------------------------------------
 
-std::string TrapMailService::UnsentFile()
-{
-    return plat::userDir() + "/" + trapmail::kUnsentMailName;
-}
-
-std::string TrapMailService::FallbackUnsentFile()
-{
-    const std::string folder = FallbackFolder();
-    plat::makePrivateDir(folder, kFallbackFolderName);
-    return folder + "/" + trapmail::kUnsentMailName;
-}
-
 void TrapMailService::ReadKeptFiles(std::vector<std::string>* problems)
 {
-    std::vector<std::string> lines;
-    for (const std::string& file : KeptFiles(problems)) {
-        if (readFiles_.count(file) != 0 || unreadable_.count(file) != 0)
-            continue;
-        auto kept = trapmail::readUnsentMail(file);
-        if (!kept) {
-            unreadable_.insert(file);
-            if (problems)
-                problems->push_back(file + " cannot be read, and is left as it is");
-            continue;
-        }
-        readFiles_.insert(file);
-        if (plat::fileExists(file))
-            heldFiles_.push_back(file);
-        lines.insert(lines.end(), kept->begin(), kept->end());
-    }
-    Sender.insertFront(lines);
+    Sender.insertFront(spool_.Take(problems));
 }
 
 std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
@@ -264,58 +191,14 @@ std::size_t TrapMailService::RestoreUnsent(std::vector<std::string>& problems)
 
 TrapMailKept TrapMailService::KeepUnsent(bool mayUseFallback)
 {
-    TrapMailKept kept;
     ReadKeptFiles(nullptr);
-    const std::vector<std::string>& body = Sender.body();
-    kept.Lines = body.size();
-    if (body.empty()) {
-        // Nothing pending: what the files held has been sent.
-        std::erase_if(heldFiles_, [&](const std::string& f) { return RemoveFile(f, &kept.Failures); });
-        return kept;
-    }
-    for (int place = 0; place < (mayUseFallback ? 2 : 1) && kept.File.empty(); ++place) {
-        std::string file;
-        std::string error;
-        try {
-            file = place == 0 ? UnsentFile() : FallbackUnsentFile();
-        } catch (const std::exception& e) {
-            kept.Failures.push_back(e.what());
-            continue;
-        }
-        if (unreadable_.count(file) != 0)
-            kept.Failures.push_back(file + " cannot be read, and is left as it is");
-        else if (!trapmail::writeUnsentMail(file, body, &error))
-            kept.Failures.push_back(error);
-        else
-            kept.File = file;
-    }
-    if (kept.File.empty())
-        return kept;
-    // What the file holds is the body: it is not read again.
-    readFiles_.insert(kept.File);
-    // The lines of the other file are in this one now.
-    std::erase_if(heldFiles_, [&](const std::string& f) { return f != kept.File && RemoveFile(f, nullptr); });
-    if (std::find(heldFiles_.begin(), heldFiles_.end(), kept.File) == heldFiles_.end())
-        heldFiles_.push_back(kept.File);
-    return kept;
+    return spool_.Keep(Sender.body(), mayUseFallback);
 }
 
 void TrapMailService::SettleKeptFiles()
 {
-    if (heldFiles_.empty())
-        return;
-    const std::vector<std::string>& body = Sender.body();
-    if (body.empty()) {
-        std::erase_if(heldFiles_, [](const std::string& f) { return RemoveFile(f, nullptr); });
-        return;
-    }
-    // The first file that takes what is still pending keeps it; the others go.
-    auto taken = std::find_if(heldFiles_.begin(), heldFiles_.end(),
-                              [&](const std::string& f) { return trapmail::writeUnsentMail(f, body); });
-    if (taken == heldFiles_.end())
-        return;
-    const std::string file = *taken;
-    std::erase_if(heldFiles_, [&](const std::string& f) { return f != file && RemoveFile(f, nullptr); });
+    if (spool_.Holding())
+        spool_.Keep(Sender.body(), true);
 }
 
 void TrapMailService::AbandonSend(std::chrono::milliseconds wait)

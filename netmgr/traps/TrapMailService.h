@@ -5,6 +5,7 @@
 // the next start when the program ends before a send carried them. The main window shows what it
 // reports and hands it its commands.
 #include "TrapMail.h"
+#include "TrapMailSpool.h"
 
 #include <plat/MessageWindow.h>
 
@@ -12,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,14 +26,6 @@ public:
     // A line at the top of the message pane.
     virtual void AddMessage(const std::string& text) = 0;
     virtual void SetStatusText(int panel, const std::string& text) = 0;
-};
-
-// What became of the pending lines when they were kept for the next start.
-struct TrapMailKept {
-    std::size_t Lines = 0;             // lines pending
-    std::string File;                  // the file that holds them; empty when none took them
-    std::vector<std::string> Failures; // each file that could not take them, with the reason
-    bool Lost() const { return Lines > 0 && File.empty(); }
 };
 
 class TrapMailService {
@@ -83,20 +75,16 @@ public:
     bool IntervalTimerRunning() const;
     bool ScheduleTimerRunning() const;
 
-    // ---- the lines kept between runs ---------------------------------------------------------
-    // The file of the per-user folder; throws std::runtime_error when that folder cannot be used.
-    static std::string UnsentFile();
-    // The program's own place for them when the per-user folder cannot take them: a folder of the
-    // running user below the installation's var/spool/trapmail/, named by the user id (0700).
-    static std::string FallbackUnsentFile();
-    // Puts the lines kept by earlier runs (the per-user file's, then the fallback's) before the
-    // pending ones; returns how many. A file that cannot be read is left as it is and named in
-    // `problems`. The files stay until a send has carried their lines.
+    // ---- the lines kept between runs (TrapMailSpool.h) ----------------------------------------
+    // Takes the lines kept by programs that ended (those no running program holds) and puts them
+    // before the pending ones; returns how many. A file that cannot be read is left as it is and
+    // named in `problems`. What is taken is this program's to send: the files stay, held, until a
+    // send has carried their lines or the program keeps them in its own file.
     std::size_t RestoreUnsent(std::vector<std::string>& problems);
-    // Keeps every pending line in the per-user file, or, when that cannot take them and
-    // `mayUseFallback`, in the fallback; the other file is then removed (its lines are in the one
-    // written). Lines of a file not read yet are kept before the pending ones. With nothing
-    // pending, the files go.
+    // Keeps every pending line (lines kept by programs that ended since are taken first) in this
+    // program's own file: in the user's spool folder, or, when that cannot take them and
+    // `mayUseFallback`, in the per-user folder; the files held are then let go. With nothing
+    // pending, the files held go.
     TrapMailKept KeepUnsent(bool mayUseFallback);
     // Stops a running send, waiting at most `wait`: its lines stay pending.
     void AbandonSend(std::chrono::milliseconds wait);
@@ -105,19 +93,16 @@ private:
     plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
     void ArmScheduleTimer();
     void SetInterval(unsigned ms);
-    // Puts the lines of the kept files not read yet before the pending ones.
+    // Puts the lines of the kept files taken now before the pending ones.
     void ReadKeptFiles(std::vector<std::string>* problems);
-    // After a send that carried lines: the files hold what is still pending, or go.
+    // After a send that carried lines: the files held hold what is still pending, or go.
     void SettleKeptFiles();
 
     TrapMailView& view_;
     plat::MessageWindow window_;
     unsigned intervalMs_ = trapmail::kDefaultIntervalMs;
     std::int64_t lastScheduleMinute_ = -1;
-    // Files whose lines are in the body, and files that could not be read (left as they are).
-    std::vector<std::string> heldFiles_;
-    std::set<std::string> readFiles_;
-    std::set<std::string> unreadable_;
+    TrapMailSpool spool_;
 };
 
 } // namespace netmgr

@@ -751,7 +751,7 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
                               "    def factory(self):\n"
                               "        cls = Refusing if sys.argv[6] == 'refuse' else SMTP\n"
                               "        return cls(self.handler, **self.SMTP_kwargs)\n"
-                              "c = C(H(), hostname='127.0.0.1', port=int(sys.argv[1]), **kw)\n"
+                              "c = C(H(), hostname=sys.argv[7], port=int(sys.argv[1]), **kw)\n"
                               "c.start()\n"
                               "import signal\n"
                               "signal.sigwait({signal.SIGTERM, signal.SIGINT})\n"
@@ -797,9 +797,10 @@ SmtpServer::SmtpServer(int port, const SmtpOptions& options)
         if (r.exitCode != 0)
             throw std::runtime_error("openssl req failed: " + r.err);
     }
-    proc_ = Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"),
-                     options.login, options.password, certDir, options.refuseStarttls ? "refuse" : "serve"},
-                    dir_.file("smtp.log"));
+    proc_ =
+        Process({"/usr/bin/python3", dir_.file("mailsink.py"), std::to_string(port), dir_.file("mail"), options.login,
+                 options.password, certDir, options.refuseStarttls ? "refuse" : "serve", options.address},
+                dir_.file("smtp.log"));
     if (!waitFor([&] { return tcpPortListening(port) || !proc_.running(); }, std::chrono::seconds(20)) || !proc_.running())
         throw std::runtime_error("SMTP server did not start: " + readFile(dir_.file("smtp.log")));
 }

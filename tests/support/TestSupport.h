@@ -269,6 +269,7 @@ struct SmtpOptions {
     bool starttls = false;         // offers STARTTLS with a self-signed certificate for "localhost"
     bool trickle = false;          // instead of aiosmtpd: replies after EHLO one byte every 2 s, never ended
     bool refuseStarttls = false;   // offers STARTTLS and answers it "454 4.7.0 ..."
+    std::string address = "127.0.0.1"; // where it listens (not for `trickle`)
 };
 
 // An SMTP server (aiosmtpd) that writes what it receives to a mail folder.

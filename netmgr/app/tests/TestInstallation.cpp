@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace netmgrtest {
 
 void RebuildDomains(plat::db::Database& db)
@@ -76,8 +78,10 @@ void ClickTreeNode(netmgr::TmainForm& form, plat::TreeNode* node)
 Installation::Installation()
 {
     plat::testing::ensureApplication();
-    for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "etc"})
+    for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "var/spool/trapmail", "etc"})
         plat::makeDirs(root.file(d));
+    // The trap mail spool as the installation lays it out: sticky, writable by the suite's users.
+    ::chmod(root.file("var/spool/trapmail").c_str(), 01777);
     setenv("ORV_ROOT", root.path().c_str(), 1);
     setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
     setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);

@@ -4,6 +4,7 @@
 
 #include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
+#include <netmgr/traps/TrapMailSpool.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/Controls.h>
 #include <plat/ListView.h>
@@ -196,7 +197,7 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
     const auto start = std::chrono::steady_clock::now();
     form.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    const std::string kept = plat::userDir() + "/TrapMailUnsent.txt";
+    const std::string kept = netmgr::TrapMailSpool::SpoolFolder() + "/TrapMailUnsent.txt";
     struct stat st {};
     ASSERT_EQ(::stat(kept.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -223,7 +224,7 @@ TEST_F(TrapMailWindowTest, ExitDuringASendEndsAtOnceAndKeepsItsLinesForTheNextSt
 // by a failed send. The next start shows them and its first send carries every line once.
 TEST_F(TrapMailWindowTest, ExitKeepsEveryLineNotSentForTheNextStart)
 {
-    const std::string kept = plat::userDir() + "/TrapMailUnsent.txt";
+    const std::string kept = netmgr::TrapMailSpool::SpoolFolder() + "/TrapMailUnsent.txt";
     struct Case {
         const char* name;
         bool failedSend;
@@ -275,51 +276,52 @@ TEST_F(TrapMailWindowTest, ExitKeepsEveryLineNotSentForTheNextStart)
     }
 }
 
-// With the per-user folder refused (0755), Exit asks before the window goes, naming the count of
-// lines and the folder: "No" keeps the program running with its lines; "Yes" ends it with the lines
-// in the installation's fallback, and the next start sends each once. When the fallback cannot take
-// them either, the question says they are lost and the end says so too.
-TEST_F(TrapMailWindowTest, ExitAsksWhenThePerUserFolderCannotTakeTheLines)
+// With the user's spool folder refused (opened to others, 0755), Exit asks before the window goes,
+// naming the count of lines and the folder: "No" keeps the program running with its lines; "Yes"
+// ends it with the lines in the per-user folder, and the next start sends each once. When the
+// per-user folder cannot take them either, the question says they are lost and the end says so too.
+TEST_F(TrapMailWindowTest, ExitAsksWhenTheSpoolCannotTakeTheLines)
 {
     const std::string userDir = plat::userDir();
-    const std::string fallback =
-        inst_.root.file("var/spool/trapmail/" + std::to_string(::getuid()) + "/TrapMailUnsent.txt");
+    const std::string spool = netmgr::TrapMailSpool::SpoolFolder();
+    const std::string fallback = userDir + "/TrapMailUnsent.txt";
     const std::vector<std::string> lines{"Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink",
                                          "Device-10.0.0.6  10:15:31  .iso.3.6.1.6.3.1.1.5.4  core"};
-    auto exit = [&](netmgr::TmainForm& form, int answer) {
+    auto exit = [&](netmgr::TmainForm& form, int answer, const std::string& why) {
         plat::testing::ScriptedResponder r;
         r.onModal([](QWidget& box) { plat::testing::clickButton(box, "Yes"); }, "MsgYesNOForm");
-        r.answerMessage(answer, "2 lines of trap mail not sent yet could not be written: The per-user settings "
-                                "folder " +
-                                    userDir + " is open to other users (mode 0755; it must be 0700).");
+        r.answerMessage(answer, "2 lines of trap mail not sent yet could not be written: " + why + ".");
         form.Close1Click();
         EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
         EXPECT_EQ(r.pending(), 0);
         return r.messageTexts();
     };
-    // A start with the lines pending, then the folder opened to others.
+    const std::string refusedSpool =
+        "The folder for unsent trap mail " + spool + " is open to other users (mode 0755; it must be 0700)";
+    // A start with the lines pending, then the spool folder opened to others.
     auto refusedWithLines = [&] {
         auto form = Start("");
         for (const auto& line : lines)
             form->TrapMail->AppendMailLine(line);
-        EXPECT_EQ(::chmod(userDir.c_str(), 0755), 0);
+        std::filesystem::create_directories(spool);
+        EXPECT_EQ(::chmod(spool.c_str(), 0755), 0);
         return form;
     };
     {
         auto form = refusedWithLines();
-        const auto asked = exit(*form, plat::mrNo);
+        const auto asked = exit(*form, plat::mrNo, refusedSpool);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_NE(asked[0].find("Exit all the same? They are kept in " + fallback + " and sent after the next start."),
                   std::string::npos)
             << asked[0];
         EXPECT_TRUE(form->isVisible()) << "No: the program runs on";
         EXPECT_EQ(form->TrapMail->Sender.body(), lines);
-        exit(*form, plat::mrYes);
+        exit(*form, plat::mrYes, refusedSpool);
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(form->EndTrapMail()) << "nothing lost";
         form.reset();
     }
-    ASSERT_EQ(::chmod(userDir.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(spool.c_str(), 0700), 0);
     std::string text;
     ASSERT_TRUE(plat::readFile(fallback, text));
     EXPECT_EQ(text, lines[0] + "\n" + lines[1] + "\n");
@@ -342,14 +344,14 @@ TEST_F(TrapMailWindowTest, ExitAsksWhenThePerUserFolderCannotTakeTheLines)
     }
 
     // Neither place can take them: the question says they are lost; so does the end.
-    std::filesystem::remove_all(inst_.root.file("var/spool"));
-    inst_.root.write("var/spool/trapmail", "a file where the folder should be");
     auto form = refusedWithLines();
-    const auto asked = exit(*form, plat::mrYes);
+    ASSERT_EQ(::chmod(userDir.c_str(), 0755), 0);
+    const auto asked = exit(*form, plat::mrYes, refusedSpool);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Exit all the same? These lines are then lost."), std::string::npos) << asked[0];
     EXPECT_FALSE(form->EndTrapMail());
     ASSERT_EQ(::chmod(userDir.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(spool.c_str(), 0700), 0);
 }
 
 } // namespace

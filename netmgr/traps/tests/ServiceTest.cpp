@@ -1,6 +1,7 @@
 // The trap mail service without a window: its timers on the platform's manual clock, its sends to
 // aiosmtpd on loopback in the test's private network namespace, and the lines it keeps between runs
-// in the per-user folder or, when that folder cannot take them, in the installation's fallback.
+// in the user's folder of the installation's spool or, when that cannot take them, in the per-user
+// folder.
 #include <netmgr/traps/TrapMailService.h>
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 using namespace std::chrono_literals;
 using netmgr::TrapMailKept;
 using netmgr::TrapMailService;
+using netmgr::TrapMailSpool;
 
 namespace {
 
@@ -101,9 +104,25 @@ protected:
     {
         return plat::testing::processEventsUntil([&] { return !mail.Sender.busy(); }, 60s);
     }
-    std::string fallback() const
+    // The spool as the installation lays it out: sticky, writable by every user of the suite.
+    void LayOutSpool()
     {
-        return root.path() + "/var/spool/trapmail/" + std::to_string(::getuid()) + "/TrapMailUnsent.txt";
+        const std::string spool = root.path() + "/var/spool/trapmail";
+        std::filesystem::create_directories(spool);
+        ::chmod(spool.c_str(), 01777);
+    }
+    static std::string spoolFile() { return TrapMailSpool::SpoolFolder() + "/" + TrapMailSpool::kKeptName; }
+    // The kept files in the spool and the per-user folder.
+    std::vector<std::string> PendingFiles() const
+    {
+        std::vector<std::string> files;
+        for (const std::string& folder : {TrapMailSpool::SpoolFolder(), userDir}) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+                if (e.path().filename().string().rfind("TrapMailUnsent", 0) == 0)
+                    files.push_back(e.path().string());
+        }
+        return files;
     }
 
     orvtest::TempDir root;
@@ -168,32 +187,33 @@ TEST_F(TrapMailServiceTest, TimersSendOnTheManualClock)
     EXPECT_EQ(server.messages().size(), 2u);
 }
 
-// The lines pending when the program ends go to the per-user folder, or to the fallback when that
-// folder is refused (not 0700); only when neither takes them are they lost, and said so. The next
-// start (the per-user folder set right) reads both files, and its first send carries every line
-// once and removes them.
-TEST_F(TrapMailServiceTest, KeptLinesReachTheNextStartWhereverTheyCouldBeWritten)
+// The lines pending when the program ends go to the user's folder of the installation's spool, or
+// to the per-user folder when the installation has no spool; only when neither takes them are they
+// lost, and said so. The next start reads every file, and its first send carries every line once and
+// lets go of the files.
+TEST_F(TrapMailServiceTest, KeptLinesReachTheNextStartWhereverTheyCouldBeKept)
 {
     struct Case {
         const char* name;
-        bool refused;         // the per-user folder is 0755
-        bool fallbackBlocked; // the fallback's folder cannot be made
-        bool earlierLine;     // the per-user file holds a line of an earlier run
+        bool spool;       // the installation has laid the spool out
+        bool refused;     // the per-user folder is 0755
+        bool earlierLine; // the per-user folder holds a line kept by an earlier run
     };
-    for (const Case c :
-         {Case{"per-user folder", false, false, false}, Case{"refused folder", true, false, false},
-          Case{"refused folder with an earlier line", true, false, true}, Case{"no place at all", true, true, false}}) {
+    for (const Case c : {Case{"spool", true, false, false}, Case{"no spool laid out", false, false, false},
+                         Case{"refused per-user folder with an earlier line", true, true, true},
+                         Case{"no place at all", false, true, false}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root.path() + "/var");
         std::filesystem::remove(unsent);
+        if (c.spool)
+            LayOutSpool();
         std::vector<std::string> lines{"Device-10.0.0.5  10:15:29  .iso.3.6.1.6.3.1.1.5.3  uplink",
                                        "Device-10.0.0.6  10:15:31  .iso.3.6.1.6.3.1.1.5.4  core"};
         if (c.earlierLine) {
             ASSERT_TRUE(netmgr::trapmail::writeUnsentMail(unsent, {"Device-10.0.0.7  09:00:00  .iso.3  earlier"}));
             lines.insert(lines.begin(), "Device-10.0.0.7  09:00:00  .iso.3  earlier");
         }
-        if (c.fallbackBlocked)
-            root.write("var/spool/trapmail", "a file where the folder should be");
+        const std::string place = c.spool ? spoolFile() : unsent;
         {
             auto mail = Start();
             if (c.refused)
@@ -203,70 +223,66 @@ TEST_F(TrapMailServiceTest, KeptLinesReachTheNextStartWhereverTheyCouldBeWritten
             EXPECT_EQ(problems.size(), c.refused ? 1u : 0u);
             mail->AppendMailLine(lines[lines.size() - 2]);
             mail->AppendMailLine(lines.back());
-            // The per-user folder alone (the question at Exit is asked from this).
-            const TrapMailKept own = mail->KeepUnsent(false);
-            EXPECT_EQ(own.Lines, 2u);
-            EXPECT_EQ(own.File.empty(), c.refused);
-            if (c.refused) {
-                ASSERT_EQ(own.Failures.size(), 1u);
-                EXPECT_NE(own.Failures[0].find(userDir + " is open to other users (mode 0755"), std::string::npos)
-                    << own.Failures[0];
-            }
-            // The end of the program: the fallback where the folder refuses them; twice is once.
+            // The end of the program, twice over: one file.
             for (int i = 0; i < 2; ++i) {
                 const TrapMailKept kept = mail->KeepUnsent(true);
-                EXPECT_EQ(kept.Lost(), c.fallbackBlocked);
-                EXPECT_EQ(kept.File, c.fallbackBlocked ? "" : c.refused ? fallback() : unsent);
-                EXPECT_EQ(kept.Failures.size(), c.refused ? (c.fallbackBlocked ? 2u : 1u) : 0u);
+                EXPECT_EQ(kept.Lines, 2u);
+                EXPECT_EQ(kept.File, c.spool ? spoolFile() : c.refused ? "" : unsent);
+                EXPECT_EQ(kept.Failures.size(), (c.spool ? 0u : 1u) + (c.refused && !c.spool ? 1u : 0u));
+                if (c.refused && !c.spool)
+                    EXPECT_NE(kept.Failures.back().find(userDir + " is open to other users (mode 0755"),
+                              std::string::npos)
+                        << kept.Failures.back();
             }
-            if (!c.fallbackBlocked) {
-                const std::string file = c.refused ? fallback() : unsent;
-                EXPECT_EQ(ModeOf(file), 0600u);
-                if (c.refused)
-                    EXPECT_EQ(ModeOf(root.path() + "/var/spool/trapmail/" + std::to_string(::getuid())), 0700u);
+            if (c.spool || !c.refused) {
+                EXPECT_EQ(ModeOf(place), 0600u);
+                if (c.spool)
+                    EXPECT_EQ(ModeOf(TrapMailSpool::SpoolFolder()), 0700u);
             }
         }
         ASSERT_EQ(::chmod(userDir.c_str(), 0700), 0);
+        if (!c.spool && c.refused)
+            continue;
 
         orvtest::SmtpServer server(kPort);
         auto next = Start();
         std::vector<std::string> problems;
-        const std::size_t restored = next->RestoreUnsent(problems);
+        EXPECT_EQ(next->RestoreUnsent(problems), lines.size());
         EXPECT_TRUE(problems.empty()) << problems.front();
-        EXPECT_EQ(restored, c.fallbackBlocked ? (c.earlierLine ? 1u : 0u) : lines.size());
-        if (restored == 0)
-            continue;
         next->SendTrapMail(" ", " Trap Message End");
         ASSERT_TRUE(Sent(*next));
         ASSERT_EQ(server.messages().size(), 1u);
         for (const std::string& line : lines)
             EXPECT_EQ(Count(server.messages()[0], line + "\r\n"), 1u) << line << "\n" << server.messages()[0];
-        EXPECT_FALSE(plat::fileExists(unsent));
-        EXPECT_FALSE(plat::fileExists(fallback()));
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
         // Nothing pending: the end keeps nothing.
         EXPECT_FALSE(next->KeepUnsent(true).Lost());
-        EXPECT_FALSE(plat::fileExists(unsent));
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
     }
 }
 
-// The kept file stays until a send has carried its lines (a program that crashes before finds them
+// A kept file stays until a send has carried its lines (a program that crashes before finds them
 // again); a failed send leaves it, the send that succeeds removes it or keeps what came meanwhile.
-TEST_F(TrapMailServiceTest, KeptFileGoesOnlyAfterTheSendThatCarriedIt)
+// While one program holds it, another of the same user (a second desktop) neither reads nor
+// overwrites it: it keeps its own lines in a file of its own, and the next start takes both, once.
+TEST_F(TrapMailServiceTest, KeptFileIsOneRunningProgramsUntilItsLinesAreSent)
 {
-    ASSERT_TRUE(netmgr::trapmail::writeUnsentMail(unsent, {"a\nb", "", "c"}));
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(unsent), (std::vector<std::string>{"a b", "", "c"}));
+    LayOutSpool();
+    ASSERT_EQ(::mkdir(TrapMailSpool::SpoolFolder().c_str(), 0700), 0);
+    ASSERT_TRUE(netmgr::trapmail::writeUnsentMail(spoolFile(), {"a\nb", "", "c"}));
+    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()), (std::vector<std::string>{"a b", "", "c"}));
     auto mail = Start();
     mail->Sender.setTimeouts(3, 3);
     std::vector<std::string> problems;
     EXPECT_EQ(mail->RestoreUnsent(problems), 3u);
-    EXPECT_TRUE(plat::fileExists(unsent)) << "read, not yet sent";
+    EXPECT_TRUE(plat::fileExists(spoolFile())) << "read, not yet sent";
     mail->AppendMailLine("new");
-    EXPECT_EQ(mail->KeepUnsent(true).File, unsent);
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(unsent), (std::vector<std::string>{"a b", "", "c", "new"}));
+    EXPECT_EQ(mail->KeepUnsent(true).File, spoolFile());
+    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()), (std::vector<std::string>{"a b", "", "c", "new"}));
     mail->SendTrapMail(" ", " Trap Message End"); // nobody listens
     ASSERT_TRUE(Sent(*mail));
     EXPECT_EQ(view.Pane.at(0).rfind("Send trap mail failed at ", 0), 0u);
-    EXPECT_TRUE(plat::fileExists(unsent));
+    EXPECT_TRUE(plat::fileExists(spoolFile()));
     {
         orvtest::SmtpServer server(kPort);
         mail->SendTrapMail(" ", " Trap Message End");
@@ -274,26 +290,95 @@ TEST_F(TrapMailServiceTest, KeptFileGoesOnlyAfterTheSendThatCarriedIt)
         ASSERT_TRUE(Sent(*mail));
         ASSERT_EQ(server.messages().size(), 1u);
     }
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(unsent), std::vector<std::string>{"during"});
+    EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()), std::vector<std::string>{"during"});
 
-    // A program that ends before it read the file keeps the file's lines before its own.
-    TrapMailService early(view);
-    early.AppendMailLine("trap");
-    EXPECT_EQ(early.KeepUnsent(true).File, unsent);
-    EXPECT_EQ(netmgr::trapmail::readUnsentMail(unsent), (std::vector<std::string>{"during", "trap"}));
+    // A second program of the user, while the first runs: nothing to take, its line in its own file.
+    {
+        TrapMailService second(view);
+        problems.clear();
+        EXPECT_EQ(second.RestoreUnsent(problems), 0u);
+        EXPECT_TRUE(problems.empty());
+        second.AppendMailLine("trap");
+        const TrapMailKept kept = second.KeepUnsent(true);
+        EXPECT_TRUE(kept.Failures.empty());
+        EXPECT_NE(kept.File, spoolFile());
+        EXPECT_EQ(netmgr::trapmail::readUnsentMail(kept.File), std::vector<std::string>{"trap"});
+        EXPECT_EQ(netmgr::trapmail::readUnsentMail(spoolFile()), std::vector<std::string>{"during"});
+    }
+    // The first ends too, taking the second's line with its own; the next start takes them, each
+    // line once.
+    EXPECT_EQ(mail->KeepUnsent(true).File, spoolFile());
+    mail.reset();
+    EXPECT_EQ(PendingFiles(), std::vector<std::string>{spoolFile()});
+    {
+        orvtest::SmtpServer server(kPort);
+        auto next = Start();
+        problems.clear();
+        EXPECT_EQ(next->RestoreUnsent(problems), 2u);
+        EXPECT_EQ(next->Sender.body(), (std::vector<std::string>{"trap", "during"}));
+        next->SendTrapMail(" ", " Trap Message End");
+        ASSERT_TRUE(Sent(*next));
+        ASSERT_EQ(server.messages().size(), 1u);
+        EXPECT_EQ(PendingFiles(), std::vector<std::string>{});
+    }
 
-    // A file that cannot be read is left as it is, and said so.
-    std::filesystem::remove(unsent);
-    std::filesystem::create_directories(unsent);
+    // A kept file that is no regular file, or a link, is left as it is, and said so.
+    std::filesystem::create_directories(TrapMailSpool::SpoolFolder() + "/TrapMailUnsent-1-1.txt");
+    std::filesystem::create_symlink("/etc/hostname", spoolFile());
     TrapMailService other(view);
     problems.clear();
     EXPECT_EQ(other.RestoreUnsent(problems), 0u);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find(unsent), std::string::npos) << problems[0];
+    ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("TrapMailUnsent-1-1.txt cannot be read (not a regular file)"), std::string::npos)
+        << problems[0];
+    EXPECT_NE(problems[1].find("TrapMailUnsent.txt cannot be read (it is a link)"), std::string::npos) << problems[1];
     other.AppendMailLine("x");
-    const TrapMailKept kept = other.KeepUnsent(false);
-    EXPECT_TRUE(kept.Lost());
-    EXPECT_TRUE(std::filesystem::is_directory(unsent));
+    const TrapMailKept kept = other.KeepUnsent(true);
+    EXPECT_FALSE(kept.Lost());
+    EXPECT_NE(kept.File, spoolFile());
+    EXPECT_TRUE(std::filesystem::is_directory(TrapMailSpool::SpoolFolder() + "/TrapMailUnsent-1-1.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(spoolFile()));
+}
+
+// The user's spool folder must be the user's own: a link, another's folder or one open to others is
+// not used, and said so; the per-user folder takes the lines.
+TEST_F(TrapMailServiceTest, SpoolFolderThatIsNotTheUsersOwnIsNotUsed)
+{
+    const std::string folder = TrapMailSpool::SpoolFolder();
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"a link", [&] { std::filesystem::create_directory_symlink(userDir, folder); }, " is not a folder"},
+        {"open to others",
+         [&] {
+             ::mkdir(folder.c_str(), 0777);
+             ::chmod(folder.c_str(), 0777);
+         },
+         " is open to other users (mode 0777; it must be 0700)"},
+        {"another user's",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         },
+         " belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root.path() + "/var");
+        std::filesystem::remove(unsent);
+        LayOutSpool();
+        c.spoil();
+        auto mail = Start();
+        mail->AppendMailLine("line");
+        const TrapMailKept kept = mail->KeepUnsent(true);
+        EXPECT_EQ(kept.File, unsent);
+        ASSERT_EQ(kept.Failures.size(), 1u);
+        EXPECT_EQ(kept.Failures[0], "The folder for unsent trap mail " + folder + c.said);
+        EXPECT_EQ(netmgr::trapmail::readUnsentMail(unsent), std::vector<std::string>{"line"});
+    }
 }
 
 } // namespace

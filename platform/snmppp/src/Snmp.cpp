@@ -121,12 +121,16 @@ bool initNetSnmp(const char* application)
     static int state = 0;   // 0 not tried, 1 ready, -1 failed
     if (state != 0)
         return state > 0;
-    // Net-SNMP's own folder (it keeps an empty certificate index there) inside the state folder.
-    std::string dir = snmpStateDir();
-    if (!dir.empty()) {
-        dir += "/netsnmp";
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            dir.clear();
+    // Net-SNMP's own folder (it keeps an empty certificate index there) inside the state folder; in
+    // a private folder of this run when that cannot take it (a read-only or full per-user folder).
+    std::string dir;
+    for (const std::string& state : {snmpStateDir(), snmpRunStateDir()}) {
+        if (state.empty())
+            continue;
+        dir = state + "/netsnmp";
+        if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST)
+            break;
+        dir.clear();
     }
     if (dir.empty()) {
         state = -1;
@@ -1180,19 +1184,24 @@ int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsig
     return SNMPv3_OK;
 }
 
+std::string snmpRunStateDir()
+{
+    // The state of this run in a private folder of its own, removed when the program ends.
+    try {
+        static const plat::PrivateTempDir runState("orvsnmp");
+        return runState.path();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::string snmpStateDir()
 {
     try {
         return plat::userDir();
     } catch (const std::exception&) {
-        // The per-user folder may not be used (the settings store has said why): the state of this
-        // run lives in a private folder of its own, removed when the program ends.
-        try {
-            static const plat::PrivateTempDir runState("orvsnmp");
-            return runState.path();
-        } catch (const std::exception&) {
-            return {};
-        }
+        // The per-user folder may not be used (the settings store has said why).
+        return snmpRunStateDir();
     }
 }
 

@@ -180,8 +180,11 @@ int getBootCounter(const std::string& fileName, const OctetStr& engineId, unsign
 int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsigned boots);
 
 // The per-user state folder that the boots file and Net-SNMP's own folder ("netsnmp") are kept
-// in (plat::userDir()); empty when it cannot be made.
+// in (plat::userDir()); the run's own folder (below) when that cannot be used.
 std::string snmpStateDir();
+// A private folder of this run, removed when the program ends; Net-SNMP's own folder goes there
+// when the per-user folder cannot take it (read-only, full). Empty when it cannot be made.
+std::string snmpRunStateDir();
 
 // Sets Net-SNMP up once per process under the application name: no configuration files, no
 // persistent state, no MIB files. False when the state folder cannot be used.

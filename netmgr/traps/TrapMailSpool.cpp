@@ -1,0 +1,530 @@
+#include "TrapMailSpool.h"
+
+#include "TrapMail.h"
+
+#include <plat/Paths.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <tuple>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace netmgr {
+
+namespace {
+
+constexpr const char* kSpoolWhat = "folder for unsent trap mail";
+constexpr const char* kUserWhat = "per-user settings folder";
+// The most a ledger may hold.
+constexpr std::int64_t kMaxLedgerBytes = 1024 * 1024;
+
+std::string ErrorText(int error)
+{
+    return std::strerror(error);
+}
+
+// "TrapMailUnsent.txt", or "TrapMailUnsent-" digits and dashes ".txt".
+bool KeptName(std::string_view name)
+{
+    if (name == TrapMailSpool::kKeptName)
+        return true;
+    constexpr std::string_view prefix = "TrapMailUnsent-";
+    constexpr std::string_view suffix = ".txt";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix) || name.size() <= prefix.size() + suffix.size())
+        return false;
+    const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return middle.find_first_not_of("0123456789-") == std::string_view::npos;
+}
+
+// 64-bit FNV-1a: the content of a file in its ledger entry.
+std::uint64_t Digest(std::string_view text)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+std::string IdentityOf(const struct stat& st, std::string_view content, const std::string& path)
+{
+    return fmt::format("{} {}.{:09} {:016x} {}", static_cast<long long>(st.st_size),
+                       static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec),
+                       Digest(content), path);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens a folder that holds what only its user may read: a folder (not a link to one), the user's
+// own, closed to everybody else. -1 with the reason otherwise.
+int OpenOwnFolder(const std::string& path, const char* what, std::string& problem)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            problem = fmt::format("The {} {} is not a folder", what, path);
+        else
+            problem = fmt::format("The {} {} cannot be used: {}", what, path, ErrorText(e));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+        problem = fmt::format("The {} {} is not a folder", what, path);
+    else if (st.st_uid != ::getuid())
+        problem = fmt::format("The {} {} belongs to another user", what, path);
+    else if ((st.st_mode & 0077) != 0)
+        problem = fmt::format("The {} {} is open to other users (mode {:04o}; it must be 0700)", what, path,
+                              st.st_mode & 07777);
+    else
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// True when a change can be made in the folder (or to the file) `name` of the folder `dir` names.
+bool Writable(int dir, const char* name)
+{
+    struct statvfs fs {};
+    if (::fstatvfs(dir, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return false;
+    return ::faccessat(dir, name, W_OK, AT_EACCESS | (std::strcmp(name, ".") == 0 ? 0 : AT_SYMLINK_NOFOLLOW)) == 0;
+}
+
+// The whole content of an open regular file of at most `limit` bytes; false with the reason.
+bool ReadOpen(int fd, std::int64_t limit, std::string& content, std::string& error)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = ErrorText(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
+    if (st.st_size > limit) {
+        error = fmt::format("larger than {} bytes", limit);
+        return false;
+    }
+    content.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = ErrorText(errno);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (static_cast<std::int64_t>(content.size()) + n > limit) {
+            error = fmt::format("larger than {} bytes", limit);
+            return false;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+bool WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool LockNow(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// A name no other file of the folder has, for this program: "<stem><pid>-<n><ext>".
+std::string NewName(const char* stem, const char* ext)
+{
+    static unsigned counter = 0;
+    return fmt::format("{}{}-{}{}", stem, ::getpid(), ++counter, ext);
+}
+
+} // namespace
+
+TrapMailSpool::~TrapMailSpool()
+{
+    for (const Held& h : held_)
+        ::close(h.Fd);
+}
+
+std::string TrapMailSpool::SpoolFolder()
+{
+    return plat::rootDir() + "/var/spool/trapmail/" + std::to_string(::getuid());
+}
+
+std::vector<TrapMailSpool::Place> TrapMailSpool::OpenPlaces(bool make) const
+{
+    std::vector<Place> places(2);
+    Place& spool = places[0];
+    spool.Folder = SpoolFolder();
+    struct stat st {};
+    if (::lstat(spool.Folder.c_str(), &st) != 0 && errno == ENOENT) {
+        // The installation lays the spool out; each user makes their own folder in it.
+        const std::string root = plat::rootDir() + "/var/spool/trapmail";
+        struct stat rootStat {};
+        if (!make) {
+            spool.Folder.clear(); // nothing kept there yet: nothing to say
+        } else if (::stat(root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
+            spool.Problem = fmt::format("The installation has no spool for unsent trap mail ({})", root);
+        } else if (::mkdir(spool.Folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            spool.Problem = fmt::format("Cannot create the {} {}: {}", kSpoolWhat, spool.Folder, ErrorText(errno));
+        }
+    }
+    if (!spool.Folder.empty() && spool.Problem.empty())
+        spool.Fd = OpenOwnFolder(spool.Folder, kSpoolWhat, spool.Problem);
+
+    Place& user = places[1];
+    try {
+        user.Folder = plat::userDir();
+        user.Fd = OpenOwnFolder(user.Folder, kUserWhat, user.Problem);
+    } catch (const std::exception& e) {
+        user.Problem = e.what();
+    }
+    return places;
+}
+
+void TrapMailSpool::ClosePlaces(std::vector<Place>& places)
+{
+    for (Place& p : places)
+        if (p.Fd >= 0) {
+            ::close(p.Fd);
+            p.Fd = -1;
+        }
+}
+
+void TrapMailSpool::Say(std::vector<std::string>* problems, const std::string& text)
+{
+    if (problems && said_.insert(text).second)
+        problems->push_back(text);
+}
+
+std::set<std::string> TrapMailSpool::ReadLedgers(const std::vector<Place>& places) const
+{
+    std::set<std::string> entries;
+    for (const Place& p : places) {
+        if (p.Fd < 0)
+            continue;
+        const int fd = ::openat(p.Fd, kLedgerName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        std::string text, error;
+        if (ReadOpen(fd, kMaxLedgerBytes, text, error))
+            for (std::string& line : trapmail::parseUnsentMail(text))
+                entries.insert(std::move(line));
+        ::close(fd);
+    }
+    return entries;
+}
+
+bool TrapMailSpool::CanLetGo(const Place& place, const std::string& name, const std::vector<Place>& places) const
+{
+    if (Writable(place.Fd, ".") || Writable(place.Fd, name.c_str()))
+        return true;
+    return std::any_of(places.begin(), places.end(), [](const Place& p) { return p.Fd >= 0 && Writable(p.Fd, "."); });
+}
+
+std::vector<std::string> TrapMailSpool::Take(std::vector<std::string>* problems)
+{
+    std::vector<std::string> lines;
+    std::vector<Place> places = OpenPlaces(false);
+    const std::set<std::string> ledger = ReadLedgers(places);
+    for (const Place& place : places) {
+        if (place.Fd < 0) {
+            if (!place.Problem.empty())
+                Say(problems, place.Problem);
+            continue;
+        }
+        std::vector<std::string> names;
+        if (DIR* dir = ::fdopendir(::dup(place.Fd))) {
+            while (const dirent* e = ::readdir(dir))
+                if (KeptName(e->d_name))
+                    names.emplace_back(e->d_name);
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        // Older files first: their lines came first.
+        struct Found {
+            std::string name;
+            int fd;
+            struct stat st;
+        };
+        std::vector<Found> found;
+        for (const std::string& name : names) {
+            const std::string path = place.Folder + "/" + name;
+            if (std::any_of(held_.begin(), held_.end(),
+                            [&](const Held& h) { return h.Folder == place.Folder && h.Name == name; }))
+                continue;
+            const int fd = ::openat(place.Fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) {
+                Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path,
+                                          errno == ELOOP ? "it is a link" : ErrorText(errno)));
+                continue;
+            }
+            struct stat st {};
+            struct stat now {};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                Say(problems, path + " cannot be read (not a regular file), and is left as it is");
+                ::close(fd);
+            } else if (!LockNow(fd) || ::fstatat(place.Fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                       !SameFile(st, now) || ::fstat(fd, &st) != 0 || st.st_size == 0) {
+                // Another running program's, replaced meanwhile, or empty.
+                ::close(fd);
+            } else {
+                found.push_back({name, fd, st});
+            }
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return std::tie(a.st.st_mtim.tv_sec, a.st.st_mtim.tv_nsec, a.name) <
+                   std::tie(b.st.st_mtim.tv_sec, b.st.st_mtim.tv_nsec, b.name);
+        });
+        for (const Found& f : found) {
+            const std::string path = place.Folder + "/" + f.name;
+            std::string text, error;
+            if (!ReadOpen(f.fd, kMaxKeptBytes, text, error)) {
+                Say(problems, fmt::format("{} cannot be read ({}), and is left as it is", path, error));
+                ::close(f.fd);
+                continue;
+            }
+            const std::string identity = IdentityOf(f.st, text, path);
+            if (ledger.count(identity) != 0) {
+                Say(problems, path + " was sent already: it could not be removed, and is not read again");
+                ::close(f.fd);
+                continue;
+            }
+            if (!CanLetGo(place, f.name, places)) {
+                Say(problems, path + " is left as it is: once sent it could be neither removed, emptied nor entered "
+                                     "as taken, and would be sent again");
+                ::close(f.fd);
+                continue;
+            }
+            held_.push_back({place.Folder, f.name, f.fd, identity, false});
+            for (std::string& line : trapmail::parseUnsentMail(text))
+                lines.push_back(std::move(line));
+        }
+    }
+    ClosePlaces(places);
+    return lines;
+}
+
+bool TrapMailSpool::WriteOwn(const Place& place, const std::string& text, std::string& file, std::string& error)
+{
+    // The name: the file of this place this program holds (written by it, or taken, whose lines are
+    // pending now); else the first name when it is free; else a name of its own.
+    auto inPlace = [&](const Held& h) { return h.Folder == place.Folder; };
+    auto mine = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return inPlace(h) && h.Own; });
+    if (mine == held_.end())
+        mine =
+            std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return inPlace(h) && h.Name == kKeptName; });
+    std::string name;
+    int claimed = -1; // a new empty file of the name, locked, while it is not yet held
+    if (mine != held_.end()) {
+        name = mine->Name;
+    } else {
+        const int fd = ::openat(place.Fd, kKeptName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+        struct stat st {};
+        struct stat now {};
+        if (fd >= 0 && LockNow(fd) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+            ::fstatat(place.Fd, kKeptName, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, now)) {
+            name = kKeptName;
+            claimed = fd;
+        } else {
+            // Held by another running program, or kept by one that ended since: left to it or to
+            // the next that takes it.
+            if (fd >= 0)
+                ::close(fd);
+            name = NewName("TrapMailUnsent-", ".txt");
+        }
+    }
+    file = place.Folder + "/" + name;
+    const std::string temp = NewName(".TrapMailUnsent-", ".tmp");
+    const int fd = ::openat(place.Fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    auto fail = [&](int e) {
+        error = fmt::format("Cannot write {}: {}", file, ErrorText(e));
+        if (fd >= 0) {
+            ::unlinkat(place.Fd, temp.c_str(), 0);
+            ::close(fd);
+        }
+        if (claimed >= 0) {
+            ::unlinkat(place.Fd, name.c_str(), 0);
+            ::close(claimed);
+        }
+        return false;
+    };
+    // Locked before it is in place: no other program can take it in between.
+    if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0)
+        return fail(errno);
+    if (::renameat(place.Fd, temp.c_str(), place.Fd, name.c_str()) != 0)
+        return fail(errno);
+    ::fsync(place.Fd);
+    if (claimed >= 0)
+        ::close(claimed);
+    struct stat st {};
+    ::fstat(fd, &st);
+    if (mine != held_.end()) {
+        ::close(mine->Fd);
+        mine->Fd = fd;
+        mine->Identity = IdentityOf(st, text, file);
+        mine->Own = true;
+    } else {
+        held_.push_back({place.Folder, name, fd, IdentityOf(st, text, file), true});
+    }
+    return true;
+}
+
+bool TrapMailSpool::EnterInLedger(const Held& held, const std::vector<Place>& places, std::string& error)
+{
+    for (const Place& p : places) {
+        if (p.Fd < 0)
+            continue;
+        const int lock = ::openat(p.Fd, kLedgerLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0) {
+            error = fmt::format("{}/{}: {}", p.Folder, kLedgerLockName, ErrorText(errno));
+            continue;
+        }
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
+        // Entries whose file is gone or changed are dropped; the others stay.
+        std::string text;
+        std::string kept;
+        const int fd = ::openat(p.Fd, kLedgerName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        std::string readError;
+        if (fd >= 0 && ReadOpen(fd, kMaxLedgerBytes, text, readError)) {
+            for (const std::string& line : trapmail::parseUnsentMail(text)) {
+                long long size = 0, seconds = 0;
+                long nanoseconds = 0;
+                int used = 0;
+                if (std::sscanf(line.c_str(), "%lld %lld.%ld %*16s %n", &size, &seconds, &nanoseconds, &used) < 3 ||
+                    used <= 0)
+                    continue;
+                struct stat st {};
+                if (::lstat(line.c_str() + used, &st) == 0 && st.st_size == size && st.st_mtim.tv_sec == seconds &&
+                    st.st_mtim.tv_nsec == nanoseconds && line != held.Identity)
+                    kept += line + "\n";
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+        kept += held.Identity + "\n";
+        std::string writeError;
+        const bool written = plat::writeFileAtomic(p.Folder + "/" + kLedgerName, kept, &writeError, plat::kPrivateFile);
+        ::close(lock);
+        if (written)
+            return true;
+        error = writeError;
+    }
+    if (error.empty())
+        error = "no place to keep the ledger";
+    return false;
+}
+
+bool TrapMailSpool::LetGo(const Held& held, const std::vector<Place>& places, std::string& error)
+{
+    const std::string path = held.Folder + "/" + held.Name;
+    int removeError = 0;
+    const int dir = ::open(held.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        removeError = errno;
+    } else {
+        struct stat mine {};
+        struct stat now {};
+        if (::fstat(held.Fd, &mine) != 0 || ::fstatat(dir, held.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameFile(mine, now)) {
+            // Gone, or another file in its place: nothing of it is left to be read.
+            ::close(dir);
+            return true;
+        }
+        if (::unlinkat(dir, held.Name.c_str(), 0) == 0) {
+            ::fsync(dir);
+            ::close(dir);
+            return true;
+        }
+        removeError = errno;
+        // Not removed: emptied, it holds nothing to be read again.
+        const int w = ::openat(dir, held.Name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        struct stat wst {};
+        const bool emptied =
+            w >= 0 && ::fstat(w, &wst) == 0 && SameFile(wst, mine) && ::ftruncate(w, 0) == 0 && ::fsync(w) == 0;
+        if (w >= 0)
+            ::close(w);
+        ::close(dir);
+        if (emptied)
+            return true;
+    }
+    std::string ledgerError;
+    if (EnterInLedger(held, places, ledgerError))
+        return true;
+    error = fmt::format("{} can be neither removed ({}), emptied nor entered as taken ({}): its lines, sent or kept "
+                        "elsewhere, may be sent again",
+                        path, ErrorText(removeError), ledgerError);
+    return false;
+}
+
+TrapMailKept TrapMailSpool::Keep(const std::vector<std::string>& pending, bool mayUseFallback)
+{
+    TrapMailKept kept;
+    kept.Lines = pending.size();
+    std::vector<Place> places = OpenPlaces(!pending.empty());
+    if (!pending.empty()) {
+        const std::string text = trapmail::unsentMailText(pending);
+        for (std::size_t i = 0; i < places.size() && (i == 0 || mayUseFallback) && kept.File.empty(); ++i) {
+            std::string file, error;
+            if (places[i].Fd < 0)
+                kept.Failures.push_back(places[i].Problem);
+            else if (WriteOwn(places[i], text, file, error))
+                kept.File = file;
+            else
+                kept.Failures.push_back(error);
+        }
+        if (kept.File.empty()) {
+            // Kept nowhere: what the held files hold stays where it is.
+            ClosePlaces(places);
+            return kept;
+        }
+    }
+    std::vector<Held> still;
+    for (const Held& h : held_) {
+        if (h.Folder + "/" + h.Name == kept.File) {
+            still.push_back(h);
+            continue;
+        }
+        std::string error;
+        if (!LetGo(h, places, error))
+            kept.Stuck.push_back(error);
+        ::close(h.Fd);
+    }
+    held_ = std::move(still);
+    ClosePlaces(places);
+    return kept;
+}
+
+} // namespace netmgr

@@ -1,0 +1,97 @@
+#pragma once
+// The trap mail a user's programs keep between runs: the lines a program had not sent when it
+// ended, taken again by the next program of that user that runs. Every line is in one place at a
+// time, and is sent by one program only:
+// - A kept file is taken by one running program, which holds a lock on it (flock) for as long as
+//   the lines are its own to send; no other program reads a file that one holds, so two copies of
+//   the network manager of one user never both send it.
+// - A program keeps what it has not sent in a file of its own, written whole and locked before it
+//   is put in place; the files it took are then let go.
+// - A file let go of (its lines sent, or kept in another file) is removed; one that cannot be
+//   removed is emptied; one that cannot be emptied either is entered in the ledger of taken files
+//   beside the kept files, which every program reads before it takes one: it is never read again
+//   as pending.
+//
+// Places, in the order a program keeps its lines there: the user's folder of the installation's
+// spool, var/spool/trapmail/UID (made by the user when the installation has the spool; used only
+// when it is a folder and not a link, the user's own and closed to others), then the per-user
+// settings folder. Kept files are named "TrapMailUnsent.txt", or "TrapMailUnsent-<pid>-<n>.txt"
+// for a program that found the first name held; each holds one line of the mail per line.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace netmgr {
+
+// What became of the pending lines when they were kept for the next start.
+struct TrapMailKept {
+    std::size_t Lines = 0;             // lines pending
+    std::string File;                  // the file that holds them; empty when none took them
+    std::vector<std::string> Failures; // each place that could not take them, with the reason
+    std::vector<std::string> Stuck;    // each file that could not be let go of, with the reason
+    bool Lost() const { return Lines > 0 && File.empty(); }
+};
+
+class TrapMailSpool {
+public:
+    TrapMailSpool() = default;
+    // Lets go of the locks (not of the files: what they hold is another program's to take).
+    ~TrapMailSpool();
+    TrapMailSpool(const TrapMailSpool&) = delete;
+    TrapMailSpool& operator=(const TrapMailSpool&) = delete;
+
+    // The user's folder of the installation's spool.
+    static std::string SpoolFolder();
+    // The file a program keeps its lines in when it holds the first name, in a place.
+    static constexpr const char* kKeptName = "TrapMailUnsent.txt";
+    // The ledger of files taken that could not be removed or emptied, and its lock, in a place.
+    static constexpr const char* kLedgerName = "TrapMailTaken.txt";
+    static constexpr const char* kLedgerLockName = "TrapMailTaken.lock";
+    // The most a kept file may hold.
+    static constexpr std::int64_t kMaxKeptBytes = 16 * 1024 * 1024;
+
+    // Takes every kept file that no running program holds and that no ledger names, in place order,
+    // and returns their lines. A file that cannot be read or could not be let go of once sent is
+    // left as it is and named in `problems` (each once per program).
+    std::vector<std::string> Take(std::vector<std::string>* problems);
+    // Puts `pending` into this program's own file in the first place that takes it (the first
+    // place only, without `mayUseFallback`), then lets go of every other file held. With nothing
+    // pending every file held is let go of.
+    TrapMailKept Keep(const std::vector<std::string>& pending, bool mayUseFallback);
+    // True while this program holds a kept file (taken, or written by it).
+    bool Holding() const { return !held_.empty(); }
+
+private:
+    struct Held {
+        std::string Folder;
+        std::string Name;
+        int Fd = -1;
+        // What a ledger entry of it says: its size, change time, content digest and path.
+        std::string Identity;
+        // Written by this program (else taken from another's end).
+        bool Own = false;
+    };
+    struct Place {
+        std::string Folder;
+        int Fd = -1;         // the folder, opened without following a link; -1 when unusable
+        std::string Problem; // why it cannot be used
+    };
+    // The places in keeping order; `make` makes the user's spool folder when it is missing.
+    std::vector<Place> OpenPlaces(bool make) const;
+    static void ClosePlaces(std::vector<Place>& places);
+    // Puts the lines into a file of this program's own in the place; false with the reason.
+    bool WriteOwn(const Place& place, const std::string& text, std::string& file, std::string& error);
+    // The file goes (removed, else emptied, else entered in a ledger); false with the reason.
+    bool LetGo(const Held& held, const std::vector<Place>& places, std::string& error);
+    bool EnterInLedger(const Held& held, const std::vector<Place>& places, std::string& error);
+    std::set<std::string> ReadLedgers(const std::vector<Place>& places) const;
+    // True when the file, once sent, can be removed, emptied or entered in a ledger.
+    bool CanLetGo(const Place& place, const std::string& name, const std::vector<Place>& places) const;
+    void Say(std::vector<std::string>* problems, const std::string& text);
+
+    std::vector<Held> held_;
+    std::set<std::string> said_;
+};
+
+} // namespace netmgr
