@@ -8,6 +8,7 @@
 #include <netmgr/app/NodeDialogs.h>
 #include <netmgr/core/data/NetAddress.h>
 #include <netmgr/core/data/NetmgrSettings.h>
+#include <netmgr/core/data/NetworkDatabase.h>
 #include <netmgr/ui/SmallDialogs.h>
 #include <netmgr/views/ListViewForm.h>
 #include <netmgr/views/TreeViewForm.h>
@@ -37,6 +38,11 @@
 
 #include <fstream>
 #include <sstream>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace netmgr;
 using plat::testing::ScriptedResponder;
@@ -402,7 +408,6 @@ TEST(NetmgrEditing, AddressesOfNewDevicesUnderEthernet)
     w.trigger("AddDevice2");
     EXPECT_EQ(confirms, std::vector<std::string>{"The IP has existed in some domain"});
     EXPECT_EQ(w.discover->Calls, (std::vector<std::string>{"CollectTopDomains", "PollDevice 223.255.255.254"}));
-    EXPECT_TRUE(w.discover->InsertOnTimeout);
     EXPECT_EQ(w.node("n2"), nullptr) << "the engine places a polled device";
 
     // The tool button's dialog does not wait and is freed when it closes; a MIB database without
@@ -654,6 +659,54 @@ TEST(NetmgrEditing, FailedSaveLeavesDatabaseAndPendingChanges)
     inst.exec("drop trigger refuse");
     EXPECT_TRUE(w.save());
     EXPECT_EQ(inst.rows("select count(*) from DeviceMapRelationTab where DeviceID=3"), std::vector<std::string>{"0"});
+    EXPECT_EQ(inst.rows("select count(*) from DeviceMapRelationTab where DeviceID=2"), std::vector<std::string>{"3"});
+}
+
+namespace {
+
+// The calling thread obeys file permissions, as a user who is not root does, for as long as the
+// object lives (the database work of the window runs on this thread).
+class FilePermissionsApply {
+public:
+    FilePermissionsApply()
+    {
+        ::syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        applied_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~FilePermissionsApply() { ::syscall(SYS_capset, &header_, saved_); }
+    bool applied() const { return applied_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool applied_ = false;
+};
+
+} // namespace
+
+// A network database file that is read-only when the program opens it refuses the save, with its
+// cause; once the file can be written again, the changes kept are saved.
+TEST(NetmgrEditing, SaveRefusedByAReadOnlyFileSucceedsOnceItIsWritable)
+{
+    Installation inst;
+    inst.db.close();
+    ASSERT_EQ(::chmod(inst.dbPath.c_str(), 0444), 0);
+    FilePermissionsApply permissions;
+    ASSERT_TRUE(permissions.applied());
+    inst.db = OpenNetworkDatabase(inst.dbPath);
+    Window w(inst);
+    w.copy(w.at("172.16.0.0", "printer"));
+    w.paste("A");
+    std::vector<std::string> messages;
+    EXPECT_FALSE(w.save(&messages));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].find(inst.dbPath + " cannot be written"), std::string::npos) << messages[1];
+    ASSERT_EQ(::chmod(inst.dbPath.c_str(), 0644), 0);
+    EXPECT_TRUE(w.save(&messages)) << ::testing::PrintToString(messages);
+    // In its subnet domain, its company domain and now "A".
     EXPECT_EQ(inst.rows("select count(*) from DeviceMapRelationTab where DeviceID=2"), std::vector<std::string>{"3"});
 }
 

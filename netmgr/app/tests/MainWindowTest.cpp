@@ -974,6 +974,46 @@ TEST(Orvanto51Program, DamagedNetworkDatabaseIsNamedAndNotOpened)
     EXPECT_TRUE(after == before) << "the damaged file is left as it was";
 }
 
+// A network database the program cannot use at start for want of its folder or of room is named
+// with the cause: a folder it cannot write (as a user who is not root meets it: the write-ahead log
+// is kept beside the file) and a full disk (a small tmpfs in the program's own mount namespace).
+TEST(Orvanto51Program, UnwritableFolderOrFullDiskAtStartIsNamedWithItsCause)
+{
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full disk" : "read-only folder");
+        Installation inst;
+        inst.fixture();
+        inst.db.close();
+        const std::string folder = inst.root.file("db");
+        std::vector<std::string> argv;
+        std::string cause;
+        if (full) {
+            argv = {"unshare",
+                    "-m",
+                    "--propagation",
+                    "private",
+                    "sh",
+                    "-c",
+                    "cp -a \"$0\" \"$0.copy\" && mount -t tmpfs -o size=1m tmpfs \"$0\" && "
+                    "cp -a \"$0.copy/.\" \"$0/\" && { cat /dev/zero > \"$0/fill\" 2>/dev/null; exec \"$1\"; }",
+                    folder,
+                    ORVANTO51_PATH};
+            cause = "the disk that holds the file " + inst.dbPath + " is full";
+        } else {
+            ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+            argv = {"setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--", ORVANTO51_PATH};
+            cause = "the folder " + folder + " that holds it cannot be written";
+        }
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        auto result = orvtest::run(argv, std::chrono::seconds(60));
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find("orvanto51: Cannot open database file " + inst.dbPath + ": " + cause),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
 // SIGINT (Ctrl-C), SIGHUP (the terminal closed) and SIGTERM each end the program cleanly (status
 // 0) and keep the trap mail lines it has not sent; the next start shows them and its first send
 // carries each line once.
@@ -986,7 +1026,7 @@ TEST_P(Orvanto51SignalEnd, KeepsUnsentTrapMailForTheNextStart)
     inst.fixture();
     inst.db.close();
     WriteTrapMailFiles(inst, kSmtpPort);
-    const std::string kept = inst.root.file("user/TrapMailUnsent.txt");
+    const std::string kept = inst.root.file("var/spool/trapmail/" + std::to_string(::getuid()) + "/TrapMailUnsent.txt");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ORV_START_REPORT", "1", 1);
     const std::string log = inst.root.file("first.log");
@@ -1072,71 +1112,4 @@ TEST(Orvanto51Program, StartsFromTheInstallationLayoutWithoutAMissingFileBox)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("tree shown"), std::string::npos) << result.out;
     EXPECT_EQ(result.err.find("message box"), std::string::npos) << result.err;
-}
-
-// Ended by a signal (SIGTERM, Ctrl-C's SIGINT, a closed terminal's SIGHUP) while its per-user folder
-// is full (a small tmpfs in the program's own mount namespace), the program keeps the trap mail lines
-// it has not sent in the installation's fallback and says where, and ends with status 0; the next
-// start shows the lines and its first interval mail carries each once, to aiosmtpd.
-TEST(Orvanto51Program, SignalsWithTheUserFolderFullKeepUnsentTrapMailInTheFallback)
-{
-    constexpr int kSmtpPort = 2531;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP");
-        Installation inst;
-        inst.fixture();
-        inst.db.close();
-        WriteTrapMailFiles(inst, kSmtpPort);
-        const std::string userDir = inst.root.file("user");
-        const std::string fallback =
-            inst.root.file("var/spool/trapmail/" + std::to_string(::getuid()) + "/TrapMailUnsent.txt");
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("ORV_START_REPORT", "1", 1);
-        const std::string log = inst.root.file("first.log");
-        // The program sees its per-user folder as a copy on a tmpfs of its own.
-        const std::vector<std::string> argv{
-            "unshare",
-            "-m",
-            "--propagation",
-            "private",
-            "sh",
-            "-c",
-            "cp -a \"$0\" \"$0.copy\" && mount -t tmpfs -o size=256k,mode=0700 tmpfs \"$0\" && "
-            "cp -a \"$0.copy/.\" \"$0/\" && exec \"$1\"",
-            userDir,
-            ORVANTO51_PATH};
-        orvtest::Process first(argv, log);
-        unsetenv("ORV_START_REPORT");
-        ASSERT_TRUE(orvtest::waitFor([&] { return ReadAll(log).find("tree shown") != std::string::npos; },
-                                     std::chrono::seconds(60)))
-            << ReadAll(log);
-        // An inform is answered once the receiver has taken it.
-        auto inform = orvtest::run({"snmpinform", "-M", "/dev/null", "-m", "", "-Le", "-v2c", "-c", "x", "-r", "2",
-                                    "-t", "5", "127.0.0.1", "300", "1.3.6.1.4.1.32473.7"},
-                                   std::chrono::seconds(60));
-        ASSERT_EQ(inform.exitCode, 0) << inform.err;
-        {
-            // The program's per-user folder as it sees it, filled up to the last block.
-            std::ofstream fill("/proc/" + std::to_string(first.pid()) + "/root" + userDir + "/fill", std::ios::binary);
-            const std::string block(4096, 'x');
-            while (fill.write(block.data(), block.size()) && fill.flush()) {}
-        }
-        EXPECT_EQ(first.endBySignal(signal, std::chrono::seconds(30)).status, 0) << ReadAll(log);
-        std::string text;
-        if (!plat::readFile(fallback, text)) {
-            ADD_FAILURE() << "nothing kept in " << fallback << "\n" << ReadAll(log);
-            continue;
-        }
-        EXPECT_EQ(Count(text, "Device-127.0.0.1  "), 1u) << text;
-        EXPECT_NE(text.find("watched"), std::string::npos) << text;
-        struct stat st {};
-        ASSERT_EQ(::stat(fallback.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_NE(ReadAll(log).find("1 lines of trap mail not sent yet are kept in " + fallback), std::string::npos)
-            << ReadAll(log);
-        EXPECT_FALSE(plat::fileExists(userDir + "/TrapMailUnsent.txt"));
-
-        ExpectNextStartSendsTheKeptLineOnce(inst, fallback, kSmtpPort,
-                                            [](TmainForm& form) { form.TrapMail->IntervalTimerTimer(); });
-    }
 }

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace plat::db {
@@ -31,7 +32,7 @@ std::string fileProblem(int code, const std::string& path)
     switch (code & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return file + " is damaged";
-    case SQLITE_FULL: return "the disk that holds " + file.substr(4) + " is full";
+    case SQLITE_FULL: return "the disk that holds " + file + " is full";
     case SQLITE_READONLY:
     case SQLITE_PERM: return file + " cannot be written (it is read-only, or not the user's)";
     case SQLITE_CANTOPEN: return file + " cannot be opened";
@@ -324,6 +325,38 @@ Database::Impl::~Impl()
 
 namespace {
 
+// Why the engine cannot keep its files beside the database file at `path` (its write-ahead log and
+// shared index): the folder that holds the file read-only or not the user's to write, or the disk
+// full. Empty when the folder can take them.
+std::string besideProblem(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct statvfs fs {};
+    const bool known = ::statvfs(folder.c_str(), &fs) == 0;
+    if (known && (fs.f_flag & ST_RDONLY) != 0)
+        return fmt::format("the folder {} that holds it is read-only", folder);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+        return fmt::format("the folder {} that holds it cannot be written ({})", folder, std::strerror(errno));
+    if (known && fs.f_bavail == 0)
+        return fmt::format("the disk that holds the file {} is full", path);
+    return {};
+}
+
+// The cause of a failure to open or read a database file: the file's own problem, else what keeps
+// the engine from its files beside it (a read-only folder or a full disk often shows as a file
+// that cannot be opened or read).
+std::string openProblem(int code, const std::string& path)
+{
+    std::string problem = detail::fileProblem(code, {});
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_FULL ||
+        primary == SQLITE_PERM)
+        if (const std::string beside = besideProblem(path); !beside.empty())
+            problem = beside;
+    return problem;
+}
+
 std::shared_ptr<Database::Impl> connect(const std::string& path)
 {
     struct stat st {};
@@ -343,7 +376,7 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
     const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = impl->db ? sqlite3_errmsg(impl->db) : "out of memory";
-        if (const std::string problem = detail::fileProblem(rc, {}); !problem.empty())
+        if (const std::string problem = openProblem(rc, path); !problem.empty())
             throw DbError(fmt::format("Cannot open database file {}: {} (SQLite: {})", path, problem, msg));
         throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
     }
@@ -355,7 +388,7 @@ std::shared_ptr<Database::Impl> connect(const std::string& path)
         read != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errmsg(impl->db);
         sqlite3_free(err);
-        if (const std::string problem = detail::fileProblem(read, {}); !problem.empty())
+        if (const std::string problem = openProblem(sqlite3_extended_errcode(impl->db), path); !problem.empty())
             throw DbError(
                 fmt::format("Cannot open database file {}: {}; it is left as it was (SQLite: {})", path, problem, msg));
         throw DbError(fmt::format("Cannot open database file {}: {}", path, msg));
@@ -498,10 +531,61 @@ std::string Database::damage() const
     return found;
 }
 
+namespace {
+
+// A connection the engine opened for reading only (its file could not be written then) is opened
+// again for writing once the file can be written, when none of its statements is in use: a write
+// refused once is not refused for the rest of the run. The engine made its files beside the
+// database (write-ahead log, shared index) with the database file's mode of then; they take its mode
+// of now.
+void reopenWhenWritable(Database::Impl& c)
+{
+    if (c.inTransaction || sqlite3_db_readonly(c.db, "main") != 1 ||
+        ::faccessat(AT_FDCWD, c.path.c_str(), W_OK, AT_EACCESS) != 0 || sqlite3_next_stmt(c.db, nullptr) != nullptr ||
+        !c.datasets.empty())
+        return;
+    if (sqlite3_close(c.db) != SQLITE_OK)
+        return;
+    c.db = nullptr;
+    struct stat file {};
+    if (::stat(c.path.c_str(), &file) == 0)
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::string beside = c.path + suffix;
+            struct stat st {};
+            if (::lstat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                ::faccessat(AT_FDCWD, beside.c_str(), W_OK, AT_EACCESS) != 0)
+                ::chmod(beside.c_str(), file.st_mode & 0666);
+        }
+    auto open = [&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(c.path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return static_cast<sqlite3*>(nullptr);
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 5000);
+        detail::registerFunctions(db);
+        useWriteAheadLog(db);
+        return db;
+    };
+    c.db = open();
+    // The file is opened at its first reading: only then does the engine know whether it can write.
+    if (c.db && sqlite3_exec(c.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_db_readonly(c.db, "main") == 0)
+        return;
+    if (c.db)
+        sqlite3_close_v2(c.db);
+    // Not writable after all: the connection is the one it was.
+    c.db = open();
+}
+
+} // namespace
+
 void Database::startTransaction()
 {
     Impl& c = need(impl_);
     if (c.inTransaction) throw DbError("A transaction is already active on this database");
+    reopenWhenWritable(c);
     detail::exec(c.db, "BEGIN IMMEDIATE");
     c.inTransaction = true;
 }
