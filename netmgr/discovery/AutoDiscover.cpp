@@ -866,12 +866,11 @@ void TForm_AutoDiscover::OnEchoResult(int code, const std::string& address)
     const auto ip = netmgr::ParseAddress(address);
     if (!KeepRecords() || !ip)
         return;
-    DataList record;
+    DataList record(FoundByIcmp);
     record.IP = *ip;
     record.SysName = record.SysObjectID = record.SysContact = record.SysUpTime = record.SysLocation = "Unknown";
     record.SysDescr = "NULL";
     record.SysServices = 0;
-    record.Kind = FoundByIcmp;
     AddRecord(std::move(record));
 }
 
@@ -889,7 +888,7 @@ bool TForm_AutoDiscover::OtherObjectID(const devlib::OidDescriptor* system) cons
 
 void TForm_AutoDiscover::SnmpDeviceFound(const devlib::OidDescriptor* system, const std::string& address, uint32_t ip)
 {
-    DataList record;
+    DataList record(FoundBySnmp);
     if (!TF_DiscoverEngine::RecordFromTable(system, ip, record))
         return;
     DeviceFound(address);
@@ -930,7 +929,7 @@ void TForm_AutoDiscover::OnBroadcastSnmpAnswer(const devlib::CvSnmpError& result
     // is, in its row and its record, still counted once.
     if (echoListed_.count(address) == 0)
         return;
-    DataList record;
+    DataList record(FoundBySnmp);
     if (!TF_DiscoverEngine::RecordFromTable(table + 1, ip, record))
         return;
     echoListed_.erase(address);
@@ -1109,7 +1108,8 @@ std::string TForm_AutoDiscover::FindCompanyName(const std::string& sysObjectID) 
 
 int TForm_AutoDiscover::FindCompanyID(const std::string& sysObjectID) const
 {
-    return companies_.FindCompanyID(sysObjectID, -1);
+    // A maker the table does not know is company 0, as every discovery mode stores it.
+    return companies_.FindCompanyID(sysObjectID);
 }
 
 void TForm_AutoDiscover::BT_SaveClick(QPushButton* button)

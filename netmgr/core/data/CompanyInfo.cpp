@@ -3,8 +3,12 @@
 #include <plat/Paths.h>
 #include <plat/Settings.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace netmgr {
 
@@ -141,10 +145,10 @@ const CompanyEntry* CCompanyChain::Find(const std::string& sysObjectID) const
     return nullptr;
 }
 
-int CCompanyChain::FindCompanyID(const std::string& sysObjectID, int unmatched) const
+int CCompanyChain::FindCompanyID(const std::string& sysObjectID) const
 {
     const CompanyEntry* e = Find(sysObjectID);
-    return e ? e->ID : unmatched;
+    return e ? e->ID : 0;
 }
 
 std::string CCompanyChain::FindCompanyName(const std::string& sysObjectID) const
@@ -153,16 +157,30 @@ std::string CCompanyChain::FindCompanyName(const std::string& sysObjectID) const
     return e ? e->Name : std::string(kGeneralCompanyName);
 }
 
-bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity)
+bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity,
+                     std::string* error)
 {
+    if (error)
+        error->clear();
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
+        // Missing is one thing; there but not readable (another user's, a folder) is said by name.
+        const int e = errno;
+        struct stat st {};
+        if (error && ::stat(path.c_str(), &st) == 0)
+            *error = "Cannot read the default communities from " + path + ": " +
+                     (S_ISDIR(st.st_mode) ? std::string("it is a folder") : std::string(std::strerror(e)));
         return false;
+    }
     std::string first, second;
     std::getline(in, first);
     std::getline(in, second);
-    if (in.bad())
-        return false;   // not readable (a folder, an I/O error): keep the communities we have
+    if (in.bad()) {
+        // Not readable (a folder, an I/O error): keep the communities we have.
+        if (error)
+            *error = "Cannot read the default communities from " + path;
+        return false;
+    }
     StripLineEnd(first);
     StripLineEnd(second);
     readCommunity = first.substr(0, kMaxCommunityLength);

@@ -65,9 +65,9 @@ public:
     void Clear() { entries_.clear(); }
     int Count() const { return int(entries_.size()); }
 
-    // Id of the first entry whose prefix (with its ".") occurs anywhere in the sysObjectID;
-    // `unmatched` (the engine's 0, the Discover dialog's -1) when none.
-    int FindCompanyID(const std::string& sysObjectID, int unmatched = 0) const;
+    // Id of the first entry whose prefix (with its ".") occurs anywhere in the sysObjectID; 0 when
+    // none (in every discovery mode).
+    int FindCompanyID(const std::string& sysObjectID) const;
     // Name of that entry; "General" when none.
     std::string FindCompanyName(const std::string& sysObjectID) const;
 
@@ -86,8 +86,10 @@ inline constexpr const char* kNoCommunityFileMessage = "No CommINI Files Exsits"
 inline constexpr const char* kCommunityFileWriteErrorMessage = "Create CommINI Files Error";
 
 // Reads the read community (line 1) and the write community (line 2), each cut to 32 characters.
-// False when the file cannot be opened; the arguments are then left as they are.
-bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity);
+// False when the file cannot be read; the arguments are then left as they are, and `error` (when
+// given) is empty for a file that does not exist, else says why it cannot be read, naming it.
+bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity,
+                     std::string* error = nullptr);
 // Writes the read community, a line feed and the write community (no line feed after it). The file
 // is replaced as a whole and readable by its owner only. False (with the reason in `error`) when
 // it cannot be written.

@@ -683,15 +683,20 @@ void WriteMapNode(Database& db, const CNode& node)
                    "values (:Mid, :Name, :Type, :Number, :Role, :Parent, :Manager)", values);
 }
 
+// DeviceName is the name discovery found: an SNMP device's sysName, as every discovery mode
+// stores it; a device that is none keeps what its row holds.
+plat::db::Value DeviceNameOf(const CNode& node)
+{
+    return node.GetDeviceType() == 1 ? plat::db::Value(node.GetSysName()) : plat::db::Value();
+}
+
 Params GeneralColumns(const CNode& node, double address)
 {
-    return {{"Did", node.GetDeviceID()},         {"Mac", node.GetMacAddress()},
-            {"Ip", address},                     {"Host", node.GetHostName()},
-            {"Alias", node.GetAliasName()},      {"Type", node.GetDeviceType()},
-            {"Role", node.GetDeviceRole()},      {"Company", node.GetCompanyID()},
-            {"Oid", node.GetSysObjectID()},      {"Support", node.GetSupport1X()},
-            {"IasStatus", node.GetIASStatus()},  {"IasAddress", node.GetIASAddress()},
-            {"Manager", node.GetManagerID()}};
+    return {{"Did", node.GetDeviceID()},      {"Mac", node.GetMacAddress()},      {"Ip", address},
+            {"Host", node.GetHostName()},     {"Alias", node.GetAliasName()},     {"Type", node.GetDeviceType()},
+            {"Role", node.GetDeviceRole()},   {"Company", node.GetCompanyID()},   {"Oid", node.GetSysObjectID()},
+            {"Support", node.GetSupport1X()}, {"IasStatus", node.GetIASStatus()}, {"IasAddress", node.GetIASAddress()},
+            {"Manager", node.GetManagerID()}, {"Name", DeviceNameOf(node)}};
 }
 
 Params SnmpColumns(const CNode& node, double address)
@@ -724,10 +729,11 @@ struct DeviceStatements {
         relationExists.setSql("select MapID from DeviceMapRelationTab where MapID=:Mid and DeviceID=:Did");
         insertRelation.setSql("insert into DeviceMapRelationTab (MapID, DeviceID) values (:Mid, :Did)");
         generalRow.setSql("select IP from GeneralInfoTab where DeviceID=:Did");
-        insertGeneral.setSql("insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
-                             "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress, ManagerID) values (:Did, :Mac, "
-                             ":Ip, :Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, :IasAddress, "
-                             ":Manager)");
+        insertGeneral.setSql(
+            "insert into GeneralInfoTab (DeviceID, MacAddress, IP, HostName, AliasName, DeviceType, "
+            "DeviceRole, CompanyID, OID, Support1X, IASStatus, IASAddress, ManagerID, DeviceName) values "
+            "(:Did, :Mac, :Ip, :Host, :Alias, :Type, :Role, :Company, :Oid, :Support, :IasStatus, "
+            ":IasAddress, :Manager, :Name)");
         snmpExists.setSql("select IP from IPDeviceSysInfoTab where IP=:Ip");
         insertSnmp.setSql(kInsertSnmpRow);
     }
@@ -769,10 +775,14 @@ void WriteDeviceNode(Database& db, DeviceStatements& st, const CNode& node, int 
     row.close();
     if (previousState != NodeChanged)
         return;
-    db.execute("update GeneralInfoTab set MacAddress=:Mac, IP=:Ip, HostName=:Host, AliasName=:Alias, "
-               "DeviceType=:Type, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, Support1X=:Support, "
-               "IASStatus=:IasStatus, IASAddress=:IasAddress, ManagerID=:Manager where DeviceID=:Did",
-               GeneralColumns(node, address));
+    Params general = GeneralColumns(node, address);
+    if (node.GetDeviceType() != 1)
+        std::erase_if(general, [](const auto& p) { return p.first == "Name"; });
+    db.execute(std::string("update GeneralInfoTab set MacAddress=:Mac, IP=:Ip, HostName=:Host, AliasName=:Alias, "
+                           "DeviceType=:Type, DeviceRole=:Role, CompanyID=:Company, OID=:Oid, Support1X=:Support, "
+                           "IASStatus=:IasStatus, IASAddress=:IasAddress, ManagerID=:Manager") +
+                   (node.GetDeviceType() == 1 ? ", DeviceName=:Name" : "") + " where DeviceID=:Did",
+               general);
     if (node.GetDeviceType() != 1)
         return;
     const char* const update =

@@ -125,4 +125,12 @@ TEST(CompanyInfoTest, CommunitiesFileRoundTrip)
     EXPECT_NE(error.find("no/such/folder/commstring.ini"), std::string::npos) << error;
     EXPECT_FALSE(ReadCommunities(dir.path(), readComm, writeComm));   // a folder, not a file
     EXPECT_EQ(readComm, "r0");
+    // A file that is missing and one that is there but cannot be read are told apart: the second is
+    // named, with the reason.
+    std::string why = "?";
+    EXPECT_FALSE(ReadCommunities(dir.file("missing.ini"), readComm, writeComm, &why));
+    EXPECT_EQ(why, "");
+    EXPECT_FALSE(ReadCommunities(dir.path(), readComm, writeComm, &why));
+    EXPECT_EQ(why.rfind("Cannot read the default communities from " + dir.path(), 0), 0u) << why;
+    EXPECT_EQ(readComm, "r0");
 }

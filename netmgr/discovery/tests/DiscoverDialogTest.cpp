@@ -302,7 +302,7 @@ TEST_F(DiscoverDialogTest, IcmpRangeRunSavesEchoOnlyDevicesUnderGeneral)
         EXPECT_EQ(0, n->GetDeviceType());
         EXPECT_EQ("Unknown", n->GetRoleText());
         EXPECT_EQ("Unknown", n->GetModuleName());
-        EXPECT_EQ(-1, n->GetCompanyID());
+        EXPECT_EQ(0, n->GetCompanyID()) << "a maker the table does not know, as every mode stores it";
     }
 
     // The main window's save writes the rows.
@@ -313,7 +313,7 @@ TEST_F(DiscoverDialogTest, IcmpRangeRunSavesEchoOnlyDevicesUnderGeneral)
     const std::string db = inst_.root.path() + "/db/NodeInfoDB.mdb";
     auto general = Sqlite(db, "select AliasName, CompanyID, coalesce(DeviceType,'') from GeneralInfoTab");
     EXPECT_EQ(7u, general.size()) << ::testing::PrintToString(general);
-    EXPECT_EQ("-1|0", general[Addr(16)]);
+    EXPECT_EQ("0|0", general[Addr(16)]) << "an unknown maker is company 0 in every mode";
     EXPECT_EQ(1u, general.count("core (802.1X)") + general.count("core"));
     auto relations = Sqlite(db, "select m.MapName || '-' || g.AliasName, 1 from DeviceMapRelationTab r join MapTab m "
                                 "on m.MapID = r.MapID join GeneralInfoTab g on g.DeviceID = r.DeviceID");
