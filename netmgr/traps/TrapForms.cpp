@@ -469,8 +469,8 @@ void TtrapEditForm::ToolButton1Click()
 // ---- colours ---------------------------------------------------------------------------------------
 
 TTrapProperties_Form::TTrapProperties_Form(QWidget* owner, traps::TrapViewSettings& settings,
-                                           std::function<void()> changed)
-    : plat::Form(owner), settings_(settings), changed_(std::move(changed))
+                                           std::function<void()> changed, plat::TColor listFont, plat::TColor listBrush)
+    : plat::Form(owner), settings_(settings), changed_(std::move(changed)), listFont_(listFont), listBrush_(listBrush)
 {
     Fixed(*this, "TrapProperties_Form", "Trap Type Properties");
     setPosition(plat::poMainFormCenter);
@@ -503,19 +503,28 @@ TTrapProperties_Form::TTrapProperties_Form(QWidget* owner, traps::TrapViewSettin
     connect(Button15, &QPushButton::clicked, this, [this] { closeForm(); });
     row->addWidget(Button15);
     layout->addLayout(row);
-    // Opening: every colour dialog and swatch takes its colour.
+    // Opening: every colour dialog and swatch takes the colour the list draws with.
     for (int n = 1; n <= 14; ++n) {
-        dialogColors_[static_cast<std::size_t>(n)] = settings_.Colors[static_cast<std::size_t>(n)];
+        dialogColors_[static_cast<std::size_t>(n)] = Shown(n);
         Paint(n);
     }
     doCreate();
+}
+
+plat::TColor TTrapProperties_Form::Shown(int n) const
+{
+    std::int32_t font = 0;
+    std::int32_t brush = 0;
+    if (traps::TrapRowColors(settings_, (n - 1) % 7, font, brush))
+        return n <= 7 ? font : brush;
+    return n <= 7 ? listFont_ : listBrush_;
 }
 
 void TTrapProperties_Form::Paint(int n)
 {
     QFrame* swatch = StaticText[static_cast<std::size_t>(n)];
     QPalette p = swatch->palette();
-    p.setColor(QPalette::Window, plat::toQColor(settings_.Colors[static_cast<std::size_t>(n)]));
+    p.setColor(QPalette::Window, plat::toQColor(Shown(n)));
     swatch->setPalette(p);
 }
 
@@ -529,13 +538,17 @@ void TTrapProperties_Form::StaticText1Click(int n)
         return;
     remembered = *chosen;
     const int other = n <= 7 ? n + 7 : n - 7;
-    if (*chosen == settings_.Colors[static_cast<std::size_t>(other)]) {
+    const plat::TColor otherShown = Shown(other);
+    if (*chosen == otherShown) {
         plat::ShowMessage(n <= 7 ? "Font Color and Background Color can't be the same!"
                                  : "Font Color and BackGround Color can't be the same!");
         return;
     }
+    // A type that had no colours of its own keeps the other one it showed.
+    settings_.Colors[static_cast<std::size_t>(other)] = otherShown;
     settings_.Colors[static_cast<std::size_t>(n)] = *chosen;
     Paint(n);
+    Paint(other);
     if (changed_)
         changed_();
 }

@@ -107,8 +107,12 @@ private:
 class TTrapProperties_Form : public plat::Form {
     Q_OBJECT
 public:
-    // `changed` runs after every accepted colour (the trap list repaints).
-    TTrapProperties_Form(QWidget* owner, traps::TrapViewSettings& settings, std::function<void()> changed);
+    // `changed` runs after every accepted colour (the trap list repaints). A trap type whose two
+    // colours are equal (not set: none read from trap.ini) is drawn in the list's own colours,
+    // `listFont` on `listBrush`: its swatches show those, and the first colour chosen for it sets
+    // the other to the one shown, so that the list draws what the swatches show.
+    TTrapProperties_Form(QWidget* owner, traps::TrapViewSettings& settings, std::function<void()> changed,
+                         plat::TColor listFont = plat::clWindowText, plat::TColor listBrush = plat::clWindow);
     // Swatches 1..14 (index 0 unused) and their "..." buttons.
     std::array<QFrame*, 15> StaticText{};
     std::array<QPushButton*, 15> Buttons{};
@@ -116,10 +120,15 @@ public:
     // A click on swatch or button n.
     void StaticText1Click(int n);
 
+    // The colour swatch n shows: the one the trap list draws with.
+    plat::TColor Shown(int n) const;
+
 private:
     void Paint(int n);
     traps::TrapViewSettings& settings_;
     std::function<void()> changed_;
+    plat::TColor listFont_;
+    plat::TColor listBrush_;
     std::array<plat::TColor, 15> dialogColors_{}; // each colour dialog remembers its last colour
 };
 

@@ -9,6 +9,7 @@
 #include <plat/Process.h>
 
 #include <QAction>
+#include <QPalette>
 #include <QTabWidget>
 
 namespace netmgr {
@@ -122,8 +123,13 @@ void CTrapd::ViewLogClick()
 
 void CTrapd::FillTrapEditor(TtrapEditForm& editor)
 {
-    if (editor.Fill())
+    if (editor.Fill()) {
         editor.showModal();
+        return;
+    }
+    // Nothing to edit: the editor is not shown, and the pane says why.
+    main_.AddMessage("Trap Editor: no trap definitions to edit (no .trf file was loaded from " +
+                     traps::TrapFolderPath() + ")");
 }
 
 void CTrapd::TrapEditorClick()
@@ -136,7 +142,10 @@ void CTrapd::TrapEditorClick()
 void CTrapd::TrapViewPropertiesClick()
 {
     {
-        TTrapProperties_Form dialog(main_.Window(), ViewSettings, [this] { ListView->repaintItems(); });
+        const QPalette& list = ListView->palette();
+        TTrapProperties_Form dialog(
+            main_.Window(), ViewSettings, [this] { ListView->repaintItems(); },
+            plat::fromQColor(list.color(QPalette::Text)), plat::fromQColor(list.color(QPalette::Base)));
         dialog.showModal();
     }
     WriteTrapViewSettings();

@@ -1,9 +1,11 @@
 // The trap colour dialog, the filter dialog's edits and lists, and the alias rule of the editor.
 #include <netmgr/traps/TrapForms.h>
+#include <netmgr/traps/TrapTexts.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,6 +57,32 @@ TEST_F(TrapDialogs, ColourDialogRefusesEqualColoursWithBothTexts)
     r.answerColor(plat::clBlue);
     dialog.StaticText1Click(10);
     EXPECT_EQ(plat::clBlue, settings.Colors[10]);
+    EXPECT_TRUE(r.unexpected().empty());
+}
+
+// Without trap.ini every type's colours are unset (0 and 0) and the list draws it in its own
+// colours: the swatches show those, not black, and a colour chosen keeps the other one shown.
+TEST_F(TrapDialogs, ColourDialogShowsWhatTheListDraws)
+{
+    netmgr::traps::TrapViewSettings settings;
+    netmgr::TTrapProperties_Form dialog(nullptr, settings, {}, plat::clBlack, plat::clWhite);
+    for (int n = 1; n <= 14; ++n)
+        EXPECT_EQ(dialog.StaticText[static_cast<std::size_t>(n)]->palette().color(QPalette::Window),
+                  n <= 7 ? QColor(Qt::black) : QColor(Qt::white))
+            << n;
+    plat::testing::ScriptedResponder r;
+    r.answerColor(plat::clYellow);
+    dialog.StaticText1Click(9); // Warm Start's background
+    EXPECT_EQ(plat::clYellow, settings.Colors[9]);
+    EXPECT_EQ(plat::clBlack, settings.Colors[2]) << "its font stays the one shown";
+    std::int32_t font = 0, brush = 0;
+    ASSERT_TRUE(netmgr::traps::TrapRowColors(settings, 1, font, brush));
+    EXPECT_EQ(plat::clBlack, font);
+    EXPECT_EQ(plat::clYellow, brush);
+    // Black, the font shown, is refused as Cold Start's background.
+    r.answerColor(plat::clBlack).answerMessage(plat::mrOk);
+    dialog.StaticText1Click(8);
+    EXPECT_EQ((std::vector<std::string>{"Font Color and BackGround Color can't be the same!"}), r.messageTexts());
     EXPECT_TRUE(r.unexpected().empty());
 }
 

@@ -5,6 +5,7 @@
 #include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/traps/TrapForms.h>
+#include <netmgr/traps/TrapModules.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
@@ -331,13 +332,14 @@ TEST_F(TrapReceiverTest, FiltersSortingColoursAndTrapIni)
             plat::testing::clickButton(dialog, "..."); // font colour of Cold Start
             dialog.StaticText1Click(8);                // its background: the same, refused
             dialog.StaticText1Click(8);                // yellow
-            dialog.StaticText1Click(7);                // Enterprise font
+            dialog.StaticText1Click(7);                // Enterprise font (on the white it showed)
             dialog.StaticText1Click(14);               // cancelled
             plat::testing::clickButton(dialog, "Close");
         },
         "TrapProperties_Form");
     form->Item("TrapViewProperties1")->trigger();
-    EXPECT_EQ("255\n65535\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n8388608\n0\n1\n1\n10.0.0.1\n1.3.6.1.4.1.9\n", TrapIni());
+    EXPECT_EQ("255\n65535\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n8388608\n16777215\n1\n1\n10.0.0.1\n1.3.6.1.4.1.9\n",
+              TrapIni());
     QAbstractItemView* view = receiver_->ListView->view();
     const QModelIndex coldRow = view->model()->index(2, 0);
     EXPECT_EQ(QColor(255, 0, 0), view->model()->data(coldRow, Qt::ForegroundRole).value<QColor>());
@@ -350,7 +352,8 @@ TEST_F(TrapReceiverTest, FiltersSortingColoursAndTrapIni)
     ASSERT_EQ(0, ::unlink(inst_.root.file("conf/traps/trap.ini").c_str()));
     r.onModal([](QWidget& w) { plat::testing::clickButton(w, "Close"); }, "TrapProperties_Form");
     form->Item("TrapViewProperties2")->trigger();
-    EXPECT_EQ("255\n65535\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n8388608\n0\n1\n1\n10.0.0.1\n1.3.6.1.4.1.9\n", TrapIni());
+    EXPECT_EQ("255\n65535\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n8388608\n16777215\n1\n1\n10.0.0.1\n1.3.6.1.4.1.9\n",
+              TrapIni());
     EXPECT_TRUE(r.unexpected().empty()) << r.unexpected().front();
 
     // A later main window reads the settings back.
@@ -450,6 +453,19 @@ TEST_F(TrapReceiverTest, PortHeldByAnotherProgram)
     EXPECT_TRUE(receiver_->LogOn());
     form->Item("LogOff1")->trigger();
     EXPECT_FALSE(receiver_->LogOn());
+}
+
+// "Trap Editor" without a trap definition to edit opens nothing and says why in the message pane.
+TEST_F(TrapReceiverTest, TrapEditorWithoutDefinitionsSaysWhy)
+{
+    auto form = Start();
+    plat::testing::ScriptedResponder r;
+    form->Item("TrapEditor2")->trigger();
+    EXPECT_TRUE(r.unexpected().empty()) << "no editor";
+    ASSERT_GT(form->msgList->count(), 0);
+    EXPECT_EQ(form->msgList->item(0)->text().toStdString(),
+              "Trap Editor: no trap definitions to edit (no .trf file was loaded from " +
+                  netmgr::traps::TrapFolderPath() + ")");
 }
 
 // A trap log that cannot take its records (a full disk: the file is /dev/full) is said once in the

@@ -179,9 +179,9 @@ int CaptionRoom(const QWidget* view, int width)
     return width - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
 }
 
-// Captions under large icons break as the class library's list view breaks them: at blanks, and
-// inside a word too wide for the cell by itself ("CompanyGroup" goes on over a second line),
-// never cut short with an ellipsis.
+// Captions under large icons break at blanks; the cells are made wide enough for every word of
+// them ("CompanyGroup" stays whole), and only a word wider than the widest cell goes on over a
+// second line inside it. None is cut short with an ellipsis.
 class IconCaptionDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -694,8 +694,17 @@ void ListView::fitIconGrid()
     if (style_ != vsIcon)
         return;
     const QSize icon = icons_->iconSize();
-    const int width = largeImages_ ? largeImages_->width() + 48 : 80;
+    int width = largeImages_ ? largeImages_->width() + 48 : 80;
     int height = largeImages_ ? largeImages_->height() + 36 : 64;
+    if (icons_->wordWrap()) {
+        // Wide enough for the widest word of the captions, up to twice the usual width.
+        const QFontMetrics metrics(icons_->font());
+        const int widest = 2 * width;
+        const int margins = width - CaptionRoom(icons_, width);
+        for (int row = 0; row < model_->rowCount(QModelIndex()); ++row)
+            for (const QString& word : model_->index(row, 0).data(Qt::DisplayRole).toString().split(QLatin1Char(' ')))
+                width = std::min(widest, std::max(width, metrics.horizontalAdvance(word) + margins + 2));
+    }
     const int room = CaptionRoom(icons_, width);
     if (room > 0 && icons_->wordWrap()) {
         const QFontMetrics metrics(icons_->font());

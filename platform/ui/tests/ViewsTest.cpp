@@ -403,8 +403,9 @@ TEST_F(ViewsTest, SortKeepsSelectionAndEveryStyleShowsTheItems)
     EXPECT_EQ(lv.iconView()->viewMode(), QListView::IconMode);
 }
 
-// Under large icons a caption wider than its cell goes on over a second line, also when it is one
-// word: never cut short with an ellipsis.
+// Under large icons a caption wider than its cell goes on over a second line at its blanks; the cells
+// widen for a word ("CompanyGroup" stays whole), and only a word wider than the widest cell breaks
+// inside. Nothing is cut short with an ellipsis.
 TEST_F(ViewsTest, IconCaptionsBreakInsteadOfBeingCut)
 {
     ListView lv;
@@ -414,7 +415,8 @@ TEST_F(ViewsTest, IconCaptionsBreakInsteadOfBeingCut)
     large.add(blank);
     lv.setLargeImages(&large);
     lv.iconView()->setWordWrap(true);
-    for (const char* caption : {"Ethernet", "CompanyGroup", "Corvane Technology"}) {
+    for (const char* caption : {"Ethernet", "CompanyGroup", "Corvane Technology Incorporated",
+                                "CorvaneTechnologyIncorporatedWorldwideNetworks"}) {
         ListItem* it = lv.items().add();
         it->setCaption(caption);
         it->setImageIndex(0);
@@ -424,7 +426,9 @@ TEST_F(ViewsTest, IconCaptionsBreakInsteadOfBeingCut)
     lv.show();
     plat::testing::processEvents(20);
     QListView* view = lv.iconView();
-    ASSERT_GT(view->fontMetrics().horizontalAdvance("CompanyGroup"), view->gridSize().width() - 4);
+    ASSERT_LT(view->fontMetrics().horizontalAdvance("CompanyGroup"), view->gridSize().width() - 4);
+    ASSERT_GT(view->fontMetrics().horizontalAdvance("CorvaneTechnologyIncorporatedWorldwideNetworks"),
+              view->gridSize().width());
     const QImage shot = view->viewport()->grab().toImage();
     // The lines of text drawn under the item's icon.
     auto lines = [&](int row) {
@@ -441,8 +445,9 @@ TEST_F(ViewsTest, IconCaptionsBreakInsteadOfBeingCut)
         return count;
     };
     EXPECT_EQ(lines(0), 1);
-    EXPECT_EQ(lines(1), 2) << "\"CompanyGroup\" is broken, not cut";
-    EXPECT_EQ(lines(2), 2);
+    EXPECT_EQ(lines(1), 1) << "\"CompanyGroup\" whole, on one line";
+    EXPECT_GE(lines(2), 2);
+    EXPECT_GE(lines(3), 2) << "a word wider than any cell is broken, not cut";
     EXPECT_EQ(lv.items().item(1)->caption(), "CompanyGroup");
 }
 
