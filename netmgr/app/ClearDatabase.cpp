@@ -95,6 +95,10 @@ void TmainForm::ClearDBS1Click()
     selection_.CurrentNode = nullptr;
     CurrentTreeNode = nullptr;
     selection_.CurrentDomainNode = nullptr;
+    // The old tree goes: from here until the start-up dialog builds the tree again, the database is
+    // where the network is kept, and a discovery writes what it finds there.
+    treeFromDatabase_ = false;
+    TreeViewForm->Clear();
 
     bool cleared = false;
     {

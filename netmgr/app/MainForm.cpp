@@ -631,13 +631,16 @@ bool TmainForm::KeepUnsentTrapMail()
     std::string reasons;
     for (const std::string& failure : kept.Failures)
         reasons += (reasons.empty() ? "" : "; ") + failure;
+    std::string stuck;
+    for (const std::string& failure : kept.Stuck)
+        stuck += (stuck.empty() ? "" : "; ") + failure;
     std::string report;
     if (kept.Lost())
         report = fmt::format("{} lines of trap mail not sent yet are lost: {}", kept.Lines, reasons);
     else if (!reasons.empty() && kept.Lines > 0)
         report = fmt::format("{} lines of trap mail not sent yet are kept in {} ({})", kept.Lines, kept.File, reasons);
-    else if (!reasons.empty())
-        report = "trap mail already sent could not be removed: " + reasons;
+    if (!stuck.empty())
+        report += (report.empty() ? "" : "; ") + stuck;
     // Said once, however often the end keeps them.
     if (!report.empty() && report != keepReport_)
         std::fprintf(stderr, "orvanto51: %s\n", report.c_str());
@@ -827,6 +830,8 @@ void TmainForm::RunStartup(TFindWaitingForm& dialog)
         // The tree may be partial; start-up goes on and the reason stays readable.
         AddMessage(e.what());
     }
+    // From here on the tree is the network: what discovery finds goes into it, and a save writes it.
+    treeFromDatabase_ = true;
     dialog.Animate1->setActive(false);
     dialog.Animate2->setActive(false);
 }

@@ -143,6 +143,7 @@ public:
 
     // ---- what the dialogs and the drawing tool bar see of the window (FormHosts.h) ----------------
     plat::db::Database& NetworkDatabase() override { return NodeDatabase; }
+    bool InventoryInDatabase() const override { return !treeFromDatabase_; }
     TTreePane* TreePane() const override { return TreeViewForm; }
     int TakeNextMapID() override { return selection_.NextMapID++; }
     CNode* CurrentRecord() const override { return selection_.CurrentNode; }
@@ -480,6 +481,9 @@ private:
     plat::TColor trapsColor_ = plat::clWindow;
     std::optional<plat::TColor> listColor_;     // unknown until read or chosen
     bool activating_ = false;
+    // The tree has been built from the network database (the start-up's last step); a Clear
+    // Database unsets it until the start-up builds the tree again.
+    bool treeFromDatabase_ = false;
     bool trapMailEnded_ = false;
     std::string keepReport_; // what the last keep of the trap mail said on standard error
 };

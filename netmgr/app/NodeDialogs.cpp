@@ -878,7 +878,6 @@ bool TNewDeviceForm::AddDevice()
     if (AskRepollNow()) {
         try {
             main_.Discovery()->CollectTopDomains();
-            main_.Discovery()->InsertOnTimeout = true;
             main_.Discovery()->PollDevice(device);
         } catch (const std::exception& e) {
             main_.AddMessage(e.what());

@@ -251,7 +251,7 @@ void TF_DiscoverEngine::Time_RepollingTimer()
                     if (MessageLogOn)
                         WriteMessageLog("IP : " + padded + " is    connected !");
                 }
-                ShowDevice(n, main_.GetImageIndexForOID(c->GetSysObjectID()));
+                ShowDevice(n, DeviceImage(*c));
             }
         }
         // Results of earlier batches may come in during the walk.
@@ -357,7 +357,7 @@ void TF_DiscoverEngine::OnPingNodeResult(int code, const std::string& address)
                 continue;
             c->SetAlive(true);
             if (c->GetImageIndex() == kDisconnectImage)
-                ShowDevice(n, main_.GetImageIndexForOID(c->GetSysObjectID()));
+                ShowDevice(n, DeviceImage(*c));
         }
     } else if (code == kPingTimeout) {
         bool handled = false;
@@ -378,19 +378,35 @@ void TF_DiscoverEngine::OnPingNodeResult(int code, const std::string& address)
     }
 }
 
+void TF_DiscoverEngine::SendNodeEcho(const std::string& address)
+{
+    if (nodePing_->HasSocket()) {
+        nodePing_->SetTarget(address);
+        nodePing_->Send();
+    } else {
+        unsent_.push_back({true, address});
+        timer_->post(kWmUnsentEcho);
+    }
+}
+
 void TF_DiscoverEngine::PingNodeNow(plat::TreeNode* node)
 {
     netmgr::CNode* c = netmgr::RecordOf(node);
     if (!c)
         return;
     c->SetAlive(false);
-    if (nodePing_->HasSocket()) {
-        nodePing_->SetTarget(c->GetIPAddress());
-        nodePing_->Send();
-    } else {
-        unsent_.push_back({true, c->GetIPAddress()});
-        timer_->post(kWmUnsentEcho);
-    }
+    SendNodeEcho(c->GetIPAddress());
+}
+
+void TF_DiscoverEngine::PingAddressNow(const std::string& address)
+{
+    SetAliveByIP(address, false);
+    SendNodeEcho(address);
+}
+
+int TF_DiscoverEngine::DeviceImage(const netmgr::CNode& device) const
+{
+    return device.GetDeviceType() == 1 ? main_.GetImageIndexForOID(device.GetSysObjectID()) : kNotSnmpImage;
 }
 
 void TF_DiscoverEngine::PingNodeNow()

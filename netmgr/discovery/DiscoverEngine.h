@@ -66,9 +66,11 @@ inline constexpr const char* kLimitedBroadcast = "255.255.255.255";
 // The time of day as the engine's messages show it.
 std::string TimeOfDay();
 
-// One found device (kinds: 0 Vadra answer, 1 ICMP reply, 2 SNMP answer).
+// One found device. A record is made from an answer only and says which kind of answer it came
+// from (0 Vadra answer, 1 ICMP reply, 2 SNMP answer): no kind is assumed, and silence makes none.
 enum FoundKind : int { FoundByVadra = 0, FoundByIcmp = 1, FoundBySnmp = 2 };
 struct DataList {
+    explicit DataList(FoundKind kind) : Kind(kind) {}
     int DeviceID = 0;
     std::string MacAddress;
     uint32_t IP = 0;
@@ -77,7 +79,7 @@ struct DataList {
     std::string SysDescr;
     std::string ReadComm, WriteComm;
     int Version = 1;
-    int Kind = FoundBySnmp;
+    FoundKind Kind;
 };
 
 // The bookkeeping of an SNMP request to one address: its target and the request handle the
@@ -270,7 +272,13 @@ public:
     void OnRepollResult(int code, const std::string& address);
     void OnPingNodeResult(int code, const std::string& address);
     void PingNodeNow(plat::TreeNode* node);
+    // Every node of the address down until one echo through the node ICMP control says otherwise
+    // (its result goes to the pane).
+    void PingAddressNow(const std::string& address);
     bool SetAliveByIP(const std::string& address, bool alive);
+    // The picture of a device that is reachable: its module's for an SNMP device, else the
+    // not-an-SNMP-device one.
+    int DeviceImage(const netmgr::CNode& device) const;
 
     // The message pane rule: above 100 lines the last goes, then the line is inserted on top.
     void AddPaneLine(const std::string& text);
@@ -322,6 +330,7 @@ private:
     // Walks from tree index `from` sending echoes; true when a full batch stopped the walk.
     bool SendBatch(int from);
     void ShowDevice(plat::TreeNode* node, int image);
+    void SendNodeEcho(const std::string& address);
 
     // The claim last reported for each sender (AnswerAddress).
     std::map<std::string, std::string> reportedClaims_;

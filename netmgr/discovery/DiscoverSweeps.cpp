@@ -180,7 +180,7 @@ void TF_DiscoverEngine::AddFound(DataList record)
 bool TF_DiscoverEngine::RecordFromTable(const devlib::OidDescriptor* rows, uint32_t address, DataList& record)
 {
     auto value = [&](int i) { return rows[i].value ? *rows[i].value : std::string(); };
-    record = DataList{};
+    record = DataList(FoundBySnmp);
     // Every row holds its object, of its type; sysServices may be absent, or not asked (the table
     // ends before it).
     for (int i = 0; i < 7; ++i) {
@@ -209,7 +209,6 @@ bool TF_DiscoverEngine::RecordFromTable(const devlib::OidDescriptor* rows, uint3
         record.SysServices = static_cast<uint32_t>(n);
     }
     record.Version = 1;
-    record.Kind = FoundBySnmp;
     return true;
 }
 
@@ -378,7 +377,7 @@ void TF_DiscoverEngine::OnProbeAnswer(const devlib::CvSnmpError& result, devlib:
         for (const SnmpRow& r : ListView2)
             listed = listed || SameAddress(r.IP, address);
         uint32_t ip = 0;
-        DataList record;
+        DataList record(FoundBySnmp);
         const std::string refused = RefusedSystemAnswer(result, table);
         if (!refused.empty())
             RefuseAnswer(result.agent, refused);
@@ -417,7 +416,6 @@ void TF_DiscoverEngine::SnmpSweep()
     InsertSuppressed = false;
     PingResultMode = 0;
     SweepRunning = true;
-    InsertOnTimeout = false;
     auto callback = [this](const devlib::CvSnmpError& r, devlib::OidDescriptor* t) { OnSnmpAnswer(r, t); };
     auto send = [&](const std::string& target) {
         Message("SNMP Ping : " + target + "  at " + TimeOfDay(), "SNMP Ping : " + target);
@@ -459,8 +457,7 @@ void TF_DiscoverEngine::HandOnFound()
     if (!FoundDevices || std::none_of(FoundDevices->begin(), FoundDevices->end(),
                                       [](const DataList& r) { return r.Kind == FoundBySnmp; }))
         return;
-    plat::TreeView* tree = Tree();
-    if (!tree || tree->items().count() == 0) {
+    if (main_.InventoryInDatabase()) {
         SNMP_InsertClick();
         return;
     }
@@ -517,7 +514,7 @@ void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::
         uint32_t ip = 0;
         if (!AnswerAddress(result, *table[0].value, address, ip))
             return;
-        DataList record;
+        DataList record(FoundBySnmp);
         if (!RecordFromTable(table + 1, ip, record))
             return;
         reportedRefusals_.erase(result.agent);
@@ -533,8 +530,6 @@ void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::
     }
     if (result.status != devlib::CVSNMP_TIMEOUT)
         return;
-    plat::TreeView* tree = Tree();
-    const bool treeHasNodes = tree && tree->items().count() > 0;
     // The end of a poll: its device is no longer the one polled.
     const std::string polled = std::exchange(pollTarget_, {});
     const std::string refusal = std::exchange(pollRefusal_, {});
@@ -544,27 +539,17 @@ void TF_DiscoverEngine::OnSnmpAnswer(const devlib::CvSnmpError& result, devlib::
         SetAliveByIP(polled, true);
         Message("Discover : " + polled + " answer refused: " + refusal + " at " + TimeOfDay(),
                 "SNMP Discover : " + polled + " answer refused: " + refusal);
+    } else if (TargetAnswers == 0 && !polled.empty()) {
+        // A polled device that gave no SNMP answer is not made anything from the silence: its node
+        // stays as it was. Whether it is there at all an echo tells, and the pane says both.
+        Message("Discover : " + polled + " no SNMP answer at " + TimeOfDay(),
+                "SNMP Discover : " + polled + " no SNMP answer");
+        PingAddressNow(polled);
     } else if (TargetAnswers == 0) {
-        if (InsertOnTimeout && treeHasNodes) {
-            if (table && table[0].value && *table[0].value == "0.0.0.0")
-                return;
-            if (auto ip = netmgr::ParseAddress(Edit1)) {
-                DataList record;
-                record.IP = *ip;
-                record.SysName = record.SysObjectID = record.SysContact = record.SysUpTime = record.SysLocation =
-                    "Unknown";
-                record.SysDescr = "NULL";
-                record.ReadComm = ReadComm;
-                record.WriteComm = WriteComm;
-                AddFound(std::move(record));
-                InsertAnswersIntoTree();
-            }
-            FoundDevices.reset();
-        }
         SetAliveByIP(Edit1, false);
         if (PingResultMode == 0)
             Message("SNMP Ping : TimeOut", "SNMP Ping : TimeOut");
-    } else if (!treeHasNodes) {
+    } else if (main_.InventoryInDatabase()) {
         SNMP_InsertClick();
     } else {
         InsertAnswersIntoTree();

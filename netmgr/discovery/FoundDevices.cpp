@@ -62,11 +62,10 @@ void TF_DiscoverEngine::BT_InsertClick()
             const auto ip = netmgr::ParseAddress(row.IP);
             if (!ip || !AcceptableDeviceAddress(row.IP))
                 continue;
-            DataList record;
+            DataList record(FoundByVadra);
             record.DeviceID = ++d;
             record.MacAddress = row.Mac;
             record.IP = *ip;
-            record.Kind = FoundByVadra;
             AddFound(std::move(record));
             if (!GeneralRowExists(db, *ip))
                 append(d, row.Mac, *ip, row.IP);
@@ -77,10 +76,9 @@ void TF_DiscoverEngine::BT_InsertClick()
             const auto ip = netmgr::ParseAddress(address);
             if (!ip || !AcceptableDeviceAddress(address))
                 continue;
-            DataList record;
+            DataList record(FoundByIcmp);
             record.DeviceID = ++d;
             record.IP = *ip;
-            record.Kind = FoundByIcmp;
             AddFound(std::move(record));
             if (!GeneralRowExists(db, *ip))
                 append(d, "", *ip, address);
@@ -496,9 +494,12 @@ void TF_DiscoverEngine::PollDevice(const netmgr::CNode& node)
 
 void TF_DiscoverEngine::ReadCommunities()
 {
-    // The installation writes the file: it is missing only when someone removed it.
-    if (!netmgr::ReadCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
-        plat::ShowMessage(netmgr::kNoCommunityFileMessage);
+    // The installation writes the file: it is missing only when someone removed it. One that is there
+    // but cannot be read (another user's) is named, and the installation's defaults then stand in.
+    std::string error;
+    if (!netmgr::ReadCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm, &error))
+        plat::ShowMessage(error.empty() ? std::string(netmgr::kNoCommunityFileMessage)
+                                        : error + "; the installation's default communities are used");
 }
 
 void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::string& writeComm)

@@ -88,7 +88,7 @@ void TF_DiscoverEngine::InsertSpecialDevices()
         const auto ip = netmgr::ParseAddress(row.IP);
         if (!ip)
             continue;
-        DataList record;
+        DataList record(FoundBySnmp);
         record.DeviceID = ++d;
         record.IP = *ip;
         record.SysObjectID = row.OID;
@@ -98,7 +98,6 @@ void TF_DiscoverEngine::InsertSpecialDevices()
         record.ReadComm = ReadComm;
         record.WriteComm = WriteComm;
         record.Version = 1;
-        record.Kind = FoundBySnmp;
         AddFound(std::move(record));
         plat::db::Query q(db);
         q.setSql("select DeviceID from GeneralInfoTab where IP=:Ip");

@@ -273,6 +273,10 @@ public:
     virtual TTreePane* TreePane() const = 0;
     virtual TListPane* ListPane() const = 0;
     virtual plat::db::Database& NetworkDatabase() = 0;
+    // True while the domain tree is not built from the network database: before the start-up builds
+    // it, and from Clear Database until the start-up builds it again. What discovery finds is then
+    // written into the database, from which the tree is about to be read; afterwards into the tree.
+    virtual bool InventoryInDatabase() const = 0;
     // ---- the current node ----
     virtual CNode* CurrentRecord() const = 0;
     virtual void SetCurrentNode(CNode* node) = 0;

@@ -31,6 +31,9 @@ public:
     virtual void LoadDomains() = 0;
     // Adds every device of the relation table under its domains.
     virtual void LoadDevices() = 0;
+    // Empties the tree and frees every record (the list pane's rows and the selection that point at
+    // them go first).
+    virtual void Clear() = 0;
     // Shows a domain's members in the list pane (creating it), or refreshes a device's row.
     virtual void FillListView(plat::TreeNode* node) = 0;
     // True when `domain` already holds `node` (same DeviceID and MapID, or a domain of that name).
@@ -148,7 +151,6 @@ public:
     virtual void ShowPingTool() {}
 
     bool RepollingEnabled = false;
-    bool InsertOnTimeout = false;
 };
 
 class CTrapData;

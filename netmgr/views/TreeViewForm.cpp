@@ -118,7 +118,7 @@ void TreeViewForm::statusText(int panel, const std::string& text, bool startupTo
     }
 }
 
-void TreeViewForm::LoadDomains(NodeList domains, int nextMapID)
+void TreeViewForm::Clear()
 {
     // Rows and references to the records of the old tree go first.
     if (ListPaneLink* list = host_.ListPane()) {
@@ -130,6 +130,11 @@ void TreeViewForm::LoadDomains(NodeList domains, int nextMapID)
     CurrentNode = nullptr;
     treeView->items().clear();
     records_.clear();
+}
+
+void TreeViewForm::LoadDomains(NodeList domains, int nextMapID)
+{
+    Clear();
     host_.Selection().NextMapID = nextMapID;
     if (domains.empty())
         return;

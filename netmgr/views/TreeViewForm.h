@@ -31,6 +31,7 @@ public:
     plat::TreeView* Tree() override { return treeView; }
     void LoadDomains() override;
     void LoadDevices() override;
+    void Clear() override;
     void FillListView(plat::TreeNode* node) override { FillList(node, true); }
     bool ExistsInDomain(CNode* domain, CNode* node) override;
 

@@ -220,26 +220,31 @@ TEST_F(DiscoveryTest, SweepWithAPopulatedTreePlacesAndMovesDevices)
     EXPECT_EQ(AgentName(11), core->GetSysName());
     EXPECT_EQ(alias, core->GetAliasName());
 
-    // A silent device polled by a device dialog (placeholder flag set) shows "Unknown" values and is
-    // down; without the flag only its reachability changes.
+    // A device whose agent is silent but which answers echoes: the poll makes nothing of the silence
+    // (the node keeps what it had, the SNMP picture of an SNMP device included), the pane says that
+    // no SNMP answer came, and the echo that follows keeps the device up.
     peers.agents[2]->stop();
-    for (bool placeholder : {false, true}) {
-        netmgr::CNode* silent = device(13, "192.168.77.0");
-        ASSERT_NE(nullptr, silent);
-        silent->SetAlive(true);
-        const int state = engine->SweepState;
-        engine->InsertOnTimeout = placeholder;
-        engine->CollectTopDomains();
-        engine->PollDevice(*silent);
-        ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 5s));
-        silent = device(13, "192.168.77.0");
-        ASSERT_NE(nullptr, silent);
-        EXPECT_FALSE(silent->GetAlive());
-        EXPECT_EQ(placeholder ? "Unknown" : AgentName(13), silent->GetSysName());
-        if (placeholder)
-            EXPECT_EQ("NULL", silent->GetSysDescr());
+    netmgr::CNode* silent = device(13, "192.168.77.0");
+    ASSERT_NE(nullptr, silent);
+    const netmgr::CNode before = *silent;
+    const int state = engine->SweepState;
+    engine->CollectTopDomains();
+    engine->PollDevice(*silent);
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 5s));
+    EXPECT_TRUE(HasLine(PaneLines(form->msgList), "Discover : 192.168.77.13 no SNMP answer at "))
+        << ::testing::PrintToString(PaneLines(form->msgList));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return HasLine(PaneLines(form->msgList), "Repolling : IP =  192.168.77.13  is connected at "); }, 5s));
+    silent = device(13, "192.168.77.0");
+    ASSERT_NE(nullptr, silent);
+    EXPECT_TRUE(silent->GetAlive());
+    for (auto* c : {silent, device(13, "Corvane")}) {
+        ASSERT_NE(nullptr, c);
+        EXPECT_EQ(before.GetSysName(), c->GetSysName());
+        EXPECT_EQ(before.GetSysDescr(), c->GetSysDescr());
+        EXPECT_EQ(before.GetDeviceType(), c->GetDeviceType());
+        EXPECT_EQ(before.GetImageIndex(), c->GetImageIndex());
     }
-    engine->InsertOnTimeout = false;
 
     // The save (the close question answered Yes) removes the old relation row.
     r.onModal([](QWidget& w) { EXPECT_TRUE(plat::testing::clickButton(w, "Yes")); }, "MsgYesNOForm");
@@ -372,7 +377,7 @@ TEST(SystemAnswer, TakenWhenEveryRowIsItsObjectOfItsTypeAndSysServicesMayBeAbsen
         result.pduType = c.pduType;
         SCOPED_TRACE(std::string(c.matched) + " " + c.instance);
         EXPECT_EQ(c.refused, RefusedSystemAnswer(result, table));
-        DataList record;
+        DataList record(FoundBySnmp);
         const bool recorded = TF_DiscoverEngine::RecordFromTable(table + 1, 1, record);
         if (*c.refused) {
             // The record is not built from a system row holding another type either.

@@ -28,7 +28,8 @@ std::string readFile(const std::string& path)
 
 }  // namespace
 
-ProbeNetwork::ProbeNetwork(int lastHost, bool ownAddressesOnly, bool answerEcho)
+ProbeNetwork::ProbeNetwork(int lastHost, bool ownAddressesOnly, bool answerEcho, const std::string& subnet)
+    : net(subnet)
 {
     orvtest::TestHostOptions answering;
     answering.answerBroadcastEcho = answerEcho;

@@ -18,9 +18,10 @@ constexpr const char* kSubnet = "192.168.77";
 
 struct ProbeNetwork {
     // Hosts .11 to `lastHost`; with `ownAddressesOnly` their loopback has no 127.0.0.1; with
-    // `answerEcho` off they leave broadcast echoes unanswered.
-    explicit ProbeNetwork(int lastHost = 13, bool ownAddressesOnly = false, bool answerEcho = true);
-    orvtest::TestNetwork net{kSubnet};
+    // `answerEcho` off they leave broadcast echoes unanswered; on `subnet` (a /24) when given.
+    explicit ProbeNetwork(int lastHost = 13, bool ownAddressesOnly = false, bool answerEcho = true,
+                          const std::string& subnet = kSubnet);
+    orvtest::TestNetwork net;
     std::vector<std::string> hosts;     // namespaces of .11, .12, ...
     std::string address(int n) const { return net.address(n); }
 };

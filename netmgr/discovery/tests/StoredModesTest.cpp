@@ -1,10 +1,12 @@
 // Every discovery mode stores an agent the same way. Net-SNMP agents as shipped (a community line
-// and nothing else: no sysServices, the system group's own defaults) on .11 and .12, and one that
-// serves sysServices 72 on .13, all answering echoes: the first run (with and without the special
-// search), the engine's sweep, the poll of devices known by their echo replies, and the Discover
-// dialog's Broadcast and SNMP range each end, after Save To Database, in the same GeneralInfoTab
-// and IPDeviceSysInfoTab rows. Devices that only the special search finds get their rows too. And
-// thirty agents answering one broadcast at once are all listed.
+// and nothing else: no sysServices, the system group's own defaults) on .11 and .12, and one of a
+// maker the company table does not know that serves sysServices 72 on .13, all answering echoes:
+// the first run (with and without the special search, and after Clear Database), the engine's
+// sweep, the poll of devices known by their echo replies, and the Discover dialog's Broadcast and
+// SNMP range each end, after Save To Database, in the same GeneralInfoTab and IPDeviceSysInfoTab
+// rows, CompanyID and DeviceName included. Devices that only the special search finds get their
+// rows too. A device entered by hand where nothing answers stays what the user entered. And thirty
+// agents answering one broadcast at once are all listed.
 #include "DiscoveryPeers.h"
 #include "EngineSupport.h"
 #include "ProbeSupport.h"
@@ -30,8 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 using namespace discovery;
@@ -60,7 +64,7 @@ StoredRows ReadRows(const netmgrtest::Installation& inst)
     rows.general =
         Sqlite(DbPath(inst), "select AliasName, coalesce(DeviceType,'') || '|' || coalesce(DeviceRole,'') || '|' || "
                              "coalesce(CompanyID,'') || '|' || coalesce(OID,'') || '|' || coalesce(MACAddress,'') "
-                             "from GeneralInfoTab");
+                             "|| '|' || coalesce(DeviceName,'') from GeneralInfoTab");
     rows.snmp = Sqlite(DbPath(inst), "select g.AliasName, s.ModuleName || '|' || s.sysDescr || '|' || s.sysObjectID "
                                      "|| '|' || s.sysContact || '|' || s.sysName || '|' || s.sysLocation || '|' || "
                                      "s.sysService || '|' || coalesce(s.MacAddress,'') || '|' || s.ReadComm || '|' || "
@@ -87,8 +91,8 @@ std::vector<std::unique_ptr<orvtest::Snmpd>> StartAgents(const ProbeNetwork& net
     for (int n = first; n <= last; ++n)
         EXPECT_TRUE(orvtest::waitFor(
             [&] {
-                return orvtest::snmpTool("snmpgetnext",
-                                         {"-v1", "-c", "kestro", "-r0", "-t1", Addr(n), "1.3.6.1.2.1.4.20.1.1"})
+                return orvtest::snmpTool("snmpgetnext", {"-v1", "-c", "kestro", "-r0", "-t1", network.address(n),
+                                                         "1.3.6.1.2.1.4.20.1.1"})
                            .exitCode == 0;
             },
             10s))
@@ -173,10 +177,11 @@ class StoredModesTest : public AgentsTest<StoredModesTest> {
 public:
     static constexpr int kLast = 13;
     static constexpr bool kEcho = true;
+    static constexpr const char* kUnknownMaker = "1.3.6.1.4.1.99999.13";
     static void Configure(int n, orvtest::SnmpdConfig& cfg)
     {
         if (n == 13)
-            cfg.extraLines = {"sysServices 72"};
+            cfg.extraLines = {"sysServices 72", std::string("sysObjectID ") + kUnknownMaker};
     }
 
 protected:
@@ -211,22 +216,110 @@ protected:
 };
 
 // The rows the other modes are held to: each agent an SNMP device, those as shipped with
-// sysServices 0, with the description and communities it was found with.
+// sysServices 0, with the description and communities it was found with, its sysName as its
+// DeviceName, and company 0 for a maker the table does not know.
 TEST_F(StoredModesTest, FirstRunStoresEveryAgentAsAnSnmpDevice)
 {
     const StoredRows& rows = FirstRunRows();
     const std::string sysDescr = orvtest::snmpGetValue("1.3.6.1.2.1.1.1.0", Addr(11), "kestro");
+    const std::string sysName = orvtest::snmpGetValue("1.3.6.1.2.1.1.5.0", Addr(11), "kestro");
     ASSERT_FALSE(sysDescr.empty());
+    ASSERT_FALSE(sysName.empty());
     for (int n : {11, 12, 13}) {
         SCOPED_TRACE(n);
         const std::string services = n == 13 ? "72" : "0";
+        const std::string oid = n == 13 ? kUnknownMaker : "1.3.6.1.4.1.8072.3.2.10";
+        const std::string company = n == 13 ? "0" : "9";
         ASSERT_EQ(1u, rows.general.count(Addr(n))) << ::testing::PrintToString(rows.general);
-        EXPECT_EQ("1|" + services + "|9|1.3.6.1.4.1.8072.3.2.10|", rows.general.at(Addr(n)));
+        EXPECT_EQ("1|" + services + "|" + company + "|" + oid + "||" + sysName, rows.general.at(Addr(n)));
         ASSERT_EQ(1u, rows.snmp.count(Addr(n))) << ::testing::PrintToString(rows.snmp);
         const std::string& snmp = rows.snmp.at(Addr(n));
-        EXPECT_EQ(0u, snmp.rfind("Unknown|" + sysDescr + "|1.3.6.1.4.1.8072.3.2.10|", 0)) << snmp;
+        EXPECT_EQ(0u, snmp.rfind("Unknown|" + sysDescr + "|" + oid + "|", 0)) << snmp;
         EXPECT_NE(std::string::npos, snmp.find("|" + services + "||kestro|tamsone|1")) << snmp;
     }
+}
+
+// System > Clear Database, then "Create a New Database" answered Yes: the first discovery after it
+// stores the agents where the tree is then read from, as a first run at start does; nothing of the
+// network before the clear is left.
+TEST_F(StoredModesTest, ClearDatabaseThenTheFirstDiscoveryStoresTheAgents)
+{
+    SeedDomains();
+    netmgrtest::AddDevice(inst_.db, 40, "old switch", "10.9.9.9", 1, netmgr::EthernetMapID);
+    form_ = StartMainWindow(inst_.db, r_);
+    r_.answerMessage(plat::mrYes, "Clear Database ");
+    r_.onModal([](QWidget&) {}, "ClearDBForm");
+    r_.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
+    r_.onModal([](QWidget&) {}, "FindWaitingForm");
+    form_->Item("ClearDBS1")->trigger();
+    EXPECT_EQ(0, r_.pending());
+    ExpectStoredAsTheFirstRunStores();
+    EXPECT_EQ(0u, ReadRows(inst_).general.count("old switch"));
+    std::set<std::string> shown;
+    plat::TreeView* tree = form_->TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i)
+        if (auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data()); c && c->IsDevice())
+            shown.insert(c->GetIPAddress());
+    EXPECT_EQ((std::set<std::string>{Addr(11), Addr(12), Addr(13)}), shown);
+    EXPECT_FALSE(form_->HasUnsavedNodes()) << "what it found is stored already";
+    form_->closeForm();
+    pumpFor(100ms);
+    form_ = StartMainWindow(inst_.db, r_);
+    EXPECT_EQ(3u, ReadRows(inst_).general.size());
+}
+
+// Domain > New Device at an address where nothing answers, "Repolling Now" answered Yes: the poll's
+// time-out makes no record and no SNMP device of the silence. Saved and started again, the device
+// is what the user entered (no SNMP row, not counted among the SNMP devices).
+TEST_F(StoredModesTest, SilentNewDeviceIsStoredAsTheUserEnteredIt)
+{
+    SeedDomains();
+    form_ = StartMainWindow(inst_.db, r_);
+    auto* engine = EngineOf(*form_);
+    const std::string silent = Addr(99);
+    plat::TreeView* tree = form_->TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i)
+        if (tree->items().item(i)->text() == "Ethernet")
+            netmgrtest::ClickTreeNode(*form_, tree->items().item(i));
+    r_.onModal(
+        [&](QWidget& dialog) {
+            for (auto [edit, text] : {std::pair{"DeviceNameEdit", "quiet"},
+                                      {"IpEdit", silent.c_str()},
+                                      {"ReadEdit", "kestro"},
+                                      {"WriteEdit", "tamsone"}})
+                typeText(dialog.findChild<QLineEdit*>(edit), text);
+            clickButton(dialog, "OK");
+        },
+        "NewDeviceForm");
+    r_.onModal([](QWidget& box) { EXPECT_TRUE(clickButton(box, "Yes")); }, "MsgYesNOForm");
+    const int state = engine->SweepState;
+    form_->Item("AddDevice2")->trigger();
+    EXPECT_EQ(0, r_.pending());
+    ASSERT_TRUE(pumpUntil([&] { return engine->SweepState > state; }, 10s));
+    const auto lines = PaneLines(form_->msgList);
+    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) {
+                                            return l.rfind("Discover : " + silent + " no SNMP answer at ", 0) == 0;
+                                        }))
+        << ::testing::PrintToString(lines);
+    CloseSaving(r_, form_);
+    EXPECT_EQ((std::map<std::string, std::string>{{"quiet", "0||"}}),
+              Sqlite(DbPath(inst_), "select AliasName, coalesce(DeviceType,'') || '|' || coalesce(OID,'') || '|' || "
+                                    "coalesce(DeviceName,'') from GeneralInfoTab"));
+    EXPECT_TRUE(Sqlite(DbPath(inst_), "select IP, sysDescr from IPDeviceSysInfoTab").empty());
+
+    form_ = StartMainWindow(inst_.db, r_);
+    int devices = 0;
+    tree = form_->TreeViewForm->Tree();
+    for (int i = 0; i < tree->items().count(); ++i)
+        if (auto* c = static_cast<netmgr::CNode*>(tree->items().item(i)->data());
+            c && c->IsDevice() && c->GetIPAddress() == silent) {
+            ++devices;
+            EXPECT_EQ(0, c->GetDeviceType());
+            EXPECT_EQ(kNotSnmpImage, c->GetImageIndex());
+            EXPECT_EQ("", c->GetSysDescr());
+        }
+    EXPECT_GE(devices, 1);
 }
 
 TEST_F(StoredModesTest, FirstRunWithTheSpecialSearch)
@@ -394,7 +487,7 @@ TEST_F(SpecialSearchAloneTest, FirstRunStoresEachWithItsSystemRow)
     for (int n : {11, 12}) {
         SCOPED_TRACE(n);
         ASSERT_EQ(1u, rows.general.count(Addr(n))) << ::testing::PrintToString(rows.general);
-        EXPECT_EQ("1|3|0|" + oid + "|", rows.general.at(Addr(n)));
+        EXPECT_EQ("1|3|0|" + oid + "||Wireless AP", rows.general.at(Addr(n)));
         EXPECT_EQ("Wireless AP", names.at(Addr(n)));
         ASSERT_EQ(1u, rows.snmp.count(Addr(n))) << ::testing::PrintToString(rows.snmp);
         EXPECT_EQ("Unknown|lo|" + oid + "||Wireless AP||3||kestro|tamsone|1", rows.snmp.at(Addr(n)));
@@ -453,4 +546,59 @@ TEST_F(CrowdedBroadcastTest, EveryAgentIsListedTenRunsInARow)
         EXPECT_EQ(AllAgents(), ListedAddresses(d));
     });
     EXPECT_EQ(0, r_.pending());
+}
+
+// The first run repeated from a fresh start: a new installation each time, and no host of the
+// network knowing another's hardware address yet, as at the very first start on a new network;
+// agents as shipped on hosts that leave broadcast echoes unanswered. Every agent is stored every
+// time. scripts/first-run-stress.sh runs it (ORV_FIRST_RUN_STRESS="RUNS AGENTS"); a test run
+// without that variable skips it.
+TEST(FirstRunStress, EveryAgentIsStoredEveryTime)
+{
+    const char* spec = std::getenv("ORV_FIRST_RUN_STRESS");
+    if (!spec)
+        GTEST_SKIP() << "run by scripts/first-run-stress.sh";
+    int runs = 20, count = 5;
+    std::string fresh;
+    std::istringstream(spec) >> runs >> count >> fresh;
+    ensureApp();
+    // A /24 of a class A network: the classful directed broadcast (10.255.255.255) reaches no agent,
+    // so only the limited broadcast finds them, as on most networks.
+    auto network = std::make_unique<ProbeNetwork>(10 + count, false, false, "10.77.0");
+    auto agents = StartAgents(*network, 11, 10 + count, [](int, orvtest::SnmpdConfig&) {});
+    for (int run = 1; run <= runs; ++run) {
+        if (fresh == "fresh" && run > 1) {
+            // A new network with agents started anew.
+            agents.clear();
+            network.reset();
+            network = std::make_unique<ProbeNetwork>(10 + count, false, false, "10.77.0");
+            agents = StartAgents(*network, 11, 10 + count, [](int, orvtest::SnmpdConfig&) {});
+        }
+        orvtest::run({"ip", "neigh", "flush", "all"});
+        for (const std::string& host : network->hosts)
+            orvtest::run(network->net.wrap(host, {"ip", "neigh", "flush", "all"}));
+        netmgrtest::Installation inst;
+        WriteFiles(inst);
+        plat::testing::ScriptedResponder r;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            // The main window as the program makes it, with the trap receiver and the map windows.
+            r.onModal([](QWidget& w) { EXPECT_TRUE(clickButton(w, "Yes")); }, "CreateNewDatabaseForm");
+            r.onModal([](QWidget&) {}, "FindWaitingForm");
+            auto form = std::make_unique<netmgr::TmainForm>(inst.db, netmgr::MainWindowParts{});
+            form->resize(1000, 650);
+            form->showForm();
+            form->FormActivate();
+            EXPECT_TRUE(form->closeForm());
+            pumpFor(100ms);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const StoredRows rows = ReadRows(inst);
+        int stored = 0;
+        for (int n = 11; n <= 10 + count; ++n)
+            stored += static_cast<int>(rows.snmp.count(network->address(n)));
+        std::cout << "first run " << run << " of " << runs << ": " << stored << " of " << count << " agents stored ("
+                  << seconds << " s)" << std::endl;
+        EXPECT_EQ(count, stored) << "run " << run;
+    }
 }
