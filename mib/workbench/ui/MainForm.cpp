@@ -486,7 +486,7 @@ void TMainForm::FormCreate(QObject*)
     LoadControlText(Edit4, appwindows::kWriteCommunityKey);
     LoadEditValue(ED_Version, appwindows::kUserDataKey, appwindows::kVersionValue);
     if (ED_Version->text().isEmpty())
-        ED_Version->setText("0");
+        ED_Version->setText(appwindows::kVersionWhenUnset);
     startFolder_ = appwindows::ReadKeyValue(appwindows::kFileDirectoryKey, appwindows::kCurrentValue);
     if (startFolder_.empty())
         startFolder_ = CurrentDirectory();
@@ -1293,6 +1293,7 @@ void TMainForm::InfoCommand(int mode)
         appwindows::WriteKeyValue(key, appwindows::kCurrentValue, text);
     };
     ctx.timeoutText = [] { return appwindows::ReadKeyValue(appwindows::kUserDataKey, "TimeOut"); };
+    ctx.retriesText = [] { return appwindows::ReadKeyValue(appwindows::kUserDataKey, "Retry"); };
     ctx.mainFields = [self = QPointer<TMainForm>(this)](const std::string& agent, const std::string& read,
                                                        const std::string& write) {
         if (!self)
