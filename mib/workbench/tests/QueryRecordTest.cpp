@@ -109,6 +109,10 @@ protected:
         return c == 0 ? item->caption() : item->subItem(c - 1);
     }
 
+    // The Set requests the agent has received, whatever became of them (snmpInSetRequests), read
+    // with a Get of its own: a Set the script never sees (an object the table lacks) counts too.
+    static long SetRequests() { return std::stol(orvtest::snmpGetValue("1.3.6.1.2.1.11.17.0")); }
+
     static Installation* inst;
     static EntityAgentScript* script;
     static orvtest::Snmpd* agent;
@@ -161,8 +165,9 @@ TEST_F(WrongTypes, TableViewShowsThemUnknownAndSetAllSendsOnlyWhatWasReadOrTyped
         EXPECT_EQ(plat::fromQ(set.edit(alias)->text()), "");
         EXPECT_EQ(plat::fromQ(set.edit(alias)->placeholderText()), kUnknownRow1);
         EXPECT_EQ(plat::fromQ(set.edit(serial)->placeholderText()), kNotInRow);
+        const long before = SetRequests();
         set.FirstButton->Click();
-        EXPECT_TRUE(script->sets().empty());
+        EXPECT_EQ(SetRequests(), before);
         EXPECT_TRUE(set.isVisible());
         set.edit(alias)->setText("new alias");
         set.FirstButton->Click();
@@ -205,9 +210,10 @@ TEST_F(WrongTypes, SetValueSendsNoValueItNeverRead)
     responder.onModal([&](QWidget& d) {
         auto& set = static_cast<TSet_Form&>(d);
         EXPECT_EQ(plat::fromQ(set.ComboBox1->currentText()), "");
+        const long before = SetRequests();
         set.RpnButton1->Click();
         EXPECT_TRUE(set.RpnButton1->isEnabled());
-        EXPECT_TRUE(script->sets().empty());
+        EXPECT_EQ(SetRequests(), before);
         set.ComboBox1->setEditText("typed");
         set.RpnButton1->Click();
     }, "Set_Form");
