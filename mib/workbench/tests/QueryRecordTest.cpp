@@ -2,7 +2,8 @@
 // against Net-SNMP's snmpd in the test's private network namespace: an agent answering some of
 // entPhysicalTable's values in other types than their objects' (and some columns not at all) has
 // those cells shown as unknown with the type answered, and "Set All" and "Set Value" never send
-// them nor a text in their place (the agent logs every Set it receives). And the first request of
+// them nor a text in their place (the agent logs every Set it receives); typed values that are
+// none of their types are named together, once per click. And the first request of
 // a new user (nothing stored) is what the "SNMP Configuration" dialog shows: an SNMPv3 request
 // without a user says so and sends nothing.
 #include "KelvrinGui.h"
@@ -68,7 +69,7 @@ protected:
     {
         plat::testing::ensureApplication();
         inst = new Installation;
-        StoreModules(*inst, {"SNMPv2-MIB", "SNMP-FRAMEWORK-MIB", "ENTITY-MIB"});
+        StoreModules(*inst, {"SNMPv2-MIB", "SNMP-FRAMEWORK-MIB", "ENTITY-MIB", "IANAifType-MIB", "IF-MIB"});
         script = new EntityAgentScript(inst->tmp.path(), false);
         orvtest::SnmpdConfig cfg;
         cfg.extraLines = {script->configLine()};
@@ -221,6 +222,32 @@ TEST_F(WrongTypes, SetValueSendsNoValueItNeverRead)
     EXPECT_EQ(responder.messageTexts().size(), 1u);
     EXPECT_EQ(script->sets(), (std::vector<std::string>{"." + EntityAgentScript::Oid(14, 1) + " string \"typed\""}));
     EXPECT_EQ(w->status(3), "Set OK");
+    w->closeForm();
+}
+
+TEST_F(WrongTypes, EveryTypedValueThatIsNoneOfItsTypeIsNamedInOneMessage)
+{
+    Tbrowser_form* w = Open(*main, "IF-MIB", "ifTable", 1);
+    ASSERT_TRUE(w);
+    const int mac = Column(*w, "ifPhysAddress");
+    const int oid = Column(*w, "ifSpecific");
+    responder.answerMessage(plat::mrOk, "ifPhysAddress: Invalid [MAC Address] format!\n"
+                                        "ifSpecific: Invalid [Object Identifier] format!");
+    responder.onModal([&](QWidget& d) {
+        auto& add = static_cast<TSet_Table&>(d);
+        add.edit(0)->setText("9");
+        add.edit(mac)->setText("zz");
+        add.edit(oid)->setText("1..3");
+        add.check(mac)->setChecked(true);
+        add.check(oid)->setChecked(true);
+        const long before = SetRequests();
+        add.SecondButton->Click();
+        EXPECT_EQ(SetRequests(), before);
+        EXPECT_TRUE(add.isVisible());
+        add.closeForm();
+    }, "Set_Table");
+    w->AddNewEntryClick();
+    EXPECT_EQ(responder.messageTexts().size(), 1u);
     w->closeForm();
 }
 
