@@ -431,6 +431,15 @@ TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
         ASSERT_FALSE(w.CompileMibFile(Installation::mib(m)).Stored.empty()) << m;
     inst.tmp.write("IMPORTER.mib", "IMPORTER-MIB DEFINITIONS ::= BEGIN\nIMPORTS nowhereRoot FROM NOWHERE-MIB;\n"
                                    "impRoot OBJECT IDENTIFIER ::= { nowhereRoot 1 }\nEND\n");
+    // An error the module's checks find at its end, in the module's fourth line: the reason names
+    // the line the box names, not the end where the reading stopped.
+    std::string far = "FAR-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
+                      "farRoot OBJECT IDENTIFIER ::= { enterprises 9999 }\n"
+                      "farLost OBJECT IDENTIFIER ::= { farNowhere 1 }\n";
+    for (int i = 1; i <= 60; ++i)
+        far += "far" + std::to_string(i) + " OBJECT IDENTIFIER ::= { farRoot " + std::to_string(i) + " }\n";
+    inst.tmp.write("FAR.mib", far + "END\n");
+    const std::string farFile = inst.tmp.file("FAR.mib");
     const std::string missing = inst.tmp.file("MISSING-MIB");
     struct Case {
         const char* name;
@@ -455,6 +464,11 @@ TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
          1,
          "Compile failed, error in line: ",
          "Compile failed, error in line: "},
+        {"an error far from where the reading stopped",
+         {farFile, "-c"},
+         1,
+         "Compile failed, error in line: 4 (" + farFile + ":4: Unresolved forward valuereference \"farNowhere\".)",
+         "Compile failed, error in line: 4"},
         {"a cancelled import dialog",
          {inst.tmp.file("IMPORTER.mib"), "-c"},
          1,

@@ -1409,10 +1409,10 @@ void TMainForm::addOutputEntry(const std::string& text, int kind, const std::str
     std::string shown = text;
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
         shown.pop_back();
-    if (compiling_ && kind == mibc::kOutputError && firstError_.empty()) {
+    // The line of the compile's reason is the one its error box names (openSourceAt), not the
+    // reading position the entry keeps.
+    if (compiling_ && kind == mibc::kOutputError && firstError_.empty())
         firstError_ = shown;
-        firstErrorLine_ = line;
-    }
     auto* item = new QListWidgetItem(plat::toQ(shown));
     item->setData(Qt::UserRole, plat::toQ(path));
     item->setData(Qt::UserRole + 1, line);
