@@ -11,6 +11,7 @@
 #include <mib/workbench/ui/ModuleEditForm.h>
 #include <mib/workbench/ui/StartUp.h>
 #include <plat/Controls.h>
+#include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
@@ -690,6 +691,38 @@ TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
     w.OpenStoredSource();
     EXPECT_EQ(responder.messageTexts().back(), " The MIB File does not exist! ");
     EXPECT_TRUE(responder.unexpected().empty()) << ::testing::PrintToString(responder.unexpected());
+}
+
+// The module list shows every name whole: once filled, laid out for the window and given a larger
+// font, and after a compile adds a name longer than any before.
+TEST_F(Workbench, ModuleListShowsWholeNames)
+{
+    TMainForm& w = Start();
+    plat::ListView& list = *w.Module_Panel;
+    // A cell shows its text whole where the column holds the text and the item view's margin at
+    // either side of it.
+    auto whole = [&](const char* when) {
+        ASSERT_GT(list.items().count(), 0);
+        const QFontMetrics fm(list.view()->font());
+        const int margins = 2 * (list.view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (int i = 0; i < list.items().count(); ++i) {
+            const std::string name = list.items().item(i)->caption();
+            EXPECT_GE(list.columnWidth(0), fm.horizontalAdvance(plat::toQ(name)) + margins) << when << ": " << name;
+        }
+    };
+    PumpUntil([&] { return w.isVisible(); }, 5000);
+    whole("shown");
+    inst.tmp.write("LONG.mib", "A-MODULE-WHOSE-NAME-IS-LONGER-THAN-ITS-COLUMN-MIB DEFINITIONS ::= BEGIN\n"
+                               "IMPORTS enterprises FROM RFC1155-SMI;\n"
+                               "longRoot OBJECT IDENTIFIER ::= { enterprises 4242 }\nEND\n");
+    ASSERT_FALSE(w.CompileMibFile(inst.tmp.file("LONG.mib")).Stored.empty());
+    whole("compiled");
+    QFont big("DejaVu Sans");
+    big.setPixelSize(23);
+    responder.answerFont(big);
+    w.action("Set Module Font...")->trigger();
+    ASSERT_EQ(list.view()->font().pixelSize(), 23);
+    whole("larger font");
 }
 
 TEST_F(Workbench, TabsAddressBoxAboutAndClosing)

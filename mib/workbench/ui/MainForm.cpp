@@ -6,6 +6,7 @@
 #include <mib/appwindows/core/SnmpDefaults.h>
 #include <mib/appwindows/ui/AboutForm.h>
 #include <mib/appwindows/ui/ChildWindows.h>
+#include <mib/appwindows/ui/ModuleNames.h>
 #include <mib/appwindows/ui/RegistryControls.h>
 #include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/compiler/DbWriter.h>
@@ -351,6 +352,7 @@ void TMainForm::BuildPanels()
     Module_Panel->addColumn("MIB", 120);
     Module_Panel->addColumn("Root ID", 100);
     Module_Panel->addColumn("Imported Modules", 150);
+    appwindows::KeepModuleNamesWhole(*Module_Panel);
     p1->addWidget(Module_Panel);
     Module_Panel->OnSelectItem = [this](QObject*, plat::ListItem*, bool) { UpdateModuleCommands(); };
     Module_Panel->OnDblClick = [this](QObject*) { OpenModuleTree(); };
