@@ -98,8 +98,7 @@ protected:
 
 private:
     void BuildTree();
-    // Adds up to `budget` nodes; at the end of the tree the progress window goes and the tree's
-    // first node is scrolled to.
+    // Adds up to `budget` nodes and moves the gauge; at the end of the tree the progress window goes.
     void FillSome(int budget);
     void EndFill();
     void UpdateExpandButtons();
