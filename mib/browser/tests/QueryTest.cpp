@@ -343,11 +343,24 @@ TEST_F(BrowseResult, TableViewWalksIfTableSavesAndPrints)
     const auto text = orvtest::run({"pdftotext", "-layout", pdf, "-"}).out;
     EXPECT_NE(text.find("ifDescr"), std::string::npos) << text;
     EXPECT_NE(text.find("up(1)"), std::string::npos) << text;
-    // The words have the window's size on paper: 11 pixels on the screen are 8.25 points.
+    // The table's 23 columns do not fit beside each other in the window's size (11 pixels on the
+    // screen are 8.25 points): it is printed smaller, every caption whole and no word past the page.
     ASSERT_EQ(w->font().pixelSize(), 11);
     const double reference = appwindows::testing::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
     ASSERT_GT(reference, 0);
-    EXPECT_NEAR(appwindows::testing::PrintedHeight(pdf, "ifDescr"), reference, reference * 0.1);
+    const double height = appwindows::testing::PrintedHeight(pdf, "ifDescr");
+    EXPECT_LT(height, reference * 0.9);
+    EXPECT_GE(height, reference * 0.25);
+    const auto words = appwindows::testing::PrintedWords(pdf);
+    for (int c = 0; c < w->ListView1->columnCount(); ++c) {
+        const std::string caption = w->ListView1->columnCaption(c);
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const auto& p) { return p.text == caption; }))
+            << caption;
+    }
+    const double page = appwindows::testing::PrintedPageWidth(pdf);
+    ASSERT_GT(page, 0);
+    for (const auto& word : words)
+        EXPECT_LE(word.right, page) << word.text;
     // Print leaves its text in the browser's base folder.
     EXPECT_EQ(orvtest::fileText(plat::fromQ(QDir::currentPath()) + "/temp.txt"), expected);
 }

@@ -1,6 +1,7 @@
 #include "QueryForm.h"
 
 #include "QueryRecord.h"
+#include "ReportPrint.h"
 #include "SetForms.h"
 
 #include <mib/progress/RpnButton.h>
@@ -21,11 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QTextLayout>
-#include <QTextOption>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -825,78 +823,12 @@ void Tbrowser_form::ButtonPrintClick()
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << text;
     }
-    // The tab stops follow the widest text of each column, in the window's font, which the page is
-    // printed in: its length in average characters, or what it really takes where that is more.
-    QFontMetrics fm(font());
-    std::vector<int> widths(std::size_t(ListView1->columnCount()), 0);
-    auto measure = [&](int c, const std::string& s) {
-        if (c < int(widths.size()))
-            widths[std::size_t(c)] = std::max(
-                {widths[std::size_t(c)], int(s.size()) * fm.averageCharWidth(), fm.horizontalAdvance(plat::toQ(s))});
-    };
-    for (int c = 0; c < ListView1->columnCount(); ++c)
-        measure(c, ListView1->columnCaption(c));
-    for (int i = 0; i < ListView1->items().count(); ++i) {
-        plat::ListItem* item = ListView1->items().item(i);
-        measure(0, item->caption());
-        for (std::size_t k = 0; k < item->subItems().size(); ++k)
-            measure(int(k) + 1, item->subItems()[k]);
-    }
     printer.setTitle(caption());
     if (!printer.beginDoc()) {
         plat::messageBox("The printer cannot be opened.", {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
         return;
     }
-    QPainter& p = printer.canvas();
-    p.setFont(plat::Printer::pageFont(font()));
-    // Tab positions are given at the screen's 96 dots per inch: the text layout scales them to
-    // the printer's resolution itself.
-    const double scale = 96.0 / double(logicalDpiX());
-    QTextOption option;
-    QList<qreal> stops;
-    qreal at = 0;
-    for (int w : widths) {
-        at += (w + 8) * scale;
-        stops.push_back(at);
-    }
-    option.setTabArray(stops);
-    // Lines wider than the page go on over the next lines, as in the print of a text pane; they go
-    // on under the column where they broke, so the first column holds only the rows' names.
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const qreal width = printer.pageWidth();
-    qreal y = 0;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        std::size_t end = text.find('\n', from);
-        const QString line = plat::toQ(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-        QTextLayout layout(line, p.font(), p.device());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal height = 0, indent = 0;
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(width - indent);
-            l.setPosition(QPointF(indent, height));
-            height += l.height();
-            if (l.lineNumber() == 0) {
-                const int broke = l.textStart() + l.textLength();
-                const int field = line.lastIndexOf('\t', broke - 1) + 1;
-                indent = field > 0 && field < broke ? l.cursorToX(field) : 0;
-                if (width - indent < width / 4)
-                    indent = 0;
-            }
-        }
-        layout.endLayout();
-        height = std::max<qreal>(p.fontMetrics().height(), height);
-        if (y > 0 && y + height > printer.pageHeight()) {
-            printer.newPage();
-            y = 0;
-        }
-        layout.draw(&p, QPointF(0, y));
-        y += height;
-        if (end == std::string::npos)
-            break;
-        from = end + 1;
-    }
+    PrintReportTable(printer, font(), text);
     printer.endDoc();
 }
 

@@ -11,6 +11,7 @@
 #include <mib/workbench/ui/ModuleEditForm.h>
 #include <mib/workbench/ui/StartUp.h>
 #include <plat/Controls.h>
+#include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
@@ -431,6 +432,15 @@ TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
         ASSERT_FALSE(w.CompileMibFile(Installation::mib(m)).Stored.empty()) << m;
     inst.tmp.write("IMPORTER.mib", "IMPORTER-MIB DEFINITIONS ::= BEGIN\nIMPORTS nowhereRoot FROM NOWHERE-MIB;\n"
                                    "impRoot OBJECT IDENTIFIER ::= { nowhereRoot 1 }\nEND\n");
+    // An error the module's checks find at its end, in the module's fourth line: the reason names
+    // the line the box names, not the end where the reading stopped.
+    std::string far = "FAR-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
+                      "farRoot OBJECT IDENTIFIER ::= { enterprises 9999 }\n"
+                      "farLost OBJECT IDENTIFIER ::= { farNowhere 1 }\n";
+    for (int i = 1; i <= 60; ++i)
+        far += "far" + std::to_string(i) + " OBJECT IDENTIFIER ::= { farRoot " + std::to_string(i) + " }\n";
+    inst.tmp.write("FAR.mib", far + "END\n");
+    const std::string farFile = inst.tmp.file("FAR.mib");
     const std::string missing = inst.tmp.file("MISSING-MIB");
     struct Case {
         const char* name;
@@ -455,6 +465,11 @@ TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
          1,
          "Compile failed, error in line: ",
          "Compile failed, error in line: "},
+        {"an error far from where the reading stopped",
+         {farFile, "-c"},
+         1,
+         "Compile failed, error in line: 4 (" + farFile + ":4: Unresolved forward valuereference \"farNowhere\".)",
+         "Compile failed, error in line: 4"},
         {"a cancelled import dialog",
          {inst.tmp.file("IMPORTER.mib"), "-c"},
          1,
@@ -676,6 +691,38 @@ TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
     w.OpenStoredSource();
     EXPECT_EQ(responder.messageTexts().back(), " The MIB File does not exist! ");
     EXPECT_TRUE(responder.unexpected().empty()) << ::testing::PrintToString(responder.unexpected());
+}
+
+// The module list shows every name whole: once filled, laid out for the window and given a larger
+// font, and after a compile adds a name longer than any before.
+TEST_F(Workbench, ModuleListShowsWholeNames)
+{
+    TMainForm& w = Start();
+    plat::ListView& list = *w.Module_Panel;
+    // A cell shows its text whole where the column holds the text and the item view's margin at
+    // either side of it.
+    auto whole = [&](const char* when) {
+        ASSERT_GT(list.items().count(), 0);
+        const QFontMetrics fm(list.view()->font());
+        const int margins = 2 * (list.view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (int i = 0; i < list.items().count(); ++i) {
+            const std::string name = list.items().item(i)->caption();
+            EXPECT_GE(list.columnWidth(0), fm.horizontalAdvance(plat::toQ(name)) + margins) << when << ": " << name;
+        }
+    };
+    PumpUntil([&] { return w.isVisible(); }, 5000);
+    whole("shown");
+    inst.tmp.write("LONG.mib", "A-MODULE-WHOSE-NAME-IS-LONGER-THAN-ITS-COLUMN-MIB DEFINITIONS ::= BEGIN\n"
+                               "IMPORTS enterprises FROM RFC1155-SMI;\n"
+                               "longRoot OBJECT IDENTIFIER ::= { enterprises 4242 }\nEND\n");
+    ASSERT_FALSE(w.CompileMibFile(inst.tmp.file("LONG.mib")).Stored.empty());
+    whole("compiled");
+    QFont big("DejaVu Sans");
+    big.setPixelSize(23);
+    responder.answerFont(big);
+    w.action("Set Module Font...")->trigger();
+    ASSERT_EQ(list.view()->font().pixelSize(), 23);
+    whole("larger font");
 }
 
 TEST_F(Workbench, TabsAddressBoxAboutAndClosing)

@@ -6,6 +6,7 @@
 #include <mib/appwindows/core/SnmpDefaults.h>
 #include <mib/appwindows/ui/AboutForm.h>
 #include <mib/appwindows/ui/ChildWindows.h>
+#include <mib/appwindows/ui/ModuleNames.h>
 #include <mib/appwindows/ui/RegistryControls.h>
 #include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/compiler/DbWriter.h>
@@ -351,6 +352,7 @@ void TMainForm::BuildPanels()
     Module_Panel->addColumn("MIB", 120);
     Module_Panel->addColumn("Root ID", 100);
     Module_Panel->addColumn("Imported Modules", 150);
+    appwindows::KeepModuleNamesWhole(*Module_Panel);
     p1->addWidget(Module_Panel);
     Module_Panel->OnSelectItem = [this](QObject*, plat::ListItem*, bool) { UpdateModuleCommands(); };
     Module_Panel->OnDblClick = [this](QObject*) { OpenModuleTree(); };
@@ -1410,10 +1412,10 @@ void TMainForm::addOutputEntry(const std::string& text, int kind, const std::str
     std::string shown = text;
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
         shown.pop_back();
-    if (compiling_ && kind == mibc::kOutputError && firstError_.empty()) {
+    // The line of the compile's reason is the one its error box names (openSourceAt), not the
+    // reading position the entry keeps.
+    if (compiling_ && kind == mibc::kOutputError && firstError_.empty())
         firstError_ = shown;
-        firstErrorLine_ = line;
-    }
     auto* item = new QListWidgetItem(plat::toQ(shown));
     item->setData(Qt::UserRole, plat::toQ(path));
     item->setData(Qt::UserRole + 1, line);
