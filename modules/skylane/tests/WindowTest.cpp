@@ -166,9 +166,10 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     }, std::chrono::seconds(60)));
     EXPECT_EQ(responder.messageTexts().front(), "Retrieved data is not complete!");
     EXPECT_TRUE(responder.unexpected().empty());
-    // The last group read is the Privacy Group; snmpd names one of the rows it lacks.
+    // The status line ends with the first group not read whole, not with a later group's line;
+    // snmpd names the row it lacks.
     EXPECT_TRUE(std::regex_match(form->StatusBar->panel(1)->text(),
-                                 std::regex(R"(Get:No such OID in field\((WEP Key1|Authentication Type)\)!\.Request:Privacy Group\.)"
+                                 std::regex(R"(Get:No such OID in field\(Mac Address\)!\.Request:System Info\.)"
                                             R"(Received at \d\d:\d\d:\d\d (AM|PM)\.)")))
         << form->StatusBar->panel(1)->text();
     for (int i = 0; i < 3; ++i) {
@@ -200,12 +201,12 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
         EXPECT_EQ(e->displayText().toStdString(), "******");
     }
 
-    // A failed statistics read leaves the lists and writes its status line.
+    // A failed statistics read writes its status line; its counters show nothing, never 0.
     form->PageControl->setCurrentIndex(4);
     EXPECT_NE(form->StatusBar->panel(1)->text().find(")!.Request:Ethernet Packet."),
               std::string::npos)
         << form->StatusBar->panel(1)->text();
-    EXPECT_EQ(form->LV_Rx->items().item(0)->subItem(0), "0");
+    EXPECT_EQ(form->LV_Rx->items().item(0)->subItem(0), "");
     form->PageControl->setCurrentIndex(2);
     EXPECT_FALSE(form->TimerStatic->isActive());
 

@@ -228,7 +228,7 @@ void TAdvancedForm::LoadMacs()
 
 bool TAdvancedForm::setMacRecord(const std::string& hex, bool storeAnswer)
 {
-    *AuthorizedMacOids[0].value = hex;
+    macs_->SetValue(0, hex);
     macs_->Apply(0, 0, storeAnswer ? 1 : 0);
     return macs_->Wait(1, 0) != CV_STATE_FAILED;
 }

@@ -488,6 +488,15 @@ bool TMainForm::RetrieveAll(const std::string& caption, const std::string& promp
     for (const auto& read : reads)
         if (!read() && !read())
             complete = false;
+    // The status line ends with the first group that was not read whole, naming what failed (its
+    // fields when the agent answered them in other types), not with a later group's Ok.
+    if (!complete)
+        for (CvSnmpOIDsVisualControl* c :
+             std::initializer_list<CvSnmpOIDsVisualControl*>{systemInfo_, ipConfig_, stations_, wireless_, privacy_})
+            if (c->LastResult().status != 0) {
+                c->ShowStatus(c->GetCount(), c->LastResult());
+                break;
+            }
     // A window being closed (or a program being ended) keeps nobody waiting for the progress window.
     const bool closing = systemInfo_->Closing();
     if (const qint64 left = kRetrieveMinimumMs - clock.elapsed(); left > 0 && !closing)
@@ -542,8 +551,8 @@ void TMainForm::SetTransmitRateValues()
             value = e->key;
             break;
         }
-    *WirelessGroupOids[wgBasicRates].value = value;
-    *WirelessGroupOids[wgAutoRateFallback].value = value == "82848B96" ? "1" : "2";
+    wireless_->SetValue(wgBasicRates, value);
+    wireless_->SetValue(wgAutoRateFallback, value == "82848B96" ? "1" : "2");
 }
 
 void TMainForm::giveSessionCommunities()
@@ -603,13 +612,10 @@ bool TMainForm::ApplyChanges()
         wireless_->CollectValues();
         SetTransmitRateValues();
         // The length goes with the ESS ID, and only when that is known.
-        OidDescriptor& length = WirelessGroupOids[wgEssIdLength];
-        if (RowValueKnown(WirelessGroupOids[wgEssId])) {
-            *length.value = std::to_string(ED_ESSID->text().toUtf8().size());
-        } else {
-            length.value->clear();
-            length.unknown = true;
-        }
+        if (wireless_->Record().Field(wgEssId).Known())
+            wireless_->SetValue(wgEssIdLength, std::to_string(ED_ESSID->text().toUtf8().size()));
+        else
+            wireless_->Record().Forget(wgEssIdLength);
         wireless_->Apply(0, 0, 0);
         if (wireless_->Wait(1, 0) == CV_STATE_FAILED)
             return false;
@@ -631,7 +637,7 @@ bool TMainForm::ApplyChanges()
         IpConfigChanged = false;
         for (int row : {0, 1, 2})
             ipConfig_->ClearRowModified(row);
-        *SystemResetOids[0].value = "1";
+        resetControl_->SetValue(0, "1");
         resetControl_->Apply(0, 0, 0);
         if (resetControl_->Wait(1, 0) != CV_STATE_FAILED) {
             SnmpData.agentAddress = *IpConfigOids[0].value;
@@ -639,7 +645,7 @@ bool TMainForm::ApplyChanges()
             setAgentCaption();
         }
     } else {
-        *SystemResetOids[0].value = "1";
+        resetControl_->SetValue(0, "1");
         resetControl_->Apply(0, 0, 0);
     }
     AdvancedChanged = false;
@@ -648,7 +654,7 @@ bool TMainForm::ApplyChanges()
 
 void TMainForm::SystemResetCommand()
 {
-    *SystemResetOids[0].value = "1";
+    resetControl_->SetValue(0, "1");
     resetControl_->Apply(0, 0, 0);
     if (resetControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umResetCaption], UtilityMessageTable[umResetRetrieving]);
@@ -659,7 +665,7 @@ void TMainForm::LoadDefaultCommand()
     if (plat::messageBox(UtilityMessageTable[umLoadDefaultQuestion], UtilityMessageTable[umLoadDefaultCaption],
                          plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
-    *LoadDefaultOids[0].value = "1";
+    loadDefaultControl_->SetValue(0, "1");
     loadDefaultControl_->Apply(0, 0, 0);
     if (loadDefaultControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umLoadDefaultProgressCaption], UtilityMessageTable[umLoadDefaultRetrieving]);

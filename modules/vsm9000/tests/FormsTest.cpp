@@ -516,7 +516,7 @@ TEST_F(FormsTest, AMovedAnchorIsWrittenThreeTimesUnlessTheGroupIsCleared)
         form.BT_SetClick();
         ASSERT_TRUE(idle(form.TrunkList));
         const std::vector<std::string> written = sets(kTrunk);
-        ASSERT_EQ(3u, written.size());
+        ASSERT_EQ(3u, written.size()) << form.Memo_Information->toPlainText().toStdString();
         EXPECT_EQ(std::string::npos, written[0].find(kTrunk + ".2.1"));
         EXPECT_NE(std::string::npos, written[1].find(kTrunk + ".2.1"));
         EXPECT_NE(std::string::npos, written[2].find(kTrunk + ".2.1"));
