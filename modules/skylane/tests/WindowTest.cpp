@@ -2,6 +2,7 @@
 // lacks the access point's objects (snmpd in the test's private network namespace).
 #include <devlib/controls/CvConstraint.h>
 #include <devlib/core/CvSnmpControl.h>
+#include <devlib/core/CvStatus.h>
 #include <devlib/core/SnmpPdu.h>
 #include <modules/skylane/core/MessageTables.h>
 #include <modules/skylane/core/StartOptions.h>
@@ -228,12 +229,15 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     EXPECT_TRUE(surveyed);
     EXPECT_EQ(responder.messages().size(), messagesBefore + 1);
 
-    // Differing confirmations: the message, nothing sent, still modified.
+    // Changed groups whose reads failed (the bridge mode chosen above, the communities): the first
+    // is refused as such, by name in the status line, before any check; nothing is sent, the
+    // window is still modified.
     keyIn(form->ED_ReadCommStr, "one");
     keyIn(form->ED_ConfirmReadCommStr, "two");
     EXPECT_TRUE(form->IsModified());
-    responder.answerMessage(plat::mrOk, "Warning : read community string inconsist!");
     EXPECT_FALSE(form->ApplyChanges());
+    EXPECT_EQ(0u, form->StatusBar->panel(1)->text().rfind(std::string("Set:") + devlib::kReadFailedText, 0))
+        << form->StatusBar->panel(1)->text();
     EXPECT_TRUE(form->IsModified());
     // Closing with changes asks; No sends nothing.
     responder.answerMessage(plat::mrNo, "You have changed some values!");

@@ -174,6 +174,8 @@ void TAdvancedForm::WriteSettings()
 {
     if (!Changed && !ED_RTS->isModified() && !ED_Fragmentation->isModified())
         return;
+    if (advanced_->RefusedForFailedRead())
+        return;
     advanced_->Apply(1, 0, 0);
     if (advanced_->Wait(1, 0) != CV_STATE_FAILED)
         host_.NoteAdvancedChanged();

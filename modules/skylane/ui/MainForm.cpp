@@ -563,6 +563,18 @@ void TMainForm::giveSessionCommunities()
 bool TMainForm::ApplyChanges()
 {
     auto touched = [](QLineEdit* a, QLineEdit* b) { return a->isModified() || b->isModified(); };
+    // A group changed since its read failed shows no values of the access point: it is refused
+    // as such, by name, before any check or write of the others.
+    const std::pair<bool, CvSnmpOIDsVisualControl*> groups[] = {
+        {TrapChanged, trapEnable_},
+        {touched(ED_ReadCommStr, ED_ConfirmReadCommStr), userPassword_},
+        {touched(ED_WriteCommStr, ED_ConfirmWriteCommStr), adminPassword_},
+        {WirelessChanged || ED_ESSID->isModified() || ED_APName->isModified() || ED_BSSID->isModified(), wireless_},
+        {PrivacyChanged || AnyWepKeyComplete(), privacy_},
+        {IpConfigChanged || ipRowsModified(), ipConfig_}};
+    for (const auto& [changed, group] : groups)
+        if (changed && group->RefusedForFailedRead())
+            return false;
     if (touched(ED_ReadCommStr, ED_ConfirmReadCommStr) && ED_ReadCommStr->text() != ED_ConfirmReadCommStr->text()) {
         plat::ShowMessage(UtilityMessageTable[umReadCommunityInconsistent]);
         return false;
