@@ -276,11 +276,13 @@ inline void ReadAgain(const FormPage& p)
     Settle(p.page->window());
 }
 
-// Chooses line `i` of the page's list as a click does.
+// Chooses line `i` of the page's list as a click does (-1: the last line).
 inline bool ChooseLine(const FormPage& p, int i)
 {
     plat::ListView* list = p.list->List();
-    if (i >= list->items().count())
+    if (i < 0)
+        i = list->items().count() - 1;
+    if (i < 0 || i >= list->items().count())
         return false;
     ShowPage(p);
     list->setSelected(list->items().item(i));
@@ -499,10 +501,12 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
         }
 
         // (d) A line chosen and let go (or the list read again), then a new entry typed: written.
+        // The last line is chosen: its parts of the index that the form hides are less likely
+        // to be the form's own (a receive port, not "All Port").
         if (p.list && ownEntry && !options.noTypedEntry.count(p.name())) {
             for (int way = 0; way < 2; ++way) {
                 ReadAgain(p);
-                if (!ChooseLine(p, 0))
+                if (!ChooseLine(p, -1))
                     break;
                 if (way == 0)
                     LetGo(p);
