@@ -16,6 +16,7 @@
 #include <modules/skylane/core/StartOptions.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
+#include <plat/MessageWindow.h>
 #include <plat/QtText.h>
 
 #include <QAbstractEventDispatcher>
@@ -65,7 +66,20 @@ TProgressForm::TProgressForm(QWidget* owner, const std::string& caption, const s
     });
     OnCreate = [this](QObject*) { ProgressTimer->start(); };
     OnClose = [this](QObject*, plat::CloseAction&) { ProgressTimer->stop(); };
+    client()->installEventFilter(this);
     doCreate();
+}
+
+bool TProgressForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !drawn_.isValid())
+        drawn_.start();
+    return plat::Form::eventFilter(watched, event);
+}
+
+qint64 TProgressForm::DrawnFor() const
+{
+    return drawn_.isValid() ? drawn_.elapsed() : -1;
 }
 
 namespace {
@@ -498,8 +512,14 @@ bool TMainForm::RetrieveAll(const std::string& caption, const std::string& promp
                 break;
             }
     // A window being closed (or a program being ended) keeps nobody waiting for the progress window.
+    // It stays up its minimum from the moment it was drawn on the screen (from its show when it
+    // has not been drawn yet): a window manager may take a while to map it.
     const bool closing = systemInfo_->Closing();
-    if (const qint64 left = kRetrieveMinimumMs - clock.elapsed(); left > 0 && !closing)
+    if (!closing && progress->DrawnFor() < 0)
+        plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(kRetrieveMinimumMs),
+                            [&] { return progress->DrawnFor() >= 0; });
+    const qint64 up = progress->DrawnFor() >= 0 ? progress->DrawnFor() : clock.elapsed();
+    if (const qint64 left = kRetrieveMinimumMs - up; left > 0 && !closing)
         CvProcessMessages(uint32_t(left));
     progress->closeForm();
     delete progress;
