@@ -174,6 +174,8 @@ void TAdvancedForm::WriteSettings()
 {
     if (!Changed && !ED_RTS->isModified() && !ED_Fragmentation->isModified())
         return;
+    if (advanced_->RefusedForFailedRead())
+        return;
     advanced_->Apply(1, 0, 0);
     if (advanced_->Wait(1, 0) != CV_STATE_FAILED)
         host_.NoteAdvancedChanged();
@@ -228,7 +230,7 @@ void TAdvancedForm::LoadMacs()
 
 bool TAdvancedForm::setMacRecord(const std::string& hex, bool storeAnswer)
 {
-    *AuthorizedMacOids[0].value = hex;
+    macs_->SetValue(0, hex);
     macs_->Apply(0, 0, storeAnswer ? 1 : 0);
     return macs_->Wait(1, 0) != CV_STATE_FAILED;
 }
