@@ -531,9 +531,12 @@ void RegistryFile::modify(const std::function<void(RegistryData&)>& change)
     if (!dir.empty())
         makeDirs(dir);
     std::string lockPath = path_ + ".lock";
-    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // The lock file is made as the store is (the per-user store's is its user's alone).
+    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(createMode_));
     if (lockFd < 0)
         throw RegistryError(fmt::format("cannot lock {}: {}", path_, std::strerror(errno)));
+    if ((createMode_ & 077) == 0)
+        ::fchmod(lockFd, static_cast<mode_t>(createMode_)); // one an earlier version made open to others
     struct Unlock {
         int fd;
         ~Unlock() { ::close(fd); }
