@@ -586,6 +586,22 @@ TEST(KelvrinKilled, ACompileKilledAtAnyPointLeavesNoStraySourceCopy)
             std::filesystem::remove(copies + m + ".mib");
         }
     }
+    // Killed while it writes the copy of its source (open in the program, in the source folder).
+    {
+        orvtest::Process run({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"});
+        const std::string folder = std::filesystem::canonical(copies).string() + "/";
+        auto writing = [&] {
+            std::error_code ec;
+            for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.pid()) + "/fd", ec))
+                if (std::filesystem::read_symlink(fd.path(), ec).string().rfind(folder, 0) == 0)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(orvtest::waitFor(writing, std::chrono::seconds(180)));
+        ::kill(run.pid(), SIGKILL);
+        run.stop();
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+    }
     constexpr int kKills = 16;
     for (int k = 1; k <= kKills; ++k) {
         SCOPED_TRACE("killed after " + std::to_string(k) + "/" + std::to_string(kKills) + " of a compile");
