@@ -4,6 +4,7 @@
 #include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/Privileges.h>
+#include <plat/ProgramLog.h>
 #include <plat/snmppp/Snmp.h>
 
 #include <net-snmp/net-snmp-config.h>
@@ -330,7 +331,7 @@ void CTrapd::NoteDroppedDatagrams()
 void CTrapd::OnTrapInput(int operation, snmp_session* session, snmp_pdu* pdu)
 {
     if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
-        std::fprintf(stderr, "Timeout: This shouldn't happen!\n");
+        plat::writeProgramLog("Timeout: This shouldn't happen!");
         return;
     }
     if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || !pdu || !ListView)
@@ -436,7 +437,7 @@ void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
         return;
     netsnmp_pdu* reply = snmp_clone_pdu(pdu);
     if (!reply) {
-        std::fprintf(stderr, "Couldn't clone PDU for response\n");
+        plat::writeProgramLog("Couldn't clone PDU for response");
         return;
     }
     reply->command = SNMP_MSG_RESPONSE;

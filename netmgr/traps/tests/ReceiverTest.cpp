@@ -671,8 +671,10 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     const std::string trap = record({"-v1", "-c", "x", "10.77.0.1", "1.3.6.1.4.1.32473", "10.0.0.5", "6", "5", "6200"});
     const std::string stranger = record({"-v3", "-u", "stranger", "-l", "authNoPriv", "-a", "SHA", "-A", "strangerpass",
                                          "-e", "0x80001f8880aabbccdd", "10.77.0.1", "0", "1.3.6.1.6.3.1.1.5.1"});
+    const std::string inform = record({"-Ci", "-v2c", "-c", "x", "10.77.0.1", "0", "1.3.6.1.6.3.1.1.5.1"});
     ASSERT_FALSE(trap.empty());
     ASSERT_FALSE(stranger.empty());
+    ASSERT_FALSE(inform.empty());
 
     auto form = Start();
     ASSERT_TRUE(receiver_ && receiver_->HasSession());
@@ -718,13 +720,30 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
         }
     };
 
-    // Junk and a stranger's SNMPv3 traps, read as they come: the library's words go to the log.
+    // Junk and a stranger's SNMPv3 traps, read as they come; then informs from an address that is
+    // gone by the time they are answered, so that each answer fails and the library says so. What
+    // it says goes to the log (a minute of its own: what earlier tests of this process logged does
+    // not count).
+    plat::advanceClock(60000);
     for (int i = 0; i < 200; ++i) {
         send(std::string(300, '\xff'), 1);
         send(trap.substr(0, trap.size() / 2), 1);
         send(stranger, 1);
         plat::testing::processEvents(1);
     }
+    settle();
+    ASSERT_EQ(0, orvtest::run({"ip", "addr", "add", "10.99.99.99/32", "dev", "lo"}).exitCode);
+    {
+        const int gone = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x0a636363);
+        ASSERT_EQ(0, ::bind(gone, reinterpret_cast<sockaddr*>(&from), sizeof from));
+        for (int i = 0; i < 300; ++i)
+            ASSERT_GT(::sendto(gone, inform.data(), inform.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        ::close(gone);
+    }
+    ASSERT_EQ(0, orvtest::run({"ip", "addr", "del", "10.99.99.99/32", "dev", "lo"}).exitCode);
     settle();
     EXPECT_EQ(droppedLines(), std::vector<std::string>{});
 
@@ -775,9 +794,10 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     EXPECT_EQ(said, "");
     form.reset();
 
-    // The library's own words are in the program's log, no more than the limit a minute.
+    // The library's own words about the 300 answers it could not send are in the program's log, no
+    // more lines than the limit of a minute.
     const std::string log = ReadText(inst_.root.file("user/traps_receiver_test.log"));
     const std::size_t lines = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
-    EXPECT_NE(log.find("SNMP library: "), std::string::npos) << log;
-    EXPECT_LE(lines, 2 * plat::kProgramLogLinesPerMinute) << log;
+    EXPECT_NE(log.find("SNMP library: snmptrapd: Couldn't respond to inform pdu"), std::string::npos) << log;
+    EXPECT_LE(lines, plat::kProgramLogLinesPerMinute) << log;
 }

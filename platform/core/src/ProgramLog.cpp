@@ -82,7 +82,8 @@ void writeProgramLog(std::string_view text)
     {
         std::lock_guard lock(s.mutex);
         const std::uint64_t now = tickCount64();
-        if (s.minuteStart == 0 || now >= s.minuteStart + kMinuteMs) {
+        // A clock that went back (a test's manual clock) begins a minute too.
+        if (s.minuteStart == 0 || now < s.minuteStart || now >= s.minuteStart + kMinuteMs) {
             s.minuteStart = now;
             s.written = 0;
         }
