@@ -595,8 +595,8 @@ TEST_F(TrapReceiverTest, BadFilesWhereTheNetworkManagerReadsBackAreRefusedByName
 
 namespace {
 
-// The system's count of datagrams dropped on this namespace's UDP port `port` (/proc/net/udp).
-long KernelDrops(int port)
+// The fields of this namespace's line of /proc/net/udp for UDP port `port` (empty when none).
+std::vector<std::string> UdpLine(int port)
 {
     std::istringstream in(ReadText("/proc/net/udp"));
     char local[16];
@@ -606,14 +606,27 @@ long KernelDrops(int port)
     while (std::getline(in, line)) {
         if (line.find(local) == std::string::npos || line.find(local) > 20)
             continue;
-        // The last field of the line.
         std::istringstream fields(line);
-        std::string field, last;
-        while (fields >> field)
-            last = field;
-        return std::stol(last);
+        std::vector<std::string> all;
+        for (std::string field; fields >> field;)
+            all.push_back(field);
+        return all;
     }
-    return -1;
+    return {};
+}
+
+// The system's count of datagrams dropped on the port (the line's last field).
+long KernelDrops(int port)
+{
+    const std::vector<std::string> fields = UdpLine(port);
+    return fields.empty() ? -1 : std::stol(fields.back());
+}
+
+// Bytes waiting in the port's receive queue ("tx_queue:rx_queue", in hexadecimal).
+long Queued(int port)
+{
+    const std::vector<std::string> fields = UdpLine(port);
+    return fields.size() < 5 ? -1 : std::stol(fields[4].substr(fields[4].find(':') + 1), nullptr, 16);
 }
 
 // Standard error goes to a file while the object lives.
@@ -711,10 +724,10 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
                 lines.push_back(t);
         return lines;
     };
-    // Reads until nothing more comes.
+    // Reads until the socket's queue is empty and every notice is in.
     auto settle = [&] {
         std::size_t seen = ~std::size_t(0);
-        while (seen != notices_.size()) {
+        while (seen != notices_.size() || Queued(162) != 0) {
             seen = notices_.size();
             plat::testing::processEvents(300);
         }
@@ -797,7 +810,10 @@ TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardE
     // The library's own words about the 300 answers it could not send are in the program's log, no
     // more lines than the limit of a minute.
     const std::string log = ReadText(inst_.root.file("user/traps_receiver_test.log"));
-    const std::size_t lines = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
-    EXPECT_NE(log.find("SNMP library: snmptrapd: Couldn't respond to inform pdu"), std::string::npos) << log;
+    const std::string couldNot = "SNMP library: snmptrapd: Couldn't respond to inform pdu";
+    std::size_t lines = 0;
+    for (std::size_t at = log.find(couldNot); at != std::string::npos; at = log.find(couldNot, at + 1))
+        ++lines;
+    EXPECT_GT(lines, 0u) << log;
     EXPECT_LE(lines, plat::kProgramLogLinesPerMinute) << log;
 }
