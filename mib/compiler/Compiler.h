@@ -522,6 +522,8 @@ private:
     // file does not lex whole.
     std::shared_ptr<TokenStream> KeptTokens(CachedSource& e);
     std::shared_ptr<std::string> uncached_;
+    // Why the last source that could not be read was refused (it names the file).
+    std::string sourceProblem_;
     // A file found unchanged once in a compile run is taken as it was for the rest of the run.
     uint64_t runSerial_ = 0;
     uint64_t checkingRun_ = 0;   // the run under way, 0 between runs

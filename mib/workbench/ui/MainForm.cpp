@@ -61,7 +61,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -97,10 +97,15 @@ std::string StripAmpersands(const std::string& text)
     return out;
 }
 
-bool Readable(const std::string& path)
+// Empty when the file can be read as a MIB source (a regular file, no link, not too large), else
+// why not, naming it.
+std::string Unreadable(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
+    std::string text;
+    std::string error;
+    if (plat::readFile(path, text, &error))
+        return {};
+    return errno == ENOENT ? path + " cannot be read" : error;
 }
 
 std::string CurrentDirectory()
@@ -966,13 +971,14 @@ CompileOutcome TMainForm::CompileMibFile(const std::string& path)
         if (ok && !outcome.Stored.empty())
             CreateMDIChild(outcome.Stored.front(), 1);
     }
-    outcome.Readable = Readable(path);
+    const std::string unreadable = Unreadable(path);
+    outcome.Readable = unreadable.empty();
     if (!outcome.Stored.empty())
         return outcome;
     if (plat::sessionEnding())
         outcome.Reason = "Kelvrin was ended before the module was stored";
     else if (!outcome.Readable)
-        outcome.Reason = path + " cannot be read";
+        outcome.Reason = unreadable;
     else if (!declined.empty())
         outcome.Reason = declined + " is in the MIB database already and was kept as it was";
     else if (!notLocated.empty())

@@ -8,11 +8,11 @@
 #include <modules/skylane/core/ApObjects.h>
 #include <modules/skylane/core/MessageTables.h>
 #include <plat/Dialogs.h>
+#include <plat/Paths.h>
 #include <plat/QtText.h>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -212,14 +212,16 @@ void TAdvancedForm::LoadMacs()
     const std::optional<std::string> path = plat::fileDialog(this, request);
     if (!path)
         return;
-    QFile file(plat::toQ(*path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        plat::ShowMessage("Cannot read " + *path + ": " + plat::fromQ(file.errorString()));
+    std::string text;
+    std::string error;
+    if (!plat::readFile(*path, text, &error)) {
+        plat::ShowMessage(error);
         return;
     }
     // Lines of twelve hexadecimal digits after trimming; blank and malformed lines are left out.
     LB_MacAddress->clear();
-    QTextStream in(&file);
+    QByteArray bytes = QByteArray::fromStdString(text);
+    QTextStream in(&bytes, QIODevice::ReadOnly);
     while (!in.atEnd() && LB_MacAddress->count() < kMaxEntries) {
         const QString line = in.readLine().trimmed();
         if (isMacText(plat::fromQ(line)))
