@@ -12,6 +12,8 @@
 #include <QPalette>
 #include <QTabWidget>
 
+#include <cerrno>
+
 namespace netmgr {
 
 namespace {
@@ -74,13 +76,21 @@ void CTrapd::ConnectCommands()
 void CTrapd::ReadTrapViewSettings()
 {
     std::string content;
-    ViewSettings =
-        plat::readFile(TrapIniPath(), content) ? traps::ParseTrapViewSettings(content) : traps::TrapViewSettings{};
+    std::string error;
+    const bool read = plat::readFile(TrapIniPath(), content, &error);
+    ViewSettings = read ? traps::ParseTrapViewSettings(content) : traps::TrapViewSettings{};
+    // A file there that may not be read is named (a missing one is not).
+    if (!read && errno != ENOENT)
+        plat::ShowMessage(error);
 }
 
 void CTrapd::WriteTrapViewSettings()
 {
-    // Not saved, without a message, when the file cannot be written.
+    // Not saved, without a message, when the file cannot be written; a file there that may not be
+    // read (said at start) is left as it is.
+    std::string content;
+    if (!plat::readFile(TrapIniPath(), content) && errno != ENOENT)
+        return;
     plat::makeDirs(traps::TrapFolderPath());
     plat::writeFileAtomic(TrapIniPath(), traps::FormatTrapViewSettings(ViewSettings));
 }

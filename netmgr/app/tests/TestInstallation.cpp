@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace netmgrtest {
 
@@ -80,8 +81,12 @@ Installation::Installation()
     plat::testing::ensureApplication();
     for (const char* d : {"bin", "conf/Resources", "conf/Bitmaps", "db", "var/log", "var/spool/trapmail", "etc"})
         plat::makeDirs(root.file(d));
-    // The trap mail spool as the installation lays it out: sticky, writable by the suite's users.
-    ::chmod(root.file("var/spool/trapmail").c_str(), 01777);
+    // The trap mail spool as the installation lays it out: sticky, writable by the operators' group
+    // alone. Here that group is nogroup (65534), the second user's of the tests that play one; a
+    // run that may not give the folder away keeps it in its own group.
+    const std::string spool = root.file("var/spool/trapmail");
+    [[maybe_unused]] const int given = ::chown(spool.c_str(), static_cast<uid_t>(-1), 65534);
+    ::chmod(spool.c_str(), 01770);
     setenv("ORV_ROOT", root.path().c_str(), 1);
     setenv("ORV_USER_DIR", root.file("user").c_str(), 1);
     setenv("ORV_RUNTIME_DIR", root.file("run").c_str(), 1);

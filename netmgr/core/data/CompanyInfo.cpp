@@ -5,10 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
-
-#include <sys/stat.h>
+#include <sstream>
 
 namespace netmgr {
 
@@ -87,9 +84,10 @@ bool ParseCompanyLine(const std::string& line, CompanyEntry& entry)
 
 CCompanyInfo::CCompanyInfo(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!plat::readFile(path, text))
         return;
+    std::istringstream in(text);
     std::string lastName = kGeneralCompanyName;
     std::string line;
     while (std::getline(in, line)) {
@@ -123,9 +121,10 @@ std::string CCompanyInfo::GetCompanyName(int id)
 void CCompanyChain::ReadCompanyTable(const std::string& path)
 {
     entries_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!plat::readFile(path, text))
         return;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         StripLineEnd(line);
@@ -160,27 +159,18 @@ std::string CCompanyChain::FindCompanyName(const std::string& sysObjectID) const
 bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity,
                      std::string* error)
 {
-    if (error)
-        error->clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        // Missing is one thing; there but not readable (another user's, a folder) is said by name.
-        const int e = errno;
-        struct stat st {};
-        if (error && ::stat(path.c_str(), &st) == 0)
-            *error = "Cannot read the default communities from " + path + ": " +
-                     (S_ISDIR(st.st_mode) ? std::string("it is a folder") : std::string(std::strerror(e)));
+    std::string text;
+    std::string problem;
+    if (!plat::readFile(path, text, &problem)) {
+        // Missing is said by the caller; anything else by its reason.
+        if (error)
+            *error = errno == ENOENT ? std::string() : problem;
         return false;
     }
+    std::istringstream in(text);
     std::string first, second;
     std::getline(in, first);
     std::getline(in, second);
-    if (in.bad()) {
-        // Not readable (a folder, an I/O error): keep the communities we have.
-        if (error)
-            *error = "Cannot read the default communities from " + path;
-        return false;
-    }
     StripLineEnd(first);
     StripLineEnd(second);
     readCommunity = first.substr(0, kMaxCommunityLength);

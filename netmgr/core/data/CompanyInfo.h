@@ -86,8 +86,8 @@ inline constexpr const char* kNoCommunityFileMessage = "No CommINI Files Exsits"
 inline constexpr const char* kCommunityFileWriteErrorMessage = "Create CommINI Files Error";
 
 // Reads the read community (line 1) and the write community (line 2), each cut to 32 characters.
-// False when the file cannot be read; the arguments are then left as they are, and `error` (when
-// given) is empty for a file that does not exist, else says why it cannot be read, naming it.
+// False when the file cannot be read; the arguments are then left as they are, and `error` says
+// why, naming the file, unless it is missing (then it is empty).
 bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity,
                      std::string* error = nullptr);
 // Writes the read community, a line feed and the write community (no line feed after it). The file

@@ -131,6 +131,6 @@ TEST(CompanyInfoTest, CommunitiesFileRoundTrip)
     EXPECT_FALSE(ReadCommunities(dir.file("missing.ini"), readComm, writeComm, &why));
     EXPECT_EQ(why, "");
     EXPECT_FALSE(ReadCommunities(dir.path(), readComm, writeComm, &why));
-    EXPECT_EQ(why.rfind("Cannot read the default communities from " + dir.path(), 0), 0u) << why;
+    EXPECT_EQ(why.rfind("Cannot read " + dir.path(), 0), 0u) << why;
     EXPECT_EQ(readComm, "r0");
 }
