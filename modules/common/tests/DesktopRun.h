@@ -18,16 +18,16 @@ inline bool OnDesktopChild()
     return std::getenv("ORV_WINDOW_MANAGER_CHILD") != nullptr;
 }
 
-// Runs `test` in the child on display `base` + ..., the X server's log in
+// Runs `test` in the child on an X server of its own, the X server's log in
 // <output>/<module>-windows-xvfb.log: it passes. Skipped in the child itself, and where Xvfb or
 // openbox is not installed.
-inline void ExpectPassesOnDesktop(int base, const std::string& module, const std::string& test)
+inline void ExpectPassesOnDesktop(const std::string& module, const std::string& test)
 {
     if (OnDesktopChild())
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available(true))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child = orvtest::runOnDesktop(base, plat::testing::outputDir() + "/" + module + "-windows-xvfb.log",
+    const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/" + module + "-windows-xvfb.log",
                                              plat::programPath(), test, {"ORV_WINDOW_MANAGER_CHILD=1"});
     EXPECT_EQ(0, child.exitCode) << child.out << child.err;
     EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;

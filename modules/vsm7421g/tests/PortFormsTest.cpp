@@ -314,7 +314,7 @@ TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
         GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     ASSERT_TRUE(open());
-    plat::testing::waitForPlacement(*form);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*form));
     std::vector<std::unique_ptr<plat::Form>> windows;
     windows.push_back(std::make_unique<TPortConfigForm>(nullptr));
     windows.push_back(std::make_unique<TPortTrafficForm>(nullptr, 2, 2));
@@ -334,8 +334,7 @@ TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    modules::testing::ExpectPassesOnDesktop(360, "vsm7421g",
-                                            "PortFormsTest.WindowsOpenInsideTheScreenUnderAWindowManager");
+    modules::testing::ExpectPassesOnDesktop("vsm7421g", "PortFormsTest.WindowsOpenInsideTheScreenUnderAWindowManager");
 }
 
 } // namespace vsm7421g::testing

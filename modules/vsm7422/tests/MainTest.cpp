@@ -354,7 +354,7 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
         GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     ASSERT_TRUE(open());
-    plat::testing::waitForPlacement(*form);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*form));
     // Each menu item, and the window it opened (the form's global, null again once it closed).
     const std::pair<const char*, std::function<plat::Form*()>> windows[] = {
         {"PortInformation1", [] { return static_cast<plat::Form*>(PortInfoForm); }},
@@ -381,7 +381,7 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    modules::testing::ExpectPassesOnDesktop(380, "vsm7422", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
+    modules::testing::ExpectPassesOnDesktop("vsm7422", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
 }
 
 } // namespace vsm7422::testing

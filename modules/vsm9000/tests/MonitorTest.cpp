@@ -240,7 +240,7 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     addModule(3, 1, 16);
     ASSERT_NO_FATAL_FAILURE(open());
-    plat::testing::waitForPlacement(*main);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*main));
     selectPort(2, 6);
     for (auto [item, name] : {std::pair{"Port_Info", "PortConfigForm"},
                               {"PortTraffics1", "PortTrafficForm"},
@@ -259,7 +259,7 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    modules::testing::ExpectPassesOnDesktop(370, "vsm9000", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
+    modules::testing::ExpectPassesOnDesktop("vsm9000", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
 }
 
 } // namespace vsm9000::testing

@@ -43,10 +43,10 @@ struct Placed {
 
 Placed Check(QWidget& w)
 {
-    const bool settled = plat::testing::waitForPlacement(w);
+    const ::testing::AssertionResult settled = plat::testing::waitForPlacement(w);
     std::string fault = plat::testing::screenFault(w);
     if (!settled)
-        fault += " (not settled)";
+        fault += std::string(" (") + settled.message() + ")";
     return {w.objectName().toStdString(), fault};
 }
 
@@ -84,7 +84,7 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
     if (!OnX())
         GTEST_SKIP() << "runs on the X server of NetmgrWindows.OnAnXServerWithAWindowManager";
     plat::testing::ensureApplication();
-    ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager framed a window";
+    ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager announced itself";
     netmgrtest::Installation inst;
     // A trap module, without which the trap editor has nothing to show and does not open.
     plat::makeDirs(inst.root.file("conf/traps"));
@@ -179,7 +179,7 @@ TEST(NetmgrWindows, OnAnXServerWithAWindowManager)
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available(true))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child = orvtest::runOnDesktop(340, plat::testing::outputDir() + "/netmgr-windows-xvfb.log",
+    const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/netmgr-windows-xvfb.log",
                                              plat::programPath(), "NetmgrWindows.OpenInsideTheScreen*");
     EXPECT_EQ(0, child.exitCode) << child.out << child.err;
     EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;

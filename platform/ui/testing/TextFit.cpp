@@ -1,3 +1,5 @@
+#include "Desktop.h"
+
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
@@ -492,7 +494,8 @@ std::string screenFault(QWidget& root)
     const QScreen* screen = root.screen();
     if (!screen)
         return {};
-    const QRect frame = root.frameGeometry();
+    // On an X server, the frame as the server has it (the toolkit may lag behind it).
+    const QRect frame = desktop::frameOnScreen(root).value_or(root.frameGeometry());
     // Along an axis where the window is larger than the area, it starts where the area does.
     auto inside = [](int start, int length, int areaStart, int areaLength) {
         return length > areaLength ? start == areaStart
@@ -552,35 +555,16 @@ public:
     }
 
 private:
-    // Under a window manager: once the manager has framed the window and it has stayed put for a
-    // moment (or never, within a few seconds), is it inside the screen?
+    // Under a window manager: once the manager has framed the window and the program has placed
+    // it, is it inside the screen?
     void checkOncePlaced(QWidget* w)
     {
-        auto* timer = new QTimer(this);
-        struct Watch {
-            QPointer<QWidget> window;
-            QRect last;
-            int stillTicks = 0;
-            int ticks = 0;
-        };
-        auto watch = std::make_shared<Watch>(Watch{w, w->frameGeometry()});
-        connect(timer, &QTimer::timeout, this, [this, timer, watch] {
-            QWidget* window = watch->window;
-            if (!window || !window->isVisible() || ++watch->ticks > 100) {
-                timer->deleteLater();
+        desktop::whenPlaced(*w, [this, window = QPointer<QWidget>(w)] {
+            if (!window)
                 return;
-            }
-            const QRect frame = window->frameGeometry();
-            const bool framed = frame != window->geometry();
-            watch->stillTicks = frame == watch->last && framed ? watch->stillTicks + 1 : 0;
-            watch->last = frame;
-            if (watch->stillTicks < 6)
-                return;
-            timer->deleteLater();
             if (const std::string fault = screenFault(*window); !fault.empty() && reported_.insert(fault).second)
                 ADD_FAILURE() << "geometry: " << fault;
         });
-        timer->start(50);
     }
 
     void check(QWidget& w, bool grab)
