@@ -306,8 +306,9 @@ TEST_F(PortControlTest, PortLockFollowsTheSwitchWideLock)
 }
 
 // Under a window manager (openbox on an X server of the test's own), Port Configuration and the
-// statistics windows open inside the screen, the main window where it starts: run in a child by
-// PortWindows.UnderAWindowManager.
+// statistics windows open inside the screen, clear of the main window's title and menu bar (the
+// main window where it starts); each statistics window opened while Port Configuration is open
+// leaves its title bar in sight: run in a child by PortWindows.UnderAWindowManager.
 TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
 {
     if (!modules::testing::OnDesktopChild())
@@ -324,10 +325,12 @@ TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
         SCOPED_TRACE(w->caption());
         w->showForm();
         EXPECT_TRUE(plat::testing::waitForPlacement(*w));
-        EXPECT_EQ("", plat::testing::screenFault(*w));
-        w->closeForm();
+        EXPECT_EQ("", plat::testing::placementFault(*w));
+        if (w != windows.front())
+            w->closeForm();
     }
-    EXPECT_EQ("", plat::testing::screenFault(*form));
+    windows.front()->closeForm();
+    EXPECT_EQ("", plat::testing::placementFault(*form));
 }
 
 } // namespace

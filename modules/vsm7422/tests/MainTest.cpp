@@ -344,8 +344,9 @@ TEST_F(CloseTest, ClosingClosesEveryBrantelWindow)
 
 // Under a window manager (openbox on an X server of the test's own), the port windows (port
 // information, port control, port security, ingress and egress bandwidth) open from the menus
-// inside the screen, the main window where it starts: run in a child by
-// PortWindows.UnderAWindowManager.
+// inside the screen, clear of the main window's title and menu bar (the main window where it
+// starts), and of Port Security and CoS opened together the second lies beside the first, not on
+// it: run in a child by PortWindows.UnderAWindowManager.
 using PortWindowsTest = SwitchTest;
 
 TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
@@ -370,11 +371,25 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
         plat::Form* w = window();
         ASSERT_NE(nullptr, w);
         EXPECT_TRUE(plat::testing::waitForPlacement(*w));
-        EXPECT_EQ("", plat::testing::screenFault(*w));
+        EXPECT_EQ("", plat::testing::placementFault(*w));
         w->closeForm();
         ASSERT_TRUE(processEventsUntil([&] { return window() == nullptr; }));
     }
-    EXPECT_EQ("", plat::testing::screenFault(*form));
+    // Two open together: the second beside the first, not on it (most of the first stays in sight).
+    form->Menu("PortLockManagement1")->trigger();
+    ASSERT_NE(nullptr, PortLockForm);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*PortLockForm));
+    form->Menu("CosManagement1")->trigger();
+    ASSERT_NE(nullptr, CosForm);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*CosForm));
+    EXPECT_EQ("", plat::testing::placementFault(*CosForm));
+    const QRect first = plat::testing::frameOnScreen(*PortLockForm);
+    const QRect both = plat::testing::frameOnScreen(*CosForm).intersected(first);
+    EXPECT_LT(both.width() * both.height() * 2, first.width() * first.height());
+    CosForm->closeForm();
+    PortLockForm->closeForm();
+    ASSERT_TRUE(processEventsUntil([&] { return CosForm == nullptr && PortLockForm == nullptr; }));
+    EXPECT_EQ("", plat::testing::placementFault(*form));
 }
 
 } // namespace

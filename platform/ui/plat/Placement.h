@@ -5,7 +5,8 @@
 // the window system: the window is mapped, and the extents of the frame it was given are set on it
 // (_NET_FRAME_EXTENTS, where the manager announces them). The program waits for exactly these
 // notifications, however long the manager takes, and then places the window once, by
-// placeFrame: inside the screen's available area (a resizable window larger than the area made to
+// placeFrame, from where the program put it (where the manager put it, when the program left that
+// to the manager): inside the screen's available area (a resizable window larger than the area made to
 // fit it), clear of the menu bar and title bar of the program's main windows (its owners), and a
 // second window of the same kind (another window of the same owner) beside the first rather than
 // on top of it. No clock decides where a window ends up. Without a window manager (offscreen, a
@@ -33,11 +34,12 @@ struct PlacementScene {
     std::vector<QRect> sameKind;  // the frames of the other shown windows of its kind
 };
 
-// The frame the window gets: inside the area (one larger than the area along an axis, and that may
-// not shrink to it, starts where the area does); then of the places inside, the first of those
-// that cover the fewest rectangles of keepClear, lie least on the windows of its kind and are
-// nearest to where it is: where it is, beside each window of its kind (right, left, below, above),
-// below what it must keep clear, or cascaded below a window's title bar.
+// The frame the window gets: inside the area (one larger than the area along an axis is made as
+// large as the area where it may shrink so far, else starts where the area does). Where it then
+// covers nothing of keepClear, it stays; else it goes to the place that covers least of keepClear,
+// then lies least on the windows of its kind, then is nearest, of these: where it is, below or above
+// what it must keep clear, beside each window of its kind (right, left, below, above), or cascaded
+// below a window's title bar.
 QRect placeFrame(const PlacementScene& scene);
 
 // Moves a top-level window so that its frame, as far as it is known yet, lies inside the available

@@ -25,6 +25,16 @@
 
 namespace plat {
 
+namespace {
+
+long long overlap(const QRect& a, const QRect& b)
+{
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : (long long)both.width() * both.height();
+}
+
+} // namespace
+
 QRect placeFrame(const PlacementScene& scene)
 {
     const QRect& area = scene.area;
@@ -42,19 +52,30 @@ QRect placeFrame(const PlacementScene& scene)
         at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - h)));
         return at;
     };
-    const QPoint start = inside(frame.topLeft());
-    auto covers = [&](QPoint at) {
-        const QRect r(at, frame.size());
-        return std::count_if(scene.keepClear.begin(), scene.keepClear.end(),
-                             [&](const QRect& k) { return r.intersects(k); });
+    // How much of what it must keep clear it covers, and of the windows of its kind, in pixels.
+    auto covered = [&](QPoint at) {
+        long long sum = 0;
+        for (const QRect& k : scene.keepClear)
+            sum += overlap(QRect(at, frame.size()), k);
+        return sum;
     };
-    // Where it is, if it covers nothing it must keep clear.
-    if (covers(start) == 0)
+    auto lying = [&](QPoint at) {
+        long long sum = 0;
+        for (const QRect& s : scene.sameKind)
+            sum += overlap(QRect(at, frame.size()), s);
+        return sum;
+    };
+    const QPoint start = inside(frame.topLeft());
+    if (covered(start) == 0)
         return QRect(start, frame.size());
-    std::vector<QPoint> places = {start};
+    std::vector<QPoint> places;
+    // Below or above what it must keep clear, at its own left, or at either side of the area.
     for (const QRect& k : scene.keepClear)
-        places.push_back(inside({frame.x(), k.bottom() + 1}));
+        for (int x : {frame.x(), area.left(), area.right() + 1 - w})
+            for (int y : {k.bottom() + 1, k.top() - h})
+                places.push_back(inside({x, y}));
     for (const QRect& s : scene.sameKind) {
+        // Beside a window of its kind, level with it or with itself, or below or above it.
         for (int y : {frame.y(), s.y()}) {
             places.push_back(inside({s.right() + 1, y}));
             places.push_back(inside({s.left() - w, y}));
@@ -67,25 +88,17 @@ QRect placeFrame(const PlacementScene& scene)
             places.push_back(inside({s.right() + 1, k.bottom() + 1}));
             places.push_back(inside({s.left() - w, k.bottom() + 1}));
         }
-    }
-    // Cascaded: below the title bar of a window of its kind (the title bars are among keepClear).
-    constexpr int kCascade = 24;
-    for (const QRect& s : scene.sameKind)
+        // Cascaded: below its title bar (among keepClear, starting where the window does).
+        constexpr int kCascade = 24;
         for (const QRect& k : scene.keepClear)
-            if (k.top() == s.top() && k.left() == s.left()) {
+            if (k.topLeft() == s.topLeft()) {
                 const int step = std::max(k.height(), kCascade);
                 places.push_back(inside({s.x() + step, s.y() + step}));
             }
+    }
     auto cost = [&](QPoint at) {
-        const QRect r(at, frame.size());
-        const auto covered = covers(at);
-        long long lying = 0;
-        for (const QRect& s : scene.sameKind) {
-            const QRect both = r.intersected(s);
-            lying += both.isEmpty() ? 0 : (long long)both.width() * both.height();
-        }
         const int distance = std::abs(at.x() - start.x()) + std::abs(at.y() - start.y());
-        return std::make_tuple(covered, lying, distance);
+        return std::make_tuple(covered(at), lying(at), distance);
     };
     QPoint best = start;
     auto bestCost = cost(start);
@@ -306,7 +319,12 @@ public:
     void watch(QWidget& w, bool needsExtents)
     {
         const auto id = xcb_window_t(w.winId());
-        watched_[id] = Watched{&w, false, false, needsExtents};
+        // Where the program put the window's frame, when it did: a window manager may place it
+        // elsewhere by a policy of its own (some take a place at 0,0 for none at all).
+        std::optional<QPoint> put;
+        if (w.testAttribute(Qt::WA_Moved))
+            put = w.pos();
+        watched_[id] = Watched{&w, false, false, needsExtents, put};
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -363,6 +381,7 @@ private:
         bool mapped = false;
         bool framed = false;
         bool needsExtents = true;
+        std::optional<QPoint> put;
     };
 
     void settleIfDone(std::map<xcb_window_t, Watched>::iterator it)
@@ -371,18 +390,19 @@ private:
         if (!w.mapped || (w.needsExtents && !w.framed))
             return;
         QPointer<QWidget> window = w.window;
+        const std::optional<QPoint> put = w.put;
         watched_.erase(it);
-        // After the toolkit has taken in the events that came with these (the window's new place).
+        // After the toolkit has taken in the events that came with these.
         QMetaObject::invokeMethod(
             this,
-            [window] {
+            [window, put] {
                 if (window)
-                    placeSettled(*window);
+                    placeSettled(*window, put);
             },
             Qt::QueuedConnection);
     }
 
-    static void placeSettled(QWidget& w)
+    static void placeSettled(QWidget& w, std::optional<QPoint> put)
     {
         xcb_connection_t* c = xConnection();
         if (!c || leftAsItIs(w))
@@ -390,7 +410,9 @@ private:
         const std::optional<XFrame> now = frameOnX(c, w);
         if (!now)
             return;
-        const QRect to = placeFrame(sceneOf(w, now->frame, now->margins));
+        // From where the program put it, else from where the manager did.
+        const QRect from = put ? QRect(*put, now->frame.size()) : now->frame;
+        const QRect to = placeFrame(sceneOf(w, from, now->margins));
         if (to != now->frame)
             moveOnX(c, w, now->frame, to, now->margins);
     }
@@ -436,10 +458,8 @@ QString wrappedTip(const QString& text, const QFont& font, int width)
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            QString part = paragraph.mid(line.textStart(), line.textLength());
-            while (part.endsWith(QLatin1Char(' ')))
-                part.chop(1);
-            lines << part;
+            // Blanks at a line's end stay (they take no room): the lines together are the text.
+            lines << paragraph.mid(line.textStart(), line.textLength());
         }
         layout.endLayout();
         if (paragraph.isEmpty())
@@ -466,6 +486,8 @@ void fitTip(QLabel& tip)
     tip.resize(tip.sizeHint().boundedTo(QSize(room, tip.sizeHint().height())));
 }
 
+void placeWhenSettled(QWidget& window, bool afterShow);
+
 // Every top-level window the toolkit shows that is not a form is placed as forms are; tool tips are
 // fitted to the screen.
 class ShowWatch : public QObject {
@@ -483,10 +505,9 @@ public:
                 fitTip(*tip);
             return false;
         }
-        if (event->type() == QEvent::Show && !qobject_cast<Form*>(w) && isPlaced(*w)) {
-            keepInsideScreen(*w);
-            placeOnceSettled(*w);
-        }
+        // (A dialog of the toolkit may take its size in its own show, after this.)
+        if (event->type() == QEvent::Show && !qobject_cast<Form*>(w) && isPlaced(*w))
+            placeWhenSettled(*w, true);
         return false;
     }
 };
@@ -517,7 +538,22 @@ void keepInsideScreen(QWidget& window)
         window.move(to);
 }
 
-void placeOnceSettled(QWidget& window)
+namespace {
+
+// Without a window manager the window is where the program puts it as it is shown.
+void placeAsShown(QWidget& window)
+{
+    if (leftAsItIs(window))
+        return;
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    moveFrame(window, frame, placeFrame(sceneOf(window, frame, margins)), margins);
+}
+
+// `afterShow`: from a show event, before the window's own show handling (placed after it then).
+void placeWhenSettled(QWidget& window, bool afterShow)
 {
     if (!window.isWindow() || leftAsItIs(window))
         return;
@@ -527,12 +563,24 @@ void placeOnceSettled(QWidget& window)
             return;
         }
     }
-    // No window manager: the window is where the program puts it, as it is shown.
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    moveFrame(window, frame, placeFrame(sceneOf(window, frame, margins)), margins);
+    if (!afterShow) {
+        placeAsShown(window);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &window,
+        [w = QPointer<QWidget>(&window)] {
+            if (w)
+                placeAsShown(*w);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void placeOnceSettled(QWidget& window)
+{
+    placeWhenSettled(window, false);
 }
 
 } // namespace plat

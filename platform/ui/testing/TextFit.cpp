@@ -8,6 +8,7 @@
 #include <plat/testing/TextFit.h>
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -41,6 +44,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace plat::testing {
 
@@ -508,6 +512,75 @@ std::string screenFault(QWidget& root)
            rectText(a);
 }
 
+namespace {
+
+// The bars at the top of a shown window, by the window system: its title bar (the frame above the
+// client area, where that is higher than the frame's side) and the menus of its menu bar.
+struct TopBars {
+    QRect title;
+    std::vector<QRect> menus;
+};
+
+TopBars topBarsOf(QWidget& w)
+{
+    TopBars bars;
+    const QRect frame = frameOnScreen(w);
+    const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
+    if (client.top() - frame.top() > client.left() - frame.left())
+        bars.title = QRect(frame.topLeft(), QSize(frame.width(), client.top() - frame.top()));
+    if (auto* main = qobject_cast<QMainWindow*>(&w))
+        if (auto* menu = qobject_cast<QMenuBar*>(main->menuWidget()); menu && menu->isVisible())
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && !menu->actionGeometry(a).isEmpty())
+                    bars.menus.push_back(menu->actionGeometry(a).translated(menu->mapToGlobal(QPoint(0, 0))));
+    return bars;
+}
+
+constexpr const char* kShownOrder = "orv_shownOrder";
+
+bool isModalWindow(const QWidget& w)
+{
+    const auto* form = qobject_cast<const plat::Form*>(&w);
+    return w.windowModality() != Qt::NonModal || (form && form->isModal());
+}
+
+QWidget* ownerOf(const QWidget& w)
+{
+    return w.parentWidget() ? w.parentWidget()->window() : nullptr;
+}
+
+} // namespace
+
+std::string placementFault(QWidget& window)
+{
+    if (std::string fault = screenFault(window); !fault.empty())
+        return fault;
+    if (!window.isWindow() || !window.isVisible() || window.property("orv_skipGeometryCheck").toBool())
+        return {};
+    const QRect frame = frameOnScreen(window);
+    const bool main = !topBarsOf(window).menus.empty();
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &window || !other->isVisible() || other->isMinimized() || window.isAncestorOf(other) ||
+            (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog && other->windowType() != Qt::Tool))
+            continue;
+        const TopBars bars = topBarsOf(*other);
+        // Of its kind, and there before it.
+        const bool ofItsKind = !main && bars.menus.empty() && !isModalWindow(window) && !isModalWindow(*other) &&
+                               ownerOf(window) == ownerOf(*other) &&
+                               other->property(kShownOrder).toLongLong() < window.property(kShownOrder).toLongLong();
+        const std::string what = "\"" + captionOf(window) + "\" window " + rectText(frame);
+        for (const QRect& menu : bars.menus)
+            if (frame.intersects(menu))
+                return what + " covers a menu of \"" + captionOf(*other) + "\"";
+        // A title bar stays three quarters in sight.
+        if ((!bars.menus.empty() || ofItsKind) && frame.intersected(bars.title).width() * 4 > bars.title.width())
+            return what + " covers the title bar of \"" + captionOf(*other) + "\"";
+        if (ofItsKind && frameOnScreen(*other).topLeft() == frame.topLeft())
+            return what + " lies on \"" + captionOf(*other) + "\"";
+    }
+    return {};
+}
+
 std::string iconFault(QWidget& window)
 {
     const QIcon program = QGuiApplication::windowIcon();
@@ -543,6 +616,10 @@ public:
             // pictures may reach parts of the owner that are already gone.
             check(*w, false);
         } else {
+            // The order windows are shown in: a window of a kind is checked against those shown
+            // before it.
+            static qlonglong shown = 0;
+            w->setProperty(kShownOrder, ++shown);
             // After the window's own show handlers have filled it.
             QTimer::singleShot(0, this, [this, p = QPointer<QWidget>(w)] {
                 if (p && p->isVisible())
@@ -562,7 +639,7 @@ private:
         desktop::whenPlaced(*w, [this, window = QPointer<QWidget>(w)] {
             if (!window)
                 return;
-            if (const std::string fault = screenFault(*window); !fault.empty() && reported_.insert(fault).second)
+            if (const std::string fault = placementFault(*window); !fault.empty() && reported_.insert(fault).second)
                 ADD_FAILURE() << "geometry: " << fault;
         });
     }
