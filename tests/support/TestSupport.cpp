@@ -387,12 +387,12 @@ public:
         std::free(r);
         return a;
     }
-    // The window a WINDOW property of `window` names (0 when it is not set).
-    xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property) const
+    // The first value of a WINDOW (or another 32-bit) property of `window` (0 when it is not set).
+    uint32_t windowProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type = XCB_ATOM_WINDOW) const
     {
         xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t value = 0;
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, property, type, 0, 1), nullptr);
+        uint32_t value = 0;
         if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
             std::memcpy(&value, xcb_get_property_value(r), 4);
         std::free(r);
@@ -490,6 +490,50 @@ XServer::XServer(const std::string& logFile, const Options& options)
     }
     if (std::string why = awaitWindowManager(x, windowManager_, until); !why.empty())
         problem_ = why + " on " + display_ + ": " + logTail(wmLog);
+}
+
+bool XServer::waitForDialog(std::chrono::milliseconds limit) const
+{
+    if (!ok())
+        return false;
+    const XConnection x(display_);
+    if (!x.ok())
+        return false;
+    const xcb_window_t root = x.root();
+    // Windows mapped on the screen (each top-level window is a child of the root without a window
+    // manager, a child of its frame with one) and their type as it changes.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.get(), root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dialog = x.atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    auto shown = [&] {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), root), nullptr);
+        bool found = false;
+        const int n = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < n && !found; ++i) {
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), children[i]), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            if (viewable)
+                found = x.windowProperty(children[i], type, XCB_ATOM_ATOM) == dialog;
+        }
+        std::free(tree);
+        return found;
+    };
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!shown()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !x.ok())
+            return false;
+        pollfd p{xcb_get_file_descriptor(x.get()), POLLIN, 0};
+        ::poll(&p, 1, int(std::min<long long>(left.count(), 1000)));
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.get()))
+            std::free(e);
+    }
+    return true;
 }
 
 RunResult runOnDesktop(const std::string& logFile, const std::string& program, const std::string& filter,

@@ -123,6 +123,9 @@ public:
     // The window manager's process id (-1 without one): a test may stop it for a while to play a
     // window manager that is slow to frame a window.
     int windowManagerPid() const { return windowManager_.pid(); }
+    // True once a window of the dialog type (a message box, a dialog) is shown on the server, woken
+    // by the server's notifications; false when none was within `limit`.
+    bool waitForDialog(std::chrono::milliseconds limit) const;
 
 private:
     std::string display_;
