@@ -3,6 +3,7 @@
 #include <plat/Form.h>
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
+#include <plat/Placement.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
@@ -124,6 +125,9 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
         }
         Form form(owned ? (c.place == Place::OwnerCentre ? &low : &main) : nullptr);
         form.setCaption(c.what);
+        // The window as large as the screen covers the main window's bars: this test's own case.
+        if (c.size.width() > area.width())
+            plat::testing::skipGeometryCheck(form);
         form.resize(c.size);
         if (c.place == Place::OnShow)
             form.OnShow = [&](QObject*) { form.move(area.bottomRight() - QPoint(20, 20)); };
@@ -133,8 +137,9 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
             form.setPosition(poOwnerFormCenter);
         form.showForm();
         EXPECT_TRUE(plat::testing::waitForPlacement(form));
-        EXPECT_EQ("", plat::testing::screenFault(form));
         const QRect frame = plat::testing::frameOnScreen(form);
+        EXPECT_TRUE(area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         if (frame.size() != area.size()) {
             EXPECT_FALSE(frame.intersects(bar)) << "over the menu bar";
             EXPECT_FALSE(frame.intersects(title)) << "over the main window's title bar";
@@ -146,6 +151,37 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
         if (managed)
             EXPECT_NE(frame.size(), form.size()) << "the window manager framed it";
         form.closeForm();
+    }
+}
+
+// The rules of a window's place, on a screen of 1024 x 768 with a main window's title and menu bar
+// across its top part.
+TEST(PlaceFrame, InsideClearOfBarsAndBesideItsKind)
+{
+    const QRect area(0, 0, 1024, 768);
+    const QRect title(0, 100, 1024, 22), menu(1, 122, 1022, 20);
+    const struct {
+        const char* what;
+        QRect frame;
+        QSize minimum;
+        std::vector<QRect> sameKind;
+        QRect placed;
+    } cases[] = {
+        {"inside and clear", {40, 300, 300, 200}, {}, {}, {40, 300, 300, 200}},
+        {"past the bottom right", {900, 700, 300, 200}, {}, {}, {724, 568, 300, 200}},
+        {"2 px wider than the screen", {-1, 400, 1026, 300}, {200, 100}, {}, {0, 400, 1024, 300}},
+        {"larger than the screen and fixed", {50, 50, 1100, 900}, {1100, 900}, {}, {0, 0, 1100, 900}},
+        {"over the menu bar", {2, 40, 300, 200}, {}, {}, {2, 142, 300, 200}},
+        {"where one of its kind is", {300, 300, 300, 200}, {}, {{300, 300, 300, 200}}, {300, 500, 300, 200}},
+        {"on the body of one of its kind", {350, 330, 300, 200}, {}, {{300, 300, 300, 200}}, {350, 330, 300, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacementScene scene{
+            area, c.frame, c.minimum.isValid() ? c.minimum : QSize(100, 100), {title, menu}, c.sameKind};
+        for (const QRect& s : c.sameKind)
+            scene.keepClear.push_back(QRect(s.topLeft(), QSize(s.width(), 20)));
+        EXPECT_EQ(c.placed, placeFrame(scene));
     }
 }
 
