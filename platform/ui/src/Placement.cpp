@@ -325,6 +325,19 @@ public:
         if (w.testAttribute(Qt::WA_Moved))
             put = w.pos();
         watched_[id] = Watched{&w, false, false, needsExtents, put};
+        // A move the program makes before the window is settled counts (the manager's moves come
+        // from the window system).
+        w.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Move || event->spontaneous())
+            return false;
+        auto* w = static_cast<QWidget*>(object);
+        if (auto it = watched_.find(xcb_window_t(w->winId())); it != watched_.end() && it->second.window == w)
+            it->second.put = w->pos();
+        return false;
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -392,6 +405,8 @@ private:
         QPointer<QWidget> window = w.window;
         const std::optional<QPoint> put = w.put;
         watched_.erase(it);
+        if (window)
+            window->removeEventFilter(this);
         // After the toolkit has taken in the events that came with these.
         QMetaObject::invokeMethod(
             this,

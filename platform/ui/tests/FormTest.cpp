@@ -61,12 +61,12 @@ TEST_F(FormTest, CloseActionDecidesWhatHappens)
     EXPECT_TRUE(watch.isNull()) << "caFree must free the form";
 }
 
-// Wherever its design, its OnShow or the window manager puts it, a window opens inside the
-// screen's available area: one that would run past an edge is moved in, one larger than the area
-// is made to fit it; it keeps clear of the main window's title and menu bar, and a second window
-// of the same kind opens beside the first, not on top of it; a place that breaks none of this is
-// kept. Run offscreen, and again in a child on an X server with a window manager
-// (FormPlacement.UnderAWindowManager).
+// Wherever its design, its OnShow, the program once it is shown or the window manager puts it, a
+// window opens inside the screen's available area: one that would run past an edge is moved in,
+// one larger than the area is made to fit it; it keeps clear of the main window's title and menu
+// bar, and a second window of the same kind opens beside the first, not on top of it; a place that
+// breaks none of this is kept. Run offscreen, and again in a child on an X server with a window
+// manager (FormPlacement.UnderAWindowManager).
 TEST_F(FormTest, WindowsOpenInsideTheScreen)
 {
     const bool managed = plat::testing::waitForWindowManager();
@@ -93,7 +93,7 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
     low.move(area.left() + 20, area.bottom() - 300);
     low.showForm();
     ASSERT_TRUE(plat::testing::waitForPlacement(low));
-    enum class Place { At, OnShow, Manager, OwnerCentre, SecondOfItsKind };
+    enum class Place { At, OnShow, AfterShow, Manager, OwnerCentre, SecondOfItsKind };
     struct Case {
         const char* what;
         Place place;
@@ -104,6 +104,7 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
         {"moved there by OnShow", Place::OnShow, {0, 0}, {300, 200}},
         {"larger than the screen", Place::At, area.topLeft(), area.size() + QSize(200, 150)},
         {"inside", Place::At, area.bottomRight() - QPoint(320, 230), {300, 200}},
+        {"moved by the program once shown", Place::AfterShow, area.bottomRight() - QPoint(320, 230), {300, 200}},
         {"over the main window's menu bar", Place::At, bar.topLeft() + QPoint(2, 0), {300, 200}},
         {"placed by the window manager", Place::Manager, {}, {520, 560}},
         {"centred on its owner low on the screen", Place::OwnerCentre, {}, {520, 560}},
@@ -136,6 +137,8 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
         else if (c.place == Place::OwnerCentre)
             form.setPosition(poOwnerFormCenter);
         form.showForm();
+        if (c.place == Place::AfterShow)
+            form.move(c.at);
         EXPECT_TRUE(plat::testing::waitForPlacement(form));
         const QRect frame = plat::testing::frameOnScreen(form);
         EXPECT_TRUE(area.contains(frame))
@@ -144,8 +147,8 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
             EXPECT_FALSE(frame.intersects(bar)) << "over the menu bar";
             EXPECT_FALSE(frame.intersects(title)) << "over the main window's title bar";
         }
-        if (std::string(c.what) == "inside")
-            EXPECT_EQ(form.pos(), c.at);
+        if (std::string(c.what) == "inside" || c.place == Place::AfterShow)
+            EXPECT_EQ(frame.topLeft(), c.at);
         if (c.place == Place::SecondOfItsKind)
             EXPECT_FALSE(frame.intersects(plat::testing::frameOnScreen(first))) << "on the first";
         if (managed)
