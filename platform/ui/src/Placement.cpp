@@ -123,90 +123,6 @@ bool isPlaced(const QWidget& w)
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
-// The menu bar of a main window in screen coordinates (empty when it shows none).
-QRect menuBarOf(const QWidget& w)
-{
-    const auto* main = qobject_cast<const QMainWindow*>(&w);
-    QWidget* bar = main ? main->menuWidget() : nullptr;
-    if (!bar || !bar->isVisible() || bar->height() <= 0)
-        return {};
-    if (auto* menus = qobject_cast<QMenuBar*>(bar); menus && menus->actions().isEmpty())
-        return {};
-    return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-}
-
-// The part of a window's frame above its client area where that is a title bar, higher than the
-// frame's border at the side (empty otherwise).
-QRect titleBarOf(const QWidget& w)
-{
-    const QRect frame = w.frameGeometry();
-    const QRect client = w.geometry();
-    const int high = client.top() - frame.top();
-    return high > client.left() - frame.left() ? QRect(frame.left(), frame.top(), frame.width(), high) : QRect();
-}
-
-QWidget* ownerOf(const QWidget& w)
-{
-    return w.parentWidget() ? w.parentWidget()->window() : nullptr;
-}
-
-bool isModal(const QWidget& w)
-{
-    if (w.windowModality() != Qt::NonModal)
-        return true;
-    const auto* form = qobject_cast<const Form*>(&w);
-    return form && form->isModal();
-}
-
-PlacementScene sceneOf(QWidget& w, const QRect& frame, const QMargins& margins)
-{
-    PlacementScene scene;
-    QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
-    scene.area = screen->availableGeometry();
-    scene.frame = frame;
-    const bool fixed = w.minimumSize() == w.maximumSize();
-    const QSize smallest = fixed ? w.size() : w.minimumSize().expandedTo(w.minimumSizeHint()).boundedTo(w.size());
-    scene.minimumFrame = smallest.grownBy(margins);
-    const bool main = !menuBarOf(w).isEmpty();
-    const bool modal = isModal(w);
-    QWidget* owner = ownerOf(w);
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == &w || !other->isVisible() || other->isMinimized() || !isPlaced(*other) || w.isAncestorOf(other))
-            continue;
-        if (const QRect bar = menuBarOf(*other); !bar.isEmpty()) {
-            // A main window: its title and menu bar stay in sight.
-            scene.keepClear.push_back(bar);
-            if (const QRect title = titleBarOf(*other); !title.isEmpty())
-                scene.keepClear.push_back(title);
-            continue;
-        }
-        if (main || modal || isModal(*other) || ownerOf(*other) != owner)
-            continue;
-        // Of a window of its kind, the title bar stays in sight (its top edge where it has none).
-        const QRect frame = other->frameGeometry();
-        scene.sameKind.push_back(frame);
-        const QRect title = titleBarOf(*other);
-        scene.keepClear.push_back(title.isEmpty() ? QRect(frame.topLeft(), QSize(frame.width(), 1)) : title);
-    }
-    return scene;
-}
-
-bool leftAsItIs(const QWidget& w)
-{
-    return !w.isVisible() || w.isMaximized() || w.isFullScreen() || w.isMinimized();
-}
-
-// Gives the window the frame `to`, its frame being `frame` with `margins` around the client area.
-void moveFrame(QWidget& w, const QRect& frame, const QRect& to, const QMargins& margins)
-{
-    if (to == frame)
-        return;
-    if (to.size() == frame.size())
-        w.move(to.topLeft());
-    else
-        w.setGeometry(to.marginsRemoved(margins));
-}
-
 // ---- the X window system ----
 
 xcb_connection_t* xConnection()
@@ -304,6 +220,105 @@ std::optional<XFrame> frameOnX(xcb_connection_t* c, QWidget& w)
     std::free(at);
     std::free(size);
     return out;
+}
+
+// A window's frame and client area on the screen: by the X server on one (the toolkit may not have
+// taken in the window manager's last move or frame yet), else by the toolkit.
+struct Placed {
+    QRect frame;
+    QRect client;
+};
+
+Placed placedOf(QWidget& w)
+{
+    if (xcb_connection_t* c = xConnection())
+        if (const std::optional<XFrame> x = frameOnX(c, w))
+            return {x->frame, x->frame.marginsRemoved(x->margins)};
+    return {w.frameGeometry(), w.geometry()};
+}
+
+// The menu bar of a main window in screen coordinates (empty when it shows none).
+QRect menuBarOf(const QWidget& w, const QRect& client)
+{
+    const auto* main = qobject_cast<const QMainWindow*>(&w);
+    QWidget* bar = main ? main->menuWidget() : nullptr;
+    if (!bar || !bar->isVisible() || bar->height() <= 0)
+        return {};
+    if (auto* menus = qobject_cast<QMenuBar*>(bar); menus && menus->actions().isEmpty())
+        return {};
+    return QRect(client.topLeft() + bar->mapTo(&w, QPoint(0, 0)), bar->size());
+}
+
+// The part of a window's frame above its client area where that is a title bar, higher than the
+// frame's border at the side (empty otherwise).
+QRect titleBarOf(const Placed& p)
+{
+    const int high = p.client.top() - p.frame.top();
+    return high > p.client.left() - p.frame.left() ? QRect(p.frame.left(), p.frame.top(), p.frame.width(), high)
+                                                   : QRect();
+}
+
+QWidget* ownerOf(const QWidget& w)
+{
+    return w.parentWidget() ? w.parentWidget()->window() : nullptr;
+}
+
+bool isModal(const QWidget& w)
+{
+    if (w.windowModality() != Qt::NonModal)
+        return true;
+    const auto* form = qobject_cast<const Form*>(&w);
+    return form && form->isModal();
+}
+
+PlacementScene sceneOf(QWidget& w, const QRect& frame, const QMargins& margins)
+{
+    PlacementScene scene;
+    QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    scene.area = screen->availableGeometry();
+    scene.frame = frame;
+    const bool fixed = w.minimumSize() == w.maximumSize();
+    const QSize smallest = fixed ? w.size() : w.minimumSize().expandedTo(w.minimumSizeHint()).boundedTo(w.size());
+    scene.minimumFrame = smallest.grownBy(margins);
+    const bool main = !menuBarOf(w, frame.marginsRemoved(margins)).isEmpty();
+    const bool modal = isModal(w);
+    QWidget* owner = ownerOf(w);
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &w || !other->isVisible() || other->isMinimized() || !isPlaced(*other) || w.isAncestorOf(other))
+            continue;
+        const Placed there = placedOf(*other);
+        if (const QRect bar = menuBarOf(*other, there.client); !bar.isEmpty()) {
+            // A main window: its title and menu bar stay in sight.
+            scene.keepClear.push_back(bar);
+            if (const QRect title = titleBarOf(there); !title.isEmpty())
+                scene.keepClear.push_back(title);
+            continue;
+        }
+        if (main || modal || isModal(*other) || ownerOf(*other) != owner)
+            continue;
+        // Of a window of its kind, the title bar stays in sight (its top edge where it has none).
+        scene.sameKind.push_back(there.frame);
+        const QRect title = titleBarOf(there);
+        scene.keepClear.push_back(title.isEmpty() ? QRect(there.frame.topLeft(), QSize(there.frame.width(), 1))
+                                                  : title);
+    }
+    return scene;
+}
+
+bool leftAsItIs(const QWidget& w)
+{
+    return !w.isVisible() || w.isMaximized() || w.isFullScreen() || w.isMinimized();
+}
+
+// Gives the window the frame `to`, its frame being `frame` with `margins` around the client area.
+void moveFrame(QWidget& w, const QRect& frame, const QRect& to, const QMargins& margins)
+{
+    if (to == frame)
+        return;
+    if (to.size() == frame.size())
+        w.move(to.topLeft());
+    else
+        w.setGeometry(to.marginsRemoved(margins));
 }
 
 // Watches shown windows on the X server until the window manager has mapped them and set the

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -343,7 +344,15 @@ void whenPlaced(QWidget& window, std::function<void()> then)
                        managerSupports(c, "_NET_REQUEST_FRAME_EXTENTS"), std::move(then));
 }
 
-std::optional<QRect> frameOnScreen(QWidget& window)
+namespace {
+
+// The window's client area and the extents of its frame (left, top, right, bottom), by the server.
+struct OnScreen {
+    QRect client;
+    QMargins extents;
+};
+
+std::optional<OnScreen> onScreen(QWidget& window)
 {
     xcb_connection_t* c = connection();
     if (!c || !window.isWindow())
@@ -352,18 +361,33 @@ std::optional<QRect> frameOnScreen(QWidget& window)
     xcb_translate_coordinates_reply_t* at =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root(c), 0, 0), nullptr);
     xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-    std::optional<QRect> out;
+    std::optional<OnScreen> out;
     if (at && size) {
         const std::vector<uint32_t> e = property32(c, id, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
-        const int left = e.size() == 4 ? int(e[0]) : 0, right = e.size() == 4 ? int(e[1]) : 0;
-        const int top = e.size() == 4 ? int(e[2]) : 0, bottom = e.size() == 4 ? int(e[3]) : 0;
         const qreal ratio = window.devicePixelRatioF() > 0 ? window.devicePixelRatioF() : 1.0;
-        out = QRect(int((at->dst_x - left) / ratio), int((at->dst_y - top) / ratio),
-                    int((size->width + left + right) / ratio), int((size->height + top + bottom) / ratio));
+        auto scaled = [ratio](int v) { return int(v / ratio); };
+        out = OnScreen{QRect(scaled(at->dst_x), scaled(at->dst_y), scaled(size->width), scaled(size->height)),
+                       e.size() == 4
+                           ? QMargins(scaled(int(e[0])), scaled(int(e[2])), scaled(int(e[1])), scaled(int(e[3])))
+                           : QMargins()};
     }
     std::free(at);
     std::free(size);
     return out;
+}
+
+} // namespace
+
+std::optional<QRect> frameOnScreen(QWidget& window)
+{
+    const std::optional<OnScreen> s = onScreen(window);
+    return s ? std::optional<QRect>(s->client.marginsAdded(s->extents)) : std::nullopt;
+}
+
+std::optional<QRect> clientOnScreen(QWidget& window)
+{
+    const std::optional<OnScreen> s = onScreen(window);
+    return s ? std::optional<QRect>(s->client) : std::nullopt;
 }
 
 } // namespace plat::testing::desktop

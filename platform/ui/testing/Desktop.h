@@ -29,5 +29,7 @@ void whenPlaced(QWidget& window, std::function<void()> then);
 // The window's frame as the X server has it: its place on the screen and the extents the window
 // manager set around it (nullopt off an X server).
 std::optional<QRect> frameOnScreen(QWidget& window);
+// The window's client area (without the frame) as the X server has it (nullopt off an X server).
+std::optional<QRect> clientOnScreen(QWidget& window);
 
 } // namespace plat::testing::desktop

@@ -525,14 +525,15 @@ TopBars topBarsOf(QWidget& w)
 {
     TopBars bars;
     const QRect frame = frameOnScreen(w);
-    const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
+    const QRect client = desktop::clientOnScreen(w).value_or(w.geometry());
     if (client.top() - frame.top() > client.left() - frame.left())
         bars.title = QRect(frame.topLeft(), QSize(frame.width(), client.top() - frame.top()));
     if (auto* main = qobject_cast<QMainWindow*>(&w))
         if (auto* menu = qobject_cast<QMenuBar*>(main->menuWidget()); menu && menu->isVisible())
             for (QAction* a : menu->actions())
                 if (a->isVisible() && !menu->actionGeometry(a).isEmpty())
-                    bars.menus.push_back(menu->actionGeometry(a).translated(menu->mapToGlobal(QPoint(0, 0))));
+                    bars.menus.push_back(
+                        menu->actionGeometry(a).translated(client.topLeft() + menu->mapTo(&w, QPoint(0, 0))));
     return bars;
 }
 
