@@ -3,12 +3,15 @@
 #include <devlib/core/SnmpPdu.h>
 #include <netmgr/app/Defaults.h>
 #include <netmgr/app/MainForm.h>
+#include <netmgr/traps/TrapTexts.h>
 #include <plat/Dialogs.h>
 #include <plat/Paths.h>
+#include <plat/Privileges.h>
 #include <plat/ProgramStart.h>
 #include <plat/Registry.h>
 #include <plat/Session.h>
 #include <plat/Settings.h>
+#include <plat/TestHooks.h>
 #include <plat/WindowDirectory.h>
 
 #include <QApplication>
@@ -32,7 +35,7 @@ public:
         w_.showNormal();
         w_.raise();
         w_.activateWindow();
-        if (std::getenv("ORV_START_REPORT")) {
+        if (plat::testHook("ORV_START_REPORT")) {
             std::printf("raised by another start\n");
             std::fflush(stdout);
         }
@@ -118,15 +121,15 @@ int Run(std::chrono::steady_clock::time_point started)
         window->FormActivate();
         // ORV_START_REPORT: print the start-up time (tree shown) and, with ORV_START_PNG, grab the
         // window; ORV_QUIT_AFTER_START ends the run there (timed runs and screenshots).
-        if (std::getenv("ORV_START_REPORT")) {
+        if (plat::testHook("ORV_START_REPORT")) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             std::printf("tree shown after %lld ms, %d tree nodes\n", static_cast<long long>(ms.count()),
                         int(window->TreeEntries().size()));
             std::fflush(stdout);
         }
-        if (const char* png = std::getenv("ORV_START_PNG"))
+        if (const char* png = plat::testHook("ORV_START_PNG"))
             window->grab().save(QString::fromLocal8Bit(png), "PNG");
-        if (std::getenv("ORV_QUIT_AFTER_START"))
+        if (plat::testHook("ORV_QUIT_AFTER_START"))
             QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
     });
     plat::execMainLoop();
@@ -145,5 +148,8 @@ int main(int argc, char** argv)
     plat::ProgramStart start;
     start.title = netmgr::ApplicationTitle;
     start.storeProblemCaption = netmgr::ApplicationTitle;
+    // The trap port needs cap_net_bind_service: it is bound before every capability is given up,
+    // and the trap receiver takes the socket.
+    start.privileged = [] { plat::reserveUdpPort(netmgr::traps::kTrapPort); };
     return plat::runProgram(argc, argv, start, [started](std::vector<std::string>&) { return Run(started); });
 }

@@ -13,7 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
   smitools snmpsim python3 python3-aiosmtpd poppler-utils
-  iproute2 util-linux procps psmisc libcap2-bin fping
+  iproute2 util-linux procps psmisc libcap2-bin fping strace
 )
 
 missing=()

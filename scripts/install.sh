@@ -16,10 +16,14 @@ if [ -d "$TOP/install/conf" ]; then
     [ -e "$ROOT/conf/$f" ] || { mkdir -p "$(dirname "$ROOT/conf/$f")"; cp "$TOP/install/conf/$f" "$ROOT/conf/$f"; }
   done
 fi
-# The access point utility reads its INI, message and option files from its own folder; they live
-# in conf/ and bin/ points at them.
+# The access point utility reads its INI, message and option files from its own folder, and
+# follows no link there: they are copied from conf/ (a link an earlier install made is replaced).
 for f in Skylane.ini transmitrate_opt.txt; do
-  [ -e "$ROOT/bin/$f" ] || [ ! -e "$ROOT/conf/$f" ] || ln -s "../conf/$f" "$ROOT/bin/$f"
+  [ -e "$ROOT/conf/$f" ] || continue
+  if [ -L "$ROOT/bin/$f" ] || [ ! -e "$ROOT/bin/$f" ]; then
+    rm -f "$ROOT/bin/$f"
+    cp "$ROOT/conf/$f" "$ROOT/bin/$f"
+  fi
 done
 # Machine registry values the programs read.
 if [ -x "$TOP/install/registry.sh" ]; then
@@ -32,14 +36,6 @@ if [ -x "$ROOT/bin/orvpictures" ]; then
 fi
 # The MIB database with its tables and base modules (an existing one is kept).
 "$ROOT/bin/mibdbinit" "$ROOT/db/smidb.mdb"
-# Discovery and repolling send ICMP echoes from a raw socket, which needs CAP_NET_RAW, and the trap
-# receiver holds UDP port 162, which needs CAP_NET_BIND_SERVICE; a copied binary loses its
-# capabilities, so they are given at every install.
-if [ -x "$ROOT/bin/orvanto51" ]; then
-  caps=cap_net_raw,cap_net_bind_service+ep
-  if [ "$(id -u)" -eq 0 ] && command -v setcap >/dev/null 2>&1 && setcap "$caps" "$ROOT/bin/orvanto51" 2>/dev/null; then
-    :
-  else
-    echo "install: for raw ICMP echoes and the trap port run as root: setcap $caps $ROOT/bin/orvanto51"
-  fi
-fi
+# Owners and permissions: secrets, logs and databases for the operators' group alone, and the trap
+# port's capability for bin/orvanto51 (install/permissions.sh says what it does).
+"$TOP/install/permissions.sh" "$ROOT"

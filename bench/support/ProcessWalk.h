@@ -85,6 +85,44 @@ inline ProcessRun runProcess(const std::vector<std::string>& args)
     return run;
 }
 
+// The system calls a process makes from start to exit as `strace -f -c` counts them (its total
+// row): all of them and those that failed; `ok` false when the process or strace failed.
+struct SystemCalls {
+    long calls = 0;
+    long failed = 0;
+    long lines = 0;
+    bool ok = false;
+};
+
+inline SystemCalls countSystemCalls(const std::vector<std::string>& args)
+{
+    SystemCalls out;
+    char name[] = "/tmp/orvbench-strace-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0)
+        return out;
+    ::close(fd);
+    std::vector<std::string> traced{"strace", "-f", "-c", "-o", name, "--"};
+    traced.insert(traced.end(), args.begin(), args.end());
+    const ProcessRun run = runProcess(traced);
+    std::ifstream in(name);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        // "100.00  0.008080  128  63  1 total": share, seconds, per call, calls, [errors,] "total".
+        if (w.size() >= 5 && w.back() == "total") {
+            out.calls = std::atol(w[3].c_str());
+            out.failed = w.size() >= 6 ? std::atol(w[4].c_str()) : 0;
+            out.ok = run.ok;
+        }
+    }
+    ::unlink(name);
+    out.lines = run.lines;
+    return out;
+}
+
 // Makes `pairs` veth pairs in this network namespace, so that an agent's ifTable has a row for
 // each of their 2 * `pairs` interfaces besides loopback.
 inline bool makeInterfaces(int pairs)
@@ -159,8 +197,10 @@ inline bool timeWalks(std::vector<WalkSide>& sides, int repetitions, int linesPe
 
 // The rows every walk comparison shows: start-up, whole walk, per row by wall and processor time,
 // requests per side. The goals hold the wall time and the processor time per row (0: no goal).
+// `extra`: further rows after them (the system calls per row, say).
 inline int printWalkTable(const std::string& title, const std::string& ours, const std::string& peer, const WalkSide& o,
-                          const WalkSide& t, const std::string& row, double goal, double cpuGoal = 0)
+                          const WalkSide& t, const std::string& row, double goal, double cpuGoal = 0,
+                          const std::vector<CompareRow>& extra = {})
 {
     auto ms = [](const Samples& s) {
         Samples out;
@@ -173,14 +213,15 @@ inline int printWalkTable(const std::string& title, const std::string& ours, con
         s.add(double(n));
         return s;
     };
-    const int over = printCompareTable(
-        title, ours, peer,
-        {{"short walk with start-up, wall (ms)", ms(o.shortWall), ms(t.shortWall), 0},
-         {"walk of " + std::to_string(o.longRows) + " " + row + "s, wall (ms)", ms(o.longWall), ms(t.longWall), 0},
-         {"requests of the long walk", count(o.longRequests), count(t.longRequests), 0},
-         {"requests of the short walk", count(o.shortRequests), count(t.shortRequests), 0},
-         {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, cpuGoal},
-         {"per " + row + ", wall (us)", o.wallPerRow, t.wallPerRow, goal}});
+    std::vector<CompareRow> rows{
+        {"short walk with start-up, wall (ms)", ms(o.shortWall), ms(t.shortWall), 0},
+        {"walk of " + std::to_string(o.longRows) + " " + row + "s, wall (ms)", ms(o.longWall), ms(t.longWall), 0},
+        {"requests of the long walk", count(o.longRequests), count(t.longRequests), 0},
+        {"requests of the short walk", count(o.shortRequests), count(t.shortRequests), 0},
+        {"per " + row + ", processor (us)", o.cpuPerRow, t.cpuPerRow, cpuGoal},
+        {"per " + row + ", wall (us)", o.wallPerRow, t.wallPerRow, goal}};
+    rows.insert(rows.end(), extra.begin(), extra.end());
+    const int over = printCompareTable(title, ours, peer, rows);
     for (const auto& [name, side] : {std::pair<const std::string&, const WalkSide&>{ours, o}, {peer, t}})
         if (side.noisyRounds > 0)
             std::printf("%s: %d figures of a round whose short walk took longer than its long one, counted as 0\n",

@@ -6,7 +6,8 @@
 // whole processes from fork to exit, each printing one line per row into a pipe the benchmark
 // reads; the figure is the median of alternating runs, the least beside it. The cost per row is
 // what the long walk takes beyond a walk of a one-row subtree (sysDescr), so each side's program
-// start-up, the same for both walks, drops out of it.
+// start-up, the same for both walks, drops out of it. Beside the times, each side's system calls per
+// row (strace -c of one more pair of walks, not timed), where ours must stay below snmpwalk's.
 #include <bench/support/ProcessWalk.h>
 #include <devlib/core/CvSnmpControl.h>
 #include <tests/support/TestSupport.h>
@@ -143,9 +144,26 @@ int main(int argc, char** argv)
                      t.shortRows);
         return 2;
     }
-    const int over =
-        orvbench::printWalkTable("GetNext walk of ifTable against snmpd; whole processes, median and least of " +
-                                     std::to_string(repetitions) + " alternating runs",
-                                 "devlib", "snmpwalk", o, t, "row", 1.0, 1.1);
+    // The system calls per row (strace -c of one more long and short walk of each side, untimed):
+    // what the long walk makes beyond the short one, over the rows beyond it. Ours must make fewer
+    // than snmpwalk's; the failed ones are shown beside them.
+    orvbench::Samples calls[2], failed[2];
+    for (int side = 0; side < 2; ++side) {
+        const orvbench::WalkSide& s = sides[std::size_t(side)];
+        const orvbench::SystemCalls l = orvbench::countSystemCalls(s.longWalk);
+        const orvbench::SystemCalls sh = orvbench::countSystemCalls(s.shortWalk);
+        if (!l.ok || !sh.ok || l.lines <= sh.lines) {
+            std::fprintf(stderr, "strace could not count the system calls of %s\n", s.longWalk[0].c_str());
+            return 2;
+        }
+        const double rows = double(l.lines - sh.lines);
+        calls[side].add(double(l.calls - sh.calls) / rows);
+        failed[side].add(double(l.failed - sh.failed) / rows);
+    }
+    const int over = orvbench::printWalkTable(
+        "GetNext walk of ifTable against snmpd; whole processes, median and least of " + std::to_string(repetitions) +
+            " alternating runs",
+        "devlib", "snmpwalk", o, t, "row", 1.0, 1.1,
+        {{"system calls per row", calls[0], calls[1], 1.0}, {"failed system calls per row", failed[0], failed[1], 0}});
     return over == 0 ? 0 : 3;   // 3: a goal not met
 }

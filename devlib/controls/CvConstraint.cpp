@@ -230,6 +230,7 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
     // The rule limits what the user types: a text the program set (a value read from the device)
     // stands as it is.
     if (!edit->isModified()) {
+        r.programLength = original.size();
         if (r.savedOnChange)
             r.savedOnChange(edit);
         return;
@@ -305,7 +306,9 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
         if (plat::tag(edit) == -1)
             return;
     }
-    if (focusOn || (n > 0 && t.size() >= n))
+    // The focus moves on when typing fills the field, not at each key in a value that was longer
+    // already (a value read from the device being shortened).
+    if (focusOn || (n > 0 && t.size() >= n && before.size() < n))
         moveOn(edit);
 }
 
@@ -322,7 +325,8 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
     switch (check) {
     case EditConstraint_s::Check::None: break;
     case EditConstraint_s::Check::MaxLength:
-        if (t.size() > size_t(std::max(r.length, 0))) {
+        // A value the program showed longer than the rule may be shortened and left so.
+        if (t.size() > std::max(size_t(std::max(r.length, 0)), r.programLength)) {
             if (ruleSet_->leavingCutsOne) {
                 // One character goes, whatever the excess; the text is not recorded.
                 r.filtering = true;

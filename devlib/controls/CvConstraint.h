@@ -36,6 +36,7 @@ struct EditConstraint_s {
     int32_t length = 0;
     std::string lastAccepted;
     std::string shownText; // the text after the last change
+    size_t programLength = 0; // the length of the text the program set last (a value read)
     plat::NotifyEvent savedOnChange;
     plat::NotifyEvent savedOnExit;
     Filter filter = Filter::Length;

@@ -87,6 +87,7 @@ void CvRowEditors::Reset(int rows)
     editors_.assign(size_t(std::max(rows, 0)), {});
     firstBit_.assign(size_t(std::max(rows, 0)), 0);
     shown_.assign(size_t(std::max(rows, 0)), {});
+    entries_.assign(size_t(std::max(rows, 0)), {});
 }
 
 const std::vector<QWidget*>& CvRowEditors::Editors(int row) const
@@ -226,6 +227,109 @@ bool CvRowEditors::Unchanged(int index) const
     return shown_[size_t(index)].state == stateOf(index);
 }
 
+void CvRowEditors::NoteGiven(int index)
+{
+    if (index >= 0 && index < Rows())
+        shown_[size_t(index)] = Shown{true, false, false, stateOf(index)};
+}
+
+void CvRowEditors::TakeAgain(int index)
+{
+    if (index >= 0 && index < Rows())
+        shown_[size_t(index)].valid = false;
+}
+
+bool CvRowEditors::ShowsLine(int index) const
+{
+    return Unchanged(index) && shown_[size_t(index)].fromLine;
+}
+
+void CvRowEditors::KeepEntry(int index)
+{
+    if (index < 0 || index >= Rows() || !entries_[size_t(index)].empty())
+        return;
+    std::vector<Entry> kept;
+    for (QWidget* w : Editors(index)) {
+        Entry e;
+        e.enabled = w->isEnabled();
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            e.text = edit->text();
+            e.placeholder = edit->placeholderText();
+            e.modified = edit->isModified();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            e.index = combo->currentIndex();
+            e.placeholder = combo->placeholderText();
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            e.check = int(box->checkState());
+            e.tristate = box->isTristate();
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            e.text = label->text();
+        }
+        kept.push_back(e);
+    }
+    entries_[size_t(index)] = std::move(kept);
+}
+
+void CvRowEditors::RestoreEntry(int index)
+{
+    if (index < 0 || index >= Rows() || entries_[size_t(index)].empty())
+        return;
+    const std::vector<QWidget*>& e = Editors(index);
+    const std::vector<Entry>& kept = entries_[size_t(index)];
+    for (size_t j = 0; j < e.size() && j < kept.size(); ++j) {
+        e[j]->setEnabled(kept[j].enabled);
+        if (auto* edit = qobject_cast<QLineEdit*>(e[j])) {
+            edit->setText(kept[j].text);
+            edit->setPlaceholderText(kept[j].placeholder);
+            edit->setModified(kept[j].modified);
+            edit->setCursorPosition(0);
+        } else if (auto* combo = qobject_cast<QComboBox*>(e[j])) {
+            combo->setCurrentIndex(kept[j].index);
+            combo->setPlaceholderText(kept[j].placeholder);
+        } else if (auto* box = qobject_cast<QCheckBox*>(e[j])) {
+            box->setTristate(kept[j].tristate);
+            box->setCheckState(Qt::CheckState(kept[j].check));
+        } else if (auto* label = qobject_cast<QLabel*>(e[j])) {
+            label->setText(kept[j].text);
+        }
+    }
+    entries_[size_t(index)].clear();
+    shown_[size_t(index)] = Shown{true, false, false, stateOf(index)};
+}
+
+bool CvRowEditors::Open(int index) const
+{
+    const std::vector<QWidget*>& e = Editors(index);
+    if (e.empty())
+        return false;
+    if (Hidden(index))
+        return false;
+    for (const QWidget* w : e) {
+        if (!w->isEnabled())
+            return false;
+        if (auto* edit = qobject_cast<const QLineEdit*>(w); edit && edit->isReadOnly())
+            return false;
+        if (qobject_cast<const QLabel*>(w))
+            return false;
+    }
+    return true;
+}
+
+bool CvRowEditors::Hidden(int index) const
+{
+    // Hidden by the form: the editor or a widget it lies on, other than the page of a tab widget
+    // that shows another page.
+    for (const QWidget* w : Editors(index)) {
+        for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+            const QWidget* parent = p->parentWidget();
+            const bool page = parent && parent->inherits("QStackedWidget");
+            if (p->isHidden() && !page)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool CvRowEditors::ShowsUnknown(int index) const
 {
     return Unchanged(index) && shown_[size_t(index)].unknown;
@@ -237,7 +341,8 @@ bool CvRowEditors::Enabled(int index) const
     return !e.empty() && std::all_of(e.begin(), e.end(), [](const QWidget* w) { return w->isEnabled(); });
 }
 
-void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices, bool unknown)
+void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices, bool unknown,
+                        const std::string& reason, bool fromLine)
 {
     const std::vector<QWidget*>& e = Editors(index);
     if (e.empty())
@@ -247,7 +352,13 @@ void CvRowEditors::Show(const OidDescriptor& row, int index, const std::string& 
         if (auto* box = qobject_cast<QCheckBox*>(w))
             box->setTristate(unknown);
     showText(row, index, unknown ? std::string() : text, refillChoices, unknown);
-    shown_[size_t(index)] = Shown{true, unknown, stateOf(index)};
+    // An empty editor says why it holds nothing.
+    const QString why = unknown ? q(reason) : QString();
+    if (auto* edit = qobject_cast<QLineEdit*>(e[0]))
+        edit->setPlaceholderText(why);
+    else if (auto* combo = qobject_cast<QComboBox*>(e[0]))
+        combo->setPlaceholderText(why);
+    shown_[size_t(index)] = Shown{true, unknown, fromLine, stateOf(index)};
 }
 
 void CvRowEditors::showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices,

@@ -4,6 +4,8 @@
 // text in its editors and taking it back.
 #include <devlib/core/OidDescriptor.h>
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,13 +32,34 @@ public:
     void SetFirstBit(int row, uint32_t bit);
     uint32_t FirstBit(int row) const;
     // Shows the text in the row's editors; `refillChoices` refills a labelled row's combo box first.
-    // An unknown value shows as nothing (an empty edit, no choice, a box neither checked nor clear).
-    // What they show afterwards is kept, so that a change by the user can be told.
+    // An unknown value shows as nothing (an empty edit, no choice, a box neither checked nor clear)
+    // with `reason` where the editor can say it (an edit's or a combo box's empty text).
+    // `fromLine`: the text is a chosen line's. What they show afterwards is kept, so that a change
+    // by the user can be told.
     void Show(const OidDescriptor& row, int index, const std::string& text, bool refillChoices = false,
-              bool unknown = false);
+              bool unknown = false, const std::string& reason = {}, bool fromLine = false);
     // The row's editors still show what Show put there and nobody has typed into them since
     // (false when Show never did).
     bool Unchanged(int index) const;
+    // What the row's editors show now is the value given to the record: a later change is told
+    // from it.
+    void NoteGiven(int index);
+    // What the row's editors show is to be taken at the next collection, changed or not.
+    void TakeAgain(int index);
+    // Whether Show has put anything in the row's editors.
+    bool WasShown(int index) const { return index >= 0 && index < Rows() && shown_[size_t(index)].valid; }
+    // They still show, unchanged, what a chosen line put there.
+    bool ShowsLine(int index) const;
+    // Keeps what the row's editors show before a chosen line is shown in them (once until Restore).
+    void KeepEntry(int index);
+    // Puts back what KeepEntry kept: the editors show the form's entry again, not a line's, and
+    // are enabled or not as they were.
+    void RestoreEntry(int index);
+    // Whether every editor of the row is shown (none hidden by the form; the page it is on may be
+    // behind another), enabled and open to typing (not a read-only edit, a label or a static text).
+    bool Open(int index) const;
+    // Whether some editor of the row is hidden by the form.
+    bool Hidden(int index) const;
     // They still show an unknown value: they give no value back.
     bool ShowsUnknown(int index) const;
     // The value text the row's editors give back; false when they give nothing.
@@ -53,7 +76,18 @@ private:
     struct Shown {
         bool valid = false;
         bool unknown = false;
+        bool fromLine = false;
         std::vector<std::string> state;
+    };
+    // What an editor showed before a line did.
+    struct Entry {
+        QString text;
+        QString placeholder;
+        int index = -1;
+        int check = 0;
+        bool tristate = false;
+        bool modified = false;
+        bool enabled = true;
     };
     std::vector<std::string> stateOf(int index) const;
     void showText(const OidDescriptor& row, int index, const std::string& text, bool refillChoices, bool unknown) const;
@@ -61,6 +95,7 @@ private:
     std::vector<std::vector<QWidget*>> editors_;
     std::vector<uint32_t> firstBit_;
     std::vector<Shown> shown_;
+    std::vector<std::vector<Entry>> entries_; // per row; empty: none kept
 };
 
 // The library's input rule of a row, by its display type, on the row's editors.

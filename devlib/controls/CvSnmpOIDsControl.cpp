@@ -104,7 +104,79 @@ private:
     std::function<void()> onShow_;
 };
 
+// The form's record, a child of the form that the form's controls share.
+class FormRecordHolder : public QObject {
+public:
+    explicit FormRecordHolder(QObject* form) : QObject(form) { setObjectName("CvFormRecord"); }
+    CvFormRecord record;
+};
+
+FormRecordHolder* holderOf(QWidget* form, bool make)
+{
+    if (!form)
+        return nullptr;
+    if (auto* h = form->findChild<FormRecordHolder*>("CvFormRecord", Qt::FindDirectChildrenOnly))
+        return h;
+    return make ? new FormRecordHolder(form) : nullptr;
+}
+
+// "$<digits>" references of an expression to rows that hold no value.
+bool refersToUnknownRow(const OidDescriptor* table, int rows, const std::string& expression)
+{
+    for (size_t i = 0; i < expression.size(); ++i) {
+        if (expression[i] != '$' || i + 1 >= expression.size() || expression[i + 1] < '0' || expression[i + 1] > '9')
+            continue;
+        int row = 0;
+        size_t j = i + 1;
+        for (; j < expression.size() && expression[j] >= '0' && expression[j] <= '9' && row < 100000; ++j)
+            row = row * 10 + (expression[j] - '0');
+        if (row < rows && !RowValueKnown(table[row]))
+            return true;
+        i = j - 1;
+    }
+    return false;
+}
+
+// Applies the expressions of one side; a row whose expression refers to a row without a value
+// gets none itself (a time read as a string does not become 0 seconds).
+void applyExpressions(std::vector<SnmpOIDExpression>& expressions, OidDescriptor* table, bool writeSide)
+{
+    if (!table)
+        return;
+    const int rows = CountDescriptors(table);
+    std::vector<int> unknown;
+    for (const SnmpOIDExpression& e : expressions) {
+        const std::string& expr = writeSide ? e.writeExpression : e.readExpression;
+        if (!expr.empty() && e.row >= 0 && e.row < rows && refersToUnknownRow(table, rows, expr))
+            unknown.push_back(e.row);
+    }
+    ApplyOidExpressions(expressions, table, writeSide);
+    for (int r : unknown) {
+        if (table[r].value)
+            table[r].value->clear();
+        table[r].unknown = true;
+    }
+}
+
 } // namespace
+
+CvFormRecord* FormRecordOf(QWidget* form)
+{
+    FormRecordHolder* h = holderOf(form, true);
+    return h ? &h->record : nullptr;
+}
+
+CvClickScope::CvClickScope(QWidget* form) : holder_(holderOf(form, true))
+{
+    if (auto* h = static_cast<FormRecordHolder*>(holder_.data()))
+        h->record.BeginClick();
+}
+
+CvClickScope::~CvClickScope()
+{
+    if (auto* h = static_cast<FormRecordHolder*>(holder_.data()))
+        h->record.EndClick();
+}
 
 void CvProcessMessages(uint32_t ms)
 {
@@ -120,6 +192,7 @@ CvSnmpOIDsControl::CvSnmpOIDsControl(QObject* owner, plat::Form* form)
 {
     last_.end = 1;
     setVisible(false);
+    makePage();
     if (form_) {
         QPointer<CvSnmpOIDsControl> self(this);
         form_->hookClose(this, [self](QObject*, plat::CloseAction& action) {
@@ -137,7 +210,23 @@ CvSnmpOIDsControl::CvSnmpOIDsControl(QObject* owner, plat::Form* form)
     }
 }
 
-CvSnmpOIDsControl::~CvSnmpOIDsControl() = default;
+CvSnmpOIDsControl::~CvSnmpOIDsControl()
+{
+    if (auto* h = static_cast<FormRecordHolder*>(recordHolder_.data()); h && page_)
+        h->record.RemovePage(page_.get());
+}
+
+void CvSnmpOIDsControl::makePage()
+{
+    const std::string name = page_ ? page_->Name() : std::string();
+    if (auto* h = static_cast<FormRecordHolder*>(recordHolder_.data()); h && page_)
+        h->record.RemovePage(page_.get());
+    page_ = std::make_unique<CvPageRecord>(table_, mode_, name);
+    page_->SetIndexCount(indexCount_);
+    recordHolder_ = holderOf(form_, true);
+    if (auto* h = static_cast<FormRecordHolder*>(recordHolder_.data()))
+        h->record.AddPage(page_.get());
+}
 
 void CvSnmpOIDsControl::CollectValues() {}
 
@@ -202,6 +291,7 @@ void CvSnmpOIDsControl::Bind(OidDescriptor* table, int mode, uint32_t maxRows)
     maxRows_ = maxRows;
     if (CvSnmpControl* session = SnmpSession(); session && table)
         session->RegisterTable(table);
+    makePage();
 }
 
 void CvSnmpOIDsControl::AddExpression(int row, const std::string& readExpression, const std::string& writeExpression,
@@ -216,6 +306,12 @@ void CvSnmpOIDsControl::AddExpression(int row, const std::string& readExpression
         }
     }
     expressions_.push_back(SnmpOIDExpression{row, readExpression, writeExpression, {}, typeName});
+}
+
+void CvSnmpOIDsControl::SetIndexCount(int n)
+{
+    indexCount_ = n;
+    page_->SetIndexCount(n);
 }
 
 CvSnmpOIDsControl& CvSnmpOIDsControl::SetFlags(uint32_t bits)
@@ -257,6 +353,26 @@ std::string CvSnmpOIDsControl::requestIndex() const
         text += subIndex_;
     }
     return text;
+}
+
+uint64_t CvSnmpOIDsControl::ClickOf(const CvSnmpError& result) const
+{
+    const bool set = result.pduType == SNMP_PDU_SET || result.pduType == SNMP_PDU_SET_STORE;
+    if (set && !refused_ && writeClick_)
+        return writeClick_;
+    const CvFormRecord* record = FormRecordOf(form_);
+    return record ? record->Click() : 0;
+}
+
+std::string CvSnmpOIDsControl::ObjectOf(int row) const
+{
+    if (!table_ || row < 0 || row >= CountDescriptors(table_))
+        return {};
+    std::string oid = table_[row].oid;
+    for (const std::string& part : {requestIndex(), instance_})
+        if (!part.empty())
+            oid += "." + part;
+    return oid;
 }
 
 std::string CvSnmpOIDsControl::statusText(const CvSnmpError& result) const
@@ -341,7 +457,9 @@ void CvSnmpOIDsControl::Refresh(uint8_t walkOn)
         which = Callback::GetNext;
         walkOn_ = walkOn;
         pdu = SNMP_PDU_GETNEXT;
+        page_->WalkBegun();
     }
+    spoiledRows_.clear();
     received_ = 0;
     ++outstanding_;
     state_ = CV_STATE_BUSY;
@@ -369,59 +487,153 @@ void CvSnmpOIDsControl::Apply(uint8_t collect, uint8_t reread, uint8_t storeAnsw
         return;
     }
     prepareSession(SnmpSession());
-    if (!CanApply())
+    if (!prepareWrite(collect))
         return;
-    // What the form shows after a failed read is not the device's: nothing is written until a read
-    // succeeds.
-    if (readFailed_)
-        return RefuseApply(CVSNMP_READ_FAILED);
+    ++outstanding_;
+    state_ = CV_STATE_BUSY;
+    const CvFormRecord* record = FormRecordOf(form_);
+    writeClick_ = record ? record->Click() : 0;
+    send(instance_, storeAnswer ? SNMP_PDU_SET_STORE : SNMP_PDU_SET, Callback::Set, -1, false, reread);
+}
+
+bool CvSnmpOIDsControl::RefusedForFailedRead()
+{
+    if (page_->ReadState() != CvReadState::Failed)
+        return false;
+    RefuseApply(CVSNMP_READ_FAILED);
+    return true;
+}
+
+int32_t CvSnmpOIDsControl::CheckWrite(uint8_t collect)
+{
+    if (Closing())
+        return CVSNMP_READ_FAILED;
+    prepareSession(SnmpSession());
+    return prepareWrite(collect) ? 0 : last_.status;
+}
+
+bool CvSnmpOIDsControl::prepareWrite(uint8_t collect)
+{
+    refused_ = false;
+    withheld_.clear();
+    // What the form shows after a failed read is not the device's: the page is withheld before
+    // anything else is asked of it.
+    if (page_->ReadState() == CvReadState::Failed) {
+        RefuseApply(CVSNMP_READ_FAILED);
+        return false;
+    }
+    if (!CanApply()) {
+        refused_ = true;
+        return false;
+    }
     if (collect)
         CollectValues();
-    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_))
-        return RefuseApply(CVSNMP_TOO_MANY_ITEMS);
+    // A table page the form names the row of itself (its index) names it always.
+    if (page_->IsTable() && !ChoosesRows())
+        page_->NameTypedRow(true);
+    // Everything sent comes from the record: what the form shows after a failed read is not the
+    // device's, a table page without a named row has nothing to write, and an unknown value is
+    // never sent.
+    CvWritePlan plan = page_->PlanWrite(table_, (flags_ & CV_FLAG_ALLOID) != 0);
+    if (plan.refusal) {
+        RefuseApply(plan.refusal, plan.refusal == CVSNMP_NO_VALUE_KNOWN ? FieldNames(table_, plan.withheld) : "");
+        return false;
+    }
+    page_->LoadInto(table_);
+    if (mode_ == CV_MODE_TABLE_LIMITED && maxRows_ > 0 && IsRowLimitReached(maxRows_, table_, indexCount_)) {
+        RefuseApply(CVSNMP_TOO_MANY_ITEMS);
+        return false;
+    }
     if (mode_ == CV_MODE_SCALAR) {
         instance_ = (flags_ & CV_FLAG_SCALAR0) ? "0" : "";
     } else {
         doMakeRequestIndex(instance_);
         // A table row is written at its full index only: an empty or partial one would write the
         // column objects or another row.
-        if (!instanceComplete())
-            return RefuseApply(CVSNMP_INCOMPLETE_INDEX);
+        if (!instanceComplete()) {
+            std::vector<int> missing;
+            for (int i = 0; i < indexCount_ && table_ && table_[i].oid; ++i)
+                if (!RowValueKnown(table_[i]) || RowValue(table_[i]).empty())
+                    missing.push_back(i);
+            RefuseApply(CVSNMP_INCOMPLETE_INDEX, FieldNames(table_, missing));
+            return false;
+        }
     }
-    ApplyOidExpressions(expressions_, table_, true);
-    if (!anyValueToWrite())
-        return RefuseApply(CVSNMP_NO_VALUE_KNOWN);
-    ++outstanding_;
-    state_ = CV_STATE_BUSY;
-    send(instance_, storeAnswer ? SNMP_PDU_SET_STORE : SNMP_PDU_SET, Callback::Set, -1, false, reread);
+    applyExpressions(expressions_, table_, true);
+    // A value worked out from an unknown one is unknown too.
+    std::vector<int> sent;
+    for (int r : plan.sent)
+        (RowValueKnown(table_[r]) ? sent : plan.withheld).push_back(r);
+    std::sort(plan.withheld.begin(), plan.withheld.end());
+    if (sent.empty() && !plan.withheld.empty()) {
+        RefuseApply(CVSNMP_NO_VALUE_KNOWN, FieldNames(table_, plan.withheld));
+        return false;
+    }
+    withheld_ = plan.withheld;
+    lastSent_.clear();
+    for (int r : sent)
+        lastSent_.emplace_back(r, page_->Field(r).origin);
+    return true;
 }
 
-bool CvSnmpOIDsControl::anyValueToWrite() const
+void CvSnmpOIDsControl::RefuseApply(int32_t status, const std::string& names)
 {
-    bool writable = false;
-    for (const OidDescriptor* r = table_; r && r->oid; ++r) {
-        if (!((flags_ & CV_FLAG_ALLOID) || r->selected) || r->access == CV_ACCESS_INDEX ||
-            r->access == CV_ACCESS_COMPUTED || !(r->access & CV_ACCESS_WRITE))
-            continue;
-        if (RowValueKnown(*r))
-            return true;
-        writable = true;
-    }
-    // A table without writable rows is left to the session to refuse.
-    return !writable;
-}
-
-void CvSnmpOIDsControl::RefuseApply(int32_t status)
-{
+    refused_ = true;
     last_ = CvSnmpError{};
     last_.status = status;
     last_.row = 0;
     last_.pduType = SNMP_PDU_SET;
     last_.end = 1;
     last_.agent = agent_.empty() ? SessionDefaultAgent() : agent_;
-    last_.message = statusText(last_);
-    doShowStatus(received_, last_);
+    last_.message = names.empty() ? statusText(last_) : RecordStatusText(status, names);
+    // A handler that tries the page again in the same click says the refusal once.
+    auto* h = static_cast<FormRecordHolder*>(recordHolder_.data());
+    if (!h || h->record.FirstRefusalInClick(page_.get(), status))
+        doShowStatus(received_, last_);
     state_ = CV_STATE_FAILED;
+}
+
+void CvSnmpOIDsControl::SetValue(int row, const std::string& text)
+{
+    page_->Give(row, text);
+    OnValueGiven(row);
+    if (table_ && row >= 0 && row < CountDescriptors(table_) && table_[row].value) {
+        *table_[row].value = text;
+        table_[row].unknown = false;
+    }
+}
+
+void CvSnmpOIDsControl::TakeFields(const CvSnmpOIDsControl& source, const std::vector<int>& rows)
+{
+    page_->TakeReadState(source.Record());
+    for (size_t i = 0; i < rows.size(); ++i)
+        page_->Take(int(i), source.Record().Field(rows[i]));
+}
+
+std::vector<int> CvSnmpOIDsControl::readRows() const
+{
+    std::vector<int> rows;
+    for (int r = 0; table_ && table_[r].oid; ++r) {
+        const bool carried = ((flags_ & CV_FLAG_ALLOID) || table_[r].selected) && (table_[r].access & CV_ACCESS_READ);
+        const bool computed = std::any_of(expressions_.begin(), expressions_.end(), [r](const SnmpOIDExpression& e) {
+            return e.row == r && !e.readExpression.empty();
+        });
+        if (carried || computed || table_[r].access == CV_ACCESS_INDEX)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+std::string CvSnmpOIDsControl::badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad) const
+{
+    if (bad.empty() || !IsRowValueStatus(result.status))
+        return result.message;
+    CvSnmpError first = result;
+    first.row = bad.front();
+    std::string text = NameEveryField(statusText(first), StatusRowName(table_, bad.front()), FieldNames(table_, bad));
+    if (text.empty())
+        return result.message;
+    return text + AnsweredTypeNote(result.status, bad, table_);
 }
 
 namespace {
@@ -492,16 +704,26 @@ int32_t CvSnmpOIDsControl::Wait(uint8_t pump, uint8_t limit)
     return state_;
 }
 
-void CvSnmpOIDsControl::onGetResult(const CvSnmpError& result, OidDescriptor*)
+void CvSnmpOIDsControl::onGetResult(const CvSnmpError& incoming, OidDescriptor*)
 {
     // Rows whose values could not be shown spoil themselves alone: the others are shown.
+    CvSnmpError result = incoming;
     const bool values = result.status == 0 || IsRowValueStatus(result.status);
     if (values) {
-        ApplyOidExpressions(expressions_, table_, false);
+        applyExpressions(expressions_, table_, false);
+        const std::vector<int> rows = readRows();
+        page_->Answered(table_, rows);
+        std::vector<int> bad;
+        for (int r : rows)
+            if (!page_->Field(r).Known() && table_[r].name && *table_[r].name)
+                bad.push_back(r);
+        result.message = badRowsMessage(result, bad);
         ++received_;
         doTableEvent(OnValuesReceivedEvent, &CvSnmpOIDsControl::OnValuesReceived);
+    } else {
+        page_->ReadFailed(result.status, result.message);
+        OnReadFailed();
     }
-    readFailed_ = !values;
     doShowStatus(received_, result);
     AfterResult(result);
     last_ = result;
@@ -522,7 +744,19 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         // once it ends.
         if (incoming.status != 0 && spoiled_.status == 0)
             spoiled_ = incoming;
-        ApplyOidExpressions(expressions_, table_, false);
+        applyExpressions(expressions_, table_, false);
+        lastCells_.clear();
+        for (int r = 0; table_ && table_[r].oid; ++r) {
+            lastCells_.push_back(FieldOfAnsweredRow(table_[r]));
+            if (!lastCells_.back().Known() && (table_[r].access & CV_ACCESS_READ) && table_[r].name &&
+                *table_[r].name && std::find(spoiledRows_.begin(), spoiledRows_.end(), r) == spoiledRows_.end())
+                spoiledRows_.push_back(r);
+        }
+        // A page without a list of its own holds the row walked last, as the table does.
+        if (!ChoosesRows()) {
+            for (size_t r = 0; r < lastCells_.size(); ++r)
+                page_->Take(int(r), lastCells_[r]);
+        }
         // Each step must bring a row past the one asked from: an answer at or before the request,
         // or one whose index the table's index rows cannot hold (the next request would not move
         // on), ends the walk here instead of asking the same again.
@@ -548,7 +782,6 @@ void CvSnmpOIDsControl::onGetNextResult(const CvSnmpError& incoming, OidDescript
         }
         requestTag_ = incoming.tag;
         last_ = incoming;
-        readFailed_ = false;
         state_ = CV_STATE_ROW;
         --outstanding_;
         if (walkOn_)
@@ -569,12 +802,26 @@ void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
         result.status = spoiled_.status;
         result.row = spoiled_.row;
         result.message = spoiled_.message;
+        std::sort(spoiledRows_.begin(), spoiledRows_.end());
+        result.message = badRowsMessage(result, spoiledRows_);
+    } else if (result.status != 0 && !spoiledRows_.empty()) {
+        // A walk ended otherwise still names the fields it could not show.
+        CvSnmpError bad = spoiled_.status ? spoiled_ : result;
+        bad.status = CVSNMP_BAD_VALUE_TYPE;
+        std::sort(spoiledRows_.begin(), spoiledRows_.end());
+        result.message += " " + badRowsMessage(bad, spoiledRows_);
     }
     spoiled_ = CvSnmpError{};
+    spoiledRows_.clear();
     // A walk that ended at the end of the agent's objects (noSuchName) or at an answer that did not
     // move on has read what there is.
-    readFailed_ = !(result.status == 0 || IsRowValueStatus(result.status) || result.status == kNoSuchName ||
-                    result.status == CVSNMP_NO_NEW_ROW);
+    if (result.status == 0 || IsRowValueStatus(result.status) || result.status == kNoSuchName ||
+        result.status == CVSNMP_NO_NEW_ROW) {
+        page_->WalkEnded();
+    } else {
+        page_->ReadFailed(result.status, result.message);
+        OnReadFailed();
+    }
     doTableEvent(OnWalkDoneEvent, &CvSnmpOIDsControl::OnWalkDone);
     doShowStatus(received_, result);
     AfterResult(result);
@@ -585,9 +832,22 @@ void CvSnmpOIDsControl::endWalk(const CvSnmpError& ending)
 
 void CvSnmpOIDsControl::onSetResult(const CvSnmpError& result, uint8_t reread)
 {
-    if (result.status == 0)
+    if (result.status == 0) {
+        std::vector<int> rows;
+        for (const auto& [row, origin] : lastSent_)
+            rows.push_back(row);
+        page_->Written(rows);
         doTableEvent(OnAppliedEvent, &CvSnmpOIDsControl::OnApplied);
+    }
     doShowStatus(received_, result);
+    // Beside the Ok, the fields the Set left out.
+    if (result.status == 0 && !withheld_.empty()) {
+        CvSnmpError withheld = result;
+        withheld.status = CVSNMP_FIELDS_WITHHELD;
+        withheld.message = RecordStatusText(CVSNMP_FIELDS_WITHHELD, FieldNames(table_, withheld_));
+        doShowStatus(received_, withheld);
+    }
+    withheld_.clear();
     AfterResult(result);
     last_ = result;
     state_ = result.status == 0 ? CV_STATE_DONE : CV_STATE_FAILED;
@@ -672,6 +932,7 @@ CvSnmpOIDsVisualControl::~CvSnmpOIDsVisualControl() = default;
 void CvSnmpOIDsVisualControl::SetStatusTarget(const std::string& requestName, QWidget* target, QWidget* counter)
 {
     requestName_ = requestName;
+    Record().SetName(requestName);
     statusTarget_ = target;
     counter_ = counter;
     if (auto* memo = qobject_cast<QPlainTextEdit*>(target))
@@ -696,9 +957,18 @@ void CvSnmpOIDsVisualControl::ShowStatus(uint32_t count, const CvSnmpError& resu
             plat::replaceFirst(MessageText(templates, 4), "[TIME]", plat::FormatDateTime("hh:nn:ss ampm", plat::Now()));
         const bool show = result.status == 0 ? !(Flags() & CV_FLAG_QUIET_OK) : !(Flags() & CV_FLAG_QUIET_FAIL);
         if (show) {
-            if (auto* panel = qobject_cast<plat::StatusPanel*>(statusTarget_))
-                panel->setText(line, outcome);
-            else if (auto* memo = qobject_cast<QPlainTextEdit*>(statusTarget_))
+            if (auto* panel = qobject_cast<plat::StatusPanel*>(statusTarget_)) {
+                // A panel shows one line: in a click that wrote several pages, a page withheld
+                // or refused stays named beside the lines that follow it.
+                const uint64_t click = ClickOf(result);
+                const bool keep = click && panel->property("cvKeptClick").toULongLong() == click;
+                if (keep)
+                    panel->setText(panel->text() + "  " + line, panel->text().size() + 2 + outcome);
+                else
+                    panel->setText(line, outcome);
+                if (click && result.status != 0)
+                    panel->setProperty("cvKeptClick", QVariant::fromValue<qulonglong>(click));
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(statusTarget_))
                 memo->appendPlainText(QString::fromStdString(line));
         }
     } else if (result.status != 0) {
@@ -798,7 +1068,9 @@ void CvSnmpOIDsVisualControl::LinkClick(QObject* sender)
         } else if (l->targetForm != form) {
             continue;
         }
+        // The link hands on what the page's record holds (the chosen line, what was typed).
         CollectValues();
+        Record().LoadInto(Table());
         for (size_t i = 0; i < l->rows.size(); ++i) {
             QWidget* c = l->valueControls[i];
             if (c && isLabelWidget(c) && l->rows[i] >= 0 && l->rows[i] < rows)

@@ -9,9 +9,11 @@
 #include "CvOidRows.h"
 
 #include <devlib/core/CvExpression.h>
+#include <devlib/core/CvFormRecord.h>
 #include <devlib/core/CvSnmpControl.h>
 #include <plat/Events.h>
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -61,6 +63,23 @@ constexpr uint32_t CV_WAIT_LIMIT_MS = 30000;
 // time-out, so this bound is only reached when something is badly wrong.
 constexpr uint32_t CV_WAIT_UNLIMITED_BOUND_MS = 300000;
 
+// The record of the form a widget belongs to (made with the form's first control); null without a
+// form.
+CvFormRecord* FormRecordOf(QWidget* form);
+
+// One click of the user on a button that writes: while it lasts, each refusal of a page of the
+// form is said once, however often the handler tries to write that page.
+class CvClickScope {
+public:
+    explicit CvClickScope(QWidget* form);
+    ~CvClickScope();
+    CvClickScope(const CvClickScope&) = delete;
+    CvClickScope& operator=(const CvClickScope&) = delete;
+
+private:
+    QPointer<QObject> holder_;
+};
+
 using CvIndexEvent = std::function<void(OidDescriptor* table, int firstRow, std::string& out, int count)>;
 using CvTableEvent = std::function<void(OidDescriptor* table)>;
 using CvShowStatusEvent = std::function<void(uint32_t count, const CvSnmpError& result)>;
@@ -96,7 +115,7 @@ public:
     void Bind(OidDescriptor* table, int mode, uint32_t maxRows);
     void AddExpression(int row, const std::string& readExpression, const std::string& writeExpression,
                        const std::string& typeName);
-    void SetIndexCount(int n) { indexCount_ = n; }
+    void SetIndexCount(int n);
     void SetIndex(const std::string& text) { index_ = text; }
     void SetSubIndex(const std::string& text) { subIndex_ = text; }
     // The first part of the fixed instance text, as SetIndex set it.
@@ -110,7 +129,36 @@ public:
 
     void Refresh(uint8_t walkOn);
     void ReadNext();
+    // Writes the page as its record holds it (see CvPageRecord::PlanWrite): a refusal is said in
+    // the status line (once per click) and nothing is sent; rows withheld are named after the Ok.
     void Apply(uint8_t collect, uint8_t reread, uint8_t storeAnswer);
+    // Everything Apply does before it sends, without sending: the refusal said (once per click)
+    // and returned, or 0 when Apply would send. For a form that writes a page in several steps.
+    int32_t CheckWrite(uint8_t collect);
+    // When the page's last read failed: says so (once per click) as Apply would refuse, and returns
+    // true. A form calls it before checks of its own, whose texts would not name the page.
+    bool RefusedForFailedRead();
+    // True when the last Apply (or CheckWrite) was refused before sending.
+    bool LastApplyRefused() const { return refused_; }
+    // The instance text of the last request (the row a Set names), and the OID it carries for a
+    // row of the table.
+    const std::string& LastInstance() const { return instance_; }
+    std::string ObjectOf(int row) const;
+    // The rows the last Set sent, each with where its value came from.
+    const std::vector<std::pair<int, CvOrigin>>& LastSent() const { return lastSent_; }
+    // The click of the form's record (CvFormRecord::Click) a result belongs to: the click in
+    // progress, or for the answer of a Set the click that sent it.
+    uint64_t ClickOf(const CvSnmpError& result) const;
+
+    // The page of the form's record this control keeps.
+    const CvPageRecord& Record() const { return *page_; }
+    CvPageRecord& Record() { return *page_; }
+    // The row's value, given by the form in the user's stead (a state to set, a value worked out
+    // from other editors): the record holds it as typed, and the row's value text shows it.
+    void SetValue(int row, const std::string& text);
+    // Takes the fields of `rows` of another control's page into rows 0, 1, ... of this one, and
+    // that page's read state: this control writes what the other holds.
+    void TakeFields(const CvSnmpOIDsControl& source, const std::vector<int>& rows);
     // With pump set, processes messages until the control is idle (at most 30 s with limit set);
     // returns the state. Asleep in the event loop between messages. A close of the control's form
     // (the user's) ends the wait once the close has waited for what was outstanding; a program
@@ -138,8 +186,19 @@ public:
 
 protected:
     // Ends an Apply before anything is sent, as the row limit does: the last result becomes the
-    // status (a Set, row 0), ShowStatus reports it and the state is failed.
-    void RefuseApply(int32_t status);
+    // status (a Set, row 0) with the fields named, ShowStatus reports it (once per click) and the
+    // state is failed.
+    void RefuseApply(int32_t status, const std::string& names = {});
+    // Whether the page's row is the line chosen in a list of its own (the list control); else a
+    // table page's row is the one the form names through the index (SetIndex, SetSubIndex).
+    virtual bool ChoosesRows() const { return false; }
+    // A read of the page failed as a whole; the record says so already.
+    virtual void OnReadFailed() {}
+    // The form gave the row a value (SetValue): what the row's editors show is taken again at the
+    // next collection.
+    virtual void OnValueGiven(int /*row*/) {}
+    // The fields the last walked row's answer left in the rows, for a list to keep with its line.
+    const std::vector<CvField>& LastCells() const { return lastCells_; }
     // The operations, or their events when set.
     void doMakeRequestIndex(std::string& out);
     void doMakeLinkIndex(int firstRow, std::string& out, int count);
@@ -148,6 +207,12 @@ protected:
 
 private:
     enum class Callback { Get, GetNext, Set };
+    // Apply up to the send; false when refused. The rows withheld are kept for the Ok.
+    bool prepareWrite(uint8_t collect);
+    // The rows a read carried (those the session filled) and those its expressions compute.
+    std::vector<int> readRows() const;
+    // The message of a read whose rows `bad` got no value they can show: every one named.
+    std::string badRowsMessage(const CvSnmpError& result, const std::vector<int>& bad) const;
     void prepareSession(CvSnmpControl* session);
     std::string requestIndex() const;
     bool instanceComplete() const;
@@ -157,13 +222,21 @@ private:
     void onGetResult(const CvSnmpError& result, OidDescriptor* table);
     void onGetNextResult(const CvSnmpError& result, OidDescriptor* table);
     void endWalk(const CvSnmpError& ending);
-    // Whether a Set of the table would carry a value: false when every writable row it carries
-    // holds none (RowValueKnown).
-    bool anyValueToWrite() const;
     void onSetResult(const CvSnmpError& result, uint8_t reread);
     std::string statusText(const CvSnmpError& result) const;
+    void makePage();
 
     CvSnmpError last_;
+    std::unique_ptr<CvPageRecord> page_;
+    QPointer<QObject> recordHolder_;
+    std::vector<CvField> lastCells_;
+    // The writable rows the Set in flight leaves out, named after its Ok.
+    std::vector<int> withheld_;
+    std::vector<std::pair<int, CvOrigin>> lastSent_;
+    uint64_t writeClick_ = 0; // the click of the Set in flight
+    bool refused_ = false;
+    // The rows of the walk in progress that could not show a value.
+    std::vector<int> spoiledRows_;
     OidDescriptor* table_ = nullptr;
     int mode_ = CV_MODE_SCALAR;
     uint32_t maxRows_ = 0;
@@ -178,8 +251,6 @@ private:
     uint32_t timeout_ = kDefaultTimeout;
     std::vector<SnmpOIDExpression> expressions_;
     int32_t state_ = CV_STATE_DONE;
-    // The last read failed as a whole (no answer, an error, refused): Apply writes nothing.
-    bool readFailed_ = false;
     // The first result of the walk in progress that could not show a value of its row.
     CvSnmpError spoiled_;
     uint32_t received_ = 0;

@@ -22,7 +22,6 @@ void CvSnmpOIDsListviewControl::SetCaptions(const std::string& name, const std::
 
 void CvSnmpOIDsListviewControl::buildColumns()
 {
-    unknownCells_.clear();
     if (Mode() == CV_MODE_SCALAR)
         BuildNameValueColumns(list_, nameCaption_, valueCaption_, Flags() & CV_FLAG_SIZE_CAPTIONS);
     else
@@ -78,24 +77,61 @@ void CvSnmpOIDsListviewControl::EnableEditors(bool enable)
     editors_.Enable(Table(), enable);
 }
 
+const CvField& CvSnmpOIDsListviewControl::cellField(const plat::ListItem* item, int row) const
+{
+    if (Mode() != CV_MODE_SCALAR) {
+        static const CvField kNotRead;
+        const std::vector<CvField>* line = Record().Line(item);
+        return line && row >= 0 && size_t(row) < line->size() ? (*line)[size_t(row)] : kNotRead;
+    }
+    return Record().Field(row);
+}
+
+bool CvSnmpOIDsListviewControl::ChoosesRows() const
+{
+    return Mode() != CV_MODE_SCALAR && list_ != nullptr;
+}
+
+void CvSnmpOIDsListviewControl::endChoice()
+{
+    Record().EndChoice();
+    for (int r = 0; r < editors_.Rows(); ++r)
+        editors_.RestoreEntry(r);
+}
+
 void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* item, bool selected)
 {
-    if (!selected || !item || !Table())
+    if (!item || !Table())
         return;
+    if (!selected) {
+        // The chosen line is gone, and nothing took its place.
+        if (ChoosesRows() && Record().ChosenLine() == item && !list_->selected())
+            endChoice();
+        return;
+    }
     if (savedSelect_) {
         savedSelect_(sender, item, selected);
         if (plat::tag(sender) == -1)
             return;
     }
     OidDescriptor* table = Table();
+    const bool lines = Mode() != CV_MODE_SCALAR;
+    if (lines) {
+        if (!Record().Chosen())
+            for (int r = 0; r < editors_.Rows(); ++r)
+                editors_.KeepEntry(r);
+        Record().Choose(item);
+    }
     const bool intoRows = ActiveControlProfile().selectionIntoRows;
-    auto show = [&](int r, const std::string& cell, bool unknown) {
+    auto show = [&](int r, const std::string& cell) {
+        const CvField& field = cellField(item, r);
+        const bool unknown = !field.Known() && cell.empty();
         if (intoRows && table[r].value) {
             *table[r].value = cell;
             table[r].unknown = unknown;
         }
         if (!editors_.Editors(r).empty())
-            editors_.Show(table[r], r, cell, false, unknown);
+            editors_.Show(table[r], r, cell, false, unknown, UnknownReason(field), lines);
     };
     int c = 0;
     for (int r = 0; table[r].oid; ++r) {
@@ -103,12 +139,12 @@ void CvSnmpOIDsListviewControl::ListSelectItem(QObject* sender, plat::ListItem* 
             continue;
         if (Mode() == CV_MODE_SCALAR) {
             if (c == item->index()) {
-                show(r, item->subItem(0), cellUnknown(item, 0));
+                show(r, item->subItem(0));
                 if (!editors_.Editors(r).empty())
                     return;
             }
         } else {
-            show(r, c == 0 ? item->caption() : item->subItem(c - 1), cellUnknown(item, c));
+            show(r, c == 0 ? item->caption() : item->subItem(c - 1));
         }
         ++c;
     }
@@ -123,52 +159,51 @@ void CvSnmpOIDsListviewControl::CollectValues()
     OidDescriptor* table = Table();
     if (!table)
         return;
-    const plat::ListItem* item = nullptr;
+    CvPageRecord& record = Record();
     if (Mode() == CV_MODE_SCALAR) {
         NameValueItemsToRows(list_, table, IndexCount());
-    } else {
-        SelectedItemToRows(list_, table, IndexCount());
-        item = list_ ? list_->selected() : nullptr;
+        for (int r = 0; table[r].oid; ++r) {
+            std::string text;
+            if (IsListedRow(table[r], Mode()) && !editors_.Editors(r).empty() && !editors_.Unchanged(r) &&
+                editors_.Collect(table[r], r, text)) {
+                record.Give(r, text);
+                editors_.NoteGiven(r);
+            }
+        }
+        return;
     }
-    int c = 0;
+    const bool chosen = record.Chosen();
     for (int r = 0; table[r].oid; ++r) {
-        if (!IsListedRow(table[r], Mode()))
-            continue;
-        const int column = c++;
-        if (!table[r].value)
-            continue;
-        // The key cells of the selected item came with their state.
-        if (item && column < IndexCount())
-            table[r].unknown = cellUnknown(item, column);
-        if (editors_.Editors(r).empty())
+        if (!IsListedRow(table[r], Mode()) || editors_.Editors(r).empty())
             continue;
         std::string text;
-        // Without a chosen row a disabled editor holds nobody's entry.
-        const bool entry = Mode() == CV_MODE_SCALAR || item || editors_.Enabled(r);
-        if (entry && editors_.Collect(table[r], r, text)) {
-            *table[r].value = text;
-            table[r].unknown = false;
-        } else if (!entry || editors_.ShowsUnknown(r)) {
-            table[r].value->clear();
-            table[r].unknown = true;
+        if (chosen) {
+            // The chosen line's fields, but for what the user changed since it was shown.
+            if (!editors_.Unchanged(r) && editors_.Collect(table[r], r, text)) {
+                record.Give(r, text);
+                editors_.NoteGiven(r);
+            }
+            continue;
         }
+        // A typed entry: what the editors show, the parts the form fixed included; a disabled
+        // editor holds nobody's entry, and one that still shows a line no longer chosen gives
+        // nothing of that line (the record keeps what it holds: an index part, or nothing).
+        if (!editors_.Enabled(r)) {
+            record.Forget(r);
+            continue;
+        }
+        if (editors_.ShowsLine(r))
+            continue;
+        if (editors_.Collect(table[r], r, text))
+            record.Give(r, text);
+        else
+            record.Forget(r);
     }
 }
 
 void CvSnmpOIDsListviewControl::OnValuesReceived(OidDescriptor* table)
 {
-    const int before = list_ ? list_->items().count() : 0;
     AddNameValueRows(table, list_, Flags() & CV_FLAG_SIZE_VALUES);
-    if (!list_ || !table)
-        return;
-    int k = before;
-    for (const OidDescriptor* r = table; r->oid; ++r) {
-        if (!IsListedRow(*r, CV_MODE_SCALAR))
-            continue;
-        if (!RowValueKnown(*r))
-            unknownCells_[list_->items().item(k)] = {true};
-        ++k;
-    }
 }
 
 void CvSnmpOIDsListviewControl::OnRowReceived(OidDescriptor* table)
@@ -176,65 +211,62 @@ void CvSnmpOIDsListviewControl::OnRowReceived(OidDescriptor* table)
     AddTableRow(table, list_, Flags() & CV_FLAG_SIZE_VALUES);
     if (!list_ || !table || list_->items().count() == 0)
         return;
-    std::vector<bool> unknown;
-    bool any = false;
-    for (const OidDescriptor* r = table; r->oid; ++r) {
-        if (!IsListedRow(*r, CV_MODE_TABLE))
-            continue;
-        unknown.push_back(!RowValueKnown(*r));
-        any = any || unknown.back();
-    }
-    if (any)
-        unknownCells_[list_->items().item(list_->items().count() - 1)] = std::move(unknown);
+    Record().AddLine(list_->items().item(list_->items().count() - 1), LastCells());
 }
 
-bool CvSnmpOIDsListviewControl::cellUnknown(const plat::ListItem* item, int column) const
+std::vector<CvIndexEditorFacts> CvSnmpOIDsListviewControl::IndexEditorFacts() const
 {
-    const auto it = unknownCells_.find(item);
-    if (!item || it == unknownCells_.end() || column < 0 || size_t(column) >= it->second.size() ||
-        !it->second[size_t(column)])
-        return false;
-    // The cell still shows nothing (an item made since in the same place shows its own values).
-    const std::string cell = Mode() == CV_MODE_SCALAR ? item->subItem(0)
-                             : column == 0            ? item->caption()
-                                                      : item->subItem(column - 1);
-    return cell.empty();
-}
-
-bool CvSnmpOIDsListviewControl::indexEditorsGiveRow() const
-{
+    std::vector<CvIndexEditorFacts> facts;
     const OidDescriptor* table = Table();
     int c = 0;
     for (int r = 0; table && table[r].oid && c < IndexCount(); ++r) {
         if (!IsListedRow(table[r], Mode()))
             continue;
         ++c;
-        if (editors_.Editors(r).empty())
-            continue;
-        // A disabled editor, or one that still shows the row a selection that is gone put there,
-        // names no row of the user's.
-        if (!editors_.Enabled(r) || editors_.Unchanged(r))
-            return false;
+        CvIndexEditorFacts f;
+        f.present = !editors_.Editors(r).empty();
+        if (f.present) {
+            f.open = editors_.Open(r);
+            f.disabled = !editors_.Hidden(r) && !editors_.Enabled(r);
+            f.stale = editors_.ShowsLine(r);
+        }
+        facts.push_back(f);
     }
-    return true;
+    return facts;
 }
 
 bool CvSnmpOIDsListviewControl::CanRefresh()
 {
-    if (Mode() != CV_MODE_SCALAR && list_ && list_->selected())
-        selectionLost_ = true;
+    if (ChoosesRows()) {
+        if (list_->selected())
+            selectionLost_ = true;
+        // The lines go, and the chosen one with them.
+        endChoice();
+    }
     buildColumns();
     return true;
 }
 
 bool CvSnmpOIDsListviewControl::CanApply()
 {
-    if (Mode() == CV_MODE_SCALAR || !list_ || list_->selected())
+    if (!ChoosesRows())
         return CvSnmpOIDsVisualControl::CanApply();
-    if ((Flags() & CV_FLAG_OWN_INSTANCE) && indexEditorsGiveRow())
+    CvPageRecord& record = Record();
+    if (plat::ListItem* item = list_->selected()) {
+        // The selected line, unless an index typed over it names another row.
+        if (record.Chosen() ? record.ChosenLine() != item : record.Row() != CvRowSource::Typed)
+            record.Choose(item);
         return CvSnmpOIDsVisualControl::CanApply();
-    RefuseApply(CVSNMP_NO_ROW_SELECTED);
-    return false;
+    }
+    if (record.Chosen())
+        endChoice();
+    const CvRowSource source = NameRowOfPage(false, Flags() & CV_FLAG_OWN_INSTANCE, IndexEditorFacts());
+    record.NameTypedRow(source == CvRowSource::Typed);
+    if (source == CvRowSource::None) {
+        RefuseApply(CVSNMP_NO_ROW_SELECTED);
+        return false;
+    }
+    return CvSnmpOIDsVisualControl::CanApply();
 }
 
 void CvSnmpOIDsListviewControl::notifySelectionLost()

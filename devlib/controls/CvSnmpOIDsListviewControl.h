@@ -1,15 +1,17 @@
 #pragma once
 // A descriptor table shown in a report-style list view: mode 1 as name and value items, modes 2
 // and 3 one item per table row of the walk. Selecting an item fills the row editors of the form;
-// Apply takes the editors and the selected item's key cells back into the rows and writes them.
-// In the table modes the row written is the selected item's: without one nothing is sent and the
-// refusal is reported as a failed Set, unless the control has CV_FLAG_OWN_INSTANCE (its form
-// gives the index from an editor of its own) and every editor of the index is enabled and holds
-// what was put there since the last selection showed its row. Without a selection a disabled
-// editor gives nothing. A cell whose value was not read whole shows empty; its editors
-// show it as unknown and give nothing until the user changes them. A read that empties a list with
-// a selected item calls the list's OnClick once it is done, as a click beside the items would, so
-// that what the form shows for a selection follows it.
+// Apply writes what the page's record holds (CvPageRecord): the selected line's fields, with those
+// the user changed in the editors. In the table modes the row written is the chosen line's:
+// without one nothing is sent and the refusal is reported as a failed Set, unless the control has
+// CV_FLAG_OWN_INSTANCE (its form gives the index from editors of its own) and the entry is typed:
+// no index editor is disabled and none open to typing still shows a line chosen before; an index
+// editor the form hides or makes read-only gives the part the form put there. When the chosen line
+// goes (unselected, or the list read again), the editors show again what they showed before it
+// was chosen, and no field of it is written. A cell whose value was not read whole shows empty;
+// its editors show it as unknown, with the reason, and give nothing until the user changes them.
+// A read that empties a list with a selected item calls the list's OnClick once it is done, as a
+// click beside the items would, so that what the form shows for a selection follows it.
 #include "CvConstraint.h"
 #include "CvRowEditors.h"
 #include "CvSnmpOIDsControl.h"
@@ -18,7 +20,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace devlib {
@@ -46,16 +47,23 @@ public:
     bool IsRowLimitReached(uint32_t maximum, OidDescriptor* table, int indexCount) override;
     void AfterResult(const CvSnmpError& result) override;
 
+    // What the page's index editors say of the row it would write without a chosen line.
+    std::vector<CvIndexEditorFacts> IndexEditorFacts() const;
+
     plat::ListView* List() const { return list_; }
     const CvRowEditors& RowEditors() const { return editors_; }
     CvEditConstraint& Rules() { return *rules_; }
 
+protected:
+    bool ChoosesRows() const override;
+    void OnValueGiven(int row) override { editors_.TakeAgain(row); }
+
 private:
     void buildColumns();
-    // Notes which cells of the list's last item hold no value (the rows of the table not known).
-    void noteUnknownCells(const OidDescriptor* table, int mode);
-    bool cellUnknown(const plat::ListItem* item, int column) const;
-    bool indexEditorsGiveRow() const;
+    // The field of row `row` that item shows (its line's, or in mode 1 the page's).
+    const CvField& cellField(const plat::ListItem* item, int row) const;
+    // The chosen line is gone: the editors show the form's entry again.
+    void endChoice();
 
     void notifySelectionLost();
 
@@ -66,8 +74,6 @@ private:
     CvEditConstraint* rules_;
     std::string nameCaption_ = "Name";
     std::string valueCaption_ = "Value";
-    // The items with cells that hold no value: per column (mode 1: the one value), true for those.
-    std::unordered_map<const plat::ListItem*, std::vector<bool>> unknownCells_;
 };
 
 }  // namespace devlib

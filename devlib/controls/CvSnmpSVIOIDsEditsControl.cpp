@@ -68,13 +68,14 @@ void CvSnmpSVIOIDsEditsControl::CollectValues()
     if (!table)
         return;
     for (int r = 0; table[r].oid; ++r) {
-        if (!IsListedRow(table[r], CV_MODE_SCALAR) || !table[r].value)
+        if (!IsListedRow(table[r], CV_MODE_SCALAR) || controls_.Editors(r).empty())
             continue;
-        // Controls that still show a value not read keep the row without one.
+        // What the user changed since the read; controls that still show what the read gave keep
+        // the field as the record holds it (a value not read stays unknown).
         std::string text;
-        if (controls_.Collect(table[r], r, text)) {
-            *table[r].value = text;
-            table[r].unknown = false;
+        if (!controls_.Unchanged(r) && controls_.Collect(table[r], r, text)) {
+            Record().Give(r, text);
+            controls_.NoteGiven(r);
         }
     }
 }
@@ -83,9 +84,24 @@ void CvSnmpSVIOIDsEditsControl::OnValuesReceived(OidDescriptor* table)
 {
     if (!table)
         return;
-    for (int r = 0; table[r].oid; ++r)
-        if (IsListedRow(table[r], CV_MODE_SCALAR))
-            controls_.Show(table[r], r, RowValue(table[r]), true, !RowValueKnown(table[r]));
+    for (int r = 0; table[r].oid; ++r) {
+        if (!IsListedRow(table[r], CV_MODE_SCALAR))
+            continue;
+        const CvField& field = Record().Field(r);
+        controls_.Show(table[r], r, field.value, true, !field.Known(), UnknownReason(field));
+    }
+}
+
+void CvSnmpSVIOIDsEditsControl::OnReadFailed()
+{
+    // A field no read has given shows why it is empty; one read before keeps its value.
+    const OidDescriptor* table = Table();
+    for (int r = 0; table && table[r].oid; ++r) {
+        const CvField& field = Record().Field(r);
+        if (IsListedRow(table[r], CV_MODE_SCALAR) && field.origin == CvOrigin::ReadFailed &&
+            (!controls_.WasShown(r) || controls_.Unchanged(r)))
+            controls_.Show(table[r], r, {}, false, true, UnknownReason(field));
+    }
 }
 
 void CvSnmpSVIOIDsEditsControl::AfterResult(const CvSnmpError&)

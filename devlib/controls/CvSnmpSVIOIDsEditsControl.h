@@ -32,6 +32,10 @@ public:
     const CvRowEditors& RowControls() const { return controls_; }
     CvEditConstraint& Rules() { return *rules_; }
 
+protected:
+    void OnReadFailed() override;
+    void OnValueGiven(int row) override { controls_.TakeAgain(row); }
+
 private:
     CvRowEditors controls_;
     CvEditConstraint* rules_;

@@ -1,5 +1,6 @@
 #include "CvConvert.h"
 
+#include <plat/Paths.h>
 #include <plat/Text.h>
 
 #include <fmt/format.h>
@@ -126,7 +127,11 @@ const OidLabel* CvOptionList::Entries() const
 
 bool CvOptionList::LoadFromFile(const std::string& path, bool textValues)
 {
-    std::FILE* f = std::fopen(path.c_str(), "r");
+    // Read whole as files read back are (no link, no pipe, bounded), then taken line by line.
+    std::string text;
+    if (!plat::readFile(path, text))
+        return false;
+    std::FILE* f = text.empty() ? std::fopen("/dev/null", "r") : ::fmemopen(text.data(), text.size(), "r");
     if (!f)
         return false;
     Clear();

@@ -1,5 +1,9 @@
 #include "CvStatus.h"
 
+#include <plat/Text.h>
+
+#include <algorithm>
+
 namespace devlib {
 
 const char* const kUnexpectedStatusText = "Unexcept SNMP Error!";
@@ -16,6 +20,8 @@ const char* const kIncompleteIndexText = "The row's index is empty or incomplete
 const char* const kReadFailedText = "The last read failed: nothing was written until a read succeeds!";
 
 const char* const kNoValueKnownText = "No value was read whole or entered: nothing was written!";
+
+const char* const kFieldsWithheldText = "Not written, no value was read whole or entered!";
 
 const StatusTextEntry kLibraryStatusTexts[] = {
     {0, "Ok!", false},
@@ -50,6 +56,7 @@ const StatusTextEntry kLibraryStatusTexts[] = {
     {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
     {CVSNMP_READ_FAILED, kReadFailedText, false},
     {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
+    {CVSNMP_FIELDS_WITHHELD, kFieldsWithheldText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},
@@ -77,6 +84,7 @@ const StatusTextEntry kManagerStatusTexts[] = {
     {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
     {CVSNMP_READ_FAILED, kReadFailedText, false},
     {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
+    {CVSNMP_FIELDS_WITHHELD, kFieldsWithheldText, false},
     {-1, "No memory!", false},
     {-2, "No OID in request!", false},
     {-3, kSocketErrorText, false},
@@ -89,8 +97,11 @@ std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
     // The row lies between the first row and the end row; anything else is named by its number.
     if (descriptors && row >= 0 && row <= CountDescriptors(descriptors)) {
         const OidDescriptor& r = descriptors[row];
-        if (r.oid && r.name && *r.name)
-            return r.name;
+        if (r.oid && r.name && *r.name) {
+            const std::string_view name = plat::trimmed(r.name, " ");
+            if (!name.empty())
+                return std::string(name);
+        }
     }
     return std::to_string(row);
 }
@@ -100,9 +111,49 @@ std::string AnsweredTypeNote(int32_t status, int32_t row, const OidDescriptor* d
     if (status != CVSNMP_BAD_VALUE_TYPE || !descriptors || row < 0 || row >= CountDescriptors(descriptors))
         return {};
     const OidDescriptor& r = descriptors[row];
-    if (r.answeredType == 0 || DisplayTypeShowsTag(r.type, r.answeredType))
+    if (r.answeredType == 0 || r.answeredType == ValueTagOfDisplayType(r.type))
         return {};
     return " The agent answered " + ValueTagName(r.answeredType);
+}
+
+std::string AnsweredTypeNote(int32_t status, const std::vector<int>& rows, const OidDescriptor* descriptors)
+{
+    std::vector<std::string> types;
+    for (int row : rows) {
+        const std::string note = AnsweredTypeNote(status, row, descriptors);
+        if (note.empty())
+            continue;
+        const std::string type = note.substr(std::string(" The agent answered ").size());
+        if (std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
+    }
+    std::string note;
+    for (const std::string& type : types)
+        note += (note.empty() ? " The agent answered " : ", ") + type;
+    return note;
+}
+
+std::string RecordStatusText(int32_t status, const std::string& names)
+{
+    if (names.empty())
+        return FormatStatusText(kLibraryStatusTexts, status, 0, nullptr);
+    switch (status) {
+    case CVSNMP_INCOMPLETE_INDEX:
+        return "The row's index is empty or incomplete in field(" + names + "): nothing was written!";
+    case CVSNMP_NO_VALUE_KNOWN:
+        return "No value was read whole or entered in field(" + names + "): nothing was written!";
+    case CVSNMP_FIELDS_WITHHELD: return "Not written, no value was read whole or entered in field(" + names + ")!";
+    default: return FormatStatusText(kLibraryStatusTexts, status, 0, nullptr);
+    }
+}
+
+std::string NameEveryField(const std::string& text, const std::string& name, const std::string& names)
+{
+    const std::string end = "(" + name + ")!";
+    const size_t at = text.rfind(end);
+    if (at == std::string::npos)
+        return text;
+    return text.substr(0, at) + "(" + names + ")!" + text.substr(at + end.size());
 }
 
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,
@@ -118,6 +169,10 @@ std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32
             return e->text;
         return std::string(e->text) + StatusRowName(descriptors, row) + ")!";
     }
+    // The record's statuses are the library's own: a table that does not list them gives the
+    // library's texts.
+    if (IsRecordStatus(status) && table != kLibraryStatusTexts)
+        return FormatStatusText(kLibraryStatusTexts, status, row, descriptors);
     if (other)
         return other->field ? std::string(other->text) + StatusRowName(descriptors, row) + ")!" : other->text;
     return kUnexpectedStatusText;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace devlib {
 
@@ -33,6 +34,16 @@ constexpr int32_t CVSNMP_INCOMPLETE_INDEX = 6011;
 // the device's), or no row the Set would carry holds a value read whole or given since.
 constexpr int32_t CVSNMP_READ_FAILED = 6012;
 constexpr int32_t CVSNMP_NO_VALUE_KNOWN = 6013;
+// Said after the Ok of a Set that left out rows whose values are unknown (the Set wrote the
+// others): it names those fields.
+constexpr int32_t CVSNMP_FIELDS_WITHHELD = 6014;
+
+// The statuses the library adds for what a form's record refuses or withholds (6009 to 6014):
+// every status table gives them the library's texts.
+constexpr bool IsRecordStatus(int32_t status)
+{
+    return status >= CVSNMP_NO_NEW_ROW && status <= CVSNMP_FIELDS_WITHHELD;
+}
 
 // The statuses of a read whose answer gave some row no value it can show (6002, 6004): that row
 // holds no value (OidDescriptor::unknown), the others hold theirs.
@@ -63,15 +74,26 @@ extern const char* const kNoRowSelectedText;      // CVSNMP_NO_ROW_SELECTED
 extern const char* const kIncompleteIndexText;    // CVSNMP_INCOMPLETE_INDEX
 extern const char* const kReadFailedText;         // CVSNMP_READ_FAILED
 extern const char* const kNoValueKnownText;       // CVSNMP_NO_VALUE_KNOWN
+extern const char* const kFieldsWithheldText;     // CVSNMP_FIELDS_WITHHELD
 
 // The message for a status of a request over `descriptors` whose failing row is `row`.
 std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32_t row,
                              const OidDescriptor* descriptors);
-// The row part of a field text: the row's display name, or its position in decimal.
+// The text of one of the library's record statuses that names fields: the refusals of an
+// incomplete index and of no known value, and the withheld fields beside an Ok, each naming
+// `names` (a list of display names); without names, or for another status, the plain text.
+std::string RecordStatusText(int32_t status, const std::string& names);
+// A field text (one that ends "field(" + name + ")!") naming every field of `names` in place of
+// the one it names; any other text is returned as it is.
+std::string NameEveryField(const std::string& text, const std::string& name, const std::string& names);
+// The row part of a field text: the row's display name without the blanks around it, or its
+// position in decimal.
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row);
 // What a read whose row `row` could not show its value adds to the message: the type the agent
-// answered when the row's display type does not show it (" The agent answered INTEGER", which the
-// status line's own stop ends), else nothing.
+// answered when it is not the display type's own (" The agent answered INTEGER", which the status
+// line's own stop ends), else nothing.
 std::string AnsweredTypeNote(int32_t status, int32_t row, const OidDescriptor* descriptors);
+// The same for several rows: each answered type once, in the order of the rows.
+std::string AnsweredTypeNote(int32_t status, const std::vector<int>& rows, const OidDescriptor* descriptors);
 
 }  // namespace devlib

@@ -52,6 +52,8 @@ struct Transport {
     // Senders of answers that did not decode, oldest first, until their owners take them.
     std::deque<std::pair<int32_t, sockaddr_in>> malformed;
     uint8_t buffer[kMaxDatagramSize];
+    // The answers taken off the request socket by one call.
+    uint8_t answers[kAnswersPerRead][kMaxDatagramSize];
 };
 
 Transport& T()
@@ -241,10 +243,10 @@ bool sameAgent(const sockaddr_in& from, const sockaddr_in& agent)
 
 // One datagram from `socket` into `buffer`, with its sender; 0 or less when nothing usable came
 // (an error, an empty datagram, or a sender that is not IPv4).
-ssize_t receiveDatagram(int socket, uint8_t* buffer, size_t size, sockaddr_in& from, int flags = 0)
+ssize_t receiveDatagram(int socket, uint8_t* buffer, size_t size, sockaddr_in& from)
 {
     socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(socket, buffer, size, flags, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t n = ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     return from.sin_family == AF_INET ? n : -1;
 }
 
@@ -315,17 +317,36 @@ void fileAnswer(const uint8_t* data, size_t n, const sockaddr_in& from, std::vec
 }
 
 // Files every answer waiting on the request socket, at most kMaxQueuedAnswers of them: answers
-// that came together are all taken on one pass, none left waiting behind a time-out.
+// that came together are all taken on one pass, none left waiting behind a time-out. Each call
+// takes up to kAnswersPerRead of them at once; a call that found fewer emptied the socket, so only
+// a full one is followed by another (which may find none): at most one call per pass finds nothing.
 void fileWaitingAnswers(std::vector<Notice>& notices)
 {
     Transport& t = T();
-    for (size_t i = 0; i < kMaxQueuedAnswers && t.requestSocket >= 0; ++i) {
-        sockaddr_in from{};
-        const ssize_t n = receiveDatagram(t.requestSocket, t.buffer, sizeof t.buffer, from, MSG_DONTWAIT);
-        if (n < 0)
+    size_t taken = 0;
+    while (taken < kMaxQueuedAnswers && t.requestSocket >= 0) {
+        const unsigned want = static_cast<unsigned>(std::min<size_t>(kAnswersPerRead, kMaxQueuedAnswers - taken));
+        mmsghdr messages[kAnswersPerRead];
+        iovec parts[kAnswersPerRead];
+        sockaddr_in from[kAnswersPerRead];
+        std::memset(messages, 0, sizeof messages);
+        std::memset(from, 0, sizeof from);
+        for (unsigned i = 0; i < want; ++i) {
+            parts[i] = {t.answers[i], sizeof t.answers[i]};
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = &from[i];
+            messages[i].msg_hdr.msg_namelen = sizeof from[i];
+        }
+        const int n = ::recvmmsg(t.requestSocket, messages, want, MSG_DONTWAIT, nullptr);
+        if (n <= 0)
             return; // none left (or an error the next readiness reports again)
-        if (n > 0)
-            fileAnswer(t.buffer, size_t(n), from, notices);
+        for (int i = 0; i < n; ++i)
+            if (messages[i].msg_len > 0 && from[i].sin_family == AF_INET)
+                fileAnswer(t.answers[i], messages[i].msg_len, from[i], notices);
+        taken += static_cast<size_t>(n);
+        if (static_cast<unsigned>(n) < want)
+            return;
     }
 }
 

@@ -5,9 +5,9 @@
 // armed for the earliest deadline of a waiting request (no timer while nothing waits). Each
 // request's owner window hears of its answer or its time-out on the pass that finds it (after the
 // owner's running handler returns, never inside it). Each readiness of the request socket reads
-// every answer waiting (at most kMaxQueuedAnswers), and the time-out scan reads them too before it
-// ends a request: answers that came in time are never lost behind a busy window. No threads, no
-// retransmission.
+// every answer waiting (at most kMaxQueuedAnswers, up to kAnswersPerRead a system call, with no
+// failing call per answer), and the time-out scan reads them too before it ends a request: answers
+// that came in time are never lost behind a busy window. No threads, no retransmission.
 #include "SnmpPdu.h"
 
 #include <cstdint>
@@ -27,6 +27,7 @@ constexpr uint16_t kAgentPort = 161;
 constexpr uint16_t kTrapPort = 162;
 constexpr uint32_t kTrapKeepMs = 3000;
 constexpr size_t kMaxQueuedAnswers = 256; // answers of one broadcast waiting to be fetched
+constexpr size_t kAnswersPerRead = 16;    // answers the request socket gives up in one call
 // Received traps waiting to be fetched, over all trap windows. When a trap arrives at a full
 // queue the oldest one goes, and its window gets 1625 with wParam CVSNMP_E_TRAPSDROPPED and
 // lParam the number of its traps dropped so far.

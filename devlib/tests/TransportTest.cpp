@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -400,4 +402,33 @@ TEST_F(TransportTest, TimeOutsWakeTheTransportOnlyAtTheirDeadlines)
     EXPECT_TRUE(agent.receive(100).has_value()); // each request went out once
     EXPECT_TRUE(agent.receive(100).has_value());
     EXPECT_FALSE(agent.receive(100).has_value());
+}
+
+// Forty answers that came together while the program was busy, past their requests' deadlines:
+// the pass that wakes takes every one of them, more than one read of the socket takes, before any
+// request is judged timed out.
+TEST_F(TransportTest, AnswersWaitingTogetherAreAllTakenBeforeAnyTimeOut)
+{
+    UdpPeer agent("127.0.0.2");
+    ASSERT_TRUE(agent.bound());
+    Owner owner;
+    constexpr size_t kCount = 40;
+    static_assert(kCount > 2 * kAnswersPerRead);
+    for (size_t i = 0; i < kCount; ++i)
+        sendGet(owner.handle(), 150);
+    std::vector<std::pair<Bytes, sockaddr_in>> requests;
+    for (size_t i = 0; i < kCount; ++i) {
+        sockaddr_in from{};
+        const auto request = agent.receive(500, &from);
+        ASSERT_TRUE(request);
+        requests.emplace_back(*request, from);
+    }
+    for (const auto& [request, from] : requests)
+        agent.sendTo(asResponse(request), from);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pumpUntil([&] { return owner.got.size() == kCount; }, std::chrono::seconds(5)));
+    for (const Message& m : owner.got)
+        EXPECT_EQ(0u, m.wParam) << m.lParam;
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(kCount, owner.got.size());
 }

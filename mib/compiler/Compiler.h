@@ -191,6 +191,12 @@ public:
     static bool TypesEqual(const SmiType* a, const SmiType* b);
     static bool IndexEqual(const SmiIndex* a, const SmiIndex* b, bool strict);
     void ReportUndefinedType(SmiType* type);
+    // The module the hint "did you mean to IMPORT it from" names for a type whose definition
+    // `found` the current module does not see: the first definition of the name, from `found` on
+    // to older ones, in a module written in the current module's SMI version (an SMIv1 module
+    // imports its types from RFC1155-SMI, an SMIv2 module from SNMPv2-SMI); `found`'s own where
+    // there is none.
+    SmiModule* ImportHintModule(SmiSymbol* found) const;
 
     // ---- Parser ----
     bool ParseFile();
@@ -516,6 +522,8 @@ private:
     // file does not lex whole.
     std::shared_ptr<TokenStream> KeptTokens(CachedSource& e);
     std::shared_ptr<std::string> uncached_;
+    // Why the last source that could not be read was refused (it names the file).
+    std::string sourceProblem_;
     // A file found unchanged once in a compile run is taken as it was for the rest of the run.
     uint64_t runSerial_ = 0;
     uint64_t checkingRun_ = 0;   // the run under way, 0 between runs

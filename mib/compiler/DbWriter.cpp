@@ -696,17 +696,6 @@ bool PutWithCrLf(std::string_view source, Put&& put)
     return piece.empty() || put(std::string_view(piece));
 }
 
-std::string WithCrLf(std::string_view source)
-{
-    std::string copy;
-    copy.reserve(source.size() + source.size() / 16);
-    PutWithCrLf(source, [&copy](std::string_view piece) {
-        copy.append(piece);
-        return true;
-    });
-    return copy;
-}
-
 } // namespace
 
 bool ModuleStore::PlaceSourceCopies()
@@ -714,33 +703,17 @@ bool ModuleStore::PlaceSourceCopies()
     if (!run_.copy)
         return true;
     const bool onDisk = run_.copyFlushed.done.get();
-    std::unique_ptr<plat::PendingFile> copy = std::move(run_.copy);
+    std::unique_ptr<plat::UnnamedFile> copy = std::move(run_.copy);
     if (!onDisk) {
         c_.OutputCompileStatus(fmt::format("The stored modules could not be written to disk: {}", copy->error()),
                                kOutputError);
         return false;
     }
-    const std::string firstPath = copy->path();
-    bool firstPlaced = false;
+    // The copy has had no name so far: a compile ended before this point (a kill included) leaves
+    // no copy of a module it did not store. Every module of the file takes the one copy under its
+    // own name.
     for (const std::string& finalPath : run_.copyPaths) {
-        bool placed;
-        if (finalPath == firstPath) {
-            placed = firstPlaced = copy->commit();
-        } else {
-            // Every module of a file keeps a copy of the whole file under its own name; after the
-            // first, the copies are links to the first one, so a file of many modules is written once.
-            const std::string linkPath = finalPath + ".part";
-            std::remove(linkPath.c_str());
-            const bool linked = firstPlaced && link(firstPath.c_str(), linkPath.c_str()) == 0;
-            if (linked) {
-                placed = std::rename(linkPath.c_str(), finalPath.c_str()) == 0;
-                if (!placed)
-                    std::remove(linkPath.c_str());
-            } else {
-                placed = plat::writeFileAtomic(finalPath, WithCrLf(*run_.source));
-            }
-        }
-        if (!placed)
+        if (!copy->link(finalPath))
             c_.OutputCompileStatus(fmt::format("Warning:  the source copy \"{}\" could not be written.", finalPath),
                                    kOutputInfo);
     }
@@ -803,14 +776,13 @@ std::string ModuleStore::WriteSourceCopy(const std::string& M)
     }
     const std::string finalPath = sourceFolder_ + "/" + SourceCopyName(M);
     // The file's copy is written once, by the first module stored (before its transaction, so that
-    // a failure leaves the database as it was), under a work name until the module is committed;
-    // it reaches the disk beside the rest of the run's work and takes its names at the end of the
-    // run (PlaceSourceCopies).
+    // a failure leaves the database as it was), without a name; it reaches the disk beside the rest
+    // of the run's work and takes its names once the run's commits are on disk (PlaceSourceCopies).
     if (!run_.copy) {
-        auto copy = std::make_unique<plat::PendingFile>(finalPath);
+        auto copy = std::make_unique<plat::UnnamedFile>(sourceFolder_, finalPath);
         if (!PutWithCrLf(*run_.source, [&copy](std::string_view piece) { return copy->write(piece); }))
             throw std::runtime_error(fmt::format("cannot write the source copy \"{}\"", finalPath));
-        plat::PendingFile* file = copy.get();
+        plat::UnnamedFile* file = copy.get();
         run_.copyFlushed.done = Flusher::shared().run([file] { return file->sync(); });
         run_.copy = std::move(copy);
     }

@@ -89,7 +89,7 @@ private:
         std::shared_ptr<const std::string> source; // the main file's text, read once
         // The copy of the main file, written by the first module stored, and its flush to disk,
         // which runs beside the rest of the run (declared after the file: waited for before it goes).
-        std::unique_ptr<plat::PendingFile> copy;
+        std::unique_ptr<plat::UnnamedFile> copy;
         struct Flush {
             std::future<bool> done;
             Flush() = default;

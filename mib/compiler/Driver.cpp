@@ -1,6 +1,8 @@
 // The compile driver: reset, input files, import resolution and the loop over the input files.
 #include "Compiler.h"
 
+#include <plat/Files.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -47,22 +49,6 @@ bool IsBuiltinModuleName(const std::string& name)
         if (name == b)
             return true;
     return false;
-}
-
-// Reads a file whose type is not a regular one (a pipe, a device) to its end.
-bool ReadWholeFile(const std::string& path, std::string& data)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    data.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 int64_t Nanoseconds(const timespec& t)
@@ -218,6 +204,11 @@ void Compiler::OpenInputFile(const std::string& path)
         StartTokenStream(copy);
         return;
     }
+    // A file there that may not be read (a link, a pipe, a device, too large) is named with its
+    // reason; a missing one is looked for along the load paths.
+    struct stat st {};
+    if (::lstat(copy.c_str(), &st) == 0 && !sourceProblem_.empty())
+        SmiFatalList({sourceProblem_});
     for (const auto& dir : loadPaths.items) {
         std::string combined = fmt::format("{}{}{}", dir, '/', copy);
         if ((input_.shared = ReadSource(combined))) {
@@ -257,7 +248,8 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
         if (auto it = sources_.find(path); it != sources_.end() && it->second.checkedRun == checkingRun_)
             return &it->second;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    // A link, a pipe or a device is never read (ReadSource says why).
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     auto same = [](const CachedSource& e, const struct stat& s) {
         return e.device == s.st_dev && e.inode == s.st_ino && e.size == s.st_size &&
@@ -271,12 +263,12 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
         cachedBytes_ -= it->second.bytes();
         sources_.erase(it);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat::openReadBack(path, st);
     if (fd < 0)
         return nullptr;
     auto text = std::make_shared<std::string>();
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
+    bool ok = true;
+    {
         // One read of the size the file has; a file that grew meanwhile is read on to its end.
         text->resize(static_cast<size_t>(st.st_size));
         size_t have = 0;
@@ -294,6 +286,10 @@ Compiler::CachedSource* Compiler::CachedEntry(const std::string& path)
             if (full)
                 text->append(more, static_cast<size_t>(n));
             have += static_cast<size_t>(n);
+            if (have > plat::kReadLimit) {
+                ok = false;
+                break;
+            }
         }
         text->resize(have);
     }
@@ -332,7 +328,8 @@ std::shared_ptr<const std::string> Compiler::ReadSource(const std::string& path)
     if (uncached_)
         return std::move(uncached_);
     auto text = std::make_shared<std::string>();
-    if (!ReadWholeFile(path, *text))
+    sourceProblem_.clear();
+    if (!plat::readFile(path, *text, &sourceProblem_))
         return nullptr;
     return text;
 }

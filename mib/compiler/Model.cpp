@@ -726,8 +726,29 @@ void Compiler::ReportUndefinedType(SmiType* type)
     SmiSymbol* older = s->nextDefinition;
     if (older && older->kind == stTypeRef)
         SmiErrorAt(type->line, {"reference to undefined type ", type->name->text, " (did you mean to IMPORT it from ",
-                                older->module->name->text, "?)"});
+                                ImportHintModule(older)->name->text, "?)"});
     SmiErrorAt(type->line, {"reference to undefined type ", type->name->text});
+}
+
+namespace {
+
+// Of the base modules the SNMPv2 ones are SMIv2; a compiled module is SMIv2 when it imports from them.
+bool WrittenInSmiV2(const SmiModule* m)
+{
+    if (m->flags & mfBuiltin)
+        return m->name->text.rfind("SNMPv2-", 0) == 0;
+    return (m->flags & mfSmiV2) != 0;
+}
+
+} // namespace
+
+SmiModule* Compiler::ImportHintModule(SmiSymbol* found) const
+{
+    const bool v2 = WrittenInSmiV2(currentModule);
+    for (SmiSymbol* s = found; s; s = s->nextDefinition)
+        if (s->kind == stTypeRef && s->module && s->module != currentModule && WrittenInSmiV2(s->module) == v2)
+            return s->module;
+    return found->module;
 }
 
 bool RangeEqual(const SmiRange& a, const SmiRange& b)

@@ -252,7 +252,7 @@ SmiType* Compiler::ParseType(bool& forward, int context)
             SmiSymbol* newest = FindSymbol(typeName, nullptr);
             if (newest && newest->kind == stTypeRef && newest->module != currentModule)
                 SmiErrorHere({"reference to undefined type ", typeName->text, " (did you mean to IMPORT it from ",
-                              newest->module->name->text, "?)"});
+                              ImportHintModule(newest)->name->text, "?)"});
             SmiError("reference to undefined type", typeName->text, "");
         }
         if (!StartsUpper(typeName))
@@ -312,8 +312,9 @@ SmiType* Compiler::ParseType(bool& forward, int context)
                 SmiSymbol* newest = FindSymbol(typeName, currentModule);
                 SmiSymbol* older = newest ? newest->nextDefinition : nullptr;
                 if (older && older->kind == stTypeRef)
-                    SmiErrorAt(type->line, {"reference to undefined type ", typeName->text, " (did you mean to IMPORT it from ",
-                                            older->module->name->text, "?)"});
+                    SmiErrorAt(type->line,
+                               {"reference to undefined type ", typeName->text, " (did you mean to IMPORT it from ",
+                                ImportHintModule(older)->name->text, "?)"});
                 SmiErrorAt(type->line, {"reference to undefined type ", typeName->text});
             }
             SmiError("unexpected left-parenthesis", "", "");

@@ -111,6 +111,8 @@ bool FindLabelMatches(const std::string& label, const std::string& text, bool ma
 void FindInModuleTree(TMDIChild& window, TForm_Find& dialog, const std::string& text, int direction,
                       bool matchCase, bool wholeWord, bool closeAfterUpMiss)
 {
+    // The search runs over the whole module, also while its tree is filling.
+    window.FinishFill();
     plat::TreeView& tree = *window.MibTree;
     const int step = direction == 1 ? 1 : -1;
     int at = 0;

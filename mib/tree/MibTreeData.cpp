@@ -7,7 +7,8 @@
 
 #include <fmt/format.h>
 
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace mibtree {
 namespace {
@@ -103,41 +104,103 @@ struct Writer {
     }
 };
 
-struct Loader {
-    plat::db::Database& db;
-    std::string table;
-    const LoadProgress& progress;
-    std::set<std::string> path;
-
-    bool stopped() const { return progress.stop && progress.stop(); }
-
-    void children(Node& parent, const std::string& oid)
+// The OID rows of an object table, read in one pass in stored order, with each row's children
+// found through the OID its rows name as parent.
+class OidRows {
+public:
+    OidRows(plat::db::Database& db, const std::string& table)
     {
-        if (oid.empty() || stopped() || !path.insert(oid).second)
-            return;
-        struct Child { std::string label, oid; int code; };
-        std::vector<Child> rows;
-        {
-            Query q(db);
-            q.setSql(fmt::format("SELECT * FROM {} WHERE Parent_OID = :o", table));
-            q.paramByName("o").setValue(oid);
-            q.open();
-            for (q.first(); !q.eof(); q.next())
-                rows.push_back({StrField(q, "Label"), StrField(q, "OID"), IntField(q, "Mib_Syntax")});
+        Query q(db);
+        q.setUniDirectional(true);
+        q.setSql(fmt::format("SELECT Label, OID, Parent_OID, Mib_Syntax FROM {}", table));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            Row r;
+            r.label = Text(q.fields(0));
+            r.oid = Text(q.fields(1));
+            r.code = Integer(q.fields(3));
+            const plat::db::Field& parent = q.fields(2);
+            const int i = static_cast<int>(rows_.size());
+            rows_.push_back(std::move(r));
+            // A row without a parent is no one's child; no row's OID is looked up empty.
+            if (parent.isNull() || parent.asString().empty())
+                continue;
+            const std::string key = plat::lowerText(parent.asString());
+            if (key == "null")
+                tops_.push_back(i);
+            else
+                children_[key].push_back(i);
         }
-        for (const Child& c : rows) {
-            if (progress.step)
-                progress.step();
-            Node n;
-            n.text = c.label;
-            n.code = c.code;
-            n.image = n.selectedImage = ImageOfCode(c.code);
-            children(n, c.oid);
-            parent.children.push_back(std::move(n));
-        }
-        path.erase(oid);
     }
+
+    struct Row {
+        std::string label, oid;
+        int code = 0;
+    };
+    int count() const { return static_cast<int>(rows_.size()); }
+    const Row& row(int i) const { return rows_[static_cast<size_t>(i)]; }
+    const std::vector<int>& tops() const { return tops_; }
+    const std::vector<int>& childrenOf(const std::string& oid) const
+    {
+        static const std::vector<int> none;
+        const auto it = children_.find(plat::lowerText(oid));
+        return it == children_.end() ? none : it->second;
+    }
+
+private:
+    static std::string Text(const plat::db::Field& f) { return f.isNull() ? std::string() : f.asString(); }
+    static int Integer(const plat::db::Field& f)
+    {
+        if (f.isNull() || f.asString().empty())
+            return 0;
+        try {
+            return f.asInteger();
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+
+    std::vector<Row> rows_;
+    std::vector<int> tops_;
+    std::unordered_map<std::string, std::vector<int>> children_;
 };
+
+// Gives `top` the subtree below the row of OID `oid`, depth first, each node's children in row
+// order. A node whose OID is empty or already on the path from the top gets no children.
+void BuildSubtree(const OidRows& rows, Node& top, const std::string& oid)
+{
+    struct Frame {
+        Node* node;
+        const std::vector<int>* kids;
+        size_t next;
+        const std::string* oid; // on the path while the frame is open
+    };
+    std::unordered_set<std::string> path;
+    std::vector<Frame> stack;
+    auto open = [&](Node& node, const std::string& nodeOid) {
+        if (nodeOid.empty() || !path.insert(nodeOid).second)
+            return;
+        const std::vector<int>& kids = rows.childrenOf(nodeOid);
+        node.children.resize(kids.size()); // never resized again: the frames point into it
+        stack.push_back({&node, &kids, 0, &nodeOid});
+    };
+    open(top, oid);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.kids->size()) {
+            path.erase(*f.oid);
+            stack.pop_back();
+            continue;
+        }
+        const size_t i = f.next++;
+        const OidRows::Row& r = rows.row((*f.kids)[i]);
+        Node& child = f.node->children[i];
+        child.text = r.label;
+        child.code = r.code;
+        child.image = child.selectedImage = ImageOfCode(r.code);
+        open(child, r.oid); // may move `f`: not used after this
+    }
+}
 
 void Definitions(plat::db::Database& db, const std::string& module, Node& root, const char* where, int image,
                  const char* placeholder)
@@ -524,8 +587,7 @@ std::string Pane::plainText() const
     return s;
 }
 
-void LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag, std::vector<Node>& roots,
-                    const LoadProgress& progress)
+int LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag, std::vector<Node>& roots)
 {
     roots.assign(4, Node{});
     roots[0].text = kRootMibTree;
@@ -540,30 +602,16 @@ void LoadModuleTree(plat::db::Database& db, const std::string& module, int treeF
     Definitions(db, module, roots[2], "Type = 1", ImgTypeAssignment, "No Type Assignments");
     Definitions(db, module, roots[3], "Type = 2", ImgTextualConvention, "No Textual Conventions");
     if (!treeFlag)
-        return;
+        return 0;
 
-    const std::string table = Table(module);
-    std::vector<std::pair<std::string, std::string>> tops;   // label, OID
-    int rowCount = 0;
-    {
-        Query q(db);
-        q.setSql(fmt::format("SELECT * FROM {} WHERE Parent_OID = 'NULL'", table));
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            tops.emplace_back(StrField(q, "Label"), StrField(q, "OID"));
-        Query c(db);
-        c.setSql(fmt::format("SELECT COUNT(*) AS N FROM {}", table));
-        c.open();
-        c.first();
-        rowCount = c.eof() ? 0 : IntField(c, "N");
+    const OidRows rows(db, Table(module));
+    roots[0].children.resize(rows.tops().size());
+    for (size_t i = 0; i < rows.tops().size(); ++i) {
+        const OidRows::Row& top = rows.row(rows.tops()[i]);
+        roots[0].children[i].text = top.label;
+        BuildSubtree(rows, roots[0].children[i], top.oid);
     }
-    if (progress.start)
-        progress.start(rowCount);
-    Loader loader{db, table, progress, {}};
-    for (const auto& [label, oid] : tops) {
-        roots[0].children.push_back(Node{label, ImgNone, ImgNone, -1, {}});
-        loader.children(roots[0].children.back(), oid);
-    }
+    return rows.count();
 }
 
 Pane DescribeNode(plat::db::Database& db, const std::string& module, const std::string& text,

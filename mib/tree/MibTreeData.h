@@ -4,7 +4,6 @@
 // and the MIB browser both draw from this.
 #include <plat/db/Database.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,19 +35,14 @@ bool HasNoTree(const std::string& module);
 // The image of an OID node by its syntax code.
 int ImageOfCode(int code);
 
-// Builds the four roots of module `module` into `roots`. With treeFlag 0 the OID tree is left
-// out. progress is told the row count of the object table first (max) and then once per node
-// added below the top level; once its `stop` holds (the program is ending), no more rows are
-// read and `roots` holds what was read until then. Children come in stored row order and are
-// found by the OID of their parent's row; an OID met twice on one path is not followed again.
-// Throws plat::db::DbError on database failures, `roots` then holding what was read until then.
-struct LoadProgress {
-    std::function<void(int max)> start;
-    std::function<void()> step;
-    std::function<bool()> stop;
-};
-void LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag, std::vector<Node>& roots,
-                    const LoadProgress& progress = {});
+// Builds the four roots of module `module` into `roots` and returns the number of rows of its
+// object table (0 with treeFlag 0, where the OID tree is left out). The object table is read in
+// one pass and the tree made from it in memory, so the time grows with the module's rows alone.
+// Children come in stored row order and are found by the OID of their parent's row (compared as
+// the table compares its texts, ASCII letters without regard to case); an OID met twice on one
+// path is not followed again. Throws plat::db::DbError on database failures, `roots` then holding
+// what was read until then.
+int LoadModuleTree(plat::db::Database& db, const std::string& module, int treeFlag, std::vector<Node>& roots);
 
 // ---- the property pane ----
 enum class Colour { Navy, Black, Highlight, Green, Teal, Olive, Grey };

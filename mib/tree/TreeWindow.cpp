@@ -20,13 +20,19 @@
 #include <QPalette>
 #include <QSplitter>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
 namespace mibtree {
 
 namespace {
+
+// The window whose tree is filling on the event loop, if any.
+TMDIChild* g_filling = nullptr;
 
 QColor ColourOf(mibtree::Colour c)
 {
@@ -80,13 +86,19 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
     MibTree->viewport()->installEventFilter(this);
     MibTree->installEventFilter(this);
     connect(MibTree, &QTreeWidget::itemClicked, this, [this] { MibTreeClick(); });
+    // All rows are as high as one line: the view lays out a tree of tens of thousands of nodes at once.
+    MibTree->setUniformRowHeights(true);
     connect(MibTree, &QTreeWidget::itemExpanded, this, [this] {
+        if (adding_)
+            return;
         if (h_.browserVariant)
             UpdateExpandButtons();
         else if (h_.expandButtons)
             h_.expandButtons(false, true);
     });
     connect(MibTree, &QTreeWidget::itemCollapsed, this, [this] {
+        if (adding_)
+            return;
         if (h_.browserVariant)
             UpdateExpandButtons();
         else if (h_.expandButtons)
@@ -166,6 +178,15 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
 
     PrintTree1.TreeSource = MibTree;
     PrintTree1.PenStyle = Qt::SolidLine;
+    fillTimer_ = new QTimer(this);
+    fillTimer_->setInterval(0);
+    connect(fillTimer_, &QTimer::timeout, this, [this] {
+        // A program that is ending adds no more.
+        if (plat::sessionEnding())
+            EndFill();
+        else
+            FillSome(kFillStep);
+    });
     BuildTree();
     ShowPropertyPane(!h_.nodePropertyShown || h_.nodePropertyShown());
     OnShow = [this](QObject*) {
@@ -182,70 +203,134 @@ TMDIChild::TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName
             MibTreeClick();
     };
     doCreate();
+    if (filling()) {
+        g_filling = this;
+        fillTimer_->start();
+    }
 }
 
-TMDIChild::~TMDIChild() = default;
+TMDIChild::~TMDIChild()
+{
+    if (g_filling == this)
+        g_filling = nullptr;
+}
 
 void TMDIChild::BuildTree()
 {
-    mibprogress::TProgress_Form* progress = nullptr;
-    std::unique_ptr<mibprogress::TProgress_Form> own;
-    mibtree::LoadProgress lp;
-    int done = 0;
-    if (treeFlag_) {
-        lp.start = [&](int max) {
-            progress = h_.progressForm ? h_.progressForm() : nullptr;
-            if (!progress) {
-                own = std::make_unique<mibprogress::TProgress_Form>(nullptr);
-                progress = own.get();
-            }
-            mibprogress::BeginProgress(progress, module_, max);
-            progress->setCaption("Loading compiled MIB module [ " + module_ + " ]");
-        };
-        lp.step = [&] {
-            if (progress)
-                mibprogress::SetProgress(progress, ++done);
-        };
-        lp.stop = [] { return plat::sessionEnding(); };
-    }
+    // One tree fills at a time: the trees share the program's progress window.
+    if (g_filling && g_filling != this)
+        g_filling->FinishFill();
     // A failing statement ends the reading; the window keeps what was read and says why.
-    std::vector<mibtree::Node> roots;
     std::string failure;
+    int rows = 0;
     try {
-        mibtree::LoadModuleTree(db_, module_, treeFlag_, roots, lp);
+        rows = mibtree::LoadModuleTree(db_, module_, treeFlag_, roots_);
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    std::function<void(plat::TreeNode*, const mibtree::Node&)> addChildren = [&](plat::TreeNode* parent,
-                                                                                 const mibtree::Node& n) {
-        for (const mibtree::Node& c : n.children) {
-            plat::TreeNode* node = MibTree->items().addChild(parent, c.text);
-            if (c.image != mibtree::ImgNone) {
-                node->setImageIndex(c.image);
-                node->setSelectedIndex(c.selectedImage);
-            }
-            addChildren(node, c);
+    if (treeFlag_ && failure.empty()) {
+        progress_ = h_.progressForm ? h_.progressForm() : nullptr;
+        if (!progress_) {
+            ownProgress_ = std::make_unique<mibprogress::TProgress_Form>(nullptr);
+            progress_ = ownProgress_.get();
         }
-    };
-    for (const mibtree::Node& r : roots) {
-        plat::TreeNode* root = MibTree->items().add(nullptr, r.text);
-        if (r.image != mibtree::ImgNone)
-            root->setImageIndex(r.image);
-        addChildren(root, r);
+        mibprogress::BeginProgress(progress_, module_, rows);
+        progressCaption_ = "Loading compiled MIB module [ " + module_ + " ]";
+        progress_->setCaption(progressCaption_);
     }
-    MibTree->expandAll();
-    if (progress)
-        progress->hide();
-    if (MibTree->topLevelItemCount() > 0)
-        MibTree->scrollToItem(MibTree->topLevelItem(0));
+    // The program's colour and font come first: the tree is laid out once in them.
     if (treeFlag_ && h_.treeLook)
         h_.treeLook(MibTree);
+    std::vector<plat::TreeNode*> roots;
+    for (const mibtree::Node& r : roots_) {
+        roots.push_back(MibTree->items().add(nullptr, r.text));
+        if (r.image != mibtree::ImgNone)
+            roots.back()->setImageIndex(r.image);
+    }
+    // The traps, types and conventions (a short list each) fill first, from the last root up, then
+    // the OID tree, each node's subtree before its next sibling's.
+    adding_ = true;
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        if (roots_[i].children.empty())
+            continue;
+        roots[i]->expand();
+        fill_.push_back({roots[i], &roots_[i], 0});
+    }
+    adding_ = false;
+    FillSome(kFillStep);
+    if (MibTree->topLevelItemCount() > 0)
+        MibTree->scrollToItem(MibTree->topLevelItem(0));
     if (!failure.empty())
         plat::messageBox(failure, "Error", plat::MsgIcon::Error, plat::MsgButtons::Ok);
 }
 
+bool TMDIChild::filling() const
+{
+    return !fill_.empty();
+}
+
+void TMDIChild::FillSome(int budget)
+{
+    adding_ = true;
+    while (budget > 0 && !fill_.empty()) {
+        const FillFrame f = fill_.back();
+        const std::vector<mibtree::Node>& kids = f.node->children;
+        if (f.next == kids.size()) {
+            fill_.pop_back();
+            continue;
+        }
+        const size_t n = std::min(kids.size() - f.next, static_cast<size_t>(budget));
+        std::vector<plat::NewTreeNode> batch;
+        batch.reserve(n);
+        for (size_t i = f.next; i < f.next + n; ++i)
+            batch.push_back({kids[i].text, nullptr, kids[i].image, kids[i].selectedImage});
+        const int before = f.parent->count();
+        MibTree->items().addChildObjects(f.parent, batch);
+        fill_.back().next += n;
+        budget -= static_cast<int>(n);
+        // The gauge counts the nodes below the module's top-level nodes.
+        if (f.parent->parent())
+            added_ += static_cast<int>(n);
+        // Each new node with children is expanded before they come, and filled before the next one.
+        for (size_t i = f.next + n; i-- > f.next;) {
+            if (kids[i].children.empty())
+                continue;
+            plat::TreeNode* node = f.parent->item(before + static_cast<int>(i - f.next));
+            node->expand();
+            fill_.push_back({node, &kids[i], 0});
+        }
+    }
+    adding_ = false;
+    if (progress_ && progress_->caption() == progressCaption_)
+        mibprogress::SetProgress(progress_, added_);
+    if (fill_.empty())
+        EndFill();
+}
+
+void TMDIChild::EndFill()
+{
+    fill_.clear();
+    roots_.clear();
+    if (fillTimer_)
+        fillTimer_->stop();
+    if (g_filling == this)
+        g_filling = nullptr;
+    // Another long operation may have taken the progress window meanwhile: it is left to it.
+    if (progress_ && progress_->caption() == progressCaption_)
+        progress_->hide();
+    progress_ = nullptr;
+    ownProgress_.reset();
+}
+
+void TMDIChild::FinishFill()
+{
+    while (filling())
+        FillSome(std::numeric_limits<int>::max());
+}
+
 void TMDIChild::Print1Click()
 {
+    FinishFill();
     if (PrintTree1.printer().setup(this))
         PrintTree1.Print();
 }

@@ -10,7 +10,9 @@
 #include <plat/db/Database.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QMenu;
 namespace mibprogress {
@@ -19,6 +21,7 @@ class TProgress_Form;
 class QAction;
 class QSplitter;
 class QTextEdit;
+class QTimer;
 namespace plat { class TreeView; class TreeNode; class ImageList; }
 
 namespace mibtree {
@@ -49,12 +52,20 @@ struct TreeWindowHandlers {
 class TMDIChild : public plat::Form {
     Q_OBJECT
 public:
-    // treeFlag 1: the module has an OID tree of its own; 0: it has none. Builds the tree at once;
-    // a database failure is shown in an error box and the tree keeps what was read before it.
+    // treeFlag 1: the module has an OID tree of its own; 0: it has none. Reads the module at once
+    // and shows its first kFillStep nodes; a bigger tree goes on filling on the event loop, kFillStep
+    // nodes a pass, while the window is in use (progress window meanwhile). A database failure is
+    // shown in an error box and the tree keeps what was read before it.
     TMDIChild(QWidget* owner, int treeFlag, const std::string& moduleName, plat::db::Database db,
               TreeWindowHandlers handlers = {});
     ~TMDIChild() override;
     int treeFlag() const { return treeFlag_; }
+    // Nodes added to the tree per pass of the event loop.
+    static constexpr int kFillStep = 2000;
+    // Whether nodes of the module are still to be added.
+    bool filling() const;
+    // Adds the rest of the tree now (for what needs the whole tree: search, printing).
+    void FinishFill();
     const std::string& moduleName() const { return module_; }
 
     plat::TreeView* MibTree = nullptr;
@@ -87,6 +98,9 @@ protected:
 
 private:
     void BuildTree();
+    // Adds up to `budget` nodes and moves the gauge; at the end of the tree the progress window goes.
+    void FillSome(int budget);
+    void EndFill();
     void UpdateExpandButtons();
     void WritePane(const mibtree::Pane& pane);
     void ExpandCommand(bool expand);
@@ -98,6 +112,22 @@ private:
     QSplitter* Splitter1 = nullptr;
     plat::ImageList* ImageList2 = nullptr;
     plat::TreeNode* lastClicked_ = nullptr;   // the node the pane describes (browser variant)
+
+    // The module as read, and what is still to be added to the tree: per open node, its tree node,
+    // its part of `roots_` and its next child to add; the deepest open node last.
+    struct FillFrame {
+        plat::TreeNode* parent;
+        const mibtree::Node* node;
+        size_t next;
+    };
+    std::vector<mibtree::Node> roots_;
+    std::vector<FillFrame> fill_;
+    QTimer* fillTimer_ = nullptr;
+    bool adding_ = false; // the fill expands what it adds: no button updates
+    mibprogress::TProgress_Form* progress_ = nullptr;
+    std::unique_ptr<mibprogress::TProgress_Form> ownProgress_;
+    std::string progressCaption_;
+    int added_ = 0; // nodes added below the top level
 };
 
 } // namespace mibtree

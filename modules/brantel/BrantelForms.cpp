@@ -265,6 +265,8 @@ TTrap_Receiver::~TTrap_Receiver()
 
 void TTrap_Receiver::SetClick()
 {
+    if (ReceiverControl->RefusedForFailedRead())
+        return;
     if (anyEmpty(Edit_IP)) {
         plat::ShowMessage("Please Enter IP Address !");
         return;
@@ -490,14 +492,14 @@ void TIGMPForm::LV_IGMPCtrlClick()
 void TIGMPForm::BT_AddClick()
 {
     IgmpControl->CollectValues();
-    *BrantelIgmpControlOIDs[kIgmpRowState].value = "createAndGo";
+    IgmpControl->SetValue(kIgmpRowState, "createAndGo");
     IgmpControl->Apply(0, 1, 0);
 }
 
 void TIGMPForm::BT_RemoveClick()
 {
     IgmpControl->CollectValues();
-    *BrantelIgmpControlOIDs[kIgmpRowState].value = "destroy";
+    IgmpControl->SetValue(kIgmpRowState, "destroy");
     IgmpControl->Apply(0, 1, 0);
     emptyEdits();
 }

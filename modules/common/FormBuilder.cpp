@@ -204,13 +204,11 @@ void ApplyEntryState(CvSnmpOIDsControl* control, int stateRow, bool valid)
 {
     if (!control || !control->Table() || stateRow < 0 || stateRow >= devlib::CountDescriptors(control->Table()))
         return;
-    devlib::OidDescriptor& row = control->Table()[stateRow];
+    const devlib::OidDescriptor& row = control->Table()[stateRow];
     control->CollectValues();
-    if (row.value) {
-        const int labels = devlib::CountOptions(row.labels);
-        const int pick = valid ? 1 : 0;
-        *row.value = pick < labels ? row.labels[pick].label : std::to_string(valid ? 1 : 2);
-    }
+    const int labels = devlib::CountOptions(row.labels);
+    const int pick = valid ? 1 : 0;
+    control->SetValue(stateRow, pick < labels ? row.labels[pick].label : std::to_string(valid ? 1 : 2));
     // The editors have been collected; the state row keeps the value set here.
     control->Apply(0, 1, 0);
 }
@@ -414,13 +412,18 @@ int buildPage(BuiltForm& built, QWidget* page, const ControlSpec& c, int width, 
             QObject::connect(button, &QPushButton::clicked, control, [control] { RefreshControl(control); });
             break;
         case ButtonRole::Set:
-            QObject::connect(button, &QPushButton::clicked, control, [control] { ApplyControl(control); });
+            QObject::connect(button, &QPushButton::clicked, control, [control, form] {
+                devlib::CvClickScope click(form);
+                ApplyControl(control);
+            });
             break;
         case ButtonRole::AddUpdate:
         case ButtonRole::Delete: {
             const bool valid = b->role == ButtonRole::AddUpdate;
-            QObject::connect(button, &QPushButton::clicked, control,
-                             [control, stateRow, valid] { ApplyEntryState(control, stateRow, valid); });
+            QObject::connect(button, &QPushButton::clicked, control, [control, stateRow, valid, form] {
+                devlib::CvClickScope click(form);
+                ApplyEntryState(control, stateRow, valid);
+            });
             break;
         }
         case ButtonRole::Close:

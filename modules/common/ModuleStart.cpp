@@ -6,6 +6,7 @@
 #include <plat/Paths.h>
 #include <plat/Process.h>
 #include <plat/ProgramStart.h>
+#include <plat/TestHooks.h>
 #include <plat/WindowDirectory.h>
 
 #include <QApplication>
@@ -32,7 +33,7 @@ public:
         w_->showNormal();
         w_->raise();
         w_->activateWindow();
-        if (std::getenv("ORV_START_REPORT")) {
+        if (plat::testHook("ORV_START_REPORT")) {
             std::printf("raised by another start\n");
             std::fflush(stdout);
         }
@@ -53,15 +54,15 @@ private:
 void reportStart(plat::Form* window, std::chrono::steady_clock::time_point started)
 {
     QTimer::singleShot(0, window, [window, started] {
-        if (std::getenv("ORV_START_REPORT")) {
+        if (plat::testHook("ORV_START_REPORT")) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             std::printf("window shown after %lld ms: %s\napplication title: %s\n", static_cast<long long>(ms.count()),
                         window->caption().c_str(), plat::applicationTitle().c_str());
             std::fflush(stdout);
         }
-        if (const char* png = std::getenv("ORV_START_PNG"))
+        if (const char* png = plat::testHook("ORV_START_PNG"))
             window->grab().save(QString::fromLocal8Bit(png), "PNG");
-        if (std::getenv("ORV_QUIT_AFTER_START"))
+        if (plat::testHook("ORV_QUIT_AFTER_START"))
             QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
     });
 }

@@ -42,9 +42,9 @@ void TOrderedWriter::Write()
             source_->ShowStatus(n, result);
         };
     }
+    // The writer writes what the source's record holds, with the source's read state.
     source_->CollectValues();
-    for (size_t i = 0; i < order_.size(); ++i)
-        *rows_[i].value = devlib::RowValue(table[order_[i]]);
+    control_->TakeFields(*source_, order_);
     std::string index;
     source_->GetIndex(index);
     control_->SetIndex(index);

@@ -65,8 +65,12 @@ std::string TSettingsForm::StatusText() const
 
 void TSettingsForm::onClick(const std::string& button, std::function<void()> handler)
 {
+    // One click: a page the handler tries to write again says its refusal once.
     if (QPushButton* b = Button(button))
-        QObject::connect(b, &QPushButton::clicked, this, std::move(handler));
+        QObject::connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
+            devlib::CvClickScope click(this);
+            handler();
+        });
 }
 
 } // namespace modules

@@ -99,6 +99,8 @@ void TIPConfigForm::BT_IPRefreshClick()
 
 void TIPConfigForm::BT_IPSetClick()
 {
+    // 0. The BootP setting whose read failed is named as withheld, whatever the interface does.
+    const bool bootPRead = !BootPServer->RefusedForFailedRead();
     // 1. The selected interface.
     IPInterface->Apply(1, 0, 0);
     if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)
@@ -109,7 +111,7 @@ void TIPConfigForm::BT_IPSetClick()
         Switch->AgentAddress = RowValue(IPInterfaceOIDs[kRowAddress]);
     // 3. The list again, then the BootP setting.
     IPInterface->Refresh(1);
-    if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE)
+    if (IPInterface->Wait(1, 0) != devlib::CV_STATE_DONE || !bootPRead)
         return;
     BootPServer->Apply(1, 0, 0);
 }

@@ -327,7 +327,7 @@ void TMainForm::CM_ClearCounterClick()
     if (!requireSelectedPort())
         return;
     TPortButton* port = Panel->PressedPort();
-    *ClearCountersOIDs[0].value = "0";
+    ClearCountersControl->SetValue(0, "0");
     ClearCountersControl->SetIndex(std::to_string(port->GroupIndex) + "." + std::to_string(port->Tag));
     ClearCountersControl->Apply(0, 0, 0);
 }
@@ -338,7 +338,7 @@ void TMainForm::CM_SaveChangesClick()
                          "is restarted.\r\nDo you want to save the changes?",
                          "Save Changes", plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
-    *SaveConfigOIDs[0].value = "1";
+    SaveConfigControl->SetValue(0, "1");
     SaveConfigControl->Apply(0, 0, 0);
 }
 
@@ -347,7 +347,7 @@ void TMainForm::CM_ResetClick()
     if (plat::messageBox("It will take several minutes to restart the system!\r\nDo you want to restart the system?",
                          "Restart System", plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
-    *SystemResetOIDs[0].value = "cold-start";
+    ResetControl->SetValue(0, "cold-start");
     ResetControl->Apply(0, 0, 0);
     // A switch that refuses the restart says why and does not restart; one that goes silent at
     // once may be restarting already, so a time-out still waits for it.

@@ -237,14 +237,11 @@ void TSystemConfigForm::BT_RefreshClick()
 
 bool TSystemConfigForm::writePage(devlib::CvSnmpOIDsVisualControl* page, bool wait)
 {
-    // A page whose read failed shows no values of the switch: its failure stands in the memo and
-    // nothing of it is written. A page read but for some objects writes the others.
-    const devlib::CvSnmpError& last = page->LastResult();
-    if (last.status != 0 && !devlib::IsRowValueStatus(last.status) && last.pduType != devlib::SNMP_PDU_SET &&
-        last.pduType != devlib::SNMP_PDU_SET_STORE)
-        return true;
+    // The page's record decides what goes out: a page whose read failed shows no values of the
+    // switch and writes nothing, its refusal named in the memo beside the other pages' lines; a
+    // page read but for some objects writes the others and names those.
     page->Apply(1, 0, 0);
-    if (!wait)
+    if (page->LastApplyRefused() || !wait)
         return true;
     return page->Wait(1, 0) != devlib::CV_STATE_FAILED;
 }

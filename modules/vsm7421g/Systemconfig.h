@@ -41,7 +41,7 @@ public:
 
 private:
     InstanceOf<TSystemConfigForm> instance_{SystemConfigForm, this};
-    // Writes a page unless its last read failed; false when its Set failed.
+    // Writes a page as its record holds it; false when its Set failed (not when it was refused).
     bool writePage(devlib::CvSnmpOIDsVisualControl* page, bool wait);
 };
 

@@ -93,14 +93,14 @@ void TMirroringConfigForm::BT_SetClick()
 {
     if (!Mirroring->Idle())
         return;
-    // 1. The entry as listed.
-    devlib::SelectedItemToRows(Mirroring->List(), MirrorOIDs, 0);
-    const std::string oldDestination = RowValue(MirrorOIDs[kRowDestination]);
+    // 1. The entry as its line was read (the page's record holds the chosen line).
+    const std::string oldDestination = Mirroring->Record().Field(kRowDestination).value;
     // 2. A source that is the destination now: first the entry with a spare source and the new
     // destination. Its failure does not stop the chosen write.
     if (CB_SourcePort->currentText().toStdString() == oldDestination) {
         Mirroring->CollectValues();
-        *MirrorOIDs[kRowSource].value = SpareMirrorPort(oldDestination, RowValue(MirrorOIDs[kRowDestination]));
+        Mirroring->SetValue(kRowSource,
+                            SpareMirrorPort(oldDestination, Mirroring->Record().Field(kRowDestination).value));
         Mirroring->Apply(0, 0, 0);
         Mirroring->Wait(1, 0);
     }

@@ -269,7 +269,7 @@ void TBWPortForm::applyState(const char* state)
 {
     // The editors go into the rows first; the entry's state is the value given here.
     PortControl->CollectValues();
-    *PortControl->Table()[kBwRowState].value = state;
+    PortControl->SetValue(kBwRowState, state);
     PortControl->Apply(0, 1, 0);
 }
 
@@ -360,12 +360,15 @@ void TCosForm::BT_GetClick()
 void TCosForm::Button1Click()
 {
     // Two Sets, the queue first; the second goes without waiting for the first's answer. Without
-    // a selected queue the Set writes nothing at all.
+    // a selected queue the Set writes nothing at all; a schedule whose read failed is named as
+    // withheld whatever the queue does.
+    const bool scheduleRead = !ScheduleControl->RefusedForFailedRead();
     QueueControl->Apply(1, 0, 0);
     if (QueueControl->State() == devlib::CV_STATE_FAILED &&
         QueueControl->LastResult().status == devlib::CVSNMP_NO_ROW_SELECTED)
         return;
-    ScheduleControl->Apply(1, 0, 0);
+    if (scheduleRead)
+        ScheduleControl->Apply(1, 0, 0);
 }
 
 const FormSpec kIgmpInfoSpec{.width = 544, .height = 375, .controls = kIgmpInfoControls, .memoName = "Memo_Message"};

@@ -329,7 +329,7 @@ void TMain_Form::SaveChanges1Click()
                          plat::MsgButtons::OkCancel) != plat::mrOk)
         return;
     SaveControl->SetTimeout(3000);
-    *SaveConfigOIDs[0].value = "set";
+    SaveControl->SetValue(0, "set");
     SaveControl->Apply(1, 0, 0);
     SaveControl->SetStatusTarget("Save...", StatusBar->panel(0), nullptr);
 }
@@ -340,7 +340,7 @@ void TMain_Form::Reset2Click()
         plat::mrOk)
         return;
     ResetControl->SetTimeout(3000);
-    *SystemResetOIDs[0].value = "cold-start";
+    ResetControl->SetValue(0, "cold-start");
     ResetControl->Apply(1, 0, 0);
     ResetControl->SetStatusTarget("reset...", StatusBar->panel(0), nullptr);
     devlib::SetSessionAgent(AgentAddress);

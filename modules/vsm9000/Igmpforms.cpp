@@ -140,6 +140,8 @@ TIGMP_Setting::TIGMP_Setting(QWidget*)
 
 void TIGMP_Setting::BT_SetClick()
 {
+    if (Control("Setting")->RefusedForFailedRead())
+        return;
     if (AnyEditEmpty(Built, {"Edit_TimeOut"})) {
         plat::ShowMessage("Please Enter Age-out Timer !");
         return;
@@ -170,6 +172,8 @@ TIGMP_Ctrl_Table::TIGMP_Ctrl_Table(QWidget*)
 
 void TIGMP_Ctrl_Table::SetClick()
 {
+    if (Control("Control")->RefusedForFailedRead())
+        return;
     if (AnyEditEmpty(Built, {"Edit_Index", "Edit_VID", "Edit_Timer"})) {
         plat::ShowMessage("Please Enter Index or VID or Age-out Timer !");
         return;

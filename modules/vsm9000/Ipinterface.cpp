@@ -62,6 +62,8 @@ TIP_Interface::TIP_Interface(QWidget*)
 
 void TIP_Interface::SetClick()
 {
+    if (Control("Interface")->RefusedForFailedRead())
+        return;
     std::vector<std::string> edits;
     for (const char* group : {"Edit_IP", "Edit_NetMask", "Edit_Router"})
         for (const std::string& name : AddressEdits(group))

@@ -61,6 +61,8 @@ void TMac_Filter_Table::FormCreate()
 
 void TMac_Filter_Table::SetClick()
 {
+    if (Filters->RefusedForFailedRead())
+        return;
     if (Edit_VID->text().isEmpty() || Edit_MAC->text().isEmpty()) {
         plat::ShowMessage("Please Enter VID or MAC Address!");
         return;

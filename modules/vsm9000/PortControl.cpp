@@ -168,6 +168,8 @@ void TPortControlForm::Button1Click()
 
 void TPortControlForm::Button2Click()
 {
+    if (PortControl->RefusedForFailedRead())
+        return;
     const std::string rising = qobject_cast<QLineEdit*>(Built.widget("ED_BSRT"))->text().toStdString();
     const std::string falling = qobject_cast<QLineEdit*>(Built.widget("ED_BSFT"))->text().toStdString();
     if (rising.empty() || falling.empty()) {

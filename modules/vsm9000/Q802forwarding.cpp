@@ -116,11 +116,13 @@ void Tq802ForwardingForm::FormCreate()
 
 void Tq802ForwardingForm::BT_AddUpdateClick()
 {
+    if (Forwarding->RefusedForFailedRead())
+        return;
     if (qobject_cast<QLineEdit*>(Widget("ED_MACAddress"))->text().isEmpty()) {
         plat::ShowMessage("Please Enter MAC Address !");
         return;
     }
-    *Forwarding->Table()[kStateRow].value = "valid";
+    Forwarding->SetValue(kStateRow, "valid");
     Forwarding->Apply(1, 1, 0);
 }
 
@@ -130,7 +132,7 @@ void Tq802ForwardingForm::BT_DeleteClick()
     qobject_cast<QComboBox*>(Widget("CB_Snooping"))->setCurrentIndex(0);
     Forwarding->Apply(1, 0, 0);
     Forwarding->Wait(1, 0);
-    *Forwarding->Table()[kStateRow].value = "invalid";
+    Forwarding->SetValue(kStateRow, "invalid");
     Forwarding->Apply(1, 1, 0);
 }
 

@@ -76,6 +76,8 @@ void Tq802_MacFilter::FormCreate()
 
 void Tq802_MacFilter::BT_UpdateClick()
 {
+    if (MacFilter->RefusedForFailedRead())
+        return;
     if (qobject_cast<QLineEdit*>(Widget("ED_MACAddress"))->text().isEmpty()) {
         plat::ShowMessage("Please Enter MAC Address !");
         return;

@@ -96,6 +96,8 @@ void TStpPort::RefreshClick()
 
 void TStpPort::SetClick()
 {
+    if (Control("StpPortList")->RefusedForFailedRead())
+        return;
     auto* priority = qobject_cast<QLineEdit*>(Widget("Edit_Priority"));
     if (!priority || priority->text().isEmpty()) {
         plat::ShowMessage("Please Enter Priority!");

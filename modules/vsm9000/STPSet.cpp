@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+#include <iterator>
+
 namespace vsm9000 {
 
 using namespace devlib;
@@ -70,14 +72,20 @@ TSTP_Setting::~TSTP_Setting()
 
 void TSTP_Setting::BT_SetClick()
 {
-    for (const char* name : kTimeEdits) {
-        auto* edit = qobject_cast<QLineEdit*>(Widget(name));
-        if (!edit || edit->text().isEmpty()) {
+    // An edit the user emptied is refused; one that is empty because its value was never read
+    // whole is left out of the Set (and named after it).
+    CvSnmpOIDsVisualControl* control = Control("StpBridge");
+    if (control->RefusedForFailedRead())
+        return;
+    for (int i = 0; i < int(std::size(kTimeEdits)); ++i) {
+        auto* edit = qobject_cast<QLineEdit*>(Widget(kTimeEdits[i]));
+        const bool unknown = !control->Record().Field(i + 1).Known() && edit && !edit->isModified();
+        if (!edit || (edit->text().isEmpty() && !unknown)) {
             plat::ShowMessage("Don't leave empty in the blocks !");
             return;
         }
     }
-    Control("StpBridge")->Apply(1, 0, 0);
+    control->Apply(1, 0, 0);
 }
 
 } // namespace vsm9000

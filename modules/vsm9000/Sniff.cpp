@@ -135,6 +135,8 @@ void TSniffCtrl::FormCreate()
 
 void TSniffCtrl::BT_SetClick()
 {
+    if (Control->RefusedForFailedRead())
+        return;
     const OidLabel* source = portAt(ChassisMirrorOIDs[1].labels, Combo_SourcePort->currentIndex());
     const OidLabel* target = portAt(ChassisMirrorOIDs[2].labels, Combo_TargetPort->currentIndex());
     // With nothing chosen in either list both texts are empty, the same port. An end not chosen has
@@ -157,13 +159,13 @@ void TSniffCtrl::BT_SetClick()
         spareTarget = sparePort(Chassis, ChassisMirrorOIDs[2].labels, taken);
     }
     if (spareSource && spareTarget) {
-        *ChassisMirrorOIDs[1].value = spareSource->label;
-        *ChassisMirrorOIDs[2].value = spareTarget->label;
+        Control->SetValue(1, spareSource->label);
+        Control->SetValue(2, spareTarget->label);
         Control->Apply(0, 0, 0);
         Control->Wait(1, 0);
     }
-    *ChassisMirrorOIDs[1].value = source->label;
-    *ChassisMirrorOIDs[2].value = target->label;
+    Control->SetValue(1, source->label);
+    Control->SetValue(2, target->label);
     Control->Apply(1, 1, 0);
 }
 

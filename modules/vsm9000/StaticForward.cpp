@@ -60,6 +60,8 @@ void TStatic_Forward::FormCreate()
 
 void TStatic_Forward::SetClick()
 {
+    if (Forwards->RefusedForFailedRead())
+        return;
     // An entry's instance is its VLAN ID and MAC address; without either there is none to write.
     if (Edit_VID->text().isEmpty() || Edit_MAC->text().isEmpty()) {
         plat::ShowMessage("Please Enter VID or MAC Address!");

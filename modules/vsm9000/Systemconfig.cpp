@@ -238,6 +238,9 @@ void TSystemConfigForm::BT_SetClick()
     CvSnmpOIDsVisualControl* control = page();
     if (!control || control == Control("SwitchInfo"))
         return;
+    // A page whose read failed is refused as such before the page's own checks.
+    if (control->RefusedForFailedRead())
+        return;
     if (control == Control("SwitchControl") && AnyEditEmpty(Built, {"ED_MACEntryExpires"})) {
         plat::ShowMessage("Please Enter MAC Address Entry Expires in(10-9999sec)!");
         return;

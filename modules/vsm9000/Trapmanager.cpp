@@ -95,6 +95,8 @@ TTrap_Receiver::~TTrap_Receiver()
 
 void TTrap_Receiver::SetClick()
 {
+    if (Control("Receivers")->RefusedForFailedRead())
+        return;
     if (AnyEditEmpty(Built, AddressEdits("Edit_IP"))) {
         plat::ShowMessage("Please Enter IP Address !");
         return;

@@ -1,6 +1,7 @@
 #include "Trunkex.h"
 
 #include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsControl.h>
 #include <devlib/controls/CvSnmpOIDsListviewControl.h>
 #include <devlib/core/CvConvert.h>
 #include <plat/Controls.h>
@@ -187,7 +188,10 @@ void TPort_Trunk::createControls()
     Memo_Information->setGeometry(4, 344, 500, 76);
 
     QObject::connect(BT_Refresh, &QPushButton::clicked, this, [this] { BT_RefreshClick(); });
-    QObject::connect(BT_Set, &QPushButton::clicked, this, [this] { BT_SetClick(); });
+    QObject::connect(BT_Set, &QPushButton::clicked, this, [this] {
+        CvClickScope click(this);
+        BT_SetClick();
+    });
     QObject::connect(BT_Close, &QPushButton::clicked, this, [this] { closeForm(); });
     QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 }
@@ -214,10 +218,7 @@ CvSnmpOIDsListviewControl* TPort_Trunk::createList(plat::ListView* list, int spe
     control->SetRowFilter(PortTrunkFilter);
     control->ShowStatusEvent = [this](uint32_t count, const CvSnmpError& result) { ForwardStatus(count, result); };
     // A click selects first; the list control fills the editors; then the form lays out the members.
-    list->OnClick = [this, list](QObject*) {
-        clickedList_ = list;
-        LV_TrunkClick();
-    };
+    list->OnClick = [this](QObject*) { LV_TrunkClick(); };
     return control;
 }
 
@@ -251,9 +252,14 @@ void TPort_Trunk::ForwardStatus(uint32_t count, const CvSnmpError& result)
     TrunkList->ShowStatus(count, result);
 }
 
+CvSnmpOIDsListviewControl* TPort_Trunk::PageList() const
+{
+    return PageControl1->currentWidget() == TS_Giga ? GigaTrunkList : TrunkList;
+}
+
 void TPort_Trunk::BT_RefreshClick()
 {
-    CvSnmpOIDsListviewControl* list = PageControl1->currentWidget() == TS_Giga ? GigaTrunkList : TrunkList;
+    CvSnmpOIDsListviewControl* list = PageList();
     list->Refresh(1);
     list->Wait(1, 0);
 }
@@ -333,33 +339,30 @@ void TPort_Trunk::UpdateGigaMemberBoxes()
         CB[k]->setEnabled(free[k] || CB[k]->isChecked());
 }
 
-void TPort_Trunk::applyGroup(bool full)
+bool TPort_Trunk::applyGroup(CvSnmpOIDsListviewControl* list, bool full)
 {
     if (!full) {
         PortTrunkOIDs[kRowAnchor].selected = 0;
         PortTrunkOIDs[kRowTrunkState].selected = 0;
     }
-    TrunkList->Apply(1, 0, 0);
+    list->Apply(1, 0, 0);
     PortTrunkOIDs[kRowAnchor].selected = 1;
     PortTrunkOIDs[kRowTrunkState].selected = 1;
-    TrunkList->Wait(1, 0);
+    return list->Wait(1, 0) != CV_STATE_FAILED;
 }
 
-std::string TPort_Trunk::selectedAnchor() const
+std::string TPort_Trunk::selectedAnchor(const CvSnmpOIDsListviewControl* list) const
 {
-    // The rows hold the walk's last line; the selected group's anchor is its line's cell.
-    const plat::ListItem* item = clickedList_ ? clickedList_->selected() : nullptr;
-    if (!item)
-        return RowValue(PortTrunkOIDs[kRowPort]);
-    int column = 0;
-    for (int r = 0; r < kRowPort; ++r)
-        if (IsListedRow(PortTrunkOIDs[r], CV_MODE_TABLE))
-            ++column;
-    return item->subItem(column - 1);
+    // The anchor port of the group chosen on the page, as its line was read.
+    return list->Record().ChosenLineField(kRowPort).value;
 }
 
 void TPort_Trunk::BT_SetClick()
 {
+    // The page in front writes the group chosen on it, and nothing without one.
+    CvSnmpOIDsListviewControl* list = PageList();
+    if (list->CheckWrite(1) != 0)
+        return;
     const std::string port = ED_Port->text().toStdString();
     if (PageControl1->currentWidget() == TS_100M && port != "0") {
         const int p = AtolText(port);
@@ -371,22 +374,22 @@ void TPort_Trunk::BT_SetClick()
     }
     const std::string anchor = ED_Anchor->text().toStdString();
     if (anchor == "0" && port == "0") {
-        applyGroup(false);
+        applyGroup(list, false);
     } else if (anchor == "0") {
         // A group that had no anchor gets one: members first, then the anchor in its slot.
-        applyGroup(false);
+        applyGroup(list, false);
         ED_Slot->setText(QString::number(SelectedTrunkSlot));
-        *PortTrunkOIDs[kRowSlot].value = std::to_string(SelectedTrunkSlot);
-        applyGroup(true);
-    } else if (port != selectedAnchor()) {
+        list->SetValue(kRowSlot, std::to_string(SelectedTrunkSlot));
+        applyGroup(list, true);
+    } else if (port != selectedAnchor(list)) {
         // The anchor moves.
         const bool clear = CB_Status->currentIndex() == kStateClear;
-        applyGroup(false);
-        applyGroup(true);
+        applyGroup(list, false);
+        applyGroup(list, true);
         if (!clear)
-            applyGroup(true);
+            applyGroup(list, true);
     } else {
-        applyGroup(true);
+        applyGroup(list, true);
     }
     BT_RefreshClick();
 }

@@ -44,6 +44,8 @@ public:
     void BuildTrunkRowFilter(int speedClass);
     void UpdateGigaMemberBoxes();
     void ForwardStatus(uint32_t count, const devlib::CvSnmpError& result);
+    // The list of the page in front.
+    devlib::CvSnmpOIDsListviewControl* PageList() const;
 
     devlib::CvSnmpOIDsListviewControl* TrunkList = nullptr;
     devlib::CvSnmpOIDsListviewControl* GigaTrunkList = nullptr;
@@ -82,13 +84,12 @@ public:
 private:
     void createControls();
     devlib::CvSnmpOIDsListviewControl* createList(plat::ListView* list, int speedClass);
-    // A Set of the selected group: all four writable objects, or (short) name and members only.
-    void applyGroup(bool full);
+    // A Set of the group the page's list names: all four writable objects, or (short) name and
+    // members only; false when it failed or was refused.
+    bool applyGroup(devlib::CvSnmpOIDsListviewControl* list, bool full);
     void showPortBoxes(int first, int count, int firstLabel, bool giga);
-    // The anchor port of the group selected last, as its list line shows it.
-    std::string selectedAnchor() const;
-
-    plat::ListView* clickedList_ = nullptr;
+    // The anchor port of the group chosen in the list, as its line was read.
+    std::string selectedAnchor(const devlib::CvSnmpOIDsListviewControl* list) const;
 };
 
 extern TPort_Trunk* Port_Trunk;

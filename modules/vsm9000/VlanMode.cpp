@@ -102,11 +102,11 @@ void TVLAN_Setting::SetClick()
     // was not written is neither saved nor restarted.
     if (!applyStep(VlanMode) || !Chassis)
         return;
-    *AgentSaveCfgOIDs[0].value = "1";
+    Chassis->SaveControl->SetValue(0, "1");
     if (!applyStep(Chassis->SaveControl))
         return;
     pause(kRestartPauseMs);
-    *AgentResetOIDs[0].value = "cold-start";
+    Chassis->ResetControl->SetValue(0, "cold-start");
     if (!applyStep(Chassis->ResetControl))
         return;
     VlanMode->ShowWaitDialog("Rebooting system", "Rebooting system,please waiting...", 1, kWaitTickMs, kWaitTicks,

@@ -27,7 +27,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <sstream>
 
 namespace netmgr {
 
@@ -647,7 +647,9 @@ std::string TNewDeviceForm::ModuleFilePath(const std::string& address) const
 
 void TNewDeviceForm::ReadModuleFile()
 {
-    std::ifstream in(ModuleFilePath(Node->GetIPAddress()), std::ios::binary);
+    std::string text;
+    plat::readFile(ModuleFilePath(Node->GetIPAddress()), text);
+    std::istringstream in(text);
     std::vector<std::string> names;
     std::string line;
     while (std::getline(in, line)) {

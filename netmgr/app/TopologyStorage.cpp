@@ -77,7 +77,7 @@ void TmainForm::OpenTopologyView()
                 continue;
             std::string bytes;
             QImage picture;
-            if (!plat::readFile(path, bytes) ||
+            if (!plat::readFile(path, bytes, nullptr, kMaxPictureBytes) ||
                 !picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) {
                 plat::ShowMessage("Can not open picture " + path);
                 continue;

@@ -21,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace discovery {
 
 namespace {
@@ -164,7 +166,11 @@ void TF_DiscoverEngine::SetMessageLog(bool on)
 
 void AppendLogLine(const std::string& path, const std::string& text)
 {
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    // The log is for the suite's operators only; a link or a pipe in its place is refused.
+    const int fd = plat::openLogFile(path);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "a");
+    if (!f && fd >= 0)
+        ::close(fd);
     if (!f) {
         plat::messageBox("Initial Logfile Error!");
         return;

@@ -496,9 +496,19 @@ void TF_DiscoverEngine::PollDevice(const netmgr::CNode& node)
 
 void TF_DiscoverEngine::ReadCommunities()
 {
-    // The installation writes the file: it is missing only when someone removed it.
-    if (!netmgr::ReadCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm))
+    // The installation writes the file: it is missing only when someone removed it. A file there
+    // that may not be read is named, and the installation's default communities are not used in
+    // its place.
+    std::string error;
+    if (netmgr::ReadCommunities(netmgr::CommunityFilePath(), ReadComm, WriteComm, &error))
+        return;
+    if (error.empty()) {
         plat::ShowMessage(netmgr::kNoCommunityFileMessage);
+        return;
+    }
+    ReadComm.clear();
+    WriteComm.clear();
+    plat::ShowMessage(error);
 }
 
 void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::string& writeComm)

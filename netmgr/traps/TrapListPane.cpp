@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QTabWidget>
 
+#include <cerrno>
+
 namespace netmgr {
 
 namespace {
@@ -73,13 +75,21 @@ void CTrapd::ConnectCommands()
 void CTrapd::ReadTrapViewSettings()
 {
     std::string content;
-    ViewSettings =
-        plat::readFile(TrapIniPath(), content) ? traps::ParseTrapViewSettings(content) : traps::TrapViewSettings{};
+    std::string error;
+    const bool read = plat::readFile(TrapIniPath(), content, &error);
+    ViewSettings = read ? traps::ParseTrapViewSettings(content) : traps::TrapViewSettings{};
+    // A file there that may not be read is named (a missing one is not).
+    if (!read && errno != ENOENT)
+        plat::ShowMessage(error);
 }
 
 void CTrapd::WriteTrapViewSettings()
 {
-    // Not saved, without a message, when the file cannot be written.
+    // Not saved, without a message, when the file cannot be written; a file there that may not be
+    // read (said at start) is left as it is.
+    std::string content;
+    if (!plat::readFile(TrapIniPath(), content) && errno != ENOENT)
+        return;
     plat::makeDirs(traps::TrapFolderPath());
     plat::writeFileAtomic(TrapIniPath(), traps::FormatTrapViewSettings(ViewSettings));
 }

@@ -119,8 +119,12 @@ int CTrapInfoParser::ParseFiles(const std::string&, TrapModuleList& modules, con
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         std::string content;
-        if (!plat::readFile(dir + "/" + name, content))
+        std::string error;
+        if (!plat::readFile(dir + "/" + name, content, &error)) {
+            if (report_)
+                report_(error);
             continue;
+        }
         ParseText(content, name, modules);
     }
     return 0;

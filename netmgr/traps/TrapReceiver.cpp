@@ -3,6 +3,8 @@
 #include <plat/Dialogs.h>
 #include <plat/ListView.h>
 #include <plat/Paths.h>
+#include <plat/Privileges.h>
+#include <plat/ProgramLog.h>
 #include <plat/snmppp/Snmp.h>
 
 #include <net-snmp/net-snmp-config.h>
@@ -15,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -91,6 +95,71 @@ void ReportFileMessage(const std::string& message)
     plat::ShowMessage(message);
 }
 
+constexpr std::uintptr_t kDropNoticeTimer = 1;
+
+// The receivers' counts of dropped datagrams, by their transport.
+std::unordered_map<const netsnmp_transport*, std::uint32_t*>& DropCounters()
+{
+    static std::unordered_map<const netsnmp_transport*, std::uint32_t*> counters;
+    return counters;
+}
+
+// Reads one datagram as Net-SNMP's own UDP transport does (its source and the local address it was
+// sent to go with it), and takes the system's count of datagrams it dropped for want of room
+// (SO_RXQ_OVFL) from the same read.
+int ReceiveCountingDrops(netsnmp_transport* t, void* buf, int size, void** opaque, int* olength)
+{
+    *opaque = nullptr;
+    *olength = 0;
+    if (!t || t->sock < 0)
+        return -1;
+    auto* pair = static_cast<netsnmp_indexed_addr_pair*>(std::calloc(1, sizeof(netsnmp_indexed_addr_pair)));
+    if (!pair)
+        return -1;
+    iovec iov{buf, static_cast<std::size_t>(size)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t))];
+    msghdr msg{};
+    msg.msg_name = &pair->remote_addr;
+    msg.msg_namelen = sizeof pair->remote_addr;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n;
+    do
+        n = ::recvmsg(t->sock, &msg, MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n >= 0) {
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info{};
+                std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                pair->local_addr.sin.sin_family = AF_INET;
+                pair->local_addr.sin.sin_addr = info.ipi_addr;
+                pair->if_index = info.ipi_ifindex;
+            } else if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+                std::uint32_t dropped = 0;
+                std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
+                if (auto it = DropCounters().find(t); it != DropCounters().end())
+                    *it->second = dropped;
+            }
+        }
+    }
+    *opaque = pair;
+    *olength = sizeof(netsnmp_indexed_addr_pair);
+    return static_cast<int>(n);
+}
+
+// The system's count of datagrams the socket dropped, up to now (0 when it cannot be read).
+std::uint32_t SocketDrops(int fd)
+{
+    std::uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t len = sizeof info;
+    if (::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0 || len <= SK_MEMINFO_DROPS * sizeof info[0])
+        return 0;
+    return info[SK_MEMINFO_DROPS];
+}
+
 } // namespace
 
 std::string PrintedOid(const std::vector<std::uint32_t>& ids)
@@ -122,8 +191,11 @@ CTrapd::~CTrapd()
     }
     if (socket_ >= 0)
         window_.asyncSelect(socket_, TrapSocketNotify, 0);
-    if (session_)
+    window_.killTimer(kDropNoticeTimer);
+    if (session_) {
+        DropCounters().erase(snmp_sess_transport(snmp_sess_pointer(session_)));
         snmp_close(session_);
+    }
     if (logFd_ >= 0)
         ::close(logFd_);
     for (const QPointer<QWidget>& w : DetailWindows)
@@ -158,8 +230,20 @@ void CTrapd::OpenSession(int localPort)
     settings.callback_magic = this;
     settings.authenticator = nullptr;
     settings.isAuthoritative = SNMP_SESS_UNKNOWNAUTH;
-    const std::string address = fmt::format("udp:0.0.0.0:{}", localPort);
-    netsnmp_transport* transport = netsnmp_transport_open_server("snmptrap", address.c_str());
+    netsnmp_transport* transport = nullptr;
+    if (const int reserved = plat::takeReservedUdpSocket(localPort); reserved >= 0) {
+        // The port was bound at the program's start, while it held the capability the port needs:
+        // a transport made on a port of loopback's takes that socket in place of its own.
+        transport = netsnmp_transport_open_server("snmptrap", "udp:127.0.0.1:0");
+        if (transport && ::dup3(reserved, transport->sock, O_CLOEXEC) < 0) {
+            netsnmp_transport_free(transport);
+            transport = nullptr;
+        }
+        ::close(reserved);
+    } else {
+        const std::string address = fmt::format("udp:0.0.0.0:{}", localPort);
+        transport = netsnmp_transport_open_server("snmptrap", address.c_str());
+    }
     if (transport)
         session_ = snmp_add(&settings, transport, nullptr, nullptr);
     if (!session_) {
@@ -168,6 +252,14 @@ void CTrapd::OpenSession(int localPort)
         return;
     }
     socket_ = transport->sock;
+    // Datagrams are read with the system's count of those it dropped (the pane says it), and with
+    // the address each was sent to (an inform is answered from it).
+    const int on = 1;
+    setsockopt(socket_, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+    setsockopt(socket_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    dropped_ = droppedSaid_ = SocketDrops(socket_);
+    DropCounters()[transport] = &dropped_;
+    transport->f_recv = ReceiveCountingDrops;
     // Room for bursts while the window is busy.
     int size = kReceiveBufferBytes;
     setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -183,6 +275,9 @@ plat::LResult CTrapd::WindowProc(std::uint32_t msg, plat::WParam wParam, plat::L
 {
     if (msg == TrapSocketNotify) {
         main_.OnTrapSocket();
+    } else if (msg == plat::WM_TIMER && wParam == kDropNoticeTimer) {
+        window_.killTimer(kDropNoticeTimer);
+        NoteDroppedDatagrams();
     } else if (msg == NewTrapNotify) {
         if (notices_.empty())
             return 0;
@@ -208,12 +303,35 @@ void CTrapd::ReadTraps()
         snmp_read2(&set);
         netsnmp_large_fd_set_cleanup(&set);
     }
+    NoteDroppedDatagrams();
+}
+
+void CTrapd::NoteDroppedDatagrams()
+{
+    if (socket_ < 0)
+        return;
+    // Drops after the last datagram read show in the socket's own count only.
+    const std::uint32_t now = SocketDrops(socket_);
+    if (static_cast<std::int32_t>(now - dropped_) > 0)
+        dropped_ = now;
+    const std::uint32_t unsaid = dropped_ - droppedSaid_;
+    if (unsaid == 0)
+        return;
+    const std::uint64_t tick = plat::tickCount64();
+    if (dropNoticeAt_ != 0 && tick < dropNoticeAt_ + kDropNoticeIntervalMs) {
+        window_.setTimer(kDropNoticeTimer, static_cast<unsigned>(dropNoticeAt_ + kDropNoticeIntervalMs - tick));
+        return;
+    }
+    main_.AddMessage(fmt::format("{} trap datagram{} dropped by the system: traps came faster than they could be read",
+                                 unsaid, unsaid == 1 ? " was" : "s were"));
+    droppedSaid_ = dropped_;
+    dropNoticeAt_ = tick;
 }
 
 void CTrapd::OnTrapInput(int operation, snmp_session* session, snmp_pdu* pdu)
 {
     if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
-        std::fprintf(stderr, "Timeout: This shouldn't happen!\n");
+        plat::writeProgramLog("Timeout: This shouldn't happen!");
         return;
     }
     if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || !pdu || !ListView)
@@ -319,7 +437,7 @@ void CTrapd::V2Trap(snmp_session* session, snmp_pdu* pdu)
         return;
     netsnmp_pdu* reply = snmp_clone_pdu(pdu);
     if (!reply) {
-        std::fprintf(stderr, "Couldn't clone PDU for response\n");
+        plat::writeProgramLog("Couldn't clone PDU for response");
         return;
     }
     reply->command = SNMP_MSG_RESPONSE;
@@ -379,8 +497,12 @@ void CTrapd::SetLog(bool on)
     }
     if (logFd_ < 0) {
         logPath_ = plat::resolvePath(traps::kTrapLogFolder) + "/" + traps::kTrapLogName;
-        logFd_ = ::open(logPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        // The log is for the suite's operators only (0660, the group the installation gave the
+        // folder); a link, a pipe or another kind of file in its place is refused.
+        std::string error;
+        logFd_ = plat::openLogFile(logPath_, &error, 0660);
         if (logFd_ < 0) {
+            main_.AddMessage(error);
             plat::ShowMessage("Error: log file open fail!");
             return;
         }

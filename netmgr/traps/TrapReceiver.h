@@ -43,8 +43,10 @@ public:
     // Datagrams read on one socket notice.
     static constexpr int kMaxReadsPerNotice = 256;
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+    // Datagrams the system dropped for want of room are said in the message pane at most this often.
+    static constexpr unsigned kDropNoticeIntervalMs = 60000;
 
-    explicit CTrapd(TrapReceiverHost& main, int localPort = 162);
+    explicit CTrapd(TrapReceiverHost& main, int localPort = traps::kTrapPort);
     ~CTrapd() override;
     CTrapd(const CTrapd&) = delete;
     CTrapd& operator=(const CTrapd&) = delete;
@@ -53,6 +55,8 @@ public:
     void ReadTraps() override;
 
     bool HasSession() const { return session_ != nullptr; }
+    // Trap datagrams the system dropped since the socket was opened (its receive queue was full).
+    std::uint32_t DroppedDatagrams() const { return dropped_; }
     bool LogOn() const { return logOn_; }
     plat::MessageWindow& Window() { return window_; }
 
@@ -97,11 +101,17 @@ private:
     // Appends a record to the trap log; the first write that fails is said once in the message
     // pane (again only after a write has succeeded or the log was switched on anew).
     void AppendLog(const std::string& record);
+    // Says in the message pane how many datagrams the system dropped since the last notice, at
+    // most once a minute (a count that must wait is said when the minute is over).
+    void NoteDroppedDatagrams();
 
     TrapReceiverHost& main_;
     plat::MessageWindow window_;
     snmp_session* session_ = nullptr;
     int socket_ = -1;
+    std::uint32_t dropped_ = 0;      // the system's count of dropped datagrams, as last read
+    std::uint32_t droppedSaid_ = 0;  // the count the last notice went up to
+    std::uint64_t dropNoticeAt_ = 0; // tick count of the last notice (0: none yet)
     bool logOn_ = false;
     int logFd_ = -1; // the trap log, open for appending while the log is on
     std::string logPath_;

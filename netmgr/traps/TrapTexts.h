@@ -28,6 +28,8 @@ public:
 
 namespace netmgr::traps {
 
+// The UDP port the receiver listens on.
+inline constexpr int kTrapPort = 162;
 inline constexpr const char* kGeneralModuleName = "General SNMP Module";
 inline constexpr const char* kV2ModuleName = "SNMP v2 Module";
 inline constexpr const char* kTrapIniName = "trap.ini";

@@ -2,6 +2,7 @@
 
 #include "Panes.h"
 
+#include <netmgr/core/data/TopologyStore.h>
 #include <plat/Dialogs.h>
 #include <plat/Events.h>
 #include <plat/Mdi.h>
@@ -273,7 +274,7 @@ void TDrawToolForm::LoadUserObjects()
         return;
     std::string bytes;
     TRecordList records = NewSmallRecordList();
-    bool ok = plat::readFile(file, bytes);
+    bool ok = plat::readFile(file, bytes, nullptr, kMaxPictureBytes);
     if (ok) {
         try {
             records.LoadFromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -45,7 +45,7 @@ Installation::Installation()
     }
     fs::copy(orvtest::sourceDir() + "/install/conf", root + "/conf", fs::copy_options::recursive);
     for (const char* f : {"Skylane.ini", "transmitrate_opt.txt"})
-        fs::create_symlink(std::string("../conf/") + f, bin(f));
+        fs::copy_file(root + "/conf/" + f, bin(f));
     const orvtest::RunResult r = orvtest::run({orvtest::sourceDir() + "/install/registry.sh", root}, 60s);
     if (r.exitCode != 0)
         throw std::runtime_error("install/registry.sh failed: " + r.err);

@@ -226,8 +226,17 @@ void StartCompile(WorkingProgram& run, const Installation& inst)
     }
     run.argv = {inst.bin("Kelvrin"), mib, "-c"};
     run.process = orvtest::Process(run.argv, run.log);
-    // The compile has begun storing once the copy of its source is being written.
-    if (!orvtest::waitFor([&] { return !fs::is_empty(inst.file("db/SMIDB")) || !run.process.running(); }, 120s))
+    // The compile has begun storing once the copy of its source is being written: a file of
+    // db/SMIDB without a name yet, open in the program.
+    const std::string copies = fs::canonical(inst.file("db/SMIDB")).string() + "/";
+    auto storing = [&] {
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(run.process.pid()) + "/fd", ec))
+            if (fs::read_symlink(fd.path(), ec).string().rfind(copies, 0) == 0)
+                return true;
+        return false;
+    };
+    if (!orvtest::waitFor([&] { return storing() || !run.process.running(); }, 120s))
         throw std::runtime_error("the compile did not store: " + orvtest::fileText(run.log));
     run.working = "compile";
     run.argv = {inst.bin("Kelvrin")};

@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -791,6 +792,64 @@ SnmpSim::SnmpSim(const std::string& dataDir, const std::string& endpoint, const 
 }
 
 SnmpSim::~SnmpSim() { proc_.stop(); }
+
+std::vector<std::string> badFileKinds()
+{
+    return {"a link to a root-only file", "a pipe", "/dev/zero", "a 100 MB line"};
+}
+
+BadFile::BadFile(std::string kind, std::string path) : kind_(std::move(kind)), path_(std::move(path))
+{
+    fs::remove(path_);
+    fs::create_directories(fs::path(path_).parent_path());
+    bool made = false;
+    if (kind_ == "a link to a root-only file") {
+        // The target lies in a folder of its own beside the file, where no reader of the file's
+        // folder looks.
+        const fs::path at(path_);
+        fs::create_directories(at.parent_path() / ".root-only");
+        target_ = (at.parent_path() / ".root-only" / at.filename()).string();
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        made = fd >= 0 && ::write(fd, kBadFileSecret, std::strlen(kBadFileSecret)) > 0;
+        if (fd >= 0)
+            ::close(fd);
+        made = made && ::symlink(target_.c_str(), path_.c_str()) == 0;
+    } else if (kind_ == "a pipe") {
+        made = ::mkfifo(path_.c_str(), 0666) == 0;
+    } else if (kind_ == "/dev/zero") {
+        made = ::mknod(path_.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+        if (!made) {
+            target_ = "/dev/zero";
+            made = ::symlink(target_.c_str(), path_.c_str()) == 0;
+        }
+    } else if (kind_ == "a 100 MB line") {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        made = fd >= 0 && ::ftruncate(fd, off_t(100) << 20) == 0 && ::pwrite(fd, "x", 1, 0) == 1;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (!made)
+        throw std::runtime_error("cannot make " + describe() + ": " + std::strerror(errno));
+}
+
+bool BadFile::untouched() const
+{
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0)
+        return false;
+    if (!target_.empty()) {
+        std::vector<char> buf(4096);
+        const ssize_t n = ::readlink(path_.c_str(), buf.data(), buf.size());
+        if (!S_ISLNK(st.st_mode) || n < 0 || std::string(buf.data(), size_t(n)) != target_)
+            return false;
+        return target_ == "/dev/zero" || fileText(target_) == kBadFileSecret;
+    }
+    if (kind_ == "a pipe")
+        return S_ISFIFO(st.st_mode);
+    if (kind_ == "/dev/zero")
+        return S_ISCHR(st.st_mode);
+    return S_ISREG(st.st_mode) && st.st_size == off_t(100) << 20;
+}
 
 std::string fileText(const std::string& path)
 {

@@ -23,6 +23,26 @@ std::string mibCorpusDir();
 // The whole content of a file ("" when it cannot be read).
 std::string fileText(const std::string& path);
 
+// A file in the place of one the programs read back that must never be read as what it stands
+// for. Kinds: "a link to a root-only file" (a link to a file that only its owner may read, holding
+// kBadFileSecret, in the folder ".root-only" beside it), "a pipe", "/dev/zero" (the zero device's node when the test
+// may make one, else a link to /dev/zero), "a 100 MB line" (one line without an end, sparse).
+inline constexpr const char* kBadFileSecret = "root only: not for the programs";
+std::vector<std::string> badFileKinds();
+class BadFile {
+public:
+    BadFile(std::string kind, std::string path);
+    const std::string& kind() const { return kind_; }
+    const std::string& path() const { return path_; }
+    // It is still what was made, and what it points at is as it was: nothing was written over,
+    // removed or replaced.
+    bool untouched() const;
+    std::string describe() const { return kind_ + " at " + path_; }
+
+private:
+    std::string kind_, path_, target_;
+};
+
 // A fresh folder removed with everything in it when the object goes.
 class TempDir {
 public:

@@ -227,9 +227,10 @@ TEST_F(ControlsTest, ListViewWalksIfTableAndSelectingFillsTheEditors)
     EXPECT_EQ(second->subItem(1), mtu->text().toStdString());
     EXPECT_EQ(snmpGet("1.3.6.1.2.1.2.2.1.4." + second->caption()), mtu->text().toStdString());
 
-    // Collecting puts the selected item's key into the index row.
+    // The selected line is the row the page names, its key the index.
     control->CollectValues();
-    EXPECT_EQ(second->caption(), *table[0].value);
+    EXPECT_EQ(second->caption(), control->Record().Field(0).value);
+    EXPECT_EQ(CvRowSource::Chosen, control->Record().Row());
 
     // A filter on the rows: only the loopback passes.
     control->SetRowFilter("1=lo");
@@ -259,7 +260,8 @@ TEST_F(ControlsTest, TableWithRowLimitRefusesANewRowButNotAnExistingOne)
     ASSERT_EQ(CV_STATE_DONE, control->Wait(1, 1));
     ASSERT_EQ(1, list->items().count());
 
-    *table[0].value = "77";   // a row the list doesn't hold
+    control->SetValue(0, "77"); // a row the list doesn't hold
+    control->SetValue(2, "1");
     control->Apply(0, 0, 0);
     EXPECT_EQ(CV_STATE_FAILED, control->State());
     EXPECT_EQ(CVSNMP_TOO_MANY_ITEMS, control->LastResult().status);
@@ -315,20 +317,21 @@ TEST_F(ControlsTest, TableWritesTheSelectedLineOrAWholeIndexOnly)
     // A form that gives the index itself: never an empty or partial one.
     control->SetFlags(CV_FLAG_OWN_INSTANCE);
     control->SetIndexCount(1);
+    control->SetValue(1, "1");
     for (const char* index : {"", "x", "1.", "-1"}) {
-        *table[0].value = index;
+        control->SetValue(0, index);
         control->Apply(0, 0, 0);
         EXPECT_EQ(CVSNMP_INCOMPLETE_INDEX, control->LastResult().status) << index;
         EXPECT_EQ(0, control->Outstanding());
     }
     // Nor an empty string index, which would still give its length "0".
     table[0].type = CV_TYPE_OCTETS;
-    *table[0].value = "";
+    control->SetValue(0, "");
     control->Apply(0, 0, 0);
     EXPECT_EQ(CVSNMP_INCOMPLETE_INDEX, control->LastResult().status);
     EXPECT_EQ(0, control->Outstanding());
     table[0].type = CV_TYPE_INTEGER;
-    *table[0].value = "1";
+    control->SetValue(0, "1");
     control->Apply(0, 0, 0);
     EXPECT_EQ(CV_STATE_BUSY, control->State());
     control->Wait(1, 1);
@@ -391,7 +394,7 @@ TEST_F(ControlsTest, InputRulesRefuseOutOfRangeNumbersAndForeignHexDigits)
     for (int i = 0; i < 4; ++i)
         plat::testing::typeText(static_cast<QLineEdit*>(octets[size_t(i)]), parts[i]);
     control->CollectValues();
-    EXPECT_EQ("10.0.0.1", *table[2].value);
+    EXPECT_EQ("10.0.0.1", control->Record().Field(2).value);
     EXPECT_EQ(1, ownExits);
     EXPECT_TRUE(responder.unexpected().empty());
 }

@@ -190,6 +190,8 @@ TEST_F(EditorsTest, EditsShowAndCollectByDisplayType)
     *g_editorRows[3].value = "TRUE";
     *g_editorRows[4].value = "TRUE";
     *g_editorRows[5].value = "hidden";
+    // As a read gives them: the record takes the answer, the editors show it.
+    control->Record().Answered(g_editorRows, {0, 1, 2, 3, 4, 5});
     control->OnValuesReceived(g_editorRows);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(i == 0 || i == 2 || i == 15, static_cast<QCheckBox*>(boxes[size_t(i)])->isChecked()) << i;
@@ -207,14 +209,19 @@ TEST_F(EditorsTest, EditsShowAndCollectByDisplayType)
     *g_editorRows[2].value = "untouched";
     unnamed->setText("typed");
     control->CollectValues();
-    EXPECT_EQ("8081", *g_editorRows[0].value);
-    EXPECT_EQ("1days, 2:3:59", *g_editorRows[1].value);
-    EXPECT_EQ("enabled", *g_editorRows[2].value);
-    EXPECT_EQ("false", *g_editorRows[4].value);
-    EXPECT_EQ("hidden", *g_editorRows[5].value);
+    const CvPageRecord& record = control->Record();
+    EXPECT_EQ("8081", record.Field(0).value);
+    EXPECT_EQ("1days, 2:3:59", record.Field(1).value);
+    EXPECT_EQ("enabled", record.Field(2).value);
+    EXPECT_EQ(CvOrigin::Typed, record.Field(2).origin);
+    // Not changed since the read, the box keeps the field as read.
+    EXPECT_EQ("TRUE", record.Field(4).value);
+    EXPECT_EQ(CvOrigin::Read, record.Field(4).origin);
+    EXPECT_EQ("hidden", record.Field(5).value);
 
     // A value without label selects nothing.
     *g_editorRows[2].value = "testing";
+    control->Record().Answered(g_editorRows, {2});
     control->OnValuesReceived(g_editorRows);
     EXPECT_EQ(-1, state->currentIndex());
 }
@@ -374,6 +381,38 @@ TEST(InputRules, AValueTheProgramShowsIsNeitherCutNorChecked)
     ASSERT_EQ(1u, responder.messages().size());
     EXPECT_EQ("Please enter a number between 30 and 9999.", responder.messages()[0].text);
     EXPECT_EQ("12000", timer->text().toStdString()); // the last accepted text, as it was read
+}
+
+// A value read longer than its rule is shortened key by key where it stands: each key leaves the
+// focus in the edit and brings no box, and leaving it still longer than the rule, but shorter than
+// it was read, is no error.
+TEST(InputRules, AValueReadLongerThanItsRuleIsShortenedKeyByKeyInPlace)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    auto* community = new QLineEdit(form.client());
+    auto* next = new QLineEdit(form.client());
+    next->move(0, 40);
+    CvEditConstraint rules(&form, true);
+    rules.AddMaxLength(community, 20, false);
+    plat::testing::ScriptedResponder responder;
+    form.show();
+    form.activateWindow();
+    const std::string read = "monitoring-community-2024-long";
+    community->setText(QString::fromStdString(read));
+    rules.AcceptAll();
+    community->setFocus();
+    plat::testing::processEvents(20);
+    ASSERT_TRUE(community->hasFocus());
+    for (int key = 1; key <= 5; ++key) {
+        community->end(false);
+        community->backspace();
+        plat::testing::processEvents(10);
+        EXPECT_TRUE(community->hasFocus()) << key;
+    }
+    plat::testing::leave(community);
+    EXPECT_EQ(read.substr(0, read.size() - 5), community->text().toStdString());
+    EXPECT_TRUE(responder.messages().empty());
 }
 
 } // namespace

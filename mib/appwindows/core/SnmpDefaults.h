@@ -12,7 +12,7 @@ struct SnmpDefaultTexts {
     std::string agent;            // the accepted agent address
     std::string readCommunity;
     std::string writeCommunity;
-    std::string version;          // "0" SNMPv1, "1" SNMPv2c, any other number SNMPv3
+    std::string version;          // "0" SNMPv1, "1" SNMPv2c, any other number SNMPv3 ("" too)
     std::string user;             // the current SNMPv3 user ("" for none)
 };
 
@@ -27,13 +27,18 @@ inline constexpr int kAuthProtocolCodes[] = {snmppp::SNMP_AUTHPROTOCOL_NONE, snm
 inline constexpr int kPrivProtocolCodes[] = {snmppp::SNMP_PRIVPROTOCOL_NONE, snmppp::SNMP_PRIVPROTOCOL_DES,
                                              snmppp::SNMP_PRIVPROTOCOL_IDEA};
 
+// The stored version of a user who has never chosen one: SNMPv3, as the configuration dialog
+// shows it and every request then uses it.
+inline constexpr const char* kVersionWhenUnset = "2";
+
 template <std::size_t N>
 constexpr int CodeOfRow(const int (&codes)[N], int row)
 {
     return row >= 0 && row < int(N) ? codes[row] : codes[N - 1];
 }
 
-// `start` (CvSNMPInitialize's settings) with the texts laid over it. With a user, its stored
+// `start` (CvSNMPInitialize's settings) with the texts laid over it; an empty version is
+// kVersionWhenUnset. With a user, its stored
 // values (CompilerSettings.h) set the security: model 3, passwords, context, port (161 when
 // empty), protocols and level. A version, port, protocol or level that is neither empty nor a
 // decimal number raises EConvertError ("'x' is not a valid integer value").

@@ -19,6 +19,7 @@ namespace appwindows::testing {
 struct PrintedWord {
     std::string text;
     double height = 0;
+    double right = 0; // the right edge of its box
 };
 
 inline std::vector<PrintedWord> PrintedWords(const std::string& pdf, int page = 1)
@@ -26,11 +27,22 @@ inline std::vector<PrintedWord> PrintedWords(const std::string& pdf, int page = 
     const std::string p = std::to_string(page);
     const std::string boxes = orvtest::run({"pdftotext", "-bbox", "-f", p, "-l", p, pdf, "-"}).out;
     const std::regex word(
-        R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+        R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
     std::vector<PrintedWord> words;
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
-        words.push_back({(*it)[3], std::stod((*it)[2]) - std::stod((*it)[1])});
+        words.push_back({(*it)[4], std::stod((*it)[3]) - std::stod((*it)[1]), std::stod((*it)[2])});
     return words;
+}
+
+// The width of the printed page (0 when the file has no page `page`).
+inline double PrintedPageWidth(const std::string& pdf, int page = 1)
+{
+    const std::string p = std::to_string(page);
+    const std::string boxes = orvtest::run({"pdftotext", "-bbox", "-f", p, "-l", p, pdf, "-"}).out;
+    std::smatch m;
+    if (!std::regex_search(boxes, m, std::regex(R"re(<page width="([0-9.]+)")re")))
+        return 0;
+    return std::stod(m[1]);
 }
 
 // The height of the printed word `text` (0 when it is not on the page).

@@ -233,7 +233,7 @@ TConfigForm::TConfigForm(QWidget* owner, ConfigFormHost& main) : plat::Form(owne
     if (ED_Retries->text().isEmpty())
         ED_Retries->setText("1");
     if (ED_Version->text().isEmpty())
-        ED_Version->setText("2");
+        ED_Version->setText(kVersionWhenUnset);
     SetVersionIndex(StoredIndex(Text(ED_Version), 3));
     lastPort_ = Text(ED_Port);
     lastTimeOut_ = Text(ED_TimeOut);
@@ -461,7 +461,15 @@ void TConfigForm::SetClick()
     chosen.security.securityLevel = CodeOfRow(kSecurityLevelCodes, level);
     chosen.security.authProtocol = CodeOfRow(kAuthProtocolCodes, auth);
     chosen.security.privProtocol = CodeOfRow(kPrivProtocolCodes, priv);
-    if (const cvsnmp::CvSNMPErrorCode refused = cvsnmp::CvSNMPSecurityRefusal(chosen.security)) {
+    chosen.security.readCommunity = Text(CB_RComm);
+    chosen.security.writeCommunity = Text(CB_WComm);
+    chosen.security.securityName = Text(CB_UserName);
+    // So is a version without the community or user name the contact test needs: what is missing
+    // is said and nothing is sent.
+    cvsnmp::CvSNMPErrorCode refused = cvsnmp::CvSNMPSecurityRefusal(chosen.security);
+    if (!refused)
+        refused = cvsnmp::CvSNMPMissingSetting(chosen.security, false);
+    if (refused) {
         ShowConfigStatus(0, cvsnmp::CvSNMPErrorText(refused));
         return;
     }
@@ -470,10 +478,7 @@ void TConfigForm::SetClick()
     chosen.device.port = static_cast<std::uint16_t>(StoredIndex(Text(ED_Port), 65536));
     chosen.scope.contextName = Text(CB_ContextName);
     chosen.scope.contextEngineId = Text(ED_ContextID);
-    chosen.security.readCommunity = Text(CB_RComm);
-    chosen.security.writeCommunity = Text(CB_WComm);
     chosen.security.securityModel = snmppp::SNMP_SECURITY_MODEL_USM;
-    chosen.security.securityName = Text(CB_UserName);
     chosen.security.authPassword = Text(ED_AuthPassword);
     chosen.security.privPassword = Text(ED_PrivPassword);
     main_.SetSnmpDefaults(chosen);

@@ -1,8 +1,9 @@
 #include "StartArguments.h"
 
+#include <plat/Paths.h>
 #include <plat/Text.h>
 
-#include <fstream>
+#include <sstream>
 
 namespace maskell {
 
@@ -43,7 +44,9 @@ std::vector<std::string> ReadModuleListFile(const std::string& path)
 {
     std::vector<std::string> lines;
     if (!path.empty()) {
-        std::ifstream in(path, std::ios::binary);
+        std::string text;
+        plat::readFile(path, text);
+        std::istringstream in(text);
         std::string line;
         while (in && std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')

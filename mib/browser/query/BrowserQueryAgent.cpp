@@ -2,6 +2,7 @@
 
 #include "BrowserValues.h"
 
+#include <devlib/core/CvStatus.h>
 #include <mib/browser/core/BrowserSession.h>
 
 #include <stdexcept>
@@ -41,7 +42,7 @@ BrowserQueryAgent::BrowserQueryAgent(std::shared_ptr<BrowserSessionShare> share)
 BrowserQueryAgent::~BrowserQueryAgent() = default;
 
 void BrowserQueryAgent::Prepare(const std::vector<QueryVar>& vars, const std::string& suffix,
-                                const QuerySettings& settings)
+                                const QuerySettings& settings, bool set)
 {
     rows_ = share_->RowsFor(rows_, vars.size());
     entries_.clear();
@@ -70,7 +71,8 @@ void BrowserQueryAgent::Prepare(const std::vector<QueryVar>& vars, const std::st
     share_->session().RegisterTable(rows_->table.data());
     for (std::size_t i = 0; i < vars.size(); ++i) {
         OidDescriptor& r = rows_->table[i];
-        r.selected = (vars[i].entry.access & CV_SNMP_INVALID) ? 0 : 1;
+        // A Set leaves out what is not known, whatever the window marked.
+        r.selected = (vars[i].entry.access & CV_SNMP_INVALID) || (set && !Carried(vars[i])) ? 0 : 1;
         *r.value = vars[i].value;
     }
     share_->session().SetAgent(settings.agent, settings.readCommunity, settings.writeCommunity);
@@ -103,7 +105,7 @@ void BrowserQueryAgent::Send(std::uint16_t pduType, const std::string& index, co
 void BrowserQueryAgent::Get(const std::vector<QueryVar>& vars, ItemKind kind, int, const QuerySettings& settings,
                             QueryDone done)
 {
-    Prepare(vars, {}, settings);
+    Prepare(vars, {}, settings, false);
     kind_ = kind;
     firstReply_ = true;
     if (kind == ItemKind::Columns)
@@ -122,7 +124,7 @@ void BrowserQueryAgent::Set(const std::vector<QueryVar>& vars, ItemKind kind, in
                             const QuerySettings& settings, QueryDone done)
 {
     // A new row: every column under the instance its index columns make.
-    Prepare(vars, kind == ItemKind::Columns ? AddIndexSuffix(vars, keyCount) : std::string(), settings);
+    Prepare(vars, kind == ItemKind::Columns ? AddIndexSuffix(vars, keyCount) : std::string(), settings, true);
     kind_ = ItemKind::AsListed;
     Send(devlib::SNMP_PDU_SET, "", "", std::move(done));
 }
@@ -135,8 +137,16 @@ void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t
     tag_ = tag;
     QueryReply reply;
     reply.code = result.status;
-    if (result.status != 0)
-        reply.text = SnmpReplyErrorText(result.status, pduType_ == devlib::SNMP_PDU_SET ? 1 : firstReply_);
+    // A read whose answer gave some rows a value they cannot show (another type, none) lists the
+    // others: those rows are unknown, named by the window. Another end of such a read is a failure
+    // that names the row and the type.
+    const bool read = pduType_ != devlib::SNMP_PDU_SET;
+    if (read && devlib::IsRowValueStatus(result.status) && (pduType_ == devlib::SNMP_PDU_GET || !result.end))
+        reply.code = 0;
+    if (reply.code != 0)
+        reply.text = devlib::IsRowValueStatus(result.status)
+                         ? SnmpReplyValueText(result.message)
+                         : SnmpReplyErrorText(result.status, pduType_ == devlib::SNMP_PDU_SET ? 1 : firstReply_);
     reply.finished = result.end != 0;
     bool first = true;
     nextInstance_.clear();
@@ -156,6 +166,18 @@ void BrowserQueryAgent::OnResult(const devlib::CvSnmpError& result, std::int32_t
         if (first && (r.access & devlib::CV_ACCESS_READ) && r.selected) {
             nextInstance_ = v.instance;
             first = false;
+        }
+        // Known: a requested row the answer gave a value it shows, or an index row taken from the
+        // instance of a walk's row.
+        const bool requested = r.selected && (r.access & devlib::CV_ACCESS_READ);
+        const bool index = r.selected && r.access == devlib::CV_ACCESS_INDEX && kind_ == ItemKind::Columns;
+        if (reply.code != 0 || !read) {
+            v.unknown = "not read";
+        } else if (requested && r.unknown) {
+            v.unknown = r.answeredType ? devlib::ValueTagName(r.answeredType) + " answered" : "no value answered";
+        } else if (requested || index) {
+            v.origin = ValueOrigin::Read;
+            v.unknown.clear();
         }
         reply.vars.push_back(std::move(v));
     }

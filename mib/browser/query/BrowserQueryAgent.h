@@ -51,7 +51,7 @@ public:
 
 private:
     void Prepare(const std::vector<snmpquery::QueryVar>& vars, const std::string& suffix,
-                 const snmpquery::QuerySettings& settings);
+                 const snmpquery::QuerySettings& settings, bool set);
     void Send(std::uint16_t pduType, const std::string& index, const std::string& subIndex, snmpquery::QueryDone done);
     void OnResult(const devlib::CvSnmpError& result, std::int32_t tag);
 

@@ -3,7 +3,6 @@
 #include <mib/browser/core/AddTableRows.h>
 #include <mib/dbbuild/MibCodes.h>
 #include <mib/snmptools/snmpreq/CvSNMPRequest.h>
-#include <plat/Dialogs.h>
 
 namespace maskell {
 
@@ -79,13 +78,9 @@ bool FixedField(std::uint32_t access, bool)
     return HiddenCheck(access);
 }
 
-bool Convert(std::string& value, const std::string& text, int type)
+bool Convert(std::string& value, const std::string& text, int type, std::string& message)
 {
-    std::string message;
-    if (ConvertValueBySyntax(value, text, type, message))
-        return true;
-    plat::messageBox(message, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
-    return false;
+    return ConvertValueBySyntax(value, text, type, message);
 }
 
 bool IndexAccepted(int type, bool combo, bool& other)
@@ -116,6 +111,11 @@ std::string SnmpReplyErrorText(int status, int flag)
     if (status == 2)
         return flag ? "ERROR!   Snmp reply : No such OID" : "ERROR!   Snmp reply : No such name";
     return CodeTextOf(kReplyErrors, status, "ERROR!   Snmp reply : Unexcept SNMP error");
+}
+
+std::string SnmpReplyValueText(const std::string& message)
+{
+    return "ERROR!   Snmp reply : " + message;
 }
 
 bool ConvertValueBySyntax(std::string& value, const std::string& text, int displayType, std::string& message)

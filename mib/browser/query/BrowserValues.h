@@ -17,6 +17,9 @@ std::string SnmpSendErrorText(int code);
 // The status text of a result's status; `flag` chooses the wording of status 2 (1: "No such
 // OID", 0: "No such name").
 std::string SnmpReplyErrorText(int status, int flag);
+// The status text of a result that names the row whose value could not be taken and the type the
+// agent answered (the session's message, after "ERROR!   Snmp reply : ").
+std::string SnmpReplyValueText(const std::string& message);
 
 // Checks `text` by display type and stores the text to send in `value` (dots taken out of MAC
 // addresses and hexadecimal octets). On a failed check returns false, leaves `value` and gives the

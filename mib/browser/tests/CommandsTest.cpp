@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -576,6 +577,34 @@ TEST_F(Commands, ViewTogglesFontsAndColours)
     responder->answerFont(big);
     w->SetFont1Click();
     EXPECT_EQ(17, w->Module_Panel->view()->font().pixelSize());
+}
+
+// The module list shows every name whole, with its picture, once shown and in a larger font.
+TEST_F(Commands, ModuleListShowsWholeNames)
+{
+    w->showForm();
+    pt::processEvents(20);
+    plat::ListView& list = *w->Module_Panel;
+    // A cell shows its text whole where the column holds its picture, the text and the item
+    // view's margin at either side of the text.
+    auto whole = [&](const char* when) {
+        ASSERT_GT(list.items().count(), 0);
+        const QFontMetrics fm(list.view()->font());
+        const int margins = 2 * (list.view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        const int picture = list.reportView()->iconSize().width();
+        for (int i = 0; i < list.items().count(); ++i) {
+            const std::string name = list.items().item(i)->caption();
+            EXPECT_GE(list.columnWidth(0), fm.horizontalAdvance(plat::toQ(name)) + margins + picture)
+                << when << ": " << name;
+        }
+    };
+    whole("shown");
+    QFont big("DejaVu Sans");
+    big.setPixelSize(23);
+    responder->answerFont(big);
+    w->SetFont1Click();
+    ASSERT_EQ(list.view()->font().pixelSize(), 23);
+    whole("larger font");
 }
 
 // The main window opens where its screen's width places it, and always inside the screen's

@@ -4,6 +4,7 @@
 // up-down behind a slow relay, Save and Print, Set Value and Set Table read back with snmpget; and
 // the browser's status texts, value checks and instance suffixes without a window.
 #include <mib/appwindows/core/CompilerSettings.h>
+#include <mib/appwindows/testing/EntityAgent.h>
 #include <mib/appwindows/testing/Installation.h>
 #include <mib/appwindows/testing/ListReport.h>
 #include <mib/appwindows/testing/PrintedWords.h>
@@ -160,19 +161,22 @@ protected:
         inst = new Installation;
         const auto corpus = mibctest::IndexCorpus(mibctest::CorpusRoot());
         for (const char* m : {"SNMPv2-MIB", "IANAifType-MIB", "IF-MIB", "SNMP-FRAMEWORK-MIB", "SNMP-TARGET-MIB",
-                              "SNMP-NOTIFICATION-MIB"})
+                              "SNMP-NOTIFICATION-MIB", "ENTITY-MIB"})
             mibctest::StoreFiles(*inst->fresh, {corpus.at(m)}, corpus);
+        // entPhysicalTable answers values of other types than their objects' in its first row.
+        entity = new appwindows::testing::EntityAgentScript(inst->tmp.path(), true);
         orvtest::SnmpdConfig cfg;
         cfg.extraLines = {// A location given in the configuration cannot be set by SNMP.
                           "syslocation machine room", "sysServices 72",
                           // A second write community, and one that sees ifTable alone.
                           "rwcommunity private2 127.0.0.1", "view ifonly included .1.3.6.1.2.1.2.2",
-                          "rocommunity ifonly 127.0.0.1 -V ifonly"};
+                          "rocommunity ifonly 127.0.0.1 -V ifonly", entity->configLine()};
         agent = new orvtest::Snmpd(cfg);
     }
     static void TearDownTestSuite()
     {
         delete agent;
+        delete entity;
         delete inst;
     }
     void SetUp() override { responder = std::make_unique<pt::ScriptedResponder>(); }
@@ -229,6 +233,7 @@ protected:
     }
 
     static Installation* inst;
+    static appwindows::testing::EntityAgentScript* entity;
     static orvtest::Snmpd* agent;
     std::unique_ptr<TMainForm> main;
     QPointer<Tbrowser_form> w;
@@ -236,6 +241,7 @@ protected:
     std::unique_ptr<pt::ScriptedResponder> responder;
 };
 Installation* BrowseResult::inst = nullptr;
+appwindows::testing::EntityAgentScript* BrowseResult::entity = nullptr;
 orvtest::Snmpd* BrowseResult::agent = nullptr;
 
 TEST_F(BrowseResult, InfoListsTheSystemGroup)
@@ -337,11 +343,24 @@ TEST_F(BrowseResult, TableViewWalksIfTableSavesAndPrints)
     const auto text = orvtest::run({"pdftotext", "-layout", pdf, "-"}).out;
     EXPECT_NE(text.find("ifDescr"), std::string::npos) << text;
     EXPECT_NE(text.find("up(1)"), std::string::npos) << text;
-    // The words have the window's size on paper: 11 pixels on the screen are 8.25 points.
+    // The table's 23 columns do not fit beside each other in the window's size (11 pixels on the
+    // screen are 8.25 points): it is printed smaller, every caption whole and no word past the page.
     ASSERT_EQ(w->font().pixelSize(), 11);
     const double reference = appwindows::testing::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
     ASSERT_GT(reference, 0);
-    EXPECT_NEAR(appwindows::testing::PrintedHeight(pdf, "ifDescr"), reference, reference * 0.1);
+    const double height = appwindows::testing::PrintedHeight(pdf, "ifDescr");
+    EXPECT_LT(height, reference * 0.9);
+    EXPECT_GE(height, reference * 0.25);
+    const auto words = appwindows::testing::PrintedWords(pdf);
+    for (int c = 0; c < w->ListView1->columnCount(); ++c) {
+        const std::string caption = w->ListView1->columnCaption(c);
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const auto& p) { return p.text == caption; }))
+            << caption;
+    }
+    const double page = appwindows::testing::PrintedPageWidth(pdf);
+    ASSERT_GT(page, 0);
+    for (const auto& word : words)
+        EXPECT_LE(word.right, page) << word.text;
     // Print leaves its text in the browser's base folder.
     EXPECT_EQ(orvtest::fileText(plat::fromQ(QDir::currentPath()) + "/temp.txt"), expected);
 }
@@ -540,6 +559,38 @@ TEST_F(BrowseResult, SetTableRow)
     EXPECT_EQ(w->status(3), "Setting...");
     EXPECT_EQ(Snmp("snmpget", {"1.3.6.1.6.3.13.1.2.1.1.110.101.119"}).find("never"), std::string::npos);
     Snmp("snmpset", {"1.3.6.1.6.3.13.1.2.1.3.111.114.118", "i", "6"});
+}
+
+TEST_F(BrowseResult, WrongTypesAreNamedAndNeverSent)
+{
+    using appwindows::testing::EntityAgentScript;
+    // The rows a wrong-typed answer spoils are listed with those values unknown, named with the
+    // type answered; the walk goes on to the next row.
+    ASSERT_TRUE(Open("ENTITY-MIB", "entPhysicalTable", 1));
+    EXPECT_EQ(w->status(3), "Query OK; unknown values: entPhysicalDescr (INTEGER answered), entPhysicalContainedIn "
+                            "(OCTET STRING answered), entPhysicalAlias (INTEGER answered)");
+    ASSERT_EQ(w->ListView1->items().count(), 2);
+    const int alias = Column("entPhysicalAlias");
+    const int contained = Column("entPhysicalContainedIn");
+    ASSERT_GT(alias, 0);
+    plat::ListItem* first = w->ListView1->items().item(0);
+    EXPECT_EQ(first->subItem(alias - 1), "(unknown: INTEGER answered)");
+    EXPECT_EQ(first->subItem(contained - 1), "(unknown: OCTET STRING answered)");
+    EXPECT_EQ(w->ListView1->items().item(1)->subItem(alias - 1), "spare");
+
+    // "Set All" of row 1 writes back the values read whole, not the alias.
+    entity->clearSets();
+    w->ListView1->setSelected(first);
+    responder->answerMessage(plat::mrOk, "Set all the values?");
+    responder->onModal([](QWidget& d) { static_cast<TSet_Table&>(d).FirstButton->Click(); }, "Set_Table");
+    w->SetTableClick();
+    EXPECT_EQ(w->status(3), "Set OK!; not written: entPhysicalAlias (INTEGER answered)");
+    const std::vector<std::string> sets = entity->sets();
+    EXPECT_EQ(sets.size(), 3u);
+    for (const std::string& set : sets)
+        EXPECT_EQ(set.find("." + EntityAgentScript::Oid(14, 1) + " "), std::string::npos) << set;
+    EXPECT_NE(std::find(sets.begin(), sets.end(), "." + EntityAgentScript::Oid(11, 1) + " string \"SN-1\""),
+              sets.end());
 }
 
 TEST(BrowserValues, StatusTextsConversionsAndSuffixes)

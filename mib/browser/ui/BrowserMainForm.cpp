@@ -8,6 +8,7 @@
 #include <mib/appwindows/core/CompilerSettings.h>
 #include <mib/appwindows/ui/AboutForm.h>
 #include <mib/appwindows/ui/ChildWindows.h>
+#include <mib/appwindows/ui/ModuleNames.h>
 #include <mib/appwindows/ui/RegistryControls.h>
 #include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/browser/core/BrowserTransport.h>
@@ -260,6 +261,7 @@ void TMainForm::BuildPanels()
     Module_Panel->addColumn("Module", 120);
     Module_Panel->addColumn("Root ID", 100);
     Module_Panel->addColumn("Imported Modules", 150);
+    appwindows::KeepModuleNamesWhole(*Module_Panel);
     QPalette pal = Module_Panel->view()->palette();
     pal.setColor(QPalette::Base, kModuleListColour);
     Module_Panel->view()->setPalette(pal);
@@ -348,15 +350,7 @@ void TMainForm::FormShow()
     const int w = client()->width();
     frame_->setSizes({w / 5 - 2, w - w / 5 + 2});
     Module_Panel->setColumnWidth(0, std::max(60, w / 5 - 2));
-    FitModuleCaptions();
     Panel2->hide();
-}
-
-// The module list's captions stay whole in the list's own font.
-void TMainForm::FitModuleCaptions()
-{
-    for (int c = 0; c < Module_Panel->columnCount(); ++c)
-        Module_Panel->fitCaption(c);
 }
 
 // ---- agent fields ----
@@ -836,7 +830,6 @@ void TMainForm::SetFont1Click()
     auto apply = [this](const QFont& f) {
         moduleFont_ = f;
         Module_Panel->view()->setFont(f);
-        FitModuleCaptions();
     };
     if (const std::optional<QFont> f = plat::fontDialog(this, moduleFont_, apply))
         apply(*f);

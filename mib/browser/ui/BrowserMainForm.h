@@ -157,7 +157,6 @@ private:
     void BuildPanels();
     void FormCreate();
     void FormShow();
-    void FitModuleCaptions();
     void Edit5Change(QLineEdit* edit);
     void FillModuleList(const std::vector<std::string>& lines);
     void FillFromCatalogue();

@@ -147,6 +147,19 @@ const Case kCases[] = {
      "expected left-brace,got OF at Line 2"},
     {"undefined type with a constraint", "T DEFINITIONS ::= BEGIN\nFoo ::= Bar (SIZE (1))\nEND\n",
      "@:2: reference to undefined type Bar \n"},
+    // A base type used without its import: the hint names the base module of the module's own SMI.
+    {"SMIv1 type not imported",
+     "T DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI OBJECT-TYPE FROM RFC-1212;\n"
+     "x OBJECT-TYPE SYNTAX TimeTicks ACCESS read-only STATUS mandatory ::= { enterprises 9 }\nEND\n",
+     "@:3: reference to undefined type TimeTicks (did you mean to IMPORT it from RFC1155-SMI?)"},
+    {"SMIv1 type not imported, with a range",
+     "T DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI OBJECT-TYPE FROM RFC-1212;\n"
+     "x OBJECT-TYPE SYNTAX TimeTicks (0..9) ACCESS read-only STATUS mandatory ::= { enterprises 9 }\nEND\n",
+     "@:3: reference to undefined type TimeTicks (did you mean to IMPORT it from RFC1155-SMI?)"},
+    {"SMIv2 type not imported",
+     "T DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE, enterprises FROM SNMPv2-SMI;\nx OBJECT-TYPE SYNTAX TimeTicks "
+     "MAX-ACCESS read-only STATUS current DESCRIPTION \"d\" ::= { enterprises 9 }\nEND\n",
+     "@:3: reference to undefined type TimeTicks (did you mean to IMPORT it from SNMPv2-SMI?)"},
     {"one-component OID value", "T DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { 1 }\nEND\n",
      "@:2: OBJECT IDENTIFIER values must contain at least two components\n"},
     {"circular OID value", "T DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { x 1 }\nEND\n",

@@ -14,14 +14,32 @@
 
 namespace snmpquery {
 
+// Where a variable's value comes from. A Set carries only values read whole in a type their
+// syntax shows or typed by the user: an unknown value is never sent, nor a text in its place.
+enum class ValueOrigin : std::uint8_t {
+    Unknown = 0, // not read, or the agent answered another type or no value
+    Read = 1,
+    Typed = 2,
+};
+
 // A variable of a request: the entry it stands for, and its value text (a Set's value to send, a
-// reply's value received) with the OID received.
+// reply's value received) with the OID received, and where the value comes from.
 struct QueryVar {
     QueryEntry entry;
     std::string value;
     std::string receivedOid;
     std::string instance; // what follows the entry's OID in the OID received
+    ValueOrigin origin = ValueOrigin::Unknown;
+    // Why an unknown value is unknown: what the agent answered in its place ("INTEGER answered",
+    // "noSuchInstance answered"), "no value in this row", "not read".
+    std::string unknown = "not read";
 };
+
+// Whether a Set may carry the variable's value.
+inline bool Carried(const QueryVar& v)
+{
+    return v.origin != ValueOrigin::Unknown;
+}
 
 // How a request treats its variables.
 enum class ItemKind : std::uint8_t {
@@ -35,6 +53,7 @@ struct QuerySettings {
     std::string readCommunity;
     std::string writeCommunity;
     int timeout = 200;   // hundredths of a second
+    int retries = -1;    // times a request is sent again after a time-out; -1: the SNMP layer's own
 };
 
 struct QueryReply {
@@ -56,7 +75,8 @@ public:
     virtual void Get(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount, const QuerySettings& settings,
                      QueryDone done) = 0;
     virtual void Next(QueryDone done) = 0;
-    // Sends a Set of the writable variables not marked invalid.
+    // Sends a Set of the writable variables not marked invalid whose values are known (Carried):
+    // an unknown one is left out whatever its flags say.
     virtual void Set(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount, const QuerySettings& settings,
                      QueryDone done) = 0;
     // How many times a request is sent before it times out.
@@ -84,7 +104,8 @@ public:
     int port() const override;
 
 private:
-    void Prepare(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount, const QuerySettings& settings);
+    void Prepare(const std::vector<QueryVar>& vars, ItemKind kind, int keyCount, const QuerySettings& settings,
+                 bool set);
     static void Completion(QObject* owner, cvsnmp::CvSNMPError* error, cvsnmp::CvSNMPVarList* list);
 
     std::function<cvsnmp::CvSNMPDefaults()> defaults_;

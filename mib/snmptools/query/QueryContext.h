@@ -25,6 +25,9 @@ struct QueryContext {
     std::function<void(const std::string& key, const std::string& text)> saveText;
     // The stored time-out in seconds ("" when none).
     std::function<std::string()> timeoutText;
+    // The stored retry count, which the configuration dialog shows ("" or none: the SNMP layer's
+    // own).
+    std::function<std::string()> retriesText;
     // The main window's agent address and community fields (empty texts leave a field alone).
     std::function<void(const std::string& agent, const std::string& read, const std::string& write)> mainFields;
     // A new SNMP layer for the window and for each set dialog.

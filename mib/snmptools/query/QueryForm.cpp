@@ -1,5 +1,7 @@
 #include "QueryForm.h"
 
+#include "QueryRecord.h"
+#include "ReportPrint.h"
 #include "SetForms.h"
 
 #include <mib/progress/RpnButton.h>
@@ -20,11 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QTextLayout>
-#include <QTextOption>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -423,6 +422,9 @@ QuerySettings Tbrowser_form::Settings() const
     s.readCommunity = plat::fromQ(Read_Comm_Str->text());
     s.writeCommunity = plat::fromQ(Write_Comm_Str->text());
     s.timeout = EditNumber(Time_Out) * 100;
+    const std::string retries = ctx_.retriesText ? ctx_.retriesText() : std::string();
+    if (!retries.empty() && retries.size() <= 3 && retries.find_first_not_of("0123456789") == std::string::npos)
+        s.retries = std::stoi(retries);
     return s;
 }
 
@@ -433,7 +435,7 @@ std::unique_ptr<SnmpQueryAgent> Tbrowser_form::NewAgent() const
 
 int Tbrowser_form::ReplyWaitMs(const QuerySettings& sent) const
 {
-    const int attempts = agent_ ? agent_->attempts() : 1;
+    const int attempts = sent.retries >= 0 ? sent.retries + 1 : agent_ ? agent_->attempts() : 1;
     return std::max(sent.timeout / 100, 0) * 1000 * attempts + kWaitMarginMs;
 }
 
@@ -452,6 +454,8 @@ void Tbrowser_form::SendQuery()
 {
     pendingRows_.clear();
     ListView1->items().clear();
+    records_.clear();
+    unknownAnswers_.clear();
     EnableCommands(false);
     stopRequested_ = false;
     try {
@@ -484,7 +488,7 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
     }
     ShowStatus(3, viewFlag_ == 1 ? ctx_.tableListingText : "Listing data...");
     if (table_.listKind == 1 && reply.finished) {
-        ShowStatus(3, "Query OK");
+        ShowStatus(3, WithUnknownValues("Query OK", unknownAnswers_));
         EnableCommands(true);
         state_ = Done;
         return;
@@ -493,15 +497,19 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
     // cells could not all be made.
     const bool tableRow = viewFlag_ == 1;
     plat::NewListItem row;
+    std::vector<QueryVar> record;
     bool rowListed = !tableRow;
     try {
         bool firstCell = true;
-        auto put = [&](const QueryVar& v) {
+        auto put = [&](const QueryVar& received) {
+            QueryVar v = received;
+            NoteUnknown(v);
             if (!tableRow) {
                 ShowValue(v);
                 return;
             }
             std::string text = CellText(v, true);
+            record.push_back(std::move(v));
             if (firstCell) {
                 row.caption = std::move(text);
                 firstCell = false;
@@ -519,12 +527,13 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
         }
         if (!rowListed) {
             pendingRows_.push_back(std::move(row));
+            records_.push_back(std::move(record));
             rowListed = true;
             if (paintRows_ && !paintTimer_->isActive())
                 paintTimer_->start();
         }
         if (stopRequested_) {
-            ShowStatus(3, ctx_.interruptedText);
+            ShowStatus(3, WithUnknownValues(ctx_.interruptedText, unknownAnswers_));
             state_ = Interrupted;
             EnableCommands(true);
         } else if (table_.listKind == 1) {
@@ -543,39 +552,62 @@ void Tbrowser_form::OnQueryReply(const QueryReply& reply)
             }
             return;
         } else {
-            ShowStatus(3, ctx_.getOkText);
+            ShowStatus(3, WithUnknownValues(ctx_.getOkText, unknownAnswers_));
             EnableCommands(true);
             state_ = Done;
         }
         ListView1->setVisible(true);
     } catch (const std::exception&) {
-        if (!rowListed)
+        if (!rowListed) {
             pendingRows_.push_back(std::move(row));
+            records_.push_back(std::move(record));
+        }
         ShowStatus(3, "Show data error!");
         state_ = Failed;
         EnableCommands(true);
     }
 }
 
-std::string Tbrowser_form::CellText(const QueryVar& v, bool table)
+std::string Tbrowser_form::CellText(QueryVar& v, bool table)
 {
+    // A value not read whole is shown as unknown, with what the agent answered instead: never as
+    // a value (an empty text or a 0) it does not hold.
+    if (!Carried(v))
+        return UnknownText(v);
     bool badMac = false;
     std::string text = ValueText(v.value, v.entry.syntax, v.entry.options, badMac, *ctx_.dialect);
     if (badMac) {
         plat::messageBox("Error MacAddress", {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        v.origin = ValueOrigin::Unknown;
+        v.unknown = "no MAC address answered";
         return table ? std::string() : v.value;
     }
     return text;
 }
 
-void Tbrowser_form::ShowValue(const QueryVar& v)
+void Tbrowser_form::NoteUnknown(const QueryVar& v)
+{
+    // What the agent answered in the value's place; a value merely not read (a write-only object,
+    // a column that ended) is shown in its cell only.
+    const std::string answered = " answered";
+    const std::string& why = v.unknown;
+    if (Carried(v) || why.size() < answered.size() || why.compare(why.size() - answered.size(), answered.size(), answered))
+        return;
+    for (const QueryVar& seen : unknownAnswers_)
+        if (seen.entry.name == v.entry.name)
+            return;
+    unknownAnswers_.push_back(v);
+}
+
+void Tbrowser_form::ShowValue(QueryVar& v)
 {
     if (v.entry.name.empty())
         return;
     plat::ListItem* row = ListView1->items().add();
     row->setCaption(v.entry.name);
-    row->setSubItems(
-        {v.receivedOid, ctx_.dialect->syntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), CellText(v, false)});
+    const std::string value = CellText(v, false);
+    row->setSubItems({v.receivedOid, ctx_.dialect->syntaxText(v.entry.syntax), AccessText(v.entry.rawAccess), value});
+    records_.push_back({v});
 }
 
 void Tbrowser_form::QueryClick()
@@ -653,6 +685,13 @@ void Tbrowser_form::SetWriteCommunity(const QString& text)
     Write_Comm_Str->setText(text);
 }
 
+std::vector<QueryVar> Tbrowser_form::SelectedRecord() const
+{
+    plat::ListItem* row = ListView1->selected();
+    const int at = row ? row->index() : -1;
+    return at >= 0 && at < int(records_.size()) ? records_[std::size_t(at)] : std::vector<QueryVar>{};
+}
+
 std::vector<std::string> Tbrowser_form::SelectedCells() const
 {
     std::vector<std::string> cells;
@@ -680,17 +719,13 @@ void Tbrowser_form::Set1Click()
     if (const QueryEntry* e = table_.find(row->caption()); e && e->options)
         for (int i = 0; i < e->options->count(); ++i)
             dialog.ComboBox1->addItem(plat::toQ(OptionItemText(e->options->at(i))));
-    dialog.ComboBox1->setEditText(plat::toQ(row->subItem(3)));
-    // The row's object: its entry, by the row's place in the list.
-    int n = 0;
-    while (n < int(table_.entries.size()) && !table_.entries[std::size_t(n)].name.empty())
-        ++n;
-    const int index = row->index();
-    const int at = table_.listKind == 0 ? index : (n > 0 ? index % n : 0);
-    if (at < 0 || at >= int(table_.entries.size()))
+    // The row's object with the record of its value, at the instance the row lists.
+    const std::vector<QueryVar> record = SelectedRecord();
+    if (record.empty())
         return;
-    dialog.Row.entry = table_.entries[std::size_t(at)];
-    dialog.Row.entry.oid = row->subItem(0);
+    QueryVar object = record.front();
+    object.entry.oid = row->subItem(0);
+    dialog.Fill(object, row->subItem(3));
     dialog.showModal();
 }
 
@@ -788,78 +823,12 @@ void Tbrowser_form::ButtonPrintClick()
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << text;
     }
-    // The tab stops follow the widest text of each column, in the window's font, which the page is
-    // printed in: its length in average characters, or what it really takes where that is more.
-    QFontMetrics fm(font());
-    std::vector<int> widths(std::size_t(ListView1->columnCount()), 0);
-    auto measure = [&](int c, const std::string& s) {
-        if (c < int(widths.size()))
-            widths[std::size_t(c)] = std::max(
-                {widths[std::size_t(c)], int(s.size()) * fm.averageCharWidth(), fm.horizontalAdvance(plat::toQ(s))});
-    };
-    for (int c = 0; c < ListView1->columnCount(); ++c)
-        measure(c, ListView1->columnCaption(c));
-    for (int i = 0; i < ListView1->items().count(); ++i) {
-        plat::ListItem* item = ListView1->items().item(i);
-        measure(0, item->caption());
-        for (std::size_t k = 0; k < item->subItems().size(); ++k)
-            measure(int(k) + 1, item->subItems()[k]);
-    }
     printer.setTitle(caption());
     if (!printer.beginDoc()) {
         plat::messageBox("The printer cannot be opened.", {}, plat::MsgIcon::Error, plat::MsgButtons::Ok);
         return;
     }
-    QPainter& p = printer.canvas();
-    p.setFont(plat::Printer::pageFont(font()));
-    // Tab positions are given at the screen's 96 dots per inch: the text layout scales them to
-    // the printer's resolution itself.
-    const double scale = 96.0 / double(logicalDpiX());
-    QTextOption option;
-    QList<qreal> stops;
-    qreal at = 0;
-    for (int w : widths) {
-        at += (w + 8) * scale;
-        stops.push_back(at);
-    }
-    option.setTabArray(stops);
-    // Lines wider than the page go on over the next lines, as in the print of a text pane; they go
-    // on under the column where they broke, so the first column holds only the rows' names.
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const qreal width = printer.pageWidth();
-    qreal y = 0;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        std::size_t end = text.find('\n', from);
-        const QString line = plat::toQ(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-        QTextLayout layout(line, p.font(), p.device());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal height = 0, indent = 0;
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(width - indent);
-            l.setPosition(QPointF(indent, height));
-            height += l.height();
-            if (l.lineNumber() == 0) {
-                const int broke = l.textStart() + l.textLength();
-                const int field = line.lastIndexOf('\t', broke - 1) + 1;
-                indent = field > 0 && field < broke ? l.cursorToX(field) : 0;
-                if (width - indent < width / 4)
-                    indent = 0;
-            }
-        }
-        layout.endLayout();
-        height = std::max<qreal>(p.fontMetrics().height(), height);
-        if (y > 0 && y + height > printer.pageHeight()) {
-            printer.newPage();
-            y = 0;
-        }
-        layout.draw(&p, QPointF(0, y));
-        y += height;
-        if (end == std::string::npos)
-            break;
-        from = end + 1;
-    }
+    PrintReportTable(printer, font(), text);
     printer.endDoc();
 }
 

@@ -109,6 +109,7 @@ public:
     int ReplyWaitMs(const snmpquery::QuerySettings& sent) const override;
     // The cell texts of the selected row (column 0 is the caption), empty when none.
     std::vector<std::string> SelectedCells() const override;
+    std::vector<snmpquery::QueryVar> SelectedRecord() const override;
     void SetWriteCommunity(const QString& text) override;
 
 private:
@@ -116,8 +117,12 @@ private:
     void FormCreate();
     void BuildColumns();
     void OnQueryReply(const snmpquery::QueryReply& reply);
-    void ShowValue(const snmpquery::QueryVar& v);
-    std::string CellText(const snmpquery::QueryVar& v, bool table);
+    // Lists an Info row and keeps its record.
+    void ShowValue(snmpquery::QueryVar& v);
+    // The text of a value's cell; a value its cell cannot show becomes unknown in the record.
+    std::string CellText(snmpquery::QueryVar& v, bool table);
+    // Keeps an object whose value the agent answered in a form it cannot be shown in, once.
+    void NoteUnknown(const snmpquery::QueryVar& v);
     void EnableCommands(bool on);
     // Lists the Table View rows received since the list last took some in.
     void ShowRows();
@@ -140,6 +145,11 @@ private:
     QTimer* paintTimer_ = nullptr; // shows the rows of a running query a few times a second
     bool paintRows_ = false;       // a query runs: rows that come are shown by the paint timer
     std::vector<plat::NewListItem> pendingRows_;
+    // The record of every row received on this query, listed or held for the next paint, in list
+    // order: what each cell holds and where it came from. The set dialogs write from it.
+    std::vector<std::vector<snmpquery::QueryVar>> records_;
+    // The objects of this query whose values the agent answered in a form they cannot be shown in.
+    std::vector<snmpquery::QueryVar> unknownAnswers_;
     // Texts measured for the column widths (pixels), in the font named by textWidthsFont_: a
     // text listed again, on this query or a later one, is not measured again.
     std::unordered_map<std::string, int> textWidths_;

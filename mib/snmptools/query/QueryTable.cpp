@@ -1,7 +1,6 @@
 #include "QueryTable.h"
 
 #include <mib/dbbuild/MibCodes.h>
-#include <mib/snmptools/edits/CvSNMPRequest2Edits.h>
 #include <plat/db/Dataset.h>
 
 #include <cctype>
@@ -468,9 +467,9 @@ bool CompilerFixedField(std::uint32_t access, bool combo)
     return combo ? access == CV_SNMP_NOTACCESS || access == CV_SNMP_READONLY : CompilerHiddenCheck(access);
 }
 
-bool CompilerConvert(std::string& holder, const std::string& text, int type)
+bool CompilerConvert(std::string& holder, const std::string& text, int type, std::string& message)
 {
-    return cvsnmp::ConvertSetValue(holder, text, type);
+    return cvsnmp::ConvertSetValue(holder, text, type, message);
 }
 
 bool CompilerIndexAccepted(int type, bool combo, bool& other)

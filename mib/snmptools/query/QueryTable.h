@@ -39,9 +39,9 @@ struct QueryDialect {
     // check box hidden); `combo` for a field with a list of values.
     bool (*fixedField)(std::uint32_t access, bool combo);
     bool (*hiddenCheck)(std::uint32_t access);
-    // Checks a typed value by its type code and stores the text to send; false (after showing
-    // the message) when it is not one.
-    bool (*convert)(std::string& holder, const std::string& text, int type);
+    // Checks a typed value by its type code and stores the text to send; false with the message
+    // to show when it is not one (the holder keeps its text).
+    bool (*convert)(std::string& holder, const std::string& text, int type, std::string& message);
     // Whether an index column of a new row names the instance: a list field (`combo`) or an edit
     // of the type; `other` asks for "Other Value in Add_TableEntry".
     bool (*indexAccepted)(int type, bool combo, bool& other);

@@ -1,6 +1,7 @@
 #pragma once
 // What a set dialog asks of the query window that opens it: the window's context and request
-// settings, a new SNMP layer, the selected row, its status line and its write community.
+// settings, a new SNMP layer, the selected row with the record of its values, its status line and
+// its write community.
 #include "QueryAgent.h"
 #include "QueryContext.h"
 
@@ -26,6 +27,9 @@ public:
     virtual int ReplyWaitMs(const QuerySettings& sent) const = 0;
     // The cell texts of the selected row (column 0 is the caption), empty when none.
     virtual std::vector<std::string> SelectedCells() const = 0;
+    // The record of the selected row's values, cell by cell (without the instance cell of a
+    // Table View row), empty when none.
+    virtual std::vector<QueryVar> SelectedRecord() const = 0;
     // A text in a panel of the window's status bar.
     virtual void ShowStatus(int panel, const std::string& text) = 0;
     // The write community the window shows (a Set Value changed it).

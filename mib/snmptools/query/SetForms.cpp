@@ -1,5 +1,7 @@
 #include "SetForms.h"
 
+#include "QueryRecord.h"
+
 #include <mib/progress/RpnButton.h>
 #include <mib/snmptools/edits/CvSNMPRequest2Edits.h>
 #include <plat/Dialogs.h>
@@ -123,6 +125,15 @@ TSet_Form::TSet_Form(QWidget* owner, SetFormHost& query)
 
 TSet_Form::~TSet_Form() = default;
 
+void TSet_Form::Fill(const QueryVar& record, const std::string& shown)
+{
+    Row = record;
+    record_ = record;
+    shown_ = Carried(record) ? shown : std::string();
+    ComboBox1->setEditText(plat::toQ(shown_));
+    ComboBox1->lineEdit()->setPlaceholderText(Carried(record) ? QString() : plat::toQ(UnknownText(record)));
+}
+
 bool TSet_Form::busy() const
 {
     return sentAt_ >= 0 && clock_->elapsed() - sentAt_ < replyWaitMs_;
@@ -158,9 +169,24 @@ void TSet_Form::SetClick()
             ComboBox1->setEditText(ComboBox1->count() > 0 ? ComboBox1->itemText(0) : QString());
             return;
         }
+        // One of the object's values, chosen (or left as read).
         Row.value = Row.entry.options->at(match).label;
-    } else if (!ctx.dialect->convert(Row.value, text, Row.entry.syntax)) {
-        return;
+        Row.origin = ValueOrigin::Typed;
+    } else {
+        // The value read is sent as it was read; a value never read whole is sent only once typed.
+        const QueryVar field = FieldValue(record_, shown_, text);
+        if (!Carried(field)) {
+            plat::messageBox(NothingKnownText({field}), {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+            return;
+        }
+        std::string holder = field.value;
+        std::string message;
+        if (field.origin == ValueOrigin::Typed && !ctx.dialect->convert(holder, text, Row.entry.syntax, message)) {
+            plat::messageBox(message, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+            return;
+        }
+        Row.value = holder;
+        Row.origin = field.origin;
     }
     RpnButton1->setEnabled(false);
     try {
@@ -204,6 +230,7 @@ TSet_Table::TSet_Table(QWidget* owner, SetFormHost& query, int indexCount, const
     for (const QueryEntry& e : table) {
         QueryVar v;
         v.entry = e;
+        v.unknown = "not entered";
         rows_.push_back(std::move(v));
     }
     FormCreate();
@@ -215,10 +242,12 @@ TSet_Table::TSet_Table(QWidget* owner, SetFormHost& query, int indexCount, bool 
       clock_(std::make_unique<QElapsedTimer>())
 {
     setCaption("Set Table");
-    for (const QueryEntry& e : table) {
-        QueryVar v;
-        v.entry = e;
-        v.entry.oid = e.oid + "." + instance;
+    // Each column's record: the value its cell in the selected row holds, and where it came from.
+    const std::vector<QueryVar> record = query_.SelectedRecord();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        QueryVar v = i < record.size() ? record[i] : QueryVar{};
+        v.entry = table[i];
+        v.entry.oid = table[i].oid + "." + instance;
         rows_.push_back(std::move(v));
     }
     FormCreate();
@@ -275,6 +304,10 @@ void TSet_Table::FormCreate()
         const QueryEntry& e = rows_[i].entry;
         const int top = 30 * int(i) + 10;
         Column& col = columns_[i];
+        col.record = rows_[i];
+        // A value not read whole fills its field with nothing: the reason is its hint.
+        const bool known = mode_ == 0 && Carried(col.record);
+        const QString unknownHint = mode_ == 0 && !known ? plat::toQ(UnknownText(col.record)) : QString();
         col.label = new QLabel(plat::toQ(e.name), c);
         col.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         col.label->setGeometry(10, top, labelWidth + 5, 15);
@@ -296,8 +329,11 @@ void TSet_Table::FormCreate()
             col.combo->setCurrentIndex(-1);
             if (mode_ == 0) {
                 col.combo->setEnabled(!dialect.fixedField(e.access, true));
-                col.combo->setCurrentIndex(col.combo->findText(plat::toQ(cell(i)), Qt::MatchExactly));
+                if (known)
+                    col.combo->setCurrentIndex(col.combo->findText(plat::toQ(cell(i)), Qt::MatchExactly));
+                col.combo->setPlaceholderText(unknownHint);
             }
+            col.shown = plat::fromQ(col.combo->currentText());
             controlWidth = std::max(controlWidth, width);
         } else {
             col.edit = new QLineEdit(c);
@@ -306,8 +342,11 @@ void TSet_Table::FormCreate()
             col.edit->setToolTip(hint);
             if (mode_ == 0) {
                 col.edit->setEnabled(!dialect.fixedField(e.access, false));
-                col.edit->setText(plat::toQ(cell(i)));
+                if (known)
+                    col.edit->setText(plat::toQ(cell(i)));
+                col.edit->setPlaceholderText(unknownHint);
             }
+            col.shown = plat::fromQ(col.edit->text());
             controlWidth = std::max(controlWidth, 121);
         }
     }
@@ -384,30 +423,65 @@ bool TSet_Table::CollectValues()
         included[i] = input->isEnabled();
         if (!col.check->isHidden())
             included[i] = col.check->isChecked();
-        std::uint32_t& access = rows_[i].entry.access;
-        if (!included[i])
-            access |= CV_SNMP_INVALID;
-        else if (access != CV_SNMP_INVALID)
-            access &= ~CV_SNMP_INVALID;
     }
+    // Each included field gives the record's value while it shows what it was filled with, else
+    // what was typed or chosen; a field of an unknown value left as it was gives nothing and is
+    // named. Every typed value that is none of its type is named in one message.
+    const QueryDialect& dialect = *query_.context().dialect;
+    withheld_.clear();
+    std::string refused;
     bool taken = false;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (!included[i])
-            continue;
         const Column& col = columns_[i];
         QueryVar& row = rows_[i];
-        if (col.edit) {
-            if (!query_.context().dialect->convert(row.value, plat::fromQ(col.edit->text()), row.entry.syntax))
-                return false;
-            taken = true;
-        } else if (col.combo && row.entry.options) {
+        bool carried = false;
+        if (included[i] && col.edit) {
+            const std::string text = plat::fromQ(col.edit->text());
+            const QueryVar field = FieldValue(col.record, col.shown, text);
+            std::string holder = field.value;
+            std::string message;
+            if (!Carried(field)) {
+                withheld_.push_back(field);
+            } else if (field.origin == ValueOrigin::Typed &&
+                       !dialect.convert(holder, text, row.entry.syntax, message)) {
+                refused += (refused.empty() ? "" : "\n") + row.entry.name + ": " + message;
+            } else {
+                row.value = holder;
+                row.origin = field.origin;
+                carried = true;
+            }
+        } else if (included[i] && col.combo && row.entry.options) {
+            const std::string text = plat::fromQ(col.combo->currentText());
             const int j = col.combo->findText(col.combo->currentText(), Qt::MatchExactly);
-            if (j >= 0 && !col.combo->currentText().isEmpty() && j < row.entry.options->count()) {
+            const QueryVar field = FieldValue(col.record, col.shown, text);
+            if (field.origin == ValueOrigin::Read) {
+                row.value = field.value;
+                row.origin = field.origin;
+                carried = true;
+            } else if (j >= 0 && !text.empty() && j < row.entry.options->count()) {
                 row.value = row.entry.options->at(j).label;
-                taken = true;
+                row.origin = ValueOrigin::Typed;
+                carried = true;
+            } else {
+                withheld_.push_back(field);
             }
         }
+        // Left out of the Set: what is not included, and what gives no value.
+        std::uint32_t& access = row.entry.access;
+        if (!carried) {
+            row.origin = ValueOrigin::Unknown;
+            access |= CV_SNMP_INVALID;
+        } else if (access != CV_SNMP_INVALID) {
+            access &= ~CV_SNMP_INVALID;
+        }
+        taken = taken || carried;
     }
+    if (!refused.empty()) {
+        plat::messageBox(refused, {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+        return false;
+    }
+    if (!taken && !withheld_.empty())
+        plat::messageBox(NothingKnownText(withheld_), {}, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
     return taken;
 }
 
@@ -528,7 +602,7 @@ void TSet_Table::AddCheckedClick()
 
 void TSet_Table::OnSetReply(const QueryReply& reply)
 {
-    query_.ShowStatus(3, reply.code != 0 ? reply.text : query_.context().setTableOkText);
+    query_.ShowStatus(3, reply.code != 0 ? reply.text : WithWithheld(query_.context().setTableOkText, withheld_));
     SetBusy(false);
     closeForm();
 }

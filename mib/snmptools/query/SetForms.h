@@ -44,9 +44,14 @@ public:
     mibprogress::TRpnButton* RpnButton1 = nullptr; // Set
     mibprogress::TRpnButton* RpnButton2 = nullptr; // Cancel
 
-    // The object to set: its entry with the instance's OID.
+    // The object to set: its entry with the instance's OID, and the value sent.
     snmpquery::QueryVar Row;
 
+    // Fills the dialog with the object and the record of its value, `shown` being the text its
+    // cell shows: the value field shows that text, or nothing (with the reason as its hint) for an
+    // unknown value. Set sends the record's value while the field still shows what it was filled
+    // with, else the text typed.
+    void Fill(const snmpquery::QueryVar& record, const std::string& shown);
     void SetClick();
     bool busy() const;
 
@@ -54,6 +59,8 @@ private:
     void OnSetReply(const snmpquery::QueryReply& reply);
 
     snmpquery::SetFormHost& query_;
+    snmpquery::QueryVar record_; // what the value field was filled from
+    std::string shown_;          // and the text it showed then
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     qint64 sentAt_ = -1;
     int replyWaitMs_ = 0; // of the request in flight
@@ -66,7 +73,8 @@ public:
     // Add mode ("Add Table Entry").
     TSet_Table(QWidget* owner, snmpquery::SetFormHost& query, int indexCount,
                const std::vector<snmpquery::QueryEntry>& table);
-    // Set mode ("Set Table") for the row with `instance`.
+    // Set mode ("Set Table") for the row with `instance`; the fields are filled from the record of
+    // the query window's selected row.
     TSet_Table(QWidget* owner, snmpquery::SetFormHost& query, int indexCount, bool writable,
                const std::string& instance, const std::vector<snmpquery::QueryEntry>& table);
     ~TSet_Table() override;
@@ -101,6 +109,10 @@ private:
         QLineEdit* edit = nullptr;
         QComboBox* combo = nullptr;
         QCheckBox* check = nullptr;
+        // What the field was filled from and what it showed then (the text of an edit, the item
+        // of a list).
+        snmpquery::QueryVar record;
+        std::string shown;
     };
 
     snmpquery::SetFormHost& query_;
@@ -109,6 +121,8 @@ private:
     bool buttonsEnabled_;
     std::vector<snmpquery::QueryVar> rows_;
     std::vector<Column> columns_;
+    // The fields the last Set left out, unknown and not typed into: named with its reply.
+    std::vector<snmpquery::QueryVar> withheld_;
     std::unique_ptr<snmpquery::SnmpQueryAgent> agent_;
     qint64 sentAt_ = -1;
     int replyWaitMs_ = 0; // of the request in flight

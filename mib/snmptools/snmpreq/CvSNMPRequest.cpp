@@ -149,8 +149,10 @@ void CvSNMPRequest::LoadDefaults(const CvSNMPDefaults& defaults)
 
 namespace {
 
-std::unique_ptr<snmppp::SnmpTarget> buildTarget(const CvSNMPRequest& r)
+std::unique_ptr<snmppp::SnmpTarget> buildTarget(const CvSNMPRequest& r, bool set)
 {
+    if (CvSNMPErrorCode missing = CvSNMPMissingSetting(r.security, set))
+        CvSNMPRaise(missing);
     snmppp::UdpAddress address(r.device.address);
     address.set_port(r.device.port);
     if (!address.valid())
@@ -249,6 +251,7 @@ void takeReply(CvSNMPRequest* request, const CvSNMPSend* s, const snmppp::Pdu& p
             if (columnEnded) {
                 ++ended;
                 item.value = "(NOTDONE)";
+                item.unknown = "no value in this row";
             } else {
                 request->VbToValue(k, pdu.vb(received));
                 if (rowIndex.empty() && oid.size() > base.size() + 1)
@@ -337,7 +340,7 @@ void CvSNMPGet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, 
         CvSNMPRaise(-514);
     if (!firstStep && scalar)
         CvSNMPRaise(-510);
-    auto target = buildTarget(request);
+    auto target = buildTarget(request, false);
     snmppp::Pdu pdu = emptyPdu(request);
     auto s = newSend(callback, owner, true);
     s->firstStep = firstStep;
@@ -369,7 +372,7 @@ void CvSNMPSet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, 
     CvSNMPVarList& list = request.varList;
     for (int k = 0; k < list.Count(); ++k)
         request.ApplyFormula(k, false);
-    auto target = buildTarget(request);
+    auto target = buildTarget(request, true);
     snmppp::Pdu pdu = emptyPdu(request);
     auto s = newSend(callback, owner, readBack);
     s->isSet = true;

@@ -168,6 +168,11 @@ struct CvSNMPVarItem {
     std::string setFormula;
     std::string value;
     std::string receivedOid;
+    // Empty while the value text holds what the last reply gave the item whole, in a type its
+    // syntax shows. Otherwise what the agent answered in its place ("INTEGER answered",
+    // "noSuchInstance answered", "5 octets answered"), or "no value in this row" for a column
+    // that ended before the others; the value text is then no value of the object.
+    std::string unknown;
 };
 
 class CvSNMPVarList {
@@ -236,6 +241,10 @@ public:
     virtual std::string IndexToText(int k, const std::string& instance);
     // Item k's value as dotted instance sub-identifiers.
     virtual std::string TextToIndex(int k);
+    // Item k's value text from a received binding, by the item's syntax. A binding the syntax does
+    // not show whole (another type, none, too few octets) leaves the item unknown
+    // (CvSNMPVarItem::unknown): another type gives an empty text, none "(NULL)" ("" for display
+    // strings). An empty octet string is a value: its text is empty.
     virtual void VbToValue(int k, const snmppp::Vb& vb);
     virtual void ValueToVb(int k, snmppp::Vb& vb);
     // Applies item k's get formula (afterReply) or set formula to its value.
@@ -263,11 +272,20 @@ private:
 
 // Sends a Get (scalar lists) or GetNext (table columns) of the readable items; `firstStep` false
 // continues a walk from the OIDs last received (-510 for a scalar list). The callback follows once
-// per reply, from the event pump. Raises before anything is sent.
+// per reply, from the event pump. Raises before anything is sent, also when the settings lack the
+// community or user name the request needs (CvSNMPMissingSetting).
 void CvSNMPGet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, bool firstStep);
 // Sends a Set of the writable items after their set formulas (the list keeps the typed values);
 // with `readBack` the reply's values are taken into the items sent.
 void CvSNMPSet(CvSNMPRequest& request, CvSNMPCallback callback, QObject* owner, bool readBack);
+
+// Whether an item of the syntax shows a value of the tag whole: the 32-bit numbers show one
+// another, the octet strings their octets, the others only their own type. NULL and the
+// exceptions (noSuchObject, noSuchInstance, endOfMibView) are no value of any syntax but NULL.
+bool SyntaxShowsTag(int syntax, int tag);
+// The name of a value's type as agents' documents write it ("INTEGER", "OCTET STRING",
+// "Counter32", "noSuchInstance"; "type 9" for others).
+std::string SyntaxTagName(int tag);
 
 // ---- expressions ----
 

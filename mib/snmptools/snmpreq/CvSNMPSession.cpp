@@ -124,6 +124,10 @@ constexpr CodeText kTexts[] = {
     {-525, "(CvSNMP++) Log database field not found!"},
     {-526, "(CvSNMP++) Bad syntax for the history chart of log!"},
     {-527, "(CvSNMP++) Unknown error code!"},
+    // A request whose settings lack what its version needs is not sent.
+    {-528, "(CvSNMP++) No SNMPv3 user name is given: nothing was sent!"},
+    {-529, "(CvSNMP++) No read community is given: nothing was sent!"},
+    {-530, "(CvSNMP++) No write community is given: nothing was sent!"},
 };
 
 const std::map<CvSNMPErrorCode, std::string>& textMap()
@@ -192,6 +196,15 @@ CvSNMPErrorCode CvSNMPSecurityRefusal(const CvSNMPSecurity& security)
         !snmppp::usmPrivProtocolSupported(security.privProtocol))
         return -313;
     return 0;
+}
+
+CvSNMPErrorCode CvSNMPMissingSetting(const CvSNMPSecurity& security, bool set)
+{
+    if (security.version == snmppp::version3)
+        return security.securityName.empty() ? -528 : 0;
+    if (set)
+        return security.writeCommunity.empty() ? -530 : 0;
+    return security.readCommunity.empty() ? -529 : 0;
 }
 
 snmppp::Snmp* CvSNMPGlobalSession() { return g_session; }

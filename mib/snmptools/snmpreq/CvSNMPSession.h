@@ -62,7 +62,7 @@ private:
     int helpContext_;
 };
 
-// The text of a code (0, -101 .. -118, -201 .. -217, -301 .. -314, -401 .. -423, -501 .. -527);
+// The text of a code (0, -101 .. -118, -201 .. -217, -301 .. -314, -401 .. -423, -501 .. -530);
 // an unknown code gives the text of -527.
 const std::string& CvSNMPErrorText(CvSNMPErrorCode code);
 
@@ -75,6 +75,10 @@ CvSNMPErrorCode CvSNMPStatusToError(int status, std::string& text);
 // The code of a protocol an SNMPv3 request with these settings would need and cannot have at its
 // security level (-312 authentication, -313 privacy), or 0.
 CvSNMPErrorCode CvSNMPSecurityRefusal(const CvSNMPSecurity& security);
+
+// The code of what a request with these settings lacks, or 0: an SNMPv3 request its user name
+// (-528), another its read community (-529) or, for a Set, its write community (-530).
+CvSNMPErrorCode CvSNMPMissingSetting(const CvSNMPSecurity& security, bool set);
 
 // The communities CvSNMPInitialize puts into the start settings it returns are settings of the
 // program: the string values "Read Community" and "Write Community" of this registry key (written

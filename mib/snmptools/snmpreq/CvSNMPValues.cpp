@@ -14,8 +14,18 @@ namespace cvsnmp {
 namespace {
 
 constexpr const char* kNull = "(NULL)";
+// NsapAddress, a type of SNMPv1 that the session layer names no constant for.
+constexpr int kNsapTag = 0x45;
 constexpr const char* kDatePattern = "yyyy/mm/dd hh:nn:ss am/pm";
 constexpr int kMaxDepth = 256;
+
+// NULL and the exceptions an agent answers in place of a value.
+bool isNoValue(int tag)
+{
+    using namespace snmppp;
+    return tag == sNMP_SYNTAX_NULL || tag == sNMP_SYNTAX_NOSUCHOBJECT || tag == sNMP_SYNTAX_NOSUCHINSTANCE ||
+           tag == sNMP_SYNTAX_ENDOFMIBVIEW;
+}
 
 [[noreturn]] void badOperand() { throw CvSNMPException("(CvCommon) Bad logic operand!", -1); }
 
@@ -677,10 +687,70 @@ std::string CvSNMPRequest::TextToIndex(int k)
     return dotted(ids);
 }
 
+bool SyntaxShowsTag(int syntax, int tag)
+{
+    using namespace snmppp;
+    const bool number = tag == sNMP_SYNTAX_INT || tag == sNMP_SYNTAX_CNTR32 || tag == sNMP_SYNTAX_GAUGE32 ||
+                        tag == sNMP_SYNTAX_TIMETICKS || tag == sNMP_SYNTAX_UINT32;
+    switch (syntax) {
+    case CV_SNMP_NULL: return true;
+    case CV_SNMP_BOOLEAN:
+    case CV_SNMP_INTEGER:
+    case CV_SNMP_COUNTER:
+    case CV_SNMP_GAUGE:
+    case CV_SNMP_TIMETICKS:
+    case CV_SNMP_UINTEGER: return number;
+    case CV_SNMP_BIT_STR: return tag == sNMP_SYNTAX_OCTETS || tag == sNMP_SYNTAX_BITS;
+    case CV_SNMP_OCTET_STR:
+    case CV_SNMP_OPAQUE: return tag == sNMP_SYNTAX_OCTETS || tag == sNMP_SYNTAX_OPAQUE;
+    case CV_SNMP_DOUBLE:
+    case CV_SNMP_MACADDRESS:
+    case CV_SNMP_DATETIME:
+    case CV_SNMP_DISPLAY_STR: return tag == sNMP_SYNTAX_OCTETS;
+    case CV_SNMP_OBJECT_ID: return tag == sNMP_SYNTAX_OID;
+    case CV_SNMP_IPADDRESS:
+    case CV_SNMP_NSAPADDR: return tag == sNMP_SYNTAX_IPADDR || tag == kNsapTag;
+    case CV_SNMP_COUNTER64: return tag == sNMP_SYNTAX_CNTR64;
+    default: return false;
+    }
+}
+
+std::string SyntaxTagName(int tag)
+{
+    using namespace snmppp;
+    switch (tag) {
+    case sNMP_SYNTAX_INT: return "INTEGER";
+    case sNMP_SYNTAX_BITS: return "BIT STRING";
+    case sNMP_SYNTAX_OCTETS: return "OCTET STRING";
+    case sNMP_SYNTAX_NULL: return "NULL";
+    case sNMP_SYNTAX_OID: return "OBJECT IDENTIFIER";
+    case sNMP_SYNTAX_IPADDR: return "IpAddress";
+    case sNMP_SYNTAX_CNTR32: return "Counter32";
+    case sNMP_SYNTAX_GAUGE32: return "Gauge32";
+    case sNMP_SYNTAX_TIMETICKS: return "TimeTicks";
+    case sNMP_SYNTAX_OPAQUE: return "Opaque";
+    case kNsapTag: return "NsapAddress";
+    case sNMP_SYNTAX_CNTR64: return "Counter64";
+    case sNMP_SYNTAX_UINT32: return "UInteger32";
+    case sNMP_SYNTAX_NOSUCHOBJECT: return "noSuchObject";
+    case sNMP_SYNTAX_NOSUCHINSTANCE: return "noSuchInstance";
+    case sNMP_SYNTAX_ENDOFMIBVIEW: return "endOfMibView";
+    default: return "type " + std::to_string(tag);
+    }
+}
+
 void CvSNMPRequest::VbToValue(int k, const snmppp::Vb& vb)
 {
     using namespace snmppp;
     CvSNMPVarItem& item = varList.Item(k);
+    const int tag = vb.get_syntax();
+    // A value of another type is not read as this syntax: nothing of it is shown or kept.
+    if (!SyntaxShowsTag(item.syntax, tag) && !isNoValue(tag)) {
+        item.value.clear();
+        item.unknown = SyntaxTagName(tag) + " answered";
+        return;
+    }
+    item.unknown.clear();
     std::string value;
     std::int32_t i = 0;
     std::uint32_t u = 0;
@@ -702,7 +772,10 @@ void CvSNMPRequest::VbToValue(int k, const snmppp::Vb& vb)
         break;
     case CV_SNMP_MACADDRESS:
         vb.get_value(octets);
-        value = octets.len() >= 6 ? octets.get_printable_hex() : kNull;
+        if (octets.len() >= 6 || octets.len() == 0)
+            value = octets.get_printable_hex();
+        else
+            value = kNull;
         break;
     case CV_SNMP_NULL:
         value = kNull;
@@ -754,12 +827,19 @@ void CvSNMPRequest::VbToValue(int k, const snmppp::Vb& vb)
     default:
         CvSNMPRaise(-511);
     }
-    // No value at all (NULL, or the agent's noSuchObject, noSuchInstance, endOfMibView).
-    int tag = vb.get_syntax();
-    bool none = tag == sNMP_SYNTAX_NULL || tag == sNMP_SYNTAX_NOSUCHOBJECT || tag == sNMP_SYNTAX_NOSUCHINSTANCE ||
-                tag == sNMP_SYNTAX_ENDOFMIBVIEW || vb.get_printable_value().empty();
-    if (none)
+    // No value at all (NULL, or the agent's noSuchObject, noSuchInstance, endOfMibView). An empty
+    // octet string is a value (read back as one by ValueToVb), not "(NULL)".
+    const bool octetString = tag == sNMP_SYNTAX_OCTETS || tag == sNMP_SYNTAX_OPAQUE || tag == sNMP_SYNTAX_BITS;
+    if (isNoValue(tag)) {
         value = item.syntax == CV_SNMP_DISPLAY_STR ? std::string() : std::string(kNull);
+        if (item.syntax != CV_SNMP_NULL)
+            item.unknown = SyntaxTagName(tag) + " answered";
+    } else if (vb.get_printable_value().empty() && !octetString) {
+        value = kNull;
+    } else if (value == kNull && octetString) {
+        // Too few octets for the syntax (a double, a date, a MAC address).
+        item.unknown = std::to_string(octets.len()) + " octets answered";
+    }
     item.value = OptionValueToLabel(item.options, value);
 }
 

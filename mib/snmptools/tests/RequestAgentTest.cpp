@@ -444,6 +444,38 @@ TEST_F(RequestAgent, RequestsThatCannotGoOut)
     r.varList.itemType = 9;
     EXPECT_EQ(raisedCode([&] { CvSNMPGet(r, collect, nullptr, true); }), -514);
     r.varList.itemType = SVT_SV;
+    // Settings that lack what the version needs: what is missing is raised, nothing goes out.
+    const struct {
+        const Security& sec;
+        const char* read;
+        const char* write;
+        bool set;
+        CvSNMPErrorCode code;
+    } missing[] = {{kSecurities[1], "", "private", false, -529},
+                   {kSecurities[0], "public", "", true, -530},
+                   {kSecurities[2], "", "", false, 0},
+                   {kSecurities[2], "public", "private", true, -528}};
+    for (const auto& m : missing) {
+        SCOPED_TRACE(std::string(m.sec.name) + (m.set ? " set" : " get"));
+        CvSNMPRequest q;
+        configure(q, m.sec);
+        q.varList = CvSNMPVarList(kSystem, SVT_SV, 0);
+        q.security.readCommunity = m.read;
+        q.security.writeCommunity = m.write;
+        if (m.code == -528)
+            q.security.securityName = "";
+        EXPECT_EQ(raisedCode([&] {
+                      if (m.set)
+                          CvSNMPSet(q, collect, nullptr, false);
+                      else
+                          CvSNMPGet(q, collect, nullptr, true);
+                  }),
+                  m.code);
+        if (m.code)
+            EXPECT_EQ(q.outstanding(), 0);
+    }
+    runUntil([] { return CvSNMPGlobalSession()->pendingCount() == 0; });
+    g_collector = Collector{};
     r.enabled = false;
     EXPECT_EQ(raisedCode([&] { CvSNMPGet(r, collect, nullptr, true); }), 0);
     runUntil([] { return false; }, 100);

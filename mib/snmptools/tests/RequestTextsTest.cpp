@@ -115,6 +115,64 @@ TEST(RequestTexts, MissingAndShortValues)
     EXPECT_EQ(codeOf([&] { partial.request.VbToValue(0, vb); }), -511);
 }
 
+TEST(RequestTexts, AValueNotShownWholeIsUnknownNeverMisread)
+{
+    auto number = [](std::int32_t n) {
+        Vb vb;
+        vb.set_value(n);
+        return vb;
+    };
+    auto octets = [](const std::string& bytes) {
+        Vb vb;
+        vb.set_value(OctetStr(bytes));
+        return vb;
+    };
+    auto tagged = [](int tag) {
+        Vb vb;
+        vb.set_syntax(tag);
+        return vb;
+    };
+    Vb gauge;
+    gauge.set_unsigned(7, sNMP_SYNTAX_GAUGE32);
+    Vb counter;
+    counter.set_unsigned(7, sNMP_SYNTAX_CNTR32);
+    const struct {
+        int syntax;
+        Vb vb;
+        const char* value;
+        const char* unknown;   // "" when the value is known
+    } cases[] = {
+        {CV_SNMP_DISPLAY_STR, number(5), "", "INTEGER answered"},
+        {CV_SNMP_INTEGER, octets("abc"), "", "OCTET STRING answered"},
+        {CV_SNMP_OBJECT_ID, number(1), "", "INTEGER answered"},
+        {CV_SNMP_IPADDRESS, octets("\x0a\x00\x00\x01"), "", "OCTET STRING answered"},
+        {CV_SNMP_COUNTER64, counter, "", "Counter32 answered"},
+        {CV_SNMP_INTEGER, tagged(sNMP_SYNTAX_NOSUCHINSTANCE), "(NULL)", "noSuchInstance answered"},
+        {CV_SNMP_DISPLAY_STR, tagged(sNMP_SYNTAX_ENDOFMIBVIEW), "", "endOfMibView answered"},
+        {CV_SNMP_MACADDRESS, octets("\x01\x02\x03"), "(NULL)", "3 octets answered"},
+        // The 32-bit numbers show one another; an empty octet string is a value, written back as one.
+        {CV_SNMP_COUNTER, gauge, "7", ""},
+        {CV_SNMP_OCTET_STR, octets(""), "", ""},
+        {CV_SNMP_MACADDRESS, octets(""), "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.syntax) + " " + c.unknown);
+        Fixture f({c.syntax});
+        f.item().value = "before";
+        f.item().unknown = "not read";
+        f.request.VbToValue(0, c.vb);
+        EXPECT_EQ(f.item().value, c.value);
+        EXPECT_EQ(f.item().unknown, c.unknown);
+    }
+    // The empty octet string read goes back as an empty one, not as a NULL.
+    Fixture f({CV_SNMP_OCTET_STR});
+    f.request.VbToValue(0, octets(""));
+    Vb out{Oid("1.3.6.1.4.1.99.1.0")};
+    out.set_syntax(CV_SNMP_OCTET_STR);
+    f.request.ValueToVb(0, out);
+    EXPECT_EQ(out.get_syntax(), sNMP_SYNTAX_OCTETS);
+}
+
 TEST(RequestTexts, OptionLabelsBothWays)
 {
     EXPECT_EQ(CountOptionRows(kStatusRows), 3);

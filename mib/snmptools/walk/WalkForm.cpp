@@ -284,6 +284,12 @@ bool TWalk_Form::OpenSession(Walk& walk)
 {
     const cvsnmp::CvSNMPSecurity& sec = ctx_.snmp.security;
     const cvsnmp::CvSNMPScope& scope = ctx_.snmp.scope;
+    // A walk without the community or user name its version needs says so and sends nothing.
+    if (const cvsnmp::CvSNMPErrorCode missing = cvsnmp::CvSNMPMissingSetting(sec, false)) {
+        ShowWalkStatus(3, cvsnmp::CvSNMPErrorText(missing));
+        Fail();
+        return false;
+    }
     walk.address.set_port(ctx_.snmp.device.port);
 
     int status = 0;

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace kelvrin;
@@ -213,6 +214,43 @@ TEST_F(QueryWindow, PrintedInfoStartsEachRowAtTheMargin)
     const double reference = appwindows::testing::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
     ASSERT_GT(reference, 0);
     EXPECT_NEAR(appwindows::testing::PrintedHeight(pdf, "sysDescr"), reference, reference * 0.1);
+    w->closeForm();
+}
+
+// A table of long descriptions: its columns stand beside each other on the page in the window's
+// size. Every row's up-time, the last column with a caption, is printed whole on its row, and no
+// word runs past the page.
+TEST_F(QueryWindow, PrintedTableViewFitsItsColumnsToThePage)
+{
+    Use(kV2c);
+    Tbrowser_form* w = Open("SNMPv2-MIB", "sysORTable", 1);
+    ASSERT_TRUE(w);
+    int upTime = -1;
+    for (int c = 0; c < w->ListView1->columnCount(); ++c)
+        if (w->ListView1->columnCaption(c) == "sysORUpTime")
+            upTime = c;
+    ASSERT_GT(upTime, 0);
+    std::map<std::string, int> times; // each up-time shown, with its count of rows
+    for (int i = 0; i < w->ListView1->items().count(); ++i)
+        ++times[w->ListView1->items().item(i)->subItem(upTime - 1)];
+    ASSERT_GE(w->ListView1->items().count(), 5);
+    const std::string pdf = inst->tmp.path() + "/sysortable.pdf";
+    responder.answerPrintToPdf(pdf);
+    w->ButtonPrintClick();
+    const std::string text = orvtest::run({"pdftotext", "-layout", pdf, "-"}).out;
+    for (const auto& [time, rows] : times) {
+        ASSERT_NE(time.find(' '), std::string::npos) << time;
+        int printed = 0;
+        for (std::size_t at = text.find(time); at != std::string::npos; at = text.find(time, at + 1))
+            ++printed;
+        EXPECT_EQ(printed, rows) << time << "\n" << text;
+    }
+    const double page = appwindows::testing::PrintedPageWidth(pdf);
+    ASSERT_GT(page, 0);
+    for (const auto& word : appwindows::testing::PrintedWords(pdf))
+        EXPECT_LE(word.right, page) << word.text;
+    const double reference = appwindows::testing::ReferenceHeight(w->font(), 8.25, inst->tmp.path());
+    EXPECT_NEAR(appwindows::testing::PrintedHeight(pdf, "sysORUpTime"), reference, reference * 0.1);
     w->closeForm();
 }
 

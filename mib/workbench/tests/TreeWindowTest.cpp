@@ -16,6 +16,7 @@
 #include <plat/QtText.h>
 #include <plat/Registry.h>
 #include <plat/TreeView.h>
+#include <plat/db/Dataset.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 
@@ -35,6 +36,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <tuple>
 
 using namespace kelvrin;
 using namespace mibtree;
@@ -263,6 +266,85 @@ TEST_F(TreeWindow, MissingTablesGiveTheErrorBoxAndAWindowWithWhatWasRead)
     w->closeForm();
 }
 
+// The tree read one query per node, as the window once read it: the children of a node are the
+// rows naming its OID as their parent, in the order the table returns them. The one-pass read
+// must give exactly this tree.
+void PerNodeChildren(plat::db::Database& db, const std::string& table, mibtree::Node& parent, const std::string& oid,
+                     std::set<std::string>& path)
+{
+    if (oid.empty() || !path.insert(oid).second)
+        return;
+    std::vector<std::tuple<std::string, std::string, int>> rows;
+    {
+        plat::db::Query q(db);
+        q.setSql("SELECT * FROM " + table + " WHERE Parent_OID = :o");
+        q.paramByName("o").setValue(oid);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            rows.emplace_back(q.fieldByName("Label").asString(), q.fieldByName("OID").asString(),
+                              q.fieldByName("Mib_Syntax").asInteger());
+    }
+    for (const auto& [label, childOid, code] : rows) {
+        mibtree::Node n{label, mibtree::ImageOfCode(code), mibtree::ImageOfCode(code), code, {}};
+        PerNodeChildren(db, table, n, childOid, path);
+        parent.children.push_back(std::move(n));
+    }
+    path.erase(oid);
+}
+
+mibtree::Node PerNodeTree(plat::db::Database& db, const std::string& module)
+{
+    const std::string table = plat::db::quoteIdentifier(module);
+    mibtree::Node tree;
+    std::vector<std::pair<std::string, std::string>> tops;
+    plat::db::Query q(db);
+    q.setSql("SELECT * FROM " + table + " WHERE Parent_OID = 'NULL'");
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        tops.emplace_back(q.fieldByName("Label").asString(), q.fieldByName("OID").asString());
+    for (const auto& [label, oid] : tops) {
+        tree.children.push_back({label, mibtree::ImgNone, mibtree::ImgNone, -1, {}});
+        std::set<std::string> path;
+        PerNodeChildren(db, table, tree.children.back(), oid, path);
+    }
+    return tree;
+}
+
+// A tree's nodes below `n` as lines of depth, text and images (and the row's code), for
+// comparison with readable differences.
+void Flatten(const mibtree::Node& n, int depth, bool code, std::string& out)
+{
+    out += std::string(std::size_t(depth), ' ') + n.text + " " + std::to_string(n.image) + "/" +
+           std::to_string(n.selectedImage) + (code ? " " + std::to_string(n.code) : "") + "\n";
+    for (const mibtree::Node& c : n.children)
+        Flatten(c, depth + 1, code, out);
+}
+
+std::string Flat(const mibtree::Node& n, bool code = true)
+{
+    std::string out;
+    for (const mibtree::Node& c : n.children)
+        Flatten(c, 0, code, out);
+    return out;
+}
+
+// A tree view's nodes below `n` the same way; a node with children that is not expanded says so.
+void FlattenView(plat::TreeNode* n, int depth, std::string& out)
+{
+    out += std::string(std::size_t(depth), ' ') + n->text() + " " + std::to_string(n->imageIndex()) + "/" +
+           std::to_string(n->selectedIndex()) + (n->hasChildren() && !n->expanded() ? " collapsed" : "") + "\n";
+    for (int i = 0; i < n->count(); ++i)
+        FlattenView(n->item(i), depth + 1, out);
+}
+
+std::string FlatView(plat::TreeNode* n)
+{
+    std::string out;
+    for (int i = 0; i < n->count(); ++i)
+        FlattenView(n->item(i), 0, out);
+    return out;
+}
+
 TEST_F(TreeWindow, RepeatedLabelsFollowTheRowsOids)
 {
     plat::db::Database db = plat::db::Database::open(inst->databasePath());
@@ -289,6 +371,103 @@ TEST_F(TreeWindow, RepeatedLabelsFollowTheRowsOids)
     EXPECT_EQ(top.children[1].children[0].text, "b");
     EXPECT_EQ(roots[1].children[0].text, "No Traps");
     EXPECT_EQ(roots[3].children[0].text, "No Textual Conventions");
+    EXPECT_EQ(Flat(roots[0]), Flat(PerNodeTree(db, "LOOP-MIB")));
+}
+
+TEST_F(TreeWindow, OnePassReadGivesThePerNodeTreeOfEveryStoredModule)
+{
+    plat::db::Database db = plat::db::Database::open(inst->databasePath());
+    int compared = 0;
+    for (const std::string& m : main->moduleNames()) {
+        if (mibtree::HasNoTree(m))
+            continue;
+        SCOPED_TRACE(m);
+        std::vector<mibtree::Node> roots;
+        const int rows = mibtree::LoadModuleTree(db, m, 1, roots);
+        const std::string expected = Flat(PerNodeTree(db, m));
+        EXPECT_EQ(Flat(roots[0]), expected);
+        plat::db::Query count(db);
+        count.setSql("SELECT COUNT(*) AS N FROM " + plat::db::quoteIdentifier(m));
+        count.open();
+        EXPECT_EQ(rows, count.fieldByName("N").asInteger());
+        compared += expected.empty() ? 0 : 1;
+    }
+    EXPECT_GE(compared, 4);
+}
+
+// A module bigger than one pass of the fill: the window is there and answers at once with its first
+// nodes, and the rest comes on the event loop; in the end the tree is the module's, every branch
+// expanded, and the progress window gone. A search meanwhile runs over the whole module; a second
+// tree window opened meanwhile lets the first finish first (they share the progress window).
+TEST_F(TreeWindow, BigTreeFillsOnTheEventLoopWhileTheWindowIsInUse)
+{
+    plat::db::Database db = plat::db::Database::open(inst->databasePath());
+    db.execute("CREATE TABLE \"BIG-MIB\" AS SELECT * FROM \"IF-MIB\" WHERE 0");
+    db.execute("CREATE TABLE \"BIG-MIB_Trap\" AS SELECT * FROM \"IF-MIB_Trap\" WHERE 0");
+    constexpr int kGroups = 30, kLeaves = 200;
+    {
+        plat::db::Transaction t(db);
+        auto row = [&](const std::string& label, const std::string& oid, const std::string& parent, int code) {
+            db.execute("INSERT INTO \"BIG-MIB\" (Label, OID, Parent_OID, Mib_Syntax) VALUES (:l, :o, :p, :c)",
+                       {{"l", label}, {"o", oid}, {"p", parent}, {"c", plat::db::Value(std::int64_t(code))}});
+        };
+        row("bigRoot", "1.9", "NULL", 16);
+        for (int g = 1; g <= kGroups; ++g) {
+            const std::string group = "1.9." + std::to_string(g);
+            row("big" + std::to_string(g), group, "1.9", 16);
+            for (int k = 1; k <= kLeaves; ++k)
+                row("big" + std::to_string(g) + "x" + std::to_string(k), group + "." + std::to_string(k), group, 2);
+        }
+        t.commit();
+    }
+    const int nodes = 1 + kGroups * (1 + kLeaves);
+    ASSERT_GT(nodes, 2 * TMDIChild::kFillStep);
+    std::vector<mibtree::Node> roots;
+    mibtree::LoadModuleTree(db, "BIG-MIB", 1, roots);
+
+    TMDIChild* w = Open("BIG-MIB", 1);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->filling());
+    mibprogress::TProgress_Form* progress = main->progressForm();
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->caption(), "Loading compiled MIB module [ BIG-MIB ]");
+    EXPECT_LT(w->MibTree->items().count(), nodes);
+    EXPECT_TRUE(Contains(Click(*w, "big1x1"), "Object name\tbig1x1\n"));
+    int passes = 0;
+    while (w->filling() && passes < 1000) {
+        QCoreApplication::processEvents();
+        ++passes;
+    }
+    EXPECT_GE(passes, 2);
+    EXPECT_FALSE(w->filling());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(FlatView(w->MibTree->items().item(0)), Flat(roots[0], false));
+    w->closeForm();
+    QCoreApplication::processEvents();
+
+    w = Open("BIG-MIB", 1);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->filling());
+    w->MibTree->setSelected(nullptr);
+    main->Form_Find->setNextMode(false);
+    FindInModuleTree(*w, *main->Form_Find, "big30x200", 1, true, true);
+    ASSERT_TRUE(w->MibTree->selected());
+    EXPECT_EQ(w->MibTree->selected()->text(), "big30x200");
+    EXPECT_FALSE(w->filling());
+    w->closeForm();
+    QCoreApplication::processEvents();
+
+    w = Open("BIG-MIB", 1);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->filling());
+    TMDIChild* other = Open("IF-MIB", 1);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(w->filling());
+    EXPECT_EQ(FlatView(w->MibTree->items().item(0)), Flat(roots[0], false));
+    EXPECT_FALSE(progress->isVisible());
+    other->closeForm();
+    w->closeForm();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(TreeWindow, TrapsTypeAssignmentsAndTextualConventions)

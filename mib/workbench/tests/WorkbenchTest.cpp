@@ -5,12 +5,14 @@
 #include <mib/appwindows/ui/AboutForm.h>
 #include <mib/appwindows/ui/ChildWindows.h>
 #include <mib/dbbuild/DatabasePaths.h>
+#include <mib/dbbuild/ModuleCatalogue.h>
 #include <mib/dbbuild/ui/FirstTimeRunning.h>
 #include <mib/progress/RpnButton.h>
 #include <mib/workbench/ui/MainForm.h>
 #include <mib/workbench/ui/ModuleEditForm.h>
 #include <mib/workbench/ui/StartUp.h>
 #include <plat/Controls.h>
+#include <plat/ListView.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
 #include <plat/Registry.h>
@@ -37,6 +39,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -431,6 +434,15 @@ TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
         ASSERT_FALSE(w.CompileMibFile(Installation::mib(m)).Stored.empty()) << m;
     inst.tmp.write("IMPORTER.mib", "IMPORTER-MIB DEFINITIONS ::= BEGIN\nIMPORTS nowhereRoot FROM NOWHERE-MIB;\n"
                                    "impRoot OBJECT IDENTIFIER ::= { nowhereRoot 1 }\nEND\n");
+    // An error the module's checks find at its end, in the module's fourth line: the reason names
+    // the line the box names, not the end where the reading stopped.
+    std::string far = "FAR-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
+                      "farRoot OBJECT IDENTIFIER ::= { enterprises 9999 }\n"
+                      "farLost OBJECT IDENTIFIER ::= { farNowhere 1 }\n";
+    for (int i = 1; i <= 60; ++i)
+        far += "far" + std::to_string(i) + " OBJECT IDENTIFIER ::= { farRoot " + std::to_string(i) + " }\n";
+    inst.tmp.write("FAR.mib", far + "END\n");
+    const std::string farFile = inst.tmp.file("FAR.mib");
     const std::string missing = inst.tmp.file("MISSING-MIB");
     struct Case {
         const char* name;
@@ -455,6 +467,11 @@ TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
          1,
          "Compile failed, error in line: ",
          "Compile failed, error in line: "},
+        {"an error far from where the reading stopped",
+         {farFile, "-c"},
+         1,
+         "Compile failed, error in line: 4 (" + farFile + ":4: Unresolved forward valuereference \"farNowhere\".)",
+         "Compile failed, error in line: 4"},
         {"a cancelled import dialog",
          {inst.tmp.file("IMPORTER.mib"), "-c"},
          1,
@@ -500,6 +517,125 @@ TEST_F(Workbench, ASecondStartsStatusSaysWhetherItsRequestWasCarriedOut)
     EXPECT_EQ(Stored("INET-ADDRESS-MIB"), "1\n");
     EXPECT_TRUE(HasChild(w, Installation::mib("IF-MIB")));
     EXPECT_EQ(Stored("CHARACTER-MIB") + Stored("DPI20-MIB") + Stored("IMPORTER-MIB"), "0\n0\n0\n");
+}
+
+// MIB sources handed over that must never be read as what they stand for (a link to a root-only
+// file, a pipe, the zero device, a line of 100 MB): the running Kelvrin says "Open file error!" at
+// once and stays up, the second start ends with 1 and names the file with its reason, nothing is
+// stored and the file is left as it is.
+TEST_F(Workbench, BadSourcesHandedOverAreRefusedByNameAndTheCompilerStaysUp)
+{
+    TMainForm& w = Start();
+    const std::string modules = inst.q("SELECT count(*) FROM MetaBase");
+    for (const std::string& kind : orvtest::badFileKinds()) {
+        SCOPED_TRACE(kind);
+        const orvtest::BadFile bad(kind, inst.tmp.file("sources/BAD-MIB"));
+        responder.answerMessage(plat::mrOk, "Open file error!");
+        const orvtest::RunResult r = SecondStart({bad.path(), "-c"});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("Cannot read " + bad.path() + ": "), std::string::npos) << r.err;
+        EXPECT_EQ(responder.pending(), 0);
+        EXPECT_TRUE(responder.unexpected().empty()) << ::testing::PrintToString(responder.unexpected());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(bad.untouched());
+        std::filesystem::remove(bad.path());
+    }
+    EXPECT_EQ(inst.q("SELECT count(*) FROM MetaBase"), modules);
+    EXPECT_FALSE(w.CompileMibFile(Installation::mib("SNMPv2-MIB")).Stored.empty()) << "it compiles on";
+}
+
+// Kelvrin killed (SIGKILL) at points spread over compiles of a file of two modules, the first
+// storing them and the others replacing them: the source folder holds a copy only for modules the
+// database holds, under the module's own name, and nothing else (no copy of a module that was not
+// stored, nothing half written). A compile run to its end then stores both with their copies.
+TEST(KelvrinKilled, ACompileKilledAtAnyPointLeavesNoStraySourceCopy)
+{
+    plat::testing::ensureApplication();
+    Installation inst;
+    std::string text = "PAIR-ONE-MIB DEFINITIONS ::= BEGIN\n"
+                       "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n"
+                       "pairOne OBJECT IDENTIFIER ::= { enterprises 32473 901 }\n";
+    for (int i = 1; i <= 3000; ++i)
+        text += "one" + std::to_string(i) + " OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current " +
+                "DESCRIPTION \"object\" ::= { pairOne " + std::to_string(i) + " }\n";
+    text +=
+        "END\nPAIR-TWO-MIB DEFINITIONS ::= BEGIN\n"
+        "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n"
+        "pairTwo OBJECT IDENTIFIER ::= { enterprises 32473 902 }\n"
+        "two1 OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"o\" ::= { pairTwo 1 }\n"
+        "END\n";
+    inst.tmp.write("PAIR.mib", text);
+    const std::string copies = inst.sourceFolder();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Whatever the source folder holds: every name is a stored module's "<name>.mib".
+    auto strays = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(copies)) {
+            const std::string name = e.path().filename().string();
+            const std::size_t dot = name.rfind(".mib");
+            const bool copy = dot != std::string::npos && dot + 4 == name.size();
+            if (!copy ||
+                inst.q("SELECT count(*) FROM MetaBase WHERE Module_Name = '" + name.substr(0, dot) + "'") != "1\n")
+                out.push_back(name);
+        }
+        return out;
+    };
+    // How long a whole compile takes, from the start of the program.
+    auto began = std::chrono::steady_clock::now();
+    {
+        orvtest::Process whole({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"});
+        ASSERT_TRUE(orvtest::waitFor(
+            [&] {
+                return inst.q("SELECT count(*) FROM MetaBase WHERE Module_Name LIKE "
+                              "'PAIR-%'") == "2\n" &&
+                       std::filesystem::exists(copies + "PAIR-TWO-MIB.mib");
+            },
+            std::chrono::seconds(180)));
+    }
+    const auto compile = std::chrono::steady_clock::now() - began;
+    {
+        // Removed again, so that the first killed compiles store the modules anew.
+        plat::db::Database db = plat::db::Database::open(inst.databasePath());
+        for (const char* m : {"PAIR-ONE-MIB", "PAIR-TWO-MIB"}) {
+            mibdb::DropModule(db, m);
+            std::filesystem::remove(copies + m + ".mib");
+        }
+    }
+    // Killed while it writes the copy of its source (open in the program, in the source folder).
+    {
+        orvtest::Process run({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"});
+        const std::string folder = std::filesystem::canonical(copies).string() + "/";
+        auto writing = [&] {
+            std::error_code ec;
+            for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.pid()) + "/fd", ec))
+                if (std::filesystem::read_symlink(fd.path(), ec).string().rfind(folder, 0) == 0)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(orvtest::waitFor(writing, std::chrono::seconds(180)));
+        ::kill(run.pid(), SIGKILL);
+        run.stop();
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+    }
+    constexpr int kKills = 16;
+    for (int k = 1; k <= kKills; ++k) {
+        SCOPED_TRACE("killed after " + std::to_string(k) + "/" + std::to_string(kKills) + " of a compile");
+        orvtest::Process run({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"});
+        std::this_thread::sleep_for(compile * k / kKills);
+        ::kill(run.pid(), SIGKILL);
+        run.stop();
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+    }
+    // And once run to its end.
+    orvtest::Process whole({kelvrinProgram, inst.tmp.file("PAIR.mib"), "-c"});
+    ASSERT_TRUE(orvtest::waitFor(
+        [&] {
+            return std::filesystem::exists(copies + "PAIR-ONE-MIB.mib") &&
+                   std::filesystem::exists(copies + "PAIR-TWO-MIB.mib");
+        },
+        std::chrono::seconds(180)));
+    EXPECT_EQ(inst.q("SELECT count(*) FROM MetaBase WHERE Module_Name LIKE 'PAIR-%'"), "2\n");
+    EXPECT_EQ(strays(), std::vector<std::string>{});
 }
 
 // The running Kelvrin ended (SIGTERM) while a handed-over compile waits in its path dialog: the
@@ -676,6 +812,38 @@ TEST_F(Workbench, OverwriteKeepsTheModuleUntilReplacedAndRemovalDropsItsTables)
     w.OpenStoredSource();
     EXPECT_EQ(responder.messageTexts().back(), " The MIB File does not exist! ");
     EXPECT_TRUE(responder.unexpected().empty()) << ::testing::PrintToString(responder.unexpected());
+}
+
+// The module list shows every name whole: once filled, laid out for the window and given a larger
+// font, and after a compile adds a name longer than any before.
+TEST_F(Workbench, ModuleListShowsWholeNames)
+{
+    TMainForm& w = Start();
+    plat::ListView& list = *w.Module_Panel;
+    // A cell shows its text whole where the column holds the text and the item view's margin at
+    // either side of it.
+    auto whole = [&](const char* when) {
+        ASSERT_GT(list.items().count(), 0);
+        const QFontMetrics fm(list.view()->font());
+        const int margins = 2 * (list.view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (int i = 0; i < list.items().count(); ++i) {
+            const std::string name = list.items().item(i)->caption();
+            EXPECT_GE(list.columnWidth(0), fm.horizontalAdvance(plat::toQ(name)) + margins) << when << ": " << name;
+        }
+    };
+    PumpUntil([&] { return w.isVisible(); }, 5000);
+    whole("shown");
+    inst.tmp.write("LONG.mib", "A-MODULE-WHOSE-NAME-IS-LONGER-THAN-ITS-COLUMN-MIB DEFINITIONS ::= BEGIN\n"
+                               "IMPORTS enterprises FROM RFC1155-SMI;\n"
+                               "longRoot OBJECT IDENTIFIER ::= { enterprises 4242 }\nEND\n");
+    ASSERT_FALSE(w.CompileMibFile(inst.tmp.file("LONG.mib")).Stored.empty());
+    whole("compiled");
+    QFont big("DejaVu Sans");
+    big.setPixelSize(23);
+    responder.answerFont(big);
+    w.action("Set Module Font...")->trigger();
+    ASSERT_EQ(list.view()->font().pixelSize(), 23);
+    whole("larger font");
 }
 
 TEST_F(Workbench, TabsAddressBoxAboutAndClosing)

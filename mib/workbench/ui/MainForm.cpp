@@ -6,6 +6,7 @@
 #include <mib/appwindows/core/SnmpDefaults.h>
 #include <mib/appwindows/ui/AboutForm.h>
 #include <mib/appwindows/ui/ChildWindows.h>
+#include <mib/appwindows/ui/ModuleNames.h>
 #include <mib/appwindows/ui/RegistryControls.h>
 #include <mib/appwindows/ui/SnmpForms.h>
 #include <mib/compiler/DbWriter.h>
@@ -60,7 +61,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -96,10 +97,15 @@ std::string StripAmpersands(const std::string& text)
     return out;
 }
 
-bool Readable(const std::string& path)
+// Empty when the file can be read as a MIB source (a regular file, no link, not too large), else
+// why not, naming it.
+std::string Unreadable(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
+    std::string text;
+    std::string error;
+    if (plat::readFile(path, text, &error))
+        return {};
+    return errno == ENOENT ? path + " cannot be read" : error;
 }
 
 std::string CurrentDirectory()
@@ -351,6 +357,7 @@ void TMainForm::BuildPanels()
     Module_Panel->addColumn("MIB", 120);
     Module_Panel->addColumn("Root ID", 100);
     Module_Panel->addColumn("Imported Modules", 150);
+    appwindows::KeepModuleNamesWhole(*Module_Panel);
     p1->addWidget(Module_Panel);
     Module_Panel->OnSelectItem = [this](QObject*, plat::ListItem*, bool) { UpdateModuleCommands(); };
     Module_Panel->OnDblClick = [this](QObject*) { OpenModuleTree(); };
@@ -486,7 +493,7 @@ void TMainForm::FormCreate(QObject*)
     LoadControlText(Edit4, appwindows::kWriteCommunityKey);
     LoadEditValue(ED_Version, appwindows::kUserDataKey, appwindows::kVersionValue);
     if (ED_Version->text().isEmpty())
-        ED_Version->setText("0");
+        ED_Version->setText(appwindows::kVersionWhenUnset);
     startFolder_ = appwindows::ReadKeyValue(appwindows::kFileDirectoryKey, appwindows::kCurrentValue);
     if (startFolder_.empty())
         startFolder_ = CurrentDirectory();
@@ -964,13 +971,14 @@ CompileOutcome TMainForm::CompileMibFile(const std::string& path)
         if (ok && !outcome.Stored.empty())
             CreateMDIChild(outcome.Stored.front(), 1);
     }
-    outcome.Readable = Readable(path);
+    const std::string unreadable = Unreadable(path);
+    outcome.Readable = unreadable.empty();
     if (!outcome.Stored.empty())
         return outcome;
     if (plat::sessionEnding())
         outcome.Reason = "Kelvrin was ended before the module was stored";
     else if (!outcome.Readable)
-        outcome.Reason = path + " cannot be read";
+        outcome.Reason = unreadable;
     else if (!declined.empty())
         outcome.Reason = declined + " is in the MIB database already and was kept as it was";
     else if (!notLocated.empty())
@@ -1293,6 +1301,7 @@ void TMainForm::InfoCommand(int mode)
         appwindows::WriteKeyValue(key, appwindows::kCurrentValue, text);
     };
     ctx.timeoutText = [] { return appwindows::ReadKeyValue(appwindows::kUserDataKey, "TimeOut"); };
+    ctx.retriesText = [] { return appwindows::ReadKeyValue(appwindows::kUserDataKey, "Retry"); };
     ctx.mainFields = [self = QPointer<TMainForm>(this)](const std::string& agent, const std::string& read,
                                                        const std::string& write) {
         if (!self)
@@ -1409,10 +1418,10 @@ void TMainForm::addOutputEntry(const std::string& text, int kind, const std::str
     std::string shown = text;
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
         shown.pop_back();
-    if (compiling_ && kind == mibc::kOutputError && firstError_.empty()) {
+    // The line of the compile's reason is the one its error box names (openSourceAt), not the
+    // reading position the entry keeps.
+    if (compiling_ && kind == mibc::kOutputError && firstError_.empty())
         firstError_ = shown;
-        firstErrorLine_ = line;
-    }
     auto* item = new QListWidgetItem(plat::toQ(shown));
     item->setData(Qt::UserRole, plat::toQ(path));
     item->setData(Qt::UserRole + 1, line);

@@ -297,7 +297,8 @@ private:
     bool firstPaint_ = false;
     bool restoringAddress_ = false;
     void CarryOutRequest(const std::string& file, const std::string& option, RequestDone done);
-    // The first error the compiler listed during the running compile, and its line.
+    // The first error the compiler listed during the running compile, and the line its error box
+    // named (0 when it showed none).
     std::string firstError_;
     int firstErrorLine_ = 0;
 

@@ -93,6 +93,7 @@ TEST(PortMap, MapRoundTripThroughTheListEditorKeepsHiddenBits)
     ShowPresentPorts(boxes, present);
 
     *table[0].value = "80010000";
+    control.Record().Answered(table, {0});
     control.OnValuesReceived(table);
     EXPECT_TRUE(boxes[0]->isChecked());
     EXPECT_TRUE(boxes[15]->isChecked());
@@ -102,7 +103,7 @@ TEST(PortMap, MapRoundTripThroughTheListEditorKeepsHiddenBits)
     boxes[0]->setChecked(false);
     boxes[2]->setChecked(true);
     control.CollectValues();
-    EXPECT_EQ("20010000", *table[0].value);
+    EXPECT_EQ("20010000", control.Record().Field(0).value);
     devlib::DestroySnmpSession();
 }
 

@@ -1,5 +1,7 @@
 #include "MessageTables.h"
 
+#include <plat/Paths.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -105,7 +107,11 @@ void ResetMessageTables()
 
 void LoadMessageTable(std::vector<std::string>& table, const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "r");
+    // Read whole as files read back are (no link, no pipe, bounded), then taken line by line.
+    std::string text;
+    if (!plat::readFile(path, text) || text.empty())
+        return;
+    std::FILE* f = ::fmemopen(text.data(), text.size(), "r");
     if (!f)
         return;
     char buf[kMessageEntryMax + 1];

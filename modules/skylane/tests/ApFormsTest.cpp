@@ -222,9 +222,9 @@ TEST_F(ApFormsTest, StatisticsAndStations)
     EXPECT_EQ(column(form->LV_Tx, 0).back(), "1013");
     EXPECT_TRUE(plat::testing::grabToPng(*form, plat::testing::outputDir() + "/skylane-statistic.png"));
 
-    // The Wireless page is picked up by the next tick.
+    // The Wireless page is picked up by the next tick; not read yet, it shows nothing.
     form->PC_Static->setCurrentIndex(1);
-    EXPECT_EQ(column(form->ListViewWlTx, 0)[0], "0");
+    EXPECT_EQ(column(form->ListViewWlTx, 0)[0], "");
     ASSERT_TRUE(pumpUntil([&] { return column(form->ListViewWlTx, 0)[0] == "7"; }, std::chrono::seconds(5)));
     EXPECT_EQ(column(form->ListViewWlRx, 0)[0], "70");
     EXPECT_EQ(form->ListViewWlRx->items().item(0)->caption(), "Unicast");

@@ -2,6 +2,7 @@
 // lacks the access point's objects (snmpd in the test's private network namespace).
 #include <devlib/controls/CvConstraint.h>
 #include <devlib/core/CvSnmpControl.h>
+#include <devlib/core/CvStatus.h>
 #include <devlib/core/SnmpPdu.h>
 #include <modules/skylane/core/MessageTables.h>
 #include <modules/skylane/core/StartOptions.h>
@@ -166,9 +167,10 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     }, std::chrono::seconds(60)));
     EXPECT_EQ(responder.messageTexts().front(), "Retrieved data is not complete!");
     EXPECT_TRUE(responder.unexpected().empty());
-    // The last group read is the Privacy Group; snmpd names one of the rows it lacks.
+    // The status line ends with the first group not read whole, not with a later group's line;
+    // snmpd names the row it lacks.
     EXPECT_TRUE(std::regex_match(form->StatusBar->panel(1)->text(),
-                                 std::regex(R"(Get:No such OID in field\((WEP Key1|Authentication Type)\)!\.Request:Privacy Group\.)"
+                                 std::regex(R"(Get:No such OID in field\(Mac Address\)!\.Request:System Info\.)"
                                             R"(Received at \d\d:\d\d:\d\d (AM|PM)\.)")))
         << form->StatusBar->panel(1)->text();
     for (int i = 0; i < 3; ++i) {
@@ -200,12 +202,12 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
         EXPECT_EQ(e->displayText().toStdString(), "******");
     }
 
-    // A failed statistics read leaves the lists and writes its status line.
+    // A failed statistics read writes its status line; its counters show nothing, never 0.
     form->PageControl->setCurrentIndex(4);
     EXPECT_NE(form->StatusBar->panel(1)->text().find(")!.Request:Ethernet Packet."),
               std::string::npos)
         << form->StatusBar->panel(1)->text();
-    EXPECT_EQ(form->LV_Rx->items().item(0)->subItem(0), "0");
+    EXPECT_EQ(form->LV_Rx->items().item(0)->subItem(0), "");
     form->PageControl->setCurrentIndex(2);
     EXPECT_FALSE(form->TimerStatic->isActive());
 
@@ -227,12 +229,15 @@ TEST_F(SkylaneWindowTest, MainWindowAgainstAnAgentWithoutTheObjects)
     EXPECT_TRUE(surveyed);
     EXPECT_EQ(responder.messages().size(), messagesBefore + 1);
 
-    // Differing confirmations: the message, nothing sent, still modified.
+    // Changed groups whose reads failed (the bridge mode chosen above, the communities): the first
+    // is refused as such, by name in the status line, before any check; nothing is sent, the
+    // window is still modified.
     keyIn(form->ED_ReadCommStr, "one");
     keyIn(form->ED_ConfirmReadCommStr, "two");
     EXPECT_TRUE(form->IsModified());
-    responder.answerMessage(plat::mrOk, "Warning : read community string inconsist!");
     EXPECT_FALSE(form->ApplyChanges());
+    EXPECT_EQ(0u, form->StatusBar->panel(1)->text().rfind(std::string("Set:") + devlib::kReadFailedText, 0))
+        << form->StatusBar->panel(1)->text();
     EXPECT_TRUE(form->IsModified());
     // Closing with changes asks; No sends nothing.
     responder.answerMessage(plat::mrNo, "You have changed some values!");

@@ -8,11 +8,11 @@
 #include <modules/skylane/core/ApObjects.h>
 #include <modules/skylane/core/MessageTables.h>
 #include <plat/Dialogs.h>
+#include <plat/Paths.h>
 #include <plat/QtText.h>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -174,6 +174,8 @@ void TAdvancedForm::WriteSettings()
 {
     if (!Changed && !ED_RTS->isModified() && !ED_Fragmentation->isModified())
         return;
+    if (advanced_->RefusedForFailedRead())
+        return;
     advanced_->Apply(1, 0, 0);
     if (advanced_->Wait(1, 0) != CV_STATE_FAILED)
         host_.NoteAdvancedChanged();
@@ -210,14 +212,16 @@ void TAdvancedForm::LoadMacs()
     const std::optional<std::string> path = plat::fileDialog(this, request);
     if (!path)
         return;
-    QFile file(plat::toQ(*path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        plat::ShowMessage("Cannot read " + *path + ": " + plat::fromQ(file.errorString()));
+    std::string text;
+    std::string error;
+    if (!plat::readFile(*path, text, &error)) {
+        plat::ShowMessage(error);
         return;
     }
     // Lines of twelve hexadecimal digits after trimming; blank and malformed lines are left out.
     LB_MacAddress->clear();
-    QTextStream in(&file);
+    QByteArray bytes = QByteArray::fromStdString(text);
+    QTextStream in(&bytes, QIODevice::ReadOnly);
     while (!in.atEnd() && LB_MacAddress->count() < kMaxEntries) {
         const QString line = in.readLine().trimmed();
         if (isMacText(plat::fromQ(line)))
@@ -228,7 +232,7 @@ void TAdvancedForm::LoadMacs()
 
 bool TAdvancedForm::setMacRecord(const std::string& hex, bool storeAnswer)
 {
-    *AuthorizedMacOids[0].value = hex;
+    macs_->SetValue(0, hex);
     macs_->Apply(0, 0, storeAnswer ? 1 : 0);
     return macs_->Wait(1, 0) != CV_STATE_FAILED;
 }

@@ -16,6 +16,7 @@
 #include <modules/skylane/core/StartOptions.h>
 #include <plat/Controls.h>
 #include <plat/Dialogs.h>
+#include <plat/MessageWindow.h>
 #include <plat/QtText.h>
 
 #include <QAbstractEventDispatcher>
@@ -65,7 +66,20 @@ TProgressForm::TProgressForm(QWidget* owner, const std::string& caption, const s
     });
     OnCreate = [this](QObject*) { ProgressTimer->start(); };
     OnClose = [this](QObject*, plat::CloseAction&) { ProgressTimer->stop(); };
+    client()->installEventFilter(this);
     doCreate();
+}
+
+bool TProgressForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !drawn_.isValid())
+        drawn_.start();
+    return plat::Form::eventFilter(watched, event);
+}
+
+qint64 TProgressForm::DrawnFor() const
+{
+    return drawn_.isValid() ? drawn_.elapsed() : -1;
 }
 
 namespace {
@@ -488,9 +502,24 @@ bool TMainForm::RetrieveAll(const std::string& caption, const std::string& promp
     for (const auto& read : reads)
         if (!read() && !read())
             complete = false;
+    // The status line ends with the first group that was not read whole, naming what failed (its
+    // fields when the agent answered them in other types), not with a later group's Ok.
+    if (!complete)
+        for (CvSnmpOIDsVisualControl* c :
+             std::initializer_list<CvSnmpOIDsVisualControl*>{systemInfo_, ipConfig_, stations_, wireless_, privacy_})
+            if (c->LastResult().status != 0) {
+                c->ShowStatus(c->GetCount(), c->LastResult());
+                break;
+            }
     // A window being closed (or a program being ended) keeps nobody waiting for the progress window.
+    // It stays up its minimum from the moment it was drawn on the screen (from its show when it
+    // has not been drawn yet): a window manager may take a while to map it.
     const bool closing = systemInfo_->Closing();
-    if (const qint64 left = kRetrieveMinimumMs - clock.elapsed(); left > 0 && !closing)
+    if (!closing && progress->DrawnFor() < 0)
+        plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::milliseconds(kRetrieveMinimumMs),
+                            [&] { return progress->DrawnFor() >= 0; });
+    const qint64 up = progress->DrawnFor() >= 0 ? progress->DrawnFor() : clock.elapsed();
+    if (const qint64 left = kRetrieveMinimumMs - up; left > 0 && !closing)
         CvProcessMessages(uint32_t(left));
     progress->closeForm();
     delete progress;
@@ -542,8 +571,8 @@ void TMainForm::SetTransmitRateValues()
             value = e->key;
             break;
         }
-    *WirelessGroupOids[wgBasicRates].value = value;
-    *WirelessGroupOids[wgAutoRateFallback].value = value == "82848B96" ? "1" : "2";
+    wireless_->SetValue(wgBasicRates, value);
+    wireless_->SetValue(wgAutoRateFallback, value == "82848B96" ? "1" : "2");
 }
 
 void TMainForm::giveSessionCommunities()
@@ -554,6 +583,18 @@ void TMainForm::giveSessionCommunities()
 bool TMainForm::ApplyChanges()
 {
     auto touched = [](QLineEdit* a, QLineEdit* b) { return a->isModified() || b->isModified(); };
+    // A group changed since its read failed shows no values of the access point: it is refused
+    // as such, by name, before any check or write of the others.
+    const std::pair<bool, CvSnmpOIDsVisualControl*> groups[] = {
+        {TrapChanged, trapEnable_},
+        {touched(ED_ReadCommStr, ED_ConfirmReadCommStr), userPassword_},
+        {touched(ED_WriteCommStr, ED_ConfirmWriteCommStr), adminPassword_},
+        {WirelessChanged || ED_ESSID->isModified() || ED_APName->isModified() || ED_BSSID->isModified(), wireless_},
+        {PrivacyChanged || AnyWepKeyComplete(), privacy_},
+        {IpConfigChanged || ipRowsModified(), ipConfig_}};
+    for (const auto& [changed, group] : groups)
+        if (changed && group->RefusedForFailedRead())
+            return false;
     if (touched(ED_ReadCommStr, ED_ConfirmReadCommStr) && ED_ReadCommStr->text() != ED_ConfirmReadCommStr->text()) {
         plat::ShowMessage(UtilityMessageTable[umReadCommunityInconsistent]);
         return false;
@@ -603,13 +644,10 @@ bool TMainForm::ApplyChanges()
         wireless_->CollectValues();
         SetTransmitRateValues();
         // The length goes with the ESS ID, and only when that is known.
-        OidDescriptor& length = WirelessGroupOids[wgEssIdLength];
-        if (RowValueKnown(WirelessGroupOids[wgEssId])) {
-            *length.value = std::to_string(ED_ESSID->text().toUtf8().size());
-        } else {
-            length.value->clear();
-            length.unknown = true;
-        }
+        if (wireless_->Record().Field(wgEssId).Known())
+            wireless_->SetValue(wgEssIdLength, std::to_string(ED_ESSID->text().toUtf8().size()));
+        else
+            wireless_->Record().Forget(wgEssIdLength);
         wireless_->Apply(0, 0, 0);
         if (wireless_->Wait(1, 0) == CV_STATE_FAILED)
             return false;
@@ -631,7 +669,7 @@ bool TMainForm::ApplyChanges()
         IpConfigChanged = false;
         for (int row : {0, 1, 2})
             ipConfig_->ClearRowModified(row);
-        *SystemResetOids[0].value = "1";
+        resetControl_->SetValue(0, "1");
         resetControl_->Apply(0, 0, 0);
         if (resetControl_->Wait(1, 0) != CV_STATE_FAILED) {
             SnmpData.agentAddress = *IpConfigOids[0].value;
@@ -639,7 +677,7 @@ bool TMainForm::ApplyChanges()
             setAgentCaption();
         }
     } else {
-        *SystemResetOids[0].value = "1";
+        resetControl_->SetValue(0, "1");
         resetControl_->Apply(0, 0, 0);
     }
     AdvancedChanged = false;
@@ -648,7 +686,7 @@ bool TMainForm::ApplyChanges()
 
 void TMainForm::SystemResetCommand()
 {
-    *SystemResetOids[0].value = "1";
+    resetControl_->SetValue(0, "1");
     resetControl_->Apply(0, 0, 0);
     if (resetControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umResetCaption], UtilityMessageTable[umResetRetrieving]);
@@ -659,7 +697,7 @@ void TMainForm::LoadDefaultCommand()
     if (plat::messageBox(UtilityMessageTable[umLoadDefaultQuestion], UtilityMessageTable[umLoadDefaultCaption],
                          plat::MsgIcon::Question, plat::MsgButtons::YesNo) != plat::mrYes)
         return;
-    *LoadDefaultOids[0].value = "1";
+    loadDefaultControl_->SetValue(0, "1");
     loadDefaultControl_->Apply(0, 0, 0);
     if (loadDefaultControl_->Wait(1, 0) != CV_STATE_FAILED)
         RetrieveAll(UtilityMessageTable[umLoadDefaultProgressCaption], UtilityMessageTable[umLoadDefaultRetrieving]);

@@ -8,6 +8,8 @@
 #include <plat/Form.h>
 #include <plat/WindowDirectory.h>
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +45,18 @@ class TProgressForm : public plat::Form {
     Q_OBJECT
 public:
     TProgressForm(QWidget* owner, const std::string& caption, const std::string& prompt);
+    // Milliseconds since the window was first drawn on the screen (-1 while it has not been): a
+    // window manager may show a window a good while after it was asked to.
+    qint64 DrawnFor() const;
     QLabel* LB_Prompt = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QTimer* ProgressTimer = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QElapsedTimer drawn_;
 };
 
 class TMainForm : public plat::Form, public plat::WindowEndpoint, public TChildFormHost {

@@ -40,25 +40,36 @@ plat::ListView* counterList(QWidget* parent, const char* name, const char* itemC
     list->setViewStyle(plat::vsReport);
     list->addColumn(itemColumn, 110);
     list->addColumn("Value", 90);
+    // A counter not read yet shows nothing.
     for (const char* row : rows) {
         plat::ListItem* item = list->items().add();
         item->setCaption(row);
-        item->addSubItem("0");
+        item->addSubItem("");
     }
     if (trailingEmptyRow)
         list->items().add();
     return list;
 }
 
-// Counter i into row i, as many as the list has rows.
+// Counter i into row i, as many as the list has rows; a row the answer has no counter for (or
+// all of them, after a read that failed or gave no value) shows nothing, never 0.
 void putCounters(plat::ListView* list, const std::vector<uint32_t>& counters, size_t first = 0, size_t count = SIZE_MAX)
 {
-    for (size_t i = 0; i < count && first + i < counters.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         plat::ListItem* item = list->items().item(int(i));
-        if (!item)
+        if (!item || item->caption().empty())
             break;
-        item->setSubItem(0, std::to_string(counters[first + i]));
+        item->setSubItem(0, first + i < counters.size() ? std::to_string(counters[first + i]) : std::string());
     }
+}
+
+// The counters of a row as the control's record holds them: none when it holds no value.
+std::vector<uint32_t> countersOf(const CvSnmpOIDsControl* control, int row)
+{
+    const CvField& field = control->Record().Field(row);
+    if (!field.Known() || control->Record().ReadState() != CvReadState::Read)
+        return {};
+    return DecodeCounters(ValueBytes(control->Table()[row]));
 }
 
 }  // namespace
@@ -145,21 +156,19 @@ void TMainForm::StatisticTick()
 
 bool TMainForm::ReadEthernetStatistics()
 {
-    if (!readGroup(ethernet_))
-        return false;
-    putCounters(LV_Rx, DecodeCounters(ValueBytes(EthernetPacketOids[0])), 0, std::size(kRxRows));
-    putCounters(LV_Tx, DecodeCounters(ValueBytes(EthernetPacketOids[1])), 0, std::size(kTxRows));
-    return true;
+    const bool read = readGroup(ethernet_);
+    putCounters(LV_Rx, countersOf(ethernet_, 0), 0, std::size(kRxRows));
+    putCounters(LV_Tx, countersOf(ethernet_, 1), 0, std::size(kTxRows));
+    return read;
 }
 
 bool TMainForm::ReadWirelessStatistics()
 {
-    if (!readGroup(wirelessPackets_))
-        return false;
-    const std::vector<uint32_t> counters = DecodeCounters(ValueBytes(WirelessPacketOids[0]));
+    const bool read = readGroup(wirelessPackets_);
+    const std::vector<uint32_t> counters = countersOf(wirelessPackets_, 0);
     putCounters(ListViewWlTx, counters, 0, 7);
     putCounters(ListViewWlRx, counters, 7, 7);
-    return true;
+    return read;
 }
 
 bool TMainForm::ReadAssociatedStations()
@@ -172,6 +181,8 @@ bool TMainForm::ReadAssociatedStations()
     const int count = std::atoi(AssociatedStationOids[0].value ? AssociatedStationOids[0].value->c_str() : "0");
     AssociatedStationOids[0].selected = 0;
     AssociatedStationOids[1].selected = 1;
+    // The request for the records is an empty string; the access point answers with them.
+    stations_->SetValue(1, "");
     stations_->Apply(0, 0, 1);
     if (stations_->Wait(1, 0) == CV_STATE_FAILED)
         return false;

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace skylane {
 
 using namespace devlib;
@@ -79,11 +81,11 @@ void TSiteListForm::open()
     control_->Refresh(0);
     if (control_->Wait(1, 0) == CV_STATE_FAILED)
         return;
-    modeRead_ = true;
-    savedMode_ = *SiteSurveyOids[srBridgeMode].value;
+    // The mode as read, to put back at the end (none when the read gave no value).
+    savedMode_ = control_->Record().Field(srBridgeMode);
     selectRows({srBridgeMode, srUpload});
-    *SiteSurveyOids[srBridgeMode].value = modeLabel(3);
-    *SiteSurveyOids[srUpload].value = "1";
+    control_->SetValue(srBridgeMode, modeLabel(3));
+    control_->SetValue(srUpload, "1");
     control_->Apply(0, 0, 0);
     if (control_->Wait(1, 0) != CV_STATE_FAILED)
         Scan();
@@ -92,12 +94,12 @@ void TSiteListForm::open()
 void TSiteListForm::restore()
 {
     // Without the mode read at opening there is nothing known to put back.
-    if (!modeRead_ || !control_)
+    if (!savedMode_.Known() || !control_)
         return;
-    modeRead_ = false;
+    const std::string mode = std::exchange(savedMode_, devlib::CvField{}).value;
     selectRows({srBridgeMode, srUpload});
-    *SiteSurveyOids[srBridgeMode].value = savedMode_;
-    *SiteSurveyOids[srUpload].value = "1";
+    control_->SetValue(srBridgeMode, mode);
+    control_->SetValue(srUpload, "1");
     control_->Apply(0, 0, 0);
     control_->Wait(1, 0);
 }

@@ -4,6 +4,7 @@
 // bridge mode read at opening back.
 #include "ChildFormHost.h"
 
+#include <devlib/core/CvFormRecord.h>
 #include <modules/skylane/core/ApObjects.h>
 #include <plat/Form.h>
 
@@ -38,7 +39,7 @@ public:
     bool Scan();
     // The record of the selected row, if any.
     std::optional<KnownApRecord> SelectedRecord() const;
-    const std::string& SavedBridgeMode() const { return savedMode_; }
+    const std::string& SavedBridgeMode() const { return savedMode_.value; }
 
 protected:
     void open();
@@ -50,8 +51,7 @@ private:
     std::string bssid_;
     int mode_;
     bool matchBssid_;
-    bool modeRead_ = false;
-    std::string savedMode_;
+    devlib::CvField savedMode_;
     std::vector<KnownApRecord> shown_;
     devlib::CvSnmpOIDsVisualControl* control_ = nullptr;
     QWidget* buttons_ = nullptr;

@@ -1042,5 +1042,35 @@ TEST_F(ConfigFormsTest, AValueOfAnotherTypeIsAFailedReadOfThatObjectAlone)
     }
 }
 
+// Two fields of one read answered in types they do not show: the read's line names both with the
+// types answered, the fields show nothing, and a Set of another field names both as not written
+// beside its Ok.
+TEST_F(ConfigFormsTest, EveryFieldAReadCouldNotShowIsNamedAndLeftOut)
+{
+    ASSERT_TRUE(open());
+    ASSERT_EQ("ok", agent->control("set 1.3.6.1.2.1.1.5.0 2 12345"));
+    ASSERT_EQ("ok", agent->control("set 1.3.6.1.2.1.1.6.0 6 1.3.6.1.4.1.32473"));
+    fromMenu<TSettingsForm>("CM_System", [&](TSettingsForm& f) {
+        const std::string memo = memoText(f, "Memo_SystemConfig");
+        EXPECT_NE(std::string::npos, memo.find("Get:Bad value type in field(System Name, System Location)! The agent "
+                                               "answered INTEGER, OBJECT IDENTIFIER.Request:General Information."))
+            << memo;
+        EXPECT_EQ("", text(f.Built.widget("ED_SystemName")));
+        EXPECT_EQ("", text(f.Built.widget("ED_SystemLocation")));
+        typeAndLeave(f.Built.widget("ED_SystemContact"), "noc");
+        const size_t before = setsUnder(*agent, "1.3.6.1.2.1.1.").size();
+        click(f, "BT_Set");
+        settle(f);
+        const std::vector<std::string> sets = setsUnder(*agent, "1.3.6.1.2.1.1.");
+        ASSERT_EQ(before + 1, sets.size());
+        EXPECT_EQ("1.3.6.1.2.1.1.4.0=noc", sets.back());
+        const std::string after = memoText(f, "Memo_SystemConfig");
+        EXPECT_NE(std::string::npos,
+                  after.find("Set:Not written, no value was read whole or entered in field(System Name, System "
+                             "Location)!.Request:General Information."))
+            << after;
+    });
+}
+
 } // namespace
 } // namespace vsm7421g::testing

@@ -340,6 +340,33 @@ TEST_F(VlanTest, Ieee8021qVlanWithItsPortSets)
     EXPECT_EQ(nullptr, itemWith(f.Vlans->List(), "lab9"));
 }
 
+// A VLAN ID typed over the chosen VLAN names a new VLAN: it takes the name typed for it, none of
+// the chosen VLAN's port sets, from the pages behind the first neither, and the memo names them.
+TEST_F(VlanTest, ANewVlanTypedOverAChosenOneTakesNoneOfItsPorts)
+{
+    ASSERT_TRUE(openInMode(4));
+    TQ802VLANForm f(nullptr, form);
+    ASSERT_TRUE(idle(f.Vlans));
+    itemWith(f.Vlans->List(), "engineering-building4-floor2")->setSelected(true);
+    ASSERT_TRUE(f.EgressBoxes[0]->isChecked());
+    ASSERT_TRUE(f.ForbiddenBoxes[22]->isChecked());
+    type(f.Built.widget("ED_VLANID"), "11");
+    type(f.Built.widget("ED_VLANName"), "lab11");
+    const size_t before = requestsWith(*agent, "set", kVlanGroup + ".7.4.3.1.").size();
+    ASSERT_TRUE(click(f.Built, "BT_AddUpdate"));
+    ASSERT_TRUE(idle(f.Vlans));
+    const std::vector<std::string> sets = requestsWith(*agent, "set", kVlanGroup + ".7.4.3.1.");
+    ASSERT_EQ(before + 1, sets.size());
+    const std::string entry = kVlanGroup + ".7.4.3.1.";
+    EXPECT_NE(std::string::npos, sets.back().find(entry + "1.11\""));
+    EXPECT_NE(std::string::npos, sets.back().find(entry + "5.11\""));
+    for (const char* column : {"2.", "3.", "4."})
+        EXPECT_EQ(std::string::npos, sets.back().find(entry + column)) << column << sets.back();
+    EXPECT_NE(std::string::npos,
+              text(f.Built, "Memo_Q802VLAN").find("field(Egress Ports, Forbidden Egress Ports, Untagged Ports)"))
+        << text(f.Built, "Memo_Q802VLAN");
+}
+
 TEST_F(VlanTest, VlanPortSettingsAndTheMulticastTable)
 {
     ASSERT_TRUE(openInMode(4));

@@ -516,7 +516,7 @@ TEST_F(FormsTest, AMovedAnchorIsWrittenThreeTimesUnlessTheGroupIsCleared)
         form.BT_SetClick();
         ASSERT_TRUE(idle(form.TrunkList));
         const std::vector<std::string> written = sets(kTrunk);
-        ASSERT_EQ(3u, written.size());
+        ASSERT_EQ(3u, written.size()) << form.Memo_Information->toPlainText().toStdString();
         EXPECT_EQ(std::string::npos, written[0].find(kTrunk + ".2.1"));
         EXPECT_NE(std::string::npos, written[1].find(kTrunk + ".2.1"));
         EXPECT_NE(std::string::npos, written[2].find(kTrunk + ".2.1"));
@@ -529,6 +529,33 @@ TEST_F(FormsTest, AMovedAnchorIsWrittenThreeTimesUnlessTheGroupIsCleared)
         form.BT_SetClick();
         ASSERT_TRUE(idle(form.TrunkList));
         EXPECT_EQ(5u, sets(kTrunk).size());
+    });
+}
+
+// The page in front names its group: with a group chosen and a bad anchor typed on the 10/100M
+// page, the Giga page, where nothing is chosen, writes no group and says so once per click; its
+// refusal comes before the anchor's check.
+TEST_F(FormsTest, TheGigaPageWithoutAGroupWritesNoGroupOfTheOtherPage)
+{
+    open();
+    withForm("PortTrunking1", "Port_Trunk", [&](plat::Form& f) {
+        auto& form = static_cast<TPort_Trunk&>(f);
+        ASSERT_TRUE(idle(form.TrunkList));
+        clickItem(form.LV_Trunk, 1);
+        plat::testing::typeText(form.ED_Port, "12");
+        form.PageControl1->setCurrentWidget(form.TS_Giga);
+        ASSERT_TRUE(idle(form.GigaTrunkList));
+        ASSERT_EQ(nullptr, form.LV_Giga->selected());
+        const size_t before = sets(kTrunk).size();
+        const int lines = form.Memo_Information->blockCount();
+        form.BT_Set->click();
+        ASSERT_TRUE(idle(form.TrunkList));
+        ASSERT_TRUE(idle(form.GigaTrunkList));
+        EXPECT_EQ(before, sets(kTrunk).size());
+        EXPECT_TRUE(responder.messages().empty()) << responder.messageTexts().front();
+        const QStringList memo = form.Memo_Information->toPlainText().split('\n');
+        ASSERT_EQ(lines + 1, memo.size()) << form.Memo_Information->toPlainText().toStdString();
+        EXPECT_TRUE(memo.back().startsWith(QString("Set: ") + devlib::kNoRowSelectedText)) << memo.back().toStdString();
     });
 }
 

@@ -206,8 +206,8 @@ TEST_F(ProfileTest, OlderSessionAgainstTheSimulatedChassis)
     auto* wide = new CvSnmpOIDsVisualControl(&form, &form);
     wide->Bind(g_withWide, CV_MODE_SCALAR, 0);
     wide->SetFlags(CV_FLAG_SCALAR0 | CV_FLAG_QUIET_FAIL);
-    *g_withWide[0].value = "partial";
-    *g_withWide[1].value = "5";
+    wide->SetValue(0, "partial");
+    wide->SetValue(1, "5");
     wide->Apply(0, 0, 0);
     EXPECT_EQ(CV_STATE_FAILED, wide->Wait(1, 0));
     EXPECT_EQ("Bad value type in field(Wide)!", wide->LastResult().message);
@@ -472,10 +472,11 @@ TEST_F(ProfileTest, OlderEditorsAndConversions)
         qobject_cast<QLineEdit*>(times[size_t(i)])->setText(parts[i]);
     qobject_cast<QCheckBox*>(boxes[8])->setChecked(true);
     control->CollectValues();
-    EXPECT_EQ("3days, 04:05:06", RowValue(g_editors[0]));
-    EXPECT_EQ("0080", RowValue(g_editors[1]));
+    EXPECT_EQ("3days, 04:05:06", control->Record().Field(0).value);
+    EXPECT_EQ("0080", control->Record().Field(1).value);
     *g_editors[2].value = "TRUE";
     *g_editors[3].value = "TRUE";
+    control->Record().Answered(g_editors, {2, 3});
     control->OnValuesReceived(g_editors);
     EXPECT_EQ("true", combo->currentText().toStdString());
     EXPECT_FALSE(check->isChecked());

@@ -3,8 +3,9 @@
 #include <plat/Paths.h>
 #include <plat/Settings.h>
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <sstream>
 
 namespace netmgr {
 
@@ -83,9 +84,10 @@ bool ParseCompanyLine(const std::string& line, CompanyEntry& entry)
 
 CCompanyInfo::CCompanyInfo(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!plat::readFile(path, text))
         return;
+    std::istringstream in(text);
     std::string lastName = kGeneralCompanyName;
     std::string line;
     while (std::getline(in, line)) {
@@ -119,9 +121,10 @@ std::string CCompanyInfo::GetCompanyName(int id)
 void CCompanyChain::ReadCompanyTable(const std::string& path)
 {
     entries_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!plat::readFile(path, text))
         return;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         StripLineEnd(line);
@@ -153,16 +156,21 @@ std::string CCompanyChain::FindCompanyName(const std::string& sysObjectID) const
     return e ? e->Name : std::string(kGeneralCompanyName);
 }
 
-bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity)
+bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity,
+                     std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    std::string problem;
+    if (!plat::readFile(path, text, &problem)) {
+        // Missing is said by the caller; anything else by its reason.
+        if (error)
+            *error = errno == ENOENT ? std::string() : problem;
         return false;
+    }
+    std::istringstream in(text);
     std::string first, second;
     std::getline(in, first);
     std::getline(in, second);
-    if (in.bad())
-        return false;   // not readable (a folder, an I/O error): keep the communities we have
     StripLineEnd(first);
     StripLineEnd(second);
     readCommunity = first.substr(0, kMaxCommunityLength);

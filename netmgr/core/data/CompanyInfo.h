@@ -86,8 +86,10 @@ inline constexpr const char* kNoCommunityFileMessage = "No CommINI Files Exsits"
 inline constexpr const char* kCommunityFileWriteErrorMessage = "Create CommINI Files Error";
 
 // Reads the read community (line 1) and the write community (line 2), each cut to 32 characters.
-// False when the file cannot be opened; the arguments are then left as they are.
-bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity);
+// False when the file cannot be read; the arguments are then left as they are, and `error` says
+// why, naming the file, unless it is missing (then it is empty).
+bool ReadCommunities(const std::string& path, std::string& readCommunity, std::string& writeCommunity,
+                     std::string* error = nullptr);
 // Writes the read community, a line feed and the write community (no line feed after it). The file
 // is replaced as a whole and readable by its owner only. False (with the reason in `error`) when
 // it cannot be written.

@@ -4,6 +4,7 @@
 // topology path. No widgets.
 #include <plat/db/Database.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct TopologyRow {
     bool Grid = false;
     bool operator==(const TopologyRow&) const = default;
 };
+
+// The largest background picture a map reads (a picture file is read whole).
+inline constexpr std::size_t kMaxPictureBytes = std::size_t(256) << 20;
 
 // A map as it is stored: its row and its background picture file.
 struct MapStoredForm {

@@ -5,16 +5,17 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <sstream>
 
 namespace netmgr {
 
 ViewColors ReadViewColors(const std::string& path)
 {
     ViewColors colors;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!plat::readFile(path, text))
         return colors;
+    std::istringstream in(text);
     colors.Found = true;
     std::string line;
     for (int i = 0; i < ViewColorLineCount && std::getline(in, line); ++i) {

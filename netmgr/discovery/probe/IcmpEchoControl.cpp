@@ -4,6 +4,7 @@
 
 #include <devlib/core/CvConvert.h>
 #include <plat/MessageWindow.h>
+#include <plat/Paths.h>
 #include <plat/Rtl.h>
 
 #include <QCoreApplication>
@@ -311,7 +312,11 @@ void IcmpEchoControl::Progress(bool always)
 
 void IcmpEchoControl::WriteLog(const std::string& text)
 {
-    std::FILE* f = logPath_.empty() ? nullptr : std::fopen(logPath_.c_str(), "a");
+    // The log is for the suite's operators only; a link or a pipe in its place is refused.
+    const int fd = logPath_.empty() ? -1 : plat::openLogFile(logPath_);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "a");
+    if (!f && fd >= 0)
+        ::close(fd);
     if (!f) {
         statusText_ = "Initial Logfile Error!";
         ShowProgress(statusText_);

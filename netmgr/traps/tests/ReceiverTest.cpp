@@ -4,10 +4,13 @@
 
 #include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
+#include <netmgr/core/data/CompanyInfo.h>
 #include <netmgr/traps/TrapForms.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/ListView.h>
+#include <plat/MessageWindow.h>
 #include <plat/Paths.h>
+#include <plat/ProgramLog.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <tests/support/TestSupport.h>
@@ -21,15 +24,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -452,14 +463,38 @@ TEST_F(TrapReceiverTest, PortHeldByAnotherProgram)
     EXPECT_FALSE(receiver_->LogOn());
 }
 
-// A trap log that cannot take its records (a full disk: the file is /dev/full) is said once in the
-// message pane, not once per trap; the traps are listed all the same. Once writing works again, a
-// later failure is said again.
+// A trap log that cannot take its records (a file that may grow no more: it has reached the
+// process's file size limit) is said once in the message pane, not once per trap; the traps are
+// listed all the same. Once writing works again, a later failure is said again.
 TEST_F(TrapReceiverTest, TrapLogWriteErrorIsSaidOnceInTheMessagePane)
 {
     inst_.root.write("conf/traps/port.trf", kPortModule);
     const std::string log = inst_.root.file("var/log/traps.log");
-    ASSERT_EQ(0, ::symlink("/dev/full", log.c_str()));
+    // The log is as large as a file may grow while the limit holds; nothing else here grows so far.
+    constexpr rlim_t kLimit = 8 << 20;
+    auto fill = [&] {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0660);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ::ftruncate(fd, kLimit));
+        ::close(fd);
+    };
+    struct FileSizeLimit {
+        rlimit before{};
+        void (*signalBefore)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        FileSizeLimit()
+        {
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            rlimit l = before;
+            l.rlim_cur = kLimit;
+            ::setrlimit(RLIMIT_FSIZE, &l);
+        }
+        ~FileSizeLimit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, signalBefore);
+        }
+    };
+    fill();
     auto form = Start();
     ASSERT_TRUE(receiver_ && receiver_->HasSession());
     form->Item("LogOn2")->trigger();
@@ -468,18 +503,20 @@ TEST_F(TrapReceiverTest, TrapLogWriteErrorIsSaidOnceInTheMessagePane)
         int n = 0;
         for (int i = 0; i < form->msgList->count(); ++i)
             n += form->msgList->item(i)->text().toStdString() ==
-                 "The trap log " + log +
-                     " cannot be written (No space left on device): traps are not logged until it can";
+                 "The trap log " + log + " cannot be written (File too large): traps are not logged until it can";
         return n;
     };
-    for (int i = 1; i <= 3; ++i) {
-        V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
-        ASSERT_TRUE(PumpUntil([&] { return notices_.size() == std::size_t(i); }));
+    {
+        FileSizeLimit limit;
+        for (int i = 1; i <= 3; ++i) {
+            V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+            ASSERT_TRUE(PumpUntil([&] { return notices_.size() == std::size_t(i); }));
+        }
     }
     EXPECT_EQ(3, Rows());
     EXPECT_EQ(1, said());
 
-    // The disk has room again (a file in place of /dev/full), then is full once more.
+    // The log has room again (a new file), then is full once more.
     form->Item("LogOff2")->trigger();
     ASSERT_EQ(0, ::unlink(log.c_str()));
     form->Item("LogOn2")->trigger();
@@ -487,10 +524,296 @@ TEST_F(TrapReceiverTest, TrapLogWriteErrorIsSaidOnceInTheMessagePane)
     ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 4; }));
     EXPECT_NE(ReadText(log).find("Enterprise Specific Trap (5)"), std::string::npos);
     form->Item("LogOff2")->trigger();
-    ASSERT_EQ(0, ::unlink(log.c_str()));
-    ASSERT_EQ(0, ::symlink("/dev/full", log.c_str()));
+    fill();
     form->Item("LogOn2")->trigger();
-    V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
-    ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 5; }));
+    {
+        FileSizeLimit limit;
+        V1Trap("10.0.0.5", "6", "5", "6200", {"1.3.6.1.2.1.2.2.1.1.3", "i", "3"});
+        ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 5; }));
+    }
     EXPECT_EQ(2, said());
+}
+
+// The network manager's files read back, each made in turn a file that must never be read as what
+// it stands for (a link to a root-only file, a pipe, the zero device, a line of 100 MB): the trap
+// mail kept in the user's folder and in the installation's spool, a trap definition file, the trap
+// list's settings and the default communities; and the trap log it appends to. The window comes up all the same
+// (none of them hangs it or takes its memory), each is said by name, and each is left as it is.
+TEST_F(TrapReceiverTest, BadFilesWhereTheNetworkManagerReadsBackAreRefusedByName)
+{
+    struct Place {
+        const char* name;
+        std::string path;
+    };
+    const std::string spool = inst_.root.file("var/spool/trapmail/" + std::to_string(::getuid()));
+    const std::vector<Place> places = {{"kept trap mail", inst_.root.file("user/TrapMailUnsent.txt")},
+                                       {"kept trap mail of the spool", spool + "/TrapMailUnsent.txt"},
+                                       {"trap definitions", inst_.root.file("conf/traps/port.trf")},
+                                       {"trap list settings", inst_.root.file("conf/traps/trap.ini")},
+                                       {"trap log", inst_.root.file("var/log/traps.log")},
+                                       {"default communities", inst_.resources + "commstring.ini"}};
+    for (const std::string dir : {inst_.root.file("user"), spool}) {
+        plat::makeDirs(dir.substr(0, dir.rfind('/')));
+        ::mkdir(dir.c_str(), 0700);
+    }
+    for (const Place& place : places) {
+        for (const std::string& kind : orvtest::badFileKinds()) {
+            // A log is appended to, never read back: a large one is just a log.
+            if (std::string(place.name) == "trap log" && kind == "a 100 MB line")
+                continue;
+            SCOPED_TRACE(std::string(place.name) + ": " + kind);
+            const orvtest::BadFile bad(kind, place.path);
+            std::vector<std::string> said;
+            {
+                plat::testing::ScriptedResponder r;
+                auto form = Start(&r);
+                ASSERT_TRUE(receiver_ && receiver_->HasSession());
+                form->Item("LogOn2")->trigger();
+                if (std::string(place.name) == "default communities") {
+                    std::string read = "before", write = "before", error;
+                    EXPECT_FALSE(netmgr::ReadCommunities(place.path, read, write, &error));
+                    EXPECT_EQ(read, "before");
+                    said.push_back(error);
+                }
+                plat::testing::processEvents(50);
+                EXPECT_TRUE(form->isVisible());
+                const std::vector<std::string> boxes = r.messageTexts();
+                said.insert(said.end(), boxes.begin(), boxes.end());
+                said.insert(said.end(), r.unexpected().begin(), r.unexpected().end());
+                for (int i = 0; i < form->msgList->count(); ++i)
+                    said.push_back(form->msgList->item(i)->text().toStdString());
+                form->Item("LogOff2")->trigger();
+            }
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& s) {
+                return s.find(bad.path()) != std::string::npos;
+            })) << ::testing::PrintToString(said);
+            EXPECT_TRUE(bad.untouched());
+            std::filesystem::remove(bad.path());
+        }
+    }
+}
+
+namespace {
+
+// The fields of this namespace's line of /proc/net/udp for UDP port `port` (empty when none).
+std::vector<std::string> UdpLine(int port)
+{
+    std::istringstream in(ReadText("/proc/net/udp"));
+    char local[16];
+    std::snprintf(local, sizeof local, ":%04X ", port);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (line.find(local) == std::string::npos || line.find(local) > 20)
+            continue;
+        std::istringstream fields(line);
+        std::vector<std::string> all;
+        for (std::string field; fields >> field;)
+            all.push_back(field);
+        return all;
+    }
+    return {};
+}
+
+// The system's count of datagrams dropped on the port (the line's last field).
+long KernelDrops(int port)
+{
+    const std::vector<std::string> fields = UdpLine(port);
+    return fields.empty() ? -1 : std::stol(fields.back());
+}
+
+// Bytes waiting in the port's receive queue ("tx_queue:rx_queue", in hexadecimal).
+long Queued(int port)
+{
+    const std::vector<std::string> fields = UdpLine(port);
+    return fields.size() < 5 ? -1 : std::stol(fields[4].substr(fields[4].find(':') + 1), nullptr, 16);
+}
+
+// Standard error goes to a file while the object lives.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(const std::string& file) : file_(file)
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StandardErrorCapture() { restore(); }
+    std::string restore()
+    {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        return ReadText(file_);
+    }
+
+private:
+    std::string file_;
+    int saved_ = -1;
+};
+
+} // namespace
+
+// Traps sent as fast as one sender gets datagrams onto this namespace's loopback, while the window
+// is busy: what the socket's receive buffer cannot hold the system drops. The message pane says how
+// many, the number the system counted and that never arrived, at most once a minute (a count that
+// came meanwhile is said when the minute is over). What the SNMP library says about undecodable
+// datagrams and an SNMPv3 trap of an unknown user goes to the program's log, held to 60 lines a
+// minute; standard error stays quiet throughout.
+TEST_F(TrapReceiverTest, FloodDropsAreSaidInThePaneAtMostOnceAMinuteAndStandardErrorStaysQuiet)
+{
+    // The datagrams as Net-SNMP's snmptrap sends them, recorded before the window holds 162.
+    auto record = [&](std::vector<std::string> args) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(162);
+        EXPECT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        args.insert(args.begin(), {"-r", "0", "-t", "1"});
+        Tool("snmptrap", args);
+        char buffer[2048];
+        const ssize_t n = ::recv(s, buffer, sizeof buffer, MSG_DONTWAIT);
+        ::close(s);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    };
+    const std::string trap = record({"-v1", "-c", "x", "10.77.0.1", "1.3.6.1.4.1.32473", "10.0.0.5", "6", "5", "6200"});
+    const std::string stranger = record({"-v3", "-u", "stranger", "-l", "authNoPriv", "-a", "SHA", "-A", "strangerpass",
+                                         "-e", "0x80001f8880aabbccdd", "10.77.0.1", "0", "1.3.6.1.6.3.1.1.5.1"});
+    const std::string inform = record({"-Ci", "-v2c", "-c", "x", "10.77.0.1", "0", "1.3.6.1.6.3.1.1.5.1"});
+    ASSERT_FALSE(trap.empty());
+    ASSERT_FALSE(stranger.empty());
+    ASSERT_FALSE(inform.empty());
+
+    auto form = Start();
+    ASSERT_TRUE(receiver_ && receiver_->HasSession());
+    StandardErrorCapture err(inst_.root.file("stderr.txt"));
+    plat::enableManualClock();
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(162);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    // Sends `count` copies of a datagram as fast as the system takes them, in batches of 256.
+    auto send = [&](const std::string& datagram, int count) {
+        std::vector<iovec> iov(256, iovec{const_cast<char*>(datagram.data()), datagram.size()});
+        std::vector<mmsghdr> msgs(256);
+        for (std::size_t i = 0; i < msgs.size(); ++i) {
+            msgs[i].msg_hdr = {};
+            msgs[i].msg_hdr.msg_iov = &iov[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+        }
+        for (int sent = 0; sent < count;) {
+            const int n = ::sendmmsg(s, msgs.data(), static_cast<unsigned>(std::min(256, count - sent)), 0);
+            if (n < 0 && errno != EINTR && errno != ENOBUFS)
+                return sent;
+            sent += std::max(n, 0);
+        }
+        return count;
+    };
+    auto droppedLines = [&] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < form->msgList->count(); ++i)
+            if (const std::string t = form->msgList->item(i)->text().toStdString();
+                t.find("dropped") != std::string::npos)
+                lines.push_back(t);
+        return lines;
+    };
+    // Reads until the socket's queue is empty and every notice is in.
+    auto settle = [&] {
+        std::size_t seen = ~std::size_t(0);
+        while (seen != notices_.size() || Queued(162) != 0) {
+            seen = notices_.size();
+            plat::testing::processEvents(300);
+        }
+    };
+
+    // Junk and a stranger's SNMPv3 traps, read as they come; then informs from an address that is
+    // gone by the time they are answered, so that each answer fails and the library says so. What
+    // it says goes to the log (a minute of its own: what earlier tests of this process logged does
+    // not count).
+    plat::advanceClock(60000);
+    for (int i = 0; i < 200; ++i) {
+        send(std::string(300, '\xff'), 1);
+        send(trap.substr(0, trap.size() / 2), 1);
+        send(stranger, 1);
+        plat::testing::processEvents(1);
+    }
+    settle();
+    ASSERT_EQ(0, orvtest::run({"ip", "addr", "add", "10.99.99.99/32", "dev", "lo"}).exitCode);
+    {
+        const int gone = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x0a636363);
+        ASSERT_EQ(0, ::bind(gone, reinterpret_cast<sockaddr*>(&from), sizeof from));
+        for (int i = 0; i < 300; ++i)
+            ASSERT_GT(::sendto(gone, inform.data(), inform.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        ::close(gone);
+    }
+    ASSERT_EQ(0, orvtest::run({"ip", "addr", "del", "10.99.99.99/32", "dev", "lo"}).exitCode);
+    settle();
+    EXPECT_EQ(droppedLines(), std::vector<std::string>{});
+
+    // The flood, while the window's thread is held.
+    constexpr int kFlood = 200000;
+    const long dropsBefore = KernelDrops(162);
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(kFlood, send(trap, kFlood));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("flood: %d traps in %.2f s (%.0f a second)\n", kFlood, seconds, kFlood / seconds);
+    const std::size_t before = notices_.size();
+    settle();
+    const long dropped = KernelDrops(162) - dropsBefore;
+    const std::size_t arrived = notices_.size() - before;
+    ASSERT_GT(dropped, 0) << "the receive buffer took the whole flood";
+    EXPECT_EQ(static_cast<long>(arrived) + dropped, kFlood);
+    EXPECT_EQ(droppedLines(), std::vector<std::string>{std::to_string(dropped) +
+                                                       " trap datagrams were dropped by the system: traps came "
+                                                       "faster than they could be read"});
+
+    // A second flood within the minute is said once the minute is over, with its own count.
+    const long dropsSecond = KernelDrops(162);
+    ASSERT_EQ(kFlood, send(trap, kFlood));
+    settle();
+    const long droppedAgain = KernelDrops(162) - dropsSecond;
+    ASSERT_GT(droppedAgain, 0);
+    EXPECT_EQ(droppedLines().size(), 1u);
+    plat::advanceClock(60000);
+    plat::testing::processEvents(50);
+    ASSERT_EQ(droppedLines().size(), 2u);
+    EXPECT_EQ(droppedLines()[0].rfind(std::to_string(droppedAgain) + " trap datagrams were dropped", 0), 0u)
+        << droppedLines()[0];
+    EXPECT_EQ(receiver_->DroppedDatagrams(), static_cast<std::uint32_t>(KernelDrops(162)));
+    ::close(s);
+    plat::disableManualClock();
+    // Qt's offscreen platform (the tests' screen) says it cannot pass size hints on; no desktop
+    // platform does: that line is left out.
+    std::string said;
+    for (const std::string& line : [&] {
+             std::vector<std::string> lines;
+             std::istringstream in(err.restore());
+             for (std::string l; std::getline(in, l);)
+                 lines.push_back(l);
+             return lines;
+         }())
+        if (line != "This plugin does not support propagateSizeHints()")
+            said += line + "\n";
+    EXPECT_EQ(said, "");
+    form.reset();
+
+    // The library's own words about the 300 answers it could not send are in the program's log, no
+    // more lines than the limit of a minute.
+    const std::string log = ReadText(inst_.root.file("user/traps_receiver_test.log"));
+    const std::string couldNot = "SNMP library: snmptrapd: Couldn't respond to inform pdu";
+    std::size_t lines = 0;
+    for (std::size_t at = log.find(couldNot); at != std::string::npos; at = log.find(couldNot, at + 1))
+        ++lines;
+    EXPECT_GT(lines, 0u) << log;
+    EXPECT_LE(lines, plat::kProgramLogLinesPerMinute) << log;
 }

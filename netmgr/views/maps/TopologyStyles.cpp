@@ -4,12 +4,13 @@
 #include "MapDialogs.h"
 #include "TopologyForm.h"
 
+#include <netmgr/core/data/TopologyStore.h>
 #include <plat/Dialogs.h>
+#include <plat/Paths.h>
 #include <plat/QtText.h>
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 namespace netmgr {
@@ -202,10 +203,9 @@ void TTopologyForm::ModifyBackground1Click()
     // or cancelled picture never replaces the background the map shows and the save stores.
     std::vector<std::uint8_t> bytes;
     QImage picture;
-    if (QFile f(plat::toQ(*file)); f.open(QIODevice::ReadOnly)) {
-        const QByteArray data = f.readAll();
+    if (std::string data; plat::readFile(*file, data, nullptr, kMaxPictureBytes)) {
         bytes.assign(data.begin(), data.end());
-        picture.loadFromData(data);
+        picture.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size()));
     }
     if (picture.isNull()) {
         plat::ShowMessage("Load background picture file  error  ");

@@ -62,11 +62,17 @@ private:
 };
 
 // An INI file on disk (the class library's TIniFile). Every read sees the file's current content
-// (it is read again when it changed on disk); every write replaces the file atomically. The path is used as given (see resolvePath).
+// (it is read again when it changed on disk); every write replaces the file atomically. The path is used as given (see
+// resolvePath). A file that is there but cannot be read (not the user's to read, a link, a pipe or a device, too large:
+// see readFile) reads as empty, is named once through the store problem reporter (plat/Registry.h) and is never written
+// over.
 class IniFile {
 public:
     explicit IniFile(std::string path);
     const std::string& fileName() const { return path_; }
+    // Why the file could not be read at the last read (naming it); empty when it was read or is
+    // missing.
+    const std::string& problem() const;
 
     std::string readString(std::string_view section, std::string_view key, const std::string& def = {}) const;
     // Decimal or "0x"/"$" hexadecimal; `def` when missing or not a number.
@@ -91,6 +97,7 @@ private:
     std::string path_;
     mutable IniDocument cache_;     // the file's content as last read
     mutable std::string stamp_;     // identity of that content (inode, size, time); "" = none
+    mutable std::string problem_;   // why the file there could not be read
 };
 
 } // namespace plat

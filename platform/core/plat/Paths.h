@@ -5,6 +5,8 @@
 // set. Relative paths the programs use ("..\conf", "..\var\log\x.log", "MIBs\") are anchored at
 // ROOT/bin, "\" becomes "/", and each part of a path is looked up without regard to case when no
 // file of the exact spelling exists, so "..\Var\Log" and "..\var\log" reach one folder.
+#include <plat/Files.h>
+
 #include <string>
 #include <string_view>
 
@@ -86,6 +88,33 @@ private:
     bool synced_ = false;
 };
 
+// A file written into a folder without a name, so that a process that dies before naming it
+// leaves nothing behind. link() names it, replacing a file of that name, as often as wanted (each
+// name a link to the one content); the names taken stay, the unnamed content goes with the object.
+// Where the file system makes no unnamed files, the content is written under
+// "<fallback>.tmp<pid>", removed with the object.
+class UnnamedFile {
+public:
+    UnnamedFile(const std::string& folder, const std::string& fallback, FileMode mode = {});
+    ~UnnamedFile();
+    UnnamedFile(const UnnamedFile&) = delete;
+    UnnamedFile& operator=(const UnnamedFile&) = delete;
+
+    bool write(std::string_view content);
+    bool sync();
+    // Names the content `path` (in the same folder). Whoever opens `path` meanwhile finds the
+    // file it replaces or this one; a process that dies between the two finds neither. False (with
+    // error()) when it cannot be named.
+    bool link(const std::string& path);
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const char* what, const std::string& path, int err);
+    std::string temp_; // the fallback's name; empty for an unnamed file
+    std::string error_;
+    int fd_ = -1;
+};
+
 // Writes a file atomically (temporary file in the same folder, fsync, rename).
 bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr,
                      FileMode mode = {});
@@ -108,8 +137,5 @@ public:
 private:
     std::string path_;
 };
-
-// Reads a whole file; false when it cannot be read.
-bool readFile(const std::string& path, std::string& content);
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
+#include <plat/Registry.h>
 #include <plat/Text.h>
 
 #include <fmt/format.h>
@@ -282,14 +283,17 @@ const IniDocument& IniFile::load() const
 {
     struct stat st;
     std::string stamp;
-    if (::stat(path_.c_str(), &st) == 0)
+    if (::lstat(path_.c_str(), &st) == 0)
         stamp = fmt::format("{}:{}:{}:{}", st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     if (!stamp.empty() && stamp == stamp_)
         return cache_;
     std::string text;
-    if (stamp.empty() || !readFile(path_, text)) {
+    problem_.clear();
+    if (stamp.empty() || !readFile(path_, text, &problem_)) {
         cache_ = IniDocument::parse({});
         stamp_.clear();
+        if (!problem_.empty())
+            reportRegistryProblem(problem_);
         return cache_;
     }
     cache_ = IniDocument::parse(text);
@@ -297,9 +301,18 @@ const IniDocument& IniFile::load() const
     return cache_;
 }
 
+const std::string& IniFile::problem() const
+{
+    load();
+    return problem_;
+}
+
 bool IniFile::store(const IniDocument& doc)
 {
     stamp_.clear();
+    // What could not be read is not replaced by what was made without it.
+    if (!problem_.empty())
+        return false;
     return writeFileAtomic(path_, doc.serialize());
 }
 

@@ -166,7 +166,7 @@ std::string privateRuntimeDir()
 {
     const std::string user = userDir();
     const std::string record = user + "/runtime-folder";
-    int lock = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int lock = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0)
         throw std::runtime_error(fmt::format("Cannot lock {}: {}", record, std::strerror(errno)));
     struct Unlock {
@@ -341,6 +341,10 @@ PendingFile::PendingFile(std::string path, FileMode mode) : path_(std::move(path
         temp_.clear();
         return;
     }
+    // The file that is replaced keeps its group (the operators' group of a shared file) and,
+    // unless told otherwise, its permissions.
+    if (exists && st.st_gid != ::getegid())
+        (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
     if (mode.exact)
         ::fchmod(fd_, mode.bits);
     else if (exists)
@@ -415,6 +419,86 @@ void PendingFile::discard()
     temp_.clear();
 }
 
+UnnamedFile::UnnamedFile(const std::string& folder, const std::string& fallback, FileMode mode)
+{
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode.bits);
+    if (fd_ < 0) {
+        // No unnamed files on this file system: a work name, removed with the object.
+        temp_ = fmt::format("{}.tmp{}", fallback, ::getpid());
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode.bits);
+        if (fd_ < 0) {
+            fail("cannot create", fallback, errno);
+            temp_.clear();
+            return;
+        }
+    }
+    if (mode.exact)
+        ::fchmod(fd_, mode.bits);
+}
+
+UnnamedFile::~UnnamedFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+bool UnnamedFile::fail(const char* what, const std::string& path, int err)
+{
+    error_ = fmt::format("{} {}: {}", what, path, std::strerror(err));
+    return false;
+}
+
+bool UnnamedFile::write(std::string_view content)
+{
+    if (fd_ < 0)
+        return false;
+    while (!content.empty()) {
+        const ssize_t n = ::write(fd_, content.data(), content.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail("cannot write", temp_.empty() ? std::string("a new file") : temp_, errno);
+        content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool UnnamedFile::sync()
+{
+    if (fd_ < 0)
+        return false;
+    return ::fsync(fd_) == 0 || fail("cannot write", temp_.empty() ? std::string("a new file") : temp_, errno);
+}
+
+bool UnnamedFile::link(const std::string& path)
+{
+    if (fd_ < 0)
+        return false;
+    if (!temp_.empty()) {
+        // The work name is linked beside the final one and renamed over it.
+        const std::string part = path + ".part";
+        ::unlink(part.c_str());
+        if (::link(temp_.c_str(), part.c_str()) != 0)
+            return fail("cannot write", path, errno);
+        if (::rename(part.c_str(), path.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(part.c_str());
+            return fail("cannot replace", path, err);
+        }
+        return true;
+    }
+    // A link cannot replace a name: the name goes first. A process that dies between the two
+    // leaves the name missing, never a second name for the content.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return fail("cannot replace", path, errno);
+    const std::string self = fmt::format("/proc/self/fd/{}", fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return fail("cannot write", path, errno);
+    return true;
+}
+
 bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error, FileMode mode)
 {
     PendingFile file(path, mode);
@@ -445,29 +529,6 @@ PrivateTempDir::~PrivateTempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
-}
-
-bool readFile(const std::string& path, std::string& content)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    content.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        content.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
 }
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #include <plat/Paths.h>
 #include <plat/Registry.h>
+#include <plat/TestHooks.h>
 #include <plat/Text.h>
 
 #include <fmt/format.h>
@@ -107,15 +108,15 @@ void checkKeyName(std::string_view path)
             throw RegistryError(fmt::format("invalid character in key name \"{}\"", escape(path)));
 }
 
-// Writes the store file atomically. ORV_REGISTRY_WRITE_STALL lets tests stop a writer half way
-// through the temporary file, to show that a writer killed there leaves the old content.
+// Writes the store file atomically. ORV_REGISTRY_WRITE_STALL (a test hook) lets tests stop a writer
+// half way through the temporary file, to show that a writer killed there leaves the old content.
 void writeStore(const std::string& path, const std::string& content, mode_t createMode)
 {
     std::string dir = path.substr(0, path.find_last_of('/'));
     if (!dir.empty())
         makeDirs(dir);
     PendingFile file(path, FileMode{createMode, false});
-    if (const char* stall = std::getenv("ORV_REGISTRY_WRITE_STALL"); stall && *stall == '1') {
+    if (const char* stall = testHook("ORV_REGISTRY_WRITE_STALL"); stall && *stall == '1') {
         file.write(std::string_view(content).substr(0, content.size() / 2));
         file.sync();
         ::write(STDERR_FILENO, "registry: write stalled\n", 24);
@@ -476,8 +477,10 @@ std::shared_ptr<const RegistryData> RegistryFile::data() const
         reportOnce(refusal_);
         throw RegistryError(refusal_);
     }
-    struct stat st;
-    if (::stat(path_.c_str(), &st) != 0) {
+    // A link in place of the store is not followed: it is refused below as a file that cannot be
+    // read, whatever it points at.
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
         std::lock_guard lock(storesMutex());
         parsedStores().erase(path_);
         return std::make_shared<RegistryData>();
@@ -487,10 +490,12 @@ std::shared_ptr<const RegistryData> RegistryFile::data() const
     {
         std::lock_guard lock(storesMutex());
         ParsedStore& known = parsedStores()[path_];
-        if (!(known.stable && known.stamp == stamp && (known.data || !known.error.empty()))) {
-            std::string text;
-            if (!readFile(path_, text))
-                throw RegistryError(fmt::format("cannot read {}: {}", path_, std::strerror(errno)));
+        std::string text;
+        if (known.stable && known.stamp == stamp && (known.data || !known.error.empty())) {
+            // Unchanged since it was read.
+        } else if (!readFile(path_, text, &problem)) {
+            parsedStores().erase(path_);
+        } else {
             const std::size_t hash = hashOf(text);
             if (!(known.size == text.size() && known.hash == hash && (known.data || !known.error.empty()))) {
                 known.size = text.size();
@@ -506,9 +511,11 @@ std::shared_ptr<const RegistryData> RegistryFile::data() const
             known.stamp = stamp;
             known.stable = stableStamp(st);
         }
-        if (known.data)
-            return known.data;
-        problem = known.error;
+        if (problem.empty()) {
+            if (known.data)
+                return known.data;
+            problem = known.error;
+        }
     }
     reportOnce(problem);
     throw RegistryError(problem);
@@ -524,9 +531,12 @@ void RegistryFile::modify(const std::function<void(RegistryData&)>& change)
     if (!dir.empty())
         makeDirs(dir);
     std::string lockPath = path_ + ".lock";
-    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // The lock file is made as the store is (the per-user store's is its user's alone).
+    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(createMode_));
     if (lockFd < 0)
         throw RegistryError(fmt::format("cannot lock {}: {}", path_, std::strerror(errno)));
+    if ((createMode_ & 077) == 0)
+        ::fchmod(lockFd, static_cast<mode_t>(createMode_)); // one an earlier version made open to others
     struct Unlock {
         int fd;
         ~Unlock() { ::close(fd); }

@@ -61,18 +61,20 @@ SecretBox::SecretBox(std::string keyFile) : keyFile_(std::move(keyFile)) {}
 std::optional<std::string> SecretBox::key(bool create) const
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(keyFile_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd >= 0) {
-            struct stat st {};
+        // A link, a pipe or a device in its place is no key (openReadBack refuses it).
+        struct stat st {};
+        int fd = openReadBack(keyFile_, st, nullptr, kKeyBytes);
+        if (fd >= 0 || errno != ENOENT) {
             std::string k(kKeyBytes, '\0');
-            const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0 &&
+            const bool ok = fd >= 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0 &&
                             ::read(fd, k.data(), k.size()) == kKeyBytes;
-            ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
             if (!ok)
                 throw std::runtime_error(fmt::format("The key file {} is not a private key of this user", keyFile_));
             return k;
         }
-        if (errno != ENOENT || !create)
+        if (!create)
             return std::nullopt;
         // Made under a temporary name and linked into place, so a reader never sees half a key and
         // two programs making it at once agree on one.

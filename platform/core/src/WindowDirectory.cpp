@@ -531,7 +531,7 @@ bool SingleInstance::acquire(const std::vector<std::string>& args)
     } catch (const std::exception&) {
         return true;   // without a runtime folder every start is a first instance
     }
-    int fd = ::open((dir + "/" + lockName(title_)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open((dir + "/" + lockName(title_)).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         lockFd_ = fd;
         return true;

@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace plat;
 
@@ -247,6 +252,117 @@ TEST(PathTest, WholeFileWritesReplaceInOneStepAndKeepOrSetTheMode)
     EXPECT_FALSE(writeFileAtomic(tmp.file("missing/b.ini"), "x", &error));
     EXPECT_NE(error.find("missing/b.ini"), std::string::npos) << error;
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+// What is not a regular file of a bounded size is never read back, nor appended to as a log: each
+// is refused at once (a pipe does not hang the reader), by name and reason, and left as it is.
+TEST(ReadBackTest, LinksPipesDevicesAndHugeFilesAreRefusedByNameAndLeftAsTheyAre)
+{
+    orvtest::TempDir tmp;
+    struct Want {
+        int err;
+        const char* why;
+    };
+    const std::map<std::string, Want> wants = {{"a link to a root-only file", {ELOOP, "symbolic link"}},
+                                               {"a pipe", {ENODEV, "pipe"}},
+                                               {"/dev/zero", {ENODEV, "not a regular file"}},
+                                               {"a 100 MB line", {EFBIG, "larger than 16 MB"}}};
+    for (const std::string& kind : orvtest::badFileKinds()) {
+        SCOPED_TRACE(kind);
+        const orvtest::BadFile bad(kind, tmp.file("store.reg"));
+        Want want = wants.at(kind);
+        if (kind == "/dev/zero" && !S_ISCHR([&] {
+                struct stat st {};
+                ::lstat(bad.path().c_str(), &st);
+                return st.st_mode;
+            }()))
+            want = wants.at("a link to a root-only file"); // no device node could be made here
+        std::string content = "left over", error;
+        errno = 0;
+        EXPECT_FALSE(readFile(bad.path(), content, &error));
+        EXPECT_EQ(errno, want.err);
+        EXPECT_EQ(content, "");
+        EXPECT_NE(error.find(bad.path()), std::string::npos) << error;
+        EXPECT_NE(error.find(want.why), std::string::npos) << error;
+        // An INI file there reads as empty, says why once and is never written over.
+        std::vector<std::string> reported;
+        const RegistryReporter before = setRegistryReporter([&](const std::string& m) { reported.push_back(m); });
+        IniFile ini(bad.path());
+        EXPECT_EQ(ini.readString("Mail", "Server", "default"), "default");
+        EXPECT_NE(ini.problem().find(bad.path()), std::string::npos) << ini.problem();
+        EXPECT_FALSE(ini.writeString("Mail", "Server", "x"));
+        setRegistryReporter(before);
+        EXPECT_EQ(reported.size(), 1u);
+        if (kind != "a 100 MB line") {
+            error.clear();
+            EXPECT_EQ(openLogFile(bad.path(), &error), -1);
+            EXPECT_NE(error.find(bad.path()), std::string::npos) << error;
+        }
+        EXPECT_TRUE(bad.untouched());
+    }
+    std::string content, error;
+    EXPECT_FALSE(readFile(tmp.path(), content, &error));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_FALSE(readFile(tmp.file("missing"), content, &error));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_NE(error.find(tmp.file("missing")), std::string::npos) << error;
+
+    // A bound of the reader's own; a file within it is read whole.
+    tmp.write("small", std::string(100, 'a'));
+    EXPECT_FALSE(readFile(tmp.file("small"), content, &error, 99));
+    EXPECT_NE(error.find("larger than 99 bytes"), std::string::npos) << error;
+    EXPECT_TRUE(readFile(tmp.file("small"), content, &error, 100));
+    EXPECT_EQ(content.size(), 100u);
+}
+
+// A log is made for the suite's operators whatever the umask, and appended to.
+TEST(ReadBackTest, LogsAreMadeWithTheirModeExactlyAndAppendedTo)
+{
+    orvtest::TempDir tmp;
+    const mode_t old = ::umask(077);
+    for (int i = 0; i < 2; ++i) {
+        const int fd = openLogFile(tmp.file("traps.log"));
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "line\n", 5), 5);
+        ::close(fd);
+    }
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(tmp.file("traps.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(slurp(tmp.file("traps.log")), "line\nline\n");
+}
+
+// A file written without a name leaves nothing when it is never named, and takes as many names as
+// wanted, each replacing the file there.
+TEST(ReadBackTest, UnnamedFilesLeaveNothingUntilNamed)
+{
+    orvtest::TempDir tmp;
+    auto names = [&] {
+        std::vector<std::string> all;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+            all.push_back(e.path().filename().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    {
+        UnnamedFile file(tmp.path(), tmp.file("A.mib"));
+        ASSERT_TRUE(file.write("text"));
+        ASSERT_TRUE(file.sync());
+        EXPECT_EQ(names(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    tmp.write("B.mib", "old");
+    {
+        UnnamedFile file(tmp.path(), tmp.file("A.mib"));
+        ASSERT_TRUE(file.write("new"));
+        ASSERT_TRUE(file.sync());
+        EXPECT_TRUE(file.link(tmp.file("A.mib")));
+        EXPECT_TRUE(file.link(tmp.file("B.mib")));
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.mib", "B.mib"}));
+    EXPECT_EQ(slurp(tmp.file("A.mib")), "new");
+    EXPECT_EQ(slurp(tmp.file("B.mib")), "new");
 }
 
 TEST(ProcessTest, ArgumentsArriveUnsplit)

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,19 @@ std::string slurp(const std::string& path)
     std::string s;
     readFile(path, s);
     return s;
+}
+
+// The names in a folder, sorted (the folder ".root-only" of bad files' link targets left out).
+std::vector<std::string> fileNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != ".root-only")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A machine store and a per-user store in a temporary installation root.
@@ -281,6 +295,41 @@ TEST_F(RegistryTest, DamagedStoreIsReportedOnceWithFileAndLineAndNeverOverwritte
         else
             ::unlink(tmp.file(store).c_str());
     }
+}
+
+// A store that is not a regular file of a bounded size (a link to a root-only file, a pipe, the
+// zero device, a line of 100 MB) is never read: it is named once with its reason, the program (here
+// also orvreg) goes on at once, nothing is written over it, and a per-user store so refused hides
+// none of the installation's values.
+TEST_F(RegistryTest, StoresThatAreNotRegularFilesAreRefusedByNameAndLeftAsTheyAre)
+{
+    const std::string machineText = slurp(tmp.file("root/etc/registry.reg"));
+    for (const std::string store : {"user/registry.reg", "root/etc/registry.reg"}) {
+        for (const std::string& kind : orvtest::badFileKinds()) {
+            SCOPED_TRACE(store + ": " + kind);
+            const bool userStore = store == "user/registry.reg";
+            const orvtest::BadFile bad(kind, tmp.file(store));
+            {
+                ReportedProblems reported;
+                EXPECT_EQ(
+                    regReadString(Hive::LocalMachine, "\\SOFTWARE\\Corvane\\Orvanto5.1\\DatabasePath", "Path", "dflt"),
+                    userStore ? "/opt/orv/db/" : "dflt");
+                EXPECT_THROW(regWriteString(Hive::LocalMachine, "\\SOFTWARE\\X", "a", "b"), RegistryError);
+                ASSERT_EQ(reported.problems.size(), 1u);
+                EXPECT_NE(reported.problems[0].find(bad.path()), std::string::npos) << reported.problems[0];
+            }
+            const auto r = orvtest::run({orvreg, "set", "\\SOFTWARE\\X", "a", "b"});
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find("orvreg: Cannot read " + bad.path() + ": "), std::string::npos) << r.err;
+            EXPECT_TRUE(bad.untouched());
+            const std::vector<std::string> left = userStore
+                                                      ? std::vector<std::string>{"registry.reg", "registry.reg.lock"}
+                                                      : std::vector<std::string>{"registry.reg"};
+            EXPECT_EQ(fileNames(tmp.file(userStore ? "user" : "root/etc")), left) << "nothing half written is left";
+            std::filesystem::remove(bad.path());
+        }
+    }
+    tmp.write("root/etc/registry.reg", machineText);
 }
 
 TEST_F(RegistryTest, StoreWithAByteOrderMarkIsRead)

@@ -326,9 +326,13 @@ namespace {
 
 std::shared_ptr<Database::Impl> connect(const std::string& path)
 {
+    // A database is a regular file in its place: a link is not followed (whatever it points at),
+    // and a pipe or a device is not opened at all.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
         throw DbError(fmt::format("Cannot open database file {}: {}", path, std::strerror(errno)));
+    if (S_ISLNK(st.st_mode))
+        throw DbError(fmt::format("Cannot open database file {}: it is a symbolic link", path));
     if (!S_ISREG(st.st_mode)) throw DbError(fmt::format("Cannot open database file {}: not a file", path));
 
     // SQLite counts every allocation it makes under one lock for the whole process; nothing here

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
@@ -266,11 +265,11 @@ void Field::clear() { setValue(Value()); }
 
 void Field::loadFromFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DbError(fmt::format("Cannot open file {}: {}", path, std::strerror(errno)));
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw DbError(fmt::format("Cannot read file {}", path));
-    setValue(Value(std::move(data)));
+    std::string text;
+    std::string error;
+    if (!plat::readFile(path, text, &error))
+        throw DbError(error);
+    setValue(Value(Bytes(text.begin(), text.end())));
 }
 
 void Field::saveToFile(const std::string& path) const

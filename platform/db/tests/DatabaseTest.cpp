@@ -81,6 +81,21 @@ TEST(DatabaseFile, MissingOrDamagedFilesGiveAClearError)
     EXPECT_THROW(Table(none, "T").open(), DbError);
 }
 
+// A database that is not a regular file in its place (a link to a root-only file, a pipe, the zero
+// device) is refused by name before anything opens it, and a file of 100 MB that is no database is
+// refused as one; each is left as it is.
+TEST(DatabaseFile, LinksPipesAndDevicesAreRefusedByNameAndLeftAsTheyAre)
+{
+    orvtest::TempDir dir;
+    for (const std::string& kind : orvtest::badFileKinds()) {
+        SCOPED_TRACE(kind);
+        const orvtest::BadFile bad(kind, dir.file("NodeInfoDB.mdb"));
+        const std::string msg = errorOf([&] { Database db = Database::open(bad.path()); });
+        EXPECT_NE(msg.find("Cannot open database file " + bad.path()), std::string::npos) << msg;
+        EXPECT_TRUE(bad.untouched());
+    }
+}
+
 int synchronousLevel(Database& db)
 {
     sqlite3_stmt* st = nullptr;

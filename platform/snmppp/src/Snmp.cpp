@@ -1,5 +1,6 @@
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
+#include <plat/ProgramLog.h>
 #include <plat/snmppp/Snmp.h>
 
 #include <net-snmp/net-snmp-config.h>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -116,6 +116,17 @@ int netsnmpCallback(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pd
 
 // ---- Net-SNMP set-up ----
 
+namespace {
+
+int libraryMessage(int, int, void* message, void*)
+{
+    if (const auto* m = static_cast<const snmp_log_message*>(message); m && m->msg)
+        plat::writeProgramLog(std::string("SNMP library: ") + m->msg);
+    return SNMPERR_SUCCESS;
+}
+
+} // namespace
+
 bool initNetSnmp(const char* application)
 {
     static int state = 0;   // 0 not tried, 1 ready, -1 failed
@@ -148,7 +159,13 @@ bool initNetSnmp(const char* application)
     const char* oldMibs = std::getenv("MIBS");
     std::string savedMibs = oldMibs ? oldMibs : "";
     setenv("MIBS", "", 1);
+    // The library's own messages (about a datagram it could not take, above all) go to the
+    // program's log, which holds back a flood of them; never to standard error.
+    snmp_disable_log();
+    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, libraryMessage, nullptr);
+    snmp_enable_calllog();
     init_snmp(application);
+    snmp_disable_stderrlog();
     if (oldMibs)
         setenv("MIBS", savedMibs.c_str(), 1);
     else
@@ -1106,9 +1123,10 @@ int getBootCounter(const std::string& fileName, const OctetStr& engineId, unsign
     boots = 0;
     if (engineId.len() > 32)
         return SNMPv3_TOO_LONG_ERROR;
-    std::ifstream in(fileName);
-    if (!in)
+    std::string text;
+    if (!plat::readFile(fileName, text))
         return SNMPv3_FILEOPEN_ERROR;
+    std::istringstream in(text);
     std::string want = toHex(engineId.bytes());
     std::string line;
     while (std::getline(in, line)) {
@@ -1150,7 +1168,12 @@ int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsig
     std::ostringstream out;
     bool written = false;
     {
-        std::ifstream in(fileName);
+        // A file there that may not be read (a link, a pipe, too large) is left as it is.
+        std::string text;
+        struct stat st {};
+        if (!plat::readFile(fileName, text) && ::lstat(fileName.c_str(), &st) == 0)
+            return SNMPv3_FILEREAD_ERROR;
+        std::istringstream in(text);
         std::string line;
         while (in && std::getline(in, line)) {
             // Judge the line as the reader does, but keep every other line exactly as it stands.
@@ -1172,7 +1195,7 @@ int saveBootCounter(const std::string& fileName, const OctetStr& engineId, unsig
             out << "# SNMPv3 engine boots: <engine ID in hexadecimal> <count>\n";
         out << want << ' ' << boots << '\n';
     }
-    plat::PendingFile file(fileName);
+    plat::PendingFile file(fileName, plat::kPrivateFile);
     if (!file.write(out.str()) || !file.sync())
         return SNMPv3_FILEWRITE_ERROR;
     if (!file.commit())

@@ -1,7 +1,8 @@
 #pragma once
 // Printing as the class library's printer object does it: beginDoc, draw on canvas(), newPage,
-// endDoc. Output goes to the printer chosen in the print dialog; when the environment variable
-// ORV_PRINT_PDF names a file, every document goes to that PDF file instead (tests read it back).
+// endDoc. Output goes to the printer chosen in the print dialog; in a build with test hooks
+// (plat/TestHooks.h), when ORV_PRINT_PDF names a file, every document goes to that PDF file instead
+// (tests read it back).
 #include <memory>
 #include <string>
 

@@ -25,13 +25,17 @@ struct ProgramStart {
     // Not empty: a settings store that cannot be used is named once, in a box with this caption.
     std::string storeProblemCaption;
     SecretFinder secrets;
+    // Opens what needs a capability the program was installed with (plat/Privileges.h); run first,
+    // before every capability is given up and before the application object loads any plugin.
+    std::function<void()> privileged;
 };
 
 // Copies the arguments (the program path left out), then overwrites each secret `secrets` finds
 // in `argv` with '*'.
 std::vector<std::string> takeArguments(int argc, char** argv, const SecretFinder& secrets);
 
-// Runs a program: takes its arguments, makes the application object and does the shared start,
+// Runs a program: opens what needs its capabilities and gives them up (plat/Privileges.h), takes
+// its arguments, makes the application object and does the shared start,
 // then runs `body` with the copies of the arguments, which are overwritten when it returns. The
 // body's status is the program's.
 int runProgram(int argc, char** argv, const ProgramStart& start,

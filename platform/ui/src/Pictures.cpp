@@ -128,8 +128,9 @@ void useProgramIcon()
 std::vector<PictureRow> readPictureTable(const std::string& path)
 {
     std::string text;
-    if (!readFile(path, text))
-        throw std::runtime_error(path + ": cannot be read");
+    std::string error;
+    if (!readFile(path, text, &error))
+        throw std::runtime_error(error);
     std::vector<PictureRow> rows;
     std::istringstream in(text);
     std::string line;

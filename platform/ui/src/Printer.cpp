@@ -1,6 +1,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Printer.h>
 #include <plat/QtText.h>
+#include <plat/TestHooks.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -21,7 +22,7 @@ namespace plat {
 
 Printer::Printer() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    if (const char* pdf = std::getenv("ORV_PRINT_PDF"); pdf && *pdf)
+    if (const char* pdf = plat::testHook("ORV_PRINT_PDF"); pdf && *pdf)
         setOutputPdf(pdf);
 }
 

@@ -4,6 +4,7 @@
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
 #include <plat/Pictures.h>
+#include <plat/Privileges.h>
 #include <plat/ProgramStart.h>
 #include <plat/Registry.h>
 #include <plat/Session.h>
@@ -44,6 +45,10 @@ std::vector<std::string> takeArguments(int argc, char** argv, const SecretFinder
 int runProgram(int argc, char** argv, const ProgramStart& start,
                const std::function<int(std::vector<std::string>& args)>& body)
 {
+    // Nothing the caller's environment names (Qt's plugins, above all) runs with a capability.
+    if (start.privileged)
+        start.privileged();
+    dropPrivileges();
     std::vector<std::string> args = takeArguments(argc, argv, start.secrets);
     QApplication app(argc, argv);
     useFormFonts();

@@ -1,0 +1,537 @@
+#pragma once
+// What every page of a form writes, seen at the simulated switch, generated from the form's own
+// record: each control of an open form whose table has a writable row is a page, written with the
+// button beside it, and the Sets the agent receives are counted.
+//  (a) Another page: a table page with no line chosen, while another page of the form has one,
+//      writes no row of that page, and (a list that gives the row) nothing at all.
+//  (b) Wrong type: a field the agent answers in a type its display does not take is never sent,
+//      and is named to the user.
+//  (c) Read failed: a page whose read failed writes nothing until a read succeeds, typed into or
+//      not, and names itself.
+//  (d) Typed entry: a page that takes an entry typed into its own editors writes it after a line
+//      was chosen and let go, or the list was read again.
+#include "ListFormCases.h"
+
+#include <devlib/controls/CvConstraint.h>
+#include <devlib/controls/CvOidRows.h>
+#include <devlib/controls/CvSnmpOIDsListviewControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
+#include <devlib/core/CvStatus.h>
+#include <plat/Controls.h>
+#include <plat/Form.h>
+#include <plat/ListView.h>
+#include <plat/MessageWindow.h>
+#include <plat/testing/EventPump.h>
+#include <plat/testing/GuiTest.h>
+#include <plat/testing/ScriptedResponder.h>
+#include <tests/support/TestSupport.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace modules::testing {
+
+// The objects of a data file of the simulated switch, as "OID|TAG|VALUE" lines give them.
+class AgentData {
+public:
+    explicit AgentData(const std::string& model)
+    {
+        std::ifstream in(orvtest::SimSwitch::dataFile(model));
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t a = line.find('|');
+            const size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+            if (b == std::string::npos)
+                continue;
+            objects_[line.substr(0, a)] = {line.substr(a + 1, b - a - 1), line.substr(b + 1)};
+        }
+    }
+    // Puts the object back as the data file has it (an object the file does not have is left).
+    void Restore(const orvtest::SimSwitch& agent, const std::string& oid) const
+    {
+        const auto it = objects_.find(oid);
+        if (it != objects_.end())
+            agent.control("set " + oid + " " + it->second.first + " " + it->second.second);
+    }
+    bool Has(const std::string& oid) const { return objects_.count(oid) != 0; }
+
+private:
+    std::map<std::string, std::pair<std::string, std::string>> objects_;
+};
+
+// The OID-bound controls under the widget (the controls are no QObject classes of their own, so
+// they are told from other widgets by their C++ type).
+template <typename T>
+std::vector<T*> ControlsUnder(QWidget* form)
+{
+    std::vector<T*> controls;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<T*>(w))
+            controls.push_back(c);
+    return controls;
+}
+
+// The controls of the form (not those of a form it holds for its links).
+inline std::vector<devlib::CvSnmpOIDsVisualControl*> FormControls(QWidget* form)
+{
+    std::vector<devlib::CvSnmpOIDsVisualControl*> controls;
+    for (auto* c : ControlsUnder<devlib::CvSnmpOIDsVisualControl>(form))
+        if (c->window() == form->window())
+            controls.push_back(c);
+    return controls;
+}
+
+// The tables the form's controls bind, those of the forms it holds for its links included.
+inline std::set<const devlib::OidDescriptor*> FormTables(QWidget* form)
+{
+    std::set<const devlib::OidDescriptor*> tables;
+    for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(form))
+        tables.insert(c->Table());
+    return tables;
+}
+
+inline bool FormIdle(QWidget* form)
+{
+    for (auto* c : ControlsUnder<devlib::CvSnmpOIDsControl>(form))
+        if (!c->Idle())
+            return false;
+    return true;
+}
+
+inline void Settle(QWidget* form)
+{
+    ASSERT_TRUE(plat::testing::processEventsUntil([&] { return FormIdle(form); }, std::chrono::seconds(30)));
+    plat::testing::processEvents();
+}
+
+// Every text the form shows of its requests: its memos and status bar panels.
+inline std::string FormTexts(QWidget* form)
+{
+    std::string all;
+    for (auto* memo : form->findChildren<QPlainTextEdit*>())
+        all += memo->toPlainText().toStdString() + "\n";
+    for (auto* bar : form->findChildren<plat::StatusBar*>())
+        for (int i = 0; i < bar->panelCount(); ++i)
+            all += bar->panel(i)->text() + "\n";
+    return all;
+}
+
+// The OIDs of the Sets the agent received after log line `from`.
+inline std::vector<std::string> SetOids(const orvtest::SimSwitch& agent, size_t from)
+{
+    std::vector<std::string> oids;
+    const std::vector<std::string> log = agent.log();
+    for (size_t i = from; i < log.size(); ++i) {
+        if (log[i].find("\"type\":\"set\"") == std::string::npos)
+            continue;
+        for (size_t at = log[i].find("\"oid\":\""); at != std::string::npos; at = log[i].find("\"oid\":\"", at + 1)) {
+            const size_t start = at + 7;
+            oids.push_back(log[i].substr(start, log[i].find('"', start) - start));
+        }
+    }
+    return oids;
+}
+
+// A page of the form: one control with a writable row, the widget its list and editors lie on,
+// the tab that shows it and the button that writes it.
+struct FormPage {
+    devlib::CvSnmpOIDsVisualControl* control = nullptr;
+    devlib::CvSnmpOIDsListviewControl* list = nullptr; // a table page's list, else null
+    QWidget* page = nullptr;
+    QTabWidget* tabs = nullptr;
+    QPushButton* writer = nullptr;
+    std::string name() const { return control->objectName().toStdString(); }
+};
+
+inline bool HasWritableRow(const devlib::OidDescriptor* table)
+{
+    for (const devlib::OidDescriptor* r = table; r && r->oid; ++r)
+        if ((r->access & devlib::CV_ACCESS_WRITE) && r->access != devlib::CV_ACCESS_COMPUTED)
+            return true;
+    return false;
+}
+
+// The first editor (or the list) of the control: where its page is.
+inline QWidget* ControlWidget(devlib::CvSnmpOIDsVisualControl* c)
+{
+    if (auto* lv = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c)) {
+        if (lv->List())
+            return lv->List();
+        for (int r = 0; r < lv->RowEditors().Rows(); ++r)
+            if (!lv->RowEditors().Editors(r).empty())
+                return lv->RowEditors().Editors(r).front();
+    }
+    if (auto* edits = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(c))
+        for (int r = 0; r < edits->RowControls().Rows(); ++r)
+            if (!edits->RowControls().Editors(r).empty())
+                return edits->RowControls().Editors(r).front();
+    return nullptr;
+}
+
+// The button among `buttons` that writes: "Set" first, then the ones that add an entry.
+inline QPushButton* WriterAmong(const QList<QPushButton*>& buttons)
+{
+    static const char* const kWriters[] = {"Set", "Add/Update", "Add/Modify", "Apply", "OK", "Add", "Update", "Modify"};
+    for (const char* caption : kWriters)
+        for (QPushButton* b : buttons)
+            if (b->text().remove('&').trimmed() == caption)
+                return b;
+    return nullptr;
+}
+
+// The pages of an open form that write, in the order their controls were made.
+inline std::vector<FormPage> WritingPages(plat::Form* form)
+{
+    std::vector<FormPage> pages;
+    for (devlib::CvSnmpOIDsVisualControl* c : FormControls(form)) {
+        if (!HasWritableRow(c->Table()))
+            continue;
+        // A control whose list the form keeps hidden (a table read for the form's own use) is no
+        // page of the user's.
+        QWidget* w = ControlWidget(c);
+        if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            continue;
+        FormPage p;
+        p.control = c;
+        p.list = dynamic_cast<devlib::CvSnmpOIDsListviewControl*>(c);
+        if (p.list && (p.list->Mode() == devlib::CV_MODE_SCALAR || !p.list->List()))
+            p.list = nullptr;
+        // The tab page it lies on, else the widget that holds it.
+        QWidget* page = w->parentWidget();
+        for (QWidget* up = w; up && up != form; up = up->parentWidget())
+            if (qobject_cast<QStackedWidget*>(up->parentWidget())) {
+                page = up;
+                p.tabs = qobject_cast<QTabWidget*>(up->parentWidget()->parentWidget());
+                break;
+            }
+        p.page = page;
+        for (QWidget* up = page; up && !p.writer; up = up->parentWidget() == form ? nullptr : up->parentWidget())
+            p.writer = WriterAmong(up->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly));
+        // A button of another window (a form held for a link) writes that form's page.
+        auto ofForm = [form](const QList<QPushButton*>& buttons) {
+            QList<QPushButton*> own;
+            for (QPushButton* b : buttons)
+                if (b->window() == form->window())
+                    own.push_back(b);
+            return own;
+        };
+        if (!p.writer)
+            p.writer = WriterAmong(ofForm(page->findChildren<QPushButton*>()));
+        if (!p.writer)
+            p.writer = WriterAmong(ofForm(form->findChildren<QPushButton*>()));
+        if (p.writer)
+            pages.push_back(p);
+    }
+    return pages;
+}
+
+inline void ShowPage(const FormPage& p)
+{
+    if (p.tabs && p.tabs->indexOf(p.page) >= 0 && p.tabs->currentWidget() != p.page) {
+        p.tabs->setCurrentWidget(p.page);
+        Settle(p.page->window());
+    }
+}
+
+// After each write: what the device needs before it is read again (an access point restarts).
+inline std::function<void()>& AfterWrite()
+{
+    static std::function<void()> after;
+    return after;
+}
+
+inline void Press(const FormPage& p)
+{
+    ShowPage(p);
+    // A button that follows what was changed comes on shortly after the change, once the program
+    // has waited for input (asleep in the event loop, as the user's program is between keys).
+    if (!p.writer->isEnabled())
+        plat::waitForEvents(std::chrono::steady_clock::now() + std::chrono::seconds(2),
+                            [&] { return p.writer->isEnabled(); });
+    p.writer->click();
+    Settle(p.page->window());
+    if (AfterWrite())
+        AfterWrite()();
+}
+
+inline void ReadAgain(const FormPage& p)
+{
+    p.control->Refresh(1);
+    Settle(p.page->window());
+}
+
+// Chooses line `i` of the page's list as a click does (-1: the last line).
+inline bool ChooseLine(const FormPage& p, int i)
+{
+    plat::ListView* list = p.list->List();
+    if (i < 0)
+        i = list->items().count() - 1;
+    if (i < 0 || i >= list->items().count())
+        return false;
+    ShowPage(p);
+    list->setSelected(list->items().item(i));
+    if (list->OnClick)
+        list->OnClick(list);
+    Settle(p.page->window());
+    return true;
+}
+
+inline void LetGo(const FormPage& p)
+{
+    p.list->List()->clearSelection();
+    if (p.list->List()->OnClick)
+        p.list->List()->OnClick(p.list->List());
+    Settle(p.page->window());
+}
+
+// The OID a request of the page carries for row `row` of its last instance.
+inline std::string ObjectOf(const FormPage& p, int row)
+{
+    return p.control->ObjectOf(row);
+}
+
+// A tag and value of the simulated switch that no row of the display type shows.
+inline std::string WrongValueFor(uint8_t displayType)
+{
+    return displayType == devlib::CV_TYPE_OID ? "2 7" : "6 1.3.6.1.4.1.32473.99";
+}
+
+// The writable rows a write of the page carries.
+inline std::vector<int> WritableRows(const devlib::OidDescriptor* table)
+{
+    std::vector<int> rows;
+    for (int r = 0; table && table[r].oid; ++r)
+        if ((table[r].access & devlib::CV_ACCESS_WRITE) && table[r].access != devlib::CV_ACCESS_INDEX &&
+            table[r].access != devlib::CV_ACCESS_COMPUTED && table[r].oid[0])
+            rows.push_back(r);
+    return rows;
+}
+
+// A value a user would type into an editor of the row for a new entry.
+inline void TypeNewValue(const devlib::OidDescriptor& row, const std::vector<QWidget*>& editors,
+                         const devlib::CvEditConstraint* rules, int serial)
+{
+    if (editors.empty())
+        return;
+    // As the user chooses: the box's own signals come.
+    if (auto* combo = qobject_cast<QComboBox*>(editors[0])) {
+        if (combo->count() > 0) {
+            const int i = combo->count() - 1 - serial % combo->count();
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+        }
+        return;
+    }
+    if (qobject_cast<QCheckBox*>(editors[0])) {
+        for (QWidget* w : editors)
+            if (auto* b = qobject_cast<QCheckBox*>(w); b && b->isEnabled() && b->isVisibleTo(b->window()))
+                for (int i = 0; i < 3 && b->checkState() != Qt::Checked; ++i)
+                    b->click();
+        return;
+    }
+    std::vector<QLineEdit*> edits;
+    for (QWidget* w : editors)
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            edits.push_back(e);
+    if (edits.empty())
+        return;
+    std::vector<std::string> parts;
+    const devlib::EditConstraint_s* rule = rules ? devlib::FindEditConstraint(rules->Rules(), edits[0]) : nullptr;
+    switch (row.type) {
+    case devlib::CV_TYPE_IPADDRESS: parts = {"10", "77", "9", std::to_string(20 + serial)}; break;
+    case devlib::CV_TYPE_MAC: parts = {"02A0C9E1F20" + std::to_string(serial % 10)}; break;
+    case devlib::CV_TYPE_OCTETS: parts = {"rec" + std::to_string(serial)}; break;
+    case devlib::CV_TYPE_BINARY: parts = {std::string(size_t(rule && rule->length > 0 ? rule->length : 4), '0')}; break;
+    case devlib::CV_TYPE_TIMETICKS: parts = {"0", "0", "1", "0"}; break;
+    default: {
+        long v = 7 + serial;
+        if (rule && rule->check == devlib::EditConstraint_s::Check::Range)
+            v = std::max(long(rule->minimum), std::min(long(rule->maximum) - serial, long(rule->maximum)));
+        parts = {std::to_string(v)};
+    }
+    }
+    if (parts.size() == 1 && edits.size() > 1 &&
+        (row.type == devlib::CV_TYPE_MAC || row.type == devlib::CV_TYPE_BINARY)) {
+        const std::string whole = parts[0];
+        parts.clear();
+        for (size_t i = 0; i < edits.size(); ++i)
+            parts.push_back(2 * i < whole.size() ? whole.substr(2 * i, 2) : "00");
+    }
+    for (size_t i = 0; i < edits.size() && i < parts.size(); ++i)
+        if (!edits[i]->isReadOnly())
+            plat::testing::typeInto(edits[i], parts[i]);
+}
+
+struct RecordCaseOptions {
+    // Pages left out of the typed-entry case (their form names the entry otherwise).
+    std::set<std::string> noTypedEntry;
+};
+
+// Runs the four cases over every writing page of the open form. `reopen` is not used: the form
+// stays open for all of them.
+inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, const AgentData& data,
+                            const RecordCaseOptions& options = {})
+{
+    plat::testing::ScriptedResponder responder;
+    Settle(form);
+    const std::vector<FormPage> pages = WritingPages(form);
+    // A form that only shows what it reads (its tables written by a form it opens) has no page.
+    if (pages.empty())
+        GTEST_SKIP() << form->objectName().toStdString() << " writes nothing itself";
+    auto texts = [&] {
+        std::string all = FormTexts(form);
+        for (const std::string& m : responder.messageTexts())
+            all += m + "\n";
+        return all;
+    };
+
+    for (const FormPage& p : pages) {
+        SCOPED_TRACE(form->objectName().toStdString() + " / " + p.name() + " (" +
+                     devlib::StatusRowName(p.control->Table(), 0) + ", written by " +
+                     p.writer->objectName().toStdString() + ")");
+        const devlib::OidDescriptor* table = p.control->Table();
+        const bool ownEntry = (p.control->Flags() & devlib::CV_FLAG_OWN_INSTANCE) != 0;
+
+        // (a) No line chosen here, a line chosen on another page of the form.
+        if (p.list) {
+            ReadAgain(p);
+            std::string otherInstance;
+            for (const FormPage& o : pages)
+                if (o.list && o.control != p.control && o.list->List() != p.list->List() && ChooseLine(o, 0)) {
+                    o.control->CheckWrite(0);
+                    otherInstance = o.control->LastInstance();
+                    break;
+                }
+            ShowPage(p);
+            if (p.list->List()->selected())
+                LetGo(p);
+            const size_t from = agent.log().size();
+            Press(p);
+            for (const auto& [oid, instance] : SetsInTable(agent, from, table)) {
+                EXPECT_TRUE(ownEntry) << "written without a line: " << oid;
+                EXPECT_TRUE(otherInstance.empty() || instance != otherInstance)
+                    << "the other page's row written: " << oid;
+            }
+        }
+
+        // (b) Each writable field answered in a type its display does not take.
+        for (int r : WritableRows(table)) {
+            ReadAgain(p);
+            if (p.list && !ChooseLine(p, 0))
+                break;
+            if (p.control->CheckWrite(0) == devlib::CVSNMP_READ_FAILED)
+                break;
+            const std::string oid = ObjectOf(p, r);
+            if (!data.Has(oid))
+                continue;
+            agent.control("set " + oid + " " + WrongValueFor(table[r].type));
+            const std::string before = texts();
+            ReadAgain(p);
+            // The read names the field it could not show.
+            const std::string after = texts();
+            const std::string said = after.rfind(before, 0) == 0 ? after.substr(before.size()) : after;
+            EXPECT_NE(std::string::npos, said.find(devlib::StatusRowName(table, r)))
+                << "the field is not named: " << devlib::StatusRowName(table, r) << "\n"
+                << said;
+            if (p.list)
+                ChooseLine(p, 0);
+            const size_t from = agent.log().size();
+            Press(p);
+            // Sent at most as a value the form gave it for this write (an entry's state).
+            const std::vector<std::string> sent = SetOids(agent, from);
+            if (std::find(sent.begin(), sent.end(), oid) != sent.end()) {
+                const auto& last = p.control->LastSent();
+                const auto it = std::find_if(last.begin(), last.end(), [r](const auto& s) { return s.first == r; });
+                EXPECT_TRUE(it != last.end() && it->second == devlib::CvOrigin::Typed)
+                    << "wrong-typed field sent: " << oid;
+            }
+            data.Restore(agent, oid);
+        }
+
+        // (c) The page's read fails; typed into since, it writes nothing and names itself.
+        std::string prefix;
+        for (int r = 0; table[r].oid && prefix.empty(); ++r)
+            if ((table[r].access & devlib::CV_ACCESS_READ) && table[r].oid[0])
+                prefix = table[r].oid;
+        if (!prefix.empty()) {
+            agent.control("error " + prefix + " 5");
+            ReadAgain(p);
+            agent.control("error off");
+        }
+        // A read that reached no object of the prefix (an empty table) did not fail.
+        if (!prefix.empty() && p.control->Record().ReadState() == devlib::CvReadState::Failed) {
+            // The user changes a field of the page: a choice where there is one (a key or an
+            // address has rules of its own), else the first open edit.
+            if (auto* e = dynamic_cast<devlib::CvSnmpSVIOIDsEditsControl*>(p.control); e && !p.list) {
+                int pick = -1;
+                for (int r : WritableRows(table))
+                    if (e->RowControls().Open(r) &&
+                        (pick < 0 || (qobject_cast<QComboBox*>(e->RowControls().Editors(r).front()) &&
+                                      !qobject_cast<QComboBox*>(e->RowControls().Editors(pick).front()))))
+                        pick = r;
+                if (pick >= 0)
+                    TypeNewValue(table[pick], e->RowControls().Editors(pick), &e->Rules(), 1);
+            }
+            const size_t from = agent.log().size();
+            const std::string before = texts();
+            Press(p);
+            EXPECT_TRUE(SetsInTable(agent, from, table).empty()) << "written after a failed read";
+            const std::string after = texts();
+            const std::string said = after.rfind(before, 0) == 0 ? after.substr(before.size()) : after;
+            EXPECT_NE(std::string::npos, said.find(devlib::kReadFailedText))
+                << "the withheld page is not named: " << p.control->LastResult().message << "\n"
+                << said;
+            ReadAgain(p);
+        }
+
+        // (d) A line chosen and let go (or the list read again), then a new entry typed: written.
+        // The last line is chosen: its parts of the index that the form hides are less likely
+        // to be the form's own (a receive port, not "All Port").
+        if (p.list && ownEntry && !options.noTypedEntry.count(p.name())) {
+            for (int way = 0; way < 2; ++way) {
+                ReadAgain(p);
+                if (!ChooseLine(p, -1))
+                    break;
+                if (way == 0)
+                    LetGo(p);
+                else
+                    ReadAgain(p);
+                const devlib::CvRowEditors& editors = p.list->RowEditors();
+                // A page whose index editors are disabled without a line takes no typed entry.
+                bool takesEntry = true;
+                for (int r = 0; r < p.control->IndexCount() && table[r].oid; ++r)
+                    if (!editors.Editors(r).empty() && !editors.Hidden(r) && !editors.Enabled(r))
+                        takesEntry = false;
+                if (!takesEntry)
+                    break;
+                for (int r = 0; table[r].oid; ++r)
+                    if (editors.Open(r))
+                        TypeNewValue(table[r], editors.Editors(r), &p.list->Rules(), 0);
+                const size_t from = agent.log().size();
+                Press(p);
+                EXPECT_FALSE(SetsInTable(agent, from, table).empty())
+                    << (way == 0 ? "after a line let go" : "after a new read")
+                    << ", the typed entry was not written: " << p.control->LastResult().message << "\n"
+                    << texts();
+            }
+        }
+    }
+}
+
+} // namespace modules::testing
