@@ -22,6 +22,7 @@ set(ORV_TEST_COSTS
   vsm7421g_program_test 35
   workbench_gui_test 35
   program_ignored_signal_test 35
+  program_local_users_test 35
   browser_gui_test 35
   vsm7421g_main_test 30
   vsm7421g_config_test 30
