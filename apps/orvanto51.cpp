@@ -91,7 +91,7 @@ int Run(std::chrono::steady_clock::time_point started)
     } catch (const std::exception& e) {
         plat::messageBox(e.what(), netmgr::ApplicationTitle, plat::MsgIcon::Error);
         std::fprintf(stderr, "orvanto51: %s\n", e.what());
-        return 1;
+        return plat::stoppedStatus();
     }
 
     const std::string resources = plat::readSetting(netmgr::ResourcePathKey, netmgr::PathValue);

@@ -273,17 +273,20 @@ function(orv_program name)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
-# orv_test(name SOURCES ... LIBS ... LABELS ... [NETNS] [TIMEOUT s] [LOCKS ...] [NO_UNITY]
+# orv_test(name SOURCES ... LIBS ... LABELS ... [NETNS] [TIMEOUT s] [COST s] [LOCKS ...] [NO_UNITY]
 #          [UNITY_EXCLUDE ...])
 # One GoogleTest executable = one CTest test; CTest runs them in parallel. NETNS runs it inside a
 # private network namespace (loopback up) so it may use the real SNMP ports without touching the
 # host. LOCKS names what the test uses that others may use too (a fixed port outside a namespace,
-# a fixed file): tests sharing a lock never run at the same time.
+# a fixed file): tests sharing a lock never run at the same time. COST is about how many seconds
+# the test takes in the test build: CTest starts the costliest tests first, so that a long one does
+# not start last and keep the run going alone. Without it the cost comes from cmake/TestCosts.cmake,
+# else from the times CTest measured in that build (0 in a fresh one).
 function(orv_test name)
   if(NOT ORV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "NETNS;QT_PCH;NO_UNITY" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS;UNITY_EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "NETNS;QT_PCH;NO_UNITY" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;LOCKS;UNITY_EXCLUDE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES ORV_IS_TEST ON)
@@ -304,6 +307,16 @@ function(orv_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORV_BINARY_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(T_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  endif()
+  if(NOT T_COST)
+    list(FIND ORV_TEST_COSTS ${name} at)
+    if(at GREATER -1)
+      math(EXPR at "${at} + 1")
+      list(GET ORV_TEST_COSTS ${at} T_COST)
+    endif()
+  endif()
+  if(T_COST)
+    set_tests_properties(${name} PROPERTIES COST ${T_COST})
   endif()
 endfunction()
 

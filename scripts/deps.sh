@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libxcb1-dev
   libsnmp-dev snmpd snmp snmptrapd
   libssl-dev libfmt-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2 fonts-croscore adwaita-icon-theme xvfb xauth openbox

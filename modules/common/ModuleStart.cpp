@@ -92,7 +92,7 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
         const ModuleArguments args = ReadModuleArguments(list);
         if (program.requireAgent && !HasAgentArguments(args)) {
             plat::ShowMessage(kOnlyFromManagerMessage);
-            return 1;
+            return plat::stoppedStatus();
         }
         const std::string title = ModuleTitle(args, program.defaultName);
         std::unique_ptr<plat::SingleInstance> instance;
@@ -102,10 +102,8 @@ int RunModule(int argc, char** argv, const ModuleProgram& program)
                 return 0;
         }
         plat::Form* window = program.createMainWindow ? program.createMainWindow(args, title) : nullptr;
-        // A start-up that failed ends with status 1; one the program was asked to end during
-        // ended as asked.
         if (!window)
-            return plat::sessionEnding() ? 0 : 1;
+            return plat::stoppedStatus();
         MainWindowEndpoint endpoint(window);
         std::unique_ptr<plat::WindowRegistration> registration;
         try {

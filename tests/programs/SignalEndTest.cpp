@@ -8,6 +8,8 @@
 // agents (Net-SNMP's snmpd, the simulated switch) inside the test's private network namespace,
 // offscreen; the two that need a user's key or a box left open run on Qt's VNC platform (no
 // screen either), where the test presses the key as a VNC client.
+#include "ProgramInstall.h"
+
 #include <plat/WindowDirectory.h>
 #include <tests/support/TestSupport.h>
 
@@ -36,71 +38,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using programtest::Installation;
 
 constexpr int kVncPort = 5900;
 // Slot 2's LED bytes of the chassis switch, polled by vsm9000's panel.
 const std::string kChassisLeds = "1.3.6.1.4.1.32473.11.28.1.2.1.8.1.2";
-const char* const kPrograms[] = {"orvanto51", "Kelvrin", "Maskell", "Skylane", "vsm7421g",
-                                 "vsm7422",   "vsm9000", "Brantel", "orvreg",  "mibdbinit"};
-
-// The MIB database with its tables and base modules, built once by the installation's own tool and
-// copied into each installation.
-const std::string& builtMibDatabase()
-{
-    static orvtest::TempDir dir;
-    static const std::string path = [] {
-        const std::string db = dir.file("smidb.mdb");
-        const orvtest::RunResult r = orvtest::run({orvtest::binaryDir() + "/bin/mibdbinit", db}, 300s);
-        if (r.exitCode != 0)
-            throw std::runtime_error("mibdbinit failed: " + r.err);
-        return db;
-    }();
-    return path;
-}
-
-// One installation as scripts/install.sh lays it out: the built programs (linked, not copied),
-// the configuration files, the machine registry, the MIB database.
-class Installation {
-public:
-    Installation()
-    {
-        const std::string root = dir_.path();
-        for (const char* d : {"bin/MIBs", "bin/Icons", "conf", "var/log", "db/SMIDB", "etc"})
-            fs::create_directories(root + "/" + d);
-        for (const char* p : kPrograms) {
-            const std::string built = orvtest::binaryDir() + "/bin/" + p;
-            std::error_code linked;
-            fs::create_hard_link(built, bin(p), linked);
-            if (linked)
-                fs::copy_file(built, bin(p));
-        }
-        fs::copy(orvtest::sourceDir() + "/install/conf", root + "/conf", fs::copy_options::recursive);
-        for (const char* f : {"Skylane.ini", "transmitrate_opt.txt"})
-            fs::copy_file(root + "/conf/" + f, bin(f));
-        const orvtest::RunResult r = orvtest::run({orvtest::sourceDir() + "/install/registry.sh", root}, 60s);
-        if (r.exitCode != 0)
-            throw std::runtime_error("install/registry.sh failed: " + r.err);
-        fs::copy_file(builtMibDatabase(), root + "/db/smidb.mdb");
-    }
-    std::string bin(const std::string& name) const { return dir_.file("bin/" + name); }
-    std::string file(const std::string& name) const { return dir_.file(name); }
-    // Files of the installation that process `pid` left half written ("<name>.tmp<pid>...").
-    std::vector<std::string> halfWritten(int pid) const
-    {
-        const std::string temp = ".tmp" + std::to_string(pid);
-        std::vector<std::string> left;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
-            const std::string name = entry.path().filename().string();
-            const size_t at = name.find(temp);
-            if (at != std::string::npos && (at + temp.size() == name.size() || name[at + temp.size()] == '.'))
-                left.push_back(entry.path().string());
-        }
-        return left;
-    }
-
-private:
-    orvtest::TempDir dir_;
-};
 
 // A module of 20,000 objects in 200 groups.
 std::string BigModule()

@@ -23,6 +23,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -161,7 +162,7 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds ti
     return r;
 }
 
-Process::Process(const std::vector<std::string>& argv, const std::string& logFile)
+Process::Process(const std::vector<std::string>& argv, const std::string& logFile, int passFd)
 {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -169,6 +170,8 @@ Process::Process(const std::vector<std::string>& argv, const std::string& logFil
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    if (passFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, passFd, 3);
     posix_spawnattr_t at;
     posix_spawnattr_init(&at);
     posix_spawnattr_setflags(&at, POSIX_SPAWN_SETPGROUP);
@@ -326,36 +329,226 @@ bool XServer::available(bool windowManager)
     return ::access("/usr/bin/Xvfb", X_OK) == 0 && (!windowManager || ::access("/usr/bin/openbox", X_OK) == 0);
 }
 
-XServer::XServer(int base, const std::string& logFile, const Options& options)
-    : display_(":" + std::to_string(base + ::getpid() % 200))
+namespace {
+
+// How long the test's X server and window manager may take to come up: a minute, for a machine
+// busy with other tests.
+constexpr auto kDesktopStartLimit = std::chrono::seconds(60);
+
+// The last lines of a log, for a message.
+std::string logTail(const std::string& path)
 {
-    const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-    proc_ = Process({"/usr/bin/Xvfb", display_, "-nolisten", "tcp", "-screen", "0", screen}, logFile);
-    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    ok_ = waitFor([&] { return ::access(socket.c_str(), F_OK) == 0; }, std::chrono::seconds(30));
-    if (!ok_ || !options.windowManager)
-        return;
-    // openbox as a desktop runs it, but with its configuration and state in a folder of its own;
-    // it says on its standard error when it gives up. A client knows it has taken the screen once
-    // its windows get frames (plat::testing::waitForWindowManager).
-    const std::string wmLog = logFile + ".openbox";
-    windowManager_ = Process({"env", "DISPLAY=" + display_, "HOME=" + home_.path(), "XDG_CONFIG_HOME=" + home_.path(),
-                              "XDG_CACHE_HOME=" + home_.path(), "/usr/bin/openbox", "--sm-disable"},
-                             wmLog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ok_ = windowManager_.running();
+    const std::string text = fileText(path);
+    return text.size() > 600 ? "..." + text.substr(text.size() - 600) : text;
 }
 
-RunResult runOnDesktop(int base, const std::string& logFile, const std::string& program, const std::string& filter,
-                       const std::vector<std::string>& env)
+// The display number the server writes on `fd` once it accepts connections ("" when it wrote none
+// before it ended or the time was up).
+std::string readDisplayNumber(int fd, const Process& server, std::chrono::steady_clock::time_point until)
 {
-    XServer x(base, logFile, {1280, 1000, true});
+    std::string text;
+    while (text.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return {};
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, int(std::min<long long>(left.count(), 1000)));
+        if (n < 0 && errno != EINTR)
+            return {};
+        if (n <= 0) {
+            if (!server.running())
+                return {};
+            continue;
+        }
+        char buffer[32];
+        const ssize_t k = ::read(fd, buffer, sizeof buffer);
+        if (k <= 0)
+            return {};
+        text.append(buffer, size_t(k));
+    }
+    text.resize(text.find('\n'));
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos ? text : std::string();
+}
+
+class XConnection {
+public:
+    explicit XConnection(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
+    ~XConnection() { xcb_disconnect(c_); }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    bool ok() const { return xcb_connection_has_error(c_) == 0; }
+    xcb_connection_t* get() const { return c_; }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+    xcb_atom_t atom(const char* name) const
+    {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    // The first value of a WINDOW (or another 32-bit) property of `window` (0 when it is not set).
+    uint32_t windowProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type = XCB_ATOM_WINDOW) const
+    {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, property, type, 0, 1), nullptr);
+        uint32_t value = 0;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+            std::memcpy(&value, xcb_get_property_value(r), 4);
+        std::free(r);
+        return value;
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+// Waits until the window manager has announced itself: the root window's _NET_SUPPORTING_WM_CHECK
+// names a window that names itself the same way (it has taken the screen then, and manages every
+// window mapped from now on). Woken by the property's change; empty when announced, else why not.
+std::string awaitWindowManager(const XConnection& x, const Process& manager,
+                               std::chrono::steady_clock::time_point until)
+{
+    const xcb_window_t root = x.root();
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x.get(), root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t check = x.atom("_NET_SUPPORTING_WM_CHECK");
+    auto announced = [&] {
+        const xcb_window_t w = x.windowProperty(root, check);
+        return w != 0 && x.windowProperty(w, check) == w;
+    };
+    while (!announced()) {
+        if (!x.ok())
+            return "the connection to the X server broke";
+        if (!manager.running())
+            return "openbox ended before it announced itself";
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return "openbox did not announce itself (_NET_SUPPORTING_WM_CHECK) within " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kDesktopStartLimit).count()) + " s";
+        // A property change wakes the wait; whether openbox still runs is looked at every second.
+        pollfd p{xcb_get_file_descriptor(x.get()), POLLIN, 0};
+        ::poll(&p, 1, int(std::min<long long>(left.count(), 1000)));
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.get()))
+            std::free(e);
+    }
+    return {};
+}
+
+} // namespace
+
+XServer::XServer(const std::string& logFile, const Options& options)
+{
+    const auto until = std::chrono::steady_clock::now() + kDesktopStartLimit;
+    const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+    // The server tries display numbers until it finds one free (its lock file and sockets are its
+    // own) and writes that number on descriptor 3 once it takes connections.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        problem_ = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    const int passed = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+    ::close(fds[1]);
+    try {
+        proc_ =
+            Process({"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen}, logFile, passed);
+    } catch (const std::exception& e) {
+        problem_ = e.what();
+    }
+    ::close(passed);
+    const std::string number = problem_.empty() ? readDisplayNumber(fds[0], proc_, until) : std::string();
+    ::close(fds[0]);
+    if (!problem_.empty())
+        return;
+    if (number.empty()) {
+        problem_ = "Xvfb named no display it took within " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kDesktopStartLimit).count()) +
+                   " s: " + logTail(logFile);
+        return;
+    }
+    display_ = ":" + number;
+    const XConnection x(display_);
+    if (!x.ok()) {
+        problem_ = "no connection to the X server on " + display_;
+        return;
+    }
+    if (!options.windowManager)
+        return;
+    // openbox as a desktop runs it, but with its configuration and state in a folder of its own;
+    // it says on its standard error when it gives up.
+    const std::string wmLog = logFile + ".openbox";
+    try {
+        windowManager_ =
+            Process({"env", "DISPLAY=" + display_, "HOME=" + home_.path(), "XDG_CONFIG_HOME=" + home_.path(),
+                     "XDG_CACHE_HOME=" + home_.path(), "/usr/bin/openbox", "--sm-disable"},
+                    wmLog);
+    } catch (const std::exception& e) {
+        problem_ = e.what();
+        return;
+    }
+    if (std::string why = awaitWindowManager(x, windowManager_, until); !why.empty())
+        problem_ = why + " on " + display_ + ": " + logTail(wmLog);
+}
+
+bool XServer::waitForDialog(std::chrono::milliseconds limit) const
+{
+    if (!ok())
+        return false;
+    const XConnection x(display_);
     if (!x.ok())
-        return {-1, "", "Xvfb or openbox did not start on " + x.display()};
-    std::vector<std::string> argv = {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0"};
+        return false;
+    const xcb_window_t root = x.root();
+    // Windows mapped on the screen (each top-level window is a child of the root without a window
+    // manager, a child of its frame with one) and their type as it changes.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.get(), root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dialog = x.atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    auto shown = [&] {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), root), nullptr);
+        bool found = false;
+        const int n = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < n && !found; ++i) {
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), children[i]), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            if (viewable)
+                found = x.windowProperty(children[i], type, XCB_ATOM_ATOM) == dialog;
+        }
+        std::free(tree);
+        return found;
+    };
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!shown()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !x.ok())
+            return false;
+        pollfd p{xcb_get_file_descriptor(x.get()), POLLIN, 0};
+        ::poll(&p, 1, int(std::min<long long>(left.count(), 1000)));
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.get()))
+            std::free(e);
+    }
+    return true;
+}
+
+RunResult runOnDesktop(const std::string& logFile, const std::string& program, const std::string& filter,
+                       const std::vector<std::string>& env, DesktopSize size)
+{
+    XServer x(logFile, {size.width, size.height, true});
+    if (!x.ok())
+        return {-1, "", "the test's X server did not come up (its environment, not the program): " + x.problem()};
+    std::vector<std::string> argv = {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(),
+                                     "ORV_WINDOW_MANAGER_PID=" + std::to_string(x.windowManagerPid()),
+                                     "ASAN_OPTIONS=detect_leaks=0"};
     argv.insert(argv.end(), env.begin(), env.end());
     argv.insert(argv.end(), {program, "--gtest_filter=" + filter});
-    return run(argv, std::chrono::minutes(3));
+    return run(argv, std::chrono::minutes(5));
 }
 
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout)

@@ -96,7 +96,8 @@ struct SignalEnd {
 class Process {
 public:
     Process() = default;
-    explicit Process(const std::vector<std::string>& argv, const std::string& logFile = {});
+    // `passFd`, when not -1, is open in the child as its descriptor 3.
+    explicit Process(const std::vector<std::string>& argv, const std::string& logFile = {}, int passFd = -1);
     ~Process();
     Process(Process&& o) noexcept;
     Process& operator=(Process&& o) noexcept;
@@ -117,39 +118,55 @@ private:
     int pid_ = -1;
 };
 
-// An X server of the test's own (Xvfb, 24 bits, no TCP) on display `base` + the process id modulo
-// 200, stopped with the object. ok() is false when it did not come up within 30 s.
+// An X server of the test's own (Xvfb, 24 bits, no TCP) on a display the server itself chose free
+// (-displayfd) and this object then reached, stopped with the object. With a window manager,
+// openbox runs on it and has announced itself (its _NET_SUPPORTING_WM_CHECK window is set) before
+// the constructor returns, so the first window a test maps is managed. ok() is false, and
+// problem() says why, when either did not come up within a minute (long enough for a machine busy
+// with other tests): a fault of the test's environment, not of the program under test.
 class XServer {
 public:
     struct Options {
         int width = 1024;
         int height = 768;
         // Runs openbox on it, as a desktop has a window manager: windows get frames and are placed
-        // by it. ok() is then false too when openbox did not start.
+        // by it.
         bool windowManager = false;
     };
     // True when Xvfb (and, for a window manager, openbox) is installed.
     static bool available(bool windowManager = false);
-    XServer(int base, const std::string& logFile) : XServer(base, logFile, Options{}) {}
-    XServer(int base, const std::string& logFile, const Options& options);
-    bool ok() const { return ok_; }
+    explicit XServer(const std::string& logFile) : XServer(logFile, Options{}) {}
+    XServer(const std::string& logFile, const Options& options);
+    bool ok() const { return problem_.empty(); }
+    const std::string& problem() const { return problem_; }
     const std::string& display() const { return display_; }
+    // The window manager's process id (-1 without one): a test may stop it for a while to play a
+    // window manager that is slow to frame a window.
+    int windowManagerPid() const { return windowManager_.pid(); }
+    // True once a window of the dialog type (a message box, a dialog) is shown on the server, woken
+    // by the server's notifications; false when none was within `limit`.
+    bool waitForDialog(std::chrono::milliseconds limit) const;
 
 private:
     std::string display_;
+    std::string problem_;
     Process proc_;
     Process windowManager_;
     TempDir home_;
-    bool ok_ = false;
 };
 
 // Runs `program` (a test program) again with only the tests of `filter`, on an X server of its own
-// (display `base` + ...) of a desktop's size (1280 x 1000) with openbox as its window manager, the
-// Qt platform xcb and `env` ("NAME=value") more. The X libraries keep a few allocations to the
-// end of the process: the child runs without a leak check. A server or window manager that did not
-// start gives exit code -1 and says so.
-RunResult runOnDesktop(int base, const std::string& logFile, const std::string& program, const std::string& filter,
-                       const std::vector<std::string>& env = {});
+// with openbox as its window manager (by default of a desktop's size, 1280 x 1000), the Qt platform
+// xcb and `env` ("NAME=value") more; the child finds the window manager's process id in
+// ORV_WINDOW_MANAGER_PID. The X libraries keep a few allocations to the end of the process: the
+// child runs without a leak check. A server or window manager that did not start gives exit code
+// -1 and says so.
+struct DesktopSize {
+    int width = 1280;
+    int height = 1000;
+};
+RunResult runOnDesktop(const std::string& logFile, const std::string& program, const std::string& filter,
+                       const std::vector<std::string>& env = {}, DesktopSize size = {});
 
 // True when something listens on the UDP (or TCP) port of this network namespace.
 bool udpPortBound(int port);

@@ -18,22 +18,27 @@
 #include <plat/TreeView.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
+#include <plat/testing/TextFit.h>
+#include <tests/support/TestSupport.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -444,23 +449,28 @@ TEST(MaskellStart, UnusablePerUserStoreIsNamedOnceAndTheInstallationsValuesApply
     }
 }
 
+// Damages the installation's MIB database: the header stays, pages in the middle of the file are
+// overwritten.
+void DamageDatabase(appwindows::testing::Installation& inst)
+{
+    const std::string path = inst.databasePath();
+    inst.fresh->db.close();
+    const auto size = std::filesystem::file_size(path);
+    ASSERT_GT(size, 8192u);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f);
+    f.seekp(static_cast<std::streamoff>(size / 2));
+    const std::string junk(std::min<std::size_t>(size / 4, 8192), '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
 // A damaged MIB database is named with its path, and the program does not start on it.
 TEST(MaskellStart, DamagedDatabaseIsNamedAndNotOpened)
 {
     pt::ensureApplication();
     appwindows::testing::Installation inst;
     const std::string path = inst.databasePath();
-    inst.fresh->db.close();
-    {
-        // The header stays; pages in the middle of the file are overwritten.
-        const auto size = std::filesystem::file_size(path);
-        ASSERT_GT(size, 8192u);
-        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-        ASSERT_TRUE(f);
-        f.seekp(static_cast<std::streamoff>(size / 2));
-        const std::string junk(std::min<std::size_t>(size / 4, 8192), '\x5a');
-        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-    }
+    ASSERT_NO_FATAL_FAILURE(DamageDatabase(inst));
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const orvtest::RunResult r = orvtest::run({MASKELL_PATH}, std::chrono::seconds(60));
     EXPECT_NE(r.exitCode, 0);
@@ -468,6 +478,29 @@ TEST(MaskellStart, DamagedDatabaseIsNamedAndNotOpened)
               std::string::npos)
         << r.err;
     EXPECT_EQ(appwindows::testing::Count(r.err, "message box"), 1u) << r.err;
+}
+
+// A signal that asks the program to end while the box naming the damaged database is up (on an X
+// server, where the box waits for its user) ends it with status 0, as each of them ends it anywhere
+// else.
+TEST(MaskellStart, AnEndSignalWhileTheDamagedDatabaseIsNamedEndsWithZero)
+{
+    if (!orvtest::XServer::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    pt::ensureApplication();
+    appwindows::testing::Installation inst;
+    ASSERT_NO_FATAL_FAILURE(DamageDatabase(inst));
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        orvtest::XServer x(inst.tmp.file("xvfb.log"));
+        ASSERT_TRUE(x.ok()) << x.problem();
+        const std::string log = inst.tmp.file("maskell.log");
+        orvtest::Process maskell(
+            {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0", MASKELL_PATH}, log);
+        ASSERT_TRUE(x.waitForDialog(std::chrono::seconds(60))) << orvtest::fileText(log);
+        const orvtest::SignalEnd end = maskell.endBySignal(signal, std::chrono::seconds(30));
+        EXPECT_EQ(0, end.status) << orvtest::fileText(log);
+    }
 }
 
 // The first instance, counting how often a second start raises it.
@@ -480,6 +513,41 @@ public:
     }
     int raised = 0;
 };
+
+// Under a window manager (openbox on an X server of the test's own), the main window opens where
+// its show puts it by the screen's width (its frame at 0,0 on a desktop's screen, at 114,126 on one
+// 1024 wide), inside the screen: run in a child by MaskellWindow.UnderAWindowManager.
+TEST(MaskellWindow, OpensWhereItsShowPutsIt)
+{
+    if (!std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "runs on the X server of MaskellWindow.UnderAWindowManager";
+    pt::ensureApplication();
+    ASSERT_TRUE(pt::waitForWindowManager());
+    Installation inst;
+    TMainForm w({});
+    w.showForm();
+    ASSERT_TRUE(pt::waitForPlacement(w));
+    EXPECT_EQ("", pt::placementFault(w));
+    const bool narrow = QGuiApplication::primaryScreen()->geometry().width() == 1024;
+    EXPECT_EQ(pt::frameOnScreen(w).topLeft(), narrow ? QPoint(114, 126) : QPoint(0, 0));
+    w.closeForm();
+}
+
+TEST(MaskellWindow, UnderAWindowManager)
+{
+    if (std::getenv("ORV_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    pt::ensureApplication();
+    for (const orvtest::DesktopSize size : {orvtest::DesktopSize{1280, 1000}, orvtest::DesktopSize{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const auto child = orvtest::runOnDesktop(pt::outputDir() + "/maskell-window-xvfb.log", plat::programPath(),
+                                                 "MaskellWindow.OpensWhereItsShowPutsIt", {}, size);
+        EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+        EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+    }
+}
 
 TEST_F(Browser, ASecondStartRaisesTheFirst)
 {

@@ -34,14 +34,14 @@ std::optional<int> TStartUp::Start(const std::vector<std::string>& args)
         (!paths.fromSettings || !mibdb::RunFirstTimeBuild(paths.databasePath) ||
          !plat::fileExists(paths.databasePath))) {
         plat::ShowMessage("System stops running because database " + paths.databasePath + " not found.");
-        return 1;
+        return plat::stoppedStatus();
     }
     std::string error;
     // A per-user store that cannot be used has been named in a box; the program works on with the
     // installation's values.
     if (!mibdb::ClearFirstTimeRunning(&error) && plat::userStoreProblem().empty()) {
         plat::ShowMessage(error);
-        return 1;
+        return plat::stoppedStatus();
     }
     auto* splash = new appwindows::TSplash_Form(nullptr, kApplicationTitle);
     plat::setApplicationTitle(kApplicationTitle);
@@ -61,7 +61,7 @@ std::optional<int> TStartUp::Start(const std::vector<std::string>& args)
     } catch (const std::exception& e) {
         delete splash;
         plat::ShowMessage(e.what());
-        return 1;
+        return plat::stoppedStatus();
     }
     try {
         registration_ = plat::registerWindow(kApplicationTitle, *this);

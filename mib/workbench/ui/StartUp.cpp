@@ -50,7 +50,7 @@ std::optional<int> TKelvrinStartUp::Start(const std::vector<std::string>& args)
     const mibdb::DatabasePaths& paths = mibdb::GetDatabasePaths();
     if (!plat::fileExists(paths.databasePath)) {
         plat::ShowMessage("System stops running because database " + paths.databasePath + " not found.");
-        return 1;
+        return plat::stoppedStatus();
     }
     std::string error;
     // A per-user store that cannot be used has been named in a box; the program works on with the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 namespace {
@@ -31,6 +32,27 @@ TEST_F(BrantelProgramTest, AWrongTableNameEndsWithItsMessage)
     // The port walks ran before the message.
     EXPECT_FALSE(agent.requests("getnext", "1.3.6.1.2.1.47.1.1.1.1").empty());
     EXPECT_FALSE(agent.requests("getnext", "1.3.6.1.4.1.32473.12.2.1.3.1").empty());
+}
+
+// A signal that asks the program to end while "The Table Parameter is wrong !" is up (on an X
+// server, where the box waits for its user) ends it with status 0, as each of them ends it anywhere
+// else.
+TEST_F(BrantelProgramTest, AnEndSignalWhileTheWrongTableMessageIsUpEndsWithZero)
+{
+    if (!orvtest::XServer::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        orvtest::TempDir out;
+        orvtest::XServer x(out.file("xvfb.log"));
+        ASSERT_TRUE(x.ok()) << x.problem();
+        orvtest::Process brantel({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0",
+                                  exe, "/I127.0.0.1", "/Rpublic", "/Wprivate", "/Tbrantel_trap"},
+                                 out.file("brantel.log"));
+        ASSERT_TRUE(x.waitForDialog(60s)) << orvtest::fileText(out.file("brantel.log"));
+        const orvtest::SignalEnd end = brantel.endBySignal(signal, 30s);
+        EXPECT_EQ(0, end.status) << orvtest::fileText(out.file("brantel.log"));
+    }
 }
 
 // The close request of the module and SIGTERM, as the system sends it at shutdown, each end the open

@@ -18,17 +18,18 @@ inline bool OnDesktopChild()
     return std::getenv("ORV_WINDOW_MANAGER_CHILD") != nullptr;
 }
 
-// Runs `test` in the child on display `base` + ..., the X server's log in
-// <output>/<module>-windows-xvfb.log: it passes. Skipped in the child itself, and where Xvfb or
-// openbox is not installed.
-inline void ExpectPassesOnDesktop(int base, const std::string& module, const std::string& test)
+// Runs `test` in the child on an X server of its own (a desktop's screen unless `size` says
+// otherwise), the X server's log in <output>/<module>-windows-xvfb.log: it passes. Skipped in the child itself, and
+// where Xvfb or openbox is not installed.
+inline void ExpectPassesOnDesktop(const std::string& module, const std::string& test, orvtest::DesktopSize size = {})
 {
     if (OnDesktopChild())
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available(true))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child = orvtest::runOnDesktop(base, plat::testing::outputDir() + "/" + module + "-windows-xvfb.log",
-                                             plat::programPath(), test, {"ORV_WINDOW_MANAGER_CHILD=1"});
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/" + module + "-windows-xvfb.log",
+                                             plat::programPath(), test, {"ORV_WINDOW_MANAGER_CHILD=1"}, size);
     EXPECT_EQ(0, child.exitCode) << child.out << child.err;
     EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }

@@ -306,15 +306,16 @@ TEST_F(PortControlTest, PortLockFollowsTheSwitchWideLock)
 }
 
 // Under a window manager (openbox on an X server of the test's own), Port Configuration and the
-// statistics windows open inside the screen, the main window where it starts: run in a child by
-// PortWindows.UnderAWindowManager.
+// statistics windows open inside the screen, clear of the main window's title and menu bar (the
+// main window where it starts); each statistics window opened while Port Configuration is open
+// leaves its title bar in sight: run in a child by PortWindows.UnderAWindowManager.
 TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
 {
     if (!modules::testing::OnDesktopChild())
         GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     ASSERT_TRUE(open());
-    plat::testing::waitForPlacement(*form);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*form));
     std::vector<std::unique_ptr<plat::Form>> windows;
     windows.push_back(std::make_unique<TPortConfigForm>(nullptr));
     windows.push_back(std::make_unique<TPortTrafficForm>(nullptr, 2, 2));
@@ -324,18 +325,19 @@ TEST_F(PortFormsTest, WindowsOpenInsideTheScreenUnderAWindowManager)
         SCOPED_TRACE(w->caption());
         w->showForm();
         EXPECT_TRUE(plat::testing::waitForPlacement(*w));
-        EXPECT_EQ("", plat::testing::screenFault(*w));
-        w->closeForm();
+        EXPECT_EQ("", plat::testing::placementFault(*w));
+        if (w != windows.front())
+            w->closeForm();
     }
-    EXPECT_EQ("", plat::testing::screenFault(*form));
+    windows.front()->closeForm();
+    EXPECT_EQ("", plat::testing::placementFault(*form));
 }
 
 } // namespace
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    modules::testing::ExpectPassesOnDesktop(360, "vsm7421g",
-                                            "PortFormsTest.WindowsOpenInsideTheScreenUnderAWindowManager");
+    modules::testing::ExpectPassesOnDesktop("vsm7421g", "PortFormsTest.WindowsOpenInsideTheScreenUnderAWindowManager");
 }
 
 } // namespace vsm7421g::testing

@@ -344,8 +344,9 @@ TEST_F(CloseTest, ClosingClosesEveryBrantelWindow)
 
 // Under a window manager (openbox on an X server of the test's own), the port windows (port
 // information, port control, port security, ingress and egress bandwidth) open from the menus
-// inside the screen, the main window where it starts: run in a child by
-// PortWindows.UnderAWindowManager.
+// inside the screen, clear of the main window's title and menu bar (the main window where it
+// starts), and of Port Security and CoS opened together the second lies beside the first, not on
+// it: run in a child by PortWindows.UnderAWindowManager.
 using PortWindowsTest = SwitchTest;
 
 TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
@@ -354,7 +355,7 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
         GTEST_SKIP() << "runs on the X server of PortWindows.UnderAWindowManager";
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     ASSERT_TRUE(open());
-    plat::testing::waitForPlacement(*form);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*form));
     // Each menu item, and the window it opened (the form's global, null again once it closed).
     const std::pair<const char*, std::function<plat::Form*()>> windows[] = {
         {"PortInformation1", [] { return static_cast<plat::Form*>(PortInfoForm); }},
@@ -370,18 +371,32 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
         plat::Form* w = window();
         ASSERT_NE(nullptr, w);
         EXPECT_TRUE(plat::testing::waitForPlacement(*w));
-        EXPECT_EQ("", plat::testing::screenFault(*w));
+        EXPECT_EQ("", plat::testing::placementFault(*w));
         w->closeForm();
         ASSERT_TRUE(processEventsUntil([&] { return window() == nullptr; }));
     }
-    EXPECT_EQ("", plat::testing::screenFault(*form));
+    // Two open together: the second beside the first, not on it (most of the first stays in sight).
+    form->Menu("PortLockManagement1")->trigger();
+    ASSERT_NE(nullptr, PortLockForm);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*PortLockForm));
+    form->Menu("CosManagement1")->trigger();
+    ASSERT_NE(nullptr, CosForm);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*CosForm));
+    EXPECT_EQ("", plat::testing::placementFault(*CosForm));
+    const QRect first = plat::testing::frameOnScreen(*PortLockForm);
+    const QRect both = plat::testing::frameOnScreen(*CosForm).intersected(first);
+    EXPECT_LT(both.width() * both.height() * 2, first.width() * first.height());
+    CosForm->closeForm();
+    PortLockForm->closeForm();
+    ASSERT_TRUE(processEventsUntil([&] { return CosForm == nullptr && PortLockForm == nullptr; }));
+    EXPECT_EQ("", plat::testing::placementFault(*form));
 }
 
 } // namespace
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    modules::testing::ExpectPassesOnDesktop(380, "vsm7422", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
+    modules::testing::ExpectPassesOnDesktop("vsm7422", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
 }
 
 } // namespace vsm7422::testing

@@ -229,8 +229,9 @@ TEST_F(ChassisFormTest, TimedOutPollsAreReportedByTheErrorFormOnly)
 }
 
 // Under a window manager (openbox on an X server of the test's own), Port Information and the
-// three statistics windows of a selected port open from the menus inside the screen, the main
-// window where it starts: run in a child by PortWindows.UnderAWindowManager.
+// three statistics windows of a selected port open from the menus inside the screen and clear of
+// the main window's title and menu bar, the main window where it starts: run in a child by
+// PortWindows.UnderAWindowManager, on a desktop's screen and on one of 1024 x 768.
 using PortWindowsTest = ChassisFormTest;
 
 TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
@@ -240,7 +241,7 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
     ASSERT_TRUE(plat::testing::waitForWindowManager());
     addModule(3, 1, 16);
     ASSERT_NO_FATAL_FAILURE(open());
-    plat::testing::waitForPlacement(*main);
+    ASSERT_TRUE(plat::testing::waitForPlacement(*main));
     selectPort(2, 6);
     for (auto [item, name] : {std::pair{"Port_Info", "PortConfigForm"},
                               {"PortTraffics1", "PortTrafficForm"},
@@ -249,17 +250,19 @@ TEST_F(PortWindowsTest, OpenInsideTheScreenUnderAWindowManager)
         SCOPED_TRACE(item);
         EXPECT_TRUE(fromMenu(item, name, [](QWidget& w) {
             EXPECT_TRUE(plat::testing::waitForPlacement(w));
-            EXPECT_EQ("", plat::testing::screenFault(w));
+            EXPECT_EQ("", plat::testing::placementFault(w));
         }));
     }
-    EXPECT_EQ("", plat::testing::screenFault(*main));
+    EXPECT_EQ("", plat::testing::placementFault(*main));
 }
 
 } // namespace
 
 TEST(PortWindows, UnderAWindowManager)
 {
-    modules::testing::ExpectPassesOnDesktop(370, "vsm9000", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
+    modules::testing::ExpectPassesOnDesktop("vsm9000", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager");
+    modules::testing::ExpectPassesOnDesktop("vsm9000", "PortWindowsTest.OpenInsideTheScreenUnderAWindowManager",
+                                            {1024, 768});
 }
 
 } // namespace vsm9000::testing

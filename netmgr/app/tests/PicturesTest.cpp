@@ -265,8 +265,8 @@ TEST(Pictures, RealXServer)
         GTEST_SKIP();
     if (!orvtest::XServer::available())
         GTEST_SKIP() << "Xvfb is not installed";
-    orvtest::XServer x(70, plat::testing::outputDir() + "/netmgr-pictures-xvfb.log");
-    ASSERT_TRUE(x.ok()) << "Xvfb did not start on " << x.display();
+    orvtest::XServer x(plat::testing::outputDir() + "/netmgr-pictures-xvfb.log");
+    ASSERT_TRUE(x.ok()) << x.problem();
     const std::string png = plat::testing::outputDir() + "/netmgr-pictures-xvfb.png";
     ::unlink(png.c_str());
     // The X libraries keep a few allocations to the end of the process: no leak check in the child.

@@ -1,7 +1,8 @@
-// Under a window manager (openbox on an X server of the test's own, as tall as desktops' screens
-// are), every top-level window of the network manager opened from the main window at its start
-// position lies inside the screen's available area once the manager has placed it. The windows
-// are opened as a user opens them, from the menus with the root, a domain or a device selected.
+// Under a window manager (openbox on an X server of the test's own, of a desktop's size and of
+// 1024 x 768), every top-level window of the network manager opened from the main window at its
+// start position lies inside the screen's available area once the manager has placed it, clear of
+// the main window's title and menu bar; the main window itself too. The windows are opened as a
+// user opens them, from the menus with the root, a domain or a device selected.
 #include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/discovery/DiscoverEngine.h>
@@ -43,10 +44,10 @@ struct Placed {
 
 Placed Check(QWidget& w)
 {
-    const bool settled = plat::testing::waitForPlacement(w);
-    std::string fault = plat::testing::screenFault(w);
+    const ::testing::AssertionResult settled = plat::testing::waitForPlacement(w);
+    std::string fault = plat::testing::placementFault(w);
     if (!settled)
-        fault += " (not settled)";
+        fault += std::string(" (") + settled.message() + ")";
     return {w.objectName().toStdString(), fault};
 }
 
@@ -84,7 +85,7 @@ TEST(NetmgrWindows, OpenInsideTheScreenUnderAWindowManager)
     if (!OnX())
         GTEST_SKIP() << "runs on the X server of NetmgrWindows.OnAnXServerWithAWindowManager";
     plat::testing::ensureApplication();
-    ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager framed a window";
+    ASSERT_TRUE(plat::testing::waitForWindowManager()) << "no window manager announced itself";
     netmgrtest::Installation inst;
     // A trap module, without which the trap editor has nothing to show and does not open.
     plat::makeDirs(inst.root.file("conf/traps"));
@@ -179,8 +180,13 @@ TEST(NetmgrWindows, OnAnXServerWithAWindowManager)
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available(true))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child = orvtest::runOnDesktop(340, plat::testing::outputDir() + "/netmgr-windows-xvfb.log",
-                                             plat::programPath(), "NetmgrWindows.OpenInsideTheScreen*");
-    EXPECT_EQ(0, child.exitCode) << child.out << child.err;
-    EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+    // A desktop's screen, and one of 1024 x 768, where the main window as designed is wider than
+    // the screen.
+    for (const orvtest::DesktopSize size : {orvtest::DesktopSize{1280, 1000}, orvtest::DesktopSize{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/netmgr-windows-xvfb.log",
+                                                 plat::programPath(), "NetmgrWindows.OpenInsideTheScreen*", {}, size);
+        EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+        EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+    }
 }

@@ -155,14 +155,6 @@ private:
 // TButton::ModalResult).
 void setButtonModalResult(QAbstractButton* button, int mr);
 
-// Moves a top-level window so that its frame lies inside the available area of its screen (the
-// area less the desktop's panels); one larger than the area keeps its top-left corner in it.
-// Forms do this when they are first shown.
-void keepInsideScreen(QWidget& window);
-// Under a window manager, which frames and places a shown window after the show: keeps the window
-// inside the screen again once it has its frame and stays put (within two seconds of the call).
-// Forms do it on every show; other top-level windows call it after showing.
-void keepInsideScreenOnceFramed(QWidget& window);
 // The Form a widget sits on, or null.
 Form* parentForm(QWidget* w);
 

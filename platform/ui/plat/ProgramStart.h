@@ -41,6 +41,11 @@ std::vector<std::string> takeArguments(int argc, char** argv, const SecretFinder
 int runProgram(int argc, char** argv, const ProgramStart& start,
                const std::function<int(std::vector<std::string>& args)>& body);
 
+// The status of a program that stops after a message saying why it cannot go on (a missing or
+// wrong argument, a database it cannot open): 1, or 0 when it was asked to end meanwhile (a signal
+// or the end of the session came while the message was up): it then ended as asked.
+int stoppedStatus();
+
 class Form;
 
 // The program's main event loop, until its last window has gone or it is asked to end; 0 at once

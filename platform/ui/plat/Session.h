@@ -1,7 +1,9 @@
 #pragma once
 // How a program ends when it is asked to rather than closed by the user: on SIGINT (Ctrl-C in its
 // terminal), SIGHUP (its terminal closed), SIGTERM (a shutdown, a service manager, `kill`) and at
-// the end of the desktop session. The three signals end it alike, with status 0.
+// the end of the desktop session. The three signals end it alike, with status 0. A signal that was
+// ignored when the program started stays ignored (`nohup` ignores SIGHUP, a shell ignores SIGINT
+// for a job it runs in the background).
 //
 // A signal marks the program asked to end at once (plat::sessionEnding(), plat/MessageWindow.h),
 // so waits and long work stop at their next step; the rest is taken in through a socket pair and a

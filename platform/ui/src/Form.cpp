@@ -1,6 +1,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Form.h>
 #include <plat/MessageWindow.h>
+#include <plat/Placement.h>
 #include <plat/QtText.h>
 
 #include <QAbstractButton>
@@ -439,11 +440,11 @@ void Form::showEvent(QShowEvent* event)
         NotifyEvent h = OnShow;
         h(this);
     }
-    // Wherever the form's design or its OnShow put it, it opens inside the screen; the window
-    // manager's frame is known only once it has placed the window, so that is checked again.
+    // Wherever the form's design or its OnShow put it, it opens inside the screen; a window
+    // manager frames and places it after this, and the form is placed once more when it has.
     keepInsideScreen();
-    if (!subWindow_ && isWindow())
-        keepInsideScreenOnceFramed(*this);
+    if (!subWindow_ && isWindow() && !isMaximized() && !isFullScreen() && !isMinimized())
+        placeOnceSettled(*this);
 }
 
 // A top-level form lies within its screen's available area (plat::keepInsideScreen); a maximised,
@@ -479,53 +480,6 @@ void Form::placeOnFirstShow()
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
     move(frame.topLeft());
-}
-
-void keepInsideScreenOnceFramed(QWidget& window)
-{
-    // A window manager frames and places a window after it is shown, and tells no event of it
-    // that can be trusted (the first move reports the window inside its new frame, at 0,0): the
-    // window is watched until it has its frame and stays put, or for ten seconds at most (a
-    // manager on a busy desktop may take seconds to frame a window).
-    constexpr int kTickMs = 50;
-    constexpr int kMaxTicks = 200;
-    // Only an X server has window managers; elsewhere the window stays where it was put.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* watch = new QTimer(&window);
-    auto last = std::make_shared<QRect>(window.frameGeometry());
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch, last, ticks] {
-        const QRect frame = window.frameGeometry();
-        const bool framed = frame != window.geometry();
-        const bool still = framed && frame == *last;
-        *last = frame;
-        if (!window.isVisible() || still || ++*ticks >= kMaxTicks) {
-            watch->stop();
-            watch->deleteLater();
-            if (framed && window.isVisible() && !window.isMaximized() && !window.isFullScreen() &&
-                !window.isMinimized())
-                keepInsideScreen(window);
-        }
-    });
-    watch->start(kTickMs);
-}
-
-void keepInsideScreen(QWidget& window)
-{
-    if (!window.isWindow())
-        return;
-    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    QPoint to = frame.topLeft();
-    // Right and bottom edges first, so that a window larger than the area keeps its top-left in it.
-    to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - frame.width())));
-    to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - frame.height())));
-    if (to != frame.topLeft())
-        window.move(to);
 }
 
 bool Form::event(QEvent* event)

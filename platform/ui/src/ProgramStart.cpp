@@ -2,6 +2,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Form.h>
+#include <plat/MessageWindow.h>
 #include <plat/Pictures.h>
 #include <plat/Privileges.h>
 #include <plat/ProgramStart.h>
@@ -64,6 +65,11 @@ int runProgram(int argc, char** argv, const ProgramStart& start,
     for (std::string& s : args)
         std::fill(s.begin(), s.end(), '\0');
     return status;
+}
+
+int stoppedStatus()
+{
+    return sessionEnding() ? 0 : 1;
 }
 
 int execMainLoop()

@@ -86,8 +86,15 @@ void handleSessionEnd(std::function<void()> keep)
     sa.sa_handler = onEndSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGHUP, SIGTERM})
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        // A signal the program was started with ignored stays ignored: nohup ignores SIGHUP so that
+        // the program outlives its terminal, a shell ignores SIGINT for a job it runs in the
+        // background.
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &sa, nullptr);
+    }
     if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
         // The user logs out: keep what must not be lost now, the session manager may end the
         // program without waiting.

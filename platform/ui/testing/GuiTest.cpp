@@ -1,3 +1,5 @@
+#include "Desktop.h"
+
 #include <plat/Fonts.h>
 #include <plat/ListView.h>
 #include <plat/Pictures.h>
@@ -48,6 +50,8 @@ void ensureApplication()
     plat::useFormFonts();
     // As the programs do: every window then carries the program's icon, which the check below sees.
     plat::useProgramIcon();
+    // On an X server, what the window system says of the windows is watched from the start.
+    desktop::watch();
     watchTextFit();
 }
 
@@ -81,11 +85,6 @@ bool& windowManagerSeen()
     return seen;
 }
 
-bool framed(const QWidget& window)
-{
-    return window.frameGeometry() != window.geometry();
-}
-
 } // namespace
 
 bool windowManagerRunning()
@@ -95,40 +94,24 @@ bool windowManagerRunning()
 
 bool waitForWindowManager(std::chrono::milliseconds limit)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    if (windowManagerSeen())
-        return true;
-    QWidget probe;
-    probe.setWindowTitle("window manager probe");
-    probe.resize(100, 80);
-    probe.show();
-    windowManagerSeen() = processEventsUntil([&] { return framed(probe); }, limit);
+    if (!windowManagerSeen())
+        windowManagerSeen() = desktop::waitForManager(limit);
     return windowManagerSeen();
 }
 
-bool waitForPlacement(QWidget& window, std::chrono::milliseconds limit)
+::testing::AssertionResult waitForPlacement(QWidget& window, std::chrono::milliseconds limit)
 {
     processEvents(0);
     if (!windowManagerSeen())
-        return true;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    if (!processEventsUntil([&] { return framed(window); }, limit))
-        return false;
-    // Still for a moment: the manager's placing and the program's answer to it are over.
-    constexpr auto kStill = std::chrono::milliseconds(300);
-    QRect last = window.frameGeometry();
-    auto stillSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < end) {
-        processEvents(20);
-        if (window.frameGeometry() != last) {
-            last = window.frameGeometry();
-            stillSince = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - stillSince >= kStill) {
-            return true;
-        }
-    }
-    return false;
+        return ::testing::AssertionSuccess();
+    if (const std::string problem = desktop::waitUntilPlaced(window, limit); !problem.empty())
+        return ::testing::AssertionFailure() << problem;
+    return ::testing::AssertionSuccess();
+}
+
+QRect frameOnScreen(QWidget& window)
+{
+    return desktop::frameOnScreen(window).value_or(window.frameGeometry());
 }
 
 std::string shownCaption(const QWidget& window)

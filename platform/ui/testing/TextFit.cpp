@@ -1,3 +1,5 @@
+#include "Desktop.h"
+
 #include <plat/Controls.h>
 #include <plat/Form.h>
 #include <plat/ListView.h>
@@ -6,6 +8,7 @@
 #include <plat/testing/TextFit.h>
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +19,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -39,6 +44,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace plat::testing {
 
@@ -492,7 +498,8 @@ std::string screenFault(QWidget& root)
     const QScreen* screen = root.screen();
     if (!screen)
         return {};
-    const QRect frame = root.frameGeometry();
+    // On an X server, the frame as the server has it (the toolkit may lag behind it).
+    const QRect frame = desktop::frameOnScreen(root).value_or(root.frameGeometry());
     // Along an axis where the window is larger than the area, it starts where the area does.
     auto inside = [](int start, int length, int areaStart, int areaLength) {
         return length > areaLength ? start == areaStart
@@ -503,6 +510,76 @@ std::string screenFault(QWidget& root)
         return {};
     return "\"" + captionOf(root) + "\" window " + rectText(frame) + " is not inside the screen's available area " +
            rectText(a);
+}
+
+namespace {
+
+// The bars at the top of a shown window, by the window system: its title bar (the frame above the
+// client area, where that is higher than the frame's side) and the menus of its menu bar.
+struct TopBars {
+    QRect title;
+    std::vector<QRect> menus;
+};
+
+TopBars topBarsOf(QWidget& w)
+{
+    TopBars bars;
+    const QRect frame = frameOnScreen(w);
+    const QRect client = desktop::clientOnScreen(w).value_or(w.geometry());
+    if (client.top() - frame.top() > client.left() - frame.left())
+        bars.title = QRect(frame.topLeft(), QSize(frame.width(), client.top() - frame.top()));
+    if (auto* main = qobject_cast<QMainWindow*>(&w))
+        if (auto* menu = qobject_cast<QMenuBar*>(main->menuWidget()); menu && menu->isVisible())
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && !menu->actionGeometry(a).isEmpty())
+                    bars.menus.push_back(
+                        menu->actionGeometry(a).translated(client.topLeft() + menu->mapTo(&w, QPoint(0, 0))));
+    return bars;
+}
+
+constexpr const char* kShownOrder = "orv_shownOrder";
+
+bool isModalWindow(const QWidget& w)
+{
+    const auto* form = qobject_cast<const plat::Form*>(&w);
+    return w.windowModality() != Qt::NonModal || (form && form->isModal());
+}
+
+QWidget* ownerOf(const QWidget& w)
+{
+    return w.parentWidget() ? w.parentWidget()->window() : nullptr;
+}
+
+} // namespace
+
+std::string placementFault(QWidget& window)
+{
+    if (std::string fault = screenFault(window); !fault.empty())
+        return fault;
+    if (!window.isWindow() || !window.isVisible() || window.property("orv_skipGeometryCheck").toBool())
+        return {};
+    const QRect frame = frameOnScreen(window);
+    const bool main = !topBarsOf(window).menus.empty();
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &window || !other->isVisible() || other->isMinimized() || window.isAncestorOf(other) ||
+            (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog && other->windowType() != Qt::Tool))
+            continue;
+        const TopBars bars = topBarsOf(*other);
+        // Of its kind, and there before it.
+        const bool ofItsKind = !main && bars.menus.empty() && !isModalWindow(window) && !isModalWindow(*other) &&
+                               ownerOf(window) == ownerOf(*other) &&
+                               other->property(kShownOrder).toLongLong() < window.property(kShownOrder).toLongLong();
+        const std::string what = "\"" + captionOf(window) + "\" window " + rectText(frame);
+        for (const QRect& menu : bars.menus)
+            if (frame.intersects(menu))
+                return what + " covers a menu of \"" + captionOf(*other) + "\"";
+        // A title bar stays three quarters in sight.
+        if ((!bars.menus.empty() || ofItsKind) && frame.intersected(bars.title).width() * 4 > bars.title.width())
+            return what + " covers the title bar of \"" + captionOf(*other) + "\"";
+        if (ofItsKind && frameOnScreen(*other).topLeft() == frame.topLeft())
+            return what + " lies on \"" + captionOf(*other) + "\"";
+    }
+    return {};
 }
 
 std::string iconFault(QWidget& window)
@@ -540,6 +617,10 @@ public:
             // pictures may reach parts of the owner that are already gone.
             check(*w, false);
         } else {
+            // The order windows are shown in: a window of a kind is checked against those shown
+            // before it.
+            static qlonglong shown = 0;
+            w->setProperty(kShownOrder, ++shown);
             // After the window's own show handlers have filled it.
             QTimer::singleShot(0, this, [this, p = QPointer<QWidget>(w)] {
                 if (p && p->isVisible())
@@ -552,35 +633,16 @@ public:
     }
 
 private:
-    // Under a window manager: once the manager has framed the window and it has stayed put for a
-    // moment (or never, within a few seconds), is it inside the screen?
+    // Under a window manager: once the manager has framed the window and the program has placed
+    // it, is it inside the screen?
     void checkOncePlaced(QWidget* w)
     {
-        auto* timer = new QTimer(this);
-        struct Watch {
-            QPointer<QWidget> window;
-            QRect last;
-            int stillTicks = 0;
-            int ticks = 0;
-        };
-        auto watch = std::make_shared<Watch>(Watch{w, w->frameGeometry()});
-        connect(timer, &QTimer::timeout, this, [this, timer, watch] {
-            QWidget* window = watch->window;
-            if (!window || !window->isVisible() || ++watch->ticks > 100) {
-                timer->deleteLater();
+        desktop::whenPlaced(*w, [this, window = QPointer<QWidget>(w)] {
+            if (!window)
                 return;
-            }
-            const QRect frame = window->frameGeometry();
-            const bool framed = frame != window->geometry();
-            watch->stillTicks = frame == watch->last && framed ? watch->stillTicks + 1 : 0;
-            watch->last = frame;
-            if (watch->stillTicks < 6)
-                return;
-            timer->deleteLater();
-            if (const std::string fault = screenFault(*window); !fault.empty() && reported_.insert(fault).second)
+            if (const std::string fault = placementFault(*window); !fault.empty() && reported_.insert(fault).second)
                 ADD_FAILURE() << "geometry: " << fault;
         });
-        timer->start(50);
     }
 
     void check(QWidget& w, bool grab)

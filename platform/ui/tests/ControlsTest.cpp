@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyleHints>
 #include <QTest>
@@ -235,7 +237,7 @@ TEST_F(ControlsTest, AStaticTextShowsALongValueCutAndWholeInItsToolTip)
     EXPECT_TRUE(plat::testing::cutTexts(form).empty());
     QHelpEvent hover(QEvent::ToolTip, QPoint(10, 10), value->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(value, &hover);
-    EXPECT_EQ(QToolTip::text(), whole);
+    EXPECT_EQ(QToolTip::text().remove('\n'), whole);
     QToolTip::hideText();
     // A value that fits shows whole; a static text that shows no values shows the long one cut off.
     value->setText("VSM-7421G");
@@ -245,6 +247,75 @@ TEST_F(ControlsTest, AStaticTextShowsALongValueCutAndWholeInItsToolTip)
     EXPECT_EQ(value->shownText(), whole);
     EXPECT_EQ(plat::testing::cutTexts(form).size(), 1u);
     value->clear(); // (the closing window checks its texts)
+}
+
+// The whole of a long value in a tool tip lies inside the screen: a tip wider than the screen shows
+// its text in lines that fit, broken at blanks (as the toolkit breaks them), or inside a word that
+// is wider alone; a tip that fits keeps its text as it is.
+TEST_F(ControlsTest, ALongValueIsWholeInATipInsideTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QString words = "VSM-7421G Stackable Switch";
+    while (words.size() < 255)
+        words += ", module " + QString::number(words.size());
+    words.truncate(255);
+    const struct {
+        const char* what;
+        QString value;
+        bool inList;
+        bool broken; // into lines of text
+    } cases[] = {
+        {"words in a static text", words, false, false},
+        {"one word in a static text", QString(255, 'W'), false, true},
+        {"one word in a list cell", QString(255, 'W'), true, true},
+        {"a short value in a list cell", "1.3.6.1.4.1.32473.11.28.1.2.1.8.1.2", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form form;
+        form.setClientSize(400, 100);
+        // (The list's column is too narrow for its cell on purpose.)
+        plat::testing::skipGeometryCheck(form);
+        QWidget* over = nullptr;
+        QPoint at(10, 10);
+        if (c.inList) {
+            auto* list = new ListView(form.client());
+            list->setGeometry(8, 8, 380, 80);
+            list->setViewStyle(vsReport);
+            list->addColumn("Value", 120);
+            list->items().add()->setCaption(c.value.toStdString());
+            form.showForm();
+            plat::testing::processEvents(0);
+            over = list->reportView()->viewport();
+            at = list->reportView()->visualRect(list->reportView()->model()->index(0, 0)).center();
+        } else {
+            auto* value = new StaticText(form.client());
+            value->setGeometry(8, 8, 300, 22);
+            value->setElidesLongText(true);
+            value->setText(c.value);
+            form.showForm();
+            plat::testing::processEvents(0);
+            over = value;
+        }
+        QHelpEvent hover(QEvent::ToolTip, at, over->mapToGlobal(at));
+        QApplication::sendEvent(over, &hover);
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowType() == Qt::ToolTip && w->isVisible())
+                tip = w;
+        ASSERT_NE(nullptr, tip);
+        EXPECT_TRUE(area.contains(tip->frameGeometry())) << tip->frameGeometry().x() << "," << tip->frameGeometry().y()
+                                                         << " " << tip->width() << "x" << tip->height();
+        EXPECT_EQ(QToolTip::text().remove('\n'), c.value);
+        if (c.broken)
+            EXPECT_TRUE(QToolTip::text().contains('\n'));
+        else
+            EXPECT_EQ(QToolTip::text(), c.value);
+        QToolTip::hideText();
+        plat::testing::processEvents(0);
+        if (auto* value = form.client()->findChild<StaticText*>())
+            value->clear(); // (the closing window checks its texts)
+    }
 }
 
 TEST_F(ControlsTest, StatusBarPanelsHaveTheirWidthsAndTheLastRunsToTheEnd)

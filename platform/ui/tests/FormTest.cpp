@@ -3,6 +3,7 @@
 #include <plat/Form.h>
 #include <plat/Mdi.h>
 #include <plat/Paths.h>
+#include <plat/Placement.h>
 #include <plat/testing/GuiTest.h>
 #include <plat/testing/ScriptedResponder.h>
 #include <plat/testing/TextFit.h>
@@ -13,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,30 +61,39 @@ TEST_F(FormTest, CloseActionDecidesWhatHappens)
     EXPECT_TRUE(watch.isNull()) << "caFree must free the form";
 }
 
-// Wherever its design, its OnShow or the window manager puts it, a window opens inside the
-// screen's available area: one that would run past an edge is moved in, one larger than the area
-// shows its top-left corner; a place inside is kept. Run offscreen, and again in a child on an X
-// server with a window manager (FormPlacement.UnderAWindowManager).
+// Wherever its design, its OnShow, the program once it is shown or the window manager puts it, a
+// window opens inside the screen's available area: one that would run past an edge is moved in,
+// one larger than the area is made to fit it; it keeps clear of the main window's title and menu
+// bar, and a second window of the same kind opens beside the first, not on top of it; a place that
+// breaks none of this is kept. Run offscreen, and again in a child on an X server with a window
+// manager (FormPlacement.UnderAWindowManager).
 TEST_F(FormTest, WindowsOpenInsideTheScreen)
 {
     const bool managed = plat::testing::waitForWindowManager();
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const QRect area = screen->availableGeometry();
-    // A main window where programs start theirs, and a small one low on the screen.
+    // A main window with a menu bar, as wide as the screen (a window of 1024 pixels and its frame
+    // are wider than a screen of 1024), and a small window low on the screen.
     Form main;
     main.setCaption("Main");
+    main.menuBar()->addMenu("&File");
     main.setPosition(poScreenCenter);
-    main.resize(std::min(1024, area.width() - 40), std::min(720, area.height() - 60));
+    main.resize(std::min(1024, area.width()), std::min(720, area.height() - 60));
     main.showForm();
-    plat::testing::waitForPlacement(main);
-    Form low;
+    ASSERT_TRUE(plat::testing::waitForPlacement(main));
+    EXPECT_EQ("", plat::testing::screenFault(main));
+    // Where the window system has the main window's title and menu bar.
+    const QRect mainFrame = plat::testing::frameOnScreen(main);
+    const QRect bar(main.menuBar()->mapToGlobal(QPoint(0, 0)), main.menuBar()->size());
+    const QRect title(mainFrame.topLeft(), QSize(mainFrame.width(), bar.top() - mainFrame.top()));
+    Form low(&main);
     low.setCaption("Low");
     low.resize(400, 200);
     low.move(area.left() + 20, area.bottom() - 300);
     low.showForm();
-    plat::testing::waitForPlacement(low);
-    enum class Place { At, OnShow, Manager, OwnerCentre };
+    ASSERT_TRUE(plat::testing::waitForPlacement(low));
+    enum class Place { At, OnShow, AfterShow, Manager, OwnerCentre, SecondOfItsKind };
     struct Case {
         const char* what;
         Place place;
@@ -90,37 +103,88 @@ TEST_F(FormTest, WindowsOpenInsideTheScreen)
         {"past the bottom right", Place::At, area.bottomRight() - QPoint(100, 50), {300, 200}},
         {"moved there by OnShow", Place::OnShow, {0, 0}, {300, 200}},
         {"larger than the screen", Place::At, area.topLeft(), area.size() + QSize(200, 150)},
-        {"inside", Place::At, area.topLeft() + QPoint(10, 20), {300, 200}},
+        {"inside", Place::At, area.bottomRight() - QPoint(320, 230), {300, 200}},
+        {"moved by the program once shown", Place::AfterShow, area.bottomRight() - QPoint(320, 230), {300, 200}},
+        {"over the main window's menu bar", Place::At, bar.topLeft() + QPoint(2, 0), {300, 200}},
         {"placed by the window manager", Place::Manager, {}, {520, 560}},
         {"centred on its owner low on the screen", Place::OwnerCentre, {}, {520, 560}},
+        {"second of its kind where the first is",
+         Place::SecondOfItsKind,
+         area.topLeft() + QPoint(300, 300),
+         {300, 200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Form form(c.place == Place::OwnerCentre ? &low : nullptr);
+        const bool owned = c.place == Place::OwnerCentre || c.place == Place::SecondOfItsKind;
+        Form first(&main);
+        if (c.place == Place::SecondOfItsKind) {
+            first.setCaption("first of its kind");
+            first.resize(c.size);
+            first.move(c.at);
+            first.showForm();
+            ASSERT_TRUE(plat::testing::waitForPlacement(first));
+        }
+        Form form(owned ? (c.place == Place::OwnerCentre ? &low : &main) : nullptr);
         form.setCaption(c.what);
-        // The window larger than the screen is this test's own case, not a fault of a form.
+        // The window as large as the screen covers the main window's bars: this test's own case.
         if (c.size.width() > area.width())
             plat::testing::skipGeometryCheck(form);
         form.resize(c.size);
         if (c.place == Place::OnShow)
             form.OnShow = [&](QObject*) { form.move(area.bottomRight() - QPoint(20, 20)); };
-        else if (c.place == Place::At)
+        else if (c.place == Place::At || c.place == Place::SecondOfItsKind)
             form.move(c.at);
         else if (c.place == Place::OwnerCentre)
             form.setPosition(poOwnerFormCenter);
         form.showForm();
+        if (c.place == Place::AfterShow)
+            form.move(c.at);
         EXPECT_TRUE(plat::testing::waitForPlacement(form));
-        const QRect frame = form.frameGeometry();
-        if (frame.width() > area.width())
-            EXPECT_EQ(frame.topLeft(), area.topLeft());
-        else
-            EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                              << frame.height() << " in " << area.width() << "x" << area.height();
-        if (std::string(c.what) == "inside")
-            EXPECT_EQ(form.pos(), c.at);
+        const QRect frame = plat::testing::frameOnScreen(form);
+        EXPECT_TRUE(area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (frame.size() != area.size()) {
+            EXPECT_FALSE(frame.intersects(bar)) << "over the menu bar";
+            EXPECT_FALSE(frame.intersects(title)) << "over the main window's title bar";
+        }
+        if (std::string(c.what) == "inside" || c.place == Place::AfterShow)
+            EXPECT_EQ(frame.topLeft(), c.at);
+        if (c.place == Place::SecondOfItsKind)
+            EXPECT_FALSE(frame.intersects(plat::testing::frameOnScreen(first))) << "on the first";
         if (managed)
-            EXPECT_NE(frame, form.geometry()) << "the window manager framed it";
+            EXPECT_NE(frame.size(), form.size()) << "the window manager framed it";
         form.closeForm();
+    }
+}
+
+// The rules of a window's place, on a screen of 1024 x 768 with a main window's title and menu bar
+// across its top part.
+TEST(PlaceFrame, InsideClearOfBarsAndBesideItsKind)
+{
+    const QRect area(0, 0, 1024, 768);
+    const QRect title(0, 100, 1024, 22), menu(1, 122, 1022, 20);
+    const struct {
+        const char* what;
+        QRect frame;
+        QSize minimum;
+        std::vector<QRect> sameKind;
+        QRect placed;
+    } cases[] = {
+        {"inside and clear", {40, 300, 300, 200}, {}, {}, {40, 300, 300, 200}},
+        {"past the bottom right", {900, 700, 300, 200}, {}, {}, {724, 568, 300, 200}},
+        {"2 px wider than the screen", {-1, 400, 1026, 300}, {200, 100}, {}, {0, 400, 1024, 300}},
+        {"larger than the screen and fixed", {50, 50, 1100, 900}, {1100, 900}, {}, {0, 0, 1100, 900}},
+        {"over the menu bar", {2, 40, 300, 200}, {}, {}, {2, 142, 300, 200}},
+        {"where one of its kind is", {300, 300, 300, 200}, {}, {{300, 300, 300, 200}}, {300, 500, 300, 200}},
+        {"on the body of one of its kind", {350, 330, 300, 200}, {}, {{300, 300, 300, 200}}, {350, 330, 300, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacementScene scene{
+            area, c.frame, c.minimum.isValid() ? c.minimum : QSize(100, 100), {title, menu}, c.sameKind};
+        for (const QRect& s : c.sameKind)
+            scene.keepClear.push_back(QRect(s.topLeft(), QSize(s.width(), 20)));
+        EXPECT_EQ(c.placed, placeFrame(scene));
     }
 }
 
@@ -130,8 +194,47 @@ TEST(FormPlacement, UnderAWindowManager)
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available(true))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    const auto child = orvtest::runOnDesktop(320, plat::testing::outputDir() + "/platform-placement-xvfb.log",
-                                             plat::programPath(), "FormTest.WindowsOpenInsideTheScreen");
+    // A desktop's screen, and one of the size many users have.
+    for (const orvtest::DesktopSize size : {orvtest::DesktopSize{1280, 1000}, orvtest::DesktopSize{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/platform-placement-xvfb.log",
+                                                 plat::programPath(), "FormTest.WindowsOpenInsideTheScreen", {}, size);
+        EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+        EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
+    }
+}
+
+// A window manager that takes long to frame a window (stopped for longer than any wait a
+// program might allow itself): the window is placed once the frame comes, inside the screen.
+TEST_F(FormTest, PlacedWhenTheFrameComesLate)
+{
+    const char* manager = std::getenv("ORV_WINDOW_MANAGER_PID");
+    if (!manager || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "runs on the X server of FormPlacement.WhenTheWindowManagerIsSlow";
+    ASSERT_TRUE(plat::testing::waitForWindowManager());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Form form;
+    form.setCaption("past the bottom right, framed late");
+    form.resize(300, 200);
+    form.move(area.bottomRight() - QPoint(100, 50));
+    const pid_t pid = std::atoi(manager);
+    ASSERT_EQ(0, ::kill(pid, SIGSTOP));
+    form.showForm();
+    plat::testing::processEvents(11000);
+    ASSERT_EQ(0, ::kill(pid, SIGCONT));
+    EXPECT_TRUE(plat::testing::waitForPlacement(form));
+    EXPECT_EQ("", plat::testing::screenFault(form));
+    EXPECT_NE(plat::testing::frameOnScreen(form).size(), form.size()) << "the window manager framed it";
+}
+
+TEST(FormPlacement, WhenTheWindowManagerIsSlow)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "this is the run on the X server";
+    if (!orvtest::XServer::available(true))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    const auto child = orvtest::runOnDesktop(plat::testing::outputDir() + "/platform-late-frame-xvfb.log",
+                                             plat::programPath(), "FormTest.PlacedWhenTheFrameComesLate");
     EXPECT_EQ(0, child.exitCode) << child.out << child.err;
     EXPECT_NE(std::string::npos, child.out.find("[  PASSED  ] 1 test")) << child.out;
 }

@@ -104,8 +104,8 @@ TEST(ModalAbove, OnARealXServer)
         GTEST_SKIP() << "this is the run on the X server";
     if (!orvtest::XServer::available())
         GTEST_SKIP() << "Xvfb is not installed";
-    orvtest::XServer x(300, plat::testing::outputDir() + "/platform-modal-xvfb.log");
-    ASSERT_TRUE(x.ok()) << "Xvfb did not start on " << x.display();
+    orvtest::XServer x(plat::testing::outputDir() + "/platform-modal-xvfb.log");
+    ASSERT_TRUE(x.ok()) << x.problem();
     // The X libraries keep a few allocations to the end of the process: no leak check in the child.
     auto child = orvtest::run({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), "ASAN_OPTIONS=detect_leaks=0",
                                plat::programPath(), "--gtest_filter=ModalAbove.QuestionsOver*"},

@@ -258,8 +258,15 @@ TEST_F(ViewsTest, ScrollBarIsDrawnAgainOnlyWhenWhatItShowsChanges)
     ASSERT_NO_FATAL_FAILURE(ShowReportList(lv));
     QScrollBar* bar = lv.reportView()->verticalScrollBar();
     PaintCounter counter(bar);
-    // Lets the view lay its rows out and draw what it has to.
-    auto settle = [] { QTest::qWait(20); };
+    // Lets the view lay its rows out and draw what it has to: the layout it has put off is made
+    // now and the drawing it asked for is done (waiting a while alone leaves both to a loaded
+    // machine's pace).
+    auto settle = [&] {
+        QTest::qWait(20);
+        lv.reportView()->doItemsLayout();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
     auto paintsOf = [&](const std::function<void()>& change) {
         settle();
         counter.paints = 0;

@@ -3,12 +3,15 @@
 // The event pumping (processEvents, processEventsUntil) comes with plat/testing/EventPump.h.
 #include <plat/testing/EventPump.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 class QAbstractButton;
+class QRect;
 class QLineEdit;
 class QWidget;
 
@@ -32,17 +35,24 @@ bool grabToPng(QWidget& widget, const std::string& path);
 // The folder for test output under the build tree (ORV_BINARY_DIR/test-output, created).
 std::string outputDir();
 
-// On an X server with a window manager (a desktop's, or openbox in a test): true once a window of
-// this program gets a frame, the sign that the window manager has taken the screen. False when
-// none framed it within `limit`, and at once on a platform without one (offscreen).
-bool waitForWindowManager(std::chrono::milliseconds limit = std::chrono::seconds(10));
+// On an X server with a window manager (a desktop's, or openbox in a test): true once the window
+// manager has announced itself (its _NET_SUPPORTING_WM_CHECK window set), woken by that property's
+// change; false when none did within `limit`, and at once on a platform without one (offscreen).
+bool waitForWindowManager(std::chrono::milliseconds limit = std::chrono::seconds(60));
 // True once waitForWindowManager has seen one.
 bool windowManagerRunning();
-// Lets events run until the shown window is where it stays: under a window manager once it has
-// its frame and has not moved for a moment (the manager places a window after the program showed
-// it, and the program may move it again then), elsewhere at once. False when it did not settle
-// within `limit` (long enough for a window manager on a machine busy with other tests).
-bool waitForPlacement(QWidget& window, std::chrono::milliseconds limit = std::chrono::seconds(20));
+// Lets events run until the shown window is where it stays. Under a window manager that is once
+// the window system has said that the manager mapped and framed it (the notifications the program
+// places its windows on), the program has placed it, and the manager has carried that out; elsewhere
+// at once. Woken by those notifications only, and waiting at most `limit` (long enough for a window
+// manager on a machine busy with other tests): a failure says whether the window manager (the test's
+// environment) or the program failed. Where the window then is, screenFault tells.
+::testing::AssertionResult waitForPlacement(QWidget& window,
+                                            std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// The window's frame where the window system has it: on an X server as the server knows it (the
+// toolkit may take in a move or a frame later), elsewhere the toolkit's frame geometry.
+QRect frameOnScreen(QWidget& window);
 
 // The caption a window system shows for the window: Qt adds " — " and the application's display
 // name, once a program has set one, after the window's own title.

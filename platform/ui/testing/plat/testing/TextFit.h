@@ -34,6 +34,12 @@ std::vector<std::string> geometryFaults(QWidget& root);
 // A shown top-level window not inside its screen's available area (along an axis where it is larger,
 // not starting where the area does): the fault's line, or empty.
 std::string screenFault(QWidget& window);
+// A shown top-level window placed where it hides what a user needs to see: not inside the screen
+// (screenFault), over a menu of a shown main window of the program (a window with a menu bar) or
+// more than a quarter of its title bar, or more than a quarter of the title bar of a window of its
+// kind shown before it (a window of the same owner, neither of them modal), or on such a window.
+// The fault's line, or empty.
+std::string placementFault(QWidget& window);
 // A window (a top-level one, or the frame of a form in a multiple-document area) whose icon is not
 // its program's (the application's window icon, set by plat::useProgramIcon): the fault's line, or
 // empty when the icon is the program's or the program has none.
