@@ -213,6 +213,16 @@ void CvEditConstraint::moveOn(QLineEdit* edit)
     });
 }
 
+namespace {
+
+// An exact-length rule whose length is none (not positive): no text fits it.
+bool takesNoText(const EditConstraint_s& r)
+{
+    return r.check == EditConstraint_s::Check::ExactLength && r.length <= 0;
+}
+
+} // namespace
+
 // Each pass of the filter handles one refused character (or the length), as the text change that
 // a pass causes would run the filter again; the passes run in a loop and the text is set once.
 void CvEditConstraint::onChange(EditConstraint_s& r)
@@ -236,11 +246,13 @@ void CvEditConstraint::onChange(EditConstraint_s& r)
         return;
     }
     // A text already longer than the rule (one the device gave) may be shortened, not lengthened:
-    // what is typed into it beyond its length is refused.
-    const size_t limit = std::max(n, before.size());
+    // what is typed into it beyond its length is refused. An exact length that is none (no
+    // positive length) takes no typed character at all.
+    const bool takesNothing = takesNoText(r);
+    const size_t limit = takesNothing ? 0 : std::max(n, before.size());
     for (;;) {
         if (t.size() > limit && ruleSet_->cutWhileTyping) {
-            if (before.size() > n)
+            if (before.size() > n && !takesNothing)
                 t = before;
             else
                 t.resize(n);
@@ -339,6 +351,15 @@ void CvEditConstraint::onExit(EditConstraint_s& r)
         }
         break;
     case EditConstraint_s::Check::ExactLength:
+        // No length to ask for: what was typed goes, with a beep and no box.
+        if (takesNoText(r)) {
+            r.filtering = true;
+            edit->clear();
+            r.filtering = false;
+            r.shownText.clear();
+            beep();
+            return;
+        }
         if (t.size() != size_t(std::max(r.length, 0)))
             message = plat::replaceFirst(MessageText(texts, 2), "[LEN]", std::to_string(r.length));
         break;

@@ -233,6 +233,12 @@ void CvRowEditors::NoteGiven(int index)
         shown_[size_t(index)] = Shown{true, false, false, stateOf(index)};
 }
 
+void CvRowEditors::NoteUnchanged(int index)
+{
+    if (index >= 0 && index < Rows() && shown_[size_t(index)].valid)
+        shown_[size_t(index)].state = stateOf(index);
+}
+
 void CvRowEditors::TakeAgain(int index)
 {
     if (index >= 0 && index < Rows())

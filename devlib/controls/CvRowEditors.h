@@ -44,6 +44,8 @@ public:
     // What the row's editors show now is the value given to the record: a later change is told
     // from it.
     void NoteGiven(int index);
+    // The row's editors, unchanged before, still show what they did (a mark the program took off).
+    void NoteUnchanged(int index);
     // What the row's editors show is to be taken at the next collection, changed or not.
     void TakeAgain(int index);
     // Whether Show has put anything in the row's editors.

@@ -57,9 +57,43 @@ void CvSnmpSVIOIDsEditsControl::ClearRowModified(int row)
 {
     if (row < 0 || row >= controls_.Rows())
         return;
+    const bool unchanged = controls_.Unchanged(row);
     for (QWidget* w : controls_.Editors(row))
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             edit->setModified(false);
+    // The marks going is no change of the user's.
+    if (unchanged)
+        controls_.NoteUnchanged(row);
+}
+
+bool CvSnmpSVIOIDsEditsControl::Typed(int row) const
+{
+    const OidDescriptor* table = Table();
+    if (!table || row < 0 || row >= Record().FieldCount())
+        return false;
+    if (Record().Field(row).origin == CvOrigin::Typed)
+        return true;
+    if (row >= controls_.Rows() || controls_.Editors(row).empty() || !IsListedRow(table[row], CV_MODE_SCALAR))
+        return false;
+    std::string text;
+    return controls_.WasShown(row) && !controls_.Unchanged(row) && controls_.Collect(table[row], row, text);
+}
+
+bool CvSnmpSVIOIDsEditsControl::AnyTyped() const
+{
+    for (int r = 0; r < Record().FieldCount(); ++r)
+        if (Typed(r))
+            return true;
+    return false;
+}
+
+void CvSnmpSVIOIDsEditsControl::ShowNoValue(int row)
+{
+    const OidDescriptor* table = Table();
+    if (!table || row < 0 || row >= controls_.Rows())
+        return;
+    Record().Forget(row);
+    controls_.Show(table[row], row, {}, false, true);
 }
 
 void CvSnmpSVIOIDsEditsControl::CollectValues()

@@ -21,9 +21,19 @@ public:
 
     // Changes the rule limits of the row's editor at `position` (from 0).
     void SetControlLimits(int row, int position, int length, double minimum, double maximum);
-    // Whether an edit of the row carries the modified mark; clearing removes the marks.
+    // Whether an edit of the row carries the modified mark; clearing removes the marks (editors
+    // that showed the record's value still do).
     bool IsRowModified(int row) const;
     void ClearRowModified(int row);
+    // Whether the row holds a value the user typed (or the form gave): the record holds one, or
+    // the row's editors show a change since the record's value was shown, which the next
+    // collection gives to the record. A row without editors answers from the record alone.
+    bool Typed(int row) const;
+    // Whether any row the group carries holds a typed value.
+    bool AnyTyped() const;
+    // Empties the row's editors: the field holds no value (one the agent is never asked for, as a
+    // password), and what the user types into them afterwards is the user's.
+    void ShowNoValue(int row);
 
     void CollectValues() override;
     void OnValuesReceived(OidDescriptor* table) override;

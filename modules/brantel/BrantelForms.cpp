@@ -331,9 +331,6 @@ TIPConfForm::TIPConfForm(const TSwitchPorts& sw)
     ED_IP = addressEdits(this, "PL_IP", "ED_IP");
     ED_SubNet = addressEdits(this, "PL_SubNet", "ED_SubNet");
     ED_Gateway = addressEdits(this, "PL_Gateway", "ED_Gateway");
-    devlib::CvSnmpOIDsVisualControl* control = Control("IpConfigControl");
-    // A read that succeeded gives the management VLAN row its value for the next Set.
-    OnReadSucceeded(control, [this] { VlanRead = true; });
     QObject::connect(qobject_cast<QComboBox*>(Widget("Combo_IPMethod")), &QComboBox::activated, this,
                      [this] { Combo_IPMethodChange(); });
     onClick("BT_Get", [this] { BT_GetClick(); });
@@ -362,10 +359,9 @@ void TIPConfForm::BT_SetClick()
         return setStatus(this, "Don't leave empty field in Subnet address!");
     if (anyEmpty(ED_Gateway))
         return setStatus(this, "Don't leave empty field in Gateway address!");
-    devlib::CvSnmpOIDsVisualControl* control = Control("IpConfigControl");
-    BrantelIpConfigOIDs[kIpConfigRowVlan].selected = VlanRead ? 1 : 0;
-    control->Apply(1, 0, 0);
-    BrantelIpConfigOIDs[kIpConfigRowVlan].selected = 1;
+    // The management VLAN has no editor: it goes with the value the form's record holds from the
+    // last read, and is left out, by name, while it holds none.
+    Control("IpConfigControl")->Apply(1, 0, 0);
 }
 
 // ---- Port trunks ----

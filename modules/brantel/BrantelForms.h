@@ -81,7 +81,6 @@ public:
     void BT_SetClick();
     void Combo_IPMethodChange();
     std::vector<QLineEdit*> ED_IP, ED_SubNet, ED_Gateway;
-    bool VlanRead = false;
 };
 
 class TPortTrunkForm : public TBrantelForm {

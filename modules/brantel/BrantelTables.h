@@ -26,7 +26,6 @@ constexpr int kEntityRowClass = 3;
 constexpr int kEntityRowName = 4;
 constexpr int kTrunkRowPortList = 3;
 constexpr int kTrunkRowState = 4;
-constexpr int kIpConfigRowVlan = 4;
 constexpr int kIgmpRowState = 6;
 constexpr int kMirrorRowSource = 1;
 constexpr int kMirrorRowTarget = 2;

@@ -166,15 +166,6 @@ void BuildLayoutPages(QTabWidget* tabs, const LayoutPage* pages, BuiltForm& buil
     }
 }
 
-void OnReadSucceeded(CvSnmpOIDsVisualControl* control, std::function<void()> succeeded)
-{
-    control->ShowStatusEvent = [control, succeeded](uint32_t count, const devlib::CvSnmpError& result) {
-        if (result.pduType == devlib::SNMP_PDU_GET && result.status == 0)
-            succeeded();
-        control->CvSnmpOIDsVisualControl::ShowStatus(count, result);
-    };
-}
-
 void ShortenList(QWidget* list, int pixels)
 {
     const int bottom = list->geometry().bottom();

@@ -159,10 +159,6 @@ struct LayoutPage {
 // entered in `built`.
 void BuildLayoutPages(QTabWidget* tabs, const LayoutPage* pages, BuiltForm& built);
 
-// Calls `succeeded` after every read of the control that the agent answered without error; the
-// control still writes its status lines.
-void OnReadSucceeded(devlib::CvSnmpOIDsVisualControl* control, std::function<void()> succeeded);
-
 // Gives `pixels` of a list view's height to the widgets under it, which move up.
 void ShortenList(QWidget* list, int pixels);
 

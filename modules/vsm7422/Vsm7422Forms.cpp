@@ -211,25 +211,14 @@ TDeviceCtrlForm::TDeviceCtrlForm(const TSwitchWindow& sw)
           FormSpec{.width = 423, .height = 221, .controls = kDeviceCtrlControls, .statusBarName = "StatusBar1"},
           "Device Control Table : ", sw)
 {
-    devlib::CvSnmpOIDsVisualControl* control = Control("DeviceCtrlControl");
-    // A read that succeeded gives the address rows their values for the next Set.
-    OnReadSucceeded(control, [this] { AddressRowsRead = true; });
     onClick("Button2", [this] { Button2Click(); });
 }
 
 void TDeviceCtrlForm::Button2Click()
 {
-    devlib::CvSnmpOIDsVisualControl* control = Control("DeviceCtrlControl");
-    if (AddressRowsRead) {
-        control->Apply(1, 0, 0);
-        return;
-    }
-    // The Set goes out with the selected rows; the address rows are left out of this one only.
-    for (int row = 0; row < kDeviceCtrlAddressRows; ++row)
-        DeviceCtrlOIDs[row].selected = 0;
-    control->Apply(1, 0, 0);
-    for (int row = 0; row < kDeviceCtrlAddressRows; ++row)
-        DeviceCtrlOIDs[row].selected = 1;
+    // The address rows have no editor: they go with the values the form's record holds from the
+    // last read, and are left out, by name, while it holds none.
+    Control("DeviceCtrlControl")->Apply(1, 0, 0);
 }
 
 // ---- Bandwidth forms ----

@@ -58,7 +58,6 @@ class TDeviceCtrlForm : public TSettingsForm {
 public:
     explicit TDeviceCtrlForm(const TSwitchWindow& sw);
     void Button2Click();
-    bool AddressRowsRead = false;
 };
 
 // The ingress and egress bandwidth forms: "Add" for a new port, "Set" and "Delete" for a listed

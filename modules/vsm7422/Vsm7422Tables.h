@@ -45,7 +45,6 @@ extern devlib::OidDescriptor TosOIDs[];
 constexpr int kBwRowPort = 0;
 constexpr int kBwRowRequestUnit = 3;
 constexpr int kBwRowState = 5;
-constexpr int kDeviceCtrlAddressRows = 4; // rows 0-3: address, mask, gateway, management VLAN
 constexpr int kEntityRowVendorType = 2;
 constexpr int kEntityRowName = 4;
 

@@ -1,6 +1,6 @@
 #include "STPSet.h"
 
-#include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/controls/CvSnmpSVIOIDsEditsControl.h>
 #include <plat/Dialogs.h>
 
 #include <QLineEdit>
@@ -74,12 +74,12 @@ void TSTP_Setting::BT_SetClick()
 {
     // An edit the user emptied is refused; one that is empty because its value was never read
     // whole is left out of the Set (and named after it).
-    CvSnmpOIDsVisualControl* control = Control("StpBridge");
+    auto* control = static_cast<CvSnmpSVIOIDsEditsControl*>(Control("StpBridge"));
     if (control->RefusedForFailedRead())
         return;
     for (int i = 0; i < int(std::size(kTimeEdits)); ++i) {
         auto* edit = qobject_cast<QLineEdit*>(Widget(kTimeEdits[i]));
-        const bool unknown = !control->Record().Field(i + 1).Known() && edit && !edit->isModified();
+        const bool unknown = !control->Record().Field(i + 1).Known() && !control->Typed(i + 1);
         if (!edit || (edit->text().isEmpty() && !unknown)) {
             plat::ShowMessage("Don't leave empty in the blocks !");
             return;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,31 @@ TEST(InputRules, AValueReadLongerThanItsRuleIsShortenedKeyByKeyInPlace)
     }
     plat::testing::leave(community);
     EXPECT_EQ(read.substr(0, read.size() - 5), community->text().toStdString());
+    EXPECT_TRUE(responder.messages().empty());
+}
+
+} // namespace
+
+namespace {
+
+// An exact length that is none (the form has no length to give, as a WEP key without a key type)
+// takes no typed character and asks for no length, whatever the edit showed before (a value set
+// while the rule was not listening).
+TEST(InputRules, AnExactLengthOfNoneTakesNoKeyAndAsksForNone)
+{
+    plat::testing::ensureApplication();
+    plat::Form form;
+    auto* key = new QLineEdit(form.client());
+    CvEditConstraint rules(&form, true);
+    rules.AddExactLength(key, -2, true);
+    plat::testing::ScriptedResponder responder;
+    key->setText("0102030405");
+    {
+        const QSignalBlocker quiet(key);
+        key->setText("");
+    }
+    plat::testing::typeInto(key, "0123456789");
+    EXPECT_EQ("", key->text().toStdString());
     EXPECT_TRUE(responder.messages().empty());
 }
 

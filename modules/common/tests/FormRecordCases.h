@@ -485,8 +485,17 @@ inline void CheckFormRecord(plat::Form* form, const orvtest::SimSwitch& agent, c
                         (pick < 0 || (qobject_cast<QComboBox*>(e->RowControls().Editors(r).front()) &&
                                       !qobject_cast<QComboBox*>(e->RowControls().Editors(pick).front()))))
                         pick = r;
-                if (pick >= 0)
+                if (pick >= 0) {
+                    auto* combo = qobject_cast<QComboBox*>(e->RowControls().Editors(pick).front());
+                    const int shown = combo ? combo->currentIndex() : -1;
                     TypeNewValue(table[pick], e->RowControls().Editors(pick), &e->Rules(), 1);
+                    // Choosing what the box showed already is no change: another choice is.
+                    if (combo && combo->count() > 1 && combo->currentIndex() == shown) {
+                        const int other = (shown + 1) % combo->count();
+                        combo->setCurrentIndex(other);
+                        emit combo->activated(other);
+                    }
+                }
             }
             const size_t from = agent.log().size();
             const std::string before = texts();

@@ -52,6 +52,8 @@ const std::vector<ApObjectGroup>& ApObjectGroups();
 // Row positions inside the Wireless Group table.
 enum WirelessGroupRow { wgChannel, wgEssId, wgBasicRates, wgAutoRateFallback, wgApName, wgBridgeMode, wgBssid,
                         wgEssIdLength };
+// Row positions inside the Privacy Group table.
+enum PrivacyGroupRow { prKey1 = 0, prKeyId = 4, prWepEnabled = 5, prAuthentication = 6 };
 
 // The regulatory domain code at bytes 12-15 (little-endian) of a System Structure value; none
 // when the value is shorter than 16 bytes.

@@ -3,6 +3,7 @@
 #include "ApTestSupport.h"
 
 #include <devlib/controls/CvSnmpOIDsControl.h>
+#include <devlib/core/CvStatus.h>
 #include <modules/skylane/ui/AdvancedForm.h>
 #include <modules/skylane/ui/SiteSurveyForm.h>
 #include <plat/Dialogs.h>
@@ -63,7 +64,8 @@ TEST_F(ApFormsTest, ApplyButtonFollowsTheChangesWithNoTimerRunningWhileTheyAgree
     keyIn(form->ED_ESSID, "Lobby");
     EXPECT_TRUE(until([&] { return form->BT_Apply->isEnabled(); }));
     EXPECT_TRUE(until([&] { return !form->ApplyEnableTimer->isActive(); }));
-    form->ED_ESSID->setModified(false);
+    // The edit shows what was read again: nothing is changed.
+    form->ED_ESSID->setText("wireless");
     EXPECT_TRUE(until([&] { return !form->BT_Apply->isEnabled(); }));
     EXPECT_TRUE(until([&] { return !form->ApplyEnableTimer->isActive(); }));
 }
@@ -169,6 +171,41 @@ TEST_F(ApFormsTest, ClosingChecksTheKeyBeingTypedBeforeItAsks)
     EXPECT_EQ(shown[0].over, 0);
     EXPECT_EQ(shown[1].text.rfind("You have changed some values!", 0), 0u) << shown[1].text;
     EXPECT_EQ(shown[1].over, 0);
+}
+
+// Without a key length no key is taken and no box asks for a length: a WEP type whose read failed,
+// where the key edits say why the length is unknown and the group, changed, is refused by name
+// with nothing sent; and WEP disabled, the key edits having shown the keys read.
+TEST_F(ApFormsTest, WithoutAKeyLengthNoKeyIsTakenAndNoLengthAsked)
+{
+    ASSERT_EQ("ok", ap.control("error " + kAp + "2.2 5"));
+    responder.answerMessage(plat::mrOk, "Retrieved data is not complete!");
+    TMainForm* form = open();
+    ASSERT_EQ("ok", ap.control("error off"));
+    form->PageControl->setCurrentIndex(3);
+    EXPECT_EQ(form->CB_WepType->currentIndex(), -1);
+    ASSERT_TRUE(choose(form->CB_ActiveKey, "WEP Key 1"));
+    const std::string why = plat::fromQ(form->ED_Key[0]->placeholderText());
+    EXPECT_EQ(0u, why.rfind("Key length unknown: The read failed", 0)) << why;
+    plat::testing::typeInto(form->ED_Key[0], "0123456789");
+    EXPECT_EQ(plat::fromQ(form->ED_Key[0]->text()), "");
+    const size_t before = ap.logSize();
+    EXPECT_FALSE(form->ApplyChanges());
+    EXPECT_EQ(ap.logSize(), before);
+    EXPECT_EQ(0u, panel1().rfind(std::string("Set:") + devlib::kReadFailedText, 0)) << panel1();
+    EXPECT_NE(std::string::npos, panel1().find("Request:Privacy Group")) << panel1();
+
+    watch_->reset();
+    form->BT_Refresh->click();
+    EXPECT_EQ(plat::fromQ(form->CB_WepType->currentText()), "Disabled");
+    ASSERT_TRUE(choose(form->CB_ActiveKey, "WEP Key 1"));
+    EXPECT_TRUE(form->ED_Key[0]->isEnabled());
+    EXPECT_EQ(form->ED_Key[0]->placeholderText(), "");
+    plat::testing::typeInto(form->ED_Key[0], "0123456789");
+    EXPECT_EQ(plat::fromQ(form->ED_Key[0]->text()), "");
+    EXPECT_EQ(form->WepKeyState(1), 0);
+    EXPECT_EQ(responder.messageTexts(), std::vector<std::string>{"Retrieved data is not complete!"});
+    EXPECT_TRUE(responder.unexpected().empty());
 }
 
 TEST_F(ApFormsTest, WepKeyInByteEdits)
@@ -358,7 +395,7 @@ TEST_F(ApFormsTest, SiteSurveyAndLinkQuality)
     EXPECT_EQ(plat::fromQ(form->ED_ESSID->text()), "office");
     EXPECT_EQ(plat::fromQ(form->ED_BSSID->text()), "001122334455");
     EXPECT_EQ(plat::fromQ(form->CB_ChannelID->currentText()), " 6");
-    EXPECT_TRUE(form->WirelessChanged);
+    EXPECT_TRUE(form->Typed().wireless);
     EXPECT_TRUE(form->ED_ESSID->isModified());
 
     // AP Client lists infrastructure networks; the link quality window only the preferred one,

@@ -1,12 +1,19 @@
 // The access point window and its advanced settings against the simulated access point, each page
 // as the form's record holds it (modules/common/tests/FormRecordCases.h): no wrong-typed field is
-// written and each is named, and a group whose read failed writes nothing and says so.
+// written and each is named, and a group whose read failed writes nothing and says so. Apply
+// writes the groups whose records hold a typed field, and no others.
 #include "ApTestSupport.h"
 
 #include <modules/common/tests/FormRecordCases.h>
 #include <modules/skylane/ui/AdvancedForm.h>
 
+#include <QComboBox>
+
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace skylane;
 using namespace aptest;
@@ -48,6 +55,121 @@ TEST_F(SkylaneRecordTest, EveryGroupOfTheMainWindowWritesWhatItsRecordHolds)
 {
     const modules::testing::AgentData data("simap");
     modules::testing::CheckFormRecord(form_, *agent_, data);
+}
+
+// A change of one group of the main window, as a user makes it, with an object its Set carries
+// and what makes its read fail (none: the group is never read).
+struct GroupChange {
+    const char* name;
+    bool TMainForm::TypedGroups::*group;
+    std::function<void(TMainForm&)> change;
+    const char* oid;
+    const char* failRead;
+};
+
+// Picks the item after the one shown, as a user does.
+void chooseAnother(QComboBox* box)
+{
+    const int i = (box->currentIndex() + 1) % box->count();
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+std::vector<GroupChange> groupChanges()
+{
+    static int serial = 0;
+    return {
+        {"Trap Enable", &TMainForm::TypedGroups::trap, [](TMainForm& f) { chooseAnother(f.CB_TrapEnable); }, "1.1.3.0",
+         "1.1.3"},
+        {"User Password", &TMainForm::TypedGroups::readCommunity,
+         [](TMainForm& f) {
+             keyIn(f.ED_ReadCommStr, "public");
+             keyIn(f.ED_ConfirmReadCommStr, "public");
+         },
+         "1.9.1.0", nullptr},
+        {"Wireless Group", &TMainForm::TypedGroups::wireless,
+         [](TMainForm& f) { keyIn(f.ED_APName, "AP-" + std::to_string(++serial)); }, "2.1.10.0", "2.1.1"},
+        // The transmit rate has no row of its own: two rows the form fills from it.
+        {"Wireless Group", &TMainForm::TypedGroups::wireless, [](TMainForm& f) { chooseAnother(f.CB_TransmitRate); },
+         "2.1.8.0", nullptr},
+        {"Privacy Group", &TMainForm::TypedGroups::privacy, [](TMainForm& f) { chooseAnother(f.CB_AuthType); },
+         "2.1.7.0", "2.2"},
+        {"IP Config", &TMainForm::TypedGroups::ipConfig, [](TMainForm& f) { chooseAnother(f.CB_PrimaryPort); },
+         "1.2.6.0", "1.2.6"},
+    };
+}
+
+// Apply writes exactly the groups whose records hold a typed field: one group changed writes that
+// group alone, and once written it is typed no more; a Refresh gives the records the access point's
+// values again, so nothing is written; a change still shown after its group's read failed keeps the
+// group typed, and Apply refuses it by name with nothing sent.
+TEST_F(SkylaneRecordTest, ApplyWritesExactlyTheGroupsTheirRecordsSayWereTyped)
+{
+    plat::testing::ScriptedResponder responder;
+    const std::vector<GroupChange> changes = groupChanges();
+    auto sent = [&](size_t from, const char* oid) {
+        const std::vector<std::string> sets = modules::testing::SetOids(*agent_, from);
+        return std::find(sets.begin(), sets.end(), kAp + oid) != sets.end();
+    };
+    auto typedGroups = [&](const TMainForm::TypedGroups& t) {
+        std::string names;
+        for (const GroupChange& c : changes)
+            if (t.*c.group && names.find(c.name) == std::string::npos)
+                names += std::string(c.name) + ";";
+        return names;
+    };
+    // Apply ends with a System Reset, sent without waiting: the access point is back once it came.
+    auto resetDone = [&](size_t from) {
+        return plat::testing::processEventsUntil([&] { return sent(from, "1.1.2.0"); }, std::chrono::seconds(30)) &&
+               agent_->waitAwake();
+    };
+    ASSERT_EQ("", typedGroups(form_->Typed()));
+    for (const GroupChange& c : changes) {
+        SCOPED_TRACE(c.oid);
+        c.change(*form_);
+        EXPECT_EQ(std::string(c.name) + ";", typedGroups(form_->Typed()));
+        const size_t from = agent_->log().size();
+        EXPECT_TRUE(form_->ApplyChanges()) << form_->StatusBar->panel(1)->text();
+        ASSERT_TRUE(resetDone(from));
+        for (const GroupChange& o : changes)
+            EXPECT_EQ(o.group == c.group, sent(from, o.oid)) << o.oid;
+        EXPECT_FALSE(form_->IsModified()) << typedGroups(form_->Typed());
+    }
+
+    // Every group changed, then read again: none is typed, none is written.
+    for (const GroupChange& c : changes)
+        c.change(*form_);
+    EXPECT_TRUE(form_->IsModified());
+    form_->BT_Refresh->click();
+    EXPECT_EQ("", typedGroups(form_->Typed()));
+    EXPECT_FALSE(form_->IsModified());
+    size_t from = agent_->log().size();
+    EXPECT_TRUE(form_->ApplyChanges());
+    ASSERT_TRUE(resetDone(from));
+    for (const GroupChange& c : changes)
+        EXPECT_FALSE(sent(from, c.oid)) << c.oid;
+
+    // One group changed, then its read fails: the editors still show the change, so the group is
+    // still typed (and no other is); Apply refuses it by name and sends nothing at all. The next
+    // read, whole, leaves it untyped again.
+    for (const GroupChange& c : changes) {
+        if (!c.failRead)
+            continue;
+        SCOPED_TRACE(c.oid);
+        c.change(*form_);
+        ASSERT_EQ("ok", agent_->control("error " + kAp + c.failRead + " 5"));
+        form_->BT_Refresh->click();
+        ASSERT_EQ("ok", agent_->control("error off"));
+        EXPECT_EQ(std::string(c.name) + ";", typedGroups(form_->Typed()));
+        from = agent_->log().size();
+        EXPECT_FALSE(form_->ApplyChanges());
+        EXPECT_TRUE(modules::testing::SetOids(*agent_, from).empty());
+        const std::string status = form_->StatusBar->panel(1)->text();
+        EXPECT_EQ(0u, status.rfind(std::string("Set:") + devlib::kReadFailedText, 0)) << status;
+        EXPECT_NE(std::string::npos, status.find(std::string("Request:") + c.name)) << status;
+    }
+    form_->BT_Refresh->click();
+    EXPECT_EQ("", typedGroups(form_->Typed()));
 }
 
 TEST_F(SkylaneRecordTest, TheAdvancedSettingsWriteWhatTheirRecordHolds)

@@ -116,10 +116,6 @@ TAdvancedForm::TAdvancedForm(TChildFormHost& host) : plat::Form(host.HostWindow(
     bottom->addWidget(BT_AdvancedOk);
     outer->addLayout(bottom);
 
-    connect(CB_PreambleType, qOverload<int>(&QComboBox::activated), this, [this] { Changed = true; });
-    // A change of SSID broadcasting is a change as well, or OK would drop it without a word.
-    connect(CB_SSIDBroadcast, qOverload<int>(&QComboBox::activated), this, [this] { Changed = true; });
-    connect(CB_AuthMacEnable, &QCheckBox::clicked, this, [this] { Changed = true; });
     connect(BT_AdvancedRefresh, &QPushButton::clicked, this, [this] { advanced_->Refresh(0); });
     connect(BT_AdvancedOk, &QPushButton::clicked, this, [this] {
         WriteSettings();
@@ -157,6 +153,11 @@ TAdvancedForm::TAdvancedForm(TChildFormHost& host) : plat::Form(host.HostWindow(
     doCreate();
 }
 
+bool TAdvancedForm::Typed() const
+{
+    return advanced_ && advanced_->AnyTyped();
+}
+
 std::vector<std::string> TAdvancedForm::MacList() const
 {
     std::vector<std::string> out;
@@ -172,7 +173,9 @@ void TAdvancedForm::listChanged()
 
 void TAdvancedForm::WriteSettings()
 {
-    if (!Changed && !ED_RTS->isModified() && !ED_Fragmentation->isModified())
+    // What the user changed is told by the group's record: a change of SSID broadcasting is one
+    // as well, or OK would drop it without a word.
+    if (!Typed())
         return;
     if (advanced_->RefusedForFailedRead())
         return;

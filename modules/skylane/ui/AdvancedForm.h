@@ -43,7 +43,8 @@ public:
     QPushButton* BT_Get = nullptr;
     QPushButton* BT_Download = nullptr;
     QCheckBox* CB_AuthMacEnable = nullptr;
-    bool Changed = false;
+    // Whether a setting holds a value the user changed since it was read (the group's record).
+    bool Typed() const;
 
     std::vector<std::string> MacList() const;
     void AddMac();

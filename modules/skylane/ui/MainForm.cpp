@@ -337,15 +337,8 @@ void TMainForm::buildLayout()
     buildEncryptionPage(built.widget("TS_Encryption"));
     buildStatisticPage(built.widget("TS_Statistic"));
 
-    connect(CB_TrapEnable, qOverload<int>(&QComboBox::activated), this, [this] { TrapChanged = true; });
-    connect(CB_DHCPEnabled, qOverload<int>(&QComboBox::activated), this, [this] { IpConfigChanged = true; });
-    connect(CB_PrimaryPort, qOverload<int>(&QComboBox::activated), this, [this] { IpConfigChanged = true; });
-    connect(CB_ChannelID, qOverload<int>(&QComboBox::activated), this, [this] { WirelessChanged = true; });
-    connect(CB_TransmitRate, qOverload<int>(&QComboBox::activated), this, [this] { WirelessChanged = true; });
-    connect(CB_OPMode, qOverload<int>(&QComboBox::activated), this, [this] {
-        OperationalModeRule();
-        WirelessChanged = true;
-    });
+    // What the user changes is told by the groups' records (TypedGroups), not by flags of the window.
+    connect(CB_OPMode, qOverload<int>(&QComboBox::activated), this, [this] { OperationalModeRule(); });
     connect(BT_Refresh, &QPushButton::clicked, this, [this] {
         RetrieveAll(UtilityMessageTable[umRetrieveCaption], UtilityMessageTable[umRetrieving]);
     });
@@ -450,8 +443,11 @@ bool TMainForm::ReadSystemInfo()
         FillComboFromLabels(CB_ChannelID, channels_.Entries());
     }
     trapEnable_->Refresh(0);
-    for (QLineEdit* e : {ED_ReadCommStr, ED_ConfirmReadCommStr, ED_WriteCommStr, ED_ConfirmWriteCommStr})
-        e->clear();
+    // The communities are never read: their edits hold what the user types from now on.
+    userPassword_->ShowNoValue(0);
+    adminPassword_->ShowNoValue(0);
+    ED_ConfirmReadCommStr->clear();
+    ED_ConfirmWriteCommStr->clear();
     return ok;
 }
 
@@ -466,17 +462,21 @@ bool TMainForm::ReadWirelessGroup()
     // A read that brought values, some of their rows maybe without one, is shown as far as it goes.
     if (!whole && !IsRowValueStatus(wireless_->LastResult().status))
         return false;
-    const OidDescriptor& arf = WirelessGroupOids[wgAutoRateFallback];
-    const OidDescriptor& rates = WirelessGroupOids[wgBasicRates];
     // The rate shows nothing while it is not known: Apply then leaves both objects alone.
-    if (!RowValueKnown(arf) || (RowValue(arf) != "1" && !RowValueKnown(rates)))
-        CB_TransmitRate->setCurrentIndex(-1);
-    else if (RowValue(arf) == "1")
-        CB_TransmitRate->setCurrentIndex(0);
-    else
-        CB_TransmitRate->setCurrentIndex(CvOptionList::IndexOfTextValue(transmitRates_.Entries(), RowValue(rates)));
+    CB_TransmitRate->setCurrentIndex(recordedRateIndex());
     OperationalModeRule();
     return whole;
+}
+
+int TMainForm::recordedRateIndex() const
+{
+    const CvField& arf = wireless_->Record().Field(wgAutoRateFallback);
+    const CvField& rates = wireless_->Record().Field(wgBasicRates);
+    if (!arf.Known() || (arf.value != "1" && !rates.Known()))
+        return -1;
+    if (arf.value == "1")
+        return 0;
+    return CvOptionList::IndexOfTextValue(transmitRates_.Entries(), rates.value);
 }
 
 void TMainForm::OperationalModeRule()
@@ -523,7 +523,7 @@ bool TMainForm::RetrieveAll(const std::string& caption, const std::string& promp
         CvProcessMessages(uint32_t(left));
     progress->closeForm();
     delete progress;
-    TrapChanged = IpConfigChanged = WirelessChanged = AdvancedChanged = PrivacyChanged = false;
+    AdvancedChanged = false;
     if (!complete && !closing)
         plat::ShowMessage(UtilityMessageTable[umNotComplete]);
     return complete;
@@ -542,21 +542,30 @@ void TMainForm::InitialRetrieve()
     wireless_->AddRowConstraint(wgBssid, 12, 0, 0, true);
 }
 
-bool TMainForm::ipRowsModified() const
+TMainForm::TypedGroups TMainForm::Typed() const
 {
-    for (int row : {0, 1, 2})
-        if (ipConfig_->IsRowModified(row))
-            return true;
-    return false;
+    TypedGroups t;
+    t.trap = trapEnable_->Typed(0);
+    // The confirmation is no field of the group: its change only calls for the comparison.
+    t.readCommunity = userPassword_->Typed(0);
+    t.writeCommunity = adminPassword_->Typed(0);
+    // The transmit rate has no row of its own: a rate other than the one the record's fields give
+    // was chosen.
+    t.wireless = wireless_->AnyTyped() ||
+                 (CB_TransmitRate->currentIndex() >= 0 && CB_TransmitRate->currentIndex() != recordedRateIndex());
+    // The keys' edits never show what was read: a key counts once it is entered completely.
+    t.privacy = privacy_->Typed(prKeyId) || privacy_->Typed(prWepEnabled) || privacy_->Typed(prAuthentication) ||
+                AnyWepKeyComplete();
+    t.ipConfig = ipConfig_->AnyTyped();
+    return t;
 }
 
 bool TMainForm::IsModified() const
 {
-    auto changed = [](QLineEdit* a, QLineEdit* b) { return (a->isModified() || b->isModified()) && !a->text().isEmpty(); };
-    return TrapChanged || changed(ED_ReadCommStr, ED_ConfirmReadCommStr) ||
-           changed(ED_WriteCommStr, ED_ConfirmWriteCommStr) || WirelessChanged || ED_ESSID->isModified() ||
-           ED_APName->isModified() || ED_BSSID->isModified() || AdvancedChanged || PrivacyChanged ||
-           AnyWepKeyComplete() || IpConfigChanged || ipRowsModified();
+    const TypedGroups t = Typed();
+    return t.trap || (t.readCommunity && !ED_ReadCommStr->text().isEmpty()) ||
+           (t.writeCommunity && !ED_WriteCommStr->text().isEmpty()) || t.wireless || AdvancedChanged || t.privacy ||
+           t.ipConfig;
 }
 
 void TMainForm::SetTransmitRateValues()
@@ -582,25 +591,25 @@ void TMainForm::giveSessionCommunities()
 
 bool TMainForm::ApplyChanges()
 {
-    auto touched = [](QLineEdit* a, QLineEdit* b) { return a->isModified() || b->isModified(); };
-    // A group changed since its read failed shows no values of the access point: it is refused
+    const TypedGroups typed = Typed();
+    const bool readTouched = typed.readCommunity || ED_ConfirmReadCommStr->isModified();
+    const bool writeTouched = typed.writeCommunity || ED_ConfirmWriteCommStr->isModified();
+    // A group typed into since its read failed shows no values of the access point: it is refused
     // as such, by name, before any check or write of the others.
-    const std::pair<bool, CvSnmpOIDsVisualControl*> groups[] = {
-        {TrapChanged, trapEnable_},
-        {touched(ED_ReadCommStr, ED_ConfirmReadCommStr), userPassword_},
-        {touched(ED_WriteCommStr, ED_ConfirmWriteCommStr), adminPassword_},
-        {WirelessChanged || ED_ESSID->isModified() || ED_APName->isModified() || ED_BSSID->isModified(), wireless_},
-        {PrivacyChanged || AnyWepKeyComplete(), privacy_},
-        {IpConfigChanged || ipRowsModified(), ipConfig_}};
+    const std::pair<bool, CvSnmpOIDsVisualControl*> groups[] = {{typed.trap, trapEnable_},
+                                                                {typed.readCommunity, userPassword_},
+                                                                {typed.writeCommunity, adminPassword_},
+                                                                {typed.wireless, wireless_},
+                                                                {typed.privacy, privacy_},
+                                                                {typed.ipConfig, ipConfig_}};
     for (const auto& [changed, group] : groups)
         if (changed && group->RefusedForFailedRead())
             return false;
-    if (touched(ED_ReadCommStr, ED_ConfirmReadCommStr) && ED_ReadCommStr->text() != ED_ConfirmReadCommStr->text()) {
+    if (readTouched && ED_ReadCommStr->text() != ED_ConfirmReadCommStr->text()) {
         plat::ShowMessage(UtilityMessageTable[umReadCommunityInconsistent]);
         return false;
     }
-    if (touched(ED_WriteCommStr, ED_ConfirmWriteCommStr) &&
-        ED_WriteCommStr->text() != ED_ConfirmWriteCommStr->text()) {
+    if (writeTouched && ED_WriteCommStr->text() != ED_ConfirmWriteCommStr->text()) {
         plat::ShowMessage(UtilityMessageTable[umWriteCommunityInconsistent]);
         return false;
     }
@@ -610,26 +619,25 @@ bool TMainForm::ApplyChanges()
             return false;
         }
     }
-    if (TrapChanged) {
-        if (!setGroup(trapEnable_))
-            return false;
-        TrapChanged = false;
-    }
+    // A group written has its fields as the access point holds them: the record no longer counts
+    // them as typed. One that failed keeps them, and so does every group after it.
+    if (typed.trap && !setGroup(trapEnable_))
+        return false;
     auto writeRead = [this] {
         if (!setGroup(userPassword_))
             return false;
-        ED_ReadCommStr->setModified(false);
+        userPassword_->ClearRowModified(0);
         ED_ConfirmReadCommStr->setModified(false);
         SnmpData.readCommunity = plat::fromQ(ED_ReadCommStr->text());
         giveSessionCommunities();
         return true;
     };
-    if (touched(ED_ReadCommStr, ED_ConfirmReadCommStr) && !ED_ReadCommStr->text().isEmpty() && !writeRead())
+    if (typed.readCommunity && !ED_ReadCommStr->text().isEmpty() && !writeRead())
         return false;
-    if (touched(ED_WriteCommStr, ED_ConfirmWriteCommStr) && !ED_WriteCommStr->text().isEmpty()) {
+    if (typed.writeCommunity && !ED_WriteCommStr->text().isEmpty()) {
         if (!setGroup(adminPassword_))
             return false;
-        ED_WriteCommStr->setModified(false);
+        adminPassword_->ClearRowModified(0);
         ED_ConfirmWriteCommStr->setModified(false);
         SnmpData.writeCommunity = plat::fromQ(ED_WriteCommStr->text());
         giveSessionCommunities();
@@ -640,7 +648,7 @@ bool TMainForm::ApplyChanges()
                 return false;
         }
     }
-    if (WirelessChanged || ED_ESSID->isModified() || ED_APName->isModified() || ED_BSSID->isModified()) {
+    if (typed.wireless) {
         wireless_->CollectValues();
         SetTransmitRateValues();
         // The length goes with the ESS ID, and only when that is known.
@@ -651,22 +659,19 @@ bool TMainForm::ApplyChanges()
         wireless_->Apply(0, 0, 0);
         if (wireless_->Wait(1, 0) == CV_STATE_FAILED)
             return false;
-        WirelessChanged = false;
-        for (QLineEdit* e : {ED_ESSID, ED_APName, ED_BSSID})
-            e->setModified(false);
+        for (int row : {wgEssId, wgApName, wgBssid})
+            wireless_->ClearRowModified(row);
     }
-    if (PrivacyChanged || AnyWepKeyComplete()) {
+    if (typed.privacy) {
         for (int key = 1; key <= 4; ++key)
             PrivacyGroupOids[key - 1].selected = WepKeyState(key) == 2 ? 1 : 0;
         if (!setGroup(privacy_))
             return false;
-        PrivacyChanged = false;
         ClearWepKeyModified();
     }
-    if (IpConfigChanged || ipRowsModified()) {
+    if (typed.ipConfig) {
         if (!setGroup(ipConfig_))
             return false;
-        IpConfigChanged = false;
         for (int row : {0, 1, 2})
             ipConfig_->ClearRowModified(row);
         resetControl_->SetValue(0, "1");
@@ -735,7 +740,6 @@ void TMainForm::openSiteWindow(bool survey)
     ED_BSSID->setText(plat::toQ(columns[1]));
     ED_ESSID->setModified(true);
     ED_BSSID->setModified(true);
-    WirelessChanged = true;
 }
 
 }  // namespace skylane

@@ -133,6 +133,8 @@ public:
     void UpdateWepKeyEdits(bool resetQuickKey);
     void ShowWepKeys(bool mark);
     bool SingleKeyLayout(int key) const { return singleLayout_[key - 1]; }
+    // What the key edits say while the WEP type, and so the key length, is not known.
+    std::string KeyLengthUnknownText() const;
 
     // Statistic page
     QTabWidget* PC_Static = nullptr;
@@ -146,11 +148,20 @@ public:
     bool ReadAssociatedStations();
     void StatisticTick();
 
-    bool TrapChanged = false;
-    bool IpConfigChanged = false;
-    bool WirelessChanged = false;
+    // The groups holding a field the user typed (or chose) since they were read, as their records
+    // say: these are the groups Apply writes.
+    struct TypedGroups {
+        bool trap = false;
+        bool readCommunity = false;
+        bool writeCommunity = false;
+        bool wireless = false;
+        bool privacy = false;
+        bool ipConfig = false;
+    };
+    TypedGroups Typed() const;
+    // The advanced form wrote settings or the authorised MAC list since the last read: an Apply
+    // (and its System Reset) is due, although no group of this window was typed into.
     bool AdvancedChanged = false;
-    bool PrivacyChanged = false;
 
     QWidget* HostWindow() override { return this; }
     const std::string& IniPath() const override { return iniPath_; }
@@ -181,7 +192,9 @@ private:
     void OperationalModeRule();
     void setAgentCaption();
     void giveSessionCommunities();
-    bool ipRowsModified() const;
+    // The entry of CB_TransmitRate the record's Auto Rate Fallback and Basic Rates give; -1 when
+    // they are not known, or no entry has the rates.
+    int recordedRateIndex() const;
 
     std::string programDir_;
     std::string iniPath_;

@@ -26,8 +26,6 @@ using namespace devlib;
 
 namespace {
 
-enum PrivacyRow { prKey1 = 0, prKeyId = 4, prWepEnabled = 5, prAuthentication = 6 };
-
 std::string hexByte(uint8_t b)
 {
     char buf[3];
@@ -96,17 +94,12 @@ void TMainForm::buildEncryptionPage(QWidget* page)
     box->addWidget(group);
     box->addStretch();
 
-    connect(CB_WepType, qOverload<int>(&QComboBox::activated), this, [this] {
-        UpdateWepKeyEdits(true);
-        ShowWepKeys(true);
-        PrivacyChanged = true;
-    });
-    connect(CB_ActiveKey, qOverload<int>(&QComboBox::activated), this, [this] {
-        UpdateWepKeyEdits(true);
-        ShowWepKeys(true);
-        PrivacyChanged = true;
-    });
-    connect(CB_AuthType, qOverload<int>(&QComboBox::activated), this, [this] { PrivacyChanged = true; });
+    // The choices themselves are told as typed by the group's record (TMainForm::Typed).
+    for (QComboBox* box : {CB_WepType, CB_ActiveKey})
+        connect(box, qOverload<int>(&QComboBox::activated), this, [this] {
+            UpdateWepKeyEdits(true);
+            ShowWepKeys(true);
+        });
     connect(CK_QuickKey, &QCheckBox::clicked, this, [this] {
         if (!quickKeyHandlers_)
             return;
@@ -147,6 +140,12 @@ int TMainForm::wepKeyLength() const
     }
 }
 
+std::string TMainForm::KeyLengthUnknownText() const
+{
+    const std::string reason = UnknownReason(privacy_->Record().Field(prWepEnabled));
+    return reason.empty() ? "Key length unknown" : "Key length unknown: " + reason;
+}
+
 int TMainForm::activeKey() const
 {
     return CB_ActiveKey->currentIndex() - 1;   // -1: none
@@ -169,8 +168,14 @@ void TMainForm::UpdateWepKeyEdits(bool resetQuickKey)
         CK_QuickKey->setChecked(false);
     }
     const bool inUse = CK_QuickKey->isEnabled() && CK_QuickKey->isChecked();
+    // A WEP type the box does not show (its read failed, or answered what it cannot show) leaves
+    // the key length unknown: the key edits say why, never a length.
+    const QString why = CB_WepType->currentIndex() < 0 ? plat::toQ(KeyLengthUnknownText()) : QString();
     for (int k = 0; k < 4; ++k) {
+        for (QLineEdit* e : keyEdits(k))
+            e->setPlaceholderText(why);
         if (singleLayout_[k]) {
+            // Without a key length the rule takes no typed character.
             privacy_->AddRowConstraint(prKey1 + k, length > 0 ? 2 * length : -2, 0, 0, true);
             setEcho(ED_Key[k], inUse);
             ED_Key[k]->setEnabled(k == active && !inUse);
@@ -248,8 +253,11 @@ bool TMainForm::ReadPrivacyGroup()
 {
     for (int k = 0; k < 4; ++k)
         PrivacyGroupOids[prKey1 + k].selected = 1;
-    if (!readGroup(privacy_))
+    if (!readGroup(privacy_)) {
+        // What the read left unknown is said; the keys keep what they showed.
+        UpdateWepKeyEdits(false);
         return false;
+    }
     quickKeyHandlers_ = false;
     CK_QuickKey->setChecked(false);
     ED_QuickKey->clear();
