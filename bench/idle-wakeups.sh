@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench/idle-wakeups.sh BUILD [WARM] [SPAN]: starts each program from BUILD/root as .ci/starts does, offscreen, in a
+# bench/idle-wakeups.sh BUILD [WARM] [SPAN]: starts each program from BUILD/root as .ci/starts does (but offscreen), in a
 # private network namespace, leaves it alone, and counts the main thread's ppoll/poll returns between
 # WARM and WARM+SPAN seconds after its start (strace on the main thread only).
 set -uo pipefail

@@ -14,15 +14,20 @@
 3. No product file (tests, benchmarks, fuzz targets and test helpers aside) includes the
    main-window header (MainForm.h, Main.h, ...MainForm.h) of another subsystem (netmgr/app,
    netmgr/discovery, ..., modules/vsm9000, mib/workbench, mib/browser, ...).
-4. No empty catch block anywhere: a failure is returned or said, and a catch that must swallow one
-   says why in a comment inside it.
+4. No empty catch block anywhere (one that holds no statement, blanks and lone semicolons
+   included): a failure is returned or said, and a catch that must swallow one says why in a
+   comment inside it.
 5. Every library is in a namespace: no class, struct, union, enum or function of a library's file
    (products and test-support libraries; tests, benchmarks, fuzz targets and the files holding a
    program's main aside) is defined outside a named namespace (an out-of-line definition of a
    namespaced one, by its qualified name, is fine).
 6. No private trim helpers: trimming is plat::Trim (plat/Rtl.h, the class library's rule) and
-   plat::trimmed / plat::trimmedLeft (plat/Text.h); no other file defines a function named like
-   trim, trimmed, LTrim, TrimBlanks, ...
+   plat::trimmed / plat::trimmedLeft / plat::trimmedRight (plat/Text.h); no other file defines a
+   function named like trim, trimmed, LTrim, TrimBlanks, ..., nor trims by hand under any name:
+   cuts a text down to where its first and last non-blank characters stand (find_first_not_of and
+   find_last_not_of of blanks on one text), drops blanks from an end in a loop (pop_back,
+   remove_suffix, remove_prefix or erase while the back or front character is a blank), or moves
+   a text's end index back over blanks.
 7. The network manager stands in floors: netmgr/app (the main window) over netmgr/views,
    netmgr/discovery and netmgr/traps, which stand side by side, over netmgr/ui (the shared panes,
    dialogs and the interfaces the main window implements), over netmgr/core (the model and the
@@ -52,8 +57,21 @@ NOT_LIBRARY = {'tests', 'bench', 'fuzz'}
 # A program's file: a test, a benchmark, a fuzz target or a main.
 PROGRAM = re.compile(r'\b(TEST|TEST_F|TEST_P|TYPED_TEST|BENCHMARK|BENCHMARK_F|LLVMFuzzerTestOneInput)\s*\(|'
                      r'\bint\s+main\s*\(')
-EMPTY_CATCH = re.compile(r'\bcatch\s*\((?:[^()]|\([^()]*\))*\)\s*\{\s*\}')
+EMPTY_CATCH = re.compile(r'\bcatch\s*\((?:[^()]|\([^()]*\))*\)\s*\{[\s;]*\}')
 TRIM_NAME = re.compile(r'(?i)^(l|r)?trim(med)?(left|right)?(blanks|spaces|whitespace|ws)?$')
+# A set of blanks as code spells it: a literal of blanks and tabs (line ends too), or a name that says so.
+BLANKS = r'''(?:'(?: |\\t)'|"(?: |\\t|\\r|\\n|\\v|\\f)+"|\w*(?:[Bb]lank|[Ss]pace|[Ww]hite)\w*)'''
+# A cut from both ends: the first and the last non-blank of one text, a few lines apart.
+BOTH_ENDS = re.compile(r'\b([\w.>-]+?)\s*(?:\.|->)\s*find_first_not_of\s*\(\s*' + BLANKS +
+                       r'\s*[,)](?:[^;]*;){0,4}?[^;]*\b\1\s*(?:\.|->)\s*find_last_not_of\s*\(\s*' + BLANKS + r'\s*[,)]',
+                       re.S)
+# An end's blank tested in a loop that drops it.
+END_BLANK = r'''(?:\b(\w+)\s*(?:\.|->)\s*(?:back|front)\s*\(\s*\)\s*==\s*'(?: |\\t)'|isspace\s*\([^;{]*?\b(\w+)\s*(?:\.|->)\s*(?:back|front)\s*\(\s*\))'''
+LOOP_CUT = re.compile(r'\bwhile\s*\([^;{]*?' + END_BLANK + r'[^;{]*\)\s*\{?\s*\b(\w+)\s*(?:\.|->)\s*'
+                      r'(?:pop_back|pop_front|remove_suffix|remove_prefix|erase)\s*\(')
+# An end index moved back over blanks: while (n > i && isspace(text[n - 1])) --n;
+INDEX_CUT = re.compile(r'\bwhile\s*\(\s*(\w+)\s*>\s*\w+\s*&&[^;{]*?(?:isspace\s*\([^;{]*?\[\s*\1\s*-\s*1\s*\]|'
+                       r'\[\s*\1\s*-\s*1\s*\]\s*==\s*\'(?: |\\t)\')[^;{]*\)\s*\{?\s*(?:--\s*\1\b|\1\s*--)')
 # Where the trim functions live.
 TRIM_HOMES = ('platform/core/plat/Text.h', 'platform/rtl/src/Rtl.cpp')
 # The network manager's floors, top to bottom; the rooms of one floor stand side by side.
@@ -123,9 +141,12 @@ def is_library(path):
     return not set(parts) & NOT_LIBRARY
 
 
-def masked(text, comment_char):
+def masked(text, comment_char, keep_literals=False):
     """TEXT with the contents of string and character literals blanked and every character of a
-    comment replaced by COMMENT_CHAR; line ends stay, so line numbers and positions hold."""
+    comment replaced by COMMENT_CHAR; line ends stay, so line numbers and positions hold. Where
+    KEEP_LITERALS, a literal of blanks stays as it is and the others are filled with '_' instead,
+    so that no literal reads as a blank that was not one ('"' is no ' ')."""
+    fill = '_' if keep_literals else ' '
     out, i, n = [], 0, len(text)
     while i < n:
         c = text[i]
@@ -148,14 +169,15 @@ def masked(text, comment_char):
                 continue
             end = text.find(')' + m.group(1) + '"', m.end())
             end = n if end < 0 else end + len(m.group(1)) + 2
-            out.append('R"' + ''.join(ch if ch == '\n' else ' ' for ch in text[i + 2:end - 1]) + text[end - 1:end])
+            out.append('R"' + ''.join(ch if ch == '\n' else fill for ch in text[i + 2:end - 1]) + text[end - 1:end])
             i = end
         elif c == '"' or (c == "'" and not (i > 0 and text[i - 1].isdigit() and i + 1 < n and text[i + 1].isalnum())):
             j = i + 1
             while j < n and text[j] != c and text[j] != '\n':
                 j += 2 if text[j] == '\\' else 1
             j = min(j, n - 1)
-            out.append(c + ' ' * (j - i - 1) + text[j])
+            kept = keep_literals and re.fullmatch(r'(?: |\\[trnvf])+', text[i + 1:j])
+            out.append(text[i:j + 1] if kept else c + fill * (j - i - 1) + text[j])
             i = j + 1
         else:
             out.append(c)
@@ -233,6 +255,20 @@ def trim_definitions(code):
         if TRIM_NAME.match(m.group(1)):
             found.append((code.count('\n', 0, m.start()) + 1, m.group(1)))
     return found
+
+
+def hand_trims(text):
+    """Line numbers where TEXT (its comments blanked, literals kept) trims a text by hand."""
+    found = []
+    for m in BOTH_ENDS.finditer(text):
+        found.append(text.count('\n', 0, m.start()) + 1)
+    for m in INDEX_CUT.finditer(text):
+        found.append(text.count('\n', 0, m.start()) + 1)
+    for m in LOOP_CUT.finditer(text):
+        tested = m.group(1) or m.group(2)
+        if tested == m.group(3):
+            found.append(text.count('\n', 0, m.start()) + 1)
+    return sorted(set(found))
 
 
 def walk(root):
@@ -340,6 +376,9 @@ class Checker:
                 for line, name in trim_definitions(code):
                     self.error(f, line, f'{name}: a private trim helper; use plat::Trim (plat/Rtl.h) or '
                                'plat::trimmed (plat/Text.h)')
+                for line in hand_trims(masked(text, ' ', keep_literals=True)):
+                    self.error(f, line, 'a text trimmed by hand: use plat::Trim (plat/Rtl.h) or plat::trimmed '
+                               '(plat/Text.h)')
 
     def check_cmake(self):
         lists = [f for f in self.files if os.path.basename(f) == 'CMakeLists.txt']

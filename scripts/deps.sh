@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libxcb1-dev
   libsnmp-dev snmpd snmp snmptrapd
   libssl-dev libfmt-dev libcurl4-openssl-dev
-  fonts-dejavu-core fonts-liberation2 fonts-croscore adwaita-icon-theme xvfb xauth openbox
+  fonts-dejavu-core fonts-liberation2 fonts-croscore adwaita-icon-theme xvfb xauth openbox x11-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
   smitools snmpsim python3 python3-aiosmtpd poppler-utils

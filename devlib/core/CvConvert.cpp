@@ -33,25 +33,24 @@ int32_t AtolText(const std::string& text)
 
 bool ParseDecimal64(const std::string& text, uint64_t& value)
 {
-    size_t i = 0, n = text.size();
-    while (i < n && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    while (n > i && std::isspace(static_cast<unsigned char>(text[n - 1])))
-        --n;
-    if (i == n) {
+    // The blanks std::isspace knows.
+    const std::string_view number = plat::trimmed(text, " \t\n\v\f\r");
+    if (number.empty()) {
         value = 0;
         return true;
     }
+    size_t i = 0;
+    const size_t n = number.size();
     bool negative = false;
-    if (text[i] == '+' || text[i] == '-')
-        negative = text[i++] == '-';
+    if (number[i] == '+' || number[i] == '-')
+        negative = number[i++] == '-';
     if (i == n)
         return false;
     uint64_t v = 0;
     for (; i < n; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        if (number[i] < '0' || number[i] > '9')
             return false;
-        v = v * 10 + uint64_t(text[i] - '0');
+        v = v * 10 + uint64_t(number[i] - '0');
     }
     value = negative ? 0 - v : v;
     return true;

@@ -91,6 +91,9 @@ class PlantedTree(unittest.TestCase):
                 try {
                     return Read();
                 } catch (...) { /* the default stays */ }
+                try {
+                    return Read();
+                } catch (...) { ; }
                 return 0;
             }
             } // namespace netmgr
@@ -103,9 +106,10 @@ class PlantedTree(unittest.TestCase):
             }
             ''')
         findings = self.findings()
-        self.assertEqual(len(findings), 2, findings)
+        self.assertEqual(len(findings), 3, findings)
         self.assertTrue(findings[0].startswith('netmgr/core/data/Store.cpp:6: an empty catch'), findings)
-        self.assertTrue(findings[1].startswith('mib/compiler/fuzz/ParseFuzz.cpp:3: an empty catch'), findings)
+        self.assertTrue(findings[1].startswith('netmgr/core/data/Store.cpp:15: an empty catch'), findings)
+        self.assertTrue(findings[2].startswith('mib/compiler/fuzz/ParseFuzz.cpp:3: an empty catch'), findings)
 
     def test_a_library_outside_a_namespace_is_a_finding(self):
         self.plant('mib/progress/Gauge.h', '''
@@ -163,6 +167,55 @@ class PlantedTree(unittest.TestCase):
             'mib/tree/TreeData.cpp:4: LTrim: a private trim helper; use plat::Trim (plat/Rtl.h) or plat::trimmed '
             '(plat/Text.h)',
             'mib/tree/TreeData.cpp:11: trim: a private trim helper; use plat::Trim (plat/Rtl.h) or plat::trimmed '
+            '(plat/Text.h)',
+        ])
+
+    def test_a_trim_by_hand_under_any_name_is_a_finding(self):
+        self.plant('netmgr/core/data/Names.cpp', '''
+            namespace netmgr {
+            namespace {
+            std::string Strip(const std::string& s)
+            {
+                const auto first = s.find_first_not_of(" \\t");
+                const auto last = s.find_last_not_of(" \\t");
+                return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+            }
+            void DropTail(std::string& text)
+            {
+                while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+                    text.pop_back();
+            }
+            bool Digits(const std::string& text)
+            {
+                size_t i = 0, n = text.size();
+                while (n > i && std::isspace(static_cast<unsigned char>(text[n - 1])))
+                    --n;
+                return i < n;
+            }
+            } // namespace
+            bool Valid(std::string_view line, std::string& out)
+            {
+                // Not trims: a test of the first non-blank, digits checked, an end cut of another text,
+                // quotes dropped.
+                const auto at = line.find_first_not_of(" \\t");
+                if (line.find_first_not_of("0123456789") != std::string_view::npos)
+                    return false;
+                while (!line.empty() && line.back() == ' ')
+                    out.pop_back();
+                while (!out.empty() && out.back() == '"')
+                    out.pop_back();
+                // while (!s.empty() && s.back() == ' ') s.pop_back();
+                const char* text = "while (!s.empty() && s.back() == ' ') s.pop_back();";
+                return at != std::string_view::npos && line[at] == '#';
+            }
+            } // namespace netmgr
+            ''')
+        self.assertEqual(self.findings(), [
+            'netmgr/core/data/Names.cpp:5: a text trimmed by hand: use plat::Trim (plat/Rtl.h) or plat::trimmed '
+            '(plat/Text.h)',
+            'netmgr/core/data/Names.cpp:11: a text trimmed by hand: use plat::Trim (plat/Rtl.h) or plat::trimmed '
+            '(plat/Text.h)',
+            'netmgr/core/data/Names.cpp:17: a text trimmed by hand: use plat::Trim (plat/Rtl.h) or plat::trimmed '
             '(plat/Text.h)',
         ])
 

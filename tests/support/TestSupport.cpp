@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <plat/Text.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -922,9 +924,7 @@ std::string ModuleInstall::exePathFor(const std::string& sysObjectId) const
 std::string ModuleInstall::sysObjectIdOf(const std::string& address, const std::string& readCommunity)
 {
     RunResult r = snmpTool("snmpget", {"-v1", "-c", readCommunity, "-Oqvn", address, "1.3.6.1.2.1.1.2.0"});
-    std::string oid = r.exitCode == 0 ? r.out : std::string();
-    while (!oid.empty() && (oid.back() == '\n' || oid.back() == '\r' || oid.back() == ' '))
-        oid.pop_back();
+    std::string oid = r.exitCode == 0 ? std::string(plat::trimmedRight(r.out, "\n\r ")) : std::string();
     if (!oid.empty() && oid[0] == '.')
         oid.erase(0, 1);
     return oid;

@@ -1,6 +1,7 @@
 #include "QueryTable.h"
 
 #include <mib/dbbuild/MibCodes.h>
+#include <plat/Text.h>
 #include <plat/db/Dataset.h>
 
 #include <cctype>
@@ -268,14 +269,11 @@ std::vector<IndexItem> ParseIndexClause(const std::string& clause)
     std::size_t from = 0;
     while (from < clause.size()) {
         std::size_t end = clause.find(';', from);
-        std::string item = clause.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        const std::string_view piece =
+            std::string_view(clause).substr(from, end == std::string::npos ? std::string::npos : end - from);
         from = end == std::string::npos ? clause.size() : end + 1;
-        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
-            item.pop_back();
-        std::size_t lead = 0;
-        while (lead < item.size() && std::isspace(static_cast<unsigned char>(item[lead])))
-            ++lead;
-        item.erase(0, lead);
+        // The blanks std::isspace knows.
+        const std::string item(plat::trimmed(piece, " \t\n\v\f\r"));
         if (item.empty())
             continue;
         IndexItem it;

@@ -3,6 +3,7 @@
 #include <devlib/core/CvSnmpControl.h>
 #include <modules/common/ModuleCommandLine.h>
 #include <modules/vsm7421g/Main.h>
+#include <plat/Text.h>
 #include <plat/testing/GuiTest.h>
 
 #include <QCheckBox>
@@ -29,10 +30,7 @@ std::string text(QWidget* w)
 std::string snmpValue(const std::string& oid)
 {
     auto r = orvtest::snmpTool("snmpget", {"-v1", "-c", "public", "-Oqv", "127.0.0.1", oid});
-    std::string v = r.exitCode == 0 ? r.out : std::string();
-    while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
-        v.pop_back();
-    return v;
+    return r.exitCode == 0 ? std::string(plat::trimmedRight(r.out, "\n ")) : std::string();
 }
 
 void SwitchTest::SetUp()

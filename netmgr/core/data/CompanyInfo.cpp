@@ -2,6 +2,7 @@
 
 #include <plat/Paths.h>
 #include <plat/Settings.h>
+#include <plat/Text.h>
 
 #include <cerrno>
 #include <charconv>
@@ -62,12 +63,9 @@ bool ParseCompanyLine(const std::string& line, CompanyEntry& entry)
     if (fields.size() < 3)
         return false;
     // The id may carry blanks around it; anything else makes the line unreadable.
-    std::string idText = fields[2];
-    std::size_t first = idText.find_first_not_of(' ');
-    std::size_t last = idText.find_last_not_of(' ');
-    if (first == std::string::npos)
+    const std::string_view idText = plat::trimmed(fields[2], " ");
+    if (idText.empty())
         return false;
-    idText = idText.substr(first, last - first + 1);
     int id = 0;
     const char* begin = idText.data();
     const char* end = begin + idText.size();

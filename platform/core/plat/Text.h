@@ -55,6 +55,13 @@ inline std::string_view trimmedLeft(std::string_view text, std::string_view char
     return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
+// TEXT without the characters of CHARS at its end.
+inline std::string_view trimmedRight(std::string_view text, std::string_view chars)
+{
+    const std::size_t last = text.find_last_not_of(chars);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 // Whether every character of TEXT is a decimal digit (true for an empty text).
 inline bool allDigits(std::string_view text)
 {

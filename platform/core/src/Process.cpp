@@ -2,6 +2,7 @@
 #include <plat/Paths.h>
 #include <plat/Process.h>
 #include <plat/Registry.h>
+#include <plat/Text.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -66,9 +67,7 @@ long startMapped(const std::string& path, const std::vector<std::string>& args, 
 
 std::string mapProgram(std::string_view program)
 {
-    std::string p = toSlashes(program);
-    while (!p.empty() && (p.back() == ' ' || p.back() == '\t'))
-        p.pop_back();
+    std::string p(trimmedRight(toSlashes(program), " \t"));
     if (p.size() > 4 && ::strcasecmp(p.c_str() + p.size() - 4, ".exe") == 0)
         p.resize(p.size() - 4);
     if (p.empty())

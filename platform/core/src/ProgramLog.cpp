@@ -1,6 +1,7 @@
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/ProgramLog.h>
+#include <plat/Text.h>
 
 #include <fmt/format.h>
 
@@ -99,8 +100,7 @@ void writeProgramLog(std::string_view text)
     }
     for (char c : text)
         line += (c == '\n' || c == '\r') ? ' ' : c;
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
+    line.resize(trimmedRight(line, " ").size());
     line += '\n';
     const std::string path = programLogPath();
     if (!path.empty())

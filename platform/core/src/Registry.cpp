@@ -185,12 +185,9 @@ RegistryData RegistryData::parse(std::string_view text)
         ++lineNo;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == ';' || line[first] == '#')
+        line = trimmed(line, " \t");
+        if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
-        line.remove_prefix(first);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-            line.remove_suffix(1);
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 2)
                 fail("key line without closing ]");

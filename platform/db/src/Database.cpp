@@ -72,10 +72,9 @@ std::vector<std::string> splitFieldList(const std::string& list)
     while (start <= list.size()) {
         size_t end = list.find(';', start);
         if (end == std::string::npos) end = list.size();
-        std::string part = list.substr(start, end - start);
-        const size_t b = part.find_first_not_of(" \t");
-        const size_t e = part.find_last_not_of(" \t");
-        if (b != std::string::npos) out.push_back(part.substr(b, e - b + 1));
+        const std::string_view part = plat::trimmed(std::string_view(list).substr(start, end - start), " \t");
+        if (!part.empty())
+            out.push_back(std::string(part));
         start = end + 1;
     }
     return out;
@@ -252,7 +251,7 @@ FieldDef fieldDefFromDecl(const std::string& name, const std::string& decl, bool
         size = std::atoi(u.c_str() + p + 1);
         u = u.substr(0, p);
     }
-    while (!u.empty() && u.back() == ' ') u.pop_back();
+    u.resize(plat::trimmedRight(u, " ").size());
     if (u == "TEXT" || u == "VARCHAR" || u == "CHAR" || u == "CHARACTER" || u == "NVARCHAR" || u == "STRING") {
         d.type = FieldType::String;
         d.size = size > 0 ? size : 255;

@@ -53,10 +53,7 @@ std::vector<Token> tokenize(const std::string& s)
         } else if (c == '[') {
             const size_t close = s.find(']', i + 1);
             if (close == std::string::npos) throw DbError("Unterminated [name] in SQL statement");
-            std::string name = s.substr(i + 1, close - i - 1);
-            const size_t b = name.find_first_not_of(" \t");
-            const size_t e = name.find_last_not_of(" \t");
-            name = b == std::string::npos ? std::string() : name.substr(b, e - b + 1);
+            const std::string name(plat::trimmed(std::string_view(s).substr(i + 1, close - i - 1), " \t"));
             out.push_back({Kind::Quoted, quoteIdentifier(name)});
             i = close + 1;
         } else if (c == '"' || c == '`') {

@@ -1,6 +1,7 @@
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/ProgramLog.h>
+#include <plat/Text.h>
 #include <plat/snmppp/Snmp.h>
 
 #include <net-snmp/net-snmp-config.h>
@@ -1144,9 +1145,7 @@ int getBootCounter(const std::string& fileName, const OctetStr& engineId, unsign
             continue;
         if (blank == std::string::npos)
             return SNMPv3_FILEREAD_ERROR;
-        std::string_view count = std::string_view(line).substr(blank + 1);
-        while (!count.empty() && count.front() == ' ')
-            count.remove_prefix(1);
+        const std::string_view count = plat::trimmedLeft(std::string_view(line).substr(blank + 1), " ");
         unsigned long long v = 0;
         bool digits = !count.empty();
         for (char c : count) {

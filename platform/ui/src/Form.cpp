@@ -3,6 +3,7 @@
 #include <plat/MessageWindow.h>
 #include <plat/Placement.h>
 #include <plat/QtText.h>
+#include <plat/TestHooks.h>
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -58,15 +59,14 @@ void handOnMaximised(QMdiArea* area)
     });
 }
 
-// ORV_FIRST_WINDOW_EXIT (for checking that a program starts): the first time the program waits for
-// input with a window shown (a splash screen takes no input), each shown top-level window is
-// printed on stderr as "first window: <class> "<title>"" (a message box with " text "<text>""),
-// the program is marked asked to end and its event loops end as if closed; later waits end at
-// once too, so the program runs on to its end.
+// ORV_FIRST_WINDOW_EXIT (a test hook, for checking that a program starts): the first time the
+// program waits for input with a window shown (a splash screen takes no input), each shown
+// top-level window is printed on stderr as "first window: <class> "<title>"" (a message box with
+// " text "<text>""), the program is marked asked to end and its event loops end as if closed;
+// later waits end at once too, so the program runs on to its end.
 void watchFirstWindow()
 {
-    if (!qEnvironmentVariableIsSet("ORV_FIRST_WINDOW_EXIT") ||
-        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!testHook("ORV_FIRST_WINDOW_EXIT") || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher)

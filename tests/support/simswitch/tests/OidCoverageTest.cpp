@@ -7,6 +7,7 @@
 #include <modules/vsm7422/Vsm7422Tables.h>
 #include <modules/vsm9000/ChassisTables.h>
 #include <modules/vsm9000/ChassisVlanTables.h>
+#include <plat/Text.h>
 #include <tests/support/TestSupport.h>
 
 #include <gtest/gtest.h>
@@ -23,10 +24,9 @@ struct ModuleData {
 };
 
 // An OID as Net-SNMP's tools print it (".1.3.6..."), without its leading dot and trailing blanks.
-std::string oidText(std::string s)
+std::string oidText(std::string_view text)
 {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
+    std::string s(plat::trimmedRight(text, "\n "));
     if (!s.empty() && s[0] == '.')
         s.erase(0, 1);
     return s;
