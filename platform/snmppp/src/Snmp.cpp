@@ -1,7 +1,8 @@
+#include "plat/snmppp/Snmp.h"
+
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/ProgramLog.h>
-#include <plat/snmppp/Snmp.h>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>

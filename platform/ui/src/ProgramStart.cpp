@@ -1,10 +1,11 @@
+#include "plat/ProgramStart.h"
+
 #include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/Form.h>
 #include <plat/Pictures.h>
 #include <plat/Privileges.h>
-#include <plat/ProgramStart.h>
 #include <plat/Registry.h>
 #include <plat/Session.h>
 
