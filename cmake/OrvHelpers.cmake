@@ -334,14 +334,15 @@ function(orv_fuzz name)
   set_property(GLOBAL APPEND PROPERTY ORV_FUZZ_TARGETS ${name})
 endfunction()
 
-# orv_bench(name SOURCES ... LIBS ...): a Google Benchmark program under bench/.
+# orv_bench(name SOURCES ... LIBS ...): a Google Benchmark program under bench/, linked with what
+# the benchmarks share (bench/support).
 function(orv_bench name)
   if(NOT ORV_BENCH OR NOT benchmark_FOUND)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} orv_benchsupport benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   set_property(GLOBAL APPEND PROPERTY ORV_BENCH_TARGETS ${name})
   _orv_defer_product_check()

@@ -23,6 +23,31 @@ const char* const kNoValueKnownText = "No value was read whole or entered: nothi
 
 const char* const kFieldsWithheldText = "Not written, no value was read whole or entered!";
 
+// 6005 to 6008 as the library and the network manager give them.
+const StatusTextEntry kReceiveStatusTexts[] = {
+    {6005, "SNMP Parse error!", false},      {6006, "Bad receiving procedure!", false},
+    {6007, "Unexcept SNMP Error!", false},   {6008, "Waiting SNMP response!", false},
+    {0, nullptr, false, kCommonStatusTexts},
+};
+
+const StatusTextEntry kCommonStatusTexts[] = {
+    {6001, "More Variable Bindings!", false},
+    {6002, "Bad value type in field(", true},
+    {6003, "Timeout!", false},
+    {6004, "Empty packet received!", false},
+    {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
+    {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
+    {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
+    {CVSNMP_READ_FAILED, kReadFailedText, false},
+    {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
+    {CVSNMP_FIELDS_WITHHELD, kFieldsWithheldText, false},
+    {-1, "No memory!", false},
+    {-2, "No OID in request!", false},
+    {-3, kSocketErrorText, false},
+    {-4, "Too many items!", false},
+    {0, nullptr, false},
+};
+
 const StatusTextEntry kLibraryStatusTexts[] = {
     {0, "Ok!", false},
     {1, "Packet is too big!", false},
@@ -43,25 +68,7 @@ const StatusTextEntry kLibraryStatusTexts[] = {
     {16, "Wrong community string!", false},
     {17, "Not writable in filed(", true},
     {18, "Inconsistent oid in filed(", true},
-    {6001, "More Variable Bindings!", false},
-    {6002, "Bad value type in field(", true},
-    {6003, "Timeout!", false},
-    {6004, "Empty packet received!", false},
-    {6005, "SNMP Parse error!", false},
-    {6006, "Bad receiving procedure!", false},
-    {6007, "Unexcept SNMP Error!", false},
-    {6008, "Waiting SNMP response!", false},
-    {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
-    {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
-    {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
-    {CVSNMP_READ_FAILED, kReadFailedText, false},
-    {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
-    {CVSNMP_FIELDS_WITHHELD, kFieldsWithheldText, false},
-    {-1, "No memory!", false},
-    {-2, "No OID in request!", false},
-    {-3, kSocketErrorText, false},
-    {-4, "Too many items!", false},
-    {0, nullptr, false},
+    {0, nullptr, false, kReceiveStatusTexts},
 };
 
 const StatusTextEntry kManagerStatusTexts[] = {
@@ -71,25 +78,7 @@ const StatusTextEntry kManagerStatusTexts[] = {
     {3, "Bad value in field(", true},
     {4, "Can't write read-only object in filed(", true},
     {5, "Gen error!", false},
-    {6001, "More Variable Bindings!", false},
-    {6002, "Bad value type in field(", true},
-    {6003, "Timeout!", false},
-    {6004, "Empty packet received!", false},
-    {6005, "SNMP Parse error!", false},
-    {6006, "Bad receiving procedure!", false},
-    {6007, "Unexcept SNMP Error!", false},
-    {6008, "Waiting SNMP response!", false},
-    {CVSNMP_NO_NEW_ROW, kNoNewRowText, false},
-    {CVSNMP_NO_ROW_SELECTED, kNoRowSelectedText, false},
-    {CVSNMP_INCOMPLETE_INDEX, kIncompleteIndexText, false},
-    {CVSNMP_READ_FAILED, kReadFailedText, false},
-    {CVSNMP_NO_VALUE_KNOWN, kNoValueKnownText, false},
-    {CVSNMP_FIELDS_WITHHELD, kFieldsWithheldText, false},
-    {-1, "No memory!", false},
-    {-2, "No OID in request!", false},
-    {-3, kSocketErrorText, false},
-    {-4, "Too many items!", false},
-    {0, nullptr, false},
+    {0, nullptr, false, kReceiveStatusTexts},
 };
 
 std::string StatusRowName(const OidDescriptor* descriptors, int32_t row)
@@ -160,7 +149,9 @@ std::string FormatStatusText(const StatusTextEntry* table, int32_t status, int32
                              const OidDescriptor* descriptors)
 {
     const StatusTextEntry* other = nullptr;
-    for (const StatusTextEntry* e = table; e && e->text; ++e) {
+    for (const StatusTextEntry* e = table; e; e = e->text ? e + 1 : e->more) {
+        if (!e->text)
+            continue;
         if (e->code == CV_STATUS_OTHER && status != CV_STATUS_OTHER)
             other = e;
         if (e->code != status)

@@ -53,20 +53,25 @@ constexpr bool IsRowValueStatus(int32_t status)
 }
 
 // One entry of a status table; `field` texts are completed with the row's display name (or its
-// position when the name is empty) and ")!". A table ends with an entry whose text is null. An
-// entry with the code CV_STATUS_OTHER gives the text of every code the table doesn't list.
+// position when the name is empty) and ")!". A table ends with an entry whose text is null; that
+// entry's `more` names the rows the table continues with (none when null). An entry with the
+// code CV_STATUS_OTHER gives the text of every code the table doesn't list.
 constexpr int32_t CV_STATUS_OTHER = INT32_MIN;
 
 struct StatusTextEntry {
     int32_t code;
     const char* text;
     bool field;
+    const StatusTextEntry* more = nullptr;
 };
 
 // The library's table and the shorter one of the network manager (also used by the VSM-7422 and
 // Brantel modules).
 extern const StatusTextEntry kLibraryStatusTexts[];
 extern const StatusTextEntry kManagerStatusTexts[];
+// The rows every table of the library ends with: the answers 6001 to 6004, the record's statuses
+// and the results of the request calls.
+extern const StatusTextEntry kCommonStatusTexts[];
 extern const char* const kUnexpectedStatusText;   // every code a table doesn't list
 extern const char* const kSocketErrorText;        // -3, a request that could not be sent
 extern const char* const kNoNewRowText;           // CVSNMP_NO_NEW_ROW

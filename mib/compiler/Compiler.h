@@ -410,9 +410,6 @@ private:
     bool inputIsStdin_ = false;
     std::vector<SmiToken> pushback_;
     std::vector<SmiToken> lookahead_;
-    SmiName* directiveDefault_ = nullptr;
-    SmiName* directiveExclude_ = nullptr;
-    SmiName* directiveForceInclude_ = nullptr;
     std::vector<std::string> scanStack_;   // files being scanned for imports
     bool importScan_ = false;              // an import scan is reading: strings' texts are not kept
 

@@ -268,9 +268,6 @@ void Compiler::LoadKeywords()
 {
     for (const auto& k : kKeywords)
         InternName(k.spelling)->code = static_cast<int16_t>(-k.code);
-    directiveDefault_ = LookupName("DEFAULT");
-    directiveExclude_ = LookupName("EXCLUDE");
-    directiveForceInclude_ = LookupName("FORCE-INCLUDE");
 }
 
 void Compiler::InternWellKnownNames()

@@ -48,7 +48,7 @@ void Compiler::ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* exi
         SmiErrorHere({"the type name \"", name.name->text, "\" conflicts with one imported from \"", ModuleNameOf(imp), "\""});
     const bool isTc = next.kind == tkTEXTUAL_CONVENTION;
     std::string hint, description, reference;
-    int hintLine = 0, status = 0;
+    int hintLine = 0, status = mibdb::tcCurrent;
     if (isTc) {
         CheckMacroImport(mfUsedTextualConvention, wk.textualConvention,
                          {"to use the TEXTUAL-CONVENTION macro,", " you must import it from SNMPv2-TC."});
@@ -62,11 +62,11 @@ void Compiler::ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* exi
             SmiExpected("STATUS", t);
         t = GetToken();
         if (t.kind == tkCurrent)
-            status = 0;
+            status = mibdb::tcCurrent;
         else if (t.kind == tkDeprecated)
-            status = 1;
+            status = mibdb::tcDeprecated;
         else if (t.kind == tkObsolete)
-            status = 2;
+            status = mibdb::tcObsolete;
         else
             SmiErrorHere({"TEXTUAL-CONVENTION STATUS must be \"current\",", " \"deprecated\", or \"obsolete\"."});
         t = ParseDescriptionReference(description, reference);
@@ -100,7 +100,7 @@ void Compiler::ParseTypeBody(const SmiToken& name, SmiToken next, SmiSymbol* exi
     type->description = description;
     type->displayHint = hint;
     type->reference = reference;
-    type->status = isTc ? status : 0;
+    type->status = isTc ? status : mibdb::tcCurrent;
     type->name = name.name;
     type->line = name.line;
     SmiSymbol* s = NewSymbol(name.name, stTypeRef);

@@ -177,7 +177,7 @@ struct SmiType {
     std::string description;
     std::string displayHint;
     std::string reference;
-    int status = 0;                  // 0 current, 1 deprecated, 2 obsolete
+    int status = mibdb::tcCurrent; // a mibdb::ConventionStatus code
 };
 
 struct SmiImport {

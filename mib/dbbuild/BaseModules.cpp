@@ -1,6 +1,7 @@
 #include "BaseModules.h"
 
 #include "BaseModuleTexts.h"
+#include "MibCodes.h"
 
 #include <vector>
 
@@ -76,38 +77,38 @@ const BaseObjectRow snmpv2Tm[] = {
 };
 
 using F = DescriptionForm;
+constexpr int kCurrent = kBaseConventionCurrent;
+constexpr int kObsolete = kBaseConventionObsolete;
 
 const BaseConventionRow snmpv2Tc[] = {
-    {"AutonomousType", 3, 3, 3, "1", "", "", F::Lines, texts::kAutonomousType},
-    {"DateAndTime", 2, 2, 2, "1", "8;11;", "2d-1d-1d,1d:1d:1d.1d,1a1d:1d", F::OneLine,
+    {"AutonomousType", 3, 3, 3, kCurrent, "", "", F::Lines, texts::kAutonomousType},
+    {"DateAndTime", 2, 2, 2, kCurrent, "8;11;", "2d-1d-1d,1d:1d:1d.1d,1a1d:1d", F::OneLine,
      "A date-time specification."},
-    {"DisplayString", 2, 2, 2, "1", "0..255", "255a", F::Lines, texts::kDisplayString},
-    {"InstancePointer", 3, 3, 3, "3", "", "", F::Lines, texts::kInstancePointer},
-    {"MacAddress", 2, 2, 2, "1", "6;", "1x:", F::Lines, texts::kMacAddress},
-    {"PhysAddress", 2, 2, 2, "1", "", "1x", F::OneLine,
-     "Represents media- or physical-level addresses."},
-    {"RowPointer", 3, 3, 3, "1", "", "", F::Lines, texts::kRowPointer},
-    {"RowStatus", 12, 0, 0, "1",
-     " active(1);notInService(2);notReady(3); createAndGo(4);createAndWait(5);destroy(6);", "",
-     F::Lines, texts::kRowStatus},
-    {"StorageType", 12, 0, 0, "1", "other(1);volatile(2);nonVolatile(3);permanent(4);readOnly(5);", "",
-     F::Lines, texts::kStorageType},
-    {"TAddress", 2, 2, 2, "1", "1..255;", "", F::Lines, texts::kTAddress},
-    {"TDomain", 3, 3, 3, "1", "", "", F::Lines, texts::kTDomain},
-    {"TestAndIncr", 12, 0, 0, "1", "0..2147483647;", "", F::Lines, texts::kTestAndIncr},
-    {"TimeInterval", 12, 0, 0, "1", "0..2147483647;", "", F::OneLine,
+    {"DisplayString", 2, 2, 2, kCurrent, "0..255", "255a", F::Lines, texts::kDisplayString},
+    {"InstancePointer", 3, 3, 3, kObsolete, "", "", F::Lines, texts::kInstancePointer},
+    {"MacAddress", 2, 2, 2, kCurrent, "6;", "1x:", F::Lines, texts::kMacAddress},
+    {"PhysAddress", 2, 2, 2, kCurrent, "", "1x", F::OneLine, "Represents media- or physical-level addresses."},
+    {"RowPointer", 3, 3, 3, kCurrent, "", "", F::Lines, texts::kRowPointer},
+    {"RowStatus", 12, 0, 0, kCurrent,
+     " active(1);notInService(2);notReady(3); createAndGo(4);createAndWait(5);destroy(6);", "", F::Lines,
+     texts::kRowStatus},
+    {"StorageType", 12, 0, 0, kCurrent, "other(1);volatile(2);nonVolatile(3);permanent(4);readOnly(5);", "", F::Lines,
+     texts::kStorageType},
+    {"TAddress", 2, 2, 2, kCurrent, "1..255;", "", F::Lines, texts::kTAddress},
+    {"TDomain", 3, 3, 3, kCurrent, "", "", F::Lines, texts::kTDomain},
+    {"TestAndIncr", 12, 0, 0, kCurrent, "0..2147483647;", "", F::Lines, texts::kTestAndIncr},
+    {"TimeInterval", 12, 0, 0, kCurrent, "0..2147483647;", "", F::OneLine,
      "A period of time, measured in units of 0.01 second"},
-    {"TimeStamp", 8, 8, 8, "1", "", "", F::Lines, texts::kTimeStamp},
-    {"TruthValue", 12, 0, 0, "1", "", "", F::OneLine, "Represents a boolean value."},
-    {"VariablePointer", 3, 3, 3, "1", "", "", F::Lines, texts::kVariablePointer},
+    {"TimeStamp", 8, 8, 8, kCurrent, "", "", F::Lines, texts::kTimeStamp},
+    {"TruthValue", 12, 0, 0, kCurrent, "", "", F::OneLine, "Represents a boolean value."},
+    {"VariablePointer", 3, 3, 3, kCurrent, "", "", F::Lines, texts::kVariablePointer},
 };
 
 const BaseConventionRow snmpv2TmTc[] = {
-    {"SnmpIPXAddress", 2, 2, 2, "1", "12;", "4x.1x:1x:1x:1x:1x:1x.2d", F::Lines, "", 4},
-    {"SnmpNBPAddress", 2, 2, 2, "1", "3..99;", "4x.1x:1x:1x:1x:1x:1x.2d", F::Lines,
-     texts::kSnmpNBPAddress},
-    {"SnmpOSIAddress", 2, 2, 2, "1", "1;4..85;", "*1x:/1x:", F::Lines, texts::kSnmpOSIAddress, 1},
-    {"SnmpUDPAddress", 2, 2, 2, "1", "6;", "1d.1d.1d.1d/2d", F::Lines, texts::kSnmpUDPAddress},
+    {"SnmpIPXAddress", 2, 2, 2, kCurrent, "12;", "4x.1x:1x:1x:1x:1x:1x.2d", F::Lines, "", 4},
+    {"SnmpNBPAddress", 2, 2, 2, kCurrent, "3..99;", "4x.1x:1x:1x:1x:1x:1x.2d", F::Lines, texts::kSnmpNBPAddress},
+    {"SnmpOSIAddress", 2, 2, 2, kCurrent, "1;4..85;", "*1x:/1x:", F::Lines, texts::kSnmpOSIAddress, 1},
+    {"SnmpUDPAddress", 2, 2, 2, kCurrent, "6;", "1d.1d.1d.1d/2d", F::Lines, texts::kSnmpUDPAddress},
 };
 
 }  // namespace

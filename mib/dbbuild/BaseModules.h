@@ -36,7 +36,7 @@ struct BaseConventionRow {
     int numericalSyntax;
     int baseSyntax;
     int composedSyntax;
-    const char* status;
+    int status; // kBaseConventionCurrent or kBaseConventionObsolete
     const char* sizeList;
     const char* displayHint;
     DescriptionForm form;

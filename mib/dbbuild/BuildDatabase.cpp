@@ -201,7 +201,7 @@ void TBuildDatabase::fillDefinitionTable(const BaseDefinitionTable& bt)
         t.fieldByName("Numerical_Syntax").setAsInteger(r.numericalSyntax);
         t.fieldByName("Base_Syntax").setAsInteger(r.baseSyntax);
         t.fieldByName("Composed_Syntax").setAsInteger(r.composedSyntax);
-        t.fieldByName("Status").setAsString(r.status);
+        t.fieldByName("Status").setAsString(std::to_string(r.status));
         t.fieldByName("Size_List").setAsString(r.sizeList);
         t.fieldByName("Display_Hint").setAsString(r.displayHint);
         t.post();

@@ -34,6 +34,17 @@ int StatusCode(std::string_view w)
     return kUnknownWord;
 }
 
+std::string ConventionStatusText(const std::string& stored, bool baseModule)
+{
+    if (baseModule)
+        return stored == std::to_string(kBaseConventionCurrent) ? "current" : "";
+    if (stored == std::to_string(tcDeprecated))
+        return "deprecated";
+    if (stored == std::to_string(tcObsolete))
+        return "obsolete";
+    return "";
+}
+
 std::string TypeCodeName(int code)
 {
     switch (code) {

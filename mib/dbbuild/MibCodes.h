@@ -50,12 +50,22 @@ constexpr int kStatusObsolete = 2;
 constexpr int kStatusDeprecated = 3;
 constexpr int kStatusCurrent = 4;
 
+// Status of a textual convention: a definition row's Status text. Rows the compiler writes hold
+// the ConventionStatus codes; the base modules' rows hold codes of their own (1 current, 3 obsolete).
+enum ConventionStatus : int { tcCurrent = 0, tcDeprecated = 1, tcObsolete = 2 };
+constexpr int kBaseConventionCurrent = 1;
+constexpr int kBaseConventionObsolete = 3;
+
 // The Access or Status code stored for a word that names none.
 constexpr int kUnknownWord = 999;
 
 // The code of an ACCESS / MAX-ACCESS or STATUS word, compared exactly; kUnknownWord for another.
 int AccessCode(std::string_view word);
 int StatusCode(std::string_view word);
+// The status line a definition row shows for its stored Status text: "current" for a base
+// module's current row, "deprecated" and "obsolete" for the compiler's rows; "" (no line) for
+// any other value, a compiled current row and a base obsolete row among them.
+std::string ConventionStatusText(const std::string& stored, bool baseModule);
 // The name of a type code in a SEQUENCE's element lines ("Octet String"); "0" for a code without one.
 std::string TypeCodeName(int code);
 

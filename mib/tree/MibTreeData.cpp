@@ -486,17 +486,9 @@ void DefinitionView(plat::db::Database& db, const std::string& module, const std
     w.field("Composed syntax", DefinitionSyntaxName(IntField(q, "Composed_Syntax")));
     if (type == 1)
         return;
-    // Base-module rows store "1" for current; rows the compiler wrote store 1 and 2 for
-    // deprecated and obsolete. Other values give no status line.
-    const std::string status = StrField(q, "Status");
-    const bool base = mibdb::IsBaseModuleName(module);
-    const char* name2 = nullptr;
-    if (status == "1")
-        name2 = base ? "current" : "deprecated";
-    else if (status == "2" && !base)
-        name2 = "obsolete";
-    if (name2)
-        w.field("Status", name2);
+    if (const std::string status = mibdb::ConventionStatusText(StrField(q, "Status"), mibdb::IsBaseModuleName(module));
+        !status.empty())
+        w.field("Status", status);
     w.listField("Size list", StrField(q, "Size_List"));
     if (const std::string hint = StrField(q, "Display_Hint"); !hint.empty())
         w.field("Display hint", hint);

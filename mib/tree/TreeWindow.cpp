@@ -5,6 +5,7 @@
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
 #include <plat/ImageList.h>
+#include <plat/Mdi.h>
 #include <plat/Menus.h>
 #include <plat/MessageWindow.h>
 #include <plat/Pictures.h>
@@ -15,9 +16,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QTimer>
@@ -474,6 +477,24 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return plat::Form::eventFilter(watched, event);
+}
+
+TMDIChild* ActiveTreeWindow(const QMdiArea* area)
+{
+    return qobject_cast<TMDIChild*>(plat::activeMdiChild(area));
+}
+
+std::function<bool(std::string& module, std::string& node)> TreeSelectionIn(QMdiArea* area)
+{
+    return [area = QPointer<QMdiArea>(area)](std::string& module, std::string& node) {
+        TMDIChild* t = area ? ActiveTreeWindow(area) : nullptr;
+        plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
+        if (!n)
+            return false;
+        module = t->caption();
+        node = n->text();
+        return true;
+    };
 }
 
 } // namespace mibtree

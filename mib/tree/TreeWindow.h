@@ -19,6 +19,7 @@ namespace mibprogress {
 class TProgress_Form;
 }
 class QAction;
+class QMdiArea;
 class QSplitter;
 class QTextEdit;
 class QTimer;
@@ -129,5 +130,12 @@ private:
     std::string progressCaption_;
     int added_ = 0; // nodes added below the top level
 };
+
+// The tree window active in `area`, if any.
+TMDIChild* ActiveTreeWindow(const QMdiArea* area);
+// The tree's selection as a main window's SNMP tools read it when they need it: the caption of the
+// tree window then active in `area` and the text of its selected node; false once the area is
+// gone, without an active tree window or without a selected node.
+std::function<bool(std::string& module, std::string& node)> TreeSelectionIn(QMdiArea* area);
 
 } // namespace mibtree

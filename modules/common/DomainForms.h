@@ -64,7 +64,7 @@ protected:
     void build(const DomainFormsSpec& spec, TDomainMemberForm* memberForm);
 };
 
-// A module's two forms, "MACVLANForm" and "MACVLANMemberForm". `Switch` gives the module's spec
+// A module's two forms, "MACVLANForm" and "MACVLANMemberForm". `Switch` gives the module's form texts and tables
 // (`static DomainFormsSpec Spec()`) and its instance pointers (`static TMACVLANForm<Switch>*& Form()`,
 // `static TMACVLANMemberForm<Switch>*& MemberForm()`).
 template <typename Switch>

@@ -53,7 +53,6 @@ TPortForm::TPortForm(QWidget* owner, const modules::ChassisSlots& chassis) : pla
             box->setGeometry(kFirstColumn + kPortColumn * (p - 1), 6, 18, 18);
             boxes_.push_back(box);
         }
-        slotPanels_.push_back(row);
     }
     PortForm = this;
     FormCreate(chassis);

@@ -17,10 +17,6 @@ namespace devlib {
 class CvSnmpOIDsListviewControl;
 }
 
-namespace plat {
-class Panel;
-}
-
 namespace vsm9000 {
 
 class TPortForm : public plat::Form {
@@ -35,7 +31,6 @@ public:
     std::vector<QWidget*> FurtherBoxes() const;
 
 private:
-    std::vector<plat::Panel*> slotPanels_;
     std::vector<QCheckBox*> boxes_;
 };
 

@@ -340,7 +340,6 @@ void TForm_AutoDiscover::FormCreate()
     });
 
     EchoControl = std::make_unique<PingControl>(this);
-    EchoControl->BindTable(nullptr, nullptr, nullptr);
     EchoControl->BindListView(ListView1);
     EchoControl->SetTargetEdit(ED_FIP);
     EchoControl->SetLengthEdit(ED_Data);

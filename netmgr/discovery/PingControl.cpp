@@ -31,13 +31,6 @@ void PingControl::BindListView(plat::ListView* view)
         view->reportView()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void PingControl::BindTable(QObject* dataSource, QObject* table, QObject* grid)
-{
-    dataSource_ = dataSource;
-    table_ = table;
-    grid_ = grid;
-}
-
 void PingControl::BindProgress(QListWidget* box, QLabel* counter)
 {
     progressList_ = box;

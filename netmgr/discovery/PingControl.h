@@ -33,8 +33,6 @@ public:
     void BindListView(plat::ListView* view);
     void SetTargetEdit(QLineEdit* edit) { targetEdit_ = edit; }
     void SetLengthEdit(QLineEdit* edit) { lengthEdit_ = edit; }
-    // Kept for the owner; the control makes no use of them.
-    void BindTable(QObject* dataSource, QObject* table, QObject* grid);
     // The progress box is a list box (texts inserted first) or a memo (appended, made read-only).
     void BindProgress(QListWidget* box, QLabel* counter);
     void BindProgress(QPlainTextEdit* memo, QLabel* counter);
@@ -53,9 +51,6 @@ private:
     QPointer<QListWidget> progressList_;
     QPointer<QPlainTextEdit> progressMemo_;
     QPointer<QLabel> counter_;
-    QObject* dataSource_ = nullptr;
-    QObject* table_ = nullptr;
-    QObject* grid_ = nullptr;
 };
 
 // Makes the form's close wait for the control's outstanding get and set requests (at most 30 s)

@@ -71,9 +71,6 @@ public:
     ChartPair Level1Charts;        // one point per child of a top domain
     bool TopLevel = false;         // a top domain other than "Favorite"
     std::string StatAlias;
-
-private:
-    QStackedWidget* level1_ = nullptr;
 };
 
 } // namespace netmgr::views

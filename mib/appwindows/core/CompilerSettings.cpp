@@ -85,6 +85,27 @@ std::string ColorKey(const std::string& view)
     return KeyPath("Configuration\\" + view + "\\Color");
 }
 
+// The values of a view's font key, in the order they are read and written: a number, a flag or
+// (neither) the font's name. A font is stored once every value but the name is there.
+struct FontValue {
+    const char* name;
+    std::int32_t StoredFont::*number = nullptr;
+    bool StoredFont::*flag = nullptr;
+};
+
+constexpr FontValue kFontValues[] = {
+    {"Charset", &StoredFont::charset},
+    {"Color", &StoredFont::color},
+    {"Height", &StoredFont::height},
+    {"Name"},
+    {"Pitch", &StoredFont::pitch},
+    {"Size", &StoredFont::size},
+    {"fsBold", nullptr, &StoredFont::bold},
+    {"fsItalic", nullptr, &StoredFont::italic},
+    {"fsUnderline", nullptr, &StoredFont::underline},
+    {"fsStrikeOut", nullptr, &StoredFont::strikeOut},
+};
+
 } // namespace
 
 std::string ReadKeyValue(const std::string& subKey, const std::string& value)
@@ -211,21 +232,18 @@ void ReadHandOverValues(std::string& file, std::string& option)
 std::optional<StoredFont> ReadFontSetting(const std::string& view)
 {
     return WithKey<std::optional<StoredFont>>(FontKey(view), [](plat::Registry& r) -> std::optional<StoredFont> {
-        for (const char* v : {"Charset", "Color", "Height", "Pitch", "Size", "fsBold", "fsItalic", "fsUnderline",
-                              "fsStrikeOut"})
-            if (!r.valueExists(v))
+        for (const FontValue& v : kFontValues)
+            if ((v.number || v.flag) && !r.valueExists(v.name))
                 return std::nullopt;   // not stored yet: the designed font stays
         StoredFont f;
-        f.charset = r.readInteger("Charset");
-        f.color = r.readInteger("Color");
-        f.height = r.readInteger("Height");
-        f.name = r.readString("Name");
-        f.pitch = r.readInteger("Pitch");
-        f.size = r.readInteger("Size");
-        f.bold = r.readBool("fsBold");
-        f.italic = r.readBool("fsItalic");
-        f.underline = r.readBool("fsUnderline");
-        f.strikeOut = r.readBool("fsStrikeOut");
+        for (const FontValue& v : kFontValues) {
+            if (v.number)
+                f.*v.number = r.readInteger(v.name);
+            else if (v.flag)
+                f.*v.flag = r.readBool(v.name);
+            else
+                f.name = r.readString(v.name);
+        }
         return f;
     });
 }
@@ -233,16 +251,14 @@ std::optional<StoredFont> ReadFontSetting(const std::string& view)
 void WriteFontSetting(const std::string& view, const StoredFont& f)
 {
     WithKey<bool>(FontKey(view), [&](plat::Registry& r) {
-        r.writeInteger("Charset", f.charset);
-        r.writeInteger("Color", f.color);
-        r.writeInteger("Height", f.height);
-        r.writeString("Name", f.name);
-        r.writeInteger("Pitch", f.pitch);
-        r.writeInteger("Size", f.size);
-        r.writeBool("fsBold", f.bold);
-        r.writeBool("fsItalic", f.italic);
-        r.writeBool("fsUnderline", f.underline);
-        r.writeBool("fsStrikeOut", f.strikeOut);
+        for (const FontValue& v : kFontValues) {
+            if (v.number)
+                r.writeInteger(v.name, f.*v.number);
+            else if (v.flag)
+                r.writeBool(v.name, f.*v.flag);
+            else
+                r.writeString(v.name, f.name);
+        }
         return true;
     });
 }

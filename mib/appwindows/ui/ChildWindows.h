@@ -96,7 +96,6 @@ private:
     plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
 
     SourceWindowHost& main_;
-    QMenu* popupOwner_ = nullptr;
 };
 
 } // namespace appwindows

@@ -426,7 +426,7 @@ bool TMainForm::CheckBrowseParameters()
 
 TMDIChild* TMainForm::activeTree() const
 {
-    return qobject_cast<TMDIChild*>(plat::activeMdiChild(MdiArea));
+    return mibtree::ActiveTreeWindow(MdiArea);
 }
 
 std::vector<TMDIChild*> TMainForm::treeWindows() const
@@ -519,15 +519,7 @@ void TMainForm::OpenQueryWindow(int view)
         return;
     BrowseResultSource source;
     source.db = db_;
-    source.selection = [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
-        TMDIChild* tree = self ? self->activeTree() : nullptr;
-        plat::TreeNode* n = tree ? tree->MibTree->selected() : nullptr;
-        if (!n)
-            return false;
-        module = tree->caption();
-        node = n->text();
-        return true;
-    };
+    source.selection = mibtree::TreeSelectionIn(MdiArea);
     source.agentEdit = Edit1;
     source.readEdit = Edit3;
     source.writeEdit = Edit4;

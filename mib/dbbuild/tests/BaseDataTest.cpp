@@ -1,6 +1,8 @@
-// The locale table and the stored form of the base modules' multi-line descriptions.
+// The locale table, the stored form of the base modules' multi-line descriptions and the status
+// a stored textual convention shows.
 #include <mib/dbbuild/BaseModules.h>
 #include <mib/dbbuild/DaoLocale.h>
+#include <mib/dbbuild/MibCodes.h>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +138,30 @@ TEST(BaseDescriptions, LineCountsAndFirstLines)
         }
     }
     EXPECT_EQ(seen, expected.size());
+}
+
+// Databases already written hold the compiler's codes 0..2 and the base modules' 1 and 3 as text.
+TEST(ConventionStatus, StoredTextReadsAsItsWord)
+{
+    const struct {
+        const char* stored;
+        bool base;
+        const char* shown;
+    } cases[] = {
+        {"0", false, ""}, // compiled current: no status line
+        {"1", false, "deprecated"},
+        {"2", false, "obsolete"},
+        {"3", false, ""},
+        {"", false, ""},
+        {"1", true, "current"},
+        {"2", true, ""},
+        {"3", true, ""}, // base obsolete: no status line
+        {"0", true, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConventionStatusText(c.stored, c.base), c.shown) << c.stored << " base " << c.base;
+    for (const BaseConventionRow& r : kSnmpv2TcDefinitions.rows)
+        EXPECT_EQ(ConventionStatusText(std::to_string(r.status), true),
+                  r.status == kBaseConventionObsolete ? "" : "current")
+            << r.name;
 }

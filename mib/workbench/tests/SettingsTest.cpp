@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace appwindows;
 using namespace kelvrin;
 
@@ -122,6 +124,18 @@ TEST(CompilerSettings, HandOverValuesAndFonts)
     EXPECT_EQ(back->size, 11);
     EXPECT_TRUE(back->bold);
     EXPECT_FALSE(back->italic);
+    // Every value comes back to its own field.
+    f.charset = 3;
+    f.color = 0x00112233;
+    f.bold = false;
+    f.italic = f.underline = f.strikeOut = true;
+    WriteFontSetting("Tree", f);
+    const std::optional<StoredFont> all = ReadFontSetting("Tree");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(std::make_tuple(all->charset, all->color, all->height, all->name, all->pitch, all->size),
+              std::make_tuple(3, 0x00112233, -15, std::string("DejaVu Sans Mono"), 2, 11));
+    EXPECT_EQ(std::make_tuple(all->bold, all->italic, all->underline, all->strikeOut),
+              std::make_tuple(false, true, true, true));
     EXPECT_FALSE(ReadColorSetting("Tree"));
     WriteColorSetting("Tree", 0x00C0C0C0);
     EXPECT_EQ(ReadColorSetting("Tree"), std::optional<std::int32_t>(0x00C0C0C0));

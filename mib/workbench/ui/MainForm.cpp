@@ -1201,7 +1201,7 @@ bool TMainForm::CheckAgentAddress()
 
 TMDIChild* TMainForm::activeTree() const
 {
-    return qobject_cast<TMDIChild*>(plat::activeMdiChild(MdiArea));
+    return mibtree::ActiveTreeWindow(MdiArea);
 }
 
 void TMainForm::FindTreeCommand()
@@ -1242,19 +1242,6 @@ void TMainForm::PrintCommand()
         t->Print1Click();
 }
 
-std::function<bool(std::string&, std::string&)> TMainForm::TreeSelection()
-{
-    return [self = QPointer<TMainForm>(this)](std::string& module, std::string& node) {
-        TMDIChild* t = self ? self->activeTree() : nullptr;
-        plat::TreeNode* n = t ? t->MibTree->selected() : nullptr;
-        if (!n)
-            return false;
-        module = t->caption();
-        node = n->text();
-        return true;
-    };
-}
-
 void TMainForm::GetWalkCommand(TMDIChild* tree)
 {
     if (!tree || !CheckAgentAddress())
@@ -1264,7 +1251,7 @@ void TMainForm::GetWalkCommand(TMDIChild* tree)
     ctx.agentText = [self = QPointer<TMainForm>(this)] {
         return self ? plat::fromQ(self->CB_IP->currentText()) : std::string();
     };
-    ctx.selection = TreeSelection();
+    ctx.selection = mibtree::TreeSelectionIn(MdiArea);
     ctx.db = db();
     // The walk window goes with its tree window, but never before its walk has returned.
     auto* walk = new snmpwalk::TWalk_Form(nullptr, std::move(ctx));
@@ -1276,7 +1263,7 @@ void TMainForm::OidTableCommand(TMDIChild* tree)
 {
     snmpquery::OidTableContext ctx;
     ctx.db = db();
-    ctx.selection = TreeSelection();
+    ctx.selection = mibtree::TreeSelectionIn(MdiArea);
     ctx.font = FontDialog3.font;
     auto* window = new snmpquery::TOID_Express(nullptr, std::move(ctx));
     // The window goes with its tree window.
@@ -1295,7 +1282,7 @@ void TMainForm::InfoCommand(int mode)
         return;
     snmpquery::QueryContext ctx;
     ctx.db = db();
-    ctx.selection = TreeSelection();
+    ctx.selection = mibtree::TreeSelectionIn(MdiArea);
     ctx.loadText = [](const std::string& key) { return appwindows::ReadKeyValue(key, appwindows::kCurrentValue); };
     ctx.saveText = [](const std::string& key, const std::string& text) {
         appwindows::WriteKeyValue(key, appwindows::kCurrentValue, text);

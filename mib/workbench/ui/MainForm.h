@@ -275,8 +275,6 @@ private:
     int TabIndexOf(int tag) const;   // -1 when no tab has that window number
     // Shows or hides a part of the window and ticks its View item to match.
     void TogglePart(QWidget* part, const char* item);
-    // The active tree window's module and selected node, as the SNMP windows ask for them.
-    std::function<bool(std::string& module, std::string& node)> TreeSelection();
     // Runs the first compile that waited for the running one (from the event loop).
     void RunWaitingCompile();
 

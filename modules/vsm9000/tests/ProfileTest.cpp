@@ -99,6 +99,10 @@ TEST_F(ProfileTest, StatusTextsLineAndSetBoxPerProfile)
         {6007, 0, "Unexcept SNMP Error!", "Unexcept SNMP Error!", "Waiting SNMP response!"},
         {6008, 0, "Waiting SNMP response!", "Waiting SNMP response!", "Unexcept SNMP Error!"},
         {-3, 0, kSocketErrorText, kSocketErrorText, kSocketErrorText},
+        // The rows every table ends with.
+        {6003, 0, "Timeout!", "Timeout!", "Timeout!"},
+        {6014, 0, kFieldsWithheldText, kFieldsWithheldText, kFieldsWithheldText},
+        {-4, 0, "Too many items!", "Too many items!", "Too many items!"},
     };
     plat::setNowSource([] { return plat::EncodeDate(2026, 12, 14) + plat::EncodeTime(10, 15, 30, 0); });
     for (Profile p : {Profile::Standard, Profile::Manager, Profile::Older}) {

@@ -1,4 +1,4 @@
-#include <plat/Files.h>
+#include "plat/Files.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,5 @@
-#include <plat/IniFile.h>
+#include "plat/IniFile.h"
+
 #include <plat/Paths.h>
 #include <plat/Registry.h>
 #include <plat/Text.h>

@@ -1,4 +1,4 @@
-#include <plat/Memory.h>
+#include "plat/Memory.h"
 
 #include <cstdint>
 #include <cstdlib>

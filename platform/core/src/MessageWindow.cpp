@@ -1,4 +1,4 @@
-#include <plat/MessageWindow.h>
+#include "plat/MessageWindow.h"
 
 #include <QCoreApplication>
 #include <QEvent>

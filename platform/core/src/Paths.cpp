@@ -1,4 +1,4 @@
-#include <plat/Paths.h>
+#include "plat/Paths.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include <plat/Privileges.h>
+#include "plat/Privileges.h"
 
 #include <cerrno>
 #include <cstdio>

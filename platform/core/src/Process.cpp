@@ -1,6 +1,7 @@
+#include "plat/Process.h"
+
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
-#include <plat/Process.h>
 #include <plat/Registry.h>
 #include <plat/Text.h>
 

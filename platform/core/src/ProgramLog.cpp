@@ -1,6 +1,7 @@
+#include "plat/ProgramLog.h"
+
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
-#include <plat/ProgramLog.h>
 #include <plat/Text.h>
 
 #include <fmt/format.h>

@@ -1,5 +1,6 @@
+#include "plat/Registry.h"
+
 #include <plat/Paths.h>
-#include <plat/Registry.h>
 #include <plat/TestHooks.h>
 #include <plat/Text.h>
 

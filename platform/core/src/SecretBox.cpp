@@ -1,5 +1,6 @@
+#include "plat/SecretBox.h"
+
 #include <plat/Paths.h>
-#include <plat/SecretBox.h>
 
 #include <fmt/format.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include <plat/Settings.h>
+#include "plat/Settings.h"
 
 #include <cstdio>
 #include <utility>

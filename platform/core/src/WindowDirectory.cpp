@@ -1,6 +1,7 @@
+#include "plat/WindowDirectory.h"
+
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
-#include <plat/WindowDirectory.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -1,6 +1,7 @@
+#include "plat/db/Database.h"
+
 #include "Internal.h"
 
-#include <plat/db/Database.h>
 #include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 #include <plat/db/Sql.h>

@@ -1,8 +1,9 @@
+#include "plat/db/Dataset.h"
+
 #include "Internal.h"
 
 #include <plat/Paths.h>
 #include <plat/Text.h>
-#include <plat/db/Dataset.h>
 #include <plat/db/Error.h>
 #include <plat/db/Sql.h>
 

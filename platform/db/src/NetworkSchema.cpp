@@ -1,5 +1,6 @@
+#include "plat/db/NetworkSchema.h"
+
 #include <plat/db/Error.h>
-#include <plat/db/NetworkSchema.h>
 
 #include <unistd.h>
 

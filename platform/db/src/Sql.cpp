@@ -1,7 +1,8 @@
+#include "plat/db/Sql.h"
+
 #include "Internal.h"
 
 #include <plat/db/Error.h>
-#include <plat/db/Sql.h>
 
 #include <fmt/format.h>
 

@@ -1,7 +1,8 @@
 // The drawing box and its layer module.
+#include "plat/draw/Drawbox.h"
+
 #include <plat/Color.h>
 #include <plat/Events.h>
-#include <plat/draw/Drawbox.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

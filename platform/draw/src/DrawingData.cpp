@@ -1,4 +1,4 @@
-#include <plat/draw/DrawingData.h>
+#include "plat/draw/DrawingData.h"
 
 #include <fmt/format.h>
 

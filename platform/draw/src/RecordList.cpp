@@ -1,4 +1,4 @@
-#include <plat/draw/RecordList.h>
+#include "plat/draw/RecordList.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include <plat/QtText.h>
+#include "plat/QtText.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include <plat/Rtl.h>
+#include "plat/Rtl.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,9 @@
+#include "plat/snmppp/Snmp.h"
+
 #include <plat/MessageWindow.h>
 #include <plat/Paths.h>
 #include <plat/ProgramLog.h>
 #include <plat/Text.h>
-#include <plat/snmppp/Snmp.h>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>

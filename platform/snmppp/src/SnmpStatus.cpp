@@ -1,4 +1,4 @@
-#include <plat/snmppp/SnmpStatus.h>
+#include "plat/snmppp/SnmpStatus.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>

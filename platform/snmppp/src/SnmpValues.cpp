@@ -1,5 +1,6 @@
+#include "plat/snmppp/SnmpValues.h"
+
 #include <plat/Text.h>
-#include <plat/snmppp/SnmpValues.h>
 
 #include <fmt/format.h>
 

@@ -16,8 +16,8 @@ constexpr int kFormFontHeight = 11;
 
 // The installed family that stands for a design font name (the name itself when the table has none).
 QString fontFamilyFor(const std::string& name);
-// The font for a design name and height; the class library's negative heights (character height
-// in pixels) and the Parts' "n pixels" give the same pixel size.
+// The font for a design name and height in pixels; a negative height (the class library's
+// character height in pixels) gives the same pixel size as its positive value.
 QFont formFont(const std::string& name = kFormFontName, int height = kFormFontHeight);
 // Makes the forms' common font the application's default font (every window, list, status bar
 // and message box that sets none of its own). Call once after the QApplication exists.

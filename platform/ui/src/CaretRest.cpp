@@ -1,4 +1,4 @@
-#include <plat/CaretRest.h>
+#include "plat/CaretRest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include <plat/Color.h>
+#include "plat/Color.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,5 @@
-#include <plat/Controls.h>
+#include "plat/Controls.h"
+
 #include <plat/ImageList.h>
 #include <plat/QtText.h>
 

@@ -1,4 +1,5 @@
-#include <plat/Dialogs.h>
+#include "plat/Dialogs.h"
+
 #include <plat/MessageWindow.h>
 #include <plat/QtText.h>
 

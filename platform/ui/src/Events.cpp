@@ -1,4 +1,4 @@
-#include <plat/Events.h>
+#include "plat/Events.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,4 +1,4 @@
-#include <plat/FindText.h>
+#include "plat/FindText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

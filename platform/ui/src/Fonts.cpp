@@ -1,4 +1,5 @@
-#include <plat/Fonts.h>
+#include "plat/Fonts.h"
+
 #include <plat/Text.h>
 
 #include <QApplication>

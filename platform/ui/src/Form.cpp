@@ -1,5 +1,6 @@
+#include "plat/Form.h"
+
 #include <plat/Dialogs.h>
-#include <plat/Form.h>
 #include <plat/MessageWindow.h>
 #include <plat/Placement.h>
 #include <plat/QtText.h>

@@ -1,4 +1,5 @@
-#include <plat/ImageList.h>
+#include "plat/ImageList.h"
+
 #include <plat/QtText.h>
 
 #include <QImageReader>

@@ -1,7 +1,8 @@
+#include "plat/ListView.h"
+
 #include "DragSource.h"
 
 #include <plat/ImageList.h>
-#include <plat/ListView.h>
 #include <plat/QtText.h>
 
 #include <QAbstractTableModel>

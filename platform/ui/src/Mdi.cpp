@@ -1,5 +1,6 @@
+#include "plat/Mdi.h"
+
 #include <plat/Form.h>
-#include <plat/Mdi.h>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,4 +1,5 @@
-#include <plat/Menus.h>
+#include "plat/Menus.h"
+
 #include <plat/QtText.h>
 
 #include <QAction>

@@ -1,5 +1,6 @@
+#include "plat/Pictures.h"
+
 #include <plat/Paths.h>
-#include <plat/Pictures.h>
 #include <plat/QtText.h>
 #include <plat/Text.h>
 

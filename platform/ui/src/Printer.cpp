@@ -1,5 +1,6 @@
+#include "plat/Printer.h"
+
 #include <plat/Dialogs.h>
-#include <plat/Printer.h>
 #include <plat/QtText.h>
 #include <plat/TestHooks.h>
 

@@ -1,3 +1,5 @@
+#include "plat/ProgramStart.h"
+
 #include <plat/CaretRest.h>
 #include <plat/Dialogs.h>
 #include <plat/Fonts.h>
@@ -5,7 +7,6 @@
 #include <plat/MessageWindow.h>
 #include <plat/Pictures.h>
 #include <plat/Privileges.h>
-#include <plat/ProgramStart.h>
 #include <plat/Registry.h>
 #include <plat/Session.h>
 

@@ -1,5 +1,6 @@
+#include "plat/Session.h"
+
 #include <plat/MessageWindow.h>
-#include <plat/Session.h>
 
 #include <QApplication>
 #include <QCoreApplication>

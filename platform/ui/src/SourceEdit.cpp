@@ -1,4 +1,4 @@
-#include <plat/SourceEdit.h>
+#include "plat/SourceEdit.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,7 +1,8 @@
+#include "plat/SourcePrint.h"
+
 #include <plat/Fonts.h>
 #include <plat/Printer.h>
 #include <plat/SourceEdit.h>
-#include <plat/SourcePrint.h>
 
 #include <QFontMetricsF>
 #include <QImage>

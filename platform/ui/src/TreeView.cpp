@@ -1,12 +1,13 @@
+#include "plat/TreeView.h"
+
 #include "DragSource.h"
 
 #include <plat/ImageList.h>
 #include <plat/QtText.h>
-#include <plat/TreeView.h>
 
 #include <QDragMoveEvent>
-#include <QHeaderView>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QPointer>
 #include <QTreeWidgetItemIterator>

@@ -538,7 +538,6 @@ private:
     TcdTool* lastTool_ = nullptr;
     bool predefinePending_ = true;
     std::vector<TcdObject*> clipboard_;
-    bool dragging_ = false;
 };
 
 } // namespace plat::draw
