@@ -261,9 +261,8 @@ public:
     bool EndTrapMail();
     void TrapMailSMTPSetting1Click();
     void TrapMailSetting1Click();
+    // The trap menus with "Log Off" checked, the log off (the receiver's commands switch it later).
     void LogOff2Click();
-    // The trap socket can be read.
-    void OnTrapSocket();
 
     // ---- panes, views, colours, message pane ----------------------------------------------------
     void SetListStyle(int style); // "Icon" 0, "Small Icon" 1, "List" 2, "Report" 3
