@@ -1194,13 +1194,13 @@ bool TmainForm::ActiveTopologyWindow() const
 
 // ---- menu state --------------------------------------------------------------------------------------------
 
-views::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
+ui::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
 {
-    views::MenuFacts f;
+    ui::MenuFacts f;
     f.Given = node;
     f.FromView = fromView;
     if (plat::TreeNode* selection = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr) {
-        views::MenuSelection s;
+        ui::MenuSelection s;
         s.Node = RecordOf(selection);
         s.Level = selection->level();
         s.HasChildren = selection->hasChildren();
@@ -1224,7 +1224,7 @@ views::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
     return f;
 }
 
-void TmainForm::ApplyMenuState(const views::MenuState& state)
+void TmainForm::ApplyMenuState(const ui::MenuState& state)
 {
     for (const auto& [name, item] : state) {
         QAction* a = KnownItem(name);
@@ -1237,7 +1237,7 @@ void TmainForm::ApplyMenuState(const views::MenuState& state)
 
 void TmainForm::UpdateMenus(CNode* given, bool fromView)
 {
-    ApplyMenuState(views::ComputeMenuState(MenuFactsFor(given, fromView)));
+    ApplyMenuState(ui::ComputeMenuState(MenuFactsFor(given, fromView)));
 }
 
 void TmainForm::UpToolButtonClick()

@@ -163,8 +163,8 @@ public:
     // Runs the menu rules (MenuRules.h) for the node and applies what they set.
     void UpdateMenus(CNode* node, bool fromView) override;
     // What the rules see of the window now.
-    views::MenuFacts MenuFactsFor(CNode* node, bool fromView) const;
-    void ApplyMenuState(const views::MenuState& state);
+    ui::MenuFacts MenuFactsFor(CNode* node, bool fromView) const;
+    void ApplyMenuState(const ui::MenuState& state);
     void SetActivePane(int pane) override
     {
         selection_.ActivePane = pane;
