@@ -85,7 +85,7 @@ EngineHost::EngineHost(plat::db::Database& db) : db_(db)
     nextDeviceID_ = netmgr::NextDeviceID(db);
     resize(1000, 650);
     show();
-    F_Discover = std::make_unique<discovery::TF_DiscoverEngine>(*this);
+    F_Discover = std::make_unique<netmgr::discovery::TF_DiscoverEngine>(*this);
 }
 
 EngineHost::~EngineHost()

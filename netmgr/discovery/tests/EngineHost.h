@@ -78,7 +78,7 @@ public:
     QListWidget* msgList = nullptr;
     EngineTreePane* TreeViewForm = nullptr;
     plat::TreeNode* CurrentTreeNode = nullptr;
-    std::unique_ptr<discovery::TF_DiscoverEngine> F_Discover;
+    std::unique_ptr<netmgr::discovery::TF_DiscoverEngine> F_Discover;
 
 private:
     plat::db::Database& db_;
