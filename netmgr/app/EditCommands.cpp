@@ -233,15 +233,15 @@ bool TmainForm::PasteClipboard()
     // Every record is checked before anything is added: a refused paste adds nothing.
     for (CNode* s : ClipboardNodes)
         if (TreeViewForm->ExistsInDomain(d, s))
-            return refuse(views::DuplicateMessage(*s));
+            return refuse(ui::DuplicateMessage(*s));
     for (CNode* s : ClipboardNodes)
         if (s->GetChangeState() == NodeDeleted)
             return refuse("Paste error. There are source objects have been deleted.");
     const std::vector<TreeEntry> entries = TreeEntries();
-    views::Tree tree(entries.begin(), entries.end());
+    ui::Tree tree(entries.begin(), entries.end());
     const int targetBranch = BranchOf(PasteTargetNode);
     for (CNode* s : ClipboardNodes) {
-        if (!s->IsDevice() && !views::IsNotAncestorOfCurrentDomain(tree, t->GetMapID(), s->GetMapID())) {
+        if (!s->IsDevice() && !ui::IsNotAncestorOfCurrentDomain(tree, t->GetMapID(), s->GetMapID())) {
             plat::messageBox("The source domain the same with destination domain", "Error", plat::MsgIcon::Error);
             PasteTargetNode = nullptr;
             return false;

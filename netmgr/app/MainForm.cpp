@@ -6,6 +6,7 @@
 #include "TopologyDialogs.h"
 
 #include <netmgr/discovery/DiscoverEngine.h>
+#include <netmgr/traps/TrapMailForms.h>
 #include <netmgr/ui/DrawToolForm.h>
 #include <netmgr/ui/MapScaleForm.h>
 #include <netmgr/ui/SmallDialogs.h>
@@ -261,7 +262,7 @@ const TrapMenuRow kTrapMenuRows[] = {
     {0, "TrapViewFilters2", "TrapViewFilters1", "Trap View Filter Setting", nullptr},
     {0, "Log2", "Log1", "Log", nullptr, true},
     {1, "LogOn2", "LogOn1", "Log On", nullptr, false, true},
-    {1, "LogOff2", "LogOff1", "Log Off", nullptr, false, true, &TmainForm::LogOff2Click},
+    {1, "LogOff2", "LogOff1", "Log Off", nullptr, false, true},
     {1, "ViewLog2", "Viewlog1", "View Log", "View log"},
     {0, "TrapMailSMTPSetting1", "TrapMailSMTPSetting2", "Trap Mail SMTP Setting", nullptr},
     {0, "TrapMailSetting1", "TrapMailSetting2", "Trap Mail Setting", nullptr},
@@ -607,12 +608,6 @@ void TmainForm::StartTrapReceiver()
     Trapd = trapReceiver_.get();
 }
 
-void TmainForm::OnTrapSocket()
-{
-    if (Trapd)
-        Trapd->ReadTraps();
-}
-
 void TmainForm::ReadSmtpSettings()
 {
     if (!TrapMail->ReadSmtpSettings(ResourcePath))
@@ -621,8 +616,7 @@ void TmainForm::ReadSmtpSettings()
 
 void TmainForm::ReadTrapMailList()
 {
-    if (!TrapMail->ReadTrapMailList(ResourcePath))
-        plat::ShowMessage("Can not read trap mail list information.");
+    ReadTrapMailListOrSay(*TrapMail, ResourcePath);
 }
 
 bool TmainForm::KeepUnsentTrapMail()
@@ -1200,13 +1194,13 @@ bool TmainForm::ActiveTopologyWindow() const
 
 // ---- menu state --------------------------------------------------------------------------------------------
 
-views::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
+ui::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
 {
-    views::MenuFacts f;
+    ui::MenuFacts f;
     f.Given = node;
     f.FromView = fromView;
     if (plat::TreeNode* selection = TreeViewForm ? TreeViewForm->Tree()->selected() : nullptr) {
-        views::MenuSelection s;
+        ui::MenuSelection s;
         s.Node = RecordOf(selection);
         s.Level = selection->level();
         s.HasChildren = selection->hasChildren();
@@ -1230,7 +1224,7 @@ views::MenuFacts TmainForm::MenuFactsFor(CNode* node, bool fromView) const
     return f;
 }
 
-void TmainForm::ApplyMenuState(const views::MenuState& state)
+void TmainForm::ApplyMenuState(const ui::MenuState& state)
 {
     for (const auto& [name, item] : state) {
         QAction* a = KnownItem(name);
@@ -1243,7 +1237,7 @@ void TmainForm::ApplyMenuState(const views::MenuState& state)
 
 void TmainForm::UpdateMenus(CNode* given, bool fromView)
 {
-    ApplyMenuState(views::ComputeMenuState(MenuFactsFor(given, fromView)));
+    ApplyMenuState(ui::ComputeMenuState(MenuFactsFor(given, fromView)));
 }
 
 void TmainForm::UpToolButtonClick()

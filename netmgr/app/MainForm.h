@@ -163,8 +163,8 @@ public:
     // Runs the menu rules (MenuRules.h) for the node and applies what they set.
     void UpdateMenus(CNode* node, bool fromView) override;
     // What the rules see of the window now.
-    views::MenuFacts MenuFactsFor(CNode* node, bool fromView) const;
-    void ApplyMenuState(const views::MenuState& state);
+    ui::MenuFacts MenuFactsFor(CNode* node, bool fromView) const;
+    void ApplyMenuState(const ui::MenuState& state);
     void SetActivePane(int pane) override
     {
         selection_.ActivePane = pane;
@@ -261,9 +261,8 @@ public:
     bool EndTrapMail();
     void TrapMailSMTPSetting1Click();
     void TrapMailSetting1Click();
+    // The trap menus with "Log Off" checked, the log off (the receiver's commands switch it later).
     void LogOff2Click();
-    // The trap socket can be read.
-    void OnTrapSocket();
 
     // ---- panes, views, colours, message pane ----------------------------------------------------
     void SetListStyle(int style); // "Icon" 0, "Small Icon" 1, "List" 2, "Report" 3

@@ -1,7 +1,6 @@
-// The trap receiver inside the network manager's main window: the main window's trap page, menus
-// and trap mail as the receiver's and the mail dialogs' host, and the receiver made on it.
-#include "MainWindowTraps.h"
-
+// The trap receiver inside the network manager's main window: the main window's trap page and menus
+// as the receiver's host, the receiver made on it, and the trap mail dialogs opened on the main
+// window's trap mail service.
 #include "MainForm.h"
 
 #include <netmgr/traps/TrapMailForms.h>
@@ -10,42 +9,6 @@
 
 namespace netmgr {
 
-std::string MainWindowMailHost::ResourcePath() const
-{
-    return main_.ResourcePath;
-}
-
-void MainWindowMailHost::SetStatusText(int panel, const std::string& text)
-{
-    main_.SetStatusText(panel, text);
-}
-
-void MainWindowMailHost::SetSmtp(const trapmail::SmtpSettings& settings)
-{
-    main_.TrapMail->Smtp = settings;
-}
-
-void MainWindowMailHost::SendTrapMail(const std::string& subjectSuffix, const std::string& bodySuffix, bool queue,
-                                      std::function<void()> finished)
-{
-    main_.TrapMail->SendTrapMail(subjectSuffix, bodySuffix, queue, std::move(finished));
-}
-
-void MainWindowMailHost::StopIntervalMail()
-{
-    main_.TrapMail->StopIntervalMail();
-}
-
-void MainWindowMailHost::StopScheduleMail()
-{
-    main_.TrapMail->StopScheduleMail();
-}
-
-void MainWindowMailHost::ReadTrapMailList()
-{
-    main_.ReadTrapMailList();
-}
-
 void TmainForm::OnNewTrap(const CTrapData& record)
 {
     TrapMail->OnNewTrap(record.OidText, record.SourceIp, record.TrapType);
@@ -53,15 +16,13 @@ void TmainForm::OnNewTrap(const CTrapData& record)
 
 void TmainForm::TrapMailSMTPSetting1Click()
 {
-    MainWindowMailHost host(*this);
-    TSMTPSettingForm form(nullptr, host);
+    TSMTPSettingForm form(nullptr, *TrapMail, ResourcePath);
     form.showModal();
 }
 
 void TmainForm::TrapMailSetting1Click()
 {
-    MainWindowMailHost host(*this);
-    TTrapMailSetingForm form(nullptr, host);
+    TTrapMailSetingForm form(nullptr, *TrapMail, ResourcePath);
     form.showModal();
 }
 
@@ -76,7 +37,6 @@ public:
     QTabWidget* BottomPages() const override { return main_.PageControl1; }
     QAction* Item(const std::string& name) const override { return main_.Item(name); }
     void AddMessage(const std::string& text) override { main_.AddMessage(text); }
-    void OnTrapSocket() override { main_.OnTrapSocket(); }
     void TrapMailSMTPSetting1Click() override { main_.TrapMailSMTPSetting1Click(); }
     void TrapMailSetting1Click() override { main_.TrapMailSetting1Click(); }
 

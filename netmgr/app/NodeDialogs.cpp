@@ -303,8 +303,8 @@ bool TNewDomainForm::IsInNewDomainList(int mapID, int deviceID) const
 bool TNewDomainForm::IsNotAncestorOfCurrentDomain(int mapID) const
 {
     const std::vector<TreeEntry> entries = main_.TreeEntries();
-    return views::IsNotAncestorOfCurrentDomain(views::Tree(entries.begin(), entries.end()), main_.CurrentDomainMapID(),
-                                               mapID);
+    return ui::IsNotAncestorOfCurrentDomain(ui::Tree(entries.begin(), entries.end()), main_.CurrentDomainMapID(),
+                                            mapID);
 }
 
 void TNewDomainForm::ExistNodeLVClick()
@@ -660,7 +660,7 @@ void TNewDeviceForm::ReadModuleFile()
     }
     for (QCheckBox* box : ModuleBoxes)
         for (const std::string& name : names)
-            if (views::CompareText(plat::fromQ(box->text()), name) == 0)
+            if (ui::CompareText(plat::fromQ(box->text()), name) == 0)
                 box->setChecked(true);
 }
 
@@ -808,7 +808,7 @@ bool TNewDeviceForm::AddDevice()
         Refuse("You must input Device IP", IpEdit);
         return false;
     }
-    if (!views::IsValidIPAddress(TextOf(IpEdit))) {
+    if (!ui::IsValidIPAddress(TextOf(IpEdit))) {
         Refuse("IP Address From 1.0.0.0 To 223.255.255.255", IpEdit, 310);
         return false;
     }
@@ -911,7 +911,7 @@ int CompareModuleItems(const plat::ListItem* a, const plat::ListItem* b, int col
 {
     const std::string x = column == 0 ? a->caption() : a->subItem(column - 1);
     const std::string y = column == 0 ? b->caption() : b->subItem(column - 1);
-    return -views::CompareText(x, y);
+    return -ui::CompareText(x, y);
 }
 
 TChangeModuleTypeForm::TChangeModuleTypeForm(NodeDialogHost& main, TNewDeviceForm* deviceForm)

@@ -38,7 +38,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 
@@ -1153,4 +1153,4 @@ void TForm_AutoDiscover::InsertDeviceNode(std::unique_ptr<netmgr::CNode> device)
     engine_.PlaceDevice(std::move(device), Placing::Saved, TopDomains);
 }
 
-} // namespace discovery
+} // namespace netmgr::discovery

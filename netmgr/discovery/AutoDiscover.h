@@ -39,7 +39,7 @@ class TreeNode;
 class TreeView;
 } // namespace plat
 
-namespace discovery {
+namespace netmgr::discovery {
 
 class PingControl;
 
@@ -238,4 +238,4 @@ private:
     int timeoutMs_ = 1000;
 };
 
-} // namespace discovery
+} // namespace netmgr::discovery

@@ -23,7 +23,7 @@
 
 #include <unistd.h>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 
@@ -536,4 +536,4 @@ void TF_DiscoverEngine::ShowPingTool()
     pingTools_.back()->showForm();
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

@@ -33,12 +33,12 @@ class TreeNode;
 class TreeView;
 }  // namespace plat
 
-namespace discovery {
+namespace netmgr::discovery {
 class CvVadraControl;
 struct CvVadraError;
-}  // namespace discovery
+} // namespace netmgr::discovery
 
-namespace discovery {
+namespace netmgr::discovery {
 
 class DiscoverDialogHost;
 class PingControl;
@@ -381,4 +381,4 @@ private:
     std::vector<std::unique_ptr<TThePing>> pingTools_;
 };
 
-}  // namespace discovery
+} // namespace netmgr::discovery

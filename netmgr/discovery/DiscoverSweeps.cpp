@@ -23,7 +23,7 @@
 
 #include <strings.h>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 
@@ -574,4 +574,4 @@ int TF_DiscoverEngine::PollAddress(const std::string& address, const std::string
     return 1;
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

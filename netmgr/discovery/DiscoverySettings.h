@@ -3,7 +3,7 @@
 // implements it; the windows know nothing else of it.
 #include <string>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 // The repolling settings.
 struct RepollSettings {
@@ -29,4 +29,4 @@ public:
     virtual void StartRepollTimer() = 0;
 };
 
-} // namespace discovery
+} // namespace netmgr::discovery

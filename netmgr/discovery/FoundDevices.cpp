@@ -12,7 +12,7 @@
 #include <plat/TreeView.h>
 #include <plat/db/Dataset.h>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 
@@ -517,4 +517,4 @@ void TF_DiscoverEngine::SetCommunities(const std::string& readComm, const std::s
         plat::messageBox(netmgr::kCommunityFileWriteErrorMessage);
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

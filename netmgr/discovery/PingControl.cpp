@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 PingControl::PingControl(plat::Form* parent) : QWidget(parent ? parent->client() : nullptr)
 {
@@ -88,4 +88,4 @@ void HookFormClose(plat::Form& form, CvVadraControl& control)
     });
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

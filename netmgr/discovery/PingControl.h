@@ -19,7 +19,7 @@ class Form;
 class ListView;
 }  // namespace plat
 
-namespace discovery {
+namespace netmgr::discovery {
 
 class CvVadraControl;
 
@@ -57,4 +57,4 @@ private:
 // after the form's own close handler, unless that handler kept the form open.
 void HookFormClose(plat::Form& form, CvVadraControl& control);
 
-}  // namespace discovery
+} // namespace netmgr::discovery

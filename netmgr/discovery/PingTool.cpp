@@ -21,7 +21,7 @@
 
 #include <optional>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 
@@ -299,4 +299,4 @@ bool TThePing::TimerRunning() const
     return Timer1->isActive();
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

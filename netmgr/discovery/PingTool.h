@@ -22,7 +22,7 @@ namespace plat {
 class ListView;
 }
 
-namespace discovery {
+namespace netmgr::discovery {
 
 class PingControl;
 
@@ -81,4 +81,4 @@ private:
     int dataLength_ = 0;
 };
 
-}  // namespace discovery
+} // namespace netmgr::discovery

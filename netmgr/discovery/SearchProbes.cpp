@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 
@@ -171,4 +171,4 @@ void TF_DiscoverEngine::OnIasAnswer(const devlib::CvSnmpError& result, devlib::O
     }
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

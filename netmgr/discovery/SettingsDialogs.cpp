@@ -19,7 +19,7 @@
 #include <cmath>
 #include <optional>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 QLineEdit* NamedEdit(QWidget* parent, const char* name, const char* text)
 {
@@ -251,4 +251,4 @@ void TForm_Repolling::BT_SetClick()
     engine_.StartRepollTimer();
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

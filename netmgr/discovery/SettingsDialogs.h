@@ -17,7 +17,7 @@ namespace devlib {
 class CvEditConstraint;
 }
 
-namespace discovery {
+namespace netmgr::discovery {
 
 // A named edit and button on `parent` (the windows' controls are known by their names).
 QLineEdit* NamedEdit(QWidget* parent, const char* name, const char* text = "");
@@ -76,4 +76,4 @@ private:
     std::unique_ptr<devlib::CvEditConstraint> rules_;
 };
 
-}  // namespace discovery
+} // namespace netmgr::discovery

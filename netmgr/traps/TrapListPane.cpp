@@ -60,6 +60,7 @@ void CTrapd::ConnectCommands()
     on({"TrapViewProperties1", "TrapViewProperties2"}, [this] { TrapViewPropertiesClick(); });
     on({"TrapViewFilters1", "TrapViewFilters2"}, [this] { TrapViewFiltersClick(); });
     on({"LogOn1", "LogOn2"}, [this] { LogOnClick(); });
+    on({"LogOff1", "LogOff2"}, [this] { LogOffClick(); });
     on({"Viewlog1", "ViewLog2"}, [this] { ViewLogClick(); });
     on({"TrapMailSMTPSetting1", "TrapMailSMTPSetting2"}, [this] { main_.TrapMailSMTPSetting1Click(); });
     on({"TrapMailSetting1", "TrapMailSetting2"}, [this] { main_.TrapMailSetting1Click(); });
@@ -112,15 +113,26 @@ void CTrapd::TrapListViewDblClick()
     details->showForm();
 }
 
-void CTrapd::LogOnClick()
+void CTrapd::ShowLogSwitch(bool on)
 {
     for (const char* name : {"LogOn1", "LogOn2"})
         if (QAction* a = main_.Item(name))
-            a->setChecked(true);
+            a->setChecked(on);
     for (const char* name : {"LogOff1", "LogOff2"})
         if (QAction* a = main_.Item(name))
-            a->setChecked(false);
+            a->setChecked(!on);
+}
+
+void CTrapd::LogOnClick()
+{
+    ShowLogSwitch(true);
     SetLog(true);
+}
+
+void CTrapd::LogOffClick()
+{
+    ShowLogSwitch(false);
+    SetLog(false);
 }
 
 void CTrapd::ViewLogClick()

@@ -1,9 +1,11 @@
 // The trap mail dialogs: the SMTP settings with a test mail, the alarm rules and times.
 #include "TrapMailForms.h"
 
+#include "TrapMailService.h"
 #include "TrapTexts.h"
 
 #include <netmgr/ui/SmallDialogs.h>
+#include <plat/Dialogs.h>
 #include <plat/IniFile.h>
 #include <plat/Paths.h>
 #include <plat/QtText.h>
@@ -22,7 +24,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace netmgr {
+
+void ReadTrapMailListOrSay(TrapMailService& service, const std::string& resourcePath)
+{
+    if (!service.ReadTrapMailList(resourcePath))
+        plat::ShowMessage("Can not read trap mail list information.");
+}
 
 void ShowMailMessage(QWidget* owner, const std::string& text, const char* caption)
 {
@@ -56,7 +66,8 @@ QPushButton* MailButton(const char* name, const char* text)
 
 } // namespace
 
-TSMTPSettingForm::TSMTPSettingForm(QWidget* owner, TrapMailHost& main) : plat::Form(owner), main_(main)
+TSMTPSettingForm::TSMTPSettingForm(QWidget* owner, TrapMailService& service, std::string resourcePath)
+    : plat::Form(owner), service_(service), resourcePath_(std::move(resourcePath))
 {
     setObjectName("SMTPSettingForm");
     setCaption("Trap Mail SMTP Setting ");
@@ -114,7 +125,7 @@ void TSMTPSettingForm::FormCreate()
     BitBtn1->setEnabled(false);
     Button1->setEnabled(true);
     trapmail::SmtpSettings s = trapmail::dialogDefaults();
-    if (!trapmail::readSmtpSettings(main_.ResourcePath() + trapmail::kMailIniName, s, trapmail::dialogDefaults())) {
+    if (!trapmail::readSmtpSettings(resourcePath_ + trapmail::kMailIniName, s, trapmail::dialogDefaults())) {
         ShowMailMessage(this, "'" + s.serverPortText + "' is not a valid integer value");
         return;
     }
@@ -131,7 +142,7 @@ void TSMTPSettingForm::FormCreate()
 
 void TSMTPSettingForm::BitBtn1Click()
 {
-    main_.SetStatusText(0, "");
+    service_.View().SetStatusText(0, "");
     auto text = [](QLineEdit* e) { return plat::fromQ(e->text()); };
     const struct {
         QLineEdit* edit;
@@ -163,11 +174,11 @@ void TSMTPSettingForm::BitBtn1Click()
     s.personalEmail = text(Email);
     s.trapEmail = text(TrapMailEdit);
     s.ccEmail = text(CCMailEdit);
-    if (!trapmail::writeSmtpSettings(main_.ResourcePath() + trapmail::kMailIniName, s)) {
+    if (!trapmail::writeSmtpSettings(resourcePath_ + trapmail::kMailIniName, s)) {
         ShowMailMessage(this, "Can not initial smtp information.");
         return;
     }
-    main_.SetSmtp(s);
+    service_.Smtp = s;
     Button1->setEnabled(true);
     BitBtn1->setEnabled(false);
 }
@@ -175,9 +186,9 @@ void TSMTPSettingForm::BitBtn1Click()
 void TSMTPSettingForm::Button1Click()
 {
     // Waits for a send that is running; the dialog stays usable meanwhile.
-    TrapMailHost& main = main_;
-    main.SendTrapMail("Mail function test mail ", "Test Messages", true,
-                      [&main] { main.SetStatusText(0, "Mail Test Finished."); });
+    TrapMailService& service = service_;
+    service.SendTrapMail("Mail function test mail ", "Test Messages", true,
+                         [&service] { service.View().SetStatusText(0, "Mail Test Finished."); });
 }
 
 // ---- rules dialog ------------------------------------------------------------------------------
@@ -227,7 +238,8 @@ void RemoveRow(QTreeWidget* list, QPushButton* remove)
 
 } // namespace
 
-TTrapMailSetingForm::TTrapMailSetingForm(QWidget* owner, TrapMailHost& main) : plat::Form(owner), main_(main)
+TTrapMailSetingForm::TTrapMailSetingForm(QWidget* owner, TrapMailService& service, std::string resourcePath)
+    : plat::Form(owner), service_(service), resourcePath_(std::move(resourcePath))
 {
     setObjectName("TrapMailSetingForm");
     setCaption("Trap Mail Setting ");
@@ -361,7 +373,7 @@ void TTrapMailSetingForm::Message(const std::string& text, QWidget* focus, const
 
 void TTrapMailSetingForm::FormCreate()
 {
-    const std::string path = main_.ResourcePath() + trapmail::kTrapMailListName;
+    const std::string path = resourcePath_ + trapmail::kTrapMailListName;
     std::string text;
     if (plat::fileExists(path) && !plat::readFile(path, text)) {
         Message("Can not initial trap mail list information.");
@@ -471,15 +483,15 @@ void TTrapMailSetingForm::BitBtn1Click()
     c.interval = AlarmItervalCB->isChecked();
     c.schedule = AlarmScheduleCB->isChecked();
     c.intervalText = EditText(Edit1);
-    if (!plat::writeFileAtomic(main_.ResourcePath() + trapmail::kTrapMailListName, trapmail::buildTrapMailList(c))) {
+    if (!plat::writeFileAtomic(resourcePath_ + trapmail::kTrapMailListName, trapmail::buildTrapMailList(c))) {
         Message("Can not initial trap mail list information.");
         return;
     }
     if (!c.interval)
-        main_.StopIntervalMail();
+        service_.StopIntervalMail();
     if (!c.schedule)
-        main_.StopScheduleMail();
-    main_.ReadTrapMailList();
+        service_.StopScheduleMail();
+    ReadTrapMailListOrSay(service_, resourcePath_);
     setModalResult(plat::mrOk);
 }
 

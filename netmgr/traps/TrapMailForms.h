@@ -1,6 +1,7 @@
 #pragma once
-// The trap mail dialogs: the SMTP settings with a test mail.
-#include "TrapHost.h"
+// The trap mail dialogs: the SMTP settings with a test mail, the alarm rules and times. Both work on
+// the trap mail service and the resource folder that holds Mail.ini and TrapMailList.ini (its text
+// ends with the separator).
 #include "TrapMail.h"
 
 #include <plat/Form.h>
@@ -16,12 +17,18 @@ class QTreeWidget;
 
 namespace netmgr {
 
-// "Trap Mail SMTP Setting ": Mail.ini's nine settings; "Set" saves them, "Mail Test" sends the
-// pending body with a test closing line.
+class TrapMailService;
+
+// Reads TrapMailList.ini of the resource folder into the service again; a file that cannot be read
+// is said in a message box.
+void ReadTrapMailListOrSay(TrapMailService& service, const std::string& resourcePath);
+
+// "Trap Mail SMTP Setting ": Mail.ini's nine settings; "Set" saves them and the service sends with
+// them from now on, "Mail Test" sends the pending body with a test closing line.
 class TSMTPSettingForm : public plat::Form {
     Q_OBJECT
 public:
-    TSMTPSettingForm(QWidget* owner, TrapMailHost& main);
+    TSMTPSettingForm(QWidget* owner, TrapMailService& service, std::string resourcePath);
     QLineEdit* SMTPServer = nullptr;
     QLineEdit* SMTPPort = nullptr;
     QComboBox* cboAuthType = nullptr;
@@ -39,15 +46,16 @@ public:
     void Button1Click();
 
 private:
-    TrapMailHost& main_;
+    TrapMailService& service_;
+    std::string resourcePath_;
 };
 
 // "Trap Mail Setting ": the alarm rules, the interval and the daily times; "OK" writes
-// TrapMailList.ini and the main window reads it again.
+// TrapMailList.ini and the service reads it again.
 class TTrapMailSetingForm : public plat::Form {
     Q_OBJECT
 public:
-    TTrapMailSetingForm(QWidget* owner, TrapMailHost& main);
+    TTrapMailSetingForm(QWidget* owner, TrapMailService& service, std::string resourcePath);
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* IPEdit = nullptr;
     QComboBox* AlarmCBox = nullptr;
@@ -81,7 +89,8 @@ public:
 private:
     void Message(const std::string& text, QWidget* focus = nullptr, const char* caption = "Confirm");
     void ScheduleTicked(bool on);
-    TrapMailHost& main_;
+    TrapMailService& service_;
+    std::string resourcePath_;
 };
 
 // A message of the trap mail dialogs (one "Yes" button).

@@ -69,6 +69,8 @@ public:
                       std::function<void()> finished = {});
     void StopIntervalMail() { IntervalMailOn = false; }
     void StopScheduleMail() { ScheduleMailOn = false; }
+    // The window that shows what the service reports.
+    TrapMailView& View() { return view_; }
 
     // The interval timer: its length (ms) and whether it runs (a length of 0 stops it).
     unsigned IntervalMs() const { return intervalMs_; }

@@ -176,6 +176,7 @@ CTrapd::CTrapd(TrapReceiverHost& main, int localPort)
     LoadTrapModules();
     ReadTrapViewSettings();
     ConnectCommands();
+    ShowLogSwitch(false);
     OpenSession(localPort);
 }
 
@@ -274,7 +275,7 @@ void CTrapd::OpenSession(int localPort)
 plat::LResult CTrapd::WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam)
 {
     if (msg == TrapSocketNotify) {
-        main_.OnTrapSocket();
+        ReadTraps();
     } else if (msg == plat::WM_TIMER && wParam == kDropNoticeTimer) {
         window_.killTimer(kDropNoticeTimer);
         NoteDroppedDatagrams();

@@ -80,7 +80,9 @@ public:
     void SortTrapList(int column);
     void TrapListViewDblClick();
     void ClearTrapList();
+    // The trap log switch of both menus (the log starts off).
     void LogOnClick();
+    void LogOffClick();
     void ViewLogClick();
     void TrapEditorClick();
     void TrapViewPropertiesClick();
@@ -93,6 +95,8 @@ public:
 private:
     void OpenSession(int localPort);
     void ConnectCommands();
+    // Checks "Log On" or "Log Off" in both menus.
+    void ShowLogSwitch(bool on);
     plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
     void V1Trap(snmp_session* session, snmp_pdu* pdu);
     void V2Trap(snmp_session* session, snmp_pdu* pdu);

@@ -92,20 +92,20 @@ void FindDeviceInTreeForm::StartClick()
     setStayOnTop(false);
     FindResultLV->items().clear();
     rows_.clear();
-    const auto kind = SearchKindFromText(SearchByCB->currentText().toStdString());
+    const auto kind = ui::SearchKindFromText(SearchByCB->currentText().toStdString());
     if (!kind || !host_.TreeView)
         return;
-    FindResult result = FindNodes(host_.TreeView->Snapshot(), *kind, AliasNameEdit->text().toStdString(),
-                                  CheckBox1->isChecked());
+    ui::FindResult result =
+        ui::FindNodes(host_.TreeView->Snapshot(), *kind, AliasNameEdit->text().toStdString(), CheckBox1->isChecked());
     if (!result.inputError.empty()) {
         plat::messageBox(result.inputError, "Confirm", plat::MsgIcon::Warning, plat::MsgButtons::Ok);
         setStayOnTop(true);
         return;
     }
     FindResultLV->items().beginUpdate();
-    for (FindRow& r : result.rows) {
-        rows_.push_back(std::make_unique<FindRow>(std::move(r)));
-        FindRow* row = rows_.back().get();
+    for (ui::FindRow& r : result.rows) {
+        rows_.push_back(std::make_unique<ui::FindRow>(std::move(r)));
+        ui::FindRow* row = rows_.back().get();
         plat::ListItem* item = FindResultLV->items().add();
         item->setCaption(row->Cells[0]);
         item->setSubItems({row->Cells.begin() + 1, row->Cells.end()});
@@ -113,15 +113,15 @@ void FindDeviceInTreeForm::StartClick()
         item->setData(row);
     }
     FindResultLV->items().endUpdate();
-    statusBar()->showMessage(QString::fromStdString(FindStatusText(rows_.size())));
+    statusBar()->showMessage(QString::fromStdString(ui::FindStatusText(rows_.size())));
 }
 
 void FindDeviceInTreeForm::FindResultLVColumnClick(int column)
 {
     const bool descending = SortDescending;
     FindResultLV->customSort([column, descending](const plat::ListItem* a, const plat::ListItem* b) {
-        return CompareRowCells(static_cast<const FindRow*>(a->data())->Cells,
-                               static_cast<const FindRow*>(b->data())->Cells, column, descending);
+        return ui::CompareRowCells(static_cast<const ui::FindRow*>(a->data())->Cells,
+                                   static_cast<const ui::FindRow*>(b->data())->Cells, column, descending);
     });
     SortDescending = !descending;
 }
@@ -131,7 +131,7 @@ void FindDeviceInTreeForm::FindResultLVDblClick()
     plat::ListItem* selected = FindResultLV->selected();
     if (!selected)
         return;
-    const FindRow row = *static_cast<const FindRow*>(selected->data());
+    const ui::FindRow row = *static_cast<const ui::FindRow*>(selected->data());
     TreeViewForm* treePane = host_.TreeView;
     plat::TreeNode* found = treePane ? treePane->FindTreeNode(row.MapID, row.DeviceID, row.ParentMapID) : nullptr;
     if (found) {

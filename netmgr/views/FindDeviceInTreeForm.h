@@ -45,7 +45,7 @@ private:
     void setStayOnTop(bool on);
 
     PaneHost& host_;
-    std::vector<std::unique_ptr<FindRow>> rows_;
+    std::vector<std::unique_ptr<ui::FindRow>> rows_;
 };
 
 } // namespace netmgr::views

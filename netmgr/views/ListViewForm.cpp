@@ -52,7 +52,7 @@ ListViewForm::ListViewForm(PaneHost& host) : netmgr::TListPane(nullptr), host_(h
         listView->addColumn(column, plat::ListView::kWidthOfTexts);   // each sized to its texts
     // The list's own alphabetical order ignores letter case.
     listView->OnCompare = [](const plat::ListItem* a, const plat::ListItem* b) {
-        return CompareText(a->caption(), b->caption());
+        return ui::CompareText(a->caption(), b->caption());
     };
     listView->setContextMenuPolicy(Qt::CustomContextMenu);
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(listView->reportView()),
@@ -208,7 +208,7 @@ void ListViewForm::listViewDblClick()
             host_.RunDeviceModule(node);
         return;
     }
-    if (IsTopologyNode(node)) {
+    if (ui::IsTopologyNode(node)) {
         ShowTopologyWindow();
         return;
     }
@@ -254,7 +254,7 @@ void ListViewForm::listViewColumnClick(int column)
     reportPanes(false);
     const bool descending = host_.Selection().ListSortDescending;
     listView->customSort([column, descending](const plat::ListItem* a, const plat::ListItem* b) {
-        return CompareRowCells(cellsOf(a), cellsOf(b), column, descending);
+        return ui::CompareRowCells(cellsOf(a), cellsOf(b), column, descending);
     });
     host_.Selection().ListSortDescending = !descending;
 }
@@ -270,7 +270,7 @@ void ListViewForm::listViewEndDrag(plat::TreeView* tree, QPoint pos)
         if (!t || t->IsDevice())
             return;
         if (t->GetMapType() > FavoriteMapType) {
-            plat::ShowMessage(kListToTopologyMessage);
+            plat::ShowMessage(ui::kListToTopologyMessage);
             return;
         }
     } else {
@@ -305,20 +305,20 @@ void ListViewForm::dropOnTarget(plat::TreeNode* target)
     std::vector<const CNode*> pointers;
     for (const CNode& e : entries)
         pointers.push_back(&e);
-    const ListDropPlan plan = PlanListDrop(treePane.Snapshot(), target->absoluteIndex(), pointers);
+    const ui::ListDropPlan plan = ui::PlanListDrop(treePane.Snapshot(), target->absoluteIndex(), pointers);
     if (!plan.duplicateMessage.empty()) {
         plat::ShowMessage(plan.duplicateMessage);
         return;
     }
     auto afterEntry = [&] {
-        if (!IsTopologyNode(t))
+        if (!ui::IsTopologyNode(t))
             treePane.FillListView(target);
         target->expand(false);
         treePane.Tree()->setSelected(target);
     };
     for (std::size_t k = 0; k < plan.entries.size(); ++k) {
         const CNode& entry = entries[k];
-        if (plan.entries[k] == EntryAction::Add) {
+        if (plan.entries[k] == ui::EntryAction::Add) {
             host_.SetCurrentMapID(t->GetMapID());
             plat::TreeNode* own = treePane.FindTreeNode(entry.GetMapID(), entry.GetDeviceID(), entry.GetParentMapID());
             std::vector<plat::TreeNode*> children;
@@ -330,12 +330,12 @@ void ListViewForm::dropOnTarget(plat::TreeNode* target)
         }
         afterEntry();
     }
-    if (plan.stop == DropAction::ErrorBox) {
+    if (plan.stop == ui::DropAction::ErrorBox) {
         const int remembered = host_.Selection().CurrentMapID;
         host_.SetCurrentMapID(t->GetMapID());
         plat::messageBox(plan.stopMessage, "Error", plat::MsgIcon::Error);
         host_.SetCurrentMapID(remembered);
-    } else if (plan.stop == DropAction::Message) {
+    } else if (plan.stop == ui::DropAction::Message) {
         host_.SetCurrentMapID(t->GetMapID());
         plat::ShowMessage(plan.stopMessage);
     }

@@ -48,7 +48,7 @@ public:
     virtual void FillListView(plat::TreeNode* node) = 0;
     virtual plat::TreeNode* FindParentNode(const CNode* node) const = 0;
     virtual plat::TreeNode* FindTreeNode(int mapID, int deviceID, int parentMapID) const = 0;
-    virtual views::Tree Snapshot() const = 0;
+    virtual ui::Tree Snapshot() const = 0;
     // A copy of `source` as a new child of `parent` (a new record), and a copy of a whole subtree.
     virtual plat::TreeNode* AddCopy(plat::TreeNode* parent, const CNode& source) = 0;
     virtual void CopySubtree(plat::TreeNode* source, plat::TreeNode* newParent) = 0;

@@ -67,11 +67,11 @@ bool ChartPair::BarShown() const
     return Stack->currentWidget() == Bar;
 }
 
-void ChartPair::SetPoints(const std::vector<ChartPoint>& points)
+void ChartPair::SetPoints(const std::vector<ui::ChartPoint>& points)
 {
     PieSeries->clear();
     BarSeries->clear();
-    for (const ChartPoint& pt : points) {
+    for (const ui::ChartPoint& pt : points) {
         const QString label = QString::fromStdString(pt.Label);
         QPieSlice* slice = PieSeries->append(label, pt.Value);
         slice->setBrush(chartColor(pt.Color));
@@ -124,22 +124,22 @@ BasicInformationForm::BasicInformationForm(PaneHost& host) : plat::Form(nullptr)
     OnClose = [](QObject*, plat::CloseAction& action) { action = plat::caFree; };
 }
 
-void BasicInformationForm::setRows(const std::vector<StatRow>& rows)
+void BasicInformationForm::setRows(const std::vector<ui::StatRow>& rows)
 {
     ListView1->items().clear();
-    for (const StatRow& r : rows) {
+    for (const ui::StatRow& r : rows) {
         plat::ListItem* item = ListView1->items().add();
         item->setCaption(r.Name);
         item->addSubItem(std::to_string(r.Count));
     }
 }
 
-void BasicInformationForm::fillDevices(const DeviceCounts& counts)
+void BasicInformationForm::fillDevices(const ui::DeviceCounts& counts)
 {
     TypeCharts.ShowBar(false);
     RoleCharts.ShowBar(false);
-    TypeCharts.SetPoints(TypePoints(counts));
-    RoleCharts.SetPoints(RolePoints(counts));
+    TypeCharts.SetPoints(ui::TypePoints(counts));
+    RoleCharts.SetPoints(ui::RolePoints(counts));
 }
 
 ChartPair& BasicInformationForm::activePair()
@@ -168,7 +168,7 @@ TreeBasicInformationForm::TreeBasicInformationForm(PaneHost& host) : BasicInform
     OnCreate = [this](QObject*) {
         if (host_.Selection().ActivePane < 1 || !host_.TreeView)
             return;   // no pane yet: nothing to count
-        const TreeStatistics s = CountTree(host_.TreeView->Snapshot());
+        const ui::TreeStatistics s = ui::CountTree(host_.TreeView->Snapshot());
         setRows(s.Rows());
         fillDevices(s.Devices);
     };
@@ -198,12 +198,12 @@ DomainBasicInfomationForm::DomainBasicInfomationForm(PaneHost& host) : BasicInfo
         if (!node)
             return;
         StatAlias = node->GetAliasName();
-        setCaption(DomainStatisticsCaption(*node));
-        DomainStatistics s = CountDomain(tree->Snapshot(), stat->absoluteIndex());
+        setCaption(ui::DomainStatisticsCaption(*node));
+        ui::DomainStatistics s = ui::CountDomain(tree->Snapshot(), stat->absoluteIndex());
         TopLevel = s.TopLevel;
         setRows(s.rows);
         if (TopLevel) {
-            for (ChartPoint& p : s.childPoints)
+            for (ui::ChartPoint& p : s.childPoints)
                 p.Color = 16711680 + std::rand() % 65535 + std::rand() % 255;
             Level1Charts.SetPoints(s.childPoints);
             Level1Charts.ShowBar(false);

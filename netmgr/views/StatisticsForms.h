@@ -27,7 +27,7 @@ struct ChartPair {
     QBarSeries* BarSeries = nullptr;
     void ShowBar(bool on);
     bool BarShown() const;
-    void SetPoints(const std::vector<ChartPoint>& points);
+    void SetPoints(const std::vector<ui::ChartPoint>& points);
 };
 
 class BasicInformationForm : public plat::Form {
@@ -46,8 +46,8 @@ public:
     ChartPair RoleCharts;   // tab 2 "Device Role Distribution Chart"
 
 protected:
-    void setRows(const std::vector<StatRow>& rows);
-    void fillDevices(const DeviceCounts& counts);
+    void setRows(const std::vector<ui::StatRow>& rows);
+    void fillDevices(const ui::DeviceCounts& counts);
     ChartPair& activePair();
 
     PaneHost& host_;

@@ -245,9 +245,9 @@ void TreeViewForm::LoadFromDatabase(plat::db::Database& db, const NodeIconRegist
     LoadDevices(std::move(net.Devices));
 }
 
-Tree TreeViewForm::Snapshot() const
+ui::Tree TreeViewForm::Snapshot() const
 {
-    views::Tree tree;
+    ui::Tree tree;
     const int n = treeView->items().count();
     tree.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -282,7 +282,7 @@ plat::TreeNode* TreeViewForm::FindParentNode(const CNode* node) const
 
 bool TreeViewForm::ExistsInDomain(const CNode& target, const CNode& candidate) const
 {
-    return views::ExistsInDomain(Snapshot(), target, candidate);
+    return ui::ExistsInDomain(Snapshot(), target, candidate);
 }
 
 void TreeViewForm::FillList(plat::TreeNode* node, bool selectInTree)
@@ -305,7 +305,7 @@ void TreeViewForm::FillList(plat::TreeNode* node, bool selectInTree)
         }
         return;
     }
-    if (c->IsDevice() || IsTopologyNode(c))
+    if (c->IsDevice() || ui::IsTopologyNode(c))
         return;
     if (!list) {
         EnsureListPane(nullptr);
@@ -335,7 +335,7 @@ void TreeViewForm::EnsureListPane(const CNode* node)
 {
     if (host_.ListPane())
         return;
-    if (node && (node->IsDevice() || IsTopologyNode(node)))
+    if (node && (node->IsDevice() || ui::IsTopologyNode(node)))
         return;
     ListPaneLink* list = host_.OpenListPane();
     if (!list)
@@ -347,7 +347,7 @@ void TreeViewForm::EnsureListPane(const CNode* node)
 void TreeViewForm::UpdateListCaption()
 {
     const CNode* c = NodeOf(treeView->selected());
-    if (ListPaneLink* list = host_.ListPane(); c && !c->IsDevice() && !IsTopologyNode(c) && list)
+    if (ListPaneLink* list = host_.ListPane(); c && !c->IsDevice() && !ui::IsTopologyNode(c) && list)
         list->SetListCaption("ListViewForm-" + c->GetAliasName());
 }
 
@@ -433,7 +433,7 @@ void TreeViewForm::treeViewClick()
                 FillList(selected->parent(), false);   // the clicked device stays selected
             }
             SelectDeviceInList(CurrentNode);
-        } else if (p && IsTopologyNode(NodeOf(p))) {
+        } else if (p && ui::IsTopologyNode(NodeOf(p))) {
             ShowDeviceInTopology();
         }
         host_.UpdateMenus(CurrentNode, host_.Selection().NoItemChosen, host_.Selection().CurrentNode);
@@ -445,7 +445,7 @@ void TreeViewForm::treeViewClick()
         EnsureListPane(CurrentNode);
     else
         host_.ListPane()->ShownNode = selected;
-    if (IsTopologyNode(CurrentNode)) {
+    if (ui::IsTopologyNode(CurrentNode)) {
         ShowTopologyWindow();
     } else {
         if (ListPaneLink* list = host_.ListPane())
@@ -454,9 +454,8 @@ void TreeViewForm::treeViewClick()
     }
     host_.Selection().CurrentDomainNode = selected;
     if (CurrentNode->GetMapID() > RootMapID && selected->parent())
-        selected->customSort([](const plat::TreeNode* a, const plat::TreeNode* b) {
-            return CompareText(a->text(), b->text());
-        });
+        selected->customSort(
+            [](const plat::TreeNode* a, const plat::TreeNode* b) { return ui::CompareText(a->text(), b->text()); });
     CurrentMapID = CurrentNode->GetMapID();
     host_.SetCurrentMapID(CurrentMapID);
     host_.UpdateMenus(CurrentNode, host_.Selection().NoItemChosen, host_.Selection().CurrentNode);
@@ -505,7 +504,7 @@ void TreeViewForm::treeViewChange()
 void TreeViewForm::treeViewCollapsed()
 {
     plat::TreeNode* selected = treeView->selected();
-    if (selected && !IsTopologyNode(NodeOf(selected)))
+    if (selected && !ui::IsTopologyNode(NodeOf(selected)))
         FillListView(selected);
     if (CNode* c = NodeOf(treeView->selected()))
         host_.UpdateMenus(c, false, host_.Selection().CurrentNode);
@@ -547,29 +546,27 @@ void TreeViewForm::treeViewEndDrag(QPoint pos)
     plat::TreeNode* target = treeView->nodeAt(pos);
     if (!source || !target)
         return;
-    const views::Tree tree = Snapshot();
-    const DropVerdict v = CheckTreeDrop(tree, source->absoluteIndex(), target->absoluteIndex());
+    const ui::Tree tree = Snapshot();
+    const ui::DropVerdict v = ui::CheckTreeDrop(tree, source->absoluteIndex(), target->absoluteIndex());
     CNode* s = NodeOf(source);
     CNode* t = NodeOf(target);
     switch (v.action) {
-    case DropAction::Nothing:
-        return;
-    case DropAction::ErrorBox: {
+    case ui::DropAction::Nothing: return;
+    case ui::DropAction::ErrorBox: {
         const int remembered = CurrentMapID;
         plat::messageBox(v.message, "Error", plat::MsgIcon::Error);
         CurrentMapID = remembered;
         host_.SetCurrentMapID(remembered);
         return;
     }
-    case DropAction::Message:
+    case ui::DropAction::Message:
         if (v.targetBecomesCurrent) {
             CurrentMapID = t->GetMapID();
             host_.SetCurrentMapID(CurrentMapID);
         }
         plat::ShowMessage(v.message);
         return;
-    case DropAction::Copy:
-        break;
+    case ui::DropAction::Copy: break;
     }
     if (v.targetBecomesCurrent) {
         CurrentMapID = t->GetMapID();

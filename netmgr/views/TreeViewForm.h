@@ -62,7 +62,7 @@ public:
     plat::TreeNode* AddCopy(plat::TreeNode* parent, const CNode& source) override;
 
     // The nodes in index order with their levels, for the rules of PaneLogic.h.
-    views::Tree Snapshot() const override;
+    ui::Tree Snapshot() const override;
     // The main window side the panes share.
     PaneHost& Host() { return host_; }
     static CNode* NodeOf(const plat::TreeNode* item) { return NodeOfTreeItem(item); }

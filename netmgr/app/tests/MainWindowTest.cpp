@@ -297,14 +297,14 @@ TEST(MainWindowMenus, TheFormAppliesTheRulesForATreeClick)
     w.form->SetListStyle(plat::vsReport);
     // Every item the rules may set is an item of the window.
     const std::vector<std::string> names = w.form->ItemNames();
-    for (const std::string& name : views::MenuItemNames())
+    for (const std::string& name : ui::MenuItemNames())
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     // (Root first would be no click: it is selected already.)
     for (const char* column : {"Ethernet", "Root", "10.0.0.0", "CompanyGroup", "Zeta", "Favorite", "Lab", "Topology",
                                "Floor map", "core-switch", "printer"}) {
         netmgrtest::ClickTreeNode(*w.form, w.node(column));
         ASSERT_EQ(w.form->Selection().CurrentNode, w.record(column)) << column;
-        const views::MenuState state = views::ComputeMenuState(w.form->MenuFactsFor(w.record(column), false));
+        const ui::MenuState state = ui::ComputeMenuState(w.form->MenuFactsFor(w.record(column), false));
         for (const auto& [name, item] : state) {
             if (item.Shown)
                 EXPECT_EQ(w.item(name.c_str())->isVisible(), *item.Shown) << name << " on " << column;

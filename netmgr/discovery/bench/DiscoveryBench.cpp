@@ -109,7 +109,10 @@ struct Installation {
         form->showForm();
         form->FormActivate();
     }
-    discovery::TF_DiscoverEngine& engine() { return dynamic_cast<discovery::TF_DiscoverEngine&>(*form->F_Discover); }
+    netmgr::discovery::TF_DiscoverEngine& engine()
+    {
+        return dynamic_cast<netmgr::discovery::TF_DiscoverEngine&>(*form->F_Discover);
+    }
 };
 
 Network* g_network = nullptr;
@@ -125,7 +128,7 @@ void PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 // One range run of the dialog over .1 to .254; the devices it listed.
 int DialogRun(bool icmp)
 {
-    discovery::TForm_AutoDiscover dialog(g_inst->engine(), g_inst->engine().DiscoverHost());
+    netmgr::discovery::TForm_AutoDiscover dialog(g_inst->engine(), g_inst->engine().DiscoverHost());
     dialog.show();
     (icmp ? dialog.RB_Ping : dialog.RB_SNMP)->setChecked(true);
     QLineEdit* edits[8] = {dialog.ED_a1, dialog.ED_a2, dialog.ED_a3, dialog.ED_a4,
@@ -162,11 +165,11 @@ void BM_DialogSnmpRange(benchmark::State& state)
 
 void BM_EngineIcmpSweep(benchmark::State& state)
 {
-    discovery::TF_DiscoverEngine& engine = g_inst->engine();
+    netmgr::discovery::TF_DiscoverEngine& engine = g_inst->engine();
     size_t found = 0;
     for (auto _ : state) {
         engine.ListView2.clear();
-        engine.ActivePage = discovery::DiscoverPage::ICMP;
+        engine.ActivePage = netmgr::discovery::DiscoverPage::ICMP;
         engine.BT_DiscoverClick();
         PumpUntil([&] { return engine.ListView2.size() >= size_t(kAgents); }, 30s);
         found = engine.ListView2.size();
@@ -218,10 +221,10 @@ int main(int argc, char** argv)
     Installation inst;
     g_network = &network;
     g_inst = &inst;
-    const double icmpBound = RangeBound(kHosts, discovery::kEchoBatch + 1);
-    const double snmpBound = RangeBound(kHosts, discovery::kGetBatch + 1);
+    const double icmpBound = RangeBound(kHosts, netmgr::discovery::kEchoBatch + 1);
+    const double snmpBound = RangeBound(kHosts, netmgr::discovery::kGetBatch + 1);
     // The limited broadcast and each directed broadcast of this host, one echo waited for at a time.
-    const double sweepBound = double(1 + discovery::LocalIPv4Addresses().size()) * (kTimeoutMs + kTickMs);
+    const double sweepBound = double(1 + netmgr::discovery::LocalIPv4Addresses().size()) * (kTimeoutMs + kTickMs);
     std::printf("bounds: dialog ICMP range %.0f ms, dialog SNMP range %.0f ms, engine ICMP sweep %.0f ms\n", icmpBound,
                 snmpBound, sweepBound);
     return orvbench::RunWithGoals(

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     uint32_t address = 0;
-    if (discovery::AcceptableDeviceAddress(text, &address))
-        discovery::DirectedBroadcast({address}, 0);
+    if (netmgr::discovery::AcceptableDeviceAddress(text, &address))
+        netmgr::discovery::DirectedBroadcast({address}, 0);
     return 0;
 }

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const uint8_t identifier[2] = {0x34, 0x12};
     uint16_t sequence = 0;
-    discovery::CheckEchoReply(data, size, true, identifier, sequence);
-    discovery::CheckEchoReply(data, size, false, identifier, sequence);
+    netmgr::discovery::CheckEchoReply(data, size, true, identifier, sequence);
+    netmgr::discovery::CheckEchoReply(data, size, false, identifier, sequence);
     return 0;
 }

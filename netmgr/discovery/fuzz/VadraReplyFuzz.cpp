@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-using namespace discovery;
+using namespace netmgr::discovery;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 constexpr uintptr_t kExpiryTimer = 1;
@@ -227,4 +227,4 @@ bool CvVadraControl::CloseWait(uint32_t limitMs)
     return idle;
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

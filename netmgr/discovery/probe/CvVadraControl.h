@@ -16,7 +16,7 @@
 
 class QObject;
 
-namespace discovery {
+namespace netmgr::discovery {
 
 constexpr uint32_t kWmVadraReadable = 33179;
 constexpr uint32_t kVadraMinTimeout = 30;
@@ -98,4 +98,4 @@ private:
     std::vector<uint8_t> lastRequest_;
 };
 
-}  // namespace discovery
+} // namespace netmgr::discovery

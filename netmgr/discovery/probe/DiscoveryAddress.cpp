@@ -9,7 +9,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 std::vector<uint32_t> LocalIPv4Addresses()
 {
@@ -73,4 +73,4 @@ bool AcceptableDeviceAddress(const std::string& text, uint32_t* address)
     return true;
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 // The host's IPv4 interface addresses (up, not loopback), in the order the system lists them,
 // as numbers with the first octet most significant.
@@ -16,4 +16,4 @@ std::string DirectedBroadcast(const std::vector<uint32_t>& addresses, int n);
 // loopback address names every host), the others 0 to 255, the last three not all 0.
 bool AcceptableDeviceAddress(const std::string& text, uint32_t* address = nullptr);
 
-}  // namespace discovery
+} // namespace netmgr::discovery

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 uint16_t InternetChecksum(const uint8_t* data, size_t length)
 {
@@ -60,4 +60,4 @@ bool CheckEchoReply(const uint8_t* data, size_t length, bool withIpHeader, const
     return true;
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

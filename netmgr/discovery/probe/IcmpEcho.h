@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 constexpr size_t kIcmpHeaderSize = 12;      // type, code, checksum, identifier, sequence, tick count
 constexpr size_t kIcmpBufferSize = 1024;
@@ -27,4 +27,4 @@ std::vector<uint8_t> BuildEchoRequest(const uint8_t identifier[2], uint16_t sequ
 bool CheckEchoReply(const uint8_t* data, size_t length, bool withIpHeader, const uint8_t identifier[2],
                     uint16_t& sequence);
 
-}  // namespace discovery
+} // namespace netmgr::discovery

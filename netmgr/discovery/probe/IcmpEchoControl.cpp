@@ -18,7 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 
@@ -328,4 +328,4 @@ void IcmpEchoControl::WriteLog(const std::string& text)
     std::fclose(f);
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

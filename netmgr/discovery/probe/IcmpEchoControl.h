@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 constexpr uint32_t kWmIcmpReadable = 33220;
 constexpr uint32_t kWmIcmpIgnored = 33219;
@@ -131,4 +131,4 @@ private:
     bool logOn_ = false;
 };
 
-}  // namespace discovery
+} // namespace netmgr::discovery

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 namespace {
 
@@ -205,4 +205,4 @@ int DecodeVadraAttributes(const uint8_t* data, size_t length, VadraEntry* table)
     return kVadraOk;
 }
 
-}  // namespace discovery
+} // namespace netmgr::discovery

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace discovery {
+namespace netmgr::discovery {
 
 constexpr uint16_t kVadraPort = 64512;
 constexpr size_t kVadraHeaderSize = 36;
@@ -96,4 +96,4 @@ bool ParseVadraReplyHeader(const uint8_t* data, size_t length, VadraReplyHeader&
 // not decode.
 int DecodeVadraAttributes(const uint8_t* data, size_t length, VadraEntry* table);
 
-}  // namespace discovery
+} // namespace netmgr::discovery

@@ -26,7 +26,7 @@
 
 #include <sys/stat.h>
 
-using namespace discovery;
+using namespace netmgr::discovery;
 using namespace probetest;
 using namespace std::chrono_literals;
 using plat::testing::clickButton;

@@ -35,7 +35,7 @@
 
 #include <sys/stat.h>
 
-using namespace discovery;
+using namespace netmgr::discovery;
 using namespace probetest;
 using namespace std::chrono_literals;
 using plat::testing::clickButton;

@@ -26,7 +26,7 @@
 #include <map>
 #include <sstream>
 
-using namespace discovery;
+using namespace netmgr::discovery;
 using namespace probetest;
 using namespace std::chrono_literals;
 

@@ -51,9 +51,9 @@ protected:
     }
 };
 
-inline discovery::TF_DiscoverEngine* EngineOf(netmgr::TmainForm& form)
+inline netmgr::discovery::TF_DiscoverEngine* EngineOf(netmgr::TmainForm& form)
 {
-    return dynamic_cast<discovery::TF_DiscoverEngine*>(form.F_Discover);
+    return dynamic_cast<netmgr::discovery::TF_DiscoverEngine*>(form.F_Discover);
 }
 
 inline std::vector<std::string> PaneLines(QListWidget* pane)
@@ -94,13 +94,13 @@ inline std::vector<std::vector<std::string>> Rows(plat::ListView* view)
 
 // The Discover dialog opened from the menu; `action` runs while it is up, Exit closes it.
 inline void OpenDiscover(plat::testing::ScriptedResponder& r, netmgr::TmainForm& form,
-                         const std::function<void(discovery::TForm_AutoDiscover&)>& action)
+                         const std::function<void(netmgr::discovery::TForm_AutoDiscover&)>& action)
 {
     bool ran = false;
     r.onModal(
         [&](QWidget& w) {
             ran = true;
-            action(As<discovery::TForm_AutoDiscover>(w));
+            action(As<netmgr::discovery::TForm_AutoDiscover>(w));
             if (w.isVisible())
                 plat::testing::clickButton(w, "Exit");
         },
@@ -110,7 +110,7 @@ inline void OpenDiscover(plat::testing::ScriptedResponder& r, netmgr::TmainForm&
 }
 
 // The dialog's listed addresses with the description beside each.
-inline std::map<std::string, std::string> Descriptions(discovery::TForm_AutoDiscover& d)
+inline std::map<std::string, std::string> Descriptions(netmgr::discovery::TForm_AutoDiscover& d)
 {
     std::map<std::string, std::string> out;
     for (const auto& row : Rows(d.ListView1))

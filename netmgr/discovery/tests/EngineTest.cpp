@@ -1,9 +1,10 @@
-// The discovery engine in the main window: reachability repolling on the platform's manual clock
-// against the hosts of the private test network, the message pane rule and message.log.
+// The discovery engine on a small host that stands in for the main window: reachability repolling
+// on the platform's manual clock against the hosts of the private test network, the message pane
+// rule and message.log.
+#include "EngineHost.h"
 #include "EngineSupport.h"
 #include "ProbeSupport.h"
 
-#include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/core/data/NetAddress.h>
 #include <netmgr/core/data/NetworkDatabase.h>
@@ -32,7 +33,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using namespace discovery;
+using namespace netmgr::discovery;
 using namespace probetest;
 using namespace std::chrono_literals;
 
@@ -103,13 +104,22 @@ bool StartChild()
 
 }  // namespace
 
-using EngineTest = EngineWindowTest;
+// The engine on a host over the installation's network database, on the manual clock.
+class EngineTest : public ProbeNetworkTest {
+protected:
+    void TearDown() override { plat::disableManualClock(); }
+    std::unique_ptr<EngineHost> Start(netmgrtest::Installation& inst)
+    {
+        plat::enableManualClock();
+        return std::make_unique<EngineHost>(inst.db);
+    }
+};
 
 TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
 {
     Installation inst;
     auto form = Start(inst);
-    auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+    auto* engine = form->F_Discover.get();
     ASSERT_NE(nullptr, engine);
     ASSERT_TRUE(engine->SweepPing().HasSocket());
     engine->SetMessageLog(true);
@@ -173,7 +183,7 @@ TEST_F(EngineTest, RepollingShowsADeviceGoingDownAndComingBack)
             if (tree->items().item(i)->text() == "192.168.77.0")
                 domain = tree->items().item(i);
         ASSERT_NE(nullptr, domain);
-        form->Selection().CurrentNode = static_cast<netmgr::CNode*>(domain->data());
+        form->SetCurrentNode(static_cast<netmgr::CNode*>(domain->data()));
         plat::testing::ScriptedResponder ask;
         ask.answerMessage(plat::mrYes, "Repolling Now");
         form->F_Discover->CollectTopDomains();
@@ -227,7 +237,7 @@ TEST_F(EngineTest, RepollingSendsBatchesOfFifty)
     ASSERT_EQ(0, orvtest::run({"ip", "route", "add", "192.168.78.0/24", "via", Installation::addr(13)}).exitCode);
     Installation inst(120);
     auto form = Start(inst);
-    auto* engine = dynamic_cast<TF_DiscoverEngine*>(form->F_Discover);
+    auto* engine = form->F_Discover.get();
     ASSERT_NE(nullptr, engine);
     BridgeCapture cap;
     ASSERT_TRUE(cap.ok());
@@ -304,9 +314,8 @@ TEST(EngineChild, NoIcmpSocket)
     Installation inst;
     plat::enableManualClock();
     {
-        plat::testing::ScriptedResponder r;
-        auto form = StartMainWindow(inst.db, r);
-        auto* engine = EngineOf(*form);
+        auto form = std::make_unique<EngineHost>(inst.db);
+        auto* engine = form->F_Discover.get();
         ASSERT_NE(nullptr, engine);
         EXPECT_FALSE(engine->SweepPing().HasSocket());
         auto lines = PaneLines(form->msgList);
@@ -352,9 +361,8 @@ TEST(EngineChild, OnlyLoopback)
         GTEST_SKIP() << "run by EngineTest.OnlyLoopbackSweepsEnd";
     EXPECT_TRUE(LocalIPv4Addresses().empty());
     netmgrtest::Installation inst;
-    plat::testing::ScriptedResponder r;
-    auto form = StartMainWindow(inst.db, r);
-    auto* engine = EngineOf(*form);
+    auto form = std::make_unique<EngineHost>(inst.db);
+    auto* engine = form->F_Discover.get();
     ASSERT_NE(nullptr, engine);
     EXPECT_EQ("0", engine->GetDirectedBroadcast(0));
     for (DiscoverPage page : {DiscoverPage::ICMP, DiscoverPage::Snmp}) {

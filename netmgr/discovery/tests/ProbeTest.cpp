@@ -28,7 +28,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using namespace discovery;
+using namespace netmgr::discovery;
 using namespace probetest;
 using namespace std::chrono_literals;
 

@@ -38,7 +38,7 @@
 #include <sstream>
 #include <thread>
 
-using namespace discovery;
+using namespace netmgr::discovery;
 using namespace probetest;
 using namespace std::chrono_literals;
 using plat::testing::clickButton;

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <map>
 
-using namespace discovery;
+using namespace netmgr::discovery;
 using namespace probetest;
 using namespace std::chrono_literals;
 

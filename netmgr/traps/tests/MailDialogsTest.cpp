@@ -1,6 +1,5 @@
 // The trap mail dialogs offscreen, driven as a user drives them.
 #include <netmgr/app/MainForm.h>
-#include <netmgr/app/MainWindowTraps.h>
 #include <netmgr/app/tests/TestInstallation.h>
 #include <netmgr/traps/TrapMailForms.h>
 #include <netmgr/ui/SmallDialogs.h>
@@ -32,7 +31,6 @@ protected:
         form_ = std::make_unique<netmgr::TmainForm>(inst_.db, netmgrtest::TestParts());
         form_->showForm();
         form_->FormActivate();
-        host_ = std::make_unique<netmgr::MainWindowMailHost>(*form_);
     }
     // Queues a TMessageForm answer that records its text.
     void ExpectMessage(plat::testing::ScriptedResponder& r)
@@ -46,14 +44,12 @@ protected:
     }
     netmgrtest::Installation inst_;
     std::unique_ptr<netmgr::TmainForm> form_;
-    // The main window as the dialogs see it.
-    std::unique_ptr<netmgr::MainWindowMailHost> host_;
     std::vector<std::string> messages_;
 };
 
 TEST_F(TrapMailDialogsTest, SmtpSettingsRequiredFieldsAndMailIni)
 {
-    netmgr::TSMTPSettingForm dialog(nullptr, *host_);
+    netmgr::TSMTPSettingForm dialog(nullptr, *form_->TrapMail, form_->ResourcePath);
     EXPECT_EQ(dialog.caption(), "Trap Mail SMTP Setting ");
     EXPECT_FALSE(dialog.BitBtn1->isEnabled());
     EXPECT_TRUE(dialog.Button1->isEnabled());
@@ -108,7 +104,7 @@ TEST_F(TrapMailDialogsTest, SmtpSettingsRequiredFieldsAndMailIni)
     EXPECT_EQ(form_->TrapMail->Smtp.authType, 1);
 
     // Opened again, the dialog shows what was set (the port as a number).
-    netmgr::TSMTPSettingForm again(nullptr, *host_);
+    netmgr::TSMTPSettingForm again(nullptr, *form_->TrapMail, form_->ResourcePath);
     EXPECT_EQ(again.SMTPPort->text().toStdString(), "25");
     EXPECT_EQ(again.edtPassword->text().toStdString(), "   ");
     EXPECT_EQ(again.cboAuthType->currentIndex(), 1);
@@ -119,7 +115,7 @@ TEST_F(TrapMailDialogsTest, RulesDialogInputsMessagesAndFile)
 {
     inst_.root.write("conf/Resources/TrapMailList.ini",
                      "[IP-10.0.0.9-All]\nIP Address=10.0.0.9\nAlarm Level=All\nAlarm Message=kept\n");
-    netmgr::TTrapMailSetingForm d(nullptr, *host_);
+    netmgr::TTrapMailSetingForm d(nullptr, *form_->TrapMail, form_->ResourcePath);
     EXPECT_EQ(d.caption(), "Trap Mail Setting ");
     ASSERT_EQ(d.ListView1->topLevelItemCount(), 1);
     EXPECT_EQ(d.ListView1->topLevelItem(0)->text(1), "All");
@@ -217,7 +213,7 @@ TEST_F(TrapMailDialogsTest, RulesDialogInputsMessagesAndFile)
     EXPECT_FALSE(form_->TrapMail->IntervalMailOn);
 
     // Neither box ticked: Disabled, no times.
-    netmgr::TTrapMailSetingForm off(nullptr, *host_);
+    netmgr::TTrapMailSetingForm off(nullptr, *form_->TrapMail, form_->ResourcePath);
     EXPECT_FALSE(off.AlarmItervalCB->isChecked());
     off.AlarmScheduleCB->setChecked(false);
     EXPECT_FALSE(off.Edit2->isEnabled());

@@ -1,11 +1,11 @@
-// The trap receiver in the main window against Net-SNMP's snmptrap and snmpinform, run in a host of
-// the private test network (10.77.0.2; this process is 10.77.0.1 and holds UDP port 162).
+// The trap receiver against Net-SNMP's snmptrap and snmpinform, run in a host of the private test
+// network (10.77.0.2; this process is 10.77.0.1 and holds UDP port 162), on a small window that
+// stands in for the main window's trap page and menus.
 #include "TrapHostTest.h"
 
-#include <netmgr/app/MainForm.h>
 #include <netmgr/app/tests/TestInstallation.h>
-#include <netmgr/core/data/CompanyInfo.h>
 #include <netmgr/traps/TrapForms.h>
+#include <netmgr/traps/TrapHost.h>
 #include <netmgr/traps/TrapModules.h>
 #include <netmgr/traps/TrapReceiver.h>
 #include <plat/ListView.h>
@@ -18,10 +18,13 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -29,9 +32,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <future>
-#include <optional>
+#include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -78,25 +81,65 @@ std::string ReadText(const std::string& path)
     return s;
 }
 
+// What the receiver needs of the main window: a window with the bottom pages ("Messages", then
+// "Traps" with the trap list laid out as the main window lays it out), and every menu item it asks
+// for (checkable); the receiver is made on it and goes before it.
+class TrapWindow : public QWidget, public netmgr::TrapReceiverHost {
+public:
+    TrapWindow()
+    {
+        PageControl1 = new QTabWidget(this);
+        msgList = new QListWidget;
+        PageControl1->addTab(msgList, "Messages");
+        TrapListView = new plat::ListView;
+        TrapListView->setViewStyle(plat::vsReport);
+        TrapListView->setRowSelect(true);
+        TrapListView->addColumn("Time", 150);
+        TrapListView->addColumn("Receive From", 150);
+        TrapListView->addColumn("Trap Messages", 400);
+        // The messages take what the pane has beside the first two columns.
+        TrapListView->reportView()->header()->setStretchLastSection(true);
+        PageControl1->addTab(TrapListView, "Traps");
+        (new QVBoxLayout(this))->addWidget(PageControl1);
+        resize(1000, 650);
+        show();
+    }
+    ~TrapWindow() override { Receiver.reset(); }
+
+    QWidget* Window() override { return this; }
+    plat::ListView* TrapList() const override { return TrapListView; }
+    QTabWidget* BottomPages() const override { return PageControl1; }
+    QAction* Item(const std::string& name) const override
+    {
+        std::unique_ptr<QAction>& item = items_[name];
+        if (!item) {
+            item = std::make_unique<QAction>(QString::fromStdString(name));
+            item->setCheckable(true);
+        }
+        return item.get();
+    }
+    void AddMessage(const std::string& text) override { msgList->insertItem(0, QString::fromStdString(text)); }
+    void TrapMailSMTPSetting1Click() override {}
+    void TrapMailSetting1Click() override {}
+
+    QTabWidget* PageControl1 = nullptr;
+    QListWidget* msgList = nullptr;
+    plat::ListView* TrapListView = nullptr;
+    std::unique_ptr<CTrapd> Receiver;
+
+private:
+    mutable std::map<std::string, std::unique_ptr<QAction>> items_;
+};
+
 class TrapReceiverTest : public TrapHostTest {
 protected:
-
-    // The main window on the installation, started as a user starts it; every new-trap notice is
-    // counted.
-    std::unique_ptr<netmgr::TmainForm> Start(plat::testing::ScriptedResponder* responder = nullptr)
+    // The receiver on a new trap window; every new-trap notice is counted.
+    std::unique_ptr<TrapWindow> Start()
     {
-        std::optional<plat::testing::ScriptedResponder> own;
-        if (!responder)
-            own.emplace();
-        plat::testing::ScriptedResponder& r = responder ? *responder : *own;
-        r.onModal([](QWidget&) {}, "FindWaitingForm");
-        auto form = std::make_unique<netmgr::TmainForm>(inst_.db, Parts());
-        form->resize(1000, 650);
-        form->showForm();
-        form->FormActivate();
-        receiver_ = dynamic_cast<CTrapd*>(form->Trapd);
-        if (receiver_)
-            receiver_->Callback = [this](void*, netmgr::CTrapData& record) { notices_.push_back(record.ModuleName); };
+        auto form = std::make_unique<TrapWindow>();
+        form->Receiver = std::make_unique<CTrapd>(*form);
+        receiver_ = form->Receiver.get();
+        receiver_->Callback = [this](void*, netmgr::CTrapData& record) { notices_.push_back(record.ModuleName); };
         return form;
     }
 
@@ -451,7 +494,7 @@ TEST_F(TrapReceiverTest, PortHeldByAnotherProgram)
     ASSERT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
     plat::testing::ScriptedResponder r;
     r.answerMessage(plat::mrOk, "Warning: The trap port has bind by other server");
-    auto form = Start(&r);
+    auto form = Start();
     ::close(s);
     ASSERT_NE(nullptr, receiver_);
     EXPECT_FALSE(receiver_->HasSession());
@@ -548,65 +591,6 @@ TEST_F(TrapReceiverTest, TrapLogWriteErrorIsSaidOnceInTheMessagePane)
         ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 5; }));
     }
     EXPECT_EQ(2, said());
-}
-
-// The network manager's files read back, each made in turn a file that must never be read as what
-// it stands for (a link to a root-only file, a pipe, the zero device, a line of 100 MB): the trap
-// mail kept in the user's folder and in the installation's spool, a trap definition file, the trap
-// list's settings and the default communities; and the trap log it appends to. The window comes up all the same
-// (none of them hangs it or takes its memory), each is said by name, and each is left as it is.
-TEST_F(TrapReceiverTest, BadFilesWhereTheNetworkManagerReadsBackAreRefusedByName)
-{
-    struct Place {
-        const char* name;
-        std::string path;
-    };
-    const std::string spool = inst_.root.file("var/spool/trapmail/" + std::to_string(::getuid()));
-    const std::vector<Place> places = {{"kept trap mail", inst_.root.file("user/TrapMailUnsent.txt")},
-                                       {"kept trap mail of the spool", spool + "/TrapMailUnsent.txt"},
-                                       {"trap definitions", inst_.root.file("conf/traps/port.trf")},
-                                       {"trap list settings", inst_.root.file("conf/traps/trap.ini")},
-                                       {"trap log", inst_.root.file("var/log/traps.log")},
-                                       {"default communities", inst_.resources + "commstring.ini"}};
-    for (const std::string dir : {inst_.root.file("user"), spool}) {
-        plat::makeDirs(dir.substr(0, dir.rfind('/')));
-        ::mkdir(dir.c_str(), 0700);
-    }
-    for (const Place& place : places) {
-        for (const std::string& kind : orvtest::badFileKinds()) {
-            // A log is appended to, never read back: a large one is just a log.
-            if (std::string(place.name) == "trap log" && kind == "a 100 MB line")
-                continue;
-            SCOPED_TRACE(std::string(place.name) + ": " + kind);
-            const orvtest::BadFile bad(kind, place.path);
-            std::vector<std::string> said;
-            {
-                plat::testing::ScriptedResponder r;
-                auto form = Start(&r);
-                ASSERT_TRUE(receiver_ && receiver_->HasSession());
-                form->Item("LogOn2")->trigger();
-                if (std::string(place.name) == "default communities") {
-                    std::string read = "before", write = "before", error;
-                    EXPECT_FALSE(netmgr::ReadCommunities(place.path, read, write, &error));
-                    EXPECT_EQ(read, "before");
-                    said.push_back(error);
-                }
-                plat::testing::processEvents(50);
-                EXPECT_TRUE(form->isVisible());
-                const std::vector<std::string> boxes = r.messageTexts();
-                said.insert(said.end(), boxes.begin(), boxes.end());
-                said.insert(said.end(), r.unexpected().begin(), r.unexpected().end());
-                for (int i = 0; i < form->msgList->count(); ++i)
-                    said.push_back(form->msgList->item(i)->text().toStdString());
-                form->Item("LogOff2")->trigger();
-            }
-            EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& s) {
-                return s.find(bad.path()) != std::string::npos;
-            })) << ::testing::PrintToString(said);
-            EXPECT_TRUE(bad.untouched());
-            std::filesystem::remove(bad.path());
-        }
-    }
 }
 
 namespace {

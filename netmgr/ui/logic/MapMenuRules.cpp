@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-namespace netmgr::views {
+namespace netmgr::ui {
 
 const std::vector<std::string>& MapPopupItemNames()
 {
@@ -105,4 +105,4 @@ MapMenuState ComputeMapMenuState(const MapMenuFacts& f)
     return out;
 }
 
-} // namespace netmgr::views
+} // namespace netmgr::ui

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace netmgr::views {
+namespace netmgr::ui {
 
 // What the map's pop-up rules see when the menu opens.
 struct MapMenuFacts {
@@ -43,4 +43,4 @@ MapMenuState ComputeMapMenuState(const MapMenuFacts& facts);
 // The map menu's items the rules set, in menu order.
 const std::vector<std::string>& MapPopupItemNames();
 
-} // namespace netmgr::views
+} // namespace netmgr::ui

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
-namespace netmgr::views {
+namespace netmgr::ui {
 
 namespace {
 
@@ -403,4 +403,4 @@ MenuState ComputeMenuState(const MenuFacts& facts)
     return Rules(facts).Run();
 }
 
-} // namespace netmgr::views
+} // namespace netmgr::ui

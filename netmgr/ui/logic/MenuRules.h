@@ -23,7 +23,7 @@ inline constexpr const char* kDrawingButtonNames[11] = {
 
 } // namespace netmgr
 
-namespace netmgr::views {
+namespace netmgr::ui {
 
 // The tree pane's selected node as the rules see it.
 struct MenuSelection {
@@ -63,4 +63,4 @@ MenuState ComputeMenuState(const MenuFacts& facts);
 // Every item name the rules may set.
 const std::vector<std::string>& MenuItemNames();
 
-} // namespace netmgr::views
+} // namespace netmgr::ui

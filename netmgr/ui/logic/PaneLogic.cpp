@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-namespace netmgr::views {
+namespace netmgr::ui {
 
 namespace {
 
@@ -406,4 +406,4 @@ std::vector<ChartPoint> RolePoints(const DeviceCounts& counts)
     return points;
 }
 
-} // namespace netmgr::views
+} // namespace netmgr::ui

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace netmgr::views {
+namespace netmgr::ui {
 
 using Tree = std::vector<TreeEntry>;
 
@@ -158,4 +158,4 @@ std::string DomainStatisticsCaption(const CNode& node);
 std::vector<ChartPoint> TypePoints(const DeviceCounts& counts);
 std::vector<ChartPoint> RolePoints(const DeviceCounts& counts);
 
-} // namespace netmgr::views
+} // namespace netmgr::ui

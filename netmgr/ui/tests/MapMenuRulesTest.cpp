@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-using namespace netmgr::views;
+using namespace netmgr::ui;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 using namespace netmgr;
-using namespace netmgr::views;
+using namespace netmgr::ui;
 
 namespace {
 

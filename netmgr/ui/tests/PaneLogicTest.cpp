@@ -7,7 +7,7 @@
 #include <memory>
 
 using namespace netmgr;
-using namespace netmgr::views;
+using namespace netmgr::ui;
 
 namespace {
 

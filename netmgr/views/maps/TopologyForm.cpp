@@ -997,7 +997,7 @@ void TTopologyForm::TopologyMarkMoveObjectClickR(TcdObject*)
 
 bool TTopologyForm::BuildContextMenu()
 {
-    views::MapMenuFacts facts;
+    ui::MapMenuFacts facts;
     facts.Objects = static_cast<int>(ShapeObjects.size());
     const std::vector<TcdObject*> marks = TopologyLayerModule->GetMarkSave();
     facts.Marked = !marks.empty();
@@ -1028,8 +1028,8 @@ bool TTopologyForm::BuildContextMenu()
     facts.Background = BackgroundObject != nullptr;
     facts.BackgroundShown = facts.Background && BackgroundObject->Visible();
 
-    const views::MapMenuState state = views::ComputeMapMenuState(facts);
-    auto apply = [](QAction* a, const views::ItemState& s) {
+    const ui::MapMenuState state = ui::ComputeMapMenuState(facts);
+    auto apply = [](QAction* a, const ui::ItemState& s) {
         if (!a)
             return;
         if (s.Shown)
