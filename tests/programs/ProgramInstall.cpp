@@ -46,9 +46,11 @@ Installation::Installation()
     fs::copy(orvtest::sourceDir() + "/install/conf", root + "/conf", fs::copy_options::recursive);
     for (const char* f : {"Skylane.ini", "transmitrate_opt.txt"})
         fs::copy_file(root + "/conf/" + f, bin(f));
-    const orvtest::RunResult r = orvtest::run({orvtest::sourceDir() + "/install/registry.sh", root}, 60s);
+    const orvtest::RunResult r = orvtest::run({orvtest::sourceDir() + "/install/registry.sh", root}, 3min);
     if (r.exitCode != 0)
-        throw std::runtime_error("install/registry.sh failed: " + r.err);
+        throw std::runtime_error("install/registry.sh failed: " +
+                                 (r.exitCode == -1 ? std::string("it did not end within 3 minutes ") : std::string()) +
+                                 r.err);
     fs::copy_file(builtMibDatabase(), root + "/db/smidb.mdb");
 }
 

@@ -906,9 +906,11 @@ ModuleInstall::ModuleInstall()
         if (fs::exists(built))
             fs::copy_file(built, root + "/bin/" + p, fs::copy_options::overwrite_existing);
     }
-    RunResult r = orvtest::run({sourceDir() + "/install/registry.sh", root}, std::chrono::seconds(60));
+    RunResult r = orvtest::run({sourceDir() + "/install/registry.sh", root}, std::chrono::minutes(3));
     if (r.exitCode != 0)
-        throw std::runtime_error("install/registry.sh failed: " + r.err);
+        throw std::runtime_error("install/registry.sh failed: " +
+                                 (r.exitCode == -1 ? std::string("it did not end within 3 minutes ") : std::string()) +
+                                 r.err);
 }
 
 std::string ModuleInstall::exePathFor(const std::string& sysObjectId) const

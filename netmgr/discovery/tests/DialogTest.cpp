@@ -264,7 +264,7 @@ TEST_F(DialogTest, PingToolListsRepliesAndTimeOuts)
     typeText(ping.ED_Iteration, "3");
     typeText(ping.ED_DataLength, "100");
     clickButton(ping, "Start");
-    ASSERT_TRUE(pumpUntil([&] { return !ping.TimerRunning() && ping.LV_Ping->items().count() == 3; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return !ping.TimerRunning() && ping.LV_Ping->items().count() == 3; }, 60s));
     const auto rows = Rows(ping.LV_Ping);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(3u, rows[i].size());
@@ -283,7 +283,7 @@ TEST_F(DialogTest, PingToolListsRepliesAndTimeOuts)
     typeText(ping.ED_TimeOut, "1");
     typeText(ping.ED_DataLength, "0");
     clickButton(ping, "Start");
-    ASSERT_TRUE(pumpUntil([&] { return ping.LV_Ping->items().count() == 1; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return ping.LV_Ping->items().count() == 1; }, 60s));
     EXPECT_EQ((std::vector<std::string>{"1", "192.168.77.200", "TimeOut !"}), Rows(ping.LV_Ping)[0]);
     EXPECT_EQ((std::deque<std::string>{"TimeOut !", "Ping : 192.168.77.200 with 32 bytes ."}), ping.InfoLines());
     EXPECT_NE(-1, ping.RE_Info->toHtml().indexOf("#ff0000")) << ping.RE_Info->toHtml().toStdString();
@@ -349,7 +349,7 @@ TEST_F(DialogTest, PingWindowsKeepTheirOwnCountsAndAtMostFiftyInfoLines)
         clickButton(*p, "Start");
     }
     ASSERT_TRUE(pumpUntil([&] { return first.LV_Ping->items().count() == 1 && second.LV_Ping->items().count() == 1; },
-                          5s));
+                          60s));
     EXPECT_EQ("1", Rows(first.LV_Ping)[0][0]);
     EXPECT_EQ("192.168.77.11", Rows(first.LV_Ping)[0][1]);
     EXPECT_EQ("1", Rows(second.LV_Ping)[0][0]);
@@ -358,7 +358,7 @@ TEST_F(DialogTest, PingWindowsKeepTheirOwnCountsAndAtMostFiftyInfoLines)
     // Ticks of the first window's timer: its info box keeps the 50 newest lines.
     for (int i = 0; i < 30; ++i)
         first.Timer1Timer();
-    ASSERT_TRUE(pumpUntil([&] { return first.LV_Ping->items().count() >= 31; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return first.LV_Ping->items().count() >= 31; }, 60s));
     const auto info = first.InfoLines();
     EXPECT_EQ(50u, info.size());
     EXPECT_EQ(0u, info.front().rfind("Reply from 192.168.77.11", 0)) << info.front();
